@@ -1,0 +1,37 @@
+// Filling a list from a statement: default order, a trailing limit clause
+// applied while reading, formats by column title, row pictures, and the
+// columns hidden from the user left blank.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; class RecordSet; }
+namespace platform::ui { class ListModel; }
+
+namespace common {
+
+struct GridLoadOptions {
+    std::optional<int> row_picture;          // omitted: 0; -1: no picture
+    std::optional<int> sort_column;
+    std::optional<int> fit_widths;           // fits only when 1
+    std::optional<std::string> first_column_title;
+    std::optional<std::string> key_column;
+    std::optional<std::string> key_value;
+    std::optional<int> key_picture;          // omitted: 0
+    std::optional<int> no_row_numbers;       // 1: column 0 stays empty
+    std::optional<int> keep_layout;          // not 0: keep font and column 0 width
+};
+
+int load_grid_from_sql(platform::db::Database& db, platform::ui::ListModel& grid, const std::string& statement,
+                       const GridLoadOptions& options = {});
+void reset_grid(platform::ui::ListModel& grid, std::optional<int> keep_layout = std::nullopt);
+void recordset_move_to(platform::db::RecordSet& records, long long n);
+bool is_column_hidden(platform::db::Database& db, const std::string& column_title);
+// The statement the last load sent to the database (after the limit clause
+// came off and the order rule ran): for diagnostics and tests.
+const std::string& last_grid_statement();
+// system_setup 重量小数位, 0..5 (a value outside becomes 4, a missing row 0).
+int weight_decimals(platform::db::Database& db);
+
+} // namespace common

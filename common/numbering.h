@@ -1,0 +1,49 @@
+// Document numbers: the form's numbering rule in setup_biaodan, role groups
+// in setup_biaodan_z_js / setup_biaodan_z, the soft lock for locked
+// requests, and the atomic advance of the serial.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+
+namespace common {
+
+using DocumentNumber = std::string;
+
+DocumentNumber next_document_number(platform::db::Database& db, const std::string& form_name,
+                                    bool take_lock = false);
+// Advances the serial that next_document_number uses for the form and the
+// current role by one, atomically; returns the serial that was reserved
+// (the value before the advance), or nullopt when it could not be advanced.
+std::optional<long long> advance_document_serial(platform::db::Database& db, const std::string& form_name);
+std::string role_group_number(platform::db::Database& db, const std::string& form_name,
+                              const std::optional<std::string>& role = std::nullopt);
+std::optional<DateTime> query_server_time(platform::db::Database& db, std::optional<int> kind = std::nullopt);
+std::string read_group_serial(platform::db::Database& db, const std::string& business_name,
+                              const std::string& group);
+void next_group_serial(platform::db::Database& db, const std::string& business_name, const std::string& group);
+
+// The number composed from its parts (group code, prefix, date flags,
+// serial, digits) on the given date: the rule in one place, for tests and
+// for writers that reserve a serial and then compose its number.
+DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year,
+                                       bool month, bool day, const std::string& serial, int digits,
+                                       const DateTime& date);
+
+// What a writer of a new document uses: advances the serial atomically and
+// returns the number composed with the serial it reserved, so two machines
+// never store the same number. nullopt when the serial could not be advanced.
+std::optional<DocumentNumber> reserve_document_number(platform::db::Database& db, const std::string& form_name);
+
+// The retry popup shown while another account holds the soft lock: called
+// with the pending form; returns the number an attempt obtained. The
+// program installs its window; without one the wait runs without a window.
+using NumberRetryWindow = std::function<std::string(const std::string& form_name)>;
+void set_number_retry_window(NumberRetryWindow window);
+
+} // namespace common

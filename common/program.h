@@ -1,0 +1,42 @@
+// Program-wide state of the common services: the program title that
+// untyped message boxes carry, the module initialisers every deliverable
+// runs first, and the start of the till.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace common {
+
+// Field 1 of the system-info record, kept by the initialisers (one copy
+// serves every module: all copies held the same value).
+const std::string& module_message_title();
+void set_module_message_title(const std::string& title);
+
+// The module initialisers. Kind R reads lib/systeminfo.dat and keeps its
+// field 1 as the title (a damaged file ends the program with SYSTEMO /
+// SYSTEMR); kind N does nothing.
+void init_module_titles();
+void init_module_titles_quote();
+void init_module_stub();
+void init_module_stub_hooked();
+// The till's eighteen initialisers in their fixed order.
+void run_till_initialisers();
+
+// The login command of the login library: blocks until the login is over,
+// writes lib/userinfo.dat for the operator who signed in, returns 0 when
+// nobody signed in. The program installs its dialog; tests script it.
+using LoginCommand = std::function<int(int& main_connection_address)>;
+void set_login_command(LoginCommand command);
+int call_login(int& main_connection_address);
+
+// The integer handed to the login command before the main window exists;
+// the main window's creation overwrites it with the ConnectionHandle.
+int& main_connection_address();
+
+// The start subroutine: the login, then the main window (through
+// `open_main_window`, which the program supplies). Returns 0 when nobody
+// signed in, 1 when the main window was opened.
+int login_and_open_main_window(const std::function<void()>& open_main_window);
+
+} // namespace common

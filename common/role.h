@@ -1,0 +1,18 @@
+// The operator's role.
+#pragma once
+
+#include <string>
+
+namespace platform::db { class Database; }
+
+namespace common {
+
+// The built-in super-user's login name: the setting RETAIL_ADMIN_ACCOUNT,
+// else "varentis"; compared in lower case.
+std::string builtin_admin_account();
+bool is_builtin_admin(const std::string& login_name);
+
+std::string current_user_role(platform::db::Database& db, bool from_database);
+std::string login_role(platform::db::Database& db, const std::string& login_name);
+
+} // namespace common

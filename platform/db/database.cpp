@@ -1,0 +1,461 @@
+// The database component over unixODBC. Every value is read as text, so
+// what a record set holds is what the driver shows; numbers are read from
+// it with the system's text-to-number rule.
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace platform::db {
+
+namespace {
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+SQLCHAR* sql_text(std::string& text) { return reinterpret_cast<SQLCHAR*>(text.data()); }
+
+// Every diagnostic record of a handle, one line each: "SQLSTATE message".
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::string out;
+    std::vector<SQLCHAR> message(1024);
+    for (SQLSMALLINT record = 1;;) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message.data(),
+                                     static_cast<SQLSMALLINT>(message.size()), &length);
+        if (!SQL_SUCCEEDED(rc)) break;
+        if (length >= static_cast<SQLSMALLINT>(message.size())) {
+            message.resize(static_cast<std::size_t>(length) + 1);
+            continue; // read the same record again, whole
+        }
+        if (!out.empty()) out += '\n';
+        out += reinterpret_cast<const char*>(state);
+        out += ' ';
+        out.append(reinterpret_cast<const char*>(message.data()), static_cast<std::size_t>(length));
+        ++record;
+    }
+    return out;
+}
+
+struct StatementHandle {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    StatementHandle() = default;
+    StatementHandle(const StatementHandle&) = delete;
+    StatementHandle& operator=(const StatementHandle&) = delete;
+    ~StatementHandle() {
+        if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+};
+
+// One field as text, in as many pieces as the driver needs for it.
+bool read_field(SQLHSTMT statement, SQLUSMALLINT column, std::vector<char>& buffer, Field& field) {
+    field = Field{};
+    const SQLLEN room = static_cast<SQLLEN>(buffer.size()) - 1;
+    std::string value;
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, buffer.data(), room + 1, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) return false;
+        if (indicator == SQL_NULL_DATA) return true;
+        if (rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room)) {
+            value.append(buffer.data(), static_cast<std::size_t>(room));
+            continue;
+        }
+        std::size_t length = indicator >= 0 ? static_cast<std::size_t>(std::min(indicator, room)) : std::strlen(buffer.data());
+        value.append(buffer.data(), length);
+        break;
+    }
+    field.text = std::move(value);
+    field.is_null = false;
+    return true;
+}
+
+// "2009-03-07 09:05:03.000" reads as "2009-03-07 09:05:03".
+void drop_zero_fraction(std::string& text) {
+    if (text.size() > 19 && text[19] == '.' && text.find_first_not_of('0', 20) == std::string::npos) text.resize(19);
+}
+
+// The whole result of an executed statement (no columns: an empty result).
+bool fetch_all(SQLHSTMT statement, RecordSet& out) {
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns))) return false;
+    std::vector<std::string> names;
+    std::vector<bool> timestamps;
+    std::vector<SQLCHAR> name(256);
+    for (SQLUSMALLINT c = 1; c <= columns;) {
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(statement, c, name.data(), static_cast<SQLSMALLINT>(name.size()), &length,
+                                          &type, &size, &digits, &nullable)))
+            return false;
+        if (length >= static_cast<SQLSMALLINT>(name.size())) {
+            name.resize(static_cast<std::size_t>(length) + 1);
+            continue;
+        }
+        names.emplace_back(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(length));
+        timestamps.push_back(type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP);
+        ++c;
+    }
+    std::vector<std::vector<Field>> rows;
+    if (columns > 0) {
+        std::vector<char> buffer(4096);
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+            std::vector<Field> row(static_cast<std::size_t>(columns));
+            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+                Field& field = row[c - 1];
+                if (!read_field(statement, c, buffer, field)) return false;
+                if (timestamps[c - 1]) drop_zero_fraction(field.text);
+            }
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQL_NO_DATA) return false;
+    }
+    out.assign(std::move(names), std::move(rows));
+    return true;
+}
+
+Engine engine_from_name(std::string_view name) {
+    std::string n = lower_ascii(name);
+    if (contains(n, "sqlite")) return Engine::SQLite;
+    if (contains(n, "mysql") || contains(n, "mariadb") || contains(n, "maodbc")) return Engine::MySQL;
+    if (contains(n, "postgres") || contains(n, "psqlodbc")) return Engine::PostgreSQL;
+    if (contains(n, "sql server") || contains(n, "sqlsrv")) return Engine::SQLServer;
+    if (contains(n, "oracle")) return Engine::Oracle;
+    if (contains(n, "db2")) return Engine::DB2;
+    if (contains(n, "access")) return Engine::Access;
+    return Engine::Unknown;
+}
+
+std::string info_text(SQLHDBC dbc, SQLUSMALLINT item) {
+    char value[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, item, value, sizeof value, &length))) return {};
+    return value;
+}
+
+bool is_text_type(long long odbc_type) {
+    switch (odbc_type) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return true;
+    default: return false;
+    }
+}
+
+// SQLite's own rule for a declared type with text affinity; a column
+// declared without a type takes any value.
+bool is_text_declaration(std::string_view declared) {
+    std::string t = lower_ascii(declared);
+    return t.empty() || contains(t, "char") || contains(t, "clob") || contains(t, "text");
+}
+
+const std::string no_text;
+
+} // namespace
+
+class Connection {
+public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (connected) {
+            if (in_transaction) finish(false);
+            SQLDisconnect(dbc);
+        }
+        if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+
+    // Runs a statement in the system's form; with `result` its rows are
+    // fetched into it, with `changed` the count of rows it changed.
+    bool run(std::string_view statement, RecordSet* result, long long* changed = nullptr) {
+        error.clear();
+        StatementHandle st;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
+        std::string sql = render_identifiers(engine, statement);
+        SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
+        // SQL_NO_DATA: a searched update or delete that met no row.
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail(SQL_HANDLE_STMT, st.handle);
+        if (result) {
+            RecordSet rows;
+            if (rc == SQL_NO_DATA) rows.assign({}, {});
+            else if (!fetch_all(st.handle, rows)) return fail(SQL_HANDLE_STMT, st.handle);
+            *result = std::move(rows);
+        } else if (changed) {
+            SQLLEN count = 0;
+            if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(st.handle, &count))) count = 0;
+            *changed = count;
+        }
+        return true;
+    }
+
+    bool fail(SQLSMALLINT type, SQLHANDLE handle) {
+        error = diagnostics(type, handle);
+        if (error.empty()) error = "the driver reported a failure without a message";
+        return false;
+    }
+
+    bool set_autocommit(bool on) {
+        SQLRETURN rc = SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+        return SQL_SUCCEEDED(rc) || fail(SQL_HANDLE_DBC, dbc);
+    }
+
+    bool start() {
+        error.clear();
+        if (in_transaction) {
+            error = "a transaction is already running on this connection";
+            return false;
+        }
+        // SQLite: the driver stays in autocommit and the transaction is ours,
+        // taking the write lock at once so that its reads are protected too.
+        if (engine == Engine::SQLite ? !run("BEGIN IMMEDIATE", nullptr) : !set_autocommit(false)) return false;
+        in_transaction = true;
+        return true;
+    }
+
+    // Commits or rolls back; a commit that fails rolls back what it could not keep.
+    bool finish(bool commit) {
+        error.clear();
+        if (!in_transaction) {
+            error = "no transaction is running on this connection";
+            return false;
+        }
+        in_transaction = false;
+        bool ok;
+        if (engine == Engine::SQLite) {
+            ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
+            if (!ok && commit) {
+                std::string reason = error;
+                run("ROLLBACK", nullptr);
+                error = reason;
+            }
+        } else {
+            ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)) || fail(SQL_HANDLE_DBC, dbc);
+            if (!ok && commit) SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+            std::string reason = error;
+            ok = set_autocommit(true) && ok;
+            if (!reason.empty()) error = reason;
+        }
+        return ok;
+    }
+
+    // Column name (lower case) -> holds text, from the catalogue; empty when
+    // the table is unknown. The last error is left as it was.
+    std::map<std::string, bool> read_columns(std::string_view table) {
+        std::map<std::string, bool> columns;
+        std::string saved = error;
+        RecordSet rows;
+        if (engine == Engine::SQLite) {
+            // The ODBC catalogue of the SQLite driver reports DECIMAL as
+            // VARCHAR, so the declared types are read instead.
+            if (run("select name, type from pragma_table_info(" + sql_literal(engine, table) + ")", &rows))
+                for (bool more = rows.first(); more; more = rows.next())
+                    columns[lower_ascii(rows.text(1))] = is_text_declaration(rows.text(2));
+        } else {
+            StatementHandle st;
+            std::string name(table);
+            if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
+                SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                         static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
+                fetch_all(st.handle, rows)) {
+                // The name is a search pattern ("_" matches any character),
+                // so only rows of the table itself count.
+                for (bool more = rows.first(); more; more = rows.next())
+                    if (text::iequals(rows.text(3), table))
+                        columns[lower_ascii(rows.text(4))] = is_text_type(text::to_integer(rows.text(5)));
+            }
+        }
+        error = std::move(saved);
+        return columns;
+    }
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    Engine engine = Engine::Unknown;
+    std::string text;
+    std::string error;
+    long long affected = 0;
+    bool in_transaction = false;
+    // Lower-case table name -> lower-case column name -> holds text.
+    std::map<std::string, std::map<std::string, bool>> text_columns;
+};
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+
+bool Database::open(const std::string& connection_text) {
+    close();
+    own_error_.clear();
+    auto c = std::make_shared<Connection>();
+    c->text = connection_text;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
+        !SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
+        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
+        own_error_ = "the ODBC driver manager cannot be used";
+        return false;
+    }
+    auto connect = [&](std::string text) {
+        SQLSMALLINT out_length = 0;
+        SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        c->connected = SQL_SUCCEEDED(rc);
+        if (!c->connected) {
+            own_error_ = diagnostics(SQL_HANDLE_DBC, c->dbc);
+            if (own_error_.empty()) own_error_ = "the connection was refused without a message";
+        }
+        return c->connected;
+    };
+    if (!connect(connection_text)) return false;
+    c->engine = engine_from_name(info_text(c->dbc, SQL_DBMS_NAME));
+    if (c->engine == Engine::Unknown) c->engine = engine_from_name(info_text(c->dbc, SQL_DRIVER_NAME));
+    if (c->engine == Engine::Unknown) c->engine = Engine::Other;
+
+    // Everything in memory is UTF-8. MariaDB Connector/ODBC takes its
+    // character set only from the text (it refuses SET NAMES), so a text
+    // that names none and did not get utf8mb4 connects again asking for it.
+    if (c->engine == Engine::MySQL && !contains(lower_ascii(connection_text), "charset")) {
+        RecordSet sets;
+        if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results", &sets)) {
+            own_error_ = c->error;
+            return false;
+        }
+        if (sets.text(1) != "utf8mb4" || sets.text(2) != "utf8mb4" || sets.text(3) != "utf8mb4") {
+            SQLDisconnect(c->dbc);
+            std::string text = connection_text;
+            if (!text.empty() && text.back() != ';') text += ';';
+            if (!connect(text + "CHARSET=utf8mb4;")) return false;
+        }
+    }
+    connection_ = std::move(c);
+    return true;
+}
+
+bool Database::is_open() const { return connection_ && connection_->connected; }
+
+void Database::close() { connection_.reset(); }
+
+Engine Database::engine() const { return connection_ ? connection_->engine : Engine::Unknown; }
+
+const std::string& Database::connection_text() const { return connection_ ? connection_->text : no_text; }
+
+const std::string& Database::last_error() const { return connection_ ? connection_->error : own_error_; }
+
+// The open connection, or nullptr with the reason kept for last_error().
+Connection* Database::live() {
+    if (connection_) return connection_.get();
+    own_error_ = "the database component is not open";
+    return nullptr;
+}
+
+RecordSet Database::query(std::string_view statement) {
+    RecordSet rows;
+    if (Connection* c = live()) c->run(statement, &rows);
+    return rows;
+}
+
+bool Database::execute(std::string_view statement) {
+    Connection* c = live();
+    return c && c->run(statement, nullptr, &c->affected);
+}
+
+long long Database::affected_rows() const { return connection_ ? connection_->affected : 0; }
+
+long long Database::last_insert_id() {
+    const char* statement = nullptr;
+    switch (engine()) {
+    case Engine::MySQL: statement = "select LAST_INSERT_ID()"; break;
+    case Engine::SQLite: statement = "select last_insert_rowid()"; break;
+    case Engine::PostgreSQL: statement = "select lastval()"; break;
+    case Engine::SQLServer:
+    case Engine::Access: statement = "select @@IDENTITY"; break;
+    case Engine::DB2: statement = "values identity_val_local()"; break;
+    default: return 0;
+    }
+    return text::to_integer(query(statement).text(1));
+}
+
+bool Database::begin() {
+    Connection* c = live();
+    return c && c->start();
+}
+
+bool Database::commit() {
+    Connection* c = live();
+    return c && c->finish(true);
+}
+
+bool Database::rollback() {
+    Connection* c = live();
+    return c && c->finish(false);
+}
+
+bool Database::in_transaction() const { return connection_ && connection_->in_transaction; }
+
+RecordSet Database::query_for_update(std::string_view statement) {
+    Connection* c = live();
+    if (!c) return {};
+    if (!c->in_transaction) {
+        c->error = "a read for update needs a transaction";
+        return {};
+    }
+    if (c->engine != Engine::MySQL && c->engine != Engine::PostgreSQL) return query(statement);
+    std::size_t end = statement.find_last_not_of(" \t\r\n;");
+    std::string locked(statement.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    return query(locked + " FOR UPDATE");
+}
+
+std::string Database::server_time() {
+    std::string time = query(server_time_statement(engine())).text(1);
+    if (time.size() > 19 && time[19] == '.') time.resize(19);
+    return time;
+}
+
+bool Database::column_is_text(std::string_view table, std::string_view column) {
+    if (!connection_) return true;
+    auto& cache = connection_->text_columns;
+    std::string key = lower_ascii(table);
+    auto known = cache.find(key);
+    if (known == cache.end()) {
+        auto columns = connection_->read_columns(table);
+        if (columns.empty()) return true; // not cached: the table may be created later
+        known = cache.emplace(std::move(key), std::move(columns)).first;
+    }
+    auto found = known->second.find(lower_ascii(column));
+    return found == known->second.end() || found->second;
+}
+
+std::string Database::value_literal(std::string_view table, std::string_view column, std::string_view value) {
+    if (value.empty() && !column_is_text(table, column)) return "NULL";
+    return literal(value);
+}
+
+void Database::attach(const Database& other) {
+    if (&other == this) return;
+    connection_ = other.connection_;
+    own_error_.clear();
+}
+
+void Database::attach_connection(std::shared_ptr<Connection> connection) {
+    connection_ = std::move(connection);
+    own_error_.clear();
+}
+
+} // namespace platform::db

@@ -1,0 +1,204 @@
+// The database component: what a window's database component did on the
+// Windows runtime, over unixODBC. Statements are written in the system's
+// own form ([bracketed] identifiers, every value a quoted text) and rendered
+// for the engine the component connected to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::db {
+
+// Known from the driver the component connected through, never from the
+// connection kind number (kind 4 can be anything).
+enum class Engine { Unknown, SQLite, MySQL, PostgreSQL, SQLServer, Oracle, DB2, Access, Other };
+
+const char* engine_name(Engine engine);
+
+// ---- Dialect: pure text rules, usable without a connection ----------------
+
+// [name] -> `name` on MySQL/MariaDB, "name" on PostgreSQL and Oracle/DB2,
+// unchanged on SQLite, SQL Server and Access. String literals ('...', with
+// '' and, on MySQL, \' inside them) are copied untouched.
+std::string render_identifiers(Engine engine, std::string_view statement);
+
+// The one way a value from outside enters a statement: wrapped in single
+// quotes, quotes doubled, and on MySQL/MariaDB backslashes doubled too.
+std::string sql_literal(Engine engine, std::string_view value);
+
+// A table or column name taken from configuration, written in the system's
+// bracket form ("[name]") with any "]" in it refused; render_identifiers
+// then turns it into the engine's form. Returns the empty text for a name
+// that cannot be quoted safely (empty, or holding "]", NUL or a newline).
+std::string quote_identifier(std::string_view name);
+
+// Escapes % and _ (and the escape character itself) for a LIKE pattern; the
+// caller adds its own wildcards and then passes the result to sql_literal,
+// and appends like_escape_clause() after the literal.
+std::string escape_like(std::string_view value);
+std::string like_escape_clause(Engine engine);
+
+// A statement whose one row and one column is the server's current
+// date-time as "YYYY-MM-DD HH:MM:SS".
+std::string server_time_statement(Engine engine);
+
+// ---- Record sets -----------------------------------------------------------
+
+// One field value as the driver gave it. NULL reads as the empty text, which
+// the system's text-to-number conversion reads as 0.
+struct Field {
+    std::string text;
+    bool is_null = true;
+};
+
+// The rows of a query, fetched whole when the statement ran, so first/next
+// and before-first work on any driver. A failed query gives a record set
+// that is not open, is at its end, and reads every field as empty.
+class RecordSet {
+public:
+    RecordSet() = default;
+
+    bool is_open() const { return open_; }
+    void close();
+
+    // Cursor: first() goes to row 1; next() advances; at_end() is true past
+    // the last row (and for an empty or failed result); before_first() puts
+    // the cursor before row 1 so that next() goes to row 1.
+    bool first();
+    bool next();
+    bool at_end() const;
+    // True when the cursor stands before row 1: after before_first(), and
+    // for an empty or failed result (which is then at its start and its end).
+    bool at_start() const;
+    void before_first();
+    std::size_t row_count() const { return rows_.size(); }
+
+    int field_count() const { return static_cast<int>(names_.size()); }
+    const std::string& field_name(int position) const; // 1-based
+    // Field of the current row by name (case-insensitive) or by 1-based
+    // position; an unknown name or position, or no current row, reads empty.
+    const Field& field(std::string_view name) const;
+    const Field& field(int position) const;
+    std::string text(std::string_view name) const { return field(name).text; }
+    std::string text(int position) const { return field(position).text; }
+    double number(std::string_view name) const;
+    double number(int position) const;
+
+    // Used by the component to build a result.
+    void assign(std::vector<std::string> names, std::vector<std::vector<Field>> rows);
+
+private:
+    bool open_ = false;
+    std::vector<std::string> names_;
+    std::vector<std::vector<Field>> rows_;
+    std::size_t cursor_ = 0; // index of the current row; rows_.size() = at end
+    bool before_ = true;
+};
+
+// ---- The component ---------------------------------------------------------
+
+class Connection; // the shared open ODBC connection (database.cpp)
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens with an ODBC connection text; true when it connected. On failure
+    // the driver's diagnostic stays in last_error(). Opening an already open
+    // component closes its own connection first.
+    bool open(const std::string& connection_text);
+    bool is_open() const;
+    // Drops this component's reference; the connection closes with its last
+    // owner (a component that attached to a shared connection never closes
+    // it for the others).
+    void close();
+
+    Engine engine() const;
+    // The connection text that opened the connection (for the error log;
+    // never shown on screen, since it can hold a password).
+    const std::string& connection_text() const;
+
+    // A statement that returns rows. Brackets are rendered for the engine.
+    RecordSet query(std::string_view statement);
+    // A statement that returns no rows; true on success. On failure the
+    // driver's diagnostic stays in last_error().
+    bool execute(std::string_view statement);
+    // Rows changed by the last successful execute(), as the driver counts
+    // them: MariaDB/MySQL leave out rows that already held the new values.
+    long long affected_rows() const;
+    // The auto-number [ID] of the last row this connection inserted.
+    long long last_insert_id();
+
+    // The driver's diagnostic of the last failed operation on this
+    // connection; an operation that succeeds clears it.
+    const std::string& last_error() const;
+
+    // Transactions. begin() fails when one is already running on this
+    // connection. On SQLite the transaction takes the write lock at once
+    // (BEGIN IMMEDIATE), so a read inside it is already protected.
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool in_transaction() const;
+
+    // Read for read-modify-write: SELECT ... FOR UPDATE on MariaDB/MySQL and
+    // PostgreSQL; on SQLite the plain read inside the write transaction.
+    // Must be called inside begin()/commit(); outside one it fails (returns a
+    // record set that is not open, with last_error() set).
+    RecordSet query_for_update(std::string_view statement);
+
+    // Dialect helpers bound to this connection's engine.
+    std::string literal(std::string_view value) const { return sql_literal(engine(), value); }
+    std::string render(std::string_view statement) const { return render_identifiers(engine(), statement); }
+    // The server's date-time "YYYY-MM-DD HH:MM:SS"; empty when it cannot be read.
+    std::string server_time();
+
+    // Whether a column of a table holds text (so an empty value can be
+    // written as ''); non-text columns take NULL for an empty value. Read
+    // from the driver's catalogue once per table and cached on the
+    // connection. Unknown tables or columns count as text.
+    bool column_is_text(std::string_view table, std::string_view column);
+    // sql_literal, except that an empty value for a non-text column becomes
+    // NULL (an empty DECIMAL, DATE or INTEGER cannot be stored as '').
+    std::string value_literal(std::string_view table, std::string_view column, std::string_view value);
+
+    // Shares another component's open connection (what copying the 8-byte
+    // component reference did); the connection stays open while either uses it.
+    void attach(const Database& other);
+
+    // For the registry.
+    std::shared_ptr<Connection> shared_connection() const { return connection_; }
+    void attach_connection(std::shared_ptr<Connection> connection);
+
+private:
+    Connection* live(); // the connection, or nullptr with own_error_ set
+
+    std::shared_ptr<Connection> connection_;
+    std::string own_error_; // error of a failed open, before any connection exists
+};
+
+// ---- ConnectionHandle registry ----------------------------------------------
+// A process-wide table of open connections. A ConnectionHandle is the
+// decimal text of an id in it; a receiver attaches to the id and shares the
+// open connection. An unknown id is refused, never dereferenced.
+
+// Publishes the component's connection; returns its id as decimal text
+// ("" when the component is not open). Publishing the same connection again
+// returns the same id.
+std::string publish_connection(const Database& database);
+// Attaches `into` to the connection published under `handle`; false for an
+// unknown, malformed or withdrawn id, or one whose connection has closed.
+bool attach_connection(const std::string& handle, Database& into);
+// Withdraws an id (the publishing window closes).
+void withdraw_connection(const std::string& handle);
+
+} // namespace platform::db

@@ -1,0 +1,44 @@
+// Text and number rules of the runtime, in one place: GBK at the file edge,
+// text<->number conversion, fixed decimals and the zero test.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// GBK (code page 936) <-> UTF-8 through iconv. Bytes that cannot be
+// converted are replaced with '?' so a damaged file never aborts a read.
+std::string gbk_to_utf8(std::string_view gbk);
+std::string utf8_to_gbk(std::string_view utf8);
+// Strict forms: nullopt when any byte cannot be converted.
+std::optional<std::string> gbk_to_utf8_strict(std::string_view gbk);
+std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8);
+
+// Text to number as the runtime read it: leading/trailing blanks ignored,
+// the longest numeric prefix read ("12abc" -> 12); empty or not a number -> 0.
+double to_number(std::string_view text);
+// Truncation toward zero of to_number, clamped to the 64-bit range.
+long long to_integer(std::string_view text);
+
+// Number to text: no exponent, no thousands separator, the shortest form
+// that reads back as the same double (12.5 -> "12.5", 3.0 -> "3",
+// -0.0 -> "0", 1e20 -> "100000000000000000000").
+std::string number_text(double value);
+// Rounded half away from zero to `decimals` places and written with exactly
+// that many decimals (2.675 -> "2.68" as people expect, not "2.67").
+std::string fixed_text(double value, int decimals);
+inline std::string money_text(double value) { return fixed_text(value, 2); }
+inline std::string quantity_text(double value) { return fixed_text(value, 5); }
+// The rounding of fixed_text as a number.
+double round_half_away(double value, int decimals);
+
+// |x| <= 1e-7 counts as zero.
+inline bool is_zero(double value) { return value <= 1e-7 && value >= -1e-7; }
+
+// Case-insensitive comparison of ASCII letters (other bytes compare as they are).
+bool iequals(std::string_view a, std::string_view b);
+std::string trim(std::string_view text);
+
+} // namespace platform::text

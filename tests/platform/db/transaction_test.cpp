@@ -1,0 +1,147 @@
+#include "tests/platform/db/db_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace platform::db {
+namespace {
+
+using dbtest::count_rows;
+using dbtest::id_column;
+
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] varchar(20))")) << db.last_error();
+    }
+    testsupport::TestDatabase tdb;
+    Database& db = tdb.db();
+};
+
+TEST_F(TransactionTest, RollbackLeavesNothingAndCommitKeepsEverything) {
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    EXPECT_TRUE(db.in_transaction());
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('a')"));
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('b')"));
+    EXPECT_EQ(count_rows(db, "[t]"), 2); // seen inside the transaction
+    ASSERT_TRUE(db.rollback()) << db.last_error();
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count_rows(db, "[t]"), 0);
+
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('c')"));
+    ASSERT_TRUE(db.commit()) << db.last_error();
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(db.affected_rows(), 1); // the commit is not a statement of the caller's
+
+    // Statements after the transaction are committed on their own again.
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('d')"));
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
+    EXPECT_EQ(count_rows(other, "[t]"), 2);
+}
+
+TEST_F(TransactionTest, MisuseIsRefusedWithAReason) {
+    EXPECT_FALSE(db.commit());
+    EXPECT_NE(db.last_error(), "");
+    EXPECT_FALSE(db.rollback());
+    RecordSet outside = db.query_for_update("select [v] from [t]");
+    EXPECT_FALSE(outside.is_open());
+    EXPECT_NE(db.last_error(), "");
+
+    ASSERT_TRUE(db.begin());
+    EXPECT_FALSE(db.begin());
+    EXPECT_NE(db.last_error(), "");
+    EXPECT_TRUE(db.in_transaction());
+    RecordSet inside = db.query_for_update("select [v] from [t] where [v]='x';  ");
+    EXPECT_TRUE(inside.is_open()) << db.last_error();
+    EXPECT_TRUE(db.rollback());
+
+    Database closed;
+    EXPECT_FALSE(closed.begin());
+    EXPECT_FALSE(closed.in_transaction());
+}
+
+TEST_F(TransactionTest, ClosingTheLastOwnerRollsBackARunningTransaction) {
+    {
+        Database writer;
+        ASSERT_TRUE(writer.open(tdb.connection_text()));
+        ASSERT_TRUE(writer.begin());
+        ASSERT_TRUE(writer.execute("insert into [t] ([v]) values ('lost')"));
+    }
+    EXPECT_EQ(count_rows(db, "[t]"), 0);
+    // The database is not left locked.
+    EXPECT_TRUE(db.execute("insert into [t] ([v]) values ('kept')")) << db.last_error();
+}
+
+TEST_F(TransactionTest, ConcurrentReadModifyWriteLosesNoUpdate) {
+    ASSERT_TRUE(db.execute("create table [counter] ([ID] integer primary key, [n] integer)"));
+    ASSERT_TRUE(db.execute("insert into [counter] values (1, 0)"));
+    constexpr int rounds = 100;
+
+    auto worker = [&](std::string* failure) {
+        Database own;
+        if (!own.open(tdb.connection_text())) {
+            *failure = "open: " + own.last_error();
+            return;
+        }
+        for (int i = 0; i < rounds; ++i) {
+            if (!own.begin()) {
+                *failure = "begin: " + own.last_error();
+                return;
+            }
+            RecordSet rs = own.query_for_update("select [n] from [counter] where [ID]=1");
+            if (!rs.is_open() || rs.at_end()) {
+                *failure = "read: " + own.last_error();
+                own.rollback();
+                return;
+            }
+            long long next = static_cast<long long>(rs.number("n")) + 1;
+            if (!own.execute("update [counter] set [n]=" + own.literal(std::to_string(next)) + " where [ID]=1") ||
+                !own.commit()) {
+                *failure = "write: " + own.last_error();
+                own.rollback();
+                return;
+            }
+        }
+    };
+    std::string failure1, failure2;
+    std::thread t1(worker, &failure1), t2(worker, &failure2);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(failure1, "");
+    EXPECT_EQ(failure2, "");
+    EXPECT_EQ(db.query("select [n] from [counter] where [ID]=1").number(1), 2 * rounds);
+}
+
+TEST_F(TransactionTest, AttachedComponentsShareOneConnection) {
+    Database attached;
+    attached.attach(db);
+    ASSERT_TRUE(attached.is_open());
+    EXPECT_EQ(attached.engine(), db.engine());
+
+    ASSERT_TRUE(db.begin());
+    EXPECT_TRUE(attached.in_transaction());
+    ASSERT_TRUE(attached.execute("insert into [t] ([v]) values ('shared')"));
+    ASSERT_TRUE(db.rollback());
+    EXPECT_FALSE(attached.in_transaction());
+    EXPECT_EQ(count_rows(attached, "[t]"), 0);
+
+    EXPECT_FALSE(attached.execute("bad statement"));
+    EXPECT_EQ(db.last_error(), attached.last_error());
+
+    // The attached component lets go; the owner's connection stays open.
+    attached.close();
+    EXPECT_FALSE(attached.is_open());
+    EXPECT_TRUE(db.execute("insert into [t] ([v]) values ('still open')")) << db.last_error();
+
+    // And the other way round: the owner closes, the attached one keeps it.
+    attached.attach(db);
+    db.close();
+    EXPECT_TRUE(attached.execute("insert into [t] ([v]) values ('kept open')")) << attached.last_error();
+    EXPECT_EQ(count_rows(attached, "[t]"), 2);
+}
+
+} // namespace
+} // namespace platform::db
