@@ -42,7 +42,9 @@ std::optional<DocumentNumber> reserve_document_number(platform::db::Database& db
 
 // The retry popup shown while another account holds the soft lock: called
 // with the pending form; returns the number an attempt obtained. The
-// program installs its window; without one the wait runs without a window.
+// program installs its window, which drives a NumberRetry
+// (common/number_retry.h) and hands back its number(), empty when the wait
+// gave up; without a window the same wait runs with plain sleeps.
 using NumberRetryWindow = std::function<std::string(const std::string& form_name)>;
 void set_number_retry_window(NumberRetryWindow window);
 

@@ -1,0 +1,276 @@
+#include "common/data_access.h"
+
+#include "common/connection.h"
+#include "common/data_files.h"
+#include "common/error_log.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+namespace common {
+
+namespace {
+
+std::string& last_statement_store() {
+    static std::string statement;
+    return statement;
+}
+
+platform::db::RecordSet run_query(Database& db, const std::string& statement) {
+    last_statement_store() = statement;
+    return db.query(statement);
+}
+
+bool run_execute(Database& db, const std::string& statement) {
+    last_statement_store() = statement;
+    return db.execute(statement);
+}
+
+std::string column_name(const std::string& column) { return platform::db::quote_identifier(column); }
+
+std::string where_part(const std::optional<std::string>& where_clause) {
+    return where_clause ? " where " + *where_clause : std::string();
+}
+
+// A name already written in bracket form ("[name]", nothing else bracketed)
+// is kept, so quoting twice changes nothing.
+std::string quoted_table_name(const std::string& name) {
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']' &&
+        platform::db::quote_identifier(name.substr(1, name.size() - 2)) == name)
+        return name;
+    return platform::db::quote_identifier(name);
+}
+
+} // namespace
+
+const std::string& last_statement() { return last_statement_store(); }
+
+// ---- statement pieces --------------------------------------------------------
+
+std::string sql_table(const std::string& table) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = table.find(',', start);
+        const std::string name =
+            platform::text::trim(std::string_view(table).substr(start, comma == std::string::npos ? std::string::npos
+                                                                                                  : comma - start));
+        if (start != 0) out += ",";
+        out += quoted_table_name(name);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string sql_eq(Database& db, const std::string& column, const std::string& value, const std::string& op) {
+    return column_name(column) + op + db.literal(value);
+}
+
+std::string sql_assign(Database& db, const std::string& table,
+                       const std::vector<std::pair<std::string, std::string>>& assignments) {
+    std::string out;
+    for (const auto& [column, value] : assignments) {
+        if (!out.empty()) out += ",";
+        out += column_name(column) + "=" + db.value_literal(table, column, value);
+    }
+    return out;
+}
+
+std::string sql_values(Database& db, const std::string& table,
+                       const std::vector<std::pair<std::string, std::string>>& columns) {
+    std::string names, values;
+    for (const auto& [column, value] : columns) {
+        if (!names.empty()) {
+            names += ",";
+            values += ",";
+        }
+        names += column_name(column);
+        values += db.value_literal(table, column, value);
+    }
+    return "(" + names + ") values (" + values + ")";
+}
+
+// ---- reads -------------------------------------------------------------------
+
+std::string db_read_field_eq(Database& db, const std::string& table, const std::string& field,
+                             const std::string& key_column, const std::string& key_value) {
+    const std::string statement =
+        "select * from " + sql_table(table) + " where " + column_name(key_column) + "=" + db.literal(key_value) + ";";
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    std::string value = records.text(field);
+    records.close();
+    return value;
+}
+
+std::string db_read_field_where(Database& db, const std::string& table, const std::string& field,
+                                const std::string& where_clause) {
+    const std::string statement = "select * from " + sql_table(table) + " where " + where_clause + ";";
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    std::string value = records.text(field);
+    records.close();
+    return value;
+}
+
+std::string db_count(Database& db, const std::string& table, const std::optional<std::string>& where_clause) {
+    // With a condition the statement ends in a semicolon, without one it ends
+    // with the table name: both forms are what the callers' logs show.
+    std::string statement = "select count([ID]) from " + sql_table(table);
+    if (where_clause) statement += " where " + *where_clause + ";";
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    std::string value = records.text(1);
+    records.close();
+    return value;
+}
+
+bool db_exists(Database& db, const std::string& table, const std::string& where_clause) {
+    const std::string statement = "select count([ID]) from " + sql_table(table) + " where " + where_clause + ";";
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    const double count = records.number(1);
+    records.close();
+    return count > 1e-7;
+}
+
+double db_sum(Database& db, const std::string& table, const std::string& column,
+              const std::optional<std::string>& where_clause) {
+    const std::string statement =
+        "select sum(" + column_name(column) + ") from " + sql_table(table) + where_part(where_clause);
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    const double sum = records.number(1);
+    records.close();
+    return sum;
+}
+
+double db_sum_as(Database& db, const std::string& table, const std::string& column, const std::string& alias,
+                 const std::optional<std::string>& where_clause) {
+    const std::string statement = "select sum(" + column_name(column) + ") as " + column_name(alias) + " from " +
+                                  sql_table(table) + where_part(where_clause);
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    const double sum = records.number(alias);
+    records.close();
+    return sum;
+}
+
+bool recordset_has_rows(const platform::db::RecordSet& records) { return !(records.at_end() && records.at_start()); }
+
+// ---- table dictionary ----------------------------------------------------------
+
+std::string object_table_name(Database& db, const std::string& object_name) {
+    return db_read_field_eq(db, "system_dx", "数据表", "对象名称", object_name);
+}
+
+std::string header_table_of_form(Database& db, const std::string& form_name) {
+    return db_read_field_eq(db, "setup_biaodan", "库", "表单名称", form_name);
+}
+
+std::string line_table_of_form(Database& db, const std::string& form_name) {
+    return db_read_field_eq(db, "setup_biaodan", "表", "表单名称", form_name);
+}
+
+// ---- writes ----------------------------------------------------------------------
+
+namespace {
+const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
+}
+
+bool db_update(Database& db, const std::string& table, const std::string& assignments,
+               const std::string& where_clause) {
+    const std::string statement =
+        "update " + sql_table(table) + " set " + assignments + " where " + where_clause + ";";
+    if (run_execute(db, statement)) return true;
+    log_error("对数据表" + table + "改记录时操作错误！改数据记录");
+    show_error_dialog(storage_problem, statement, &db);
+    return false;
+}
+
+bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values) {
+    const std::string statement = "insert into " + sql_table(table) + " " + columns_and_values + ";";
+    if (run_execute(db, statement)) return true;
+    log_error("对数据表" + table + "保存数据记录时操作错误！保存数据");
+    show_error_dialog(storage_problem, statement, &db);
+    return false;
+}
+
+bool db_delete(Database& db, const std::string& table, const std::optional<std::string>& where_clause) {
+    const std::string statement = "delete from " + sql_table(table) + where_part(where_clause) + ";";
+    if (run_execute(db, statement)) return true;
+    log_error("删除数据表" + table + "条件数据记录时操作错误！条件：" + where_clause.value_or(std::string()));
+    return false;
+}
+
+void write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
+                         const std::string& content) {
+    // [业务日期] is a DATE column: written zero-padded like every date in a statement.
+    const std::string today = sql_date_text(now_local());
+    const std::string login_name = read_current_user();
+    db_insert(db, "list_log",
+              sql_values(db, "list_log",
+                         {{"业务对象", business_object},
+                          {"业务项目", business_item},
+                          {"业务内容", content},
+                          {"业务日期", today},
+                          {"操作员", login_name}}));
+}
+
+// ---- dates in statements ----------------------------------------------------------
+
+std::string sql_date_condition(Database& db, const std::string& column, const DateTime& value,
+                               std::optional<int> with_time, std::optional<std::string> op,
+                               std::optional<int> time_only) {
+    std::string kind;
+    ConnectionSettingsOutputs outputs;
+    outputs.kind = &kind;
+    read_connection_settings(outputs);
+    const double kind_number = platform::text::to_number(kind);
+    const std::string quote = platform::text::is_zero(kind_number - static_cast<double>(kind_access)) ? "#" : "'";
+
+    std::string text;
+    if (with_time && *with_time == 1)
+        text = (time_only && *time_only == 1) ? time_text(value) : datetime_text(value);
+    else
+        text = sql_date_text(value);
+    return column_name(column) + op.value_or("=") + quote + text + quote;
+}
+
+// ---- picker replies and list helpers ---------------------------------------------
+
+long long apply_picker_reply(const std::string& reply, std::string* part2, std::string* part3, std::string* part4) {
+    if (reply.empty() || reply == "0|||" || reply.front() == '0' || reply.front() == '-') return 0;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = reply.find('|', start);
+        parts.push_back(reply.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::string* const controls[] = {part2, part3, part4};
+    for (std::size_t k = 0; k < 3; ++k)
+        if (controls[k] && parts.size() >= k + 2) *controls[k] = parts[k + 1];
+    return platform::text::to_integer(parts.front());
+}
+
+int grid_column_index(const platform::ui::ListModel& grid, const std::string& title) {
+    return grid.column_index(title);
+}
+
+double grid_column_sum(const platform::ui::ListModel& grid, int column) {
+    double sum = 0;
+    for (int row = 0; row < grid.row_count(); ++row) sum += platform::text::to_number(grid.cell(row, column));
+    return sum;
+}
+
+double grid_sum_of_products(const platform::ui::ListModel& grid, int column_a, int column_b) {
+    double sum = 0;
+    for (int row = 0; row < grid.row_count(); ++row)
+        sum += platform::text::to_number(grid.cell(row, column_a)) * platform::text::to_number(grid.cell(row, column_b));
+    return sum;
+}
+
+} // namespace common

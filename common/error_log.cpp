@@ -1,0 +1,51 @@
+#include "common/error_log.h"
+
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/messages.h"
+#include "platform/files/error_log_file.h"
+#include "platform/files/program_folder.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace common {
+
+namespace {
+
+ErrorDialogWindow& dialog_window_slot() {
+    static ErrorDialogWindow window;
+    return window;
+}
+
+} // namespace
+
+void log_error(const std::string& message) {
+    const std::string path = platform::files::program_path("lib/errorlog.dat");
+    // The programs never create the log: without it nothing is written, and
+    // the current-user file is not even read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+
+    platform::files::ErrorLogRecord record;
+    record.login_name = read_current_user();
+    record.date_time = datetime_text(now_local());
+    record.message = message;
+    platform::files::append_error_log(path, record);
+}
+
+void show_error_dialog(const std::string& message, const std::string& statement, platform::db::Database* database) {
+    if (message.empty()) return;
+    if (database) set_remembered_database(database);
+    const ErrorDialogWindow& window = dialog_window_slot();
+    if (window) {
+        window(message, statement);
+        return;
+    }
+    show_message(message, message_error, true);
+}
+
+void set_error_dialog_window(ErrorDialogWindow window) { dialog_window_slot() = std::move(window); }
+
+} // namespace common

@@ -1,0 +1,303 @@
+#include "common/numbering.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/messages.h"
+#include "common/number_retry.h"
+#include "common/role.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/busy_window.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <utility>
+
+namespace common {
+
+namespace {
+
+using platform::db::Database;
+using platform::db::RecordSet;
+
+const char* const administrator_role = "管理员";
+
+// A locked request less than this many seconds after the last one (by the
+// server's clock) finds the lock taken.
+constexpr long long lock_seconds = 4;
+
+// How often an advance that runs in its own transaction is tried again when
+// the transaction could not be started or finished (a busy SQLite file, a
+// deadlock between two machines creating the same group row).
+constexpr int advance_tries = 5;
+
+// The retry popup's module state: the form that waits for a number, whether
+// the popup is open, and the window the program installed.
+struct RetryState {
+    std::string pending_form;
+    bool open = false;
+    NumberRetryWindow window;
+};
+
+RetryState& retry_state() {
+    static RetryState state;
+    return state;
+}
+
+std::mt19937 clock_seeded_generator() {
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::random_device device;
+    return std::mt19937(static_cast<std::mt19937::result_type>(ticks) ^ device());
+}
+
+int random_between(int low, int high) {
+    std::mt19937 generator = clock_seeded_generator();
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+std::string two_digits(int value) {
+    std::string text = std::to_string(value);
+    return text.size() < 2 ? "0" + text : text;
+}
+
+// The group code as numbers and serial rows use it: without its final "."
+// (setup_biaodan_z keeps it that way); "" for no group, "." included.
+std::string group_code(const std::string& group) {
+    if (group.empty() || group == ".") return {};
+    if (group.back() == '.') return group.substr(0, group.size() - 1);
+    return group;
+}
+
+std::string group_where(Database& db, const std::string& business_name, const std::string& group) {
+    return sql_eq(db, "业务名称", business_name) + " and " + sql_eq(db, "分组号", group);
+}
+
+std::string form_where(Database& db, const std::string& form_name) {
+    return sql_eq(db, "表单名称", form_name);
+}
+
+// The numbering rule of a form: its setup_biaodan row.
+struct FormRule {
+    std::string prefix;
+    bool year = false, month = false, day = false;
+    int digits = 0;
+    std::string serial;
+};
+
+// nullopt when the row cannot be read or the form has none: then no number
+// can be issued for it.
+std::optional<FormRule> read_form_rule(Database& db, const std::string& form_name) {
+    RecordSet records = db.query("select * from setup_biaodan where " + form_where(db, form_name) + ";");
+    if (!records.is_open() || !records.first()) return std::nullopt;
+    FormRule rule;
+    rule.prefix = records.text("码头");
+    rule.year = records.text("年") == "Y";
+    rule.month = records.text("月") == "Y";
+    rule.day = records.text("日") == "Y";
+    rule.digits = static_cast<int>(platform::text::to_integer(records.text("流水位数")));
+    rule.serial = records.text("流水");
+    records.close();
+    return rule;
+}
+
+std::string document_group(Database& db, const std::string& form_name) {
+    return group_code(role_group_number(db, form_name));
+}
+
+// A group that has no setup_biaodan_z row yet numbers from 1: its first
+// advance creates the row, so that the group's numbers never repeat.
+constexpr long long new_group_first_serial = 1;
+
+// The number the form's next document gets, without reserving it; empty
+// when the form's rule or the group's serial cannot be read.
+DocumentNumber preview_number(Database& db, const std::string& form_name) {
+    const std::optional<FormRule> rule = read_form_rule(db, form_name);
+    if (!rule) return {};
+    const std::string group = document_group(db, form_name);
+    std::string serial = rule->serial;
+    if (!group.empty()) {
+        RecordSet records =
+            db.query("select [流水] from setup_biaodan_z where " + group_where(db, form_name, group) + ";");
+        if (!records.is_open()) return {};
+        serial = records.first() ? records.text("流水") : std::to_string(new_group_first_serial);
+    }
+    return compose_document_number(group, rule->prefix, rule->year, rule->month, rule->day, serial, rule->digits,
+                                   now_local());
+}
+
+struct AdvanceResult {
+    std::optional<long long> reserved;
+    bool try_again = false; // the statement failed in a way another transaction may resolve
+};
+
+// Reads the serial under a row lock and writes it back advanced by one;
+// must run inside a transaction.
+AdvanceResult advance_locked(Database& db, const std::string& form_name, const std::string& group) {
+    const bool grouped = !group.empty();
+    const std::string table = grouped ? "setup_biaodan_z" : "setup_biaodan";
+    const std::string where = grouped ? group_where(db, form_name, group) : form_where(db, form_name);
+    RecordSet records = db.query_for_update("select [流水] from " + sql_table(table) + " where " + where + ";");
+    if (!records.is_open()) return {std::nullopt, true};
+    if (!records.first()) {
+        if (!grouped) return {}; // a form without its row has no serial to advance
+        const std::string values = sql_values(db, table,
+                                              {{"业务名称", form_name},
+                                               {"分组号", group},
+                                               {"流水", std::to_string(new_group_first_serial + 1)}});
+        // Another machine may create the same row at the same moment: the
+        // unique index refuses one of them, which then reads the row again.
+        if (!db.execute("insert into " + sql_table(table) + " " + values + ";")) return {std::nullopt, true};
+        return {new_group_first_serial, false};
+    }
+    // An empty serial reads as 0, so the first advance writes 1.
+    const long long reserved = platform::text::to_integer(records.text("流水"));
+    records.close();
+    if (!db_update(db, table, sql_assign(db, table, {{"流水", std::to_string(reserved + 1)}}), where)) return {};
+    return {reserved, false};
+}
+
+std::optional<long long> advance_serial(Database& db, const std::string& form_name, const std::string& group) {
+    // Inside the caller's transaction the advance becomes part of it: the
+    // caller's commit keeps it and its rollback gives the serial back.
+    if (db.in_transaction()) return advance_locked(db, form_name, group).reserved;
+    for (int attempt = 0; attempt < advance_tries && db.is_open(); ++attempt) {
+        if (!db.begin()) continue;
+        const AdvanceResult result = advance_locked(db, form_name, group);
+        if (result.reserved) {
+            if (db.commit()) return result.reserved;
+            continue; // a failed commit has rolled back
+        }
+        if (db.in_transaction()) db.rollback();
+        if (!result.try_again) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year,
+                                       bool month, bool day, const std::string& serial, int digits,
+                                       const DateTime& date) {
+    const std::string code = group_code(group);
+    DocumentNumber number = code.empty() ? std::string() : code + ".";
+    number += prefix;
+    if (year) {
+        const std::string text = std::to_string(date.year);
+        number += text.size() > 2 ? text.substr(text.size() - 2) : text;
+    }
+    if (month) number += two_digits(date.month);
+    if (day) number += two_digits(date.day);
+    // Padded to the width; a longer serial is kept whole.
+    if (digits > 0 && serial.size() < static_cast<std::size_t>(digits))
+        number += std::string(static_cast<std::size_t>(digits) - serial.size(), '0');
+    number += serial;
+    return number;
+}
+
+std::string role_group_number(Database& db, const std::string& form_name, const std::optional<std::string>& role) {
+    const std::string who = role && !role->empty() ? *role : current_user_role(db, true);
+    if (who == administrator_role) return {};
+    return db_read_field_where(db, "setup_biaodan_z_js", "分组号",
+                               sql_eq(db, "角色策略", who) + " and " + sql_eq(db, "业务名称", form_name));
+}
+
+std::optional<DateTime> query_server_time(Database& db, std::optional<int> kind) {
+    std::string text;
+    if (!kind) {
+        // The connection's own statement, so that every engine answers.
+        text = db.server_time();
+    } else {
+        const char* statement = *kind == 0   ? "select now()"
+                                : *kind == 1 ? "select curdate()"
+                                : *kind == 2 ? "select curtime()"
+                                             : "select sysdate()";
+        RecordSet records = db.query(statement);
+        records.first();
+        text = records.text(1);
+        if (*kind == 2 && !text.empty()) text = "1000-01-01 " + text;
+    }
+    if (text.empty()) return std::nullopt;
+    return parse_datetime(text);
+}
+
+std::string read_group_serial(Database& db, const std::string& business_name, const std::string& group) {
+    return db_read_field_where(db, "setup_biaodan_z", "流水", group_where(db, business_name, group));
+}
+
+void next_group_serial(Database& db, const std::string& business_name, const std::string& group) {
+    // One statement, so that two machines advancing at once both count.
+    db_update(db, "setup_biaodan_z", "[流水]=coalesce([流水],0)+1", group_where(db, business_name, group));
+}
+
+std::optional<long long> advance_document_serial(Database& db, const std::string& form_name) {
+    return advance_serial(db, form_name, document_group(db, form_name));
+}
+
+std::optional<DocumentNumber> reserve_document_number(Database& db, const std::string& form_name) {
+    const std::optional<FormRule> rule = read_form_rule(db, form_name);
+    if (!rule) return std::nullopt;
+    const std::string group = document_group(db, form_name);
+    const std::optional<long long> serial = advance_serial(db, form_name, group);
+    if (!serial) return std::nullopt;
+    return compose_document_number(group, rule->prefix, rule->year, rule->month, rule->day,
+                                   std::to_string(*serial), rule->digits, now_local());
+}
+
+NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {
+    const std::string login_name = read_current_user();
+    const std::optional<DateTime> server_now = query_server_time(db);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random_between(1, 200)));
+    // Without the server's clock the lock can be neither checked nor taken;
+    // the number is then composed without it rather than waited for.
+    if (server_now) {
+        RecordSet records =
+            db.query("select [获取时间] from setup_biaodan where " + form_where(db, form_name) + ";");
+        if (!records.is_open() || !records.first()) return {};
+        // A stamp that does not read as a date-time holds no lock.
+        const std::optional<DateTime> stamp = parse_datetime(records.text("获取时间"));
+        records.close();
+        if (stamp && seconds_between(*stamp, *server_now) < lock_seconds) return {NumberAttemptStatus::locked, {}};
+        db_update(db, "setup_biaodan",
+                  sql_assign(db, "setup_biaodan",
+                             {{"当前获取帐号", login_name}, {"获取时间", datetime_text(*server_now)}}),
+                  form_where(db, form_name));
+        if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(true);
+    }
+    DocumentNumber number = preview_number(db, form_name);
+    if (number.empty()) return {};
+    return {NumberAttemptStatus::obtained, std::move(number)};
+}
+
+DocumentNumber next_document_number(Database& db, const std::string& form_name, bool take_lock) {
+    set_remembered_database(&db);
+    if (!take_lock) return preview_number(db, form_name);
+
+    NumberAttempt first = attempt_locked_number(db, form_name);
+    if (first.status != NumberAttemptStatus::locked) return first.number;
+
+    RetryState& state = retry_state();
+    // A request made while the popup waits (its own window's events) gets
+    // nothing rather than a second popup.
+    if (state.open) return {};
+    state.pending_form = form_name;
+    state.open = true;
+    struct Closed {
+        RetryState& state;
+        ~Closed() { state.open = false; }
+    } closed{state};
+
+    if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(false);
+    // A copy: the window may install another while it runs.
+    if (const NumberRetryWindow window = state.window) return window(form_name);
+    NumberRetry retry(form_name);
+    return run_number_retry(retry, [](int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    });
+}
+
+void set_number_retry_window(NumberRetryWindow window) { retry_state().window = std::move(window); }
+
+const std::string& pending_number_form() { return retry_state().pending_form; }
+
+} // namespace common

@@ -1,0 +1,490 @@
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/messages.h"
+#include "common/number_retry.h"
+#include "common/numbering.h"
+#include "tests/support/test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using common::DateTime;
+using common::NumberRetry;
+using platform::db::Database;
+using platform::db::Engine;
+
+const char* const form = "销售订货";
+
+class NumberingTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase test_db;
+    Database& db = test_db.db();
+
+    void SetUp() override {
+        setenv("RETAIL_HOME", test_db.folder().c_str(), 1);
+        std::filesystem::create_directories(test_db.folder() + "/lib");
+        const bool sqlite = db.engine() == Engine::SQLite;
+        const std::string id = sqlite ? "[ID] INTEGER PRIMARY KEY AUTOINCREMENT"
+                                      : "[ID] INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY";
+        run("CREATE TABLE setup_biaodan (" + id +
+            ", [表单名称] VARCHAR(40), [库] VARCHAR(60), [表] VARCHAR(60), [索引] VARCHAR(40),"
+            " [码头] VARCHAR(10), [年] VARCHAR(10), [月] VARCHAR(10), [日] VARCHAR(10),"
+            " [流水位数] INTEGER, [流水] INTEGER, [当前获取帐号] VARCHAR(40), [获取时间] VARCHAR(30))");
+        run("CREATE UNIQUE INDEX ux_setup_biaodan ON setup_biaodan ([表单名称])");
+        run("CREATE TABLE setup_biaodan_z (" + id + ", [业务名称] VARCHAR(40), [分组号] VARCHAR(20), [流水] INTEGER)");
+        run("CREATE UNIQUE INDEX ux_setup_biaodan_z ON setup_biaodan_z ([业务名称],[分组号])");
+        run("CREATE TABLE setup_biaodan_z_js (" + id +
+            ", [角色策略] VARCHAR(40), [业务名称] VARCHAR(40), [分组号] VARCHAR(20))");
+        run("CREATE TABLE system_password (" + id +
+            ", [登陆名] VARCHAR(40), [密码] VARCHAR(255), [角色策略] VARCHAR(40), [编号] VARCHAR(40),"
+            " [帐号状态] VARCHAR(20))");
+        run("CREATE UNIQUE INDEX ux_system_password ON system_password ([登陆名])");
+        sign_in("clerk1", "收银员");
+        common::set_number_retry_window(nullptr);
+    }
+
+    void TearDown() override {
+        common::set_number_retry_window(nullptr);
+        common::set_remembered_database(nullptr);
+    }
+
+    void run(const std::string& statement) { ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error(); }
+    std::string lit(const std::string& value) { return db.literal(value); }
+
+    // Writes lib/userinfo.dat for the login and gives the account its role.
+    void sign_in(const std::string& login, const std::string& role) {
+        common::UserInfoRecord user;
+        user.store_name = "本店";
+        user.login_name = login;
+        user.role = role;
+        ASSERT_TRUE(common::write_current_user(test_db.folder() + "/lib/userinfo.dat", user));
+        run("delete from system_password where [登陆名]=" + lit(login));
+        run("insert into system_password ([登陆名],[角色策略],[帐号状态]) values (" + lit(login) + "," + lit(role) +
+            ",'正常')");
+    }
+
+    // A form row; a serial of nullopt stays NULL.
+    void add_form(const std::string& name, const std::string& prefix, bool dates, int digits,
+                  std::optional<long long> serial) {
+        const std::string y = dates ? "'Y'" : "''";
+        run("insert into setup_biaodan ([表单名称],[码头],[年],[月],[日],[流水位数],[流水]) values (" + lit(name) +
+            "," + lit(prefix) + "," + y + "," + y + "," + y + "," + std::to_string(digits) + "," +
+            (serial ? std::to_string(*serial) : "NULL") + ")");
+    }
+    void add_role_group(const std::string& role, const std::string& business, const std::string& group) {
+        run("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values (" + lit(role) + "," +
+            lit(business) + "," + lit(group) + ")");
+    }
+    void add_group_serial(const std::string& business, const std::string& group, std::optional<long long> serial) {
+        run("insert into setup_biaodan_z ([业务名称],[分组号],[流水]) values (" + lit(business) + "," + lit(group) +
+            "," + (serial ? std::to_string(*serial) : "NULL") + ")");
+    }
+
+    std::string form_column(const std::string& name, const std::string& column) {
+        auto rows = db.query("select [" + column + "] from setup_biaodan where [表单名称]=" + lit(name));
+        rows.first();
+        return rows.text(1);
+    }
+    // The group row's serial, or "missing".
+    std::string group_serial(const std::string& business, const std::string& group) {
+        auto rows = db.query("select [流水] from setup_biaodan_z where [业务名称]=" + lit(business) +
+                             " and [分组号]=" + lit(group));
+        if (!rows.first()) return "missing";
+        return rows.text(1);
+    }
+    void set_lock_stamp(const std::string& name, const std::string& stamp) {
+        run("update setup_biaodan set [获取时间]=" + lit(stamp) + " where [表单名称]=" + lit(name));
+    }
+    std::string server_time_text(long long shift_seconds = 0) {
+        const auto now = common::query_server_time(db);
+        EXPECT_TRUE(now.has_value());
+        return now ? common::datetime_text(common::add_seconds(*now, shift_seconds)) : std::string();
+    }
+};
+
+std::string yymmdd(const DateTime& d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", d.year % 100, d.month, d.day);
+    return text;
+}
+
+// ---- composition from the form row and the role's group ---------------------
+
+TEST_F(NumberingTest, NumberFollowsTheFormRowAndTheRoleGroup) {
+    struct Case {
+        const char* what;
+        std::string login, role;
+        std::optional<std::string> role_group; // setup_biaodan_z_js row for the role
+        std::optional<long long> group_serial; // setup_biaodan_z row under the group without "."
+        int digits;
+        long long serial;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"role without group", "clerk1", "收银员", std::nullopt, std::nullopt, 6, 42, "XS000042"},
+        {"group A1", "clerk1", "收银员", "A1", 7, 6, 42, "A1.XS000007"},
+        {"group stored with its point", "clerk1", "收银员", "A1.", 7, 6, 42, "A1.XS000007"},
+        {"group \".\" is none", "clerk1", "收银员", ".", std::nullopt, 6, 42, "XS000042"},
+        {"管理员 never has a group", "boss", "管理员", "A1", 7, 6, 42, "XS000042"},
+        {"built-in account is 管理员", "VARENTIS", "", std::nullopt, 7, 6, 42, "XS000042"},
+        {"group without its serial row starts at 1", "clerk1", "收银员", "B2", std::nullopt, 6, 42, "B2.XS000001"},
+        {"serial longer than its width", "clerk1", "收银员", std::nullopt, std::nullopt, 2, 123, "XS123"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "表单" + std::to_string(++n);
+        sign_in(c.login, c.role);
+        add_form(name, "XS", false, c.digits, c.serial);
+        if (c.role_group) {
+            add_role_group(c.role.empty() ? "管理员" : c.role, name, *c.role_group);
+            std::string code = *c.role_group;
+            if (!code.empty() && code.back() == '.') code.pop_back();
+            if (c.group_serial) add_group_serial(name, code, *c.group_serial);
+        } else if (c.group_serial) {
+            add_role_group("管理员", name, "A1");
+            add_group_serial(name, "A1", *c.group_serial);
+        }
+        EXPECT_EQ(common::next_document_number(db, name), c.expected);
+        // A preview reserves nothing.
+        EXPECT_EQ(common::next_document_number(db, name), c.expected);
+        EXPECT_EQ(form_column(name, "流水"), std::to_string(c.serial));
+    }
+}
+
+TEST_F(NumberingTest, DateFlagsTakeTheLocalDate) {
+    add_form(form, "XS", true, 6, 42);
+    const DateTime before = common::now_local();
+    const std::string number = common::next_document_number(db, form);
+    const DateTime after = common::now_local();
+    EXPECT_TRUE(number == "XS" + yymmdd(before) + "000042" || number == "XS" + yymmdd(after) + "000042") << number;
+}
+
+TEST_F(NumberingTest, RoleGroupNumberTakesTheGivenRoleOrTheCurrentOne) {
+    add_role_group("收银员", form, "A1.");
+    add_role_group("店长", form, "C3");
+    add_role_group("管理员", form, "Z9");
+    EXPECT_EQ(common::role_group_number(db, form), "A1.");
+    EXPECT_EQ(common::role_group_number(db, form, std::string()), "A1.");
+    EXPECT_EQ(common::role_group_number(db, form, std::string("店长")), "C3");
+    EXPECT_EQ(common::role_group_number(db, form, std::string("管理员")), "");
+    EXPECT_EQ(common::role_group_number(db, form, std::string("无此角色")), "");
+    EXPECT_EQ(common::role_group_number(db, "其它表单"), "");
+    // A quote in a role is a value, not part of the statement.
+    EXPECT_EQ(common::role_group_number(db, form, std::string("x' or '1'='1")), "");
+}
+
+TEST_F(NumberingTest, FormWithoutItsRowGetsNoNumber) {
+    EXPECT_EQ(common::next_document_number(db, "无此表单"), "");
+    EXPECT_EQ(common::advance_document_serial(db, "无此表单"), std::nullopt);
+    EXPECT_EQ(common::reserve_document_number(db, "无此表单"), std::nullopt);
+    EXPECT_FALSE(db.in_transaction());
+}
+
+// ---- advancing and reserving ------------------------------------------------------
+
+TEST_F(NumberingTest, AdvanceReservesTheSerialAndStoresTheNext) {
+    add_form("空流水", "XS", false, 6, std::nullopt);
+    EXPECT_EQ(common::advance_document_serial(db, "空流水"), 0);
+    EXPECT_EQ(form_column("空流水", "流水"), "1");
+
+    add_form(form, "XS", false, 6, 42);
+    EXPECT_EQ(common::advance_document_serial(db, form), 42);
+    EXPECT_EQ(common::advance_document_serial(db, form), 43);
+    EXPECT_EQ(form_column(form, "流水"), "44");
+    EXPECT_FALSE(db.in_transaction());
+}
+
+TEST_F(NumberingTest, AdvanceMovesTheGroupSerialOnly) {
+    add_form(form, "XS", false, 6, 42);
+    add_role_group("收银员", form, "A1.");
+    add_group_serial(form, "A1", 7);
+    EXPECT_EQ(common::advance_document_serial(db, form), 7);
+    EXPECT_EQ(group_serial(form, "A1"), "8");
+    EXPECT_EQ(form_column(form, "流水"), "42");
+    EXPECT_EQ(common::next_document_number(db, form), "A1.XS000008");
+}
+
+TEST_F(NumberingTest, GroupWithoutItsRowGetsOneOnTheFirstAdvance) {
+    add_form(form, "XS", false, 6, 42);
+    add_role_group("收银员", form, "B2");
+    EXPECT_EQ(group_serial(form, "B2"), "missing");
+    EXPECT_EQ(common::reserve_document_number(db, form), "B2.XS000001");
+    EXPECT_EQ(group_serial(form, "B2"), "2");
+    EXPECT_EQ(common::reserve_document_number(db, form), "B2.XS000002");
+    EXPECT_EQ(common::next_document_number(db, form), "B2.XS000003");
+    EXPECT_EQ(form_column(form, "流水"), "42");
+}
+
+TEST_F(NumberingTest, AdvanceInsideTheCallersTransactionBelongsToIt) {
+    add_form(form, "XS", false, 6, 42);
+
+    ASSERT_TRUE(db.begin());
+    EXPECT_EQ(common::advance_document_serial(db, form), 42);
+    EXPECT_TRUE(db.in_transaction());
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(form_column(form, "流水"), "42");
+
+    ASSERT_TRUE(db.begin());
+    EXPECT_EQ(common::reserve_document_number(db, form), "XS000042");
+    EXPECT_TRUE(db.in_transaction());
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(form_column(form, "流水"), "43");
+}
+
+TEST_F(NumberingTest, ReserveHandsBackTheNumberItReserved) {
+    add_form(form, "XS", false, 6, 42);
+    EXPECT_EQ(common::next_document_number(db, form), "XS000042");
+    EXPECT_EQ(common::reserve_document_number(db, form), "XS000042");
+    EXPECT_EQ(common::reserve_document_number(db, form), "XS000043");
+    EXPECT_EQ(common::next_document_number(db, form), "XS000044");
+}
+
+TEST_F(NumberingTest, TwoMachinesReservingAtOnceNeverGetTheSameNumber) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> group;
+        std::optional<long long> group_serial;
+        std::string serial_group; // where the advanced serial lives ("" = the form row)
+        long long first;
+    };
+    const std::vector<Case> cases = {
+        {"form serial", std::nullopt, std::nullopt, "", 42},
+        {"group serial", "A1", 7, "A1", 7},
+        {"group row created by the first advance", "B2", std::nullopt, "B2", 1},
+    };
+    constexpr int per_machine = 200;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "并发" + std::to_string(++n);
+        add_form(name, "XS", false, 6, 42);
+        if (c.group) add_role_group("收银员", name, *c.group);
+        if (c.group_serial) add_group_serial(name, *c.group, *c.group_serial);
+
+        std::vector<std::string> numbers[2];
+        int failures[2] = {0, 0};
+        std::string open_error[2];
+        auto machine = [&](int m) {
+            Database own;
+            if (!own.open(test_db.connection_text())) {
+                open_error[m] = own.last_error();
+                return;
+            }
+            for (int i = 0; i < per_machine; ++i) {
+                const auto number = common::reserve_document_number(own, name);
+                if (number) numbers[m].push_back(*number);
+                else ++failures[m];
+            }
+        };
+        std::thread first(machine, 0), second(machine, 1);
+        first.join();
+        second.join();
+
+        ASSERT_EQ(open_error[0], "");
+        ASSERT_EQ(open_error[1], "");
+        EXPECT_EQ(failures[0] + failures[1], 0);
+        std::set<std::string> distinct(numbers[0].begin(), numbers[0].end());
+        distinct.insert(numbers[1].begin(), numbers[1].end());
+        EXPECT_EQ(distinct.size(), static_cast<std::size_t>(2 * per_machine));
+        const std::string prefix = c.group ? *c.group + ".XS" : "XS";
+        char expected_first[32], expected_last[32];
+        std::snprintf(expected_first, sizeof expected_first, "%s%06lld", prefix.c_str(), c.first);
+        std::snprintf(expected_last, sizeof expected_last, "%s%06lld", prefix.c_str(), c.first + 2 * per_machine - 1);
+        EXPECT_EQ(*distinct.begin(), expected_first);
+        EXPECT_EQ(*distinct.rbegin(), expected_last);
+        const std::string stored = c.serial_group.empty() ? form_column(name, "流水") : group_serial(name, c.serial_group);
+        EXPECT_EQ(stored, std::to_string(c.first + 2 * per_machine));
+    }
+}
+
+// ---- per-group serials of the sales documents ----------------------------------
+
+TEST_F(NumberingTest, NextGroupSerialAddsOneToTheGroupRow) {
+    add_group_serial(form, "A1", std::nullopt);
+    add_group_serial(form, "C3", 5);
+    EXPECT_EQ(common::read_group_serial(db, form, "A1"), "");
+    common::next_group_serial(db, form, "A1");
+    EXPECT_EQ(common::read_group_serial(db, form, "A1"), "1");
+    common::next_group_serial(db, form, "C3");
+    common::next_group_serial(db, form, "C3");
+    EXPECT_EQ(common::read_group_serial(db, form, "C3"), "7");
+    EXPECT_EQ(common::read_group_serial(db, form, "A1"), "1");
+    // No row: nothing to advance, nothing created.
+    common::next_group_serial(db, form, "X9");
+    EXPECT_EQ(common::read_group_serial(db, form, "X9"), "");
+    EXPECT_EQ(group_serial(form, "X9"), "missing");
+}
+
+// ---- server time ----------------------------------------------------------------
+
+TEST_F(NumberingTest, ServerTimeReadsOnEveryEngine) {
+    const auto now = common::query_server_time(db);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_GT(now->year, 2000);
+    if (db.engine() == Engine::MySQL) {
+        EXPECT_TRUE(common::query_server_time(db, 0).has_value());
+        const auto today = common::query_server_time(db, 1);
+        ASSERT_TRUE(today.has_value());
+        EXPECT_EQ(today->hour + today->minute + today->second, 0);
+        const auto time_of_day = common::query_server_time(db, 2);
+        ASSERT_TRUE(time_of_day.has_value());
+        EXPECT_EQ(time_of_day->year, 1000);
+        EXPECT_TRUE(common::query_server_time(db, 3).has_value());
+    } else {
+        // A statement the engine does not know reads no time, not a made-up one.
+        EXPECT_EQ(common::query_server_time(db, 0), std::nullopt);
+    }
+    Database closed;
+    EXPECT_EQ(common::query_server_time(closed), std::nullopt);
+}
+
+// ---- the soft lock ------------------------------------------------------------------
+
+TEST_F(NumberingTest, LockedRequestStampsTheFormRowWithTheServerTime) {
+    add_form(form, "XS", false, 6, 42);
+    int windows = 0;
+    common::set_number_retry_window([&](const std::string&) {
+        ++windows;
+        return std::string();
+    });
+    EXPECT_EQ(common::next_document_number(db, form, true), "XS000042");
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(form_column(form, "当前获取帐号"), "clerk1");
+    const auto stamp = common::parse_datetime(form_column(form, "获取时间"));
+    ASSERT_TRUE(stamp.has_value()) << form_column(form, "获取时间");
+    const auto now = common::query_server_time(db);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_GE(common::seconds_between(*stamp, *now), 0);
+    EXPECT_EQ(form_column(form, "流水"), "42");
+}
+
+TEST_F(NumberingTest, UnreadableLockStampDoesNotHoldTheLock) {
+    add_form(form, "XS", false, 6, 42);
+    int windows = 0;
+    common::set_number_retry_window([&](const std::string&) {
+        ++windows;
+        return std::string();
+    });
+    for (std::optional<std::string> stamp :
+         {std::optional<std::string>("kaputt"), std::optional<std::string>(""), std::optional<std::string>("--:--"),
+          std::optional<std::string>()}) {
+        SCOPED_TRACE(stamp.value_or("NULL"));
+        if (stamp) set_lock_stamp(form, *stamp);
+        else run("update setup_biaodan set [获取时间]=NULL");
+        EXPECT_EQ(common::next_document_number(db, form, true), "XS000042");
+        EXPECT_TRUE(common::parse_datetime(form_column(form, "获取时间")).has_value());
+    }
+    EXPECT_EQ(windows, 0);
+}
+
+// A second machine asks for a locked number right after the first: it waits
+// in the retry popup and gets its number once the lock no longer holds.
+TEST_F(NumberingTest, SecondLockedRequestWaitsUntilTheLockNoLongerHolds) {
+    struct Case {
+        const char* what;
+        bool unreadable; // the stamp becomes unreadable instead of lapsing
+    };
+    for (const Case& c : {Case{"lock lapses", false}, Case{"stamp becomes unreadable", true}}) {
+        SCOPED_TRACE(c.what);
+        add_form(form, "XS", false, 6, 42);
+        Database other;
+        ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
+
+        ASSERT_EQ(common::next_document_number(db, form, true), "XS000042");
+
+        int windows = 0;
+        std::string stamp_when_obtained;
+        common::set_number_retry_window([&](const std::string& waiting_form) {
+            ++windows;
+            EXPECT_EQ(waiting_form, form);
+            EXPECT_EQ(common::pending_number_form(), form);
+            NumberRetry retry(waiting_form);
+            for (int i = 0; i < 4; ++i) retry.tick();
+            EXPECT_EQ(retry.countdown(), "1");
+            // Still within the 4 seconds, whatever the test's pace.
+            set_lock_stamp(form, server_time_text());
+            retry.tick();
+            EXPECT_TRUE(retry.paused());
+            EXPECT_EQ(retry.message(), NumberRetry::refused_text);
+            // A locked request made while the popup waits gets nothing at once.
+            EXPECT_EQ(common::next_document_number(other, form, true), "");
+            EXPECT_EQ(windows, 1);
+
+            set_lock_stamp(form, c.unreadable ? std::string("??") : server_time_text(-10));
+            retry.resume();
+            for (int i = 0; i < 5; ++i) retry.tick();
+            EXPECT_TRUE(retry.finished());
+            stamp_when_obtained = form_column(form, "获取时间");
+            return retry.number();
+        });
+
+        EXPECT_EQ(common::next_document_number(other, form, true), "XS000042");
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(common::parse_datetime(stamp_when_obtained).has_value()) << stamp_when_obtained;
+        EXPECT_EQ(common::pending_number_form(), form);
+        common::set_number_retry_window(nullptr);
+        run("delete from setup_biaodan");
+    }
+}
+
+TEST_F(NumberingTest, RetryEndsWithoutANumberWhenTheDatabaseIsGone) {
+    enum class Gone { closed_component, table_dropped, database_dropped };
+    struct Case {
+        const char* what;
+        Gone how;
+    };
+    std::vector<Case> cases = {{"component closed", Gone::closed_component}, {"table dropped", Gone::table_dropped}};
+    if (testsupport::is_mariadb()) cases.push_back({"database dropped", Gone::database_dropped});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TestDatabase fresh;
+        Database& first = fresh.db();
+        first.execute("CREATE TABLE setup_biaodan ([ID] INTEGER, [表单名称] VARCHAR(40), [码头] VARCHAR(10),"
+                      " [年] VARCHAR(10), [月] VARCHAR(10), [日] VARCHAR(10), [流水位数] INTEGER, [流水] INTEGER,"
+                      " [当前获取帐号] VARCHAR(40), [获取时间] VARCHAR(30))");
+        first.execute("CREATE TABLE setup_biaodan_z_js ([ID] INTEGER, [角色策略] VARCHAR(40), [业务名称] VARCHAR(40),"
+                      " [分组号] VARCHAR(20))");
+        first.execute("CREATE TABLE system_password ([ID] INTEGER, [登陆名] VARCHAR(40), [角色策略] VARCHAR(40))");
+        ASSERT_TRUE(first.execute("insert into setup_biaodan ([表单名称],[码头],[流水位数],[流水]) values (" +
+                                  first.literal(form) + ",'XS',6,42)"))
+            << first.last_error();
+        Database second;
+        ASSERT_TRUE(second.open(fresh.connection_text())) << second.last_error();
+        ASSERT_EQ(common::next_document_number(first, form, true), "XS000042");
+
+        int windows = 0, attempts = 0;
+        common::set_number_retry_window([&](const std::string& waiting_form) {
+            ++windows;
+            switch (c.how) {
+            case Gone::closed_component: second.close(); break;
+            case Gone::table_dropped: EXPECT_TRUE(first.execute("drop table setup_biaodan")); break;
+            case Gone::database_dropped:
+                EXPECT_TRUE(first.execute("drop database [" + fresh.database + "]")) << first.last_error();
+                break;
+            }
+            NumberRetry retry(waiting_form);
+            const std::string number = common::run_number_retry(retry, [](int) {});
+            attempts = retry.attempts();
+            return number;
+        });
+        EXPECT_EQ(common::next_document_number(second, form, true), "");
+        EXPECT_EQ(windows, 1);
+        EXPECT_EQ(attempts, NumberRetry::max_failed_attempts);
+        common::set_number_retry_window(nullptr);
+        common::set_remembered_database(nullptr);
+    }
+}
+
+} // namespace
