@@ -1,0 +1,37 @@
+// A small demo shop on top of the installation data, and a generator of a
+// large shop for benchmarks. Both are deterministic: the same call writes
+// the same rows.
+#pragma once
+
+#include "db/schema.h"
+
+namespace db {
+
+// The second warehouse of the demo and the large shop (the first is
+// main_warehouse of the installation data).
+inline constexpr const char* store_warehouse = "门店仓";
+
+// A convenience store: some three hundred goods in ten categories with
+// package sizes, barcodes and prices; stock with batches in two warehouses;
+// workshop stock; members in two categories with points rules, levels and
+// gift rules; goods gift rules and gift stock; customers, salespersons,
+// clerks and the store name. Needs load_installation_data first. One
+// transaction.
+Result load_demo_shop(platform::db::Database& database);
+
+struct LargeShopSize {
+    long long goods = 0;       // rows of 商品
+    long long stock_rows = 0;  // rows of shop_num_hp (two warehouses)
+    long long orders = 0;      // rows of 销售订货
+    long long order_lines = 0; // rows of 销售订货明细
+};
+
+// scale 1 gives 100,000 goods, 200,000 stock rows and 1,000,000 order lines.
+LargeShopSize large_shop_size(double scale);
+
+// Writes a large shop with multi-row INSERTs, committing every few thousand
+// rows, and advances the 销售订货 serial past the numbers it used. Needs
+// load_installation_data first.
+Result load_large_shop(platform::db::Database& database, double scale);
+
+} // namespace db

@@ -1,0 +1,248 @@
+#include "db/schema.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace db {
+
+extern const char* const schema_source_text; // schema_text.cpp, generated from schema.txt
+
+using platform::db::Engine;
+
+const ColumnDef* TableDef::column(const std::string& wanted) const {
+    for (const auto& c : columns)
+        if (c.name == wanted) return &c;
+    return nullptr;
+}
+
+namespace {
+
+[[noreturn]] void malformed(int line_number, const std::string& line, const char* why) {
+    std::fprintf(stderr, "db/schema.txt line %d: %s: %s\n", line_number, why, line.c_str());
+    std::abort();
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// "[a] [b] rest" -> names a, b and the rest after the last bracket.
+std::vector<std::string> bracketed_names(const std::string& text, std::string& rest, int n, const std::string& line) {
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (true) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size() || text[pos] != '[') break;
+        auto close = text.find(']', pos);
+        if (close == std::string::npos) malformed(n, line, "unclosed [");
+        names.push_back(text.substr(pos + 1, close - pos - 1));
+        if (names.back().empty()) malformed(n, line, "empty name");
+        pos = close + 1;
+    }
+    rest = trim(text.substr(pos));
+    return names;
+}
+
+bool parse_int(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 4) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    out = std::atoi(text.c_str());
+    return out > 0;
+}
+
+ColumnDef parse_column(const std::string& name, const std::string& type, int n, const std::string& line) {
+    ColumnDef c;
+    c.name = name;
+    auto open = type.find('(');
+    std::string base = type.substr(0, open);
+    std::string args = open == std::string::npos ? "" : type.substr(open + 1);
+    if (open != std::string::npos) {
+        if (args.empty() || args.back() != ')') malformed(n, line, "bad type arguments");
+        args.pop_back();
+    }
+    if (base == "VARCHAR") {
+        c.type = ColumnType::Varchar;
+        if (!parse_int(args, c.length)) malformed(n, line, "VARCHAR needs a length");
+    } else if (base == "DECIMAL") {
+        c.type = ColumnType::Decimal;
+        auto comma = args.find(',');
+        if (comma == std::string::npos || !parse_int(args.substr(0, comma), c.precision) ||
+            !parse_int(args.substr(comma + 1), c.scale) || c.scale > c.precision)
+            malformed(n, line, "DECIMAL needs precision and scale");
+    } else if (!args.empty() || open != std::string::npos) {
+        malformed(n, line, "type takes no arguments");
+    } else if (base == "INTEGER") {
+        c.type = ColumnType::Integer;
+    } else if (base == "DATE") {
+        c.type = ColumnType::Date;
+    } else if (base == "DATETIME") {
+        c.type = ColumnType::DateTime;
+    } else if (base == "TIME") {
+        c.type = ColumnType::Time;
+    } else if (base == "TEXT") {
+        c.type = ColumnType::Text;
+    } else {
+        malformed(n, line, "unknown type");
+    }
+    return c;
+}
+
+std::vector<TableDef> parse_schema(const std::string& source) {
+    std::vector<TableDef> tables;
+    std::map<std::string, std::vector<ColumnDef>> groups;
+    std::vector<ColumnDef>* columns = nullptr; // of the table or group being read
+    TableDef* table = nullptr;
+    std::istringstream in(source);
+    std::string raw;
+    int n = 0;
+    while (std::getline(in, raw)) {
+        ++n;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("table ", 0) == 0 || line.rfind("group ", 0) == 0) {
+            std::string name = trim(line.substr(6));
+            if (name.empty()) malformed(n, line, "missing name");
+            if (line[0] == 't') {
+                for (const auto& t : tables)
+                    if (t.name == name) malformed(n, line, "table declared twice");
+                tables.push_back(TableDef{name, {}, {}});
+                table = &tables.back();
+                columns = &table->columns;
+            } else {
+                if (groups.count(name)) malformed(n, line, "group declared twice");
+                table = nullptr;
+                columns = &groups[name];
+            }
+            continue;
+        }
+        if (!columns) malformed(n, line, "outside a table");
+        if (line.rfind("use ", 0) == 0) {
+            auto g = groups.find(trim(line.substr(4)));
+            if (g == groups.end()) malformed(n, line, "unknown group");
+            columns->insert(columns->end(), g->second.begin(), g->second.end());
+            continue;
+        }
+        if (line.rfind("unique ", 0) == 0 || line.rfind("index ", 0) == 0) {
+            if (!table) malformed(n, line, "index inside a group");
+            bool unique = line[0] == 'u';
+            std::string rest;
+            auto names = bracketed_names(line.substr(unique ? 7 : 6), rest, n, line);
+            if (names.empty() || !rest.empty()) malformed(n, line, "index needs [columns] only");
+            table->indexes.push_back(IndexDef{names, unique});
+            continue;
+        }
+        std::string rest;
+        auto names = bracketed_names(line, rest, n, line);
+        if (names.size() != 1) malformed(n, line, "a column line names one [column]");
+        std::string type = rest, flag;
+        if (auto space = rest.find(' '); space != std::string::npos) {
+            type = rest.substr(0, space);
+            flag = trim(rest.substr(space + 1));
+        }
+        ColumnDef c = parse_column(names[0], type, n, line);
+        for (const auto& existing : *columns)
+            if (existing.name == c.name) malformed(n, line, "column declared twice");
+        if (c.name == "ID") malformed(n, line, "[ID] is added to every table by itself");
+        columns->push_back(c);
+        if (!flag.empty()) {
+            if (!table) malformed(n, line, "index inside a group");
+            if (flag != "unique" && flag != "index") malformed(n, line, "unknown column flag");
+            table->indexes.push_back(IndexDef{{c.name}, flag == "unique"});
+        }
+    }
+    for (const auto& t : tables)
+        for (const auto& ix : t.indexes)
+            for (const auto& col : ix.columns)
+                if (!t.column(col)) malformed(0, t.name + "." + col, "index on an unknown column");
+    return tables;
+}
+
+std::string type_text(Engine engine, const ColumnDef& c) {
+    switch (c.type) {
+    case ColumnType::Varchar: return "VARCHAR(" + std::to_string(c.length) + ")";
+    case ColumnType::Decimal:
+        return "DECIMAL(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
+    case ColumnType::Integer: return engine == Engine::MySQL ? "INT" : "INTEGER";
+    case ColumnType::Date: return "DATE";
+    case ColumnType::DateTime: return engine == Engine::PostgreSQL ? "TIMESTAMP" : "DATETIME";
+    case ColumnType::Time: return "TIME";
+    case ColumnType::Text: return "TEXT";
+    }
+    return "TEXT";
+}
+
+std::string id_column(Engine engine) {
+    switch (engine) {
+    case Engine::SQLite: return "[ID] INTEGER PRIMARY KEY AUTOINCREMENT";
+    case Engine::MySQL: return "[ID] INT NOT NULL AUTO_INCREMENT PRIMARY KEY";
+    default: return "[ID] INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    }
+}
+
+} // namespace
+
+const std::vector<TableDef>& schema_tables() {
+    static const std::vector<TableDef> tables = parse_schema(schema_source_text);
+    return tables;
+}
+
+const TableDef* schema_table(const std::string& name) {
+    for (const auto& t : schema_tables())
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+std::vector<std::string> render_schema(Engine engine) {
+    if (engine != Engine::SQLite && engine != Engine::MySQL && engine != Engine::PostgreSQL) return {};
+    std::vector<std::string> statements;
+    for (const auto& t : schema_tables()) {
+        std::string create = "CREATE TABLE [" + t.name + "] (" + id_column(engine);
+        for (const auto& c : t.columns) {
+            create += ", [" + c.name + "] " + type_text(engine, c);
+            // Texts are compared with <> and inserted without some columns,
+            // so an absent text must read as '' and never as NULL.
+            if (c.is_text()) create += " NOT NULL DEFAULT ''";
+        }
+        create += ")";
+        // utf8mb4_bin compares texts byte for byte, as SQLite does.
+        if (engine == Engine::MySQL) create += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+        statements.push_back(platform::db::render_identifiers(engine, create));
+
+        // Index names are numbered rather than spelled from the columns:
+        // PostgreSQL cuts names at 63 bytes and Chinese names are long.
+        int number = 0;
+        for (const auto& ix : t.indexes) {
+            std::string cols;
+            for (const auto& c : ix.columns) cols += (cols.empty() ? "[" : ", [") + c + "]";
+            std::string name = (ix.unique ? "ux_" : "ix_") + t.name + "_" + std::to_string(++number);
+            std::string stmt = std::string(ix.unique ? "CREATE UNIQUE INDEX [" : "CREATE INDEX [") + name + "] ON [" +
+                               t.name + "] (" + cols + ")";
+            statements.push_back(platform::db::render_identifiers(engine, stmt));
+        }
+    }
+    return statements;
+}
+
+Result create_schema(platform::db::Database& database) {
+    Result result;
+    if (!database.is_open()) return {false, "the database is not open"};
+    auto statements = render_schema(database.engine());
+    if (statements.empty())
+        return {false, std::string("no schema for the database engine ") + platform::db::engine_name(database.engine())};
+    for (const auto& statement : statements) {
+        if (!database.execute(statement)) {
+            result.ok = false;
+            result.error = statement + ": " + database.last_error();
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace db

@@ -1,0 +1,137 @@
+// The schema created on a real database (SQLite, and MariaDB on its run).
+#include "db/schema.h"
+#include "tests/support/test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using platform::db::Database;
+
+class SchemaOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::Result r = db::create_schema(db());
+        ASSERT_TRUE(r) << r.error;
+    }
+    Database& db() { return tdb_.db(); }
+
+    // An insert that sets `columns` to `value` and leaves the rest to their defaults.
+    bool insert(const db::TableDef& t, const std::vector<std::string>& columns, const std::string& value) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const auto& c : columns) values.emplace_back(c, value);
+        return insert(t, values);
+    }
+    bool insert(const db::TableDef& t, const std::vector<std::pair<std::string, std::string>>& values) {
+        std::string names, literals;
+        for (const auto& [c, v] : values) {
+            names += (names.empty() ? "" : ",") + platform::db::quote_identifier(c);
+            literals += (literals.empty() ? "" : ",") + db().literal(v);
+        }
+        return db().execute("INSERT INTO " + platform::db::quote_identifier(t.name) + " (" + names + ") VALUES (" +
+                            literals + ")");
+    }
+
+    testsupport::TestDatabase tdb_;
+};
+
+TEST_F(SchemaOnDatabase, EveryTableTakesARowWhoseTextsReadEmptyAndNothingElse) {
+    for (const auto& t : db::schema_tables()) {
+        SCOPED_TRACE(t.name);
+        // The first column alone; '7' suits texts and numbers alike.
+        ASSERT_TRUE(insert(t, {t.columns.front().name}, "7")) << db().last_error();
+        auto rows = db().query("SELECT * FROM " + platform::db::quote_identifier(t.name));
+        ASSERT_TRUE(rows.first()) << db().last_error();
+        EXPECT_EQ(rows.field_count(), static_cast<int>(t.columns.size()) + 1);
+        EXPECT_GE(rows.number("ID"), 1);
+        for (std::size_t i = 1; i < t.columns.size(); ++i) {
+            const auto& c = t.columns[i];
+            const auto& f = rows.field(c.name);
+            if (c.is_text()) {
+                EXPECT_FALSE(f.is_null) << c.name;
+                EXPECT_EQ(f.text, "") << c.name;
+            } else {
+                EXPECT_TRUE(f.is_null) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(SchemaOnDatabase, EveryUniqueIndexRefusesADuplicateAndPlainOnesDoNot) {
+    int unique = 0, plain = 0, serial = 0;
+    for (const auto& t : db::schema_tables()) {
+        for (const auto& ix : t.indexes) {
+            SCOPED_TRACE(t.name + " index on " + ix.columns.front());
+            // The same value under test twice; every other unique column of
+            // the table gets a fresh value each time, so only this index decides.
+            auto row = [&] {
+                std::vector<std::pair<std::string, std::string>> values;
+                for (const auto& c : ix.columns) values.emplace_back(c, "K");
+                for (const auto& other : t.indexes)
+                    if (&other != &ix && other.unique)
+                        for (const auto& c : other.columns)
+                            if (std::find(ix.columns.begin(), ix.columns.end(), c) == ix.columns.end())
+                                values.emplace_back(c, "U" + std::to_string(++serial));
+                return values;
+            };
+            ASSERT_TRUE(db().execute("DELETE FROM " + platform::db::quote_identifier(t.name)));
+            ASSERT_TRUE(insert(t, row())) << db().last_error();
+            EXPECT_EQ(insert(t, row()), !ix.unique);
+            (ix.unique ? unique : plain)++;
+        }
+    }
+    EXPECT_EQ(unique, 28);
+    EXPECT_GE(plain, 30);
+}
+
+TEST_F(SchemaOnDatabase, KeepsValuesOfEachTypeAsWritten) {
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* written;
+        double number; // compared as a number when the text differs by engine
+        const char* text; // or compared as text (dates and times)
+    };
+    const Case cases[] = {
+        {"商品", "单价", "2.675", 2.675, nullptr},                       // unit prices keep 3 decimals
+        {"销售订货明细", "单价/kg", "12.345", 12.345, nullptr},
+        {"shop_num_hp", "数量", "0.12345", 0.12345, nullptr},           // quantities keep 5
+        {"客户结帐", "实收帐款", "1234567.89", 1234567.89, nullptr},
+        {"setup_biaodan", "流水", "42", 42, nullptr},
+        {"会员", "截止日期", "2009-03-07", 0, "2009-03-07"},
+        {"list_tx", "提醒时间", "2009-03-07 09:05:03", 0, "2009-03-07 09:05:03"},
+        {"客户结帐", "结帐时间", "09:05:03", 0, "09:05:03"},
+        {"客户", "客户说明", "长文本 'quoted' \\ and ; more", 0, "长文本 'quoted' \\ and ; more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const db::TableDef* t = db::schema_table(c.table);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(db().execute("DELETE FROM " + platform::db::quote_identifier(c.table)));
+        ASSERT_TRUE(insert(*t, {c.column}, c.written)) << db().last_error();
+        auto rows = db().query("SELECT " + platform::db::quote_identifier(c.column) + " FROM " +
+                               platform::db::quote_identifier(c.table));
+        ASSERT_TRUE(rows.first());
+        if (c.text) EXPECT_EQ(rows.text(1).substr(0, std::string(c.text).size()), c.text);
+        else EXPECT_DOUBLE_EQ(rows.number(1), c.number);
+    }
+}
+
+TEST_F(SchemaOnDatabase, CreatingItAgainReportsTheFirstFailure) {
+    db::Result again = db::create_schema(db());
+    EXPECT_FALSE(again);
+    // The statement that failed (the first table) and the driver's words.
+    EXPECT_NE(again.error.find("system_info"), std::string::npos) << again.error;
+    EXPECT_GT(again.error.size(), db::render_schema(db().engine()).front().size() + 2);
+}
+
+TEST(SchemaCreation, RefusesAClosedDatabase) {
+    Database closed;
+    db::Result r = db::create_schema(closed);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error.empty());
+}
+
+} // namespace

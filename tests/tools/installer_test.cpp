@@ -1,0 +1,332 @@
+// The installation tool builds a program folder that the programs can start
+// from: on SQLite (kind 4) and on MariaDB (kind 0) in their runs.
+#include "common/cipher.h"
+#include "common/connection.h"
+#include "common/data_files.h"
+#include "db/installation_data.h"
+#include "platform/files/error_log_file.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/record_file.h"
+#include "tests/support/test_db.h"
+#include "tools/installer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::files::RecordField;
+
+// RETAIL_HOME set for one test, as a program started in the folder sees it.
+class ProgramHome {
+public:
+    explicit ProgramHome(const std::string& folder) {
+        if (const char* v = std::getenv("RETAIL_HOME")) saved_ = v;
+        ::setenv("RETAIL_HOME", folder.c_str(), 1);
+    }
+    ~ProgramHome() {
+        if (saved_) ::setenv("RETAIL_HOME", saved_->c_str(), 1);
+        else ::unsetenv("RETAIL_HOME");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = (fs::path(tdb_.folder()) / "program").string(); }
+
+    tools::InstallOptions options() const {
+        tools::InstallOptions o;
+        o.program_folder = folder_;
+        o.kind = tdb_.kind;
+        o.server = tdb_.server;
+        o.database = tdb_.database;
+        o.user = tdb_.user;
+        o.password = tdb_.password;
+        o.port = tdb_.port;
+        return o;
+    }
+    std::string lib(const char* name) const { return (fs::path(folder_) / "lib" / name).string(); }
+    std::string file(const char* name) const { return (fs::path(folder_) / name).string(); }
+
+    // The deciphered fields of lib/Connect.dat.
+    std::vector<std::string> connection_fields() {
+        std::vector<RecordField> fields;
+        auto error = platform::files::read_record_file(lib("Connect.dat"), platform::files::data_file_key(), fields,
+                                                       std::vector<RecordField::Kind>(7, RecordField::Kind::Text));
+        EXPECT_EQ(error, platform::files::RecordFileError::None);
+        std::vector<std::string> out;
+        for (const auto& f : fields) out.push_back(common::rc4_decrypt_hex(f.value, common::text_cipher_key()));
+        return out;
+    }
+
+    testsupport::TestDatabase tdb_;
+    std::string folder_;
+};
+
+TEST_F(Installer, BuildsAFolderTheProgramsStartFrom) {
+    auto result = tools::install_program_folder(options());
+    ASSERT_TRUE(result.ok()) << result.error;
+
+    for (const char* name : {"systeminfo.dat", "Connect.dat", "errorlog.dat"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(lib(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+
+    // The connection settings decipher to the fields given; field 1 is empty
+    // until a program connects.
+    const auto fields = connection_fields();
+    ASSERT_EQ(fields.size(), 7u);
+    const std::vector<std::string> expected = {"", tdb_.server, tdb_.database, tdb_.user, tdb_.password, tdb_.port,
+                                               tdb_.kind};
+    EXPECT_EQ(fields, expected);
+    std::ifstream raw(lib("Connect.dat"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(raw)), {});
+    EXPECT_EQ(bytes.find(tdb_.database), std::string::npos) << "the database field is stored in clear";
+
+    // The system-info record: twelve fields of the kinds the programs read.
+    std::vector<RecordField> info;
+    using K = RecordField::Kind;
+    ASSERT_EQ(platform::files::read_record_file(lib("systeminfo.dat"), platform::files::data_file_key(), info,
+                                                {K::Text, K::Text, K::Bytes, K::Text, K::Text, K::Text, K::Text,
+                                                 K::Text, K::Bytes, K::Text, K::Text, K::Bytes}),
+              platform::files::RecordFileError::None);
+    ASSERT_EQ(info.size(), 12u);
+    EXPECT_EQ(info[0].value, "零售管理系统");
+    EXPECT_EQ(info[1].value, "1.0");
+    EXPECT_EQ(info[10].value, "");
+
+    std::vector<platform::files::ErrorLogRecord> log;
+    ASSERT_TRUE(platform::files::read_error_log(lib("errorlog.dat"), log));
+    EXPECT_TRUE(log.empty());
+
+    // The connection text built from the file's fields reaches the database
+    // the tool filled.
+    const std::string text = fields[6] == "4" ? fields[2]
+                                              : "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + fields[1] + ";DATABASE=" +
+                                                    fields[2] + ";UID=" + fields[3] + ";PWD=" + fields[4] +
+                                                    ";PORT=" + fields[5] + ";";
+    platform::db::Database db;
+    ASSERT_TRUE(db.open(text)) << db.last_error();
+    auto admin = db.query("SELECT [密码],[角色策略] FROM [system_password] WHERE [登陆名]=" + db.literal("管理员"));
+    ASSERT_TRUE(admin.first()) << db.last_error();
+    EXPECT_EQ(admin.text(2), "管理员");
+    EXPECT_EQ(common::rc4_decrypt_hex(admin.text(1), common::text_cipher_key()), db::administrator_initial_password());
+
+    // And the programs' own start-up reads the same folder.
+    ProgramHome home(folder_);
+    EXPECT_EQ(common::read_system_info(), "零售管理系统");
+    platform::db::Database program;
+    ASSERT_TRUE(common::connect_database(program)) << program.last_error();
+    auto forms = program.query("SELECT COUNT([ID]) FROM [setup_biaodan]");
+    ASSERT_TRUE(forms.first());
+    EXPECT_EQ(forms.number(1), 16);
+}
+
+TEST_F(Installer, WritesTheTillsDefaultSettings) {
+    ASSERT_TRUE(tools::install_program_folder(options()).ok());
+    struct Setting {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Setting settings[] = {
+        {"sysset.ini", "possale", "inface", "6316128"},      {"sysset.ini", "possale", "comuputer", "1"},
+        {"sysset.ini", "possale", "adminuser", "管理员"},    {"sysset.ini", "possale", "neinavsale", "0"},
+        {"sysset.ini", "possale", "printtamode", "0"},       {"sysset.ini", "vascasboin", "casboctrd", "255"},
+        {"sysset.ini", "vascossigin", "vascretctrt", "12"},  {"systeminfo.ini", "possaleinfo", "memselinfo", "0"},
+    };
+    for (const auto& s : settings)
+        EXPECT_EQ(platform::files::ini_read(file(s.file), s.section, s.key, "<missing>"), s.value) << s.key;
+    // Empty posstorer means the first warehouse; the key is left out.
+    EXPECT_EQ(platform::files::ini_read(file("sysset.ini"), "possale", "posstorer", "<missing>"), "<missing>");
+    EXPECT_TRUE(fs::exists(file("tableprintset.ini")));
+}
+
+TEST_F(Installer, InstallingAgainKeepsSettingsAndTheErrorLog) {
+    ASSERT_TRUE(tools::install_program_folder(options()).ok());
+    ASSERT_TRUE(platform::files::ini_write(file("sysset.ini"), "possale", "comuputer", "7"));
+    ASSERT_TRUE(platform::files::ini_delete_key(file("sysset.ini"), "possale", "printchuku"));
+    ASSERT_TRUE(platform::files::append_error_log(lib("errorlog.dat"), {"管理员", "2009-03-07 09:05:03", "失败"}));
+
+    testsupport::TestDatabase second;
+    auto o = options();
+    o.server = second.server;
+    o.database = second.database;
+    auto result = tools::install_program_folder(o);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(platform::files::ini_read(file("sysset.ini"), "possale", "comuputer"), "7");
+    EXPECT_EQ(platform::files::ini_read(file("sysset.ini"), "possale", "printchuku", "<missing>"), "0");
+    std::vector<platform::files::ErrorLogRecord> log;
+    ASSERT_TRUE(platform::files::read_error_log(lib("errorlog.dat"), log));
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(connection_fields()[2], second.database);
+}
+
+TEST_F(Installer, LoadsTheDemoShopWhenAsked) {
+    auto o = options();
+    o.demo = true;
+    o.title = "演示超市";
+    auto result = tools::install_program_folder(o);
+    ASSERT_TRUE(result.ok()) << result.error;
+    auto goods = tdb_.db().query("SELECT COUNT([ID]) FROM [商品]");
+    ASSERT_TRUE(goods.first());
+    EXPECT_GE(goods.number(1), 300);
+    ProgramHome home(folder_);
+    EXPECT_EQ(common::read_system_info(), "演示超市");
+}
+
+TEST_F(Installer, AnInstalledDatabaseIsRefusedAndTheFolderLeftAlone) {
+    ASSERT_TRUE(tools::install_program_folder(options()).ok());
+    const std::string other = folder_ + "-second";
+    auto o = options();
+    o.program_folder = other;
+    auto result = tools::install_program_folder(o);
+    EXPECT_EQ(result.status, tools::InstallStatus::Failed);
+    EXPECT_NE(result.error.find("cannot create the tables"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(fs::path(other) / "lib" / "Connect.dat"));
+}
+
+TEST_F(Installer, AConnectionThatFailsIsReportedInWords) {
+    std::vector<tools::InstallOptions> cases;
+    auto unreachable = options();
+    unreachable.kind = "0";
+    unreachable.server = "127.0.0.1";
+    unreachable.port = "1"; // nothing listens there
+    unreachable.database = "shop";
+    cases.push_back(unreachable);
+    auto no_driver = options();
+    no_driver.kind = "4";
+    no_driver.database = "DRIVER={No Such Driver};Database=/nowhere;";
+    cases.push_back(no_driver);
+    if (testsupport::is_mariadb()) {
+        auto wrong_password = options();
+        wrong_password.password = "not the password";
+        cases.push_back(wrong_password);
+    }
+    for (const auto& o : cases) {
+        SCOPED_TRACE(o.database);
+        auto result = tools::install_program_folder(o);
+        EXPECT_EQ(result.status, tools::InstallStatus::Failed);
+        EXPECT_EQ(result.error.rfind("cannot connect to the database: ", 0), 0u) << result.error;
+        EXPECT_GT(result.error.size(), std::string("cannot connect to the database: ").size());
+        EXPECT_FALSE(fs::exists(lib("Connect.dat")));
+    }
+}
+
+// ---- the command line ---------------------------------------------------------------
+
+int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
+    std::vector<const char*> argv = {"retail-install"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int code = tools::run_install_command(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (out_text) *out_text = out.str();
+    if (err_text) *err_text = err.str();
+    return code;
+}
+
+TEST(InstallCommand, RefusesBadArgumentsWithExitCode2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--kind", "4", "--database", "DRIVER={SQLite3};Database=/tmp/x.db;"}, "no program folder"},
+        {{"--folder", "/tmp/x"}, "database kind"},
+        {{"--folder", "/tmp/x", "--kind", "1", "--server", "s", "--database", "d"}, "database kind"},
+        {{"--folder", "/tmp/x", "--kind", "abc"}, "database kind"},
+        {{"--folder", "/tmp/x", "--kind", "0", "--database", "shop"}, "no database server"},
+        {{"--folder", "/tmp/x", "--kind", "0", "--server", "h"}, "no database name"},
+        {{"--folder", "/tmp/x", "--kind", "4"}, "connection text"},
+        {{"--folder", "/tmp/x", "--kind", "0", "--server", "h", "--database", "d", "--port", "33o6"}, "port"},
+        {{"--folder", "/tmp/x", "--colour", "red"}, "unknown argument --colour"},
+        {{"--folder"}, "needs a value"},
+        {{"--folder", "/tmp/x", "--kind", "0", "--password-env", "RETAIL_NO_SUCH_VARIABLE_FOR_TESTS"}, "not set"},
+        {{"--password", "a", "--password-env", "HOME"}, "not both"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(run(c.args, nullptr, &err), 2) << c.said;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.said << ": " << err;
+    }
+    std::string out;
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_NE(out.find("--password-env"), std::string::npos);
+}
+
+TEST(InstallCommand, BuildsTheConnectionTextsTheProgramsUse) {
+    tools::InstallOptions o;
+    o.server = "db.local";
+    o.database = "shop";
+    o.user = "u";
+    o.password = "p";
+    o.port = "3306";
+    o.kind = "0";
+    EXPECT_EQ(tools::connection_texts(o),
+              std::vector<std::string>{"DRIVER={MySQL ODBC 3.51 Driver};SERVER=db.local;DATABASE=shop;UID=u;PWD=p;PORT=3306;"});
+    o.kind = "7";
+    EXPECT_EQ(tools::connection_texts(o),
+              (std::vector<std::string>{"DRIVER={PostgreSQL ANSI};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;",
+                                        "DRIVER={PostgreSQL Unicode};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;"}));
+    o.kind = "4.0";
+    o.database = "DRIVER={SQLite3};Database=/tmp/a.db;";
+    EXPECT_EQ(tools::connection_texts(o), std::vector<std::string>{"DRIVER={SQLite3};Database=/tmp/a.db;"});
+    o.kind = "5";
+    EXPECT_TRUE(tools::connection_texts(o).empty());
+}
+
+// The built executable, as an installer script runs it: the password comes
+// from the environment, never from the command line.
+class InstallExecutable : public Installer {
+protected:
+    int run_tool(const std::vector<std::string>& args, std::string& err) {
+        std::string command = "'" RETAIL_INSTALL_EXE "'";
+        for (const auto& a : args) command += " '" + a + "'";
+        const std::string err_file = tdb_.folder() + "/stderr.txt";
+        command += " >/dev/null 2>'" + err_file + "'";
+        int status = std::system(command.c_str());
+        std::ifstream in(err_file);
+        err.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
+    ::setenv("RETAIL_TEST_INSTALL_DB_PASSWORD", tdb_.password.c_str(), 1);
+    std::vector<std::string> args = {"--folder", folder_, "--kind", tdb_.kind, "--database", tdb_.database,
+                                     "--password-env", "RETAIL_TEST_INSTALL_DB_PASSWORD"};
+    if (tdb_.kind == "0")
+        for (const auto& extra : {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user,
+                                  std::string("--port"), tdb_.port})
+            args.push_back(extra);
+    std::string err;
+    EXPECT_EQ(run_tool(args, err), 0) << err;
+    ::unsetenv("RETAIL_TEST_INSTALL_DB_PASSWORD");
+    EXPECT_EQ(connection_fields()[4], tdb_.password);
+}
+
+TEST_F(InstallExecutable, ExitsWith1WhenTheDatabaseCannotBeReached) {
+    std::string err;
+    EXPECT_EQ(run_tool({"--folder", folder_, "--kind", "0", "--server", "127.0.0.1", "--port", "1", "--database",
+                        "shop", "--user", "nobody"},
+                       err),
+              1);
+    EXPECT_NE(err.find("cannot connect to the database"), std::string::npos) << err;
+    EXPECT_EQ(run_tool({"--folder", folder_, "--kind", "9"}, err), 2);
+    EXPECT_NE(err.find("database kind"), std::string::npos) << err;
+}
+
+} // namespace

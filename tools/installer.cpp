@@ -1,0 +1,263 @@
+#include "tools/installer.h"
+
+#include "common/connection.h"
+#include "common/data_files.h"
+#include "db/demo_shop.h"
+#include "db/installation_data.h"
+#include "db/schema.h"
+#include "platform/db/database.h"
+#include "platform/files/error_log_file.h"
+#include "platform/files/ini_file.h"
+#include "platform/text/text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kind as the programs read it (a number, matched within 1e-7); only
+// the kinds whose drivers exist here can be installed.
+std::string canonical_kind(const std::string& kind) {
+    const std::string t = platform::text::trim(kind);
+    if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos) return {};
+    double k = platform::text::to_number(t);
+    for (const char* known : {"0", "4", "7"})
+        if (std::fabs(k - std::atof(known)) <= 1e-7) return known;
+    return {};
+}
+
+bool all_digits(const std::string& text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+InstallResult bad(std::string why) { return {InstallStatus::BadArguments, std::move(why)}; }
+InstallResult failed(std::string why) { return {InstallStatus::Failed, std::move(why)}; }
+
+InstallResult check(const InstallOptions& o) {
+    if (o.program_folder.empty()) return bad("no program folder given");
+    std::string kind = canonical_kind(o.kind);
+    if (kind.empty())
+        return bad("the database kind must be 0 (MySQL or MariaDB), 4 (an ODBC connection text) or 7 (PostgreSQL), not \"" +
+                   o.kind + "\"");
+    if (kind == "4") {
+        if (o.database.empty()) return bad("kind 4 needs the whole ODBC connection text as the database field");
+    } else {
+        if (o.server.empty()) return bad("no database server given");
+        if (o.database.empty()) return bad("no database name given");
+    }
+    if (!all_digits(o.port)) return bad("the port must be a number, not \"" + o.port + "\"");
+    return {};
+}
+
+// The settings the till reads, each with the value the till falls back to
+// when the key is missing, so a fresh folder behaves as an empty one would.
+// [possale] posstorer is left out: empty means the first warehouse.
+const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>> sysset_defaults = {
+    {"possale",
+     {{"inface", "6316128"},
+      {"comuputer", "1"},
+      {"cleardaogou", "0"},
+      {"clearyinye", "0"},
+      {"neinavsale", "0"},
+      {"uscossowe", "0"},
+      {"adminuser", "管理员"},
+      {"printchuku", "0"},
+      {"printtamode", "0"}}},
+    {"vascasboin",
+     {{"casboport", ""}, {"casboctra", "27"}, {"casboctrb", "0"}, {"casboctrc", "60"}, {"casboctrd", "255"}}},
+    {"vascossigin",
+     {{"vascossport", ""},
+      {"vascretctrt", "12"},
+      {"vascossctra", "27"},
+      {"vascossctrb", "81"},
+      {"vascossctrc", "65"},
+      {"vascossctrd", "13"}}},
+};
+
+const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>> systeminfo_defaults = {
+    {"possaleinfo", {{"memselinfo", "0"}}},
+    {"erpsale", {{"send_bzt", "0"}}},
+};
+
+// Writes each default whose key is missing, so a folder installed again
+// keeps the settings made since.
+bool write_missing(const std::string& path,
+                   const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>>& sections) {
+    for (const auto& [section, keys] : sections) {
+        std::vector<std::string> present = platform::files::ini_keys(path, section);
+        for (const auto& [key, value] : keys) {
+            bool found = false;
+            for (const auto& p : present) found = found || platform::text::iequals(p, key);
+            if (!found && !platform::files::ini_write(path, section, key, value)) return false;
+        }
+    }
+    return true;
+}
+
+std::string path_in(const std::string& folder, const char* relative) { return (fs::path(folder) / relative).string(); }
+
+InstallResult write_folder(const InstallOptions& o, const std::string& kind) {
+    const std::string lib = path_in(o.program_folder, "lib");
+
+    common::SystemInfoRecord info;
+    info.field1 = o.title;
+    info.field2 = o.caption;
+    const std::string systeminfo = path_in(lib, "systeminfo.dat");
+    if (!common::write_system_info(systeminfo, info)) return failed("cannot write " + systeminfo);
+
+    // Field 1 (the text that last connected) is written by the programs.
+    common::ConnectionSettings settings{"", o.server, o.database, o.user, o.password, o.port, kind};
+    const std::string connect = path_in(lib, "Connect.dat");
+    if (!common::write_connection_file(connect, settings)) return failed("cannot write " + connect);
+
+    // An error log from an earlier installation is history; keep it.
+    const std::string errorlog = path_in(lib, "errorlog.dat");
+    if (!fs::exists(errorlog) && !platform::files::create_error_log(errorlog))
+        return failed("cannot create " + errorlog);
+
+    for (const auto& file : {systeminfo, connect, errorlog})
+        if (::chmod(file.c_str(), 0600) != 0) return failed("cannot restrict the permissions of " + file);
+
+    const std::string sysset = path_in(o.program_folder, "sysset.ini");
+    if (!write_missing(sysset, sysset_defaults)) return failed("cannot write " + sysset);
+    const std::string systeminfo_ini = path_in(o.program_folder, "systeminfo.ini");
+    if (!write_missing(systeminfo_ini, systeminfo_defaults)) return failed("cannot write " + systeminfo_ini);
+    // Per-form print offsets; every key defaults to 0.00 when missing.
+    const std::string tableprintset = path_in(o.program_folder, "tableprintset.ini");
+    if (!fs::exists(tableprintset) && !std::ofstream(tableprintset, std::ios::app))
+        return failed("cannot write " + tableprintset);
+    return {};
+}
+
+const char* usage_text =
+    "usage: retail-install --folder DIR --kind 0|4|7 [--server HOST] [--database NAME] [--user USER]\n"
+    "                      [--port PORT] [--password-env VAR | --password TEXT] [--demo]\n"
+    "                      [--title TEXT] [--caption TEXT]\n"
+    "  kind 0: MySQL or MariaDB; kind 4: any ODBC source, --database holds the whole\n"
+    "  connection text; kind 7: PostgreSQL. The database password is read from the\n"
+    "  variable named by --password-env, else from RETAIL_DB_PASSWORD; --password\n"
+    "  puts it on the command line, where other users can see it.\n";
+
+} // namespace
+
+std::vector<std::string> connection_texts(const InstallOptions& o) {
+    std::string kind = canonical_kind(o.kind);
+    if (kind == "4") return {o.database};
+    if (kind == "0")
+        return {"DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + o.server + ";DATABASE=" + o.database + ";UID=" + o.user +
+                ";PWD=" + o.password + ";PORT=" + o.port + ";"};
+    if (kind == "7") {
+        std::string rest = ";DATABASE=" + o.database + ";SERVER=" + o.server + ";PORT=" + o.port + ";UID=" + o.user +
+                           ";PWD=" + o.password + ";";
+        return {"DRIVER={PostgreSQL ANSI}" + rest, "DRIVER={PostgreSQL Unicode}" + rest};
+    }
+    return {};
+}
+
+InstallResult install_program_folder(const InstallOptions& options) {
+    if (InstallResult r = check(options); !r.ok()) return r;
+    const std::string kind = canonical_kind(options.kind);
+
+    std::error_code ec;
+    fs::create_directories(fs::path(options.program_folder) / "lib", ec);
+    if (ec) return failed("cannot create the folder " + path_in(options.program_folder, "lib") + ": " + ec.message());
+
+    platform::db::Database database;
+    std::string connect_error;
+    for (const auto& text : connection_texts(options)) {
+        if (database.open(text)) break;
+        connect_error = database.last_error();
+    }
+    if (!database.is_open()) return failed("cannot connect to the database: " + connect_error);
+
+    if (db::render_schema(database.engine()).empty())
+        return failed(std::string("the database engine ") + platform::db::engine_name(database.engine()) +
+                      " is not supported; use SQLite, MariaDB/MySQL or PostgreSQL");
+    if (db::Result r = db::create_schema(database); !r) return failed("cannot create the tables: " + r.error);
+    if (db::Result r = db::load_installation_data(database); !r)
+        return failed("cannot load the installation data: " + r.error);
+    if (options.demo)
+        if (db::Result r = db::load_demo_shop(database); !r) return failed("cannot load the demo shop: " + r.error);
+    database.close();
+
+    return write_folder(options, kind);
+}
+
+int run_install_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    InstallOptions o;
+    std::string password_env;
+    bool password_given = false;
+    const std::vector<std::pair<const char*, std::string*>> valued = {
+        {"--folder", &o.program_folder}, {"--kind", &o.kind},   {"--server", &o.server},
+        {"--database", &o.database},     {"--user", &o.user},   {"--port", &o.port},
+        {"--password-env", &password_env}, {"--title", &o.title}, {"--caption", &o.caption},
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            out << usage_text;
+            return 0;
+        }
+        if (arg == "--demo") {
+            o.demo = true;
+            continue;
+        }
+        std::string* target = nullptr;
+        if (arg == "--password") {
+            target = &o.password;
+            password_given = true;
+        }
+        for (const auto& [name, field] : valued)
+            if (arg == name) target = field;
+        if (!target) {
+            err << "retail-install: unknown argument " << arg << "\n" << usage_text;
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            err << "retail-install: " << arg << " needs a value\n" << usage_text;
+            return 2;
+        }
+        *target = argv[++i];
+    }
+    if (!password_env.empty()) {
+        if (password_given) {
+            err << "retail-install: give --password-env or --password, not both\n";
+            return 2;
+        }
+        const char* value = std::getenv(password_env.c_str());
+        if (!value) {
+            err << "retail-install: the variable " << password_env << " named by --password-env is not set\n";
+            return 2;
+        }
+        o.password = value;
+    } else if (!password_given) {
+        if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) o.password = value;
+    }
+
+    InstallResult r = install_program_folder(o);
+    if (r.status == InstallStatus::BadArguments) {
+        err << "retail-install: " << r.error << "\n" << usage_text;
+        return 2;
+    }
+    if (!r.ok()) {
+        err << "retail-install: " << r.error << "\n";
+        return 1;
+    }
+    out << "retail-install: program folder " << o.program_folder << " is ready"
+        << (o.demo ? " with the demo shop" : "") << "; sign in as " << db::administrator_login << ".\n";
+    return 0;
+}
+
+} // namespace tools

@@ -1,0 +1,46 @@
+// The installation tool: prepares a program folder and its database.
+//
+// It connects with the given connection fields, creates the schema, loads
+// the installation data (and, when asked, the demo shop), and then writes
+// lib/systeminfo.dat, lib/Connect.dat, an empty lib/errorlog.dat and the
+// default ini files. Nothing is written into the folder before the database
+// is ready, so a failed connection leaves the folder as it was.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct InstallOptions {
+    std::string program_folder;
+    // Connection fields as lib/Connect.dat keeps them. kind "0": MySQL or
+    // MariaDB; "4": any ODBC source, `database` holding the whole connection
+    // text; "7": PostgreSQL.
+    std::string kind;
+    std::string server, database, user, password, port;
+    bool demo = false;
+    std::string title = "零售管理系统"; // system-info field 1
+    std::string caption = "1.0";        // system-info field 2
+};
+
+enum class InstallStatus { Ok, BadArguments, Failed };
+
+struct InstallResult {
+    InstallStatus status = InstallStatus::Ok;
+    std::string error; // in words; empty on success
+    bool ok() const { return status == InstallStatus::Ok; }
+};
+
+InstallResult install_program_folder(const InstallOptions& options);
+
+// The connection texts the programs build from the fields, in the order they
+// try them (two for PostgreSQL); empty for a kind the tool does not install.
+std::vector<std::string> connection_texts(const InstallOptions& options);
+
+// The command line: parses the arguments, installs, reports on `out` and
+// `err`, and answers the exit code (0 done, 1 failed, 2 bad arguments).
+int run_install_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+} // namespace tools
