@@ -12,7 +12,7 @@ namespace common {
 namespace {
 
 std::string& last_statement_store() {
-    static std::string statement;
+    thread_local std::string statement; // per thread: tills in tests post from several threads
     return statement;
 }
 

@@ -116,7 +116,7 @@ std::string format_cell(const platform::ui::ListColumn& column, std::string text
 }
 
 std::string& last_grid_statement_store() {
-    static std::string statement;
+    thread_local std::string statement;
     return statement;
 }
 

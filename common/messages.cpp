@@ -12,7 +12,7 @@ namespace ui = platform::ui;
 namespace {
 
 platform::db::Database*& remembered_slot() {
-    static platform::db::Database* database = nullptr;
+    thread_local platform::db::Database* database = nullptr; // the UI thread's; test threads keep their own
     return database;
 }
 

@@ -1,0 +1,89 @@
+#include "till/posting/grid_rows.h"
+
+#include "common/data_access.h"
+#include "common/grid_loader.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+#include <map>
+#include <vector>
+
+namespace till {
+
+namespace {
+
+using StoredValues = std::map<long long, std::map<int, std::string>>; // [ID] -> column -> stored text
+
+// The stored texts of the hidden columns for the rows the grid was loaded
+// from (a loaded row's item number is its [ID]), read before the rows go.
+StoredValues stored_hidden_values(platform::db::Database& db, const platform::ui::ListModel& grid,
+                                  const std::string& table, const std::string& key_condition,
+                                  const std::vector<int>& hidden_columns) {
+    StoredValues stored;
+    if (hidden_columns.empty()) return stored;
+    bool any_loaded_row = false;
+    for (const platform::ui::ListRow& row : grid.rows()) any_loaded_row = any_loaded_row || row.item != 0;
+    if (!any_loaded_row) return stored;
+
+    platform::db::RecordSet records = db.query("select * from " + common::sql_table(table) + " where " + key_condition);
+    for (records.first(); !records.at_end(); records.next()) {
+        std::map<int, std::string>& values = stored[platform::text::to_integer(records.text("ID"))];
+        for (int column : hidden_columns) values[column] = records.text(grid.column_title(column));
+    }
+    records.close();
+    return stored;
+}
+
+} // namespace
+
+bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid, const std::string& key_column,
+                    const std::string& key_value, const std::optional<std::string>& table,
+                    const std::optional<std::pair<std::string, std::string>>& extra) {
+    const std::string target = table && !table->empty() ? *table : grid.tag();
+    if (target.empty()) {
+        common::show_message("错误的标记！");
+        return false;
+    }
+
+    // Columns 1 to last; column 0 is the mark column and is never saved. A
+    // column titled like the key or the extra column is left to them, so a
+    // row never names one column twice.
+    const auto is_own_column = [&](const std::string& title) {
+        return platform::text::iequals(title, key_column) ||
+               (extra && platform::text::iequals(title, extra->first));
+    };
+    std::vector<int> saved_columns, hidden_columns;
+    for (int c = 1; c < grid.column_count(); ++c) {
+        const std::string title = grid.column_title(c);
+        if (title.empty() || is_own_column(title)) continue;
+        saved_columns.push_back(c);
+        if (common::is_column_hidden(db, title)) hidden_columns.push_back(c);
+    }
+
+    const std::string key_condition = common::sql_eq(db, key_column, key_value);
+    const StoredValues stored = stored_hidden_values(db, grid, target, key_condition, hidden_columns);
+
+    if (!common::db_delete(db, target, key_condition)) return false;
+
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const auto kept = stored.find(grid.item(row));
+        std::vector<std::pair<std::string, std::string>> columns;
+        for (int c : saved_columns) {
+            std::string text = grid.cell(row, c);
+            // A hidden column is blank on screen; its stored value stays.
+            if (text.empty() && kept != stored.end()) {
+                const auto value = kept->second.find(c);
+                if (value != kept->second.end()) text = value->second;
+            }
+            if (!text.empty()) columns.emplace_back(grid.column_title(c), text);
+        }
+        columns.emplace_back(key_column, key_value);
+        if (extra) columns.emplace_back(extra->first, extra->second);
+        if (!common::db_insert(db, target, common::sql_values(db, target, columns))) return false;
+    }
+    return true;
+}
+
+} // namespace till

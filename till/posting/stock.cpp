@@ -1,0 +1,369 @@
+#include "till/posting/stock.h"
+
+#include "common/data_access.h"
+#include "common/error_log.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+#include <cmath>
+
+namespace till {
+
+namespace {
+
+using platform::text::is_zero;
+using platform::text::number_text;
+using platform::text::quantity_text;
+using platform::text::to_number;
+
+// What differs between the stocks; everything else is one implementation.
+struct StockBook {
+    const char* stock_table;
+    const char* ledger_table;      // empty: no ledger (workshop)
+    const char* place_column;      // [分仓] or [车间]
+    const char* quantity_column;   // [数量] or [净数量]
+    bool sums_rows;                // the key's quantity is the sum of its rows, else its first row
+    bool package_unit_is_unit;     // a movement with a spec takes the spec's package unit
+};
+
+const StockBook& book_of(StockKind kind) {
+    static const StockBook goods{"shop_num_hp", "jcb_shop_hp", "分仓", "数量", true, true};
+    static const StockBook gift{"shop_num_zp", "jcb_shop_zp", "分仓", "数量", false, false};
+    static const StockBook workshop{"shop_num_hp_cj", "", "车间", "净数量", false, false};
+    switch (kind) {
+    case StockKind::gift: return gift;
+    case StockKind::workshop: return workshop;
+    case StockKind::goods: break;
+    }
+    return goods;
+}
+
+bool pair_takes_part(const std::pair<std::string, std::string>& pair) { return !pair.first.empty(); }
+
+// The optional conditions of a key: " and [规格]=..", " and [条形码]=..", then
+// each extra pair. nullopt when an extra column name cannot be quoted.
+std::optional<std::string> key_tail(Database& db, const StockKey& key, bool with_barcode) {
+    std::string out;
+    if (key.spec) out += " and " + common::sql_eq(db, "规格", *key.spec);
+    if (with_barcode && key.barcode) out += " and " + common::sql_eq(db, "条形码", *key.barcode);
+    for (const auto& pair : key.extra_pairs) {
+        if (!pair_takes_part(pair)) continue;
+        if (platform::db::quote_identifier(pair.first).empty()) return std::nullopt;
+        out += " and " + common::sql_eq(db, pair.first, pair.second);
+    }
+    return out;
+}
+
+std::string key_condition(Database& db, const StockKey& key, const StockBook& book, bool with_barcode = true) {
+    const std::optional<std::string> tail = key_tail(db, key, with_barcode);
+    if (!tail) return {};
+    return common::sql_eq(db, "商品编号", key.item_number) + " and " + common::sql_eq(db, book.place_column, key.warehouse) +
+           *tail;
+}
+
+// The key's optional columns in insert order: spec, barcode, extra pairs.
+void append_key_columns(const StockKey& key, std::vector<std::pair<std::string, std::string>>& columns,
+                        bool with_spec = true) {
+    if (with_spec && key.spec) columns.emplace_back("规格", *key.spec);
+    if (key.barcode) columns.emplace_back("条形码", *key.barcode);
+    for (const auto& pair : key.extra_pairs)
+        if (pair_takes_part(pair)) columns.emplace_back(pair.first, pair.second);
+}
+
+double rounded_for_display(double value) { return platform::text::round_half_away(value, 2); }
+
+std::string id_literal(Database& db, long long id) { return db.literal(std::to_string(id)); }
+
+// The row a write of the key changes: the caller's row when it gave one and
+// it still belongs to the key, else the key's first row by [ID] (0 when the
+// key has no row yet). Inside a transaction the row is read under a lock.
+enum class RowLookup { found, refused, failed };
+
+RowLookup target_row(Database& db, const StockBook& book, const std::string& condition, long long row_id,
+                     long long& found) {
+    std::string statement = "select [ID] from " + common::sql_table(book.stock_table) + " where ";
+    if (row_id != 0)
+        statement += "[ID]=" + id_literal(db, row_id) + " and " + condition;
+    else
+        statement += condition + " order by [ID]";
+    platform::db::RecordSet records = db.in_transaction() ? db.query_for_update(statement) : db.query(statement);
+    // A read that failed must not pass for a missing row: that would create
+    // a second row for the key.
+    if (!records.is_open()) return RowLookup::failed;
+    records.first();
+    found = common::recordset_has_rows(records) ? platform::text::to_integer(records.text("ID")) : 0;
+    records.close();
+    if (row_id != 0 && found != row_id) return RowLookup::refused;
+    return RowLookup::found;
+}
+
+// Logs why a write of the key did not run; false for the caller to return.
+bool refuse(RowLookup lookup, const StockKey& key, long long row_id) {
+    if (lookup == RowLookup::refused)
+        common::log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number +
+                          " in " + key.warehouse + "; nothing written");
+    else
+        common::log_error("stock rows of item " + key.item_number + " in " + key.warehouse +
+                          " could not be read; nothing written");
+    return false;
+}
+
+void log_unusable_key(const StockKey& key) {
+    common::log_error("stock key of item " + key.item_number + " in " + key.warehouse +
+                      " names a column that cannot be used; nothing written");
+}
+
+double conversion_factor(Database& db, const StockBook& book, const std::string& item_number,
+                         const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
+                         const StockKeyPairs& extra_pairs) {
+    if (!spec || spec->empty() || item_number.empty()) return 0;
+
+    const double per_package = to_number(common::db_read_field_where(
+        db, common::object_table_name(db, "规格"), "数量", common::sql_eq(db, "规格名称", *spec)));
+    if (!is_zero(per_package)) return per_package;
+
+    const StockKey key{item_number, {}, spec, barcode, extra_pairs};
+    if (const std::optional<std::string> tail = key_tail(db, key, true)) {
+        const double unit_weight = to_number(common::db_read_field_where(
+            db, book.stock_table, "单位重量", common::sql_eq(db, "商品编号", item_number) + *tail));
+        if (!is_zero(unit_weight)) return unit_weight;
+    }
+
+    const double small_units = to_number(common::db_read_field_where(
+        db, common::object_table_name(db, "商品"), "小单位数量",
+        common::sql_eq(db, "商品编号", item_number) + " and " + common::sql_eq(db, "包装规格", *spec)));
+    if (!is_zero(small_units)) return small_units;
+
+    const double spec_number = to_number(*spec);
+    return is_zero(spec_number) ? 1 : spec_number;
+}
+
+// [单位重量] of a stock row the movement creates.
+std::string new_row_unit_weight(Database& db, StockKind kind, const StockMovement& movement) {
+    const bool has_spec = movement.spec && !movement.spec->empty();
+    std::string w;
+    if (has_spec) {
+        // Every optional part is passed as present: an omitted barcode as empty.
+        w = number_text(conversion_factor(db, book_of(kind), movement.item_number, movement.spec,
+                                          movement.barcode.value_or(std::string()), movement.extra_pairs));
+    } else {
+        w = common::db_read_field_eq(db, common::object_table_name(db, "商品"), "小单位数量", "商品编号",
+                                     movement.item_number);
+        if (to_number(w) <= 1e-7) w = "1";
+    }
+    if (is_zero(to_number(w))) w = has_spec ? number_text(to_number(*movement.spec)) : "1";
+    return quantity_text(to_number(w));
+}
+
+const char* latest_date_column(const std::string& type) {
+    if (type == "入库") return "最新入库日期";
+    if (type == "出库") return "最新出库日期";
+    if (type == "盘点") return "最新盘点日期";
+    return nullptr;
+}
+
+bool apply_movement(Database& db, StockKind kind, const StockMovement& movement) {
+    const StockBook& book = book_of(kind);
+    const StockKey key = movement.key();
+    const std::string condition = key_condition(db, key, book);
+    if (condition.empty()) {
+        log_unusable_key(key);
+        return false;
+    }
+    long long row_id = 0;
+    const RowLookup lookup = target_row(db, book, condition, movement.row_id, row_id);
+    if (lookup != RowLookup::found) return refuse(lookup, key, movement.row_id);
+
+    std::string item_name, item_unit;
+    item_info(db, movement.item_number, &item_name, &item_unit);
+    std::string unit = item_unit;
+    if (book.package_unit_is_unit && movement.spec && !movement.spec->empty()) {
+        const std::string package_unit = spec_package_unit(db, *movement.spec);
+        if (!package_unit.empty() && package_unit != item_unit) unit = package_unit;
+    }
+
+    const std::string balance = quantity_text(movement.new_balance);
+    if (row_id != 0) {
+        if (!common::db_update(db, book.stock_table,
+                               common::sql_assign(db, book.stock_table, {{book.quantity_column, balance}}),
+                               "[ID]=" + id_literal(db, row_id)))
+            return false;
+    } else {
+        std::vector<std::pair<std::string, std::string>> columns{
+            {"商品编号", movement.item_number}, {book.quantity_column, balance}, {book.place_column, movement.warehouse}};
+        if (movement.spec) columns.emplace_back("规格", *movement.spec);
+        columns.emplace_back("单位重量", new_row_unit_weight(db, kind, movement));
+        columns.emplace_back("单位", unit);
+        append_key_columns(key, columns, false);
+        if (!common::db_insert(db, book.stock_table, common::sql_values(db, book.stock_table, columns))) return false;
+        row_id = db.last_insert_id();
+        if (row_id <= 0 && target_row(db, book, condition, 0, row_id) != RowLookup::found)
+            return refuse(RowLookup::failed, key, 0);
+    }
+
+    const char* date_column = latest_date_column(movement.type);
+    if (!date_column) return true; // another kind of movement sets the quantity only
+
+    const std::string date = common::sql_date_text(movement.date);
+    if (!common::db_update(db, book.stock_table, common::sql_assign(db, book.stock_table, {{date_column, date}}),
+                           "[ID]=" + id_literal(db, row_id)))
+        return false;
+
+    const std::string ledger_barcode =
+        movement.barcode ? *movement.barcode
+                         : common::db_read_field_eq(db, book.stock_table, "条形码", "ID", std::to_string(row_id));
+
+    const bool goes_out = movement.type == "出库";
+    const std::string moved = quantity_text(movement.moved_quantity);
+    std::vector<std::pair<std::string, std::string>> ledger{
+        {"商品编号", movement.item_number}, {"商品名称", item_name}, {"结存数量", balance},
+        {"分仓", movement.warehouse}};
+    if (movement.spec) ledger.emplace_back("规格", *movement.spec);
+    ledger.emplace_back("单位", unit);
+    ledger.emplace_back("入库数量", goes_out ? std::string("0.00000") : moved);
+    ledger.emplace_back("出库数量", goes_out ? moved : std::string("0.00000"));
+    ledger.emplace_back("流水号", movement.document_number);
+    ledger.emplace_back("流水日期", date);
+    ledger.emplace_back("流水类型", movement.type);
+    ledger.emplace_back("摘要", movement.summary);
+    ledger.emplace_back("条形码", ledger_barcode);
+    for (const auto& pair : movement.extra_pairs)
+        if (pair_takes_part(pair)) ledger.emplace_back(pair.first, pair.second);
+    return common::db_insert(db, book.ledger_table, common::sql_values(db, book.ledger_table, ledger));
+}
+
+StockKey key_of(const std::string& warehouse, const std::string& item_number, const std::optional<std::string>& spec,
+                const std::optional<std::string>& barcode, const StockKeyPairs& extra_pairs) {
+    return {item_number, warehouse, spec, barcode, extra_pairs};
+}
+
+} // namespace
+
+std::string stock_key_condition(Database& db, const StockKey& key, StockKind kind) {
+    return key_condition(db, key, book_of(kind));
+}
+
+// ---- quantities ---------------------------------------------------------------
+
+double stock_quantity(Database& db, const StockKey& key, StockKind kind) {
+    const StockBook& book = book_of(kind);
+    const std::string condition = key_condition(db, key, book);
+    if (condition.empty()) return 0;
+    if (book.sums_rows) return common::db_sum(db, book.stock_table, book.quantity_column, condition);
+    return to_number(common::db_read_field_where(db, book.stock_table, book.quantity_column,
+                                                 condition + " order by [ID]"));
+}
+
+double current_stock_quantity(Database& db, const std::string& warehouse, const std::string& item_number,
+                              const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
+                              const StockKeyPairs& extra_pairs) {
+    return rounded_for_display(
+        stock_quantity(db, key_of(warehouse, item_number, spec, barcode, extra_pairs), StockKind::goods));
+}
+
+double gift_stock_quantity(Database& db, const std::string& warehouse, const std::string& item_number,
+                           const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
+                           const StockKeyPairs& extra_pairs) {
+    return rounded_for_display(
+        stock_quantity(db, key_of(warehouse, item_number, spec, barcode, extra_pairs), StockKind::gift));
+}
+
+double workshop_net_quantity(Database& db, const std::string& workshop, const std::string& item_number,
+                             const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
+                             const StockKeyPairs& extra_pairs) {
+    return rounded_for_display(
+        stock_quantity(db, key_of(workshop, item_number, spec, barcode, extra_pairs), StockKind::workshop));
+}
+
+std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key, StockKind kind) {
+    const StockBook& book = book_of(kind);
+    const std::string condition = key_condition(db, key, book);
+    if (condition.empty() || !db.in_transaction()) return std::nullopt;
+    const std::string statement = "select [ID],[" + std::string(book.quantity_column) + "] from " +
+                                  common::sql_table(book.stock_table) + " where " + condition + " order by [ID]";
+    platform::db::RecordSet records = db.query_for_update(statement);
+    if (!records.is_open()) return std::nullopt;
+    LockedStock stock;
+    for (records.first(); !records.at_end(); records.next()) {
+        const double quantity = records.number(book.quantity_column);
+        if (stock.row_count == 0) {
+            stock.row_id = platform::text::to_integer(records.text("ID"));
+            stock.row_quantity = quantity;
+        }
+        stock.total_quantity += quantity;
+        ++stock.row_count;
+    }
+    records.close();
+    return stock;
+}
+
+// ---- unit conversion ----------------------------------------------------------
+
+double spec_conversion_factor(Database& db, const std::string& item_number, const std::optional<std::string>& spec,
+                              const std::optional<std::string>& barcode, const StockKeyPairs& extra_pairs) {
+    return conversion_factor(db, book_of(StockKind::goods), item_number, spec, barcode, extra_pairs);
+}
+
+double gift_spec_conversion_factor(Database& db, const std::string& item_number,
+                                   const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
+                                   const StockKeyPairs& extra_pairs) {
+    return conversion_factor(db, book_of(StockKind::gift), item_number, spec, barcode, extra_pairs);
+}
+
+bool item_info(Database& db, const std::string& item_number, std::string* name, std::string* unit,
+               std::string* small_unit) {
+    const std::string table = common::object_table_name(db, "商品");
+    platform::db::RecordSet records =
+        db.query("select * from " + common::sql_table(table) + " where " + common::sql_eq(db, "商品编号", item_number));
+    records.first();
+    if (!common::recordset_has_rows(records)) {
+        records.close();
+        return false;
+    }
+    if (name) *name = records.text("商品名称");
+    if (unit) *unit = records.text("单位");
+    if (small_unit) *small_unit = records.text("小单位");
+    records.close();
+    return true;
+}
+
+std::string spec_package_unit(Database& db, const std::string& spec_name, const std::optional<std::string>& table,
+                              const std::optional<std::string>& spec_number) {
+    const std::string spec_table = table ? *table : common::object_table_name(db, "规格");
+    if (spec_number) return common::db_read_field_eq(db, spec_table, "包装单位", "规格编号", *spec_number);
+    return common::db_read_field_eq(db, spec_table, "包装单位", "规格名称", spec_name);
+}
+
+// ---- movements ------------------------------------------------------------------
+
+bool apply_stock_movement(Database& db, const StockMovement& movement) {
+    return apply_movement(db, StockKind::goods, movement);
+}
+
+bool apply_gift_stock_movement(Database& db, const StockMovement& movement) {
+    return apply_movement(db, StockKind::gift, movement);
+}
+
+bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
+                           long long row_id) {
+    const StockBook& book = book_of(StockKind::workshop);
+    const std::string condition = key_condition(db, key, book);
+    if (condition.empty()) {
+        log_unusable_key(key);
+        return false;
+    }
+    long long row = 0;
+    const RowLookup lookup = target_row(db, book, condition, row_id, row);
+    if (lookup != RowLookup::found) return refuse(lookup, key, row_id);
+    const std::string net = quantity_text(net_quantity);
+    if (row != 0)
+        return common::db_update(db, book.stock_table,
+                                 common::sql_assign(db, book.stock_table, {{"净数量", net}, {"净单位", "kg"}}),
+                                 "[ID]=" + id_literal(db, row));
+    std::vector<std::pair<std::string, std::string>> columns{
+        {"商品编号", key.item_number}, {"净数量", net}, {"车间", key.warehouse}, {"商品名称", item_name}, {"净单位", "kg"}};
+    append_key_columns(key, columns);
+    return common::db_insert(db, book.stock_table, common::sql_values(db, book.stock_table, columns));
+}
+
+} // namespace till

@@ -1,0 +1,173 @@
+// The stock module: goods stock (shop_num_hp with its ledger jcb_shop_hp),
+// gift stock (shop_num_zp / jcb_shop_zp) and workshop stock (shop_num_hp_cj),
+// the key that picks stock rows, the quantity readers and the unit
+// conversion chain.
+//
+// Stock rows change only through apply_stock_movement,
+// apply_gift_stock_movement and update_workshop_stock. A posting reads the
+// quantity on hand of the row it is going to change with
+// locked_stock_quantity (inside its transaction, under a row lock), works
+// out the new balance from that unrounded quantity and passes the row's [ID]
+// back in the movement, so that exactly one row changes even when several
+// rows (batches) match a key.
+//
+// None of these routines begins or commits a transaction: they run inside
+// the caller's transaction when there is one. Writes go through the
+// data-access helpers (a failure is logged and the SQL-error dialog shown)
+// and the routine returns false, so the posting can roll back. Reads never
+// report: a failed read or a missing row reads as 0 or the empty text.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::db { class Database; }
+
+namespace till {
+
+using platform::db::Database;
+
+// Further key columns of a stock row, e.g. ("产品批号", batch number). A pair
+// whose column name is empty takes no part.
+using StockKeyPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The key of a stock row. An omitted spec or barcode takes no part; a given
+// one takes part even when it is empty.
+struct StockKey {
+    std::string item_number;                // [商品编号]
+    std::string warehouse;                  // [分仓]; the workshop ([车间]) for the workshop stock
+    std::optional<std::string> spec;        // [规格]
+    std::optional<std::string> barcode;     // [条形码]
+    StockKeyPairs extra_pairs;              // up to three further key columns
+};
+
+// The three stocks. Goods and gift stock share one implementation; they
+// differ in their tables, in how the quantity of a key is read (the goods
+// stock sums every row of the key, the gift stock reads the first row) and
+// in the unit of a movement (a goods movement with a package spec takes the
+// spec's package unit, a gift movement always the item's unit).
+enum class StockKind { goods, gift, workshop };
+
+// "[商品编号]=<item> and [分仓]=<warehouse>" ([车间] for the workshop stock),
+// then the spec, barcode and extra-pair conditions in that order; every
+// value through the connection's literal quoting, every extra column name
+// through identifier quoting. Empty when an extra column name cannot be
+// quoted safely (callers then read 0 and write nothing).
+std::string stock_key_condition(Database& db, const StockKey& key, StockKind kind = StockKind::goods);
+
+// ---- quantities ---------------------------------------------------------------
+
+// The quantity of a key as stored, unrounded and read without a lock: the
+// sum of [数量] over the key's rows (goods), [数量] of the key's first row
+// by [ID] (gift), [净数量] of the first row (workshop). 0 when no row.
+double stock_quantity(Database& db, const StockKey& key, StockKind kind = StockKind::goods);
+
+// The goods-stock quantity of a key rounded to 2 decimals, for display and
+// stock checks. The warehouse comes before the item number.
+double current_stock_quantity(Database& db, const std::string& warehouse, const std::string& item_number,
+                              const std::optional<std::string>& spec = std::nullopt,
+                              const std::optional<std::string>& barcode = std::nullopt,
+                              const StockKeyPairs& extra_pairs = {});
+// The gift-stock quantity of a key (its first row) rounded to 2 decimals.
+double gift_stock_quantity(Database& db, const std::string& warehouse, const std::string& item_number,
+                           const std::optional<std::string>& spec = std::nullopt,
+                           const std::optional<std::string>& barcode = std::nullopt,
+                           const StockKeyPairs& extra_pairs = {});
+// The workshop net quantity of a key (its first row) rounded to 2 decimals.
+double workshop_net_quantity(Database& db, const std::string& workshop, const std::string& item_number,
+                             const std::optional<std::string>& spec = std::nullopt,
+                             const std::optional<std::string>& barcode = std::nullopt,
+                             const StockKeyPairs& extra_pairs = {});
+
+// What a posting reads before it moves stock, under a row lock.
+struct LockedStock {
+    long long row_id = 0;        // [ID] of the row a movement of the key changes (the key's first row
+                                 // by [ID]); 0 when the key has no row yet (the movement creates it)
+    double row_quantity = 0;     // unrounded quantity of that row: the base of the new balance
+    double total_quantity = 0;   // unrounded quantity of every row of the key together
+    int row_count = 0;           // rows that match the key
+};
+
+// Reads the key's rows with Database::query_for_update, so that no other
+// connection changes them until the caller's transaction ends. Must run
+// inside the caller's transaction; nullopt when the rows cannot be read
+// under a lock (no transaction, failed statement, unquotable key column),
+// which the posting treats as a failure.
+std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key,
+                                                 StockKind kind = StockKind::goods);
+
+// ---- unit conversion ----------------------------------------------------------
+
+// The factor one unit of a package spec stands for; the first value above
+// 1e-7 in absolute value wins: 规格.[数量] of the spec (by name), the stock
+// row's [单位重量] (any warehouse), 商品.[小单位数量] of the item with that
+// [包装规格], the spec text read as a number, else 1. 0 when the spec is
+// omitted or empty or the item number is empty.
+double spec_conversion_factor(Database& db, const std::string& item_number,
+                              const std::optional<std::string>& spec = std::nullopt,
+                              const std::optional<std::string>& barcode = std::nullopt,
+                              const StockKeyPairs& extra_pairs = {});
+// The same chain with the gift stock's [单位重量] in its second step.
+double gift_spec_conversion_factor(Database& db, const std::string& item_number,
+                                   const std::optional<std::string>& spec = std::nullopt,
+                                   const std::optional<std::string>& barcode = std::nullopt,
+                                   const StockKeyPairs& extra_pairs = {});
+
+// Name, unit and small unit of an item from the goods table; each out is
+// filled only when given. False (outs untouched) when the item has no row.
+bool item_info(Database& db, const std::string& item_number, std::string* name = nullptr,
+               std::string* unit = nullptr, std::string* small_unit = nullptr);
+
+// [包装单位] of a package spec: by [规格编号] when a spec number is given,
+// else by [规格名称]; in the given table, else the 规格 object's table.
+// Empty when there is no row.
+std::string spec_package_unit(Database& db, const std::string& spec_name,
+                              const std::optional<std::string>& table = std::nullopt,
+                              const std::optional<std::string>& spec_number = std::nullopt);
+
+// ---- movements ------------------------------------------------------------------
+
+// One movement of one item in one warehouse. The caller works out both the
+// moved quantity and the new balance, in the unit of the stock row.
+struct StockMovement {
+    std::string document_number;            // ledger [流水号]
+    std::string warehouse;                  // [分仓]
+    std::string item_number;                // [商品编号]
+    std::optional<std::string> spec;        // [规格]
+    double moved_quantity = 0;              // ledger [入库数量] or [出库数量]
+    double new_balance = 0;                 // stock [数量], ledger [结存数量]
+    std::string type;                       // "入库", "出库" or "盘点"
+    common::DateTime date;                  // latest-date column and ledger [流水日期]
+    std::string summary;                    // ledger [摘要]
+    std::optional<std::string> barcode;     // [条形码]
+    StockKeyPairs extra_pairs;              // e.g. ("产品批号", batch number)
+    // The stock row the caller read (LockedStock::row_id). 0: the key's
+    // first row by [ID], created when the key has none. A row id that no
+    // longer matches the key is refused (nothing written, false).
+    long long row_id = 0;
+
+    StockKey key() const { return {item_number, warehouse, spec, barcode, extra_pairs}; }
+};
+
+// Sets the one stock row's [数量] to the new balance (creating the row when
+// the key has none), stamps its latest-date column of the type and appends
+// one ledger row: [结存数量] = the new balance, the moved quantity on its
+// side and 0.00000 on the other (入库 and 盘点 in, 出库 out). A type that is
+// none of the three sets the quantity only. Quantities are written with 5
+// decimals. False when a write failed or the row id does not match the key.
+bool apply_stock_movement(Database& db, const StockMovement& movement);
+// The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
+// unit is always the item's.
+bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
+
+// Sets the workshop stock row of the key to the caller's net quantity with
+// [净单位] kg, inserting the row (with the item name) when the key has
+// none. row_id as in StockMovement. False when a write failed.
+bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
+                           long long row_id = 0);
+
+} // namespace till
