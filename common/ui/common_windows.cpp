@@ -1,0 +1,18 @@
+#include "common/ui/common_windows.h"
+
+#include "common/error_log.h"
+#include "common/numbering.h"
+#include "common/program.h"
+#include "common/ui/error_dialog.h"
+#include "common/ui/login_dialog.h"
+#include "common/ui/number_retry_popup.h"
+
+namespace common {
+
+void install_common_windows() {
+    set_error_dialog_window(run_error_dialog);
+    set_number_retry_window(run_number_retry_popup);
+    set_login_command(run_login_dialog);
+}
+
+} // namespace common

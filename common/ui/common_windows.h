@@ -1,0 +1,11 @@
+// The windows of the common services that routines without a display open
+// through a hook: the SQL-error dialog (show_error_dialog), the
+// document-number retry popup (next_document_number) and the login
+// (call_login). A program installs them once, after install_qt_platform.
+#pragma once
+
+namespace common {
+
+void install_common_windows();
+
+} // namespace common
