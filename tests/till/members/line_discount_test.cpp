@@ -1,0 +1,177 @@
+// The line discount window's rules without the window: filling from the
+// line, the recomputation between the boxes, reformatting on leaving a box
+// and the write-back.
+#include "till/checkout/line_discount.h"
+
+#include "platform/ui/core/list_model.h"
+#include "till/checkout/sale_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using till::DiscountBox;
+using till::LineDiscountForm;
+
+platform::ui::ListModel line(const std::string& price, const std::string& discount, const std::string& quantity) {
+    till::SaleScreen screen;
+    platform::ui::ListModel grid = screen.销售商品列表框1;
+    const int row = grid.add_row();
+    grid.set_cell(row, "商品名称", "矿泉水");
+    grid.set_cell(row, "单价", price);
+    grid.set_cell(row, "折扣", discount);
+    grid.set_cell(row, "数量", quantity);
+    grid.set_cell(row, "金额", "keep");
+    grid.set_current_row(row);
+    return grid;
+}
+
+// The window after its creation: filled, the rate box focused.
+LineDiscountForm opened(const platform::ui::ListModel& grid) {
+    LineDiscountForm form = till::open_line_discount(grid);
+    EXPECT_EQ(form.discount_window_loading, 1);
+    till::line_discount_box_focused(form, DiscountBox::Rate);
+    form.discount_window_loading = 0;
+    return form;
+}
+
+// The cashier moves into `box` and types `text` over it.
+void type(LineDiscountForm& form, DiscountBox box, const std::string& text) {
+    for (DiscountBox other : {DiscountBox::UnitPrice, DiscountBox::Rate, DiscountBox::Discount, DiscountBox::Quantity})
+        if (other != box && form.marker(other) == till::edit_marker) till::line_discount_box_left(form, other);
+    till::line_discount_box_focused(form, box);
+    form.box(box) = text;
+    till::line_discount_box_changed(form, box);
+}
+
+TEST(LineDiscount, OpensFromTheLineAsItStands) {
+    struct Case {
+        const char* price;
+        const char* discount;
+        const char* rate;
+    };
+    for (const Case& c : {Case{"10.00", "0.00", "1.00"}, Case{"10.00", "-1.50", "0.85"}, Case{"8", "2", "1.25"},
+                          Case{"0.00", "-1.00", "1.00"}, Case{"", "", "1.00"}}) {
+        SCOPED_TRACE(c.price);
+        const auto grid = line(c.price, c.discount, "1.234");
+        const LineDiscountForm form = till::open_line_discount(grid);
+        EXPECT_EQ(form.修改折扣标签3, "矿泉水");
+        EXPECT_EQ(form.修改折扣编辑框1, c.price);
+        EXPECT_EQ(form.修改折扣编辑框3, c.discount);
+        EXPECT_EQ(form.修改折扣编辑框2, c.rate);
+        EXPECT_EQ(form.修改折扣标签8, "1.234");
+        EXPECT_EQ(form.修改折扣编辑框4, "1.234");
+        EXPECT_EQ(form.row, 0);
+    }
+    platform::ui::ListModel none = line("10.00", "0.00", "1");
+    none.set_current_row(-1);
+    const LineDiscountForm empty = till::open_line_discount(none);
+    EXPECT_EQ(empty.row, -1);
+    EXPECT_EQ(empty.修改折扣编辑框1, "");
+}
+
+TEST(LineDiscount, BoxesRecomputeEachOther) {
+    struct Case {
+        const char* name;
+        const char* price;
+        const char* discount;
+        DiscountBox box;
+        const char* typed;
+        const char* rate_after;
+        const char* discount_after;
+    };
+    const std::vector<Case> cases = {
+        {"rate to discount", "10.00", "0.00", DiscountBox::Rate, "0.8", "0.8", "-2.00"},
+        {"discount to rate", "10.00", "0.00", DiscountBox::Discount, "-1.5", "0.85", "-1.5"},
+        {"price to rate", "10.00", "-2.00", DiscountBox::UnitPrice, "20", "0.90", "-2.00"},
+        {"surcharge", "10.00", "0.00", DiscountBox::Rate, "1.1", "1.1", "1.00"},
+        {"price 0, rate typed", "0.00", "0.00", DiscountBox::Rate, "0.5", "0.5", "0.00"},
+        {"price 0, discount typed", "0.00", "0.00", DiscountBox::Discount, "-3", "1.00", "-3"},
+        {"price typed as 0", "10.00", "-2.00", DiscountBox::UnitPrice, "0", "1.00", "-2.00"},
+        {"quarter off an odd price", "8.88", "0.00", DiscountBox::Rate, "0.75", "0.75", "-2.22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineDiscountForm form = opened(line(c.price, c.discount, "1"));
+        type(form, c.box, c.typed);
+        EXPECT_EQ(form.修改折扣编辑框2, c.rate_after);
+        EXPECT_EQ(form.修改折扣编辑框3, c.discount_after);
+    }
+}
+
+TEST(LineDiscount, OnlyTheBoxBeingEditedRecomputes) {
+    LineDiscountForm form = opened(line("10.00", "0.00", "1"));
+    // Written by the program into a box that is not being edited.
+    form.修改折扣编辑框3 = "-4.00";
+    till::line_discount_box_changed(form, DiscountBox::Discount);
+    EXPECT_EQ(form.修改折扣编辑框2, "1.00");
+
+    // While a key moves the focus the form counts as loading.
+    form.discount_window_loading = 1;
+    form.修改折扣编辑框2 = "0.5";
+    till::line_discount_box_changed(form, DiscountBox::Rate);
+    EXPECT_EQ(form.修改折扣编辑框3, "-4.00");
+    form.discount_window_loading = 0;
+
+    form.修改折扣编辑框4 = "9";
+    till::line_discount_box_changed(form, DiscountBox::Quantity);
+    EXPECT_FALSE(form.quantity_changed);
+}
+
+TEST(LineDiscount, LeavingABoxReformatsOnlyThatBox) {
+    LineDiscountForm form = opened(line("10", "0", "1"));
+    type(form, DiscountBox::Rate, "0.8");
+    ASSERT_EQ(form.修改折扣编辑框3, "-2.00");
+    till::line_discount_box_left(form, DiscountBox::Rate);
+    EXPECT_EQ(form.修改折扣编辑框2, "0.80");
+    EXPECT_EQ(form.marker(DiscountBox::Rate), "");
+    EXPECT_EQ(form.修改折扣编辑框1, "10");
+    EXPECT_EQ(form.修改折扣编辑框3, "-2.00");
+    EXPECT_EQ(form.修改折扣编辑框4, "1");
+    // Passing through the quantity box is no change of the quantity.
+    till::line_discount_box_focused(form, DiscountBox::Quantity);
+    till::line_discount_box_left(form, DiscountBox::Quantity);
+    EXPECT_EQ(form.修改折扣编辑框4, "1.00");
+    EXPECT_FALSE(form.quantity_changed);
+}
+
+TEST(LineDiscount, ApplyWritesTheQuantityOnlyWhenItWasChanged) {
+    struct Case {
+        const char* name;
+        const char* typed_quantity;  // nullptr: not touched
+        const char* quantity_after;
+    };
+    for (const Case& c : {Case{"untouched keeps its digits", nullptr, "1.234"}, Case{"3", "3", "3.00"},
+                          Case{"rounded to two decimals", "2.345", "2.35"}, Case{"zero is written", "0", "0.00"}}) {
+        SCOPED_TRACE(c.name);
+        platform::ui::ListModel grid = line("10.00", "0.00", "1.234");
+        LineDiscountForm form = opened(grid);
+        type(form, DiscountBox::Rate, "0.8");
+        if (c.typed_quantity) type(form, DiscountBox::Quantity, c.typed_quantity);
+        else {
+            till::line_discount_box_left(form, DiscountBox::Rate);
+            till::line_discount_box_focused(form, DiscountBox::Quantity);
+            till::line_discount_box_left(form, DiscountBox::Quantity);
+        }
+        till::apply_line_discount(form, grid);
+        EXPECT_EQ(grid.cell(0, "单价"), "10.00");
+        EXPECT_EQ(grid.cell(0, "折扣"), "-2.00");
+        EXPECT_EQ(grid.cell(0, "数量"), c.quantity_after);
+        EXPECT_EQ(grid.cell(0, "金额"), "keep");  // the line edit recomputes it afterwards
+        EXPECT_EQ(form.修改折扣标签8, "1.234");  // the opening quantity stays in view
+    }
+}
+
+TEST(LineDiscount, UpAndDownWalkTheBoxes) {
+    EXPECT_EQ(till::line_discount_box_above(DiscountBox::UnitPrice), DiscountBox::UnitPrice);
+    EXPECT_EQ(till::line_discount_box_above(DiscountBox::Rate), DiscountBox::UnitPrice);
+    EXPECT_EQ(till::line_discount_box_above(DiscountBox::Quantity), DiscountBox::Discount);
+    EXPECT_EQ(till::line_discount_box_below(DiscountBox::UnitPrice), DiscountBox::Rate);
+    EXPECT_EQ(till::line_discount_box_below(DiscountBox::Discount), DiscountBox::Quantity);
+    EXPECT_EQ(till::line_discount_box_below(DiscountBox::Quantity), DiscountBox::Quantity);
+}
+
+} // namespace

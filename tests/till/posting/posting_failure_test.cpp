@@ -1,0 +1,134 @@
+// A write that fails anywhere in the chain leaves no trace: triggers on every
+// table the posting writes count the rows written and make the n-th one
+// fail; for each n the database must be exactly as before, the failure shown,
+// and the screen as it was typed.
+#include "tests/till/posting/posting_fixture.h"
+
+#include "tests/support/test_db.h"
+
+#include <functional>
+
+namespace posting_test {
+namespace {
+
+using till::PostingResult;
+using till::SaleScreen;
+
+class PostingFailureTest : public PostingFixture {
+protected:
+    void SetUp() override {
+        PostingFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // Orders numbered in a group of the cashier's role: the group serial
+        // is written too.
+        insert("setup_biaodan_z_js", {{"角色策略", db::cashier_role}, {"业务名称", "销售订货"}, {"分组号", "G1"}});
+        insert("setup_biaodan_z", {{"业务名称", "销售订货"}, {"分组号", "G1"}, {"流水", "1"}});
+        run("create table fault_plan ([written] INTEGER, [fail_at] INTEGER)");
+        run("insert into fault_plan ([written],[fail_at]) values (0,0)");
+        int number = 0;
+        for (const char* table : chain_tables)
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"}) install_trigger(++number, table, event);
+    }
+
+    void install_trigger(int number, const std::string& table, const std::string& event) {
+        const std::string name = "fault_" + std::to_string(number);
+        if (testsupport::is_mariadb()) {
+            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
+                "] FOR EACH ROW BEGIN"
+                " UPDATE fault_plan SET [written]=[written]+1;"
+                " IF (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan) THEN"
+                " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected write failure'; END IF; END");
+        } else {
+            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
+                "] BEGIN UPDATE fault_plan SET [written]=[written]+1;"
+                " SELECT RAISE(ABORT, 'injected write failure') WHERE"
+                " (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan); END");
+        }
+    }
+
+    // The next posting's n-th row written fails (0: none fails).
+    void fail_at(int n) {
+        run("update fault_plan set [written]=0, [fail_at]=" + std::to_string(n));
+    }
+
+    struct ScreenState {
+        std::string number;
+        std::vector<platform::ui::ListRow> lines;
+        std::vector<platform::ui::ListRow> receipts;
+        std::vector<platform::ui::ListColumn> columns;
+        int editing = 0;
+        bool operator==(const ScreenState& other) const {
+            const auto same_rows = [](const auto& a, const auto& b) {
+                if (a.size() != b.size()) return false;
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    if (a[i].cells != b[i].cells) return false;
+                return true;
+            };
+            if (columns.size() != other.columns.size()) return false;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (columns[i].title != other.columns[i].title) return false;
+            return number == other.number && editing == other.editing && same_rows(lines, other.lines) &&
+                   same_rows(receipts, other.receipts);
+        }
+    };
+    static ScreenState state_of(const SaleScreen& screen) {
+        return {screen.单据编号, screen.销售商品列表框1.rows(), screen.实收框.rows(),
+                screen.销售商品列表框1.columns(), screen.editing_existing_sale};
+    }
+
+    // Fails the 1st, 2nd, ... row written by the posting the factory makes
+    // until one goes through; returns how many rows that posting wrote.
+    int fail_every_write(const std::function<SaleScreen()>& make_sale, int mode) {
+        const std::string before = snapshot();
+        for (int n = 1; n < 200; ++n) {
+            SCOPED_TRACE("failing write " + std::to_string(n));
+            SaleScreen screen = make_sale();
+            const ScreenState typed = state_of(screen);
+            error_dialogs.clear();
+            fail_at(n);
+            const PostingResult result = till::post_current_sale(screen, db, mode);
+            fail_at(0);
+            if (result.ok) {
+                EXPECT_TRUE(error_dialogs.empty());
+                return n - 1;
+            }
+            EXPECT_FALSE(db.in_transaction());
+            EXPECT_EQ(error_dialogs.size(), 1u) << "the failure is shown once; last statement: " << common::last_statement();
+            EXPECT_TRUE(result.checkout_number.empty());
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_TRUE(state_of(screen) == typed) << "the screen keeps what was typed";
+            if (HasFailure()) return -1;
+        }
+        ADD_FAILURE() << "the posting never went through";
+        return -1;
+    }
+};
+
+TEST_F(PostingFailureTest, AFailedWriteAnywhereLeavesNoPartialDocument) {
+    const auto new_sale = [this] {
+        SaleScreen screen = sale({water_line(2), crisps_line("B2", 1, "")});
+        attach_member(screen);
+        pay_in_cash(screen);
+        return screen;
+    };
+    // A new sale parked (hang entry inserted) and a new sale posted.
+    EXPECT_GT(fail_every_write(new_sale, till::park_mode), 20);
+    EXPECT_GT(fail_every_write(new_sale, till::post_mode), 30);
+
+    // A held sale resumed and posted: deletes of its lines and money rows,
+    // updates in place, the hang entry deleted.
+    SaleScreen held = new_sale();
+    const PostingResult parked = till::post_current_sale(held, db, till::park_mode);
+    ASSERT_TRUE(parked.ok);
+    const auto resumed_sale = [&] {
+        SaleScreen screen = new_sale();
+        resume(screen, parked.checkout_number);
+        return screen;
+    };
+    EXPECT_GT(fail_every_write(resumed_sale, till::post_mode), 30);
+    // The held sale's entry went with its posting; the first parked sale's stays.
+    EXPECT_EQ(count("list_sk_hygd"), 1);
+}
+
+} // namespace
+} // namespace posting_test

@@ -1,0 +1,11 @@
+# Parking and posting a sale: the document chain, stock movements, locks,
+# failures rolled back at every write, and tills posting at once.
+retail_test(till_posting_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/posting_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posting_failure_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posting_concurrency_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/locks_test.cpp
+  LIBS till dbschema
+  DATABASE)

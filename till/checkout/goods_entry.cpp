@@ -1,0 +1,197 @@
+#include "till/checkout/goods_entry.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/messages.h"
+#include "common/reminders.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
+#include "till/checkout/unit_price.h"
+
+#include <cmath>
+#include <utility>
+
+namespace till {
+
+namespace {
+
+using common::sql_eq;
+using platform::db::Database;
+using platform::text::money_text;
+using platform::text::to_number;
+
+const char* const shortage_question = "分仓商品不存在或数量不足，要继续吗？";
+
+GoodsPickList& goods_pick_list() {
+    static GoodsPickList window;
+    return window;
+}
+
+// The sale totals below the grid: discount, quantity and amount.
+void recompute_totals(SaleScreen& screen) {
+    const platform::ui::ListModel& grid = screen.销售商品列表框1;
+    double discount = 0, quantity = 0, amount = 0;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const double row_quantity = to_number(grid.cell(row, "数量"));
+        discount += to_number(grid.cell(row, "折扣")) * row_quantity;
+        quantity += row_quantity;
+        amount += to_number(grid.cell(row, "金额"));
+    }
+    screen.销售折扣金额 = "优惠折扣：" + money_text(std::fabs(discount));
+    screen.合计数量 = money_text(quantity);
+    screen.合计金额 = money_text(amount);
+}
+
+// "[商品编号]=<code> or [条形码]=<code>": a code is a goods number or a barcode.
+std::string number_or_barcode(Database& db, const std::string& code) {
+    return sql_eq(db, "商品编号", code) + " or " + sql_eq(db, "条形码", code);
+}
+
+void raise_low_stock_reminder(Database& db, const std::string& code, double stock) {
+    const common::DateTime now = common::now_local();
+    common::ReminderRecord reminder;
+    reminder.title = "库存警戒：" + code;
+    reminder.importance = "重要";
+    reminder.initiator = common::read_current_user();
+    reminder.start_date = common::date_text(now);
+    reminder.reminder_date = common::date_text(now);
+    reminder.reminder_time = common::datetime_text(now);
+    reminder.way = "0";
+    // Stock quantities keep five decimals.
+    reminder.description = "商品库存已经到达最低库限,请即时补货：" + code + " = " +
+                           platform::text::number_text(platform::text::round_half_away(stock, 5));
+    reminder.source = "创建";
+    common::create_reminder(db, reminder);
+}
+
+// The first stock row of the warehouse that the code, the chosen barcode and
+// spec and the batch select, joined with its goods row.
+std::string line_statement(Database& db, const std::string& goods_table, const SaleScreen& screen,
+                           const std::string& code, const std::string& barcode, const std::string& spec,
+                           const std::string& batch) {
+    const std::string t = common::sql_table(goods_table);
+    std::string statement = "select " + t + ".[商品编号]," + t +
+                            ".[商品名称],shop_num_hp.[规格] as [包装规格],shop_num_hp.[规格编号],shop_num_hp.[单位],"
+                            "shop_num_hp.[条形码],shop_num_hp.[产品批号],shop_num_hp.[生产日期],shop_num_hp.[有效期至],"
+                            "'  ' as [备注] from " +
+                            t + ",shop_num_hp where " + t + ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" +
+                            db.literal(screen.分仓) + " and shop_num_hp.[产品批号]=" + db.literal(batch);
+    if (allow_negative_stock() == 0) statement += " and shop_num_hp.[数量]>0";
+    if (!spec.empty()) statement += " and shop_num_hp.[规格]=" + db.literal(spec);
+    statement += " and (shop_num_hp.[商品编号]=" + db.literal(code);
+    if (!barcode.empty()) statement += " and shop_num_hp.[条形码]=" + db.literal(barcode);
+    else statement += " or shop_num_hp.[条形码]=" + db.literal(code);
+    statement += ")";
+    return statement;
+}
+
+void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, const platform::db::RecordSet& record) {
+    platform::ui::ListModel& grid = screen.销售商品列表框1;
+    const int row = grid.add_row();
+    // The record has no 数量, 单价, 折扣 or 金额: those cells start empty.
+    for (int column = 1; column < grid.column_count(); ++column)
+        grid.set_cell(row, column, record.text(grid.column_title(column)));
+
+    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
+    grid.set_cell(row, "数量", screen.商品数量);
+    apply_line_rate(db, screen, goods_table, row);
+
+    const double quantity = to_number(grid.cell(row, "数量"));
+    grid.set_cell(row, "金额", money_text(to_number(grid.cell(row, "单价")) * quantity +
+                                             to_number(grid.cell(row, "折扣")) * quantity));
+    screen.商品金额 = grid.cell(row, "金额");
+    recompute_totals(screen);
+    send_to_customer_display(money_text(to_number(grid.cell(row, "单价"))) + ";" + screen.合计金额 + ";" +
+                             screen.payment.tendered_amount + ";" + screen.payment.change_amount);
+    grid.set_current_row(row);
+}
+
+void ready_for_next_goods(SaleScreen& screen) {
+    screen.商品数量 = "1";
+    screen.商品编码.clear();
+    screen.focus = "商品编码";
+}
+
+} // namespace
+
+void set_goods_pick_list(GoodsPickList window) { goods_pick_list() = std::move(window); }
+
+std::string pick_goods_from_list(const std::string& code) {
+    // A copy: the window may install another while it runs.
+    if (const GoodsPickList window = goods_pick_list()) return window(code);
+    return {};
+}
+
+long long split_picker_reply(const std::string& reply, std::string* part2, std::string* part3, std::string* part4) {
+    return common::apply_picker_reply(reply, part2, part3, part4);
+}
+
+void read_stock_row_batch(Database& db, long long row_id, std::string* batch_number,
+                          common::DateTime* production_date, common::DateTime* expiry_date) {
+    platform::db::RecordSet records = db.query("select * from shop_num_hp where [ID]=" + std::to_string(row_id));
+    records.first();
+    if (batch_number) {
+        const std::string batch = records.text("产品批号");
+        if (!platform::text::trim(batch).empty()) *batch_number = batch;
+    }
+    const std::pair<const char*, common::DateTime*> dates[] = {{"生产日期", production_date},
+                                                               {"有效期至", expiry_date}};
+    for (const auto& [field, output] : dates) {
+        if (!output) continue;
+        const std::string text = platform::text::trim(records.text(field));
+        if (text.empty()) continue;
+        if (const std::optional<common::DateTime> value = common::parse_datetime(text)) *output = *value;
+    }
+    records.close();
+}
+
+void enter_goods(SaleScreen& screen, Database& db) {
+    if (screen.商品编码.empty()) return;
+
+    const std::string typed = screen.商品编码;
+    const std::string goods_table = common::object_table_name(db, "商品");
+    const std::string handle = platform::db::publish_connection(db);
+    platform::ui::Prompter& prompts = platform::ui::prompter();
+
+    common::apply_picker_reply(prompts.pick("智能输入", {handle, typed, ""}), &screen.商品编码);
+
+    // Unrounded: a decimal stock sold exactly is no shortage.
+    const double stock = common::db_sum_as(db, "shop_num_hp", "数量", "总数量",
+                                           sql_eq(db, "分仓", screen.分仓) + " and (" +
+                                               number_or_barcode(db, screen.商品编码) + ")");
+    const double quantity = to_number(screen.商品数量);
+
+    if (stock - quantity < -1e-7) {
+        screen.商品编码 = pick_goods_from_list(screen.商品编码);
+        if (screen.商品编码.empty() && !common::confirm_ok_cancel(&db, shortage_question)) return;
+    }
+
+    const std::string code = screen.商品编码;
+    // Nothing chosen and OK: there is no goods to warn about or to sell. The
+    // line query would otherwise match any stock row without a barcode.
+    if (code.empty()) {
+        ready_for_next_goods(screen);
+        return;
+    }
+
+    const double minimum = to_number(
+        common::db_read_field_where(db, goods_table, "最低库限", number_or_barcode(db, code)));
+    if (stock - quantity - minimum <= 1e-7) raise_low_stock_reminder(db, code, stock);
+
+    std::string barcode, spec, batch;
+    const long long row_id =
+        split_picker_reply(prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
+    read_stock_row_batch(db, row_id, &batch);
+
+    platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
+    if (records.first()) add_line(screen, db, goods_table, records);
+    records.close();
+    ready_for_next_goods(screen);
+}
+
+} // namespace till

@@ -1,0 +1,116 @@
+// Where the controls of the main till window go, without a display.
+//
+// The window keeps its design (800 x 600) and, on every resize and after the
+// button panel opens or closes, moves the controls that follow the window's
+// edges: the bands at the bottom stack up from the status bar, the sale grid
+// fills what the bands leave, the strips at the top take the full width.
+// Every other value stays as it is. The window reads its controls into a
+// TillWindowGeometry, runs layout_till_window and puts the result back; the
+// column widths of the lists are shares of the sale grid's width.
+//
+// Each rectangle is relative to the control's parent: the window for the
+// bands, the strips and the floating panels; the band or strip that holds a
+// control otherwise (named in the comment).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::ui { class ListModel; }
+
+namespace till {
+
+struct SaleScreen;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool operator==(const Rect&) const = default;
+};
+
+// The design size of the main till window.
+inline constexpr int till_window_design_width = 800;
+inline constexpr int till_window_design_height = 600;
+// The button panel is either closed or this high.
+inline constexpr int button_panel_open_height = 55;
+// The sale grid ends this far above the totals panel.
+inline constexpr int sale_grid_gap = 70;
+
+struct TillWindowGeometry {
+    int width = till_window_design_width;    // the window's client size
+    int height = till_window_design_height;
+
+    // ---- the bottom bands, from the bottom up
+    Rect 状态条1;
+    Rect 状态条画板;           // painted over the status bar, same place
+    Rect 帮助信息外形框;       // button panel: height 0 or 55
+    Rect 销售输入外形框3;      // input panel
+    Rect 销售合计外形框2;      // totals panel
+
+    // ---- in the input panel
+    Rect 输入底板外形框1;
+    Rect 图形按钮1;
+    Rect 图形按钮18;
+
+    // ---- over the gap between the sale grid and the totals panel
+    Rect 对象资料外形框;
+    Rect 销售会员返现;
+
+    // ---- in the totals panel
+    Rect 销售合计图片框1;
+    Rect 销售合计图片框2;
+    Rect 操作提示标签1;
+    Rect 赠品列表框1;
+    Rect 赠品领取列表框1;
+    Rect 销售商品列表框2;
+
+    // ---- the sale grid and the top strips
+    Rect 销售商品列表框1;
+    Rect 超市名称外形框1;
+    Rect 超市名称标签1;        // in the title strip
+    Rect 超级框表头;           // the painted header of the sale grid
+    Rect 名称分隔外形框1;
+    Rect 销售单况外形框1;      // sale-state strip
+    Rect 销售单况外形框2;      // in the sale-state strip
+    Rect 销售时间;             // clock, in the inner strip
+    Rect 销售日期;             // in the inner strip
+    Rect 销售单况标签3;        // "时间：", in the inner strip
+
+    // The status bar's parts, from the left; the last takes what is left.
+    std::vector<int> status_part_widths;
+};
+
+// The window as designed, at 800 x 600 with the button panel closed.
+TillWindowGeometry till_window_design();
+
+// Moves what follows the window's edges to a client size of width x height;
+// the button panel keeps its current height. A window too small for its
+// bands leaves the sale grid (and nothing else) 0 high, never negative.
+void layout_till_window(TillWindowGeometry& geometry, int width, int height);
+
+// The column widths of the four lists as shares of the sale grid's width,
+// cut to integers. Columns the rule does not name keep their widths.
+void apply_column_shares(SaleScreen& screen, int sale_grid_width);
+
+// One slot of a painted header or status bar: the title drawn in
+// [x, x + width) and the separator line drawn at x + width.
+struct HeaderSlot {
+    std::string title;
+    int x = 0;
+    int width = 0;
+};
+
+// The walk of the header painter: the columns with a width above 0, from
+// the first, each starting where the last one ended. Hidden columns take no
+// room and show no title.
+std::vector<HeaderSlot> header_slots(const platform::ui::ListModel& list);
+
+// The same walk over the parts of a status bar.
+struct StatusPart {
+    std::string text;
+    int width = 0;
+};
+std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts);
+
+} // namespace till

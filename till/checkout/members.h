@@ -1,0 +1,79 @@
+// Members at the till: attaching a member to the sale (typed into the member
+// box or picked), the status, expiry and password checks, the member panel,
+// the member's rate on the sale's lines, the cash-back hint, and detaching.
+//
+// A member's rate is the lower of [常扣] and [促扣] and applies only to goods
+// whose [分类码] is the member's [限品种] (all goods when it is empty). The
+// lines of a sale carry the rate of the member attached to it: attaching
+// gives every line the member's rate unless it already has a better
+// discount, and detaching (or replacing the member) puts the goods' own rate
+// back on the lines that carry the member's.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <functional>
+#include <string>
+
+namespace platform::db { class Database; }
+
+namespace till {
+
+struct SaleScreen;
+
+// The member row as the till reads it when a member is attached; every value
+// is text. No row leaves every field empty.
+struct MemberRecord {
+    std::string 会员编号;
+    std::string 会员状态;   // "正常" = usable
+    std::string 使用期限;   // "Y": the membership ends with 截止日期
+    std::string 截止日期;   // the last valid day
+    std::string 会员密码;   // hex-RC4 text; empty = no password
+    std::string 会员等级;
+    std::string 会员积分;
+    std::string 常扣;       // plain number text
+    std::string 促扣;       // plain number text
+    std::string 返;         // plain number text
+    std::string 帐户金额;
+    std::string 限品种;
+    std::string 信用额度;
+};
+
+// "select *" of the member table for the number; the last row read wins.
+MemberRecord read_member(platform::db::Database& db, const std::string& number);
+
+// The lower of [常扣] and [促扣]; on a tie [常扣].
+double member_rate(const MemberRecord& member);
+
+// True when a membership limited in time ([使用期限] "Y") ended before the
+// day of `now`: the day in [截止日期] is still valid. A missing or unreadable
+// date counts as long past.
+bool member_expired(const MemberRecord& member, const common::DateTime& now);
+
+// Key-down handler of the member box 会员名称: Enter runs enter_member and
+// returns true (the key goes on); every other key goes to `dispatch`
+// (dispatch_key) with its modifier, whose result is returned.
+bool on_member_box_key(SaleScreen& screen, platform::db::Database& db, int key, int modifier,
+                       const std::function<bool(int key, int modifier)>& dispatch);
+
+// Enter in 会员名称: resets the panel captions, 会员编号 and the cash-back
+// label; with text in the box, the member input picker 智能对象输入 resolves
+// it and the member is attached when the checks pass.
+void enter_member(SaleScreen& screen, platform::db::Database& db);
+
+// Ctrl+F2 and the member button: the object picker for 会员, then the checks.
+void choose_member(SaleScreen& screen, platform::db::Database& db);
+
+// Detaches the member: 会员编号 and 会员名称 empty, the cash-back label idle,
+// the panel hidden, member_selected cleared, the focus on 商品编码; lines that
+// carry the member's rate go back to the goods' own rate and the totals
+// follow.
+void clear_member(SaleScreen& screen, platform::db::Database& db);
+
+// Gives every line of the sale grid whose goods fall under `category` (all
+// when it is empty) the discount of `rate`, unless the line already has a
+// better one; then 销售折扣金额 and 合计金额.
+void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const std::string& category,
+                           double rate);
+
+} // namespace till

@@ -1,0 +1,587 @@
+#include "till/checkout/ui/main_till_window.h"
+
+#include "common/connection.h"
+#include "common/program.h"
+#include "common/session.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+#include "platform/ui/core/timer.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/picture_button.h"
+#include "till/checkout/ui/drawing_board.h"
+#include "till/checkout/ui/main_window_look.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+namespace till {
+
+namespace {
+
+using platform::ui::ListView;
+using platform::ui::PictureButton;
+
+// The boxes the cashier types into, and the labels the routines fill.
+using ScreenText = std::string SaleScreen::*;
+struct Bound {
+    const char* name;
+    ScreenText text;
+};
+
+const std::array<Bound, 9> bound_boxes = {{
+    {"商品编码", &SaleScreen::商品编码},
+    {"商品数量", &SaleScreen::商品数量},
+    {"会员编号", &SaleScreen::会员编号},
+    {"会员名称", &SaleScreen::会员名称},
+    {"业务员", &SaleScreen::业务员},
+    {"营业员", &SaleScreen::营业员},
+    {"客户编号", &SaleScreen::客户编号},
+    {"客户名称", &SaleScreen::客户名称},
+    {"分仓", &SaleScreen::分仓},
+}};
+
+const std::array<Bound, 16> bound_labels = {{
+    {"单据编号", &SaleScreen::单据编号},
+    {"销售日期", &SaleScreen::销售日期},
+    {"操作员", &SaleScreen::操作员},
+    {"合计数量", &SaleScreen::合计数量},
+    {"合计金额", &SaleScreen::合计金额},
+    {"商品金额", &SaleScreen::商品金额},
+    {"销售折扣金额", &SaleScreen::销售折扣金额},
+    {"销售会员返现", &SaleScreen::销售会员返现},
+    {"销售时间", &SaleScreen::销售时间},
+    {"超市名称标签1", &SaleScreen::超市名称标签1},
+    {"前台会员标签1", &SaleScreen::前台会员标签1},
+    {"前台会员标签2", &SaleScreen::前台会员标签2},
+    {"前台会员标签3", &SaleScreen::前台会员标签3},
+    {"前台会员标签4", &SaleScreen::前台会员标签4},
+    {"前台会员标签5", &SaleScreen::前台会员标签5},
+    {"前台会员标签6", &SaleScreen::前台会员标签6},
+}};
+
+// The frames and picture boxes that take the window colour.
+const char* const coloured_frames[] = {
+    "销售单况外形框1", "销售单况外形框2", "销售输入外形框3", "帮助信息外形框", "销售合计外形框2",
+    "超市名称外形框1", "名称分隔外形框1", "输入底板外形框1", "会员信息外形框", "对象资料外形框",
+    "销售合计图片框1", "销售合计图片框2", "图片框1",
+};
+const char* const coloured_lists[] = {"销售商品列表框1", "销售商品列表框2", "赠品列表框1", "赠品领取列表框1"};
+
+const char* const wide_captions[] = {
+    "[*小键盘]:修改数量", "[/小键盘]:修改折扣", "[PageUp]:挂单",        "[F2]:选择会员",
+    "[F5|+小键盘]:付款",  "[F6|-小键盘]:开钱箱", "[Delete]:删除",       "[End]:全部删除",
+    "[PageDown]:解挂",    "[Home]:换班",         "[F4]:锁机",           "[Esc]:退出系统",
+};
+
+const char* const status_key_help = "[Ins]:备注|[PageUp]:挂单|[PageDown]:解挂|[Del]:删除|[End]:全部删除|[Home]:"
+                                    "换班|[F4]:锁机|[F5]:付款[F6]:钱箱|[F9]:商品|[Esc]:退出";
+const char* const totals_key_help = "[*]:数量|[/]:折扣|[+]:付款|[-]:钱箱|[F3]:退货";
+
+// The items of the pop-up menu 系统功能 with their shortcut labels; an
+// empty name is a separator.
+const std::pair<const char*, const char*> menu_items[] = {
+    {"打印明细", "Shift+F1"}, {"打印设置", "Shift+F2"}, {"客显设置", "Shift+F3"}, {"界面颜色", "Shift+F4"},
+    {"修改密码", "Shift+F5"}, {"", ""},                 {"补打小票", "Shift+F6"}, {"兑换赠品", "Shift+F7"},
+    {"销售退货", "F3"},       {"销售入款", "Ctrl+F5"},  {"销售出款", "Ctrl+F3"},  {"编辑商品", "F8"},
+    {"", ""},                 {"关于软件", "Shift+F8"}, {"退出系统", ""},
+};
+
+QRect qrect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+Rect rect_of(const QWidget* widget) {
+    const QRect g = widget->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+template <typename T> T* named(QWidget* parent, const char* name, const QRect& geometry) {
+    T* widget = new T(parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QFrame* frame(QWidget* parent, const char* name, const QRect& geometry,
+              QFrame::Shape shape = QFrame::NoFrame) {
+    QFrame* made = named<QFrame>(parent, name, geometry);
+    made->setFrameShape(shape);
+    made->setFrameShadow(QFrame::Sunken);
+    made->setAutoFillBackground(true);
+    return made;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QString& text = {},
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    QLabel* made = named<QLabel>(parent, name, geometry);
+    made->setText(text);
+    made->setAlignment(alignment);
+    made->setAutoFillBackground(true);
+    return made;
+}
+
+// A caption in front of a box; captions have no name of their own.
+QLabel* caption(QWidget* parent, const QRect& geometry, const QString& text) {
+    QLabel* made = new QLabel(text, parent);
+    made->setGeometry(geometry);
+    made->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    made->setAutoFillBackground(true);
+    return made;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, const QRect& geometry) {
+    return named<QLineEdit>(parent, name, geometry);
+}
+
+PictureButton* button(QWidget* parent, int number, const QRect& geometry) {
+    const std::string name = "图形按钮" + std::to_string(number);
+    PictureButton* made = new PictureButton(parent);
+    made->setObjectName(QString::fromStdString(name));
+    made->setGeometry(geometry);
+    made->setFocusPolicy(Qt::NoFocus);
+    return made;
+}
+
+ListView* list(QWidget* parent, const char* name, const QRect& geometry, platform::ui::ListModel& model) {
+    ListView* view = new ListView(parent, ListView::Look::Report);
+    view->setObjectName(QString::fromUtf8(name));
+    view->setGeometry(geometry);
+    view->setListModel(&model);
+    return view;
+}
+
+QFont sized(const QFont& base, int points, bool bold = false) {
+    QFont font = base;
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+void set_background(QWidget* widget, const QColor& colour, const QColor& text) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// The logo of the title strip: a till drawn in the window's text colour.
+class LogoBox : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = palette().color(QPalette::WindowText);
+        painter.setPen(QPen(ink, 2));
+        const QRectF r = QRectF(rect()).adjusted(6, 8, -6, -6);
+        painter.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.35, r.width(), r.height() * 0.65), 3, 3);
+        painter.drawRect(QRectF(r.left() + r.width() * 0.2, r.top(), r.width() * 0.6, r.height() * 0.3));
+        painter.drawLine(QPointF(r.left() + 4, r.bottom() - 5), QPointF(r.right() - 4, r.bottom() - 5));
+    }
+};
+
+} // namespace
+
+const char* const MainTillWindow::key_help_text =
+    "[Shift+F1]:打印明细|[Shift+F2]:打印设置|[Shift+F3]:客显设置|[Shift+F4]:界面颜色|[Shift+F5]:修改密码|"
+    "[Shift+F6]:补打小票|[Shift+F7]:兑换赠品|[Ctrl+F1]:操作平台|[Ctrl+F2]:会员|[Ctrl+F4]:去除会员|[Ctrl+F7]:营"
+    "业员|[F8]:编辑商品|[Ctrl+F11]:导购员|[Ctrl+F12]:客户|[Ctrl+M]:最小化";
+
+MainTillWindow::MainTillWindow(QWidget* parent)
+    : QWidget(parent), 时钟1_(platform::ui::make_timer()), 时钟2_(platform::ui::make_timer()) {
+    setObjectName(QStringLiteral("销售前台"));
+    resize(till_window_design_width, till_window_design_height);
+    buildControls();
+    时钟1_->set_handler([this] { onClockTick(); });
+    时钟2_->set_handler([this] { onSessionHeartbeat(); });
+    applyWindowColour(screen_.inface);
+    paintKeyHelp(screen_.inface, true);
+    showScreen();
+}
+
+MainTillWindow::~MainTillWindow() {
+    时钟1_->stop();
+    时钟2_->stop();
+    if (!connection_handle_.empty()) platform::db::withdraw_connection(connection_handle_);
+}
+
+void MainTillWindow::buildControls() {
+    const TillWindowGeometry g = till_window_design();
+    const QFont base = font();
+
+    // ---- title strip, separator, sale-state strip
+    QFrame* title = frame(this, "超市名称外形框1", qrect(g.超市名称外形框1));
+    LogoBox* logo = new LogoBox(title);
+    logo->setObjectName(QStringLiteral("图片框1"));
+    logo->setGeometry(4, 4, 36, 36);
+    logo->setAutoFillBackground(true);
+    logo->setCursor(Qt::PointingHandCursor);
+    label(title, "超市名称标签1", qrect(g.超市名称标签1))->setFont(sized(base, 18, true));
+    frame(this, "名称分隔外形框1", qrect(g.名称分隔外形框1), QFrame::HLine);
+
+    QFrame* state = frame(this, "销售单况外形框1", qrect(g.销售单况外形框1));
+    QFrame* inner = frame(state, "销售单况外形框2", qrect(g.销售单况外形框2), QFrame::StyledPanel);
+    caption(inner, {8, 5, 44, 18}, QStringLiteral("单号："));
+    label(inner, "单据编号", {52, 5, 180, 18});
+    caption(inner, {240, 5, 56, 18}, QStringLiteral("收银员："));
+    label(inner, "操作员", {296, 5, 140, 18});
+    label(inner, "销售单况标签3", qrect(g.销售单况标签3), QStringLiteral("时间："), Qt::AlignRight | Qt::AlignVCenter);
+    label(inner, "销售日期", qrect(g.销售日期));
+    label(inner, "销售时间", qrect(g.销售时间));
+
+    // ---- the sale grid under its painted header
+    超级框表头_ = named<DrawingBoard>(this, "超级框表头", qrect(g.超级框表头));
+    超级框表头_->setFont(sized(base, 10, true));
+    销售商品列表框1_ = list(this, "销售商品列表框1", qrect(g.销售商品列表框1), screen_.销售商品列表框1);
+    销售商品列表框1_->horizontalHeader()->hide();
+    销售商品列表框1_->setFont(sized(base, 9));
+    销售商品列表框1_->setFrameShape(QFrame::NoFrame);
+
+    label(this, "销售会员返现", qrect(g.销售会员返现));
+
+    // ---- object-data panel: warehouse, clerk, guide and customer
+    QFrame* objects = frame(this, "对象资料外形框", qrect(g.对象资料外形框), QFrame::StyledPanel);
+    objects->hide();
+    caption(objects, {4, 6, 78, 22}, QStringLiteral("分仓[F10]："));
+    box(objects, "分仓", {82, 6, 170, 22});
+    button(objects, 16, {254, 6, 22, 22});
+    caption(objects, {280, 6, 84, 22}, QStringLiteral("营业员[F7]："));
+    box(objects, "营业员", {364, 6, 160, 22});
+    button(objects, 17, {526, 6, 22, 22});
+    caption(objects, {4, 34, 78, 22}, QStringLiteral("导购[F11]："));
+    box(objects, "业务员", {82, 34, 170, 22});
+    button(objects, 14, {254, 34, 22, 22});
+    caption(objects, {280, 34, 84, 22}, QStringLiteral("客户[F12]："));
+    box(objects, "客户名称", {364, 34, 160, 22});
+    button(objects, 15, {526, 34, 22, 22});
+    box(objects, "客户编号", {364, 34, 160, 22})->hide();
+
+    // ---- totals panel
+    QFrame* totals = frame(this, "销售合计外形框2", qrect(g.销售合计外形框2), QFrame::StyledPanel);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "上一单据标签" + std::to_string(i + 1);
+        label(totals, name.c_str(), {8, 6 + 22 * i, 190, 18});
+    }
+    QFrame* member = frame(totals, "会员信息外形框", {4, 4, 196, 120}, QFrame::StyledPanel);
+    member->hide();
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "前台会员标签" + std::to_string(i + 1);
+        label(member, name.c_str(), {6, 2 + 19 * i, 184, 18});
+    }
+    list(totals, "销售商品列表框2", qrect(g.销售商品列表框2), screen_.销售商品列表框2);
+    list(totals, "赠品列表框1", qrect(g.赠品列表框1), screen_.赠品列表框1);
+    list(totals, "赠品领取列表框1", qrect(g.赠品领取列表框1), screen_.赠品领取列表框1);
+
+    QFrame* total_amount = frame(totals, "销售合计图片框1", qrect(g.销售合计图片框1), QFrame::StyledPanel);
+    caption(total_amount, {6, 4, 70, 20}, QStringLiteral("合计金额："))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label(total_amount, "合计金额", {80, 2, 212, 58}, {}, Qt::AlignRight | Qt::AlignVCenter)
+        ->setFont(sized(base, 28, true));
+    QFrame* total_count = frame(totals, "销售合计图片框2", qrect(g.销售合计图片框2), QFrame::StyledPanel);
+    caption(total_count, {6, 8, 70, 18}, QStringLiteral("合计数量："));
+    label(total_count, "合计数量", {78, 8, 70, 18});
+    label(total_count, "销售折扣金额", {150, 8, 144, 18}, {}, Qt::AlignRight | Qt::AlignVCenter);
+    label(totals, "操作提示标签1", qrect(g.操作提示标签1), {}, Qt::AlignRight | Qt::AlignVCenter)
+        ->setContentsMargins(0, 0, 6, 0);
+
+    // ---- input panel
+    QFrame* input = frame(this, "销售输入外形框3", qrect(g.销售输入外形框3), QFrame::StyledPanel);
+    caption(input, {4, 8, 82, 26}, QStringLiteral("商品[F9]："));
+    box(input, "商品编码", {86, 8, 220, 26})->setFont(sized(base, 13));
+    caption(input, {310, 8, 66, 26}, QStringLiteral("数量[*]："));
+    box(input, "商品数量", {376, 8, 70, 26})->setFont(sized(base, 13));
+    caption(input, {450, 8, 48, 26}, QStringLiteral("金额："));
+    label(input, "商品金额", {498, 8, 140, 26})->setFont(sized(base, 14, true));
+    caption(input, {4, 36, 82, 24}, QStringLiteral("会员[F2]："));
+    box(input, "会员名称", {86, 36, 220, 24});
+    box(input, "会员编号", {86, 36, 220, 24})->hide();
+    QLineEdit* key_help = box(input, "标签3", {314, 36, g.输入底板外形框1.x - 8 - 314, 24});
+    key_help->setReadOnly(true);
+    key_help->setFrame(false);
+    key_help->setText(QString::fromUtf8(key_help_text));
+    key_help->setCursorPosition(0);
+    frame(input, "输入底板外形框1", qrect(g.输入底板外形框1), QFrame::StyledPanel);
+    button(input, 1, qrect(g.图形按钮1));
+    button(input, 18, qrect(g.图形按钮18));
+
+    // ---- button panel (closed at creation)
+    QFrame* buttons = frame(this, "帮助信息外形框", qrect(g.帮助信息外形框));
+    for (int i = 0; i < 12; ++i) button(buttons, i + 2, {8 + 127 * (i % 6), i < 6 ? 5 : 29, 125, 22});
+
+    // ---- status bar with its painted board
+    状态条1_ = named<StatusBar>(this, "状态条1", qrect(g.状态条1));
+    状态条1_->setPartCount(static_cast<int>(g.status_part_widths.size()));
+    for (int i = 0; i < 状态条1_->partCount(); ++i)
+        状态条1_->setPartWidth(i, g.status_part_widths[static_cast<std::size_t>(i)]);
+    状态条画板_ = named<DrawingBoard>(this, "状态条画板", qrect(g.状态条画板));
+
+    // ---- what is never seen
+    临时绘制画板_ = named<DrawingBoard>(this, "临时绘制画板", {0, 0, 33, 22});
+    临时绘制画板_->hide();
+    销售日期框1_ = named<QDateEdit>(this, "销售日期框1", {0, 0, 100, 22});
+    销售日期框1_->hide();
+    for (auto [name, model] : {std::pair{"应收框", &screen_.应收框}, std::pair{"实收框", &screen_.实收框},
+                               std::pair{"应付框", &screen_.应付框}, std::pair{"实付框", &screen_.实付框}}) {
+        ListView* grid = list(this, name, {0, 0, 300, 100}, *model);
+        grid->setLook(ListView::Look::Grid);
+        grid->hide();
+    }
+
+    系统功能_ = new QMenu(this);
+    系统功能_->setObjectName(QStringLiteral("系统功能"));
+    for (const auto& [name, shortcut] : menu_items) {
+        if (*name == '\0') {
+            系统功能_->addSeparator();
+            continue;
+        }
+        QString text = QString::fromUtf8(name);
+        if (*shortcut != '\0') text += QLatin1Char('\t') + QString::fromUtf8(shortcut);
+        QAction* item = 系统功能_->addAction(text);
+        item->setObjectName(QString::fromUtf8(name));
+    }
+}
+
+void MainTillWindow::create() {
+    if (!common::connect_database(database_)) common::connection_failed();
+
+    connection_handle_ = platform::db::publish_connection(database_);
+    const long handle = std::strtol(connection_handle_.c_str(), nullptr, 10);
+    common::main_connection_address() = handle > INT_MAX ? INT_MAX : static_cast<int>(handle);
+
+    QWidget* panel = findChild<QWidget*>(QStringLiteral("帮助信息外形框"));
+    panel->resize(panel->width(), 0);
+    showMaximized();
+
+    start_new_sale(screen_, database_);
+    showScreen();
+    load_startup_settings(screen_, database_);
+
+    applyWindowColour(screen_.inface);
+    paintKeyHelp(screen_.inface, false);
+    时钟2_->start(common::session_heartbeat_interval_ms);
+    时钟1_->start(clock_interval_ms);
+    onClockTick();
+    created_ = true;
+
+    showScreen();
+    layoutTillWindow();
+}
+
+void MainTillWindow::showScreen() {
+    for (const Bound& bound : bound_boxes) {
+        QLineEdit* edit = findChild<QLineEdit*>(QString::fromUtf8(bound.name));
+        const QString text = QString::fromStdString(screen_.*bound.text);
+        if (edit->text() != text) edit->setText(text);
+    }
+    for (const Bound& bound : bound_labels)
+        findChild<QLabel*>(QString::fromUtf8(bound.name))->setText(QString::fromStdString(screen_.*bound.text));
+    setWindowTitle(QString::fromStdString(screen_.caption));
+    findChild<QWidget*>(QStringLiteral("会员信息外形框"))->setVisible(screen_.member_panel_visible);
+    const common::DateTime& date = screen_.销售日期框1;
+    销售日期框1_->setDate(QDate(date.year, date.month, date.day));
+    focusControl(screen_.focus);
+}
+
+void MainTillWindow::readBoxes() {
+    for (const Bound& bound : bound_boxes)
+        screen_.*bound.text = findChild<QLineEdit*>(QString::fromUtf8(bound.name))->text().toStdString();
+}
+
+void MainTillWindow::focusControl(const std::string& name) {
+    if (name.empty()) return;
+    if (QWidget* target = findChild<QWidget*>(QString::fromStdString(name))) target->setFocus(Qt::OtherFocusReason);
+}
+
+TillWindowGeometry MainTillWindow::currentGeometry() const {
+    TillWindowGeometry g;
+    g.width = width();
+    g.height = height();
+    auto at = [this](const char* name) { return rect_of(findChild<QWidget*>(QString::fromUtf8(name))); };
+    g.状态条1 = at("状态条1");
+    g.状态条画板 = at("状态条画板");
+    g.帮助信息外形框 = at("帮助信息外形框");
+    g.销售输入外形框3 = at("销售输入外形框3");
+    g.销售合计外形框2 = at("销售合计外形框2");
+    g.输入底板外形框1 = at("输入底板外形框1");
+    g.图形按钮1 = at("图形按钮1");
+    g.图形按钮18 = at("图形按钮18");
+    g.对象资料外形框 = at("对象资料外形框");
+    g.销售会员返现 = at("销售会员返现");
+    g.销售合计图片框1 = at("销售合计图片框1");
+    g.销售合计图片框2 = at("销售合计图片框2");
+    g.操作提示标签1 = at("操作提示标签1");
+    g.赠品列表框1 = at("赠品列表框1");
+    g.赠品领取列表框1 = at("赠品领取列表框1");
+    g.销售商品列表框2 = at("销售商品列表框2");
+    g.销售商品列表框1 = at("销售商品列表框1");
+    g.超市名称外形框1 = at("超市名称外形框1");
+    g.超市名称标签1 = at("超市名称标签1");
+    g.超级框表头 = at("超级框表头");
+    g.名称分隔外形框1 = at("名称分隔外形框1");
+    g.销售单况外形框1 = at("销售单况外形框1");
+    g.销售单况外形框2 = at("销售单况外形框2");
+    g.销售时间 = at("销售时间");
+    g.销售日期 = at("销售日期");
+    g.销售单况标签3 = at("销售单况标签3");
+    for (int i = 0; i < 状态条1_->partCount(); ++i) g.status_part_widths.push_back(状态条1_->partWidth(i));
+    return g;
+}
+
+void MainTillWindow::applyGeometry(const TillWindowGeometry& g) {
+    auto put = [this](const char* name, const Rect& r) {
+        QWidget* widget = findChild<QWidget*>(QString::fromUtf8(name));
+        if (widget->geometry() != qrect(r)) widget->setGeometry(qrect(r));
+    };
+    put("状态条1", g.状态条1);
+    put("状态条画板", g.状态条画板);
+    put("帮助信息外形框", g.帮助信息外形框);
+    put("销售输入外形框3", g.销售输入外形框3);
+    put("销售合计外形框2", g.销售合计外形框2);
+    put("输入底板外形框1", g.输入底板外形框1);
+    put("图形按钮1", g.图形按钮1);
+    put("图形按钮18", g.图形按钮18);
+    put("对象资料外形框", g.对象资料外形框);
+    put("销售会员返现", g.销售会员返现);
+    put("销售合计图片框1", g.销售合计图片框1);
+    put("销售合计图片框2", g.销售合计图片框2);
+    put("操作提示标签1", g.操作提示标签1);
+    put("赠品列表框1", g.赠品列表框1);
+    put("赠品领取列表框1", g.赠品领取列表框1);
+    put("销售商品列表框2", g.销售商品列表框2);
+    put("销售商品列表框1", g.销售商品列表框1);
+    put("超市名称外形框1", g.超市名称外形框1);
+    put("超市名称标签1", g.超市名称标签1);
+    put("超级框表头", g.超级框表头);
+    put("名称分隔外形框1", g.名称分隔外形框1);
+    put("销售单况外形框1", g.销售单况外形框1);
+    put("销售单况外形框2", g.销售单况外形框2);
+    put("销售时间", g.销售时间);
+    put("销售日期", g.销售日期);
+    put("销售单况标签3", g.销售单况标签3);
+    for (int i = 0; i < 状态条1_->partCount() && i < static_cast<int>(g.status_part_widths.size()); ++i)
+        状态条1_->setPartWidth(i, g.status_part_widths[static_cast<std::size_t>(i)]);
+}
+
+void MainTillWindow::layoutTillWindow() {
+    if (laying_out_) return;
+    laying_out_ = true;
+    TillWindowGeometry g = currentGeometry();
+    layout_till_window(g, width(), height());
+    applyGeometry(g);
+    apply_column_shares(screen_, g.销售商品列表框1.width);
+    paint_list_header(*超级框表头_, screen_.销售商品列表框1);
+    paint_status_bar(*状态条画板_, *状态条1_);
+    laying_out_ = false;
+    focusControl("商品编码");
+}
+
+void MainTillWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutTillWindow();
+}
+
+void MainTillWindow::closeEvent(QCloseEvent* event) {
+    时钟1_->stop();
+    时钟2_->stop();
+    QWidget::closeEvent(event);
+}
+
+void MainTillWindow::applyWindowColour(int rgb) {
+    screen_.inface = rgb;
+    const QColor colour = windows_colour(rgb);
+    const QColor text = text_colour_on(colour);
+
+    set_background(this, colour, text);
+    for (const char* name : coloured_frames) set_background(findChild<QWidget*>(QString::fromUtf8(name)), colour, text);
+    set_background(状态条1_, colour, text);
+    for (DrawingBoard* board : {超级框表头_, 状态条画板_}) {
+        board->setBackground(colour);
+        board->setBrushColour(colour);
+        board->setTextColour(text);
+    }
+    for (QLabel* shown : findChildren<QLabel*>()) set_background(shown, colour, text);
+    for (const char* name : {"标签3", "商品数量"}) {
+        QWidget* edit = findChild<QWidget*>(QString::fromUtf8(name));
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Text, text);
+        edit->setPalette(palette);
+    }
+    for (const char* name : coloured_lists) {
+        QWidget* view = findChild<QWidget*>(QString::fromUtf8(name));
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::AlternateBase, colour);
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Text, text);
+        view->setPalette(palette);
+    }
+    // The entry boxes keep their own colours whatever the window has.
+    for (const char* name : {"商品编码", "会员名称", "分仓", "业务员", "客户名称", "营业员"})
+        findChild<QWidget*>(QString::fromUtf8(name))->setPalette(QPalette());
+}
+
+void MainTillWindow::paintKeyHelp(int rgb, bool repaint_header) {
+    DrawingBoard& board = *临时绘制画板_;
+    board.setBackground(windows_colour(rgb));
+    auto picture = [this](int number) {
+        return findChild<PictureButton*>(QString::fromStdString("图形按钮" + std::to_string(number)));
+    };
+    for (int number : {1, 18}) paint_button_skin(*picture(number), board, QStringLiteral("△"));
+    for (int number : {14, 15, 16, 17}) paint_button_skin(*picture(number), board, QStringLiteral("…"));
+    for (int i = 0; i < 12; ++i) paint_wide_button_skin(*picture(i + 2), board, QString::fromUtf8(wide_captions[i]));
+
+    状态条1_->setPartText(1, status_key_help);
+    findChild<QLabel*>(QStringLiteral("操作提示标签1"))->setText(QString::fromUtf8(totals_key_help));
+    paint_status_bar(*状态条画板_, *状态条1_);
+    if (repaint_header) paint_list_header(*超级框表头_, screen_.销售商品列表框1);
+}
+
+void MainTillWindow::chooseWindowColour() {
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<int> custom;
+    for (int i = 0; i < 16; ++i) {
+        const int red = channel(generator), green = channel(generator), blue = channel(generator);
+        custom.push_back(red | (green << 8) | (blue << 16));
+    }
+
+    const int chosen = choose_colour(this, screen_.inface, custom);
+    if (chosen < 0) return;
+    platform::files::ini_write(platform::files::program_path("sysset.ini"), "possale", "inface",
+                               std::to_string(chosen));
+    applyWindowColour(chosen);
+    paintKeyHelp(chosen, true);
+}
+
+void MainTillWindow::onClockTick() {
+    screen_.销售时间 = clock_text();
+    findChild<QLabel*>(QStringLiteral("销售时间"))->setText(QString::fromStdString(screen_.销售时间));
+}
+
+void MainTillWindow::onSessionHeartbeat() { common::run_session_heartbeat(database_); }
+
+MainTillWindow* open_main_till_window() {
+    auto window = std::make_unique<MainTillWindow>();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->create();
+    window->raise();
+    window->activateWindow();
+    return window.release();
+}
+
+} // namespace till

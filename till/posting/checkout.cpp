@@ -1,0 +1,120 @@
+#include "till/posting/checkout.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "till/posting/grid_rows.h"
+#include "till/posting/posting.h"
+
+namespace till {
+
+using namespace posting;
+
+using platform::ui::ListModel;
+
+bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
+                            bool existing, bool clerk_flag) {
+    const std::string header_table = common::header_table_of_form(db, "客户结帐");
+    const std::string line_table = common::line_table_of_form(db, "客户结帐");
+    const std::string status = mode == post_mode ? "已结帐" : checkout.状态;
+    const auto total = [](const std::string& text) { return stored_number(platform::text::to_number(text), 2); };
+    const std::string date = common::sql_date_text(checkout.结帐日期);
+    const std::string time = common::time_text(checkout.结帐日期);
+    const std::string operator_name = common::read_current_user();
+    const bool with_clerk = clerk_flag && !checkout.营业员.empty();
+
+    // The columns both the insert and the update write, in the header's order.
+    std::vector<std::pair<std::string, std::string>> columns = {
+        {"状态", status},
+        {"客户编号", checkout.客户编号},
+        {"客户名称", checkout.客户名称},
+        {"结帐日期", date},
+        {"结帐时间", time},
+        {"应收帐款", total(checkout.应收帐款)},
+        {"应付帐款", total(checkout.应付帐款)},
+        {"实收帐款", total(checkout.实收帐款)},
+        {"实付帐款", total(checkout.实付帐款)},
+        {"会计", checkout.会计},
+        {"出纳", checkout.出纳},
+        {"电话", checkout.电话},
+        {"联系人", checkout.联系人},
+        {"结帐方式", checkout.结帐方式},
+        {"发票号码", checkout.发票号码},
+        {"货单编号", checkout.货单编号},
+        {"货单状态", checkout.货单状态},
+        {"结帐类型", checkout.结帐类型},
+        {"业务员", checkout.业务员},
+        {"操作员", operator_name},
+        {"备注", checkout.备注},
+    };
+    if (with_clerk) columns.emplace_back("营业员", checkout.营业员);
+
+    if (!existing) {
+        checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
+        if (checkout.客户结帐单编号.empty()) return false;
+        columns.insert(columns.begin(), {{"客户结帐单编号", checkout.客户结帐单编号}});
+        // 结存状态 is set once: the shift hand-over changes it later.
+        columns.insert(columns.begin() + 2, {"结存状态", "未结存"});
+        if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
+    } else if (!common::db_update(db, header_table, common::sql_assign(db, header_table, columns),
+                                  common::sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
+        return false;
+    }
+
+    const std::string& number = checkout.客户结帐单编号;
+    if (!delete_rows(db, line_table, common::sql_eq(db, "客户结帐单编号", number))) return false;
+    const ListModel& goods = grids.goods;
+    for (int row = 0; row < goods.row_count(); ++row) {
+        const auto text = [&](const char* title) { return goods.cell(row, title); };
+        if (!common::db_insert(db, line_table,
+                               common::sql_values(db, line_table,
+                                                  {{"商品编号", text("商品编号")},
+                                                   {"商品名称", text("商品名称")},
+                                                   {"数量", quantity_cell(goods, row, "数量")},
+                                                   {"单位", text("单位")},
+                                                   {"包装规格", text("包装规格")},
+                                                   {"其他", line_other_amount(goods, row)},
+                                                   {"单价", price_cell(goods, row, "单价")},
+                                                   {"金额", money_cell(goods, row, "金额")},
+                                                   {"客户结帐单编号", number},
+                                                   {"条形码", text("条形码")},
+                                                   {"备注", text("备注")},
+                                                   {"产品批号", text("产品批号")},
+                                                   {"生产日期", text("生产日期")},
+                                                   {"有效期至", text("有效期至")}})))
+            return false;
+    }
+
+    const std::pair<const ListModel*, const char*> money_tables[] = {{&grids.receivable_items, "_skxm"},
+                                                                     {&grids.receipts, "_sk"},
+                                                                     {&grids.payable_items, "_tkxm"},
+                                                                     {&grids.payments, "_tk"}};
+    std::vector<std::pair<const ListModel*, int>> carry_columns;
+    for (const auto& [grid, suffix] : money_tables) {
+        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) {
+            // A failed insert has been shown; a failed delete only logged.
+            if (common::last_statement().rfind("delete ", 0) == 0) show_storage_failure(db);
+            return false;
+        }
+        carry_columns.emplace_back(grid, common::grid_column_index(*grid, "结转状态"));
+    }
+    return update_carry_over_status(db, header_table, "客户结帐单编号", number, carry_columns);
+}
+
+bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
+                              const std::string& key_value,
+                              const std::vector<std::pair<const ListModel*, int>>& money_grids) {
+    bool open = false;
+    for (const auto& [grid, column] : money_grids) {
+        for (int row = 0; row < grid->row_count() && !open; ++row)
+            if (grid->cell(row, column).empty()) open = true;
+        if (open) break;
+    }
+    return common::db_update(db, header_table,
+                             common::sql_assign(db, header_table, {{"结转状态", open ? "部分" : "全部"}}),
+                             common::sql_eq(db, key_column, key_value));
+}
+
+} // namespace till

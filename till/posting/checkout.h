@@ -1,0 +1,60 @@
+// The customer checkout: the header with the money totals of a sale or a
+// return, its goods lines, the four money tables filled from the four money
+// grids, and the header's carry-over status. Runs inside the caller's
+// transaction (see posting.h).
+#pragma once
+
+#include "common/datetime.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace till {
+
+using platform::db::Database;
+
+// A customer checkout (header table of form 客户结帐).
+struct CustomerCheckoutRecord {
+    std::string 客户结帐单编号;  // in: the number of a resumed checkout; out: the number stored
+    std::string 货单编号;        // the document settled (the delivery of a sale)
+    std::string 货单状态;        // that document's status
+    std::string 客户编号, 客户名称, 联系人, 电话;
+    std::string 结帐方式;        // the payment method
+    std::string 结帐类型;        // "销售商品" for a sale, "销售退货" for a return
+    std::string 状态;            // "待结帐" from the sale chain; mode 1 writes "已结帐"
+    common::DateTime 结帐日期;   // gives both 结帐日期 and 结帐时间
+    std::string 出纳, 会计, 业务员, 发票号码;
+    std::string 应收帐款, 实收帐款, 应付帐款, 实付帐款;  // totals as texts; stored as numbers
+    std::string 备注;
+    std::string 营业员;          // the clerk; written only with the clerk flag on and when not empty
+};
+
+// The grids a checkout is written from: the goods lines (per-unit amount under
+// the title 其他) and the four money grids of the window.
+struct CheckoutGrids {
+    const platform::ui::ListModel& goods;
+    const platform::ui::ListModel& receivable_items;  // 应收框 -> "_skxm"
+    const platform::ui::ListModel& receipts;          // 实收框 -> "_sk"
+    const platform::ui::ListModel& payable_items;     // 应付框 -> "_tkxm"
+    const platform::ui::ListModel& payments;          // 实付框 -> "_tk"
+};
+
+// Writes the header (new under a reserved number with 结存状态 未结存, or
+// updated in place when `existing`, 结存状态 untouched), replaces the goods
+// lines (其他 = per-unit amount x 数量) and the rows of the four money
+// tables, and sets the carry-over status. The clerk flag is on unless the
+// caller turns it off. False after the first failed write.
+bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
+                            bool existing, bool clerk_flag = true);
+
+// Sets the header's [结转状态]: "部分" while any row of the money grids has
+// an empty cell in its carry-over column (given by index), else "全部".
+bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
+                              const std::string& key_value,
+                              const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
+
+} // namespace till
