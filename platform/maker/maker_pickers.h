@@ -1,0 +1,41 @@
+// The maker's picker commands as the programs call them through
+// prompter().pick(name, arguments). The first argument is always the
+// caller's ConnectionHandle; the picker attaches to that open connection
+// and never closes it. A handle that names no open connection is refused
+// with an error message, and the reply is empty.
+//
+//   智能输入           (handle, typed text, "")           goods: [ID]|goods number|name|unit
+//   分仓详细商品选择   (handle, warehouse, code, typed)    stock row: [ID]|barcode|spec|warehouse
+//   智能对象输入       (handle, object, typed text)       [ID]|number|name|(goods: unit)
+//   选择对象           (handle, object, search, "")       [ID]|number|name|(goods: unit)
+//   选择分仓           (handle, object, "")               [ID]|warehouse||
+//   选择操作员         (handle)                           [ID]|login name|role|operator number
+//   AboutUs            (handle, "", "")                   the about box; always ""
+//
+// The two smart inputs and the stock-row picker answer without a window
+// when what was typed leaves no choice (nothing found: "", one row: its
+// reply); the others always show their list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::maker {
+
+using PickerArguments = std::vector<std::string>;
+
+// Registers every command above with the Qt prompter's picker registry.
+void register_maker_pickers();
+
+// The message of a refused ConnectionHandle.
+inline constexpr const char* unknown_connection_message = "连接数据库服务器失败，请与管理员联系！";
+
+std::string smart_input(const PickerArguments& arguments);
+std::string stock_line_picker(const PickerArguments& arguments);
+std::string smart_object_input(const PickerArguments& arguments);
+std::string choose_object(const PickerArguments& arguments);
+std::string choose_warehouse(const PickerArguments& arguments);
+std::string choose_operator(const PickerArguments& arguments);
+std::string about_us(const PickerArguments& arguments);
+
+} // namespace platform::maker

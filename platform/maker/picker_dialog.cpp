@@ -1,0 +1,145 @@
+#include "platform/maker/picker_dialog.h"
+
+#include "platform/ui/list_view.h"
+#include "platform/ui/picture_button.h"
+#include "platform/ui/qt_platform.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace platform::maker {
+
+namespace {
+
+using platform::ui::ListColumn;
+using platform::ui::ListModel;
+
+platform::ui::SkinGeometry window_skin() {
+    return platform::ui::layout_skin(PickerDialog::design_width, PickerDialog::design_height,
+                                     platform::ui::standard_skin_design());
+}
+
+constexpr int column_width = 110;
+
+} // namespace
+
+PickerDialog::PickerDialog(const QString& title, PickerList rows, Search search, const QString& initial_search,
+                           QWidget* parent)
+    : SkinnedDialog(parent, window_skin()), search_(std::move(search)) {
+    setTitle(title);
+    resize(design_width, design_height);
+    QWidget* panel = background();
+    const int inner_width = design_width - 16;
+
+    auto* label = new QLabel(QStringLiteral("查找："), panel);
+    label->setObjectName(QStringLiteral("查找标签"));
+    label->setGeometry(8, 8, 44, 22);
+
+    查找框 = new QLineEdit(initial_search, panel);
+    查找框->setObjectName(QStringLiteral("查找框"));
+    查找框->setGeometry(54, 8, inner_width - 54, 22);
+    查找框->installEventFilter(this);
+
+    列表框 = new platform::ui::ListView(panel);
+    列表框->setObjectName(QStringLiteral("列表框"));
+    列表框->setGeometry(8, 36, inner_width - 8, design_height - 36 - 84);
+    connect(列表框, &platform::ui::ListView::rowActivated, this, [this](int) { choose(); });
+
+    确定按钮 = new platform::ui::PictureButton(QStringLiteral("确定[Enter]"), panel);
+    确定按钮->setObjectName(QStringLiteral("确定按钮"));
+    确定按钮->setFocusPolicy(Qt::NoFocus);
+    确定按钮->setGeometry(inner_width - 220, design_height - 74, 106, 24);
+    connect(确定按钮, &platform::ui::PictureButton::clicked, this, [this] { choose(); });
+
+    取消按钮 = new platform::ui::PictureButton(QStringLiteral("取消[Esc]"), panel);
+    取消按钮->setObjectName(QStringLiteral("取消按钮"));
+    取消按钮->setFocusPolicy(Qt::NoFocus);
+    取消按钮->setGeometry(inner_width - 106, design_height - 74, 106, 24);
+    connect(取消按钮, &platform::ui::PictureButton::clicked, this, [this] { cancel(); });
+
+    showRows(rows);
+    layoutSkin();
+    platform::ui::centre_on_screen(this);
+    if (列表框->list().row_count() > 0) 列表框->setFocus();
+    else 查找框->setFocus();
+}
+
+void PickerDialog::showRows(const PickerList& rows) {
+    rows_ = rows;
+    ListModel& list = 列表框->list();
+    {
+        ListModel::Batch batch(list);
+        list.clear();
+        ListColumn marker;
+        marker.title = "*";
+        marker.width = 30;
+        list.add_column(marker);
+        for (const std::string& title : rows_.columns) {
+            ListColumn column;
+            column.title = title;
+            column.width = column_width;
+            list.add_column(column);
+        }
+        for (std::size_t i = 0; i < rows_.rows.size(); ++i) {
+            const int row = list.add_row(std::to_string(i + 1));
+            const std::vector<std::string>& cells = rows_.rows[i].cells;
+            for (std::size_t c = 0; c < cells.size(); ++c) list.set_cell(row, static_cast<int>(c) + 1, cells[c]);
+        }
+    }
+    list.set_current_row(list.row_count() > 0 ? 0 : -1);
+}
+
+void PickerDialog::search() {
+    if (search_) showRows(search_(查找框->text().toStdString()));
+    if (列表框->list().row_count() > 0) 列表框->setFocus();
+}
+
+void PickerDialog::choose() {
+    const int row = 列表框->list().current_row();
+    if (row < 0 || row >= static_cast<int>(rows_.rows.size())) return;
+    reply_ = rows_.rows[static_cast<std::size_t>(row)].reply;
+    accept();
+}
+
+void PickerDialog::cancel() {
+    reply_.clear();
+    reject();
+}
+
+void PickerDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
+}
+
+bool PickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 查找框 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            search();
+            return true;
+        }
+    }
+    return SkinnedDialog::eventFilter(watched, event);
+}
+
+std::string ask_picker(const QString& title, const PickerList& rows, const PickerDialog::Search& search,
+                       const std::string& initial_search, bool may_answer_at_once) {
+    if (may_answer_at_once) {
+        if (std::optional<std::string> answer = answer_without_asking(rows)) return *answer;
+    }
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    PickerDialog dialog(title, rows, search, QString::fromStdString(initial_search), owner);
+    platform::ui::show_modal(dialog);
+    return dialog.reply();
+}
+
+} // namespace platform::maker

@@ -1,0 +1,71 @@
+// The window of the maker's pickers: a search box, the list of what the
+// picker offers and OK / Cancel. Enter in the search box searches again
+// and moves to the list; Enter or a double click on a row, or OK with a
+// row selected, chooses it; Cancel, Esc and the close button choose
+// nothing.
+#pragma once
+
+#include "platform/maker/pickers.h"
+#include "platform/ui/skinned_dialog.h"
+
+#include <functional>
+#include <string>
+
+class QLineEdit;
+
+namespace platform::ui {
+class ListView;
+class PictureButton;
+}
+
+namespace platform::maker {
+
+class PickerDialog : public platform::ui::SkinnedDialog {
+    Q_OBJECT
+public:
+    using Search = std::function<PickerList(const std::string& search)>;
+
+    static constexpr int design_width = 560;
+    static constexpr int design_height = 380;
+
+    // `rows` is what the list shows first; `search` gives the rows for what
+    // is typed into the search box, which starts with `initial_search`.
+    PickerDialog(const QString& title, PickerList rows, Search search, const QString& initial_search = {},
+                 QWidget* parent = nullptr);
+
+    // The chosen row's reply; empty while nothing was chosen.
+    const std::string& reply() const { return reply_; }
+
+    QLineEdit* searchBox() const { return 查找框; }
+    platform::ui::ListView* list() const { return 列表框; }
+
+    // Searches with the search box's text and shows the result.
+    void search();
+    // Chooses the list's current row and closes; nothing without one.
+    void choose();
+    void cancel();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRows(const PickerList& rows);
+
+    Search search_;
+    PickerList rows_;
+    std::string reply_;
+
+    QLineEdit* 查找框;
+    platform::ui::ListView* 列表框;
+    platform::ui::PictureButton* 确定按钮;
+    platform::ui::PictureButton* 取消按钮;
+};
+
+// A picker's question: when `may_answer_at_once` and the rows leave no
+// choice (none or one), their answer without a window; otherwise the
+// dialog, modally, and the reply of what was chosen.
+std::string ask_picker(const QString& title, const PickerList& rows, const PickerDialog::Search& search,
+                       const std::string& initial_search, bool may_answer_at_once);
+
+} // namespace platform::maker

@@ -1,0 +1,201 @@
+#include "platform/maker/pickers.h"
+
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+#include <set>
+
+namespace platform::maker {
+
+namespace {
+
+using platform::db::RecordSet;
+
+const char* const goods_object = "商品";
+
+// "<column> like '%search%' ESCAPE ..." for each column, joined by " or ".
+std::string contains_any(Database& db, const std::vector<std::string>& columns, const std::string& search) {
+    const std::string pattern = db.literal("%" + platform::db::escape_like(search) + "%") +
+                                platform::db::like_escape_clause(db.engine());
+    std::string clause;
+    for (const std::string& column : columns) {
+        if (!clause.empty()) clause += " or ";
+        clause += column + " like " + pattern;
+    }
+    return clause;
+}
+
+// "<column>='text'" for each column, joined by " or ".
+std::string equals_any(Database& db, const std::vector<std::string>& columns, const std::string& text) {
+    std::string clause;
+    for (const std::string& column : columns) {
+        if (!clause.empty()) clause += " or ";
+        clause += column + "=" + db.literal(text);
+    }
+    return clause;
+}
+
+bool is_goods(const std::string& object_name) { return object_name == goods_object; }
+
+// The columns a search or an exact match looks at.
+std::vector<std::string> match_columns(const ObjectTable& table, const std::string& object_name) {
+    std::vector<std::string> columns{table.number_column, table.name_column};
+    if (is_goods(object_name)) columns.push_back("[条形码]");
+    return columns;
+}
+
+PickerList object_list(Database& db, const ObjectTable& table, const std::string& object_name,
+                       const std::string& where) {
+    PickerList list;
+    const bool goods = is_goods(object_name);
+    const std::string number = object_name + "编号";
+    const std::string name = object_name == "规格" ? "规格名称" : object_name + "名称";
+    list.columns = {number, name};
+    if (goods) list.columns.insert(list.columns.end(), {"条形码", "包装规格", "单位"});
+
+    std::string statement = "select * from " + table.table;
+    if (!where.empty()) statement += " where " + where;
+    statement += " order by " + table.number_column + ",[ID]";
+
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next()) {
+        PickerRow row;
+        for (const std::string& column : list.columns) row.cells.push_back(records.text(column));
+        row.reply = picker_reply(records.text("ID"), records.text(number), records.text(name),
+                                 goods ? records.text("单位") : std::string());
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+// One row per goods number: the first row of each.
+PickerList one_row_per_goods(PickerList list) {
+    std::set<std::string> seen;
+    std::vector<PickerRow> kept;
+    for (PickerRow& row : list.rows)
+        if (seen.insert(row.cells.front()).second) kept.push_back(std::move(row));
+    list.rows = std::move(kept);
+    return list;
+}
+
+std::string shown_quantity(const std::string& stored) {
+    return stored.empty() ? stored : platform::text::number_text(platform::text::to_number(stored));
+}
+
+} // namespace
+
+std::string picker_reply(const std::string& id, const std::string& part2, const std::string& part3,
+                         const std::string& part4) {
+    return id + "|" + part2 + "|" + part3 + "|" + part4;
+}
+
+std::optional<std::string> answer_without_asking(const PickerList& list) {
+    if (list.rows.empty()) return std::string();
+    if (list.rows.size() == 1) return list.rows.front().reply;
+    return std::nullopt;
+}
+
+std::optional<ObjectTable> object_table(Database& db, const std::string& object_name) {
+    if (object_name.empty()) return std::nullopt;
+    RecordSet records =
+        db.query("select [数据表] from system_dx where [对象名称]=" + db.literal(object_name));
+    ObjectTable table;
+    table.table = platform::db::quote_identifier(records.first() ? records.text("数据表") : std::string());
+    table.number_column = platform::db::quote_identifier(object_name + "编号");
+    table.name_column =
+        platform::db::quote_identifier(object_name == "规格" ? std::string("规格名称") : object_name + "名称");
+    if (table.table.empty() || table.number_column.empty() || table.name_column.empty()) return std::nullopt;
+    return table;
+}
+
+PickerList object_rows(Database& db, const std::string& object_name, const std::string& search) {
+    const std::optional<ObjectTable> table = object_table(db, object_name);
+    if (!table) return {};
+    const std::string where = search.empty() ? std::string()
+                                             : contains_any(db, match_columns(*table, object_name), search);
+    return object_list(db, *table, object_name, where);
+}
+
+PickerList smart_object_rows(Database& db, const std::string& object_name, const std::string& text) {
+    if (text.empty()) return {};
+    const std::optional<ObjectTable> table = object_table(db, object_name);
+    if (!table) return {};
+    PickerList exact = object_list(db, *table, object_name, equals_any(db, match_columns(*table, object_name), text));
+    if (!exact.rows.empty()) return exact;
+    return object_list(db, *table, object_name, contains_any(db, match_columns(*table, object_name), text));
+}
+
+PickerList goods_rows(Database& db, const std::string& search) {
+    return one_row_per_goods(object_rows(db, goods_object, search));
+}
+
+PickerList smart_goods_rows(Database& db, const std::string& text) {
+    return one_row_per_goods(smart_object_rows(db, goods_object, text));
+}
+
+PickerList stock_line_rows(Database& db, const std::string& warehouse, const std::string& code,
+                           const std::string& typed, const std::string& search) {
+    PickerList list;
+    list.columns = {"条形码", "规格", "产品批号", "生产日期", "有效期至", "数量", "分仓"};
+    if (code.empty()) return list;
+
+    std::string statement = "select * from shop_num_hp where (" + equals_any(db, {"[商品编号]", "[条形码]"}, code) + ")";
+    if (!warehouse.empty()) statement += " and [分仓]=" + db.literal(warehouse);
+    if (!search.empty()) statement += " and (" + contains_any(db, {"[条形码]", "[规格]", "[产品批号]"}, search) + ")";
+    statement += " order by [ID]";
+
+    bool typed_barcode_found = false;
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next())
+        if (!typed.empty() && records.text("条形码") == typed) typed_barcode_found = true;
+
+    for (records.first(); !records.at_end(); records.next()) {
+        if (typed_barcode_found && records.text("条形码") != typed) continue;
+        PickerRow row;
+        for (const std::string& column : list.columns)
+            row.cells.push_back(column == "数量" ? shown_quantity(records.text(column)) : records.text(column));
+        row.reply = picker_reply(records.text("ID"), records.text("条形码"), records.text("规格"), records.text("分仓"));
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+PickerList warehouse_rows(Database& db, const std::string& object_name, const std::string& search) {
+    PickerList list;
+    list.columns = {"分仓"};
+    const std::string type = (object_name.empty() ? std::string(goods_object) : object_name) + "分仓";
+    std::string statement = "select * from setup_sz where [类型]=" + db.literal(type);
+    if (!search.empty()) statement += " and (" + contains_any(db, {"[项目]"}, search) + ")";
+    statement += " order by [ID]";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next())
+        list.rows.push_back({{records.text("项目")}, picker_reply(records.text("ID"), records.text("项目"), "", "")});
+    return list;
+}
+
+PickerList operator_rows(Database& db, const std::string& search) {
+    PickerList list;
+    list.columns = {"登陆名", "角色策略", "编号"};
+    std::string statement = "select [ID],[登陆名],[角色策略],[编号] from system_password";
+    if (!search.empty()) statement += " where " + contains_any(db, {"[登陆名]", "[角色策略]"}, search);
+    statement += " order by [登陆名]";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next()) {
+        PickerRow row;
+        for (const std::string& column : list.columns) row.cells.push_back(records.text(column));
+        row.reply = picker_reply(records.text("ID"), records.text("登陆名"), records.text("角色策略"),
+                                 records.text("编号"));
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+AboutInfo read_about_info(Database& db) {
+    auto item = [&db](const char* name) {
+        RecordSet records = db.query("select [项目值] from system_info where [项目]=" + db.literal(name));
+        return records.first() ? records.text("项目值") : std::string();
+    };
+    return {item("软件名称"), item("版本号"), item("企业名称")};
+}
+
+} // namespace platform::maker

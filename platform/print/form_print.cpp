@@ -1,0 +1,114 @@
+#include "platform/print/form_print.h"
+
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+#include <algorithm>
+
+namespace platform::print {
+
+namespace {
+
+using platform::db::Database;
+using platform::db::RecordSet;
+
+bool reads_as_number(const std::string& text) {
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digits = true;
+        else if (text[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+// A value as the page shows it: drivers write the same DECIMAL as 12.5,
+// 12.50 or 12.50000, so numbers of non-text columns are put in one form.
+std::string shown_value(Database& db, const std::string& table, const std::string& column, const std::string& text) {
+    if (reads_as_number(text) && !db.column_is_text(table, column))
+        return platform::text::number_text(platform::text::to_number(text));
+    return text;
+}
+
+bool is_id(const std::string& column) { return platform::text::iequals(column, "ID"); }
+
+} // namespace
+
+std::optional<FormPage> form_page(Database& db, const std::string& form_name, const std::string& document_number) {
+    RecordSet definition =
+        db.query("select [库],[表],[索引] from setup_biaodan where [表单名称]=" + db.literal(form_name));
+    if (!definition.first()) return std::nullopt;
+    const std::string header_table = definition.text("库");
+    const std::string line_table = definition.text("表");
+    const std::string key_column = definition.text("索引");
+    definition.close();
+
+    const std::string header_name = platform::db::quote_identifier(header_table);
+    const std::string key_name = platform::db::quote_identifier(key_column);
+    if (header_name.empty() || key_name.empty()) return std::nullopt;
+    const std::string condition = " where " + key_name + "=" + db.literal(document_number);
+
+    RecordSet header = db.query("select * from " + header_name + condition);
+    if (!header.first()) return std::nullopt;
+
+    FormPage page;
+    page.title = form_name;
+    page.document_name = form_name + "-" + document_number;
+    for (int f = 1; f <= header.field_count(); ++f) {
+        const std::string& column = header.field_name(f);
+        if (is_id(column)) continue;
+        page.fields.push_back({column, shown_value(db, header_table, column, header.text(f))});
+    }
+    header.close();
+
+    const std::string line_name = platform::db::quote_identifier(line_table);
+    if (line_table.empty() || line_name.empty()) return page;
+    RecordSet lines = db.query("select * from " + line_name + condition + " order by [ID]");
+    std::vector<int> positions;
+    for (int f = 1; f <= lines.field_count(); ++f) {
+        const std::string& column = lines.field_name(f);
+        if (is_id(column) || platform::text::iequals(column, key_column)) continue;
+        positions.push_back(f);
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (bool more = lines.first(); more; more = lines.next()) {
+        std::vector<std::string> row;
+        for (int f : positions) row.push_back(shown_value(db, line_table, lines.field_name(f), lines.text(f)));
+        rows.push_back(std::move(row));
+    }
+    // Columns that no line fills only take room from the others.
+    std::vector<std::size_t> kept;
+    for (std::size_t c = 0; c < positions.size(); ++c)
+        if (std::any_of(rows.begin(), rows.end(), [c](const auto& row) { return !row[c].empty(); }))
+            kept.push_back(c);
+    for (std::size_t c : kept) {
+        const std::string& column = lines.field_name(positions[c]);
+        page.columns.push_back(column);
+        page.numeric.push_back(!db.column_is_text(line_table, column));
+    }
+    for (const auto& row : rows) {
+        std::vector<std::string> cells;
+        for (std::size_t c : kept) cells.push_back(row[c]);
+        page.rows.push_back(std::move(cells));
+    }
+    return page;
+}
+
+PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
+                     const std::string& document_number) {
+    PrintOutcome outcome;
+    Database db;
+    if (!platform::db::attach_connection(connection_handle, db)) {
+        outcome.error = "unknown connection handle";
+        return outcome;
+    }
+    const std::optional<FormPage> page = form_page(db, form_name, document_number);
+    if (!page) {
+        outcome.error = "no document " + document_number + " of form " + form_name;
+        return outcome;
+    }
+    return print_form_page(*page);
+}
+
+} // namespace platform::print

@@ -1,0 +1,34 @@
+// The form printer (the maker's varentab.dll): prints a stored document of
+// a form. The form's definition row in setup_biaodan names its header table
+// ([库]), its line table ([表], empty for a form without lines) and the key
+// column ([索引]) that holds the document number in both.
+#pragma once
+
+#include "platform/print/print_document.h"
+#include "platform/print/printer.h"
+
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+
+namespace platform::print {
+
+// The page of one document: the form name as title, every column of the
+// header row but [ID] as a field (in the table's column order), and the line
+// rows (in the order they were stored) with every column but [ID] and the key
+// column, leaving out columns that are empty on every line. Numbers of
+// non-text columns are written in their shortest form (12.50 -> 12.5), so
+// the page reads the same on every engine. nullopt when the form has no
+// usable definition or no header row with that number.
+std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
+                                  const std::string& document_number);
+
+// 打印表单: prints the document on the configured printer through the
+// connection published under `connection_handle`. The till uses nothing it
+// answers; the outcome says what happened (an unknown handle, form or
+// document prints nothing).
+PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
+                     const std::string& document_number);
+
+} // namespace platform::print

@@ -1,0 +1,435 @@
+#include "platform/print/printer.h"
+
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace platform::print {
+
+namespace {
+
+constexpr const char* pdf_prefix = "PDF:";
+// Units of 0.1 mm in an inch.
+constexpr double units_per_inch = 254.0;
+// PDF pages cannot be longer than 200 inches; a longer receipt goes on
+// more pages.
+constexpr double longest_pdf_page_mm = 5000.0;
+
+QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A file name for a print job: the name without the characters a path
+// cannot hold.
+std::string file_name_for(const std::string& document_name) {
+    std::string name;
+    for (char c : document_name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        name += (c == '/' || c == '\\' || byte < 0x20) ? '_' : c;
+    }
+    if (name.empty() || name == "." || name == "..") name = "print";
+    return name + ".pdf";
+}
+
+std::string under_program_folder(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    return platform::files::program_path(path);
+}
+
+bool installed_printer(const std::string& name) {
+    if (name.empty()) return false;
+    return !QPrinterInfo::printerInfo(qt(name)).isNull();
+}
+
+} // namespace
+
+std::string configured_printer() {
+    if (const char* value = std::getenv("RETAIL_PRINTER"); value && *value) return value;
+    return platform::files::ini_read(platform::files::program_path("sysset.ini"), "print", "printer", "");
+}
+
+PrintTarget resolve_print_target(const std::string& setting, const std::string& document_name) {
+    PrintTarget target;
+    if (setting.rfind(pdf_prefix, 0) == 0 && setting.size() > std::string(pdf_prefix).size()) {
+        target.file_path = under_program_folder(setting.substr(std::string(pdf_prefix).size()));
+        return target;
+    }
+    if (setting.rfind(pdf_prefix, 0) != 0 && installed_printer(setting)) {
+        target.to_file = false;
+        target.printer_name = setting;
+        return target;
+    }
+    target.file_path = platform::files::program_path("print/" + file_name_for(document_name));
+    return target;
+}
+
+// ---- Printer --------------------------------------------------------------------
+
+struct Printer::Impl {
+    std::string setting;
+    std::string document_name;
+    PrintTarget target;
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    QFont font;
+    QSizeF file_paper_mm{210, 297};
+    std::string error;
+
+    double dpi() const { return printer.resolution() > 0 ? printer.resolution() : 1200; }
+    double to_units(double pixels) const { return pixels * units_per_inch / dpi(); }
+    double to_pixels(double units) const { return units * dpi() / units_per_inch; }
+    QFontMetricsF metrics() const { return QFontMetricsF(font, &printer); }
+};
+
+namespace {
+
+QFont qfont(const PrintFont& font, const QFont& base) {
+    QFont result = base;
+    if (!font.name.empty()) {
+        // The named family first; characters it lacks still find a CJK face.
+        QStringList families{qt(font.name)};
+        for (const QString& family : base.families())
+            if (!families.contains(family)) families << family;
+        result.setFamilies(families);
+    }
+    if (font.size > 0) result.setPointSizeF(font.size);
+    result.setBold(font.bold);
+    return result;
+}
+
+QFont printer_default_font() {
+    QFont font;
+    // Fixed pitch with double-width CJK, so that columns measured in GBK
+    // bytes line up on paper.
+    font.setFamilies({"Noto Sans Mono CJK SC", "WenQuanYi Zen Hei Mono", "Noto Sans Mono", "DejaVu Sans Mono",
+                      "monospace"});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(9);
+    return font;
+}
+
+} // namespace
+
+Printer::Printer(const std::string& setting) : impl_(std::make_unique<Impl>()) {
+    impl_->setting = setting;
+    impl_->target = resolve_print_target(setting, "");
+    if (impl_->target.to_file) {
+        impl_->printer.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        impl_->printer.setOutputFormat(QPrinter::NativeFormat);
+        impl_->printer.setPrinterName(qt(impl_->target.printer_name));
+    }
+    impl_->font = printer_default_font();
+}
+
+Printer::~Printer() {
+    if (impl_->painter.isActive()) impl_->painter.end();
+}
+
+void Printer::set_document_name(const std::string& name) { impl_->document_name = name; }
+const std::string& Printer::document_name() const { return impl_->document_name; }
+void Printer::set_file_paper_mm(double width, double height) {
+    impl_->file_paper_mm = QSizeF(std::max(width, 10.0), std::clamp(height, 10.0, longest_pdf_page_mm));
+}
+bool Printer::active() const { return impl_->painter.isActive(); }
+const std::string& Printer::error() const { return impl_->error; }
+const PrintTarget& Printer::target() const { return impl_->target; }
+
+bool Printer::begin() {
+    Impl& d = *impl_;
+    d.error.clear();
+    if (d.painter.isActive()) {
+        d.error = "print job already running";
+        return false;
+    }
+    if (d.target.to_file) {
+        d.target = resolve_print_target(d.setting, d.document_name);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(d.target.file_path).parent_path(), ignored);
+        d.printer.setOutputFileName(qt(d.target.file_path));
+        d.printer.setPageLayout(QPageLayout(QPageSize(d.file_paper_mm, QPageSize::Millimeter),
+                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                            QPageLayout::Millimeter));
+    }
+    d.printer.setDocName(qt(d.document_name));
+    if (!d.painter.begin(&d.printer)) {
+        d.error = d.target.to_file ? "cannot write " + d.target.file_path
+                                   : "cannot print on " + d.target.printer_name;
+        return false;
+    }
+    d.painter.setFont(d.font);
+    x_ = y_ = top_of_page_ = 0;
+    return true;
+}
+
+bool Printer::end() {
+    if (!impl_->painter.isActive()) return false;
+    return impl_->painter.end();
+}
+
+PrintFont Printer::font() const {
+    PrintFont font;
+    font.name = impl_->font.families().isEmpty() ? impl_->font.family().toStdString()
+                                                  : impl_->font.families().front().toStdString();
+    font.size = impl_->font.pointSizeF();
+    font.bold = impl_->font.bold();
+    return font;
+}
+
+PrintFont Printer::default_font() {
+    const QFont font = printer_default_font();
+    return {font.families().front().toStdString(), font.pointSizeF(), false};
+}
+
+void Printer::set_font(const PrintFont& font) {
+    impl_->font = qfont(font, printer_default_font());
+    if (impl_->painter.isActive()) impl_->painter.setFont(impl_->font);
+}
+
+double Printer::text_width(const std::string& text) const {
+    return impl_->to_units(impl_->metrics().horizontalAdvance(qt(text)));
+}
+
+double Printer::line_height() const { return impl_->to_units(impl_->metrics().lineSpacing()); }
+
+double Printer::page_width() const {
+    return impl_->to_units(impl_->printer.pageLayout().paintRectPixels(static_cast<int>(impl_->dpi())).width());
+}
+
+double Printer::page_height() const {
+    return impl_->to_units(impl_->printer.pageLayout().paintRectPixels(static_cast<int>(impl_->dpi())).height());
+}
+
+void Printer::move_to(double x, double y) {
+    x_ = x;
+    y_ = y;
+}
+
+void Printer::print_line(const std::string& text) {
+    Impl& d = *impl_;
+    if (!d.painter.isActive()) return;
+    const double height = line_height();
+    if (y_ + height > page_height() && y_ > top_of_page_) {
+        new_page();
+        y_ = top_of_page_;
+    }
+    d.painter.drawText(QPointF(d.to_pixels(x_), d.to_pixels(y_) + d.metrics().ascent()), qt(text));
+    y_ += height;
+}
+
+void Printer::draw_text(double x, double y, double width, const std::string& text, Align align) {
+    Impl& d = *impl_;
+    if (!d.painter.isActive()) return;
+    const QFontMetricsF metrics = d.metrics();
+    const double box = d.to_pixels(width);
+    const QString shown = metrics.elidedText(qt(text), Qt::ElideRight, box);
+    const double advance = metrics.horizontalAdvance(shown);
+    double left = d.to_pixels(x);
+    if (align == Align::Right) left += box - advance;
+    else if (align == Align::Centre) left += (box - advance) / 2;
+    d.painter.drawText(QPointF(left, d.to_pixels(y) + metrics.ascent()), shown);
+}
+
+void Printer::draw_line(double x1, double y1, double x2, double y2) {
+    Impl& d = *impl_;
+    if (!d.painter.isActive()) return;
+    QPen pen(Qt::black);
+    pen.setWidthF(d.to_pixels(2));   // 0.2 mm
+    d.painter.setPen(pen);
+    d.painter.drawLine(QPointF(d.to_pixels(x1), d.to_pixels(y1)), QPointF(d.to_pixels(x2), d.to_pixels(y2)));
+}
+
+bool Printer::new_page() {
+    if (!impl_->painter.isActive()) return false;
+    return impl_->printer.newPage();
+}
+
+// ---- the receipt and slip print ---------------------------------------------------
+
+PrintOutcome print_text_document(const TextDocument& document, const std::string& setting) {
+    PrintOutcome outcome;
+    Printer printer(setting);
+    printer.set_document_name(document.document_name);
+
+    const PrintFont own_font = printer.font();
+    const double line_width = printer.text_width(std::string(static_cast<std::size_t>(std::max(document.width, 0)), ' '));
+    const double body_line = printer.line_height();
+    double widest = line_width;
+    for (const std::string& line : document.lines) widest = std::max(widest, printer.text_width(line));
+
+    printer.set_font(document.title_font);
+    const double title_width = printer.text_width(document.title);
+    const double space_width = printer.text_width(" ");
+    const double title_line = printer.line_height();
+    printer.set_font(own_font);
+
+    // Positions as the runtime took them: millimetres x 10, cut to whole units.
+    const double left = std::trunc(document.left_margin_mm * 10);
+    const double top = std::trunc(document.top_margin_mm * 10);
+    const double content_height =
+        (document.title.empty() ? 0 : title_line) + body_line * static_cast<double>(document.lines.size());
+    printer.set_file_paper_mm((left + std::max(widest, title_width)) / 10 + 5, (top + content_height) / 10 + 10);
+
+    if (!printer.begin()) {
+        outcome.error = printer.error();
+        return outcome;
+    }
+    printer.set_top_of_page(top);
+    printer.set_font(document.title_font);
+    printer.move_to(left, top);
+    if (!document.title.empty()) {
+        long long spaces = 0;
+        if (space_width > 0) spaces = static_cast<long long>((line_width - title_width) / space_width / 2);
+        printer.print_line(std::string(static_cast<std::size_t>(std::max(spaces, 0LL)), ' ') + document.title);
+    }
+    printer.set_font(own_font);
+    printer.move_to(left, printer.y());
+    for (const std::string& line : document.lines) printer.print_line(line);
+
+    outcome.ok = printer.end();
+    if (printer.target().to_file) outcome.file_path = printer.target().file_path;
+    if (!outcome.ok) outcome.error = "print job did not finish";
+    return outcome;
+}
+
+PrintOutcome print_text_document(const TextDocument& document) {
+    return print_text_document(document, configured_printer());
+}
+
+// ---- the form page -------------------------------------------------------------------
+
+namespace {
+
+constexpr double form_margin = 150;        // 15 mm around the page
+constexpr double cell_padding = 15;        // 1.5 mm each side of a cell text
+
+} // namespace
+
+PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
+    PrintOutcome outcome;
+    Printer printer(setting);
+    printer.set_document_name(page.document_name);
+    if (!printer.begin()) {
+        outcome.error = printer.error();
+        return outcome;
+    }
+    const PrintFont own_font = printer.font();
+    PrintFont bold_font = own_font;
+    bold_font.bold = true;
+
+    const double left = form_margin;
+    const double right = std::max(printer.page_width() - form_margin, left + 100);
+    const double bottom = std::max(printer.page_height() - form_margin, form_margin + 100);
+    const double usable = right - left;
+    double y = form_margin;
+
+    // Title.
+    PrintFont title_font = bold_font;
+    title_font.size = 16;
+    printer.set_font(title_font);
+    printer.draw_text(left, y, usable, page.title, Printer::Align::Centre);
+    y += printer.line_height() * 1.5;
+
+    // Header fields, two to a row.
+    printer.set_font(own_font);
+    const double field_height = printer.line_height() * 1.3;
+    const double half = usable / 2;
+    for (std::size_t i = 0; i < page.fields.size(); ++i) {
+        if (i % 2 == 0 && i > 0) y += field_height;
+        if (y + field_height > bottom) {
+            printer.new_page();
+            y = form_margin;
+        }
+        const FormField& field = page.fields[i];
+        printer.draw_text(left + (i % 2 == 0 ? 0 : half), y, half - cell_padding, field.label + "：" + field.value);
+    }
+    if (!page.fields.empty()) y += field_height * 1.5;
+
+    // The lines as a ruled table.
+    const std::size_t columns = page.columns.size();
+    if (columns > 0) {
+        std::vector<double> widths(columns, 0);
+        printer.set_font(bold_font);
+        for (std::size_t c = 0; c < columns; ++c) widths[c] = printer.text_width(page.columns[c]);
+        printer.set_font(own_font);
+        for (const auto& row : page.rows)
+            for (std::size_t c = 0; c < columns && c < row.size(); ++c)
+                widths[c] = std::max(widths[c], printer.text_width(row[c]));
+        double natural = 0;
+        for (double& width : widths) natural += (width += 2 * cell_padding);
+        for (double& width : widths) width = width * usable / natural;
+
+        const double row_height = printer.line_height() * 1.5;
+        const double text_offset = (row_height - printer.line_height()) / 2;
+        double table_top = y;
+        auto rule_columns = [&](double from, double to) {
+            double x = left;
+            printer.draw_line(x, from, x, to);
+            for (double width : widths) {
+                x += width;
+                printer.draw_line(x, from, x, to);
+            }
+        };
+        auto header = [&] {
+            table_top = y;
+            printer.draw_line(left, y, right, y);
+            printer.set_font(bold_font);
+            double x = left;
+            for (std::size_t c = 0; c < columns; ++c) {
+                printer.draw_text(x + cell_padding, y + text_offset, widths[c] - 2 * cell_padding, page.columns[c],
+                                  Printer::Align::Centre);
+                x += widths[c];
+            }
+            printer.set_font(own_font);
+            y += row_height;
+            printer.draw_line(left, y, right, y);
+        };
+        if (y + 2 * row_height > bottom) {
+            printer.new_page();
+            y = form_margin;
+        }
+        header();
+        for (const auto& row : page.rows) {
+            if (y + row_height > bottom) {
+                rule_columns(table_top, y);
+                printer.new_page();
+                y = form_margin;
+                header();
+            }
+            double x = left;
+            for (std::size_t c = 0; c < columns; ++c) {
+                const std::string cell = c < row.size() ? row[c] : std::string();
+                const bool figures = c < page.numeric.size() && page.numeric[c];
+                printer.draw_text(x + cell_padding, y + text_offset, widths[c] - 2 * cell_padding, cell,
+                                  figures ? Printer::Align::Right : Printer::Align::Left);
+                x += widths[c];
+            }
+            y += row_height;
+            printer.draw_line(left, y, right, y);
+        }
+        rule_columns(table_top, y);
+    }
+
+    outcome.ok = printer.end();
+    if (printer.target().to_file) outcome.file_path = printer.target().file_path;
+    if (!outcome.ok) outcome.error = "print job did not finish";
+    return outcome;
+}
+
+PrintOutcome print_form_page(const FormPage& page) { return print_form_page(page, configured_printer()); }
+
+} // namespace platform::print

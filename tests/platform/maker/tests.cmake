@@ -1,0 +1,9 @@
+# The maker's pickers: their queries and replies on the demo shop (both
+# engines), and their windows driven offscreen.
+retail_test(maker_picker_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/picker_queries_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picker_windows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/demo_shop_fixture.h
+  LIBS platform_ui dbschema test_support_qt
+  DATABASE)

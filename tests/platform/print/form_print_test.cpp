@@ -1,0 +1,191 @@
+// The form printer on real databases: the page of a stored customer
+// checkout (its header fields and its lines), forms without lines, what it
+// refuses, and the print through a ConnectionHandle.
+#include "platform/print/form_print.h"
+
+#include "db/installation_data.h"
+#include "db/schema.h"
+#include "platform/db/database.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::print::FormField;
+using platform::print::FormPage;
+using platform::print::form_page;
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+class FormPrintTest : public testing::Test {
+protected:
+    testsupport::TestDatabase test_db;
+    platform::db::Database& db = test_db.db();
+
+    void SetUp() override {
+        const db::Result created = db::create_schema(db);
+        ASSERT_TRUE(created.ok) << created.error;
+        const db::Result loaded = db::load_installation_data(db);
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+    }
+
+    void insert(const std::string& table, const Values& values) {
+        std::string columns, literals;
+        for (const auto& [column, value] : values) {
+            columns += (columns.empty() ? "" : ",") + ("[" + column + "]");
+            literals += (literals.empty() ? "" : ",") + db.literal(value);
+        }
+        const std::string statement = "insert into [" + table + "] (" + columns + ") values (" + literals + ")";
+        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
+    }
+
+    // A settled checkout of two lines, and a line of another checkout.
+    void store_checkout() {
+        insert("客户结帐", {{"客户结帐单编号", "JZ240307000001"},
+                            {"状态", "已结帐"},
+                            {"客户编号", "LL000000"},
+                            {"客户名称", "零售普通客户"},
+                            {"结帐日期", "2024-03-07"},
+                            {"应收帐款", "16.71"},
+                            {"实收帐款", "16.00"},
+                            {"应付帐款", "0"},
+                            {"实付帐款", "0.50"},
+                            {"结帐方式", "联合结帐"},
+                            {"操作员", "收银员"}});
+        insert("客户结帐明细", {{"客户结帐单编号", "JZ240307000001"},
+                                {"商品编号", "A"},
+                                {"商品名称", "矿泉水"},
+                                {"数量", "1.5"},
+                                {"单位", "瓶"},
+                                {"其他", "0"},
+                                {"单价", "2.5"},
+                                {"金额", "3.75"}});
+        insert("客户结帐明细", {{"客户结帐单编号", "JZ240307000002"},
+                                {"商品编号", "Z"},
+                                {"商品名称", "别的单子"},
+                                {"数量", "1"},
+                                {"单价", "1"},
+                                {"金额", "1"}});
+        insert("客户结帐明细", {{"客户结帐单编号", "JZ240307000001"},
+                                {"商品编号", "0012"},
+                                {"商品名称", "进口特级精选黑森林巧克力蛋糕礼盒装"},
+                                {"数量", "2"},
+                                {"单位", "盒"},
+                                {"其他", "-1"},
+                                {"单价", "5"},
+                                {"金额", "9"},
+                                {"条形码", "6900000000035"}});
+    }
+
+    static std::string field(const FormPage& page, const std::string& label) {
+        for (const FormField& f : page.fields)
+            if (f.label == label) return f.value;
+        return "<missing>";
+    }
+};
+
+TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
+    store_checkout();
+    const std::optional<FormPage> page = form_page(db, "客户结帐", "JZ240307000001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title, "客户结帐");
+    EXPECT_EQ(page->document_name, "客户结帐-JZ240307000001");
+
+    // Every header column but [ID], in the table's order.
+    std::vector<std::string> expected_labels;
+    for (const db::ColumnDef& column : db::schema_table("客户结帐")->columns) expected_labels.push_back(column.name);
+    std::vector<std::string> labels;
+    for (const FormField& f : page->fields) labels.push_back(f.label);
+    EXPECT_EQ(labels, expected_labels);
+
+    EXPECT_EQ(field(*page, "客户结帐单编号"), "JZ240307000001");
+    EXPECT_EQ(field(*page, "状态"), "已结帐");
+    EXPECT_EQ(field(*page, "客户名称"), "零售普通客户");
+    EXPECT_EQ(field(*page, "结帐日期"), "2024-03-07");
+    EXPECT_EQ(field(*page, "结帐方式"), "联合结帐");
+    // Amounts read the same on every engine.
+    EXPECT_EQ(field(*page, "应收帐款"), "16.71");
+    EXPECT_EQ(field(*page, "实收帐款"), "16");
+    EXPECT_EQ(field(*page, "应付帐款"), "0");
+    EXPECT_EQ(field(*page, "实付帐款"), "0.5");
+    EXPECT_EQ(field(*page, "发票号码"), "");
+
+    // The lines in the order they were stored, without [ID], the key and the
+    // columns no line fills; a code keeps its leading zeros.
+    EXPECT_EQ(page->columns,
+              (std::vector<std::string>{"商品编号", "商品名称", "数量", "单位", "其他", "单价", "金额", "条形码"}));
+    EXPECT_EQ(page->numeric, (std::vector<bool>{false, false, true, false, true, true, true, false}));
+    EXPECT_EQ(page->rows, (std::vector<std::vector<std::string>>{
+                              {"A", "矿泉水", "1.5", "瓶", "0", "2.5", "3.75", ""},
+                              {"0012", "进口特级精选黑森林巧克力蛋糕礼盒装", "2", "盒", "-1", "5", "9", "6900000000035"},
+                          }));
+}
+
+TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {
+    insert("客户跟踪回执", {{"客服跟踪号", "KF1"}, {"客户名称", "王芳"}, {"投诉事由", "包装破损"}});
+    const std::optional<FormPage> page = form_page(db, "客户跟踪回执", "KF1");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(field(*page, "客服跟踪号"), "KF1");
+    EXPECT_EQ(field(*page, "投诉事由"), "包装破损");
+    EXPECT_TRUE(page->columns.empty());
+    EXPECT_TRUE(page->rows.empty());
+}
+
+TEST_F(FormPrintTest, NothingToPrintWithoutAFormOrADocument) {
+    store_checkout();
+    insert("setup_biaodan", {{"表单名称", "坏表单"}, {"库", "客户结帐] where 1=1 --"}, {"表", ""}, {"索引", "客户结帐单编号"}});
+    const struct {
+        std::string form, number;
+    } cases[] = {
+        {"没有的表单", "JZ240307000001"},
+        {"客户结帐", "JZ999"},
+        {"客户结帐", ""},
+        {"客户结帐", "JZ240307000001' or '1'='1"},   // a value, never part of the statement
+        {"坏表单", "JZ240307000001"},                // a table name that cannot be quoted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form + " " + c.number);
+        EXPECT_FALSE(form_page(db, c.form, c.number));
+    }
+}
+
+TEST_F(FormPrintTest, TheFormPrinterPrintsThroughTheConnectionHandle) {
+    testsupport::qt_app();
+    store_checkout();
+    const std::string pdf = test_db.folder() + "/form.pdf";
+    const char* previous = std::getenv("RETAIL_PRINTER");
+    const std::string kept = previous ? previous : "";
+    ::setenv("RETAIL_PRINTER", ("PDF:" + pdf).c_str(), 1);
+
+    const std::string handle = platform::db::publish_connection(db);
+    platform::print::PrintOutcome outcome = platform::print::打印表单(handle, "客户结帐", "JZ240307000001");
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.file_path, pdf);
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    std::filesystem::remove(pdf);
+
+    // An unknown handle or document prints nothing.
+    outcome = platform::print::打印表单("999999", "客户结帐", "JZ240307000001");
+    EXPECT_FALSE(outcome.ok);
+    outcome = platform::print::打印表单(handle, "客户结帐", "JZ999");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    platform::db::withdraw_connection(handle);
+    if (previous) ::setenv("RETAIL_PRINTER", kept.c_str(), 1);
+    else ::unsetenv("RETAIL_PRINTER");
+}
+
+} // namespace

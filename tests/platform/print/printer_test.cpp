@@ -1,0 +1,198 @@
+// The printer object: where a print goes for each printer setting, the
+// fixed-pitch measure a receipt relies on, and real PDF files for a receipt
+// and a form page.
+#include "platform/print/printer.h"
+
+#include "platform/files/ini_file.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace platform::print;
+
+class EnvSetting {
+public:
+    explicit EnvSetting(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) previous_ = value;
+    }
+    ~EnvSetting() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
+    void unset() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+std::string whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The width and height in points of each page of a PDF, in file order.
+std::vector<std::pair<double, double>> page_sizes(const std::string& pdf) {
+    std::vector<std::pair<double, double>> sizes;
+    static const std::regex media(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), media); it != std::sregex_iterator(); ++it)
+        sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return sizes;
+}
+
+bool is_pdf(const std::string& path) {
+    const std::string content = whole_file(path);
+    return content.rfind("%PDF-", 0) == 0 && content.find("%%EOF") != std::string::npos;
+}
+
+class PrinterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::qt_app();
+        folder = testsupport::make_temp_folder();
+        home.set(folder);
+        printer_env.unset();
+    }
+    void TearDown() override { testsupport::remove_tree(folder); }
+
+    std::string folder;
+    EnvSetting home{"RETAIL_HOME"};
+    EnvSetting printer_env{"RETAIL_PRINTER"};
+};
+
+TEST_F(PrinterTest, TheSettingNamesWhereAPrintGoes) {
+    const struct {
+        std::string setting, document, file;   // file relative to the program folder unless absolute
+    } cases[] = {
+        {"PDF:/tmp/receipt-target.pdf", "打印-JZ1", "/tmp/receipt-target.pdf"},
+        {"PDF:out/r.pdf", "打印-JZ1", "out/r.pdf"},
+        {"", "打印-JZ1", "print/打印-JZ1.pdf"},
+        {"PDF:", "打印-JZ1", "print/打印-JZ1.pdf"},
+        {"没有这台打印机", "打印-JZ1", "print/打印-JZ1.pdf"},
+        {"", "a/b\\c", "print/a_b_c.pdf"},
+        {"", "..", "print/print.pdf"},
+        {"", "", "print/print.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting + " " + c.document);
+        const PrintTarget target = resolve_print_target(c.setting, c.document);
+        EXPECT_TRUE(target.to_file);
+        EXPECT_EQ(target.file_path, c.file.front() == '/' ? c.file : folder + "/" + c.file);
+    }
+}
+
+TEST_F(PrinterTest, TheEnvironmentWinsOverTheIniKey) {
+    EXPECT_EQ(configured_printer(), "");
+    ASSERT_TRUE(platform::files::ini_write(folder + "/sysset.ini", "print", "printer", "PDF:ini.pdf"));
+    EXPECT_EQ(configured_printer(), "PDF:ini.pdf");
+    printer_env.set("PDF:env.pdf");
+    EXPECT_EQ(configured_printer(), "PDF:env.pdf");
+    printer_env.set("");
+    EXPECT_EQ(configured_printer(), "PDF:ini.pdf");
+}
+
+TEST_F(PrinterTest, TheOwnFontKeepsReceiptColumns) {
+    // A receipt counts a Chinese character as two columns: on paper it must
+    // be as wide as two ASCII characters, and W spaces as wide as W columns.
+    Printer printer("PDF:" + folder + "/measure.pdf");
+    const double one = printer.text_width("a");
+    ASSERT_GT(one, 0);
+    EXPECT_NEAR(printer.text_width("汉"), 2 * one, one * 0.02);
+    EXPECT_NEAR(printer.text_width("收银机: 1"), 9 * one, one * 0.1);
+    EXPECT_NEAR(printer.text_width(std::string(32, ' ')), 32 * one, one * 0.1);
+    EXPECT_GT(printer.line_height(), 0);
+
+    // A bigger title font measures wider; putting the own font back restores the measure.
+    const PrintFont own = printer.font();
+    printer.set_font({"宋体", 18, true});
+    EXPECT_GT(printer.text_width("a"), one);
+    printer.set_font(own);
+    EXPECT_NEAR(printer.text_width("a"), one, one * 0.01);
+}
+
+TEST_F(PrinterTest, AReceiptBecomesANarrowPdf) {
+    TextDocument receipt;
+    receipt.document_name = "打印-JZ1";
+    receipt.title = "城南便利店";
+    receipt.title_font = {"宋体", 11, true};
+    receipt.left_margin_mm = 2;
+    receipt.top_margin_mm = 3;
+    double previous_width = 0;
+    for (int width : {24, 32, 40}) {
+        SCOPED_TRACE(width);
+        receipt.width = width;
+        receipt.lines.assign(20, std::string(static_cast<std::size_t>(width), '-'));
+        const std::string path = folder + "/receipt-" + std::to_string(width) + ".pdf";
+        const PrintOutcome outcome = print_text_document(receipt, "PDF:" + path);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.file_path, path);
+        ASSERT_TRUE(is_pdf(path));
+        const auto pages = page_sizes(whole_file(path));
+        ASSERT_EQ(pages.size(), 1u);
+        // Roll paper: wider for a wider receipt, far narrower than A4 (595 pt),
+        // and longer than wide for twenty lines.
+        EXPECT_GT(pages[0].first, previous_width);
+        EXPECT_LT(pages[0].first, 400);
+        EXPECT_GT(pages[0].second, pages[0].first);
+        previous_width = pages[0].first;
+    }
+}
+
+TEST_F(PrinterTest, WithoutAPrinterTheReceiptLandsInThePrintFolder) {
+    TextDocument receipt;
+    receipt.document_name = "打印-JZ2";
+    receipt.lines = {"收银机: 1", ""};
+    const PrintOutcome outcome = print_text_document(receipt);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.file_path, folder + "/print/打印-JZ2.pdf");
+    EXPECT_TRUE(is_pdf(outcome.file_path));
+}
+
+TEST_F(PrinterTest, AFileThatCannotBeWrittenIsReported) {
+    TextDocument receipt;
+    receipt.lines = {"x"};
+    const PrintOutcome outcome = print_text_document(receipt, "PDF:/proc/no-such-folder/r.pdf");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_FALSE(std::filesystem::exists("/proc/no-such-folder/r.pdf"));
+}
+
+TEST_F(PrinterTest, AFormPageIsA4AndRunsOverPages) {
+    FormPage page;
+    page.document_name = "客户结帐-JZ1";
+    page.title = "客户结帐";
+    page.fields = {{"客户结帐单编号", "JZ1"}, {"状态", "已结帐"}, {"客户名称", "零售普通客户"}};
+    page.columns = {"商品编号", "商品名称", "数量", "金额"};
+    page.numeric = {false, false, true, true};
+    page.rows.push_back({"A", "进口特级精选黑森林巧克力蛋糕礼盒装（很长的名字会被截断）", "1.5", "3.75"});
+    const std::string one_page = folder + "/form-1.pdf";
+    PrintOutcome outcome = print_form_page(page, "PDF:" + one_page);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(is_pdf(one_page));
+    auto pages = page_sizes(whole_file(one_page));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].first, 595, 1);
+    EXPECT_NEAR(pages[0].second, 842, 1);
+
+    for (int i = 0; i < 150; ++i) page.rows.push_back({"B" + std::to_string(i), "饼干", "2", "10"});
+    const std::string long_form = folder + "/form-long.pdf";
+    outcome = print_form_page(page, "PDF:" + long_form);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_GT(page_sizes(whole_file(long_form)).size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "till/posting/gift_issues.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/error_log.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "till/posting/stock.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace till {
+
+namespace {
+
+using platform::ui::ListModel;
+using platform::text::to_number;
+using Columns = std::vector<std::pair<std::string, std::string>>;
+
+const char* const redeemed = "已兑换";
+const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
+
+// Logs and shows a failure that no data-access helper reported itself (a
+// read under lock, a serial, a transaction that could not begin or commit).
+void report_failure(Database& db, const std::string& what) {
+    const std::string reason = db.last_error();
+    common::log_error(reason.empty() ? what : what + "：" + reason);
+    common::show_error_dialog(storage_problem, common::last_statement(), &db);
+}
+
+// What differs between the two issue forms.
+struct IssueForm {
+    const char* form_name;
+    const char* key_column;
+    const char* party_columns[3];   // header columns 8 to 10
+};
+
+const IssueForm member_issue{"会员赠品", "会员赠品领取单编号", {"分类码", "会员编号", "会员名称"}};
+const IssueForm goods_issue{"商品赠品", "商品赠品领取单编号", {"分仓", "商品编号", "商品名称"}};
+
+struct IssueHeader {
+    std::string checkout_number, checkout_status, checkout_type, handout_method, voucher_number, status;
+    std::string party[3];
+    std::string issue_date, handler;
+};
+
+// Runs `work` in the caller's transaction, or in one of its own that is
+// committed when the work succeeded and rolled back otherwise.
+template <typename Work>
+bool in_transaction(Database& db, const std::string& what, Work&& work) {
+    const bool own = !db.in_transaction();
+    if (own && !db.begin()) {
+        report_failure(db, what + "无法开始事务");
+        return false;
+    }
+    bool ok = work();
+    if (ok && own && !db.commit()) {
+        report_failure(db, what + "无法提交事务");
+        ok = false;
+    }
+    if (!ok && own && db.in_transaction()) db.rollback();
+    return ok;
+}
+
+// A grid quantity as it is stored: a number with at most 5 decimals.
+std::string quantity_value(const std::string& text) {
+    return platform::text::number_text(platform::text::round_half_away(to_number(text), 5));
+}
+
+// A date text as it is written into a DATE column (empty when it is not a date).
+std::string date_column_text(const std::string& text) {
+    const std::optional<common::DateTime> date = common::parse_datetime(text);
+    return date ? common::sql_date_text(*date) : std::string();
+}
+
+// Takes one gift line out of one stock: the key's row is read under a lock
+// and the new balance is worked out from that row's own quantity, so the
+// movement changes exactly that row.
+bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
+                   const common::DateTime& date, const std::string& summary) {
+    const StockKey key{lines.cell(row, "商品编号"), lines.cell(row, "分仓"), lines.cell(row, "包装规格"),
+                       lines.cell(row, "条形码"), {}};
+    const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
+    if (!stock) {
+        report_failure(db, "无法锁定库存：" + key.item_number);
+        return false;
+    }
+    const double quantity = to_number(lines.cell(row, "数量"));
+    StockMovement movement;
+    movement.document_number = number;
+    movement.warehouse = key.warehouse;
+    movement.item_number = key.item_number;
+    movement.spec = key.spec;
+    movement.moved_quantity = quantity;
+    movement.new_balance = stock->row_quantity - quantity;
+    movement.type = "出库";
+    movement.date = date;
+    movement.summary = summary;
+    movement.barcode = key.barcode;
+    movement.row_id = stock->row_id;
+    const bool moved =
+        kind == StockKind::gift ? apply_gift_stock_movement(db, movement) : apply_stock_movement(db, movement);
+    if (!moved) return false;
+
+    const std::string spec_number = lines.cell(row, "规格编号");
+    if (spec_number.empty()) return true;
+    const std::string table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
+    return common::db_update(db, table, common::sql_assign(db, table, {{"规格编号", spec_number}}),
+                             stock_key_condition(db, key, kind));
+}
+
+// Whether the issue stored under `number` is already posted, read under a
+// lock so that two tills cannot post it at the same time. nullopt when the
+// read failed (reported).
+std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
+                                     const std::string& number) {
+    platform::db::RecordSet records = db.query_for_update("select [状态] from " + common::sql_table(header_table) +
+                                                          " where " + common::sql_eq(db, form.key_column, number));
+    if (!records.is_open()) {
+        report_failure(db, std::string("无法读取") + form.form_name + "：" + number);
+        return std::nullopt;
+    }
+    for (records.first(); !records.at_end(); records.next())
+        if (records.text("状态") == redeemed) return true;
+    return false;
+}
+
+int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, std::string& document_number,
+               ListModel& lines, int mode, int edit) {
+    const bool existing = edit != 0;
+    IssueHeader header = given;
+    if (mode == 1) header.status = redeemed;
+
+    int result = gift_issue_failed;
+    std::string number = existing ? document_number : std::string();
+    const bool ok = in_transaction(db, form.form_name, [&] {
+        const std::string header_table = common::header_table_of_form(db, form.form_name);
+        const std::string line_table = common::line_table_of_form(db, form.form_name);
+
+        if (existing) {
+            const std::optional<bool> posted = already_redeemed(db, header_table, form, number);
+            if (!posted) return false;
+            if (*posted) {
+                common::log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
+                result = gift_issue_refused;
+                return false;
+            }
+        } else {
+            const std::optional<common::DocumentNumber> reserved = common::reserve_document_number(db, form.form_name);
+            if (!reserved || reserved->empty()) {
+                report_failure(db, std::string("无法取得") + form.form_name + "单据编号");
+                return false;
+            }
+            number = *reserved;
+        }
+
+        const std::string date = date_column_text(header.issue_date);
+        Columns values{{"客户结帐单编号", header.checkout_number},
+                       {form.key_column, number},
+                       {"结帐状态", header.checkout_status},
+                       {"结帐类型", header.checkout_type},
+                       {"领取方式", header.handout_method},
+                       {"凭证单号", header.voucher_number},
+                       {"状态", header.status},
+                       {form.party_columns[0], header.party[0]},
+                       {form.party_columns[1], header.party[1]},
+                       {form.party_columns[2], header.party[2]},
+                       {"领取日期", date},
+                       {"经办人", header.handler}};
+        const std::string key_where = common::sql_eq(db, form.key_column, number);
+        if (existing) {
+            values.erase(values.begin() + 1);   // the key stays
+            if (!common::db_update(db, header_table, common::sql_assign(db, header_table, values), key_where))
+                return false;
+        } else if (!common::db_insert(db, header_table, common::sql_values(db, header_table, values))) {
+            return false;
+        }
+
+        if (!common::db_delete(db, line_table, key_where)) {
+            // Logged by db_delete; the cashier must learn that nothing was stored.
+            common::show_error_dialog(storage_problem, common::last_statement(), &db);
+            return false;
+        }
+        for (int row = 0; row < lines.row_count(); ++row) {
+            const auto text = [&](const char* title) { return lines.cell(row, title); };
+            if (!common::db_insert(db, line_table,
+                                   common::sql_values(db, line_table,
+                                                      {{"商品编号", text("商品编号")},
+                                                       {"商品名称", text("商品名称")},
+                                                       {"数量", quantity_value(text("数量"))},
+                                                       {"包装规格", text("包装规格")},
+                                                       {"规格编号", text("规格编号")},
+                                                       {"条形码", text("条形码")},
+                                                       {"分仓", text("分仓")},
+                                                       {"客户结帐单编号", header.checkout_number},
+                                                       {form.key_column, number}})))
+                return false;
+        }
+
+        if (mode == 0) {
+            result = gift_issue_saved;
+            return true;
+        }
+        if (mode != 1) {
+            result = gift_issue_other_mode;
+            return true;
+        }
+        const common::DateTime moved_on =
+            common::parse_datetime(header.issue_date).value_or(common::now_local());
+        const std::string summary = header.handout_method + header.party[1];
+        for (int row = 0; row < lines.row_count(); ++row) {
+            if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary)) return false;
+            if (!move_line_out(db, StockKind::goods, number, lines, row, moved_on, summary)) return false;
+        }
+        result = gift_issue_posted;
+        return true;
+    });
+
+    if (!ok) return result == gift_issue_refused ? gift_issue_refused : gift_issue_failed;
+    document_number = number;
+    if (result != gift_issue_other_mode) lines.clear_rows();
+    return result;
+}
+
+} // namespace
+
+int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
+                           const std::string& checkout_status, const std::string& checkout_type,
+                           const std::string& handout_method, const std::string& voucher_number,
+                           const std::string& status, const std::string& category_code,
+                           const std::string& member_number, const std::string& member_name,
+                           const std::string& issue_date, const std::string& handler, ListModel& lines, int mode,
+                           int edit) {
+    const IssueHeader header{checkout_number, checkout_status, checkout_type, handout_method, voucher_number, status,
+                             {category_code, member_number, member_name}, issue_date, handler};
+    return save_issue(db, member_issue, header, document_number, lines, mode, edit);
+}
+
+int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
+                              const std::string& checkout_status, const std::string& checkout_type,
+                              const std::string& handout_method, const std::string& voucher_number,
+                              const std::string& status, const std::string& warehouse,
+                              const std::string& goods_number, const std::string& goods_name,
+                              const std::string& issue_date, const std::string& handler, ListModel& lines, int mode,
+                              int edit) {
+    const IssueHeader header{checkout_number, checkout_status, checkout_type, handout_method, voucher_number, status,
+                             {warehouse, goods_number, goods_name}, issue_date, handler};
+    return save_issue(db, goods_issue, header, document_number, lines, mode, edit);
+}
+
+bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
+                            const std::string& member_name, const std::string& voucher_number, double amount) {
+    return in_transaction(db, "返现领取", [&] {
+        const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
+        const std::string settled = common::sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
+                                    common::sql_eq(db, "状态", "已结帐") + " and (" +
+                                    common::sql_eq(db, "货单状态", "已处理") + " or " +
+                                    common::sql_eq(db, "货单状态", "已锁定") + ")";
+        const std::string checkout_status = common::db_read_field_where(db, checkout_table, "状态", settled);
+        const std::string checkout_type = common::db_read_field_where(db, checkout_table, "结帐类型", settled);
+
+        const std::string table = checkout_table + "_fx";
+        platform::db::RecordSet records = db.query_for_update(
+            "select [ID],[总返现额] from " + common::sql_table(table) + " where " +
+            common::sql_eq(db, "客户结帐单编号", checkout_number) + " and " + common::sql_eq(db, "状态", "已领取") +
+            " order by [ID]");
+        if (!records.is_open()) {
+            report_failure(db, "无法读取返现领取：" + checkout_number);
+            return false;
+        }
+        double collected = 0;
+        std::string collected_row;   // the row that holds the collected amount
+        for (records.first(); !records.at_end(); records.next()) {
+            const double value = records.number("总返现额");
+            collected += value;
+            if (collected_row.empty() && value > 1e-7) collected_row = records.text("ID");
+        }
+        records.close();
+
+        const Columns values{{"客户结帐单编号", checkout_number},
+                             {"结帐状态", checkout_status},
+                             {"结帐类型", checkout_type},
+                             {"凭证单号", voucher_number},
+                             {"总返现额", platform::text::money_text(amount)},
+                             {"领取方式", "后台领取"},
+                             {"状态", "已领取"},
+                             {"会员编号", member_number},
+                             {"会员名称", member_name},
+                             {"领取日期", common::sql_date_text(common::now_local())},
+                             {"经办人", common::read_current_user()}};
+        if (collected > 1e-7 && !collected_row.empty())
+            return common::db_update(db, table,
+                                     common::sql_assign(db, table, Columns(values.begin() + 1, values.end())),
+                                     common::sql_eq(db, "ID", collected_row));
+        return common::db_insert(db, table, common::sql_values(db, table, values));
+    });
+}
+
+} // namespace till

@@ -1,0 +1,72 @@
+// Gift issues and cash-back collections of a settled sale.
+//
+// A member gift issue (form 会员赠品) holds the gifts a member received for a
+// sale; a goods gift issue (form 商品赠品) the gifts one sale line earned.
+// Posting an issue takes each gift line out of the gift stock and out of the
+// goods stock, each with its own ledger row. A cash-back collection is the
+// checkout's row in the checkout header table + "_fx".
+//
+// Every routine here runs inside the caller's transaction when there is one
+// (then nothing is committed here and the caller rolls back after a failure);
+// otherwise it runs in a transaction of its own. Stock rows are read under a
+// row lock and each movement changes exactly the row that was read.
+#pragma once
+
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace till {
+
+using platform::db::Database;
+
+// Results of save_member_gift_issue and save_gift_collection_slip.
+inline constexpr int gift_issue_saved = 1;         // mode 0: saved as 未兑换
+inline constexpr int gift_issue_posted = 2;        // mode 1: posted as 已兑换, stock moved
+inline constexpr int gift_issue_other_mode = -1;   // another mode: header and lines written, no stock moved
+inline constexpr int gift_issue_failed = 0;        // a write failed (reported); nothing of it stays
+inline constexpr int gift_issue_refused = -2;      // the stored issue is already 已兑换: nothing written
+
+// Saves (mode 0) or posts (mode 1) a member gift issue. `lines` is a grid
+// with the columns 商品编号, 商品名称, 数量, 包装规格, 规格编号, 条形码 and 分仓.
+//
+// edit 0: a new issue under a freshly reserved number, which replaces the
+// caller's document number. Any other edit value rewrites the issue stored
+// under the given number; an issue that is already 已兑换 is never rewritten
+// (its stock has left; a second posting would move it again).
+//
+// Posting sets 状态 to 已兑换 whatever was passed and, for every line, moves
+// its 数量 out of the gift stock and out of the goods stock (kind 出库, summary
+// 领取方式 followed by the member number, dated 领取日期). The grid is emptied
+// after mode 0 and mode 1; it keeps its rows after a failure or another mode.
+int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
+                           const std::string& checkout_status, const std::string& checkout_type,
+                           const std::string& handout_method, const std::string& voucher_number,
+                           const std::string& status, const std::string& category_code,
+                           const std::string& member_number, const std::string& member_name,
+                           const std::string& issue_date, const std::string& handler,
+                           platform::ui::ListModel& lines, int mode, int edit);
+
+// The same for a goods gift issue: the header names the sale's warehouse and
+// the sale line's goods number and name; the summary of its stock movements
+// is 领取方式 followed by that goods number.
+int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
+                              const std::string& checkout_status, const std::string& checkout_type,
+                              const std::string& handout_method, const std::string& voucher_number,
+                              const std::string& status, const std::string& warehouse,
+                              const std::string& goods_number, const std::string& goods_name,
+                              const std::string& issue_date, const std::string& handler,
+                              platform::ui::ListModel& lines, int mode, int edit);
+
+// Records `amount` (the checkout's whole cash-back so far, not an increment)
+// as collected (后台领取, 已领取) for the checkout, with the checkout's status
+// and type when it is settled (else empty), today's date and the signed-in
+// operator. The checkout's collected row is updated to the new total; when
+// the checkout has nothing collected yet a row is inserted. Only the row
+// that holds the collected amount changes, so rows holding 0.00 never take
+// the total a second time. False when a read under lock or a write failed.
+bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
+                            const std::string& member_name, const std::string& voucher_number, double amount);
+
+} // namespace till

@@ -1,0 +1,70 @@
+// What a posted sale means for the member and for gifts: points, level and
+// counters of the attached member; the member gifts and goods gifts handed
+// out at the till (rules with 销售前台兑换 "Y"), posted as gift issues; and
+// the member's cash-back recorded as collected.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace till {
+
+struct SaleScreen;
+
+using platform::db::Database;
+
+// The height the collection list is shown with once a gift was added.
+inline constexpr int gift_collection_list_height = 100;
+
+struct MemberRewardsResult {
+    // False when a read under lock or a write failed: the failure has been
+    // reported, and the transaction must be rolled back (it already was when
+    // the routine ran its own). The gift lists are then empty and the
+    // cash-back label is as it was.
+    bool ok = false;
+    std::string member_gift_issue;                // number of the posted 会员赠品 issue, empty when none
+    std::vector<std::string> goods_gift_issues;   // numbers of the posted 商品赠品 issues, one per earning line
+    // gift_collection_list_height once a gift was added: the window shows
+    // 赠品领取列表框1 with it.
+    std::optional<int> gift_collection_height;
+};
+
+// Runs after the sale on the screen has been posted (单据编号 is the number
+// the checkout was stored under). With a member attached (member_selected
+// and 会员编号): reads the member under a row lock, adds the sale amount
+// (payment.receivable_total) to the points by the points rule of the
+// member's category and level, moves the member to the level band that
+// holds the new lifetime points, hands out the member gifts at the till and
+// counts the sale. For every sale line, member or not: hands out the goods
+// gifts at the till; with a member, records the cash-back of qualifying
+// lines as collected and shows the running total in 销售会员返现.
+//
+// A gift is handed out only when the gift stock still holds its quantity
+// after what this run already gave, and a points gift only when the balance
+// holds its points; otherwise the cashier is told and the sale goes on
+// without that gift.
+//
+// Joins the caller's transaction when there is one (the pay command's, after
+// the posting); otherwise runs in a transaction of its own.
+MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db);
+
+// Adds one gift to a gift grid (商品编号, 商品名称, 数量, 包装规格, 规格编号,
+// 条形码, 分仓) and to a collection grid, whose 备注 numbers its rows "赠品1",
+// "赠品2", ... A given collection height above 0 shows the collection grid,
+// 0 hides it; without one its visibility stays.
+void append_gift_line(platform::ui::ListModel& gift_grid, platform::ui::ListModel& collection_grid,
+                      const std::string& goods_number, const std::string& goods_name, const std::string& quantity,
+                      const std::string& package_spec, const std::string& spec_number, const std::string& barcode,
+                      const std::string& warehouse, std::optional<int> collection_height = std::nullopt);
+
+// The member's cash-back for the lines of a grid (columns 商品名称, 商品编号,
+// 包装规格, 规格编号): the member's 返 once per line whose goods category is
+// the member's 限品种, or per line when 限品种 is empty. The quantity of a line
+// does not matter. 0 for an unknown member.
+double member_cashback_amount(Database& db, const std::string& member_number, const platform::ui::ListModel& grid);
+
+} // namespace till
