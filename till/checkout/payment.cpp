@@ -1,0 +1,242 @@
+#include "till/checkout/payment.h"
+
+#include "common/data_access.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/prompter.h"
+#include "till/checkout/sale_screen.h"
+
+namespace till {
+
+namespace {
+
+using platform::text::money_text;
+using platform::text::to_number;
+
+bool is_amount_box(PaymentBox box) { return box != PaymentBox::Remark; }
+
+void show_information(const std::string& text, const std::string& caption) {
+    platform::ui::prompter().message(text, caption, platform::ui::MessageIcon::Information, false);
+}
+
+void recompute_change(PaymentForm& form, const PaymentState& state) {
+    const double paid = payment_amount(form.销售付款编辑框1) + payment_amount(form.销售付款编辑框3) +
+                        payment_amount(form.销售付款编辑框4);
+    form.销售付款标签5 = yuan_text(paid - to_number(state.receivable_total));
+}
+
+void apply_method_layout(PaymentForm& form, const PaymentState& state) {
+    if (form.method == PaymentMethod::Combined) {
+        form.remark_frame_top = remark_frame_top_combined;
+        form.combined_rows_visible = true;
+        form.销售付款标签2 = "现金金额：";
+        form.销售付款标签4 = "储值卡额：";
+        return;
+    }
+    form.remark_frame_top = remark_frame_top_single;
+    form.combined_rows_visible = false;
+    form.销售付款标签2 = "付款金额：";
+    form.销售付款标签4 = "找零金额：";
+    // Parts of a combined payment must not count towards a single method.
+    form.销售付款编辑框3 = yuan_text(0);
+    payment_box_changed(form, state, PaymentBox::Card);
+    form.销售付款编辑框4 = yuan_text(0);
+    payment_box_changed(form, state, PaymentBox::Voucher);
+}
+
+} // namespace
+
+std::string payment_method_name(PaymentMethod method) {
+    switch (method) {
+    case PaymentMethod::Cash: return "现金";
+    case PaymentMethod::Voucher: return "代金券";
+    case PaymentMethod::Card: return "储值卡";
+    case PaymentMethod::Combined: break;
+    }
+    return "联合结帐";
+}
+
+std::string& PaymentForm::box(PaymentBox which) {
+    switch (which) {
+    case PaymentBox::Tendered: return 销售付款编辑框1;
+    case PaymentBox::Remark: return 销售付款编辑框2;
+    case PaymentBox::Card: return 销售付款编辑框3;
+    case PaymentBox::Voucher: break;
+    }
+    return 销售付款编辑框4;
+}
+
+const std::string& PaymentForm::box(PaymentBox which) const { return const_cast<PaymentForm*>(this)->box(which); }
+
+std::string strip_yuan(std::string_view text) {
+    const std::string_view sign = yuan_sign;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i, sign.size()) == sign) {
+            i += sign.size();
+            continue;
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+double payment_amount(std::string_view text) { return to_number(strip_yuan(text)); }
+
+std::string yuan_text(double amount) { return yuan_sign + money_text(amount); }
+
+PaymentForm open_payment(PaymentState& state, int member_selected, const std::string& member_number,
+                         int receipt_setting) {
+    PaymentForm form;
+    form.payment_window_loading = 1;
+    form.member_selected = member_selected;
+    form.会员编号 = member_number;
+    form.card_enabled = member_selected != 0;
+    state.rounding_amount.clear();
+    form.print_receipt = receipt_setting == 0;
+    form.销售付款标签3 = yuan_sign + state.receivable_total;
+    form.销售付款编辑框1 = form.销售付款标签3;
+    form.method = PaymentMethod::Cash;
+    form.销售付款标签8 = payment_method_name(form.method);
+    apply_method_layout(form, state);
+    return form;
+}
+
+bool payment_method_available(const PaymentForm& form, PaymentMethod method) {
+    return method != PaymentMethod::Card || form.card_enabled;
+}
+
+void choose_payment_method(PaymentForm& form, const PaymentState& state, PaymentMethod method) {
+    form.method = method;
+    form.销售付款标签8 = payment_method_name(method);
+    apply_method_layout(form, state);
+}
+
+void payment_box_focused(PaymentForm& form, PaymentBox box) {
+    if (form.payment_window_loading != 0 || !is_amount_box(box)) return;
+    form.box(box) = strip_yuan(form.box(box));
+}
+
+void payment_box_left(PaymentForm& form, PaymentBox box) {
+    if (form.payment_window_loading != 0 || !is_amount_box(box)) return;
+    form.box(box) = yuan_text(payment_amount(form.box(box)));
+}
+
+void payment_box_changed(PaymentForm& form, const PaymentState& state, PaymentBox box) {
+    if (form.payment_window_loading != 0 || !is_amount_box(box)) return;
+    recompute_change(form, state);
+}
+
+PaymentKeyAction payment_box_key(PaymentForm& form, PaymentBox box, PaymentKey key) {
+    const bool combined = form.method == PaymentMethod::Combined;
+    const auto focus = [](PaymentBox target) { return PaymentKeyAction{PaymentKeyAction::Focus, target}; };
+    switch (key) {
+    case PaymentKey::Enter:
+        if (form.payment_window_loading != 0) return {};
+        return {PaymentKeyAction::Confirm};
+    case PaymentKey::F5: return {PaymentKeyAction::Confirm};
+    case PaymentKey::F1: return {PaymentKeyAction::FocusMethod};
+    case PaymentKey::F4: return {PaymentKeyAction::Close};
+    case PaymentKey::F6: return {PaymentKeyAction::Rounding};
+    case PaymentKey::F3:
+        form.print_receipt = !form.print_receipt;
+        return {};
+    case PaymentKey::Up:
+        switch (box) {
+        case PaymentBox::Tendered: return focus(PaymentBox::Remark);
+        case PaymentBox::Card: return focus(PaymentBox::Tendered);
+        case PaymentBox::Voucher: return focus(form.card_enabled ? PaymentBox::Card : PaymentBox::Tendered);
+        case PaymentBox::Remark: return focus(combined ? PaymentBox::Voucher : PaymentBox::Tendered);
+        }
+        return {};
+    case PaymentKey::Down:
+        switch (box) {
+        case PaymentBox::Tendered:
+            if (!combined) return focus(PaymentBox::Remark);
+            return focus(form.card_enabled ? PaymentBox::Card : PaymentBox::Voucher);
+        case PaymentBox::Card: return focus(PaymentBox::Voucher);
+        case PaymentBox::Voucher: return focus(PaymentBox::Remark);
+        case PaymentBox::Remark: return focus(PaymentBox::Tendered);
+        }
+        return {};
+    case PaymentKey::Other: break;
+    }
+    return {};
+}
+
+void payment_radio_key(PaymentForm& form, const PaymentState& state, int key) {
+    if (key < '1' || key > '4') return;
+    const auto method = static_cast<PaymentMethod>(key - '0');
+    // A method the sale cannot use (the card without a member) stays
+    // unchosen by key as it is by mouse.
+    if (!payment_method_available(form, method)) return;
+    choose_payment_method(form, state, method);
+}
+
+void payment_receipt_box_key(PaymentForm& form, PaymentKey key) {
+    if (key == PaymentKey::F3) form.print_receipt = !form.print_receipt;
+}
+
+void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding) {
+    const double rounding = to_number(state.rounding_amount);
+    // The amount due is always the amount before rounding less the current
+    // rounding, so a second rounding replaces the first.
+    state.receivable_total =
+        money_text(to_number(state.receivable_total) + to_number(previous_rounding) - rounding);
+    form.销售付款编辑框1 = yuan_sign + state.receivable_total;
+    payment_box_changed(form, state, PaymentBox::Tendered);
+    if (rounding > 1e-7) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
+}
+
+PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db) {
+    if (form.member_selected != 0) {
+        const double card = payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1
+                                                                              : form.销售付款编辑框3);
+        // Only a card part is held against the balance: a member whose
+        // balance is below zero may still pay in cash or by voucher.
+        if (card > 1e-7) {
+            const double balance = to_number(common::db_read_field_eq(
+                db, common::object_table_name(db, "会员"), "帐户金额", "会员编号", form.会员编号));
+            if (card - balance > 1e-7) {
+                show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足");
+                return PaymentCheck::CardShortfall;
+            }
+        }
+    }
+
+    state.print_receipt = form.print_receipt ? 1 : 0;
+    state.payment_method = form.销售付款标签8;
+    state.sale_remark = form.销售付款编辑框2;
+    state.change_amount = strip_yuan(form.销售付款标签5);
+    state.tendered_amount = strip_yuan(form.销售付款编辑框1);
+    state.card_amount = strip_yuan(form.销售付款编辑框3);
+    state.voucher_amount = strip_yuan(form.销售付款编辑框4);
+    state.received_total = state.receivable_total;
+
+    const double paid =
+        to_number(state.tendered_amount) + to_number(state.card_amount) + to_number(state.voucher_amount);
+    const double difference = paid - to_number(state.receivable_total);
+    if (difference >= -1e-7) {
+        state.payment_confirmed = 1;
+        return PaymentCheck::Confirmed;
+    }
+    // The difference of two decimal amounts carries binary noise in its
+    // last digits (99.99 - 100 is -0.010000000000005116); at 7 decimals it
+    // reads as the cashier typed it and never rounds a refused shortfall
+    // (beyond 1e-7) to zero.
+    show_information("付款金额不能小于应付金额！差额为：" +
+                         platform::text::number_text(platform::text::round_half_away(difference, 7)),
+                     "系统提示");
+    return PaymentCheck::Shortfall;
+}
+
+PaymentInfo payment_info(const PaymentState& state) {
+    PaymentInfo info;
+    info.付款信息标签3 = yuan_sign + state.receivable_total;
+    info.付款信息标签6 = yuan_text(to_number(state.tendered_amount) + to_number(state.card_amount) +
+                                   to_number(state.voucher_amount));
+    info.付款信息标签5 = yuan_sign + state.change_amount;
+    return info;
+}
+
+} // namespace till

@@ -1,0 +1,163 @@
+// The payment window "付款" without the window: the texts of its boxes and
+// labels, the checked method, the receipt box and the loading flag, and what
+// each event does to them. The Qt window (till/checkout/ui/payment_window.h)
+// mirrors its controls into a PaymentForm and calls these routines; the
+// payment-info popup's texts come from payment_info below.
+//
+// Amounts in the window are "￥" followed by the number with 2 decimals; an
+// amount box that has the focus holds the bare number so the cashier edits
+// digits only. The change is (tendered + card part + voucher part) - amount
+// due, negative while the payment falls short.
+//
+// The window writes nothing to the database. Its results are the fields of
+// PaymentState that confirm_payment fills and payment_confirmed, which only
+// a passed OK sets to 1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::db { class Database; }
+
+namespace till {
+
+struct PaymentState;
+
+// The method radio boxes 销售付款单选框1 to 销售付款单选框4.
+enum class PaymentMethod { Cash = 1, Voucher = 2, Card = 3, Combined = 4 };
+
+// "现金", "代金券", "储值卡", "联合结帐".
+std::string payment_method_name(PaymentMethod method);
+
+// The four boxes: 销售付款编辑框1 (付款金额 / 现金金额), 销售付款编辑框2
+// (销售备注), 销售付款编辑框3 (储值卡额), 销售付款编辑框4 (代金券额).
+enum class PaymentBox { Tendered = 1, Remark = 2, Card = 3, Voucher = 4 };
+
+// Top edge of the frame 备注方式外形框: below the three amount rows of a
+// single method, or below the four of a combined payment.
+inline constexpr int remark_frame_top_single = 188;
+inline constexpr int remark_frame_top_combined = 238;
+
+inline constexpr const char* yuan_sign = "￥";
+
+struct PaymentForm {
+    std::string 销售付款标签3 = "￥0.00";        // the amount due as it was at opening
+    std::string 销售付款标签2 = "付款金额：";    // or "现金金额：" (combined)
+    std::string 销售付款编辑框1 = "￥0.00";      // tendered amount or cash part
+    std::string 销售付款标签4 = "找零金额：";    // or "储值卡额：" (combined)
+    std::string 销售付款标签5 = "￥0.00";        // the change
+    std::string 销售付款编辑框3 = "￥0.00";      // card part
+    std::string 销售付款编辑框4 = "￥0.00";      // voucher part
+    std::string 销售付款编辑框2;                 // remark
+    std::string 销售付款标签8 = "现金";          // the method's name
+
+    PaymentMethod method = PaymentMethod::Cash;  // the checked radio box
+    // 销售付款单选框3 and the card box 销售付款编辑框3: usable only while a
+    // member is attached to the sale.
+    bool card_enabled = true;
+    // 销售付款编辑框3, 销售付款编辑框4 and 销售付款标签9 are shown.
+    bool combined_rows_visible = false;
+    int remark_frame_top = remark_frame_top_single;
+    bool print_receipt = false;                  // 销售付款选择框1 "打印小票(F3)"
+
+    // 1 while the window is created and filled: the amount boxes' focus and
+    // change handlers do nothing and Enter does not confirm.
+    int payment_window_loading = 0;
+
+    // The member attached to the sale (the main window's member_selected and
+    // its hidden box 会员编号).
+    int member_selected = 0;
+    std::string 会员编号;
+
+    std::string& box(PaymentBox which);
+    const std::string& box(PaymentBox which) const;
+};
+
+// The text without any "￥".
+std::string strip_yuan(std::string_view text);
+// A box or label text read as an amount: every "￥" removed, then the
+// text-to-number rule (empty or not a number reads 0).
+double payment_amount(std::string_view text);
+// "￥" + the amount with 2 decimals.
+std::string yuan_text(double amount);
+
+// Creation of the window: rounding_amount emptied; the amount due
+// ("￥" + receivable_total) in 销售付款标签3 and in 销售付款编辑框1; the
+// receipt box ticked when the receipt setting 打印收银小票 is 0; the card
+// method only with a member; the cash layout. The form is left loading: the
+// window clears payment_window_loading once the tendered box has the focus.
+PaymentForm open_payment(PaymentState& state, int member_selected, const std::string& member_number,
+                         int receipt_setting);
+
+// Whether the method's radio box can be chosen (储值卡 needs a member).
+bool payment_method_available(const PaymentForm& form, PaymentMethod method);
+
+// A click on a radio box (or its digit key): the method label and the
+// layout. Leaving the combined payment puts the card and voucher parts back
+// to "￥0.00" and recomputes the change.
+void choose_payment_method(PaymentForm& form, const PaymentState& state, PaymentMethod method);
+
+// Focus got: unless loading, an amount box loses its "￥" signs.
+void payment_box_focused(PaymentForm& form, PaymentBox box);
+// Focus lost: unless loading, an amount box shows "￥" + its number with 2
+// decimals.
+void payment_box_left(PaymentForm& form, PaymentBox box);
+// The box's text changed (the form already holds it): unless loading, an
+// amount box recomputes the change label.
+void payment_box_changed(PaymentForm& form, const PaymentState& state, PaymentBox box);
+
+// The keys the window gives a meaning.
+enum class PaymentKey { Enter, F1, F3, F4, F5, F6, Up, Down, Other };
+
+// What a key in a box asks the window to do.
+struct PaymentKeyAction {
+    enum Kind {
+        PassOn,      // the key goes on to the box (typing); the focus stays
+        Confirm,     // the OK step
+        Close,       // close without confirming
+        Rounding,    // the rounding step
+        FocusMethod, // the focus to the checked method's radio box
+        Focus,       // the focus to `target`
+    };
+    Kind kind = PassOn;
+    PaymentBox target = PaymentBox::Tendered;
+};
+
+// A key in one of the four boxes. F3 flips the receipt box here and passes
+// the key on; Enter confirms only outside loading.
+PaymentKeyAction payment_box_key(PaymentForm& form, PaymentBox box, PaymentKey key);
+
+// A key on a radio box: '1' to '4' choose that method when it can be
+// chosen. The window then moves the focus to 销售付款编辑框1 whatever the key.
+void payment_radio_key(PaymentForm& form, const PaymentState& state, int key);
+
+// A key on the receipt box: F3 flips it. The window then moves the focus to
+// 销售付款编辑框1 whatever the key.
+void payment_receipt_box_key(PaymentForm& form, PaymentKey key);
+
+// The rounding step after the rounding window closed, with the rounding that
+// was in force before it opened: receivable_total becomes the amount before
+// any rounding less the current rounding (2 decimals), the tendered box
+// shows it (the change follows), and a rounding above zero is noted in the
+// remark box as "销售抹零：" + rounding + "元".
+void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding);
+
+enum class PaymentCheck { Confirmed, CardShortfall, Shortfall };
+
+// The OK step. With a member attached and a card part above zero, the card
+// part is checked against the member's [帐户金额] (read through `db`); a
+// shortfall shows "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops.
+// Otherwise the box values go into `state`, and when they cover the amount
+// due payment_confirmed becomes 1; a short payment shows
+// "付款金额不能小于应付金额！差额为：" + the (negative) difference.
+PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db);
+
+// The labels of the payment-info popup "付款信息", from the confirmed payment.
+struct PaymentInfo {
+    std::string 付款信息标签3;  // amount due
+    std::string 付款信息标签6;  // amount paid: tendered + card + voucher
+    std::string 付款信息标签5;  // change
+};
+PaymentInfo payment_info(const PaymentState& state);
+
+} // namespace till

@@ -1,0 +1,130 @@
+#include "till/checkout/ui/payment_info_popup.h"
+
+#include "common/connection.h"
+#include "platform/ui/qt_platform.h"
+#include "till/checkout/payment.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/main_window_look.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace till {
+
+namespace {
+
+QPointer<PaymentInfoPopup>& open_popup() {
+    static QPointer<PaymentInfoPopup> popup;
+    return popup;
+}
+
+platform::ui::SkinGeometry window_skin() {
+    return platform::ui::layout_skin(PaymentInfoPopup::design_width, PaymentInfoPopup::design_height,
+                                     platform::ui::standard_skin_design());
+}
+
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent)
+    : SkinnedDialog(parent, window_skin()) {
+    if (!common::connect_database(外部数据库)) common::connection_failed();
+
+    setTitle(QStringLiteral("付款信息"));
+    resize(design_width, design_height);
+    const QColor colour = windows_colour(inface);
+    const QColor ink = text_colour_on(colour);
+    setWindowColour(colour);
+
+    QWidget* panel = background();
+    付款信息面板框1 = new QFrame(panel);
+    付款信息面板框1->setObjectName(QStringLiteral("付款信息面板框1"));
+    付款信息面板框1->setFrameShape(QFrame::StyledPanel);
+    付款信息面板框1->setAutoFillBackground(true);
+    付款信息面板框1->setGeometry(4, 4, 382, 228);
+    QPalette panel_colours = 付款信息面板框1->palette();
+    panel_colours.setColor(QPalette::Window, colour);
+    付款信息面板框1->setPalette(panel_colours);
+
+    QWidget* p = 付款信息面板框1;
+    付款信息标签1 = make_label(p, "付款信息标签1", QStringLiteral("应付金额："), QRect(20, 24, 140, 40));
+    付款信息标签3 = make_label(p, "付款信息标签3", QString(), QRect(160, 24, 210, 40));
+    付款信息标签2 = make_label(p, "付款信息标签2", QStringLiteral("付款金额："), QRect(20, 92, 140, 40));
+    付款信息标签6 = make_label(p, "付款信息标签6", QString(), QRect(160, 92, 210, 40));
+    付款信息标签4 = make_label(p, "付款信息标签4", QStringLiteral("找零金额："), QRect(20, 160, 140, 40));
+    付款信息标签5 = make_label(p, "付款信息标签5", QString(), QRect(160, 160, 210, 40));
+    QFont big = font();
+    big.setPointSize(18);
+    big.setBold(true);
+    for (QLabel* label : {付款信息标签1, 付款信息标签2, 付款信息标签3, 付款信息标签4, 付款信息标签5, 付款信息标签6}) {
+        label->setFont(big);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    }
+
+    const PaymentInfo info = payment_info(state);
+    付款信息标签3->setText(QString::fromStdString(info.付款信息标签3));
+    付款信息标签6->setText(QString::fromStdString(info.付款信息标签6));
+    付款信息标签5->setText(QString::fromStdString(info.付款信息标签5));
+
+    // The labels let the mouse through to the panel beneath them.
+    付款信息面板框1->installEventFilter(this);
+    layoutSkin();
+}
+
+bool PaymentInfoPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 付款信息面板框1) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            close();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (button == Qt::LeftButton || button == Qt::RightButton) {
+                close();
+                return true;
+            }
+        }
+    }
+    return SkinnedDialog::eventFilter(watched, event);
+}
+
+PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner) {
+    close_payment_info_popup();
+    auto* popup = new PaymentInfoPopup(state, inface, owner);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    // The cashier goes on typing in the main window.
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (owner != nullptr) {
+        QRect placed = popup->frameGeometry();
+        placed.moveCenter(owner->frameGeometry().center());
+        popup->move(placed.topLeft());
+    } else {
+        platform::ui::centre_on_screen(popup);
+    }
+    open_popup() = popup;
+    popup->show();
+    return popup;
+}
+
+PaymentInfoPopup* payment_info_popup() {
+    // A popup that closed itself is gone even before its deletion runs.
+    PaymentInfoPopup* popup = open_popup().data();
+    return popup != nullptr && popup->isVisible() ? popup : nullptr;
+}
+
+void close_payment_info_popup() {
+    if (PaymentInfoPopup* popup = open_popup().data()) {
+        open_popup() = nullptr;
+        popup->close();
+    }
+}
+
+} // namespace till

@@ -1,0 +1,61 @@
+// The payment-info popup "付款信息": after a confirmed payment it keeps the
+// amount due, the amount paid and the change in view while the cashier goes
+// on with the next sale. Non-modal and shown without taking the keyboard
+// from the main window; it reads PaymentState once, when it is created.
+//
+// At most one is open. It closes on a left or right button press or a
+// double click on its panel and by its close box; the till closes it
+// (close_payment_info_popup) when a later payment is cancelled, when a
+// character is typed into the goods-code or quantity box, and when a held
+// sale is recalled.
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/ui/skinned_dialog.h"
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace till {
+
+struct PaymentState;
+
+class PaymentInfoPopup : public platform::ui::SkinnedDialog {
+    Q_OBJECT
+public:
+    static constexpr int design_width = 396;
+    static constexpr int design_height = 257;
+
+    // Connects the window's own database component first: a failure is
+    // fatal, as for every window of the till.
+    PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent = nullptr);
+
+    QFrame* panel() const { return 付款信息面板框1; }
+    QLabel* amountDueLabel() const { return 付款信息标签3; }
+    QLabel* paidLabel() const { return 付款信息标签6; }
+    QLabel* changeLabel() const { return 付款信息标签5; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::db::Database 外部数据库;
+    QFrame* 付款信息面板框1 = nullptr;
+    QLabel* 付款信息标签1 = nullptr;
+    QLabel* 付款信息标签2 = nullptr;
+    QLabel* 付款信息标签3 = nullptr;
+    QLabel* 付款信息标签4 = nullptr;
+    QLabel* 付款信息标签5 = nullptr;
+    QLabel* 付款信息标签6 = nullptr;
+};
+
+// Opens the popup over `owner` for a confirmed payment, in place of one
+// still open, and hands it back (it deletes itself when it closes).
+PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner);
+// The open popup, or nullptr.
+PaymentInfoPopup* payment_info_popup();
+// Closes the open popup, if any.
+void close_payment_info_popup();
+
+} // namespace till
