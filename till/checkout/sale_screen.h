@@ -62,6 +62,7 @@ struct SaleScreen {
     std::string 销售时间;
     std::string 超市名称标签1;
     std::string 前台会员标签1, 前台会员标签2, 前台会员标签3, 前台会员标签4, 前台会员标签5, 前台会员标签6;
+    std::string 上一单据标签1, 上一单据标签2, 上一单据标签3, 上一单据标签4, 上一单据标签5;  // the last sale
 
     std::string caption;                  // the window's caption
     bool member_panel_visible = false;    // 会员信息外形框

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/posting/posting.h"
 #include "till/posting/stock.h"
 
 #include <optional>
@@ -23,15 +24,6 @@ using platform::text::to_number;
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
 const char* const redeemed = "已兑换";
-const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
-
-// Logs and shows a failure that no data-access helper reported itself (a
-// read under lock, a serial, a transaction that could not begin or commit).
-void report_failure(Database& db, const std::string& what) {
-    const std::string reason = db.last_error();
-    common::log_error(reason.empty() ? what : what + "：" + reason);
-    common::show_error_dialog(storage_problem, common::last_statement(), &db);
-}
 
 // What differs between the two issue forms.
 struct IssueForm {
@@ -55,12 +47,12 @@ template <typename Work>
 bool in_transaction(Database& db, const std::string& what, Work&& work) {
     const bool own = !db.in_transaction();
     if (own && !db.begin()) {
-        report_failure(db, what + "无法开始事务");
+        posting::report_posting_failure(db, what + "无法开始事务");
         return false;
     }
     bool ok = work();
     if (ok && own && !db.commit()) {
-        report_failure(db, what + "无法提交事务");
+        posting::report_posting_failure(db, what + "无法提交事务");
         ok = false;
     }
     if (!ok && own && db.in_transaction()) db.rollback();
@@ -87,7 +79,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
                        lines.cell(row, "条形码"), {}};
     const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
     if (!stock) {
-        report_failure(db, "无法锁定库存：" + key.item_number);
+        posting::report_posting_failure(db, "无法锁定库存：" + key.item_number);
         return false;
     }
     const double quantity = to_number(lines.cell(row, "数量"));
@@ -122,7 +114,7 @@ std::optional<bool> already_redeemed(Database& db, const std::string& header_tab
     platform::db::RecordSet records = db.query_for_update("select [状态] from " + common::sql_table(header_table) +
                                                           " where " + common::sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
-        report_failure(db, std::string("无法读取") + form.form_name + "：" + number);
+        posting::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
         return std::nullopt;
     }
     for (records.first(); !records.at_end(); records.next())
@@ -151,12 +143,10 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
                 return false;
             }
         } else {
-            const std::optional<common::DocumentNumber> reserved = common::reserve_document_number(db, form.form_name);
-            if (!reserved || reserved->empty()) {
-                report_failure(db, std::string("无法取得") + form.form_name + "单据编号");
-                return false;
-            }
-            number = *reserved;
+            // Reports a failure once, whether the serial could not be read or
+            // its update failed.
+            number = posting::reserve_number(db, form.form_name);
+            if (number.empty()) return false;
         }
 
         const std::string date = date_column_text(header.issue_date);
@@ -183,7 +173,7 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
 
         if (!common::db_delete(db, line_table, key_where)) {
             // Logged by db_delete; the cashier must learn that nothing was stored.
-            common::show_error_dialog(storage_problem, common::last_statement(), &db);
+            posting::show_storage_failure(db);
             return false;
         }
         for (int row = 0; row < lines.row_count(); ++row) {
@@ -270,7 +260,7 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
             common::sql_eq(db, "客户结帐单编号", checkout_number) + " and " + common::sql_eq(db, "状态", "已领取") +
             " order by [ID]");
         if (!records.is_open()) {
-            report_failure(db, "无法读取返现领取：" + checkout_number);
+            posting::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;
         }
         double collected = 0;

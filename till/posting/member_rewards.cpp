@@ -10,6 +10,7 @@
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
 #include "till/posting/gift_issues.h"
+#include "till/posting/posting.h"
 #include "till/posting/stock.h"
 
 #include <cmath>
@@ -24,15 +25,6 @@ using platform::text::to_number;
 using platform::ui::ListModel;
 
 constexpr double tolerance = 1e-7;
-
-// Logs and shows a failure that no data-access helper reported itself (a
-// read under lock, a transaction that could not begin or commit).
-void report_failure(Database& db, const std::string& what) {
-    const std::string reason = db.last_error();
-    common::log_error(reason.empty() ? what : what + "：" + reason);
-    common::show_error_dialog("系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。",
-                              common::last_statement(), &db);
-}
 
 // A number as stored with `decimals` places: rounded half away from zero once.
 std::string stored_number(double value, int decimals) {
@@ -134,7 +126,7 @@ private:
         platform::db::RecordSet records =
             db_.query_for_update("select * from " + common::sql_table(member_table) + " where " + member_where);
         if (!records.is_open()) {
-            report_failure(db_, "无法锁定会员：" + screen_.会员编号);
+            posting::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
             return false;
         }
         for (records.first(); !records.at_end(); records.next()) {
@@ -252,7 +244,7 @@ private:
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
         const std::optional<LockedStock> stock = locked_stock_quantity(db_, key, StockKind::gift);
         if (!stock) {
-            report_failure(db_, "无法锁定赠品库存：" + gift.number);
+            posting::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;
         }
         double available = platform::text::round_half_away(stock->row_quantity, 2);
@@ -375,12 +367,12 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
 
     const bool own = !db.in_transaction();
     if (own && !db.begin()) {
-        report_failure(db, "会员积分处理无法开始事务");
+        posting::report_posting_failure(db, "会员积分处理无法开始事务");
         return result;
     }
     bool ok = AfterSale(screen, db, result).run();
     if (ok && own && !db.commit()) {
-        report_failure(db, "会员积分处理无法提交事务");
+        posting::report_posting_failure(db, "会员积分处理无法提交事务");
         ok = false;
     }
     if (!ok) {

@@ -1,29 +1,45 @@
 #include "till/checkout/ui/main_till_window.h"
 
 #include "common/connection.h"
+#include "common/messages.h"
 #include "common/program.h"
 #include "common/session.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
+#include "platform/ui/core/end_program.h"
 #include "platform/ui/core/timer.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
+#include "till/checkout/line_edits.h"
+#include "till/checkout/members.h"
+#include "till/checkout/till_lock.h"
+#include "till/checkout/till_settings.h"
+#include "till/checkout/held_sales.h"
 #include "till/checkout/ui/drawing_board.h"
+#include "till/checkout/ui/held_sales_window.h"
+#include "till/checkout/ui/line_discount_window.h"
 #include "till/checkout/ui/main_window_look.h"
+#include "till/checkout/ui/pay_command.h"
+#include "till/checkout/ui/payment_info_popup.h"
+#include "till/checkout/ui/receipt_printer.h"
+#include "till/posting/posting.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -33,6 +49,20 @@ namespace {
 
 using platform::ui::ListView;
 using platform::ui::PictureButton;
+
+constexpr const char* goods_box = "商品编码";
+// Height of the button panel when it is open.
+constexpr int button_panel_height = 55;
+
+std::map<TillWindow, TillWindowOpener>& till_windows() {
+    static std::map<TillWindow, TillWindowOpener> windows;
+    return windows;
+}
+
+const TillWindowOpener* till_window(TillWindow which) {
+    const auto found = till_windows().find(which);
+    return found == till_windows().end() || !found->second ? nullptr : &found->second;
+}
 
 // The boxes the cashier types into, and the labels the routines fill.
 using ScreenText = std::string SaleScreen::*;
@@ -53,7 +83,7 @@ const std::array<Bound, 9> bound_boxes = {{
     {"分仓", &SaleScreen::分仓},
 }};
 
-const std::array<Bound, 16> bound_labels = {{
+const std::array<Bound, 21> bound_labels = {{
     {"单据编号", &SaleScreen::单据编号},
     {"销售日期", &SaleScreen::销售日期},
     {"操作员", &SaleScreen::操作员},
@@ -70,6 +100,11 @@ const std::array<Bound, 16> bound_labels = {{
     {"前台会员标签4", &SaleScreen::前台会员标签4},
     {"前台会员标签5", &SaleScreen::前台会员标签5},
     {"前台会员标签6", &SaleScreen::前台会员标签6},
+    {"上一单据标签1", &SaleScreen::上一单据标签1},
+    {"上一单据标签2", &SaleScreen::上一单据标签2},
+    {"上一单据标签3", &SaleScreen::上一单据标签3},
+    {"上一单据标签4", &SaleScreen::上一单据标签4},
+    {"上一单据标签5", &SaleScreen::上一单据标签5},
 }};
 
 // The frames and picture boxes that take the window colour.
@@ -206,6 +241,7 @@ MainTillWindow::MainTillWindow(QWidget* parent)
     setObjectName(QStringLiteral("销售前台"));
     resize(till_window_design_width, till_window_design_height);
     buildControls();
+    bindCommands();
     时钟1_->set_handler([this] { onClockTick(); });
     时钟2_->set_handler([this] { onSessionHeartbeat(); });
     applyWindowColour(screen_.inface);
@@ -230,6 +266,7 @@ void MainTillWindow::buildControls() {
     logo->setGeometry(4, 4, 36, 36);
     logo->setAutoFillBackground(true);
     logo->setCursor(Qt::PointingHandCursor);
+    图片框1_ = logo;
     label(title, "超市名称标签1", qrect(g.超市名称标签1))->setFont(sized(base, 18, true));
     frame(this, "名称分隔外形框1", qrect(g.名称分隔外形框1), QFrame::HLine);
 
@@ -574,6 +611,327 @@ void MainTillWindow::onClockTick() {
 }
 
 void MainTillWindow::onSessionHeartbeat() { common::run_session_heartbeat(database_); }
+
+// ---- keys, buttons and the menu ---------------------------------------------------
+
+void set_till_window(TillWindow which, TillWindowOpener opener) {
+    if (opener) till_windows()[which] = std::move(opener);
+    else till_windows().erase(which);
+}
+
+int virtual_key_of(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vk::f1 + (key - Qt::Key_F1);
+    // Qt names letters and digits by their upper-case ASCII codes, as the
+    // virtual keys do; the keypad's digits have codes of their own.
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 0x60 + (key - Qt::Key_0) : key;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::enter;
+    case Qt::Key_Escape: return vk::escape;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return vk::page_up;
+    case Qt::Key_PageDown: return vk::page_down;
+    case Qt::Key_End: return vk::end;
+    case Qt::Key_Home: return vk::home;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return vk::up;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return vk::down;
+    case Qt::Key_Insert: return vk::insert;
+    case Qt::Key_Delete: return vk::del;
+    // The main keyboard's * is Shift+8 and its + is Shift+=.
+    case Qt::Key_Asterisk: return keypad ? vk::numpad_multiply : 0x38;
+    case Qt::Key_Plus: return keypad ? vk::numpad_add : 0xBB;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return keypad ? vk::numpad_subtract : vk::minus;
+    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return keypad ? vk::numpad_divide : vk::slash;
+    default: return 0;
+    }
+}
+
+int modifier_of(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers();
+    int modifier = 0;
+    if (held.testFlag(Qt::ControlModifier)) modifier += modifier_ctrl;
+    if (held.testFlag(Qt::ShiftModifier)) modifier += modifier_shift;
+    if (held.testFlag(Qt::AltModifier)) modifier += modifier_alt;
+    return modifier;
+}
+
+void MainTillWindow::bindCommands() {
+    // Keys: every control that takes the focus, each as the cashier uses it.
+    const std::pair<const char*, KeySource> key_sources[] = {
+        {"销售商品列表框1", KeySource::sale_grid},     {"销售商品列表框2", KeySource::dispatch_only},
+        {"赠品列表框1", KeySource::dispatch_only},      {"赠品领取列表框1", KeySource::dispatch_only},
+        {"分仓", KeySource::dispatch_only},             {"标签3", KeySource::dispatch_only},
+        {"商品编码", KeySource::goods_code},            {"会员名称", KeySource::member_box},
+        {"商品数量", KeySource::quantity_box},          {"客户名称", KeySource::customer_box},
+        {"营业员", KeySource::clerk_box},               {"业务员", KeySource::guide_box},
+    };
+    for (const auto& [name, source] : key_sources) {
+        QWidget* control = findChild<QWidget*>(QString::fromUtf8(name));
+        control->setProperty("tillKeySource", static_cast<int>(source));
+        control->installEventFilter(this);
+    }
+    图片框1_->installEventFilter(this);
+
+    for (int number = 1; number <= 18; ++number) {
+        auto* picture = findChild<PictureButton*>(QString::fromStdString("图形按钮" + std::to_string(number)));
+        const TillCommand command = *picture_button_command(number);
+        connect(picture, &PictureButton::clicked, this, [this, command] { runCommand(command); });
+    }
+    for (QAction* item : 系统功能_->actions()) {
+        if (item->isSeparator()) continue;
+        if (const std::optional<TillCommand> command = menu_command(item->objectName().toStdString()))
+            connect(item, &QAction::triggered, this, [this, command = *command] { runCommand(command); });
+    }
+}
+
+bool MainTillWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 图片框1_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                系统功能_->popup(press->globalPosition().toPoint());
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const QVariant source_property = watched->property("tillKeySource");
+    if (!source_property.isValid()) return QWidget::eventFilter(watched, event);
+
+    const auto source = static_cast<KeySource>(source_property.toInt());
+    auto* key_event = static_cast<QKeyEvent*>(event);
+    if (!keyDown(source, virtual_key_of(*key_event), modifier_of(*key_event))) return true;
+    if ((source == KeySource::goods_code || source == KeySource::quantity_box) && !key_event->text().isEmpty())
+        characterTyped();
+    return false;
+}
+
+bool MainTillWindow::keyDown(KeySource source, int key, int modifier) {
+    const auto dispatch = [this](int k, int m) {
+        return dispatch_key(k, m, [this](TillCommand command) { runCommand(command); });
+    };
+    switch (source) {
+    case KeySource::dispatch_only: return dispatch(key, modifier);
+    case KeySource::sale_grid: {
+        // Up and Down have already moved the sale's current line; the grid
+        // must not move it a second time.
+        const TillCommand command = route_key(key, modifier).command;
+        const bool goes_on = dispatch(key, modifier);
+        return goes_on && command != TillCommand::previous_line && command != TillCommand::next_line;
+    }
+    case KeySource::goods_code:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([&] { on_goods_code_key(screen_, database_, key, modifier, dispatch); });
+        return true;
+    case KeySource::member_box:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([&] { on_member_box_key(screen_, database_, key, modifier, dispatch); });
+        return true;
+    case KeySource::quantity_box:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([this] { enter_line_quantity(screen_, database_); });
+        return true;
+    case KeySource::customer_box:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([this] { enter_customer_box(screen_, database_); });
+        return true;
+    case KeySource::clerk_box:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([this] { enter_clerk_box(screen_, database_); });
+        return true;
+    case KeySource::guide_box:
+        if (key != vk::enter) return dispatch(key, modifier);
+        boxEnter([this] { enter_guide_box(screen_, database_); });
+        return true;
+    }
+    return true;
+}
+
+void MainTillWindow::boxEnter(const std::function<void()>& handler) {
+    readBoxes();
+    screen_.focus.clear();
+    handler();
+    showScreen();
+}
+
+void MainTillWindow::characterTyped() {
+    QWidget* claims = findChild<QWidget*>(QStringLiteral("赠品领取列表框1"));
+    claims->resize(claims->width(), 0);
+    screen_.赠品领取列表框1.clear_rows();
+    close_payment_info_popup();
+}
+
+void MainTillWindow::selectBox(const char* name) {
+    auto* edit = findChild<QLineEdit*>(QString::fromUtf8(name));
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
+void MainTillWindow::paintPanelButton(int number, const char* caption) {
+    auto* picture = findChild<PictureButton*>(QString::fromStdString("图形按钮" + std::to_string(number)));
+    paint_button_skin(*picture, *临时绘制画板_, QString::fromUtf8(caption));
+}
+
+void MainTillWindow::showObjectBox(const char* name) {
+    paintPanelButton(18, "▽");
+    findChild<QWidget*>(QStringLiteral("对象资料外形框"))->show();
+    selectBox(name);
+}
+
+void MainTillWindow::toggleObjectPanel() {
+    QWidget* panel = findChild<QWidget*>(QStringLiteral("对象资料外形框"));
+    if (panel->isVisible()) {
+        paintPanelButton(18, "△");
+        panel->hide();
+    } else {
+        paintPanelButton(18, "▽");
+        panel->show();
+    }
+    focusControl(goods_box);
+}
+
+void MainTillWindow::toggleButtonPanel() {
+    QWidget* panel = findChild<QWidget*>(QStringLiteral("帮助信息外形框"));
+    if (panel->height() == 0) {
+        paintPanelButton(1, "▽");
+        panel->resize(panel->width(), button_panel_height);
+    } else {
+        paintPanelButton(1, "△");
+        panel->resize(panel->width(), 0);
+    }
+    layoutTillWindow();
+    focusControl(goods_box);
+}
+
+void MainTillWindow::runCommand(TillCommand command) {
+    using C = TillCommand;
+    readBoxes();
+    // Only a command that names a control moves the focus.
+    screen_.focus.clear();
+
+    // A window of the till's other work; false when none is installed.
+    const auto open_window = [this](TillWindow which, QWidget* owner) {
+        const TillWindowOpener* opener = till_window(which);
+        if (!opener) return false;
+        (*opener)(screen_, database_, owner);
+        return true;
+    };
+
+    switch (command) {
+    case C::none: return;
+
+    // ---- commands that only move the focus or show a panel
+    case C::toggle_object_panel: toggleObjectPanel(); return;
+    case C::toggle_button_panel: toggleButtonPanel(); return;
+    case C::focus_member_box: selectBox("会员名称"); return;
+    case C::focus_goods_code: selectBox(goods_box); return;
+    case C::focus_quantity_box: selectBox("商品数量"); return;
+    case C::show_clerk_box: showObjectBox("营业员"); return;
+    case C::show_guide_box: showObjectBox("业务员"); return;
+    case C::show_customer_box: showObjectBox("客户名称"); return;
+    case C::minimise: showMinimized(); return;
+    case C::exit_program: platform::ui::end_program(platform::ui::exit_user_stop);
+
+    // ---- the sale
+    case C::pay:
+        pay_current_sale(screen_, database_, this);
+        screen_.focus = goods_box;
+        break;
+    case C::open_drawer:
+        open_drawer_command(screen_, database_);
+        screen_.focus = goods_box;
+        break;
+    case C::park_sale:
+        park_sale(screen_, database_);
+        screen_.focus = goods_box;
+        break;
+    case C::resume_held_sale:
+        open_held_sales_window(screen_, database_, this);
+        close_payment_info_popup();
+        screen_.focus = goods_box;
+        break;
+    case C::clear_sale:
+        clear_sale(screen_, database_);
+        screen_.focus = goods_box;
+        break;
+    case C::delete_line:
+        delete_sale_line(screen_, database_);
+        screen_.focus = goods_box;
+        break;
+    case C::previous_line: move_sale_selection(screen_, -1); break;
+    case C::next_line: move_sale_selection(screen_, +1); break;
+    case C::edit_line: edit_sale_line(screen_, database_, this); break;
+    case C::edit_line_record: edit_sale_line_record(screen_, database_); break;
+    case C::edit_line_note: edit_line_note(screen_); break;
+    case C::reprint_receipt: reprint_checkout_receipt(screen_, database_); break;
+
+    // ---- members and the object boxes
+    case C::choose_member: choose_member(screen_, database_); break;
+    case C::remove_member:
+        screen_.member_panel_visible = false;
+        reset_member_labels(screen_);
+        clear_member(screen_, database_);
+        break;
+    case C::choose_clerk: choose_clerk(screen_, database_); break;
+    case C::choose_guide: choose_guide(screen_, database_); break;
+    case C::choose_customer: choose_customer(screen_, database_); break;
+    case C::choose_warehouse: choose_till_warehouse(screen_, database_); break;
+
+    // ---- the till itself
+    case C::lock_till: lock_till(screen_, database_, [this](bool enabled) { setEnabled(enabled); }); break;
+    case C::pos_settings: {
+        const TillWindowOpener* opener = till_window(TillWindow::pos_settings);
+        if (!opener) return;
+        open_pos_settings_as_admin(screen_, database_, [&] { (*opener)(screen_, database_, this); });
+        break;
+    }
+    case C::device_settings:
+        if (!open_window(TillWindow::device_settings, this)) return;
+        load_device_settings();
+        screen_.focus = goods_box;
+        break;
+    case C::cashier_details:
+        if (!open_window(TillWindow::cashier_details, this)) return;
+        screen_.focus = goods_box;
+        break;
+    case C::change_password:
+        if (!open_window(TillWindow::change_password, this)) return;
+        screen_.focus = goods_box;
+        break;
+    case C::sales_return:
+        if (!open_window(TillWindow::sales_return, nullptr)) return;
+        screen_.focus = goods_box;
+        break;
+    case C::gift_redemption:
+        if (!open_window(TillWindow::gift_redemption, this)) return;
+        start_new_sale(screen_, database_);
+        screen_.focus = goods_box;
+        break;
+    case C::hand_over_shift:
+        if (!open_window(TillWindow::shift_hand_over, this)) return;
+        screen_.focus = goods_box;
+        break;
+    case C::window_colour: chooseWindowColour(); return;
+    case C::about_box: show_about_box(database_, "", ""); return;
+    case C::cash_out_message: common::show_message("出款", common::message_info, false); return;
+    case C::cash_in_message: common::show_message("入款", common::message_info, false); return;
+    }
+    showScreen();
+}
 
 MainTillWindow* open_main_till_window() {
     auto window = std::make_unique<MainTillWindow>();

@@ -12,19 +12,29 @@
 // start-up settings (which checks the operator session), paints the window
 // in its colour and starts the clock and the session heartbeat. A failed
 // connection ends the program with its message.
+//
+// The cashier drives the window from the keyboard: the boxes, lists and the
+// key-help box hand their key-down events to the key dispatcher
+// (till/checkout/key_dispatch.h); the goods-code, member, quantity,
+// customer, clerk and guide boxes run their own Enter first. The picture
+// buttons and the pop-up menu 系统功能 (a left press on the logo 图片框1)
+// run the same commands through runCommand.
 #pragma once
 
 #include "platform/db/database.h"
+#include "till/checkout/key_dispatch.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/sale_screen.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -90,14 +100,37 @@ public:
     // Design text of the key-help box 标签3.
     static const char* const key_help_text;
 
+    // Runs a till command as its key, picture button or menu item does:
+    // reads the boxes, runs it and shows the screen again.
+    void runCommand(TillCommand command);
+    // Ctrl+F1 and 图形按钮1: the button panel 帮助信息外形框 opens to 55
+    // pixels or closes to 0, and the window is laid out again.
+    void toggleButtonPanel();
+    // F1 and 图形按钮18: shows or hides the object-data panel 对象资料外形框.
+    void toggleObjectPanel();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class KeySource { dispatch_only, sale_grid, goods_code, member_box, quantity_box, customer_box, clerk_box,
+                           guide_box };
+
     void buildControls();
+    void bindCommands();
     void applyGeometry(const TillWindowGeometry& geometry);
     void focusControl(const std::string& name);
+    // Key-down of a control: true when the key goes on to it.
+    bool keyDown(KeySource source, int key, int modifier);
+    // Runs an Enter handler of a box on the screen and shows the result.
+    void boxEnter(const std::function<void()>& handler);
+    // A character typed into 商品编码 or 商品数量, before the box gets it.
+    void characterTyped();
+    void selectBox(const char* name);
+    void showObjectBox(const char* name);
+    void paintPanelButton(int number, const char* caption);
 
     SaleScreen screen_;
     platform::db::Database database_;
@@ -116,7 +149,32 @@ private:
     QMenu* 系统功能_ = nullptr;
     QDateEdit* 销售日期框1_ = nullptr;
     platform::ui::ListView* 销售商品列表框1_ = nullptr;
+    QWidget* 图片框1_ = nullptr;
 };
+
+// The windows of the till's other work that the main window opens modally:
+// their module installs each one (the program at its start, tests their
+// own). A command whose window is not installed does nothing.
+enum class TillWindow {
+    sales_return,      // 销售退货 (F3, 销售退货): opened without an owner
+    gift_redemption,   // 赠品兑换 (Shift+F7, 兑换赠品): a new sale follows
+    shift_hand_over,   // 换班 (Home, 图形按钮11): hand_over_shift
+    cashier_details,   // 收银明细 (Shift+F1, 打印明细)
+    pos_settings,      // POS设置 (Shift+F2, 打印设置): behind the administrator check;
+                       // the receipt settings are read again afterwards
+    device_settings,   // 钱箱客显设置 (Shift+F3, 客显设置): the device settings
+                       // are read again afterwards
+    change_password,   // 密码修改 (Shift+F5, 修改密码)
+};
+using TillWindowOpener = std::function<void(SaleScreen& screen, platform::db::Database& db, QWidget* owner)>;
+// Installs (or, with an empty function, removes) the window of that kind.
+void set_till_window(TillWindow which, TillWindowOpener opener);
+
+// A key event as the dispatcher reads it: the Windows virtual-key code of
+// the key (the numeric keypad's keys keep their own codes; 0 for a key that
+// has none here) and the modifier value (Ctrl 1, Shift 2, Alt 4, added).
+int virtual_key_of(const QKeyEvent& event);
+int modifier_of(const QKeyEvent& event);
 
 // Loads the main till window non-modally, runs its creation and shows it
 // maximised. The window deletes itself when it closes.

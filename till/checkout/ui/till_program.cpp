@@ -1,11 +1,19 @@
 #include "till/checkout/ui/till_program.h"
 
 #include "common/program.h"
+#include "common/ui/goods_pick_list.h"
+#include "platform/maker/maker_pickers.h"
+#include "till/checkout/goods_entry.h"
 #include "till/checkout/ui/main_till_window.h"
 
 namespace till {
 
 int start_till(const std::function<int()>& run_event_loop) {
+    // The maker's pickers and the goods pick list, for goods entry, the
+    // members and the object boxes of the main window.
+    platform::maker::register_maker_pickers();
+    set_goods_pick_list(common::pick_goods_from_list);
+
     common::run_till_initialisers();
     if (common::login_and_open_main_window([] { open_main_till_window(); }) == 0) return 0;
     return run_event_loop();

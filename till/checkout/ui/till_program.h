@@ -6,9 +6,10 @@
 
 namespace till {
 
-// Runs the initialisers (a damaged lib/systeminfo.dat ends the program
-// there, before the login), then the login: nobody signed in answers 0 at
-// once, without a window; otherwise the main till window opens and the
+// Installs the maker's pickers and the goods pick list (the Qt platform
+// must be installed first), then runs the initialisers (a damaged
+// lib/systeminfo.dat ends the program there, before the login), then the
+// login: nobody signed in answers 0 at once, without a window; otherwise the main till window opens and the
 // answer is what `run_event_loop` returns when the program's windows are
 // gone. A failed connection or a refused session ends the program inside
 // the window's creation.

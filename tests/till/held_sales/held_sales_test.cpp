@@ -1,0 +1,675 @@
+// Held sales without a display: the list of the cashier's held sales, the
+// delete cascade, resuming a held sale with and without its member, and the
+// sale commands of the main window (delete line, clear sale, the drawer,
+// the last-sale summary).
+#include "held_sales_fixture.h"
+
+#include "common/cipher.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+#include "till/checkout/till_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace held_sales_test {
+namespace {
+
+using platform::ui::MessageIcon;
+
+class HeldSalesTest : public HeldSalesFixture {
+protected:
+    std::vector<std::string> message_texts() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : prompts.messages()) texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+// ---- the list -------------------------------------------------------------------------
+
+TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
+    const PostingResult first = park({water_line(2)});
+    park({crisps_line("B1", 1)}, false, "刘洋");   // parked with another clerk in the clerk box
+    {
+        SaleScreen other_cashier = sale({biscuits_line(1)});
+        other_cashier.营业员.clear();
+        other_cashier.操作员 = "李娜";
+        ASSERT_TRUE(till::park_sale(other_cashier, db).ok);
+    }
+    const PostingResult second = park({biscuits_line(2), water_line(1)}, true);
+    {
+        SaleScreen posted = sale({water_line(1)});
+        posted.营业员.clear();
+        pay_in_cash(posted);
+        ASSERT_TRUE(till::post_current_sale(posted, db, till::post_mode).ok);
+    }
+
+    HeldSalesForm form = held_list();
+    EXPECT_FALSE(form.closed);
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(listed_numbers(form), (std::vector<std::string>{first.checkout_number, second.checkout_number}));
+    EXPECT_EQ(form.结帐框.cell(0, "状态"), "待结帐");
+    EXPECT_EQ(form.结帐框.column_width(form.结帐框.column_index("状态")), 100);
+    EXPECT_EQ(form.结帐框.column_title(0), "*");
+    EXPECT_EQ(form.结帐框.current_row(), 0);
+    EXPECT_EQ(form.focus, "结帐框");
+
+    // The first one's lines are shown; a click on the second shows its own.
+    ASSERT_EQ(form.产品框.row_count(), 1);
+    EXPECT_EQ(form.产品框.cell(0, "商品名称"), "矿泉水");
+    EXPECT_NEAR(num(form.产品框.cell(0, "数量")), 2, 1e-9);
+
+    form.结帐框.set_current_row(1);
+    till::show_held_sale_lines(form, db);
+    ASSERT_EQ(form.产品框.row_count(), 2);
+    EXPECT_EQ(form.产品框.cell(0, "商品名称"), "饼干");
+    EXPECT_EQ(form.产品框.cell(1, "商品名称"), "矿泉水");
+
+    // No row selected: no lines (never those of checkouts without a number).
+    form.结帐框.set_current_row(-1);
+    till::show_held_sale_lines(form, db);
+    EXPECT_EQ(form.产品框.row_count(), 0);
+    till::choose_held_sale(form);
+    EXPECT_FALSE(form.closed);
+    EXPECT_EQ(form.chosen_number, "");
+}
+
+TEST_F(HeldSalesTest, WithoutHeldSalesTheWindowWarnsAndTheScreenStays) {
+    park({water_line(1)}, false, "刘洋");
+
+    HeldSalesForm form = held_list();
+    EXPECT_TRUE(form.closed);
+    EXPECT_EQ(form.结帐框.row_count(), 0);
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "系统中没有当前收银员的销售挂单！");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+
+    SaleScreen screen = till_screen();
+    add_line(screen, biscuits_line(2));
+    const std::string preview = screen.单据编号;
+    till::resume_held_sale(screen, db, choose("unused"));
+    EXPECT_EQ(screen.单据编号, preview);
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 1);
+    EXPECT_EQ(screen.editing_existing_sale, 0);
+}
+
+// ---- deleting -----------------------------------------------------------------------
+
+TEST_F(HeldSalesTest, DeletingTakesEveryRowOfTheHeldSaleAndNothingElse) {
+    const PostingResult gone = park({water_line(3, 2.5, -0.5), crisps_line("B1", 1)}, true);
+    const PostingResult kept = park({biscuits_line(2)}, true);
+    add_payable_rows(gone);
+    add_payable_rows(kept);
+    const auto kept_before = chain_counts(kept);
+    for (const auto& [table, rows] : chain_counts(gone)) ASSERT_GT(rows, 0) << table;
+    const double water_stock = stock_total(posting_test::water);
+
+    HeldSalesForm form = held_list();
+    ASSERT_TRUE(select_number(form, gone.checkout_number));
+    EXPECT_TRUE(till::delete_held_sale(form, db));
+
+    for (const auto& [table, rows] : chain_counts(gone)) EXPECT_EQ(rows, 0) << table;
+    EXPECT_EQ(chain_counts(kept), kept_before);
+    EXPECT_NEAR(stock_total(posting_test::water), water_stock, 1e-9);
+    EXPECT_TRUE(error_dialogs.empty());
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "已成功删除当前销售单！");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Information);
+
+    // The list goes on with the held sale that is left, and its lines.
+    EXPECT_FALSE(form.closed);
+    EXPECT_EQ(listed_numbers(form), std::vector<std::string>{kept.checkout_number});
+    EXPECT_EQ(form.结帐框.current_row(), 0);
+    ASSERT_EQ(form.产品框.row_count(), 1);
+    EXPECT_EQ(form.产品框.cell(0, "商品名称"), "饼干");
+    EXPECT_EQ(form.focus, "结帐框");
+
+    // Deleting the last one closes the window.
+    EXPECT_TRUE(till::delete_held_sale(form, db));
+    EXPECT_TRUE(form.closed);
+    EXPECT_EQ(form.chosen_number, "");
+    EXPECT_EQ(form.结帐框.row_count(), 0);
+    EXPECT_EQ(form.产品框.row_count(), 0);
+    for (const auto& [table, rows] : chain_counts(kept)) EXPECT_EQ(rows, 0) << table;
+
+    // Nothing selected: nothing happens.
+    HeldSalesForm empty;
+    EXPECT_FALSE(till::delete_held_sale(empty, db));
+}
+
+TEST_F(HeldSalesTest, AnEmptyKeyInTheChainNeverMatchesUnrelatedRows) {
+    // Each case breaks one link of a held sale's chain and leaves other rows
+    // with the same empty key; the delete goes as far as the links reach and
+    // leaves those rows alone.
+    struct Survivor {
+        const char* table;
+        const char* key_column;
+        const char* key;
+    };
+    struct Case {
+        const char* name;
+        const char* break_link;              // applied to the held sale
+        std::vector<std::string> unrelated;  // rows with an empty key
+        std::vector<Survivor> survivors;
+        std::vector<std::string> deleted;    // tables whose rows of the sale go
+    };
+    const Case cases[] = {
+        {"checkout without delivery",
+         "update [客户结帐] set [货单编号]='' where [客户结帐单编号]=:checkout",
+         // An order not yet delivered, of this cashier: the list joins it.
+         {"insert into [销售订货] ([销售订货单编号],[销售送货单编号],[营业员],[出库单编号]) "
+          "values ('DD-OTHER','','收银员','CK-OTHER')",
+          "insert into [销售订货明细] ([销售订货单编号],[商品名称]) values ('DD-OTHER','散装米')",
+          "insert into [销售送货明细] ([销售送货单编号],[商品名称]) values ('','散装米')"},
+         {{"销售订货", "销售订货单编号", "DD-OTHER"},
+          {"销售订货明细", "销售订货单编号", "DD-OTHER"},
+          {"销售送货明细", "销售送货单编号", ""}},
+         {"客户结帐", "客户结帐明细", "客户结帐_skxm", "客户结帐_sk", "list_sk_hygd"}},
+        {"order without stock-out",
+         "update [销售订货] set [出库单编号]='' where [销售订货单编号]=:order",
+         {"insert into [商品出库] ([出库单编号],[状态]) values ('','待出库')",
+          "insert into [商品出库明细] ([出库单编号],[商品名称]) values ('','散装米')"},
+         {{"商品出库", "出库单编号", ""}, {"商品出库明细", "出库单编号", ""}},
+         {"客户结帐", "客户结帐明细", "销售订货", "销售订货明细", "销售送货", "销售送货明细"}},
+        {"delivery whose order has no number",
+         "update [销售订货] set [销售订货单编号]='' where [销售订货单编号]=:order",
+         {"insert into [销售订货明细] ([销售订货单编号],[商品名称]) values ('','散装米')"},
+         {{"销售订货明细", "销售订货单编号", ""}},
+         {"客户结帐", "客户结帐明细", "销售送货", "销售送货明细", "商品出库", "商品出库明细"}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PostingResult held = park({water_line(1)}, true);
+        std::string broken = c.break_link;
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{":checkout", held.checkout_number},
+                                          {":order", held.order_number}}) {
+            const std::size_t at = broken.find(name);
+            if (at != std::string::npos) broken.replace(at, name.size(), db.literal(value));
+        }
+        run(broken);
+        for (const std::string& statement : c.unrelated) run(statement);
+        std::vector<long long> before;
+        for (const Survivor& survivor : c.survivors) {
+            before.push_back(keyed(survivor.table, survivor.key_column, survivor.key));
+            ASSERT_GT(before.back(), 0) << survivor.table;
+        }
+
+        HeldSalesForm form = held_list();
+        ASSERT_TRUE(select_number(form, held.checkout_number));
+        EXPECT_TRUE(till::delete_held_sale(form, db));
+        EXPECT_TRUE(error_dialogs.empty());
+
+        for (std::size_t i = 0; i < c.survivors.size(); ++i)
+            EXPECT_EQ(keyed(c.survivors[i].table, c.survivors[i].key_column, c.survivors[i].key), before[i])
+                << c.survivors[i].table;
+        for (const auto& [table, rows] : chain_counts(held)) {
+            if (std::find(c.deleted.begin(), c.deleted.end(), table) != c.deleted.end()) {
+                EXPECT_EQ(rows, 0) << table;
+            }
+        }
+
+        // A clean slate for the next case.
+        for (const char* table : {"客户结帐", "客户结帐明细", "客户结帐_skxm", "客户结帐_sk", "list_sk_hygd",
+                                  "销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库", "商品出库明细"})
+            run(std::string("delete from [") + table + "]");
+        prompts.clear();
+    }
+}
+
+TEST_F(HeldSalesTest, AFailedDeleteRollsTheWholeCascadeBack) {
+    const PostingResult held = park({water_line(1), crisps_line("B2", 1)}, true);
+    const auto before = chain_counts(held);
+    // The last table of the cascade cannot be written any more.
+    run("drop table [客户结帐_tk]");
+
+    HeldSalesForm form = held_list();
+    ASSERT_TRUE(select_number(form, held.checkout_number));
+    EXPECT_FALSE(till::delete_held_sale(form, db));
+
+    auto after = chain_counts(held);
+    std::erase_if(after, [](const auto& entry) { return entry.first == "客户结帐_tk"; });
+    std::vector<std::pair<std::string, long long>> expected = before;
+    std::erase_if(expected, [](const auto& entry) { return entry.first == "客户结帐_tk"; });
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(error_dialogs.size(), 1u);
+    EXPECT_TRUE(prompts.messages().empty()) << "no success message";
+    EXPECT_FALSE(form.closed);
+    EXPECT_EQ(listed_numbers(form), std::vector<std::string>{held.checkout_number});
+    EXPECT_FALSE(db.in_transaction());
+}
+
+// ---- resuming ------------------------------------------------------------------------
+
+TEST_F(HeldSalesTest, ResumingBringsBackTheLinesAndTheMemberThenParkAndPostKeepTheNumbers) {
+    set_member({{"会员等级", "金卡"}, {"会员积分", "120"}, {"常扣", "0.9"}, {"促扣", "0.85"}, {"帐户金额", "50"}});
+    const PostingResult held = park({water_line(3, 2.5, -0.5), crisps_line("B1", 2)}, true);
+    const std::string serials_after_park = serials();
+
+    // Another sale was on the screen: its lines and member give way.
+    SaleScreen screen = till_screen();
+    add_line(screen, biscuits_line(4));
+    screen.会员名称 = "别的会员";
+    screen.会员编号 = "M999";
+    screen.销售会员返现 = "返现：[]1.00";
+
+    till::resume_held_sale(screen, db, choose(held.checkout_number));
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(screen.单据编号, held.checkout_number);
+    EXPECT_EQ(screen.editing_existing_sale, 1);
+
+    const platform::ui::ListModel& grid = screen.销售商品列表框1;
+    ASSERT_EQ(grid.row_count(), 2);
+    EXPECT_EQ(grid.current_row(), 0);
+    EXPECT_EQ(grid.column_width(0), 0);
+    EXPECT_GE(grid.column_index("折扣"), 0);
+    EXPECT_EQ(grid.column_index("其他"), -1);
+    EXPECT_EQ(grid.cell(0, "商品名称"), "矿泉水");
+    EXPECT_EQ(grid.cell(0, "商品编号"), posting_test::water);
+    EXPECT_EQ(grid.cell(0, "包装规格"), "500ml");
+    EXPECT_NEAR(num(grid.cell(0, "数量")), 3, 1e-9);
+    EXPECT_NEAR(num(grid.cell(0, "单价")), 2.5, 1e-9);
+    EXPECT_EQ(grid.cell(0, "折扣"), "-0.5");
+    EXPECT_EQ(grid.cell(0, "金额"), "6.00");
+    EXPECT_EQ(grid.cell(1, "产品批号"), "B1");
+    EXPECT_EQ(grid.cell(1, "折扣"), "0");
+    EXPECT_EQ(screen.合计金额, "22.00");
+    EXPECT_EQ(screen.合计数量, "5.00");
+    EXPECT_EQ(screen.销售折扣金额, "优惠折扣：1.50");
+    EXPECT_EQ(screen.商品数量, "1");
+    EXPECT_EQ(screen.商品编码, "");
+
+    EXPECT_EQ(screen.会员编号, posting_test::member_number);
+    EXPECT_EQ(screen.会员名称, "王芳");
+    EXPECT_EQ(screen.member_selected, 1);
+    EXPECT_TRUE(screen.member_panel_visible);
+    EXPECT_EQ(screen.前台会员标签1, "会员编号：M001");
+    EXPECT_EQ(screen.前台会员标签2, "会员名称：王芳");
+    EXPECT_EQ(screen.前台会员标签3, "会员级别：金卡");
+    EXPECT_EQ(screen.前台会员标签4, "会员积分：120");
+    EXPECT_EQ(screen.前台会员标签5, "会员折扣：0.85");
+    EXPECT_EQ(screen.前台会员标签6, "帐户余额：50.00");
+    EXPECT_EQ(screen.销售会员返现, "返现金额:0.00");
+    EXPECT_EQ(screen.focus, "商品编码");
+
+    // Parked again: the same documents, no serial advanced, one of each.
+    pay_in_cash(screen);
+    const PostingResult again = till::park_sale(screen, db);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.checkout_number, held.checkout_number);
+    EXPECT_EQ(again.order_number, held.order_number);
+    EXPECT_EQ(again.delivery_number, held.delivery_number);
+    EXPECT_EQ(again.stock_out_number, held.stock_out_number);
+    EXPECT_EQ(serials(), serials_after_park);
+    for (const char* table : {"客户结帐", "销售订货", "销售送货", "商品出库", "list_sk_hygd"})
+        EXPECT_EQ(count(table), 1) << table;
+    EXPECT_EQ(screen.editing_existing_sale, 0);
+
+    // Resumed and posted: the held checkout is paid and leaves the list.
+    SaleScreen paying = till_screen();
+    till::resume_held_sale(paying, db, choose(held.checkout_number));
+    ASSERT_EQ(paying.销售商品列表框1.row_count(), 2);
+    pay_in_cash(paying);
+    const PostingResult posted = till::post_current_sale(paying, db, till::post_mode);
+    ASSERT_TRUE(posted.ok);
+    EXPECT_EQ(posted.checkout_number, held.checkout_number);
+    EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");
+    EXPECT_EQ(count("list_sk_hygd"), 0);
+    EXPECT_TRUE(error_dialogs.empty());
+    prompts.clear();
+    EXPECT_TRUE(held_list().closed);
+}
+
+TEST_F(HeldSalesTest, ASaleHeldWithoutMemberComesBackWithoutMember) {
+    const PostingResult held = park({water_line(1)});
+
+    SaleScreen screen = till_screen();
+    screen.member_selected = 1;
+    screen.member_panel_visible = true;
+    screen.会员编号 = posting_test::member_number;
+    screen.会员名称 = "王芳";
+    screen.前台会员标签1 = "会员编号：M001";
+
+    till::resume_held_sale(screen, db, choose(held.checkout_number));
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(screen.editing_existing_sale, 1);
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 1);
+    EXPECT_EQ(screen.member_selected, 0);
+    EXPECT_FALSE(screen.member_panel_visible);
+    EXPECT_EQ(screen.会员编号, "");
+    EXPECT_EQ(screen.会员名称, "");
+    EXPECT_EQ(screen.前台会员标签1, "会员编号：");
+    EXPECT_EQ(screen.focus, "商品编码");
+}
+
+TEST_F(HeldSalesTest, TheMemberChecksRunAgainOnResume) {
+    const std::string password = common::rc4_encrypt_hex("1234", common::text_cipher_key());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> member;  // empty: the member row is gone
+        std::optional<std::string> typed;                         // password box answer; nullopt: no box / cancel
+        bool password_box;
+        const char* warning;                                      // empty: attached
+    };
+    const Case cases[] = {
+        {"locked", {{"会员状态", "锁定"}}, std::nullopt, false, "该会员帐号已经锁定，不能使用！"},
+        {"missing", {}, std::nullopt, false, "该会员帐号已经锁定，不能使用！"},
+        {"expired", {{"使用期限", "Y"}, {"截止日期", "2020-01-01"}}, std::nullopt, false,
+         "该会员帐号已经过期，不能使用！"},
+        {"wrong password", {{"会员密码", password}}, "9999", true, "会员帐号密码输入错误，请核对后重新输入！"},
+        {"password cancelled", {{"会员密码", password}}, std::nullopt, true,
+         "会员帐号密码输入错误，请核对后重新输入！"},
+        {"right password", {{"会员密码", password}}, "1234", true, ""},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from [会员]");
+        insert("会员", {{"会员编号", posting_test::member_number}, {"会员名称", "王芳"}, {"会员状态", "正常"}});
+        const PostingResult held = park({water_line(2)}, true);
+        if (c.member.empty()) run("delete from [会员]");
+        else set_member(c.member);
+        if (c.password_box) {
+            if (c.typed) prompts.answer_text(*c.typed);
+            else prompts.cancel_input();
+        }
+
+        SaleScreen screen = till_screen();
+        till::resume_held_sale(screen, db, choose(held.checkout_number));
+
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_EQ(screen.editing_existing_sale, 1);
+        EXPECT_EQ(screen.销售商品列表框1.row_count(), 1);
+        const auto messages = prompts.messages();
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(screen.member_selected, 1);
+            EXPECT_TRUE(screen.member_panel_visible);
+            EXPECT_EQ(screen.会员编号, posting_test::member_number);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.warning);
+            EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+            EXPECT_EQ(screen.member_selected, 0);
+            EXPECT_FALSE(screen.member_panel_visible);
+            EXPECT_EQ(screen.会员编号, "");
+            EXPECT_EQ(screen.会员名称, "");
+        }
+        if (std::string(c.name) == "expired") {
+            const Row member = document("会员", "会员编号", posting_test::member_number);
+            EXPECT_EQ(member.at("会员状态"), "锁定");
+            EXPECT_EQ(member.at("修改日期").substr(0, 10), common::sql_date_text(common::now_local()));
+        }
+
+        HeldSalesForm form = held_list();
+        ASSERT_TRUE(select_number(form, held.checkout_number));
+        ASSERT_TRUE(till::delete_held_sale(form, db));
+        prompts.clear();
+    }
+}
+
+TEST_F(HeldSalesTest, TheStoredLineAdjustmentComesBackPerUnit) {
+    struct Case {
+        const char* quantity;
+        const char* stored_other;
+        double expected;
+        const char* expected_text;   // empty: compared as a number only
+    };
+    const Case cases[] = {
+        {"3", "-1.50", -0.5, "-0.5"},
+        {"0", "-1.50", -1.5, ""},          // no quantity: the stored value stays
+        {"3", "-1.00", -1.0 / 3, ""},      // not rounded to 2 decimals
+        {"2", "0", 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " / " + c.stored_other);
+        const PostingResult held = park({water_line(1)});
+        run("update [销售送货明细] set [数量]=" + db.literal(c.quantity) + ",[其他]=" + db.literal(c.stored_other) +
+            " where " + common::sql_eq(db, "销售送货单编号", held.delivery_number));
+
+        SaleScreen screen = till_screen();
+        till::resume_held_sale(screen, db, choose(held.checkout_number));
+        ASSERT_EQ(screen.销售商品列表框1.row_count(), 1);
+        const std::string discount = screen.销售商品列表框1.cell(0, "折扣");
+        EXPECT_NEAR(num(discount), c.expected, 1e-12) << discount;
+        if (*c.expected_text != '\0') {
+            EXPECT_EQ(discount, c.expected_text);
+        }
+        if (std::string(c.stored_other) == "-1.00") {
+            EXPECT_GT(discount.size(), 10u) << discount;
+        }
+
+        HeldSalesForm form = held_list();
+        ASSERT_TRUE(select_number(form, held.checkout_number));
+        ASSERT_TRUE(till::delete_held_sale(form, db));
+        prompts.clear();
+    }
+}
+
+TEST_F(HeldSalesTest, ClosingWithoutAChoiceKeepsTheResumedSale) {
+    const PostingResult held = park({water_line(2)}, true);
+    const PostingResult other = park({biscuits_line(1)});
+
+    SaleScreen screen = till_screen();
+    till::resume_held_sale(screen, db, choose(held.checkout_number));
+    ASSERT_EQ(screen.editing_existing_sale, 1);
+    add_line(screen, crisps_line("B1", 1));   // the cashier goes on with it
+
+    till::resume_held_sale(screen, db, choose(""));
+    EXPECT_EQ(screen.editing_existing_sale, 1);
+    EXPECT_EQ(screen.单据编号, held.checkout_number);
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 2);
+    EXPECT_EQ(screen.member_selected, 1);
+
+    // Parking it still updates the held documents.
+    pay_in_cash(screen);
+    const PostingResult again = till::park_sale(screen, db);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.checkout_number, held.checkout_number);
+    EXPECT_EQ(again.delivery_number, held.delivery_number);
+    EXPECT_EQ(lines("销售送货明细", "销售送货单编号", held.delivery_number).size(), 2u);
+
+    // The resumed sale's held documents are deleted in the window, which is
+    // then closed without a choice: the sale on the screen is a new one.
+    SaleScreen resumed = till_screen();
+    till::resume_held_sale(resumed, db, choose(held.checkout_number));
+    till::resume_held_sale(resumed, db, [&](SaleScreen&) {
+        HeldSalesForm form = held_list();
+        EXPECT_TRUE(select_number(form, held.checkout_number));
+        EXPECT_TRUE(till::delete_held_sale(form, db));
+        till::cancel_held_sales(form);
+        return form.chosen_number;
+    });
+    EXPECT_EQ(resumed.editing_existing_sale, 0);
+    EXPECT_NE(resumed.单据编号, held.checkout_number);
+    EXPECT_FALSE(resumed.单据编号.empty());
+    EXPECT_EQ(resumed.销售商品列表框1.row_count(), 2);
+
+    pay_in_cash(resumed);
+    const PostingResult fresh = till::park_sale(resumed, db);
+    ASSERT_TRUE(fresh.ok);
+    EXPECT_NE(fresh.checkout_number, held.checkout_number);
+    EXPECT_NE(fresh.delivery_number, held.delivery_number);
+    EXPECT_EQ(count("客户结帐"), 2);
+    EXPECT_EQ(keyed("客户结帐", "客户结帐单编号", other.checkout_number), 1);
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+// ---- sale commands ---------------------------------------------------------------------
+
+TEST_F(HeldSalesTest, DeleteLineRemovesTheSelectedLineAndSelectsTheLast) {
+    SaleScreen screen = till_screen();
+    add_line(screen, water_line(2, 2.5, -0.5));
+    add_line(screen, crisps_line("B1", 1));
+    add_line(screen, biscuits_line(3));
+    screen.商品金额 = "8.00";
+    screen.focus = "销售商品列表框1";
+
+    screen.销售商品列表框1.set_current_row(1);
+    till::delete_sale_line(screen, db);
+    const platform::ui::ListModel& grid = screen.销售商品列表框1;
+    ASSERT_EQ(grid.row_count(), 2);
+    EXPECT_EQ(grid.cell(0, "商品名称"), "矿泉水");
+    EXPECT_EQ(grid.cell(1, "商品名称"), "饼干");
+    EXPECT_EQ(grid.current_row(), 1);
+    EXPECT_EQ(screen.商品金额, "0.00");
+    EXPECT_EQ(screen.合计金额, "19.00");
+    EXPECT_EQ(screen.合计数量, "5.00");
+    EXPECT_EQ(screen.销售折扣金额, "优惠折扣：1.00");
+    EXPECT_EQ(screen.focus, "商品编码");
+
+    // Nothing selected: no line goes.
+    screen.销售商品列表框1.set_current_row(-1);
+    till::delete_sale_line(screen, db);
+    EXPECT_EQ(grid.row_count(), 2);
+    EXPECT_EQ(grid.current_row(), 1);
+
+    till::delete_sale_line(screen, db);
+    till::delete_sale_line(screen, db);
+    EXPECT_EQ(grid.row_count(), 0);
+    EXPECT_EQ(grid.current_row(), -1);
+    EXPECT_EQ(screen.合计金额, "0.00");
+    EXPECT_EQ(screen.合计数量, "0.00");
+    EXPECT_EQ(screen.销售折扣金额, "优惠折扣：0.00");
+}
+
+TEST_F(HeldSalesTest, ClearingAResumedSaleStartsANewOneAndTheSaleStaysHeld) {
+    const PostingResult held = park({water_line(2), biscuits_line(1)}, true);
+    SaleScreen screen = till_screen();
+    till::resume_held_sale(screen, db, choose(held.checkout_number));
+    ASSERT_EQ(screen.editing_existing_sale, 1);
+    screen.商品金额 = "5.00";
+
+    till::clear_sale(screen, db);
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 0);
+    EXPECT_EQ(screen.editing_existing_sale, 0);
+    EXPECT_EQ(screen.member_selected, 0);
+    EXPECT_FALSE(screen.member_panel_visible);
+    EXPECT_EQ(screen.会员编号, "");
+    EXPECT_NE(screen.单据编号, held.checkout_number);
+    EXPECT_EQ(screen.商品金额, "0.00");
+    EXPECT_EQ(screen.合计金额, "0.00");
+    EXPECT_EQ(screen.合计数量, "0.00");
+    EXPECT_EQ(screen.focus, "商品编码");
+
+    for (const auto& [table, rows] : chain_counts(held)) {
+        if (std::string(table).find("_tk") != std::string::npos) continue;
+        EXPECT_GT(rows, 0) << table;
+    }
+    EXPECT_EQ(listed_numbers(held_list()), std::vector<std::string>{held.checkout_number});
+}
+
+TEST_F(HeldSalesTest, TheLastSaleSummaryShowsTheSaleJustPosted) {
+    SaleScreen screen = till_screen();
+    add_line(screen, water_line(3, 2.5, -0.5));
+    add_line(screen, crisps_line("B2", 1));
+    screen.单据编号 = "JZ-0042";
+    screen.合计数量 = "4.00";
+    screen.销售折扣金额 = "优惠折扣：1.50";
+    screen.前台会员标签1 = "会员编号：M001";
+    screen.销售商品列表框2.add_row("1");
+    screen.销售商品列表框2.set_cell(0, "商品名称", "上一单的商品");
+
+    till::show_last_sale_summary(screen);
+    EXPECT_EQ(screen.上一单据标签1, "上一单号：JZ-0042");
+    EXPECT_EQ(screen.上一单据标签2, "合计金额：" + screen.合计金额);
+    EXPECT_EQ(screen.上一单据标签3, "合计数量：4.00");
+    EXPECT_EQ(screen.上一单据标签4, "优惠折扣：1.50");
+    EXPECT_EQ(screen.上一单据标签5, "会员编号：M001");
+
+    const platform::ui::ListModel& last = screen.销售商品列表框2;
+    ASSERT_EQ(last.row_count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        for (const char* column : {"条形码", "商品名称", "产品批号", "包装规格", "数量"})
+            EXPECT_EQ(last.cell(row, column), screen.销售商品列表框1.cell(row, column)) << row << column;
+    }
+    EXPECT_EQ(last.cell(1, "产品批号"), "B2");
+    EXPECT_EQ(last.cell(0, "包装规格"), "500ml");
+}
+
+// ---- the cash drawer -------------------------------------------------------------------
+
+// A pseudo-terminal standing in for the drawer's serial port.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        slave_path_ = ::ptsname(master_);
+        slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+        if (slave_ < 0) throw std::runtime_error("cannot open " + slave_path_);
+        termios raw{};
+        ::tcgetattr(slave_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave_, TCSANOW, &raw);
+    }
+    ~PseudoTerminal() {
+        ::close(slave_);
+        ::close(master_);
+    }
+    const std::string& slave_path() const { return slave_path_; }
+
+    std::string read_bytes(std::size_t count) {
+        std::string bytes;
+        while (bytes.size() < count) {
+            pollfd waiting{master_, POLLIN, 0};
+            if (::poll(&waiting, 1, 5000) <= 0) break;
+            char buffer[64];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slave_path_;
+};
+
+TEST_F(HeldSalesTest, TheDrawerCommandOpensTheDrawerOnlyWhenTheSettingSaysSo) {
+    PseudoTerminal pty;
+    posting_test::EnvSetting port{"RETAIL_PORT_COM1"};
+    port.set(pty.slave_path());
+    const std::string sysset = platform::files::program_path("sysset.ini");
+    ASSERT_TRUE(platform::files::ini_write(sysset, "vascasboin", "casboport", "COM1"));
+    auto drawer_setting = [&](const char* value) {
+        run("delete from system_info where " + common::sql_eq(db, "项目", "自动打开钱箱"));
+        insert("system_info", {{"项目", "自动打开钱箱"}, {"项目值", value}});
+    };
+    SaleScreen screen = till_screen();
+
+    // Off (0, and any value but 1): nothing is sent, though these codes
+    // would arrive first if it were.
+    for (const char* key : {"casboctra", "casboctrb", "casboctrc", "casboctrd"})
+        ASSERT_TRUE(platform::files::ini_write(sysset, "vascasboin", key, "1"));
+    for (const char* off : {"0", "2"}) {
+        drawer_setting(off);
+        till::load_receipt_settings(db);
+        screen.focus = "会员名称";
+        till::open_drawer_command(screen, db);
+        EXPECT_EQ(screen.focus, "商品编码");
+    }
+
+    for (const char* key : {"casboctra", "casboctrb", "casboctrc", "casboctrd"})
+        ASSERT_TRUE(platform::files::ini_delete_key(sysset, "vascasboin", key));
+    drawer_setting("1");
+    till::load_receipt_settings(db);
+    till::open_drawer_command(screen, db);
+    EXPECT_EQ(pty.read_bytes(4), std::string({27, 0, 60, static_cast<char>(255)}));
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+} // namespace
+} // namespace held_sales_test

@@ -1,0 +1,11 @@
+# The pay command end to end on real databases: money rows, card debit,
+# posting, rounding record, rewards, prints and devices, failures rolled
+# back at every write; the payment window injected, the popup offscreen.
+retail_test(till_pay_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pay_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/pay_command_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pay_print_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pay_failure_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)

@@ -1,0 +1,381 @@
+#include "till/checkout/held_sales.h"
+
+#include "common/cipher.h"
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/grid_loader.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/prompter.h"
+#include "till/checkout/line_edits.h"
+#include "till/checkout/members.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
+#include "till/posting/posting.h"
+
+#include <initializer_list>
+
+namespace till {
+
+namespace {
+
+using platform::text::money_text;
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::Alignment;
+using platform::ui::ListColumn;
+using platform::ui::ListModel;
+
+constexpr const char* checkout_form = "客户结帐";
+constexpr const char* order_form = "销售订货";
+constexpr const char* delivery_form = "销售送货";
+constexpr const char* stock_out_form = "商品出库";
+constexpr const char* hang_list = "list_sk_hygd";
+constexpr const char* idle_cashback = "返现金额:0.00";
+
+struct Column {
+    const char* title;
+    bool numeric;
+};
+
+void set_columns(ListModel& list, std::initializer_list<Column> columns) {
+    list.clear();
+    list.add_column(ListColumn{"*", Alignment::Left, 20, 0});
+    for (const Column& column : columns)
+        list.add_column(ListColumn{column.title, column.numeric ? Alignment::Right : Alignment::Left, 100,
+                                   column.numeric ? platform::ui::numeric_kind : 0});
+}
+
+std::string selected_number(const HeldSalesForm& form) {
+    const ListModel& list = form.结帐框;
+    return list.current_row() < 0 ? std::string() : list.cell(list.current_row(), "客户结帐单编号");
+}
+
+// Deletes the rows of `table` whose key column holds `key`. An empty key
+// deletes nothing: it would match every row that lacks the key, not the
+// held sale's.
+bool delete_keyed(Database& db, const std::string& table, const std::string& key_column, const std::string& key) {
+    if (key.empty()) return true;
+    return posting::delete_rows(db, table, common::sql_eq(db, key_column, key));
+}
+
+bool delete_document(Database& db, const char* form, const std::string& key_column, const std::string& key) {
+    return delete_keyed(db, common::header_table_of_form(db, form), key_column, key) &&
+           delete_keyed(db, common::line_table_of_form(db, form), key_column, key);
+}
+
+// Every row of one held sale, inside the caller's transaction; stops at the
+// first failed delete.
+bool delete_held_sale_rows(Database& db, const std::string& checkout_number) {
+    const std::string checkout_table = common::header_table_of_form(db, checkout_form);
+    const std::string delivery =
+        common::db_read_field_eq(db, checkout_table, "货单编号", "客户结帐单编号", checkout_number);
+
+    if (!delete_document(db, checkout_form, "客户结帐单编号", checkout_number)) return false;
+    for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk"})
+        if (!delete_keyed(db, checkout_table + suffix, "客户结帐单编号", checkout_number)) return false;
+    if (!delete_keyed(db, hang_list, "客户结帐单编号", checkout_number)) return false;
+
+    std::string order, stock_out;
+    if (!delivery.empty()) {
+        const std::string order_table = common::header_table_of_form(db, order_form);
+        order = common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", delivery);
+        stock_out = common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", delivery);
+    }
+    return delete_document(db, order_form, "销售订货单编号", order) &&
+           delete_document(db, delivery_form, "销售送货单编号", delivery) &&
+           delete_document(db, stock_out_form, "出库单编号", stock_out);
+}
+
+// The member panel goes; the sale goes on without a member.
+void remove_member_display(SaleScreen& screen) {
+    reset_member_labels(screen);
+    screen.member_panel_visible = false;
+    screen.member_selected = 0;
+    screen.focus = "商品编码";
+}
+
+void refuse_member(SaleScreen& screen, const char* warning) {
+    screen.会员编号.clear();
+    screen.会员名称.clear();
+    common::show_message(warning, common::message_warning);
+    remove_member_display(screen);
+}
+
+// While the delivery's lines load, the grid's per-unit discount column is
+// titled 其他 like the stored column it is filled from.
+class DiscountTitledOther {
+public:
+    explicit DiscountTitledOther(ListModel& grid) : grid_(grid), column_(grid.column_index("折扣")) {
+        if (column_ >= 0) grid_.set_column_title(column_, "其他");
+    }
+    ~DiscountTitledOther() {
+        if (column_ >= 0) grid_.set_column_title(column_, "折扣");
+    }
+    DiscountTitledOther(const DiscountTitledOther&) = delete;
+    DiscountTitledOther& operator=(const DiscountTitledOther&) = delete;
+
+private:
+    ListModel& grid_;
+    int column_;
+};
+
+} // namespace
+
+// ---- the held-sale window -------------------------------------------------------------
+
+HeldSalesForm::HeldSalesForm() {
+    set_columns(结帐框, {{"客户结帐单编号", false}, {"状态", false}});
+    set_columns(产品框, {{"商品名称", false}, {"数量", true}});
+    // The number and the name take the room the status and quantity leave.
+    结帐框.set_column_width(1, 220);
+    产品框.set_column_width(1, 220);
+}
+
+void list_held_sales(HeldSalesForm& form, Database& db) {
+    const std::string checkouts = common::sql_table(common::header_table_of_form(db, checkout_form));
+    const std::string orders = common::sql_table(common::header_table_of_form(db, order_form));
+    ListModel& list = form.结帐框;
+    common::load_grid_from_sql(db, list,
+                               "select " + checkouts + ".* from " + orders + "," + checkouts + " where " + orders +
+                                   ".[销售送货单编号]=" + checkouts + ".[货单编号] and " + orders + "." +
+                                   common::sql_eq(db, "营业员", common::read_current_user()) + " and " +
+                                   checkouts + "." + common::sql_eq(db, "状态", "待结帐"));
+    list.set_column_width(list.column_index("状态"), 100);
+
+    if (list.row_count() == 0) {
+        common::show_message("系统中没有当前收银员的销售挂单！", common::message_warning);
+        form.closed = true;
+        return;
+    }
+    list.set_current_row(0);
+    show_held_sale_lines(form, db);
+    form.focus = "结帐框";
+}
+
+void show_held_sale_lines(HeldSalesForm& form, Database& db) {
+    const std::string number = selected_number(form);
+    form.focus = "结帐框";
+    if (number.empty()) {
+        // No held sale selected: no lines, rather than those of every
+        // checkout without a number.
+        common::reset_grid(form.产品框, 1);
+        return;
+    }
+    common::load_grid_from_sql(db, form.产品框,
+                               "select * from " + common::sql_table(common::line_table_of_form(db, checkout_form)) +
+                                   " where " + common::sql_eq(db, "客户结帐单编号", number));
+}
+
+void choose_held_sale(HeldSalesForm& form) {
+    if (form.结帐框.current_row() < 0) return;
+    form.chosen_number = selected_number(form);
+    form.closed = true;
+}
+
+void cancel_held_sales(HeldSalesForm& form) {
+    form.chosen_number.clear();
+    form.closed = true;
+}
+
+bool delete_held_sale(HeldSalesForm& form, Database& db) {
+    ListModel& list = form.结帐框;
+    const int row = list.current_row();
+    const std::string number = selected_number(form);
+    if (row < 0 || number.empty()) return false;
+
+    const bool own_transaction = !db.in_transaction();
+    if (own_transaction && !db.begin()) {
+        posting::report_posting_failure(db, "删除销售挂单无法开始事务");
+        return false;
+    }
+    bool ok = delete_held_sale_rows(db, number);
+    if (ok && own_transaction && !db.commit()) {
+        posting::report_posting_failure(db, "删除销售挂单无法提交事务");
+        ok = false;
+    }
+    if (!ok) {
+        if (own_transaction && db.in_transaction()) db.rollback();
+        return false;
+    }
+
+    list.remove_row(row);
+    common::show_message("已成功删除当前销售单！", common::message_info);
+    if (list.row_count() == 0) {
+        form.产品框.clear_rows();
+        form.closed = true;
+        return true;
+    }
+    list.set_current_row(0);
+    // The lines shown are those of the row now selected, not of the sale
+    // just deleted.
+    show_held_sale_lines(form, db);
+    form.focus = "结帐框";
+    return true;
+}
+
+// ---- resuming on the main window --------------------------------------------------------
+
+void resume_held_sale(SaleScreen& screen, Database& db, const HeldSaleChooser& choose) {
+    const std::string chosen = choose ? choose(screen) : std::string();
+    if (chosen.empty()) {
+        // A resumed sale keeps its mark, so posting it still updates its
+        // held documents - as long as they exist. A sale whose held documents
+        // were deleted in the window is a new sale again.
+        if (screen.editing_existing_sale != 0 &&
+            !common::db_exists(db, common::header_table_of_form(db, checkout_form),
+                               common::sql_eq(db, "客户结帐单编号", screen.单据编号))) {
+            screen.editing_existing_sale = 0;
+            screen.单据编号 = common::next_document_number(db, checkout_form, false);
+        }
+        return;
+    }
+
+    load_held_sale_lines(screen, db, chosen);
+    ListModel& grid = screen.销售商品列表框1;
+    grid.set_current_row(grid.row_count() > 0 ? 0 : -1);
+    screen.editing_existing_sale = 1;
+}
+
+void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& checkout_number) {
+    ListModel& grid = screen.销售商品列表框1;
+    screen.单据编号 = checkout_number;
+    restore_held_sale_member(screen, db, checkout_number);
+
+    const std::string delivery = common::db_read_field_eq(db, common::header_table_of_form(db, checkout_form),
+                                                          "货单编号", "客户结帐单编号", checkout_number);
+    if (delivery.empty()) {
+        // Without its delivery the held sale has no lines to show; the lines
+        // of the sale that was on the screen must not pass for its lines.
+        grid.clear_rows();
+    } else {
+        // The totals below read the column as 折扣 again.
+        const DiscountTitledOther titled(grid);
+        common::GridLoadOptions options;
+        options.keep_layout = 1;
+        common::load_grid_from_sql(
+            db, grid,
+            "select * from " + common::sql_table(common::line_table_of_form(db, delivery_form)) + " where " +
+                common::sql_eq(db, "销售送货单编号", delivery),
+            options);
+        // The delivery stores the adjustment of the whole line; the grid
+        // holds it per unit.
+        for (int row = 0; row < grid.row_count(); ++row) {
+            const double quantity = to_number(grid.cell(row, "数量"));
+            if (quantity > 1e-7)
+                grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
+        }
+        grid.set_column_width(0, 0);
+    }
+    recompute_sale_totals(screen);
+    screen.商品数量 = "1";
+    screen.商品编码.clear();
+}
+
+void restore_held_sale_member(SaleScreen& screen, Database& db, const std::string& checkout_number) {
+    screen.销售会员返现 = idle_cashback;
+    std::string member_number, member_name;
+    platform::db::RecordSet records = db.query(std::string("select * from ") + common::sql_table(hang_list) +
+                                               " where " + common::sql_eq(db, "客户结帐单编号", checkout_number));
+    for (bool more = records.first(); more; more = records.next()) {
+        member_number = records.text("会员编号");
+        member_name = records.text("会员名称");
+    }
+    records.close();
+    // The boxes show the held sale's member, or none: never the member of
+    // the sale that was on the screen before.
+    screen.会员编号 = member_number;
+    screen.会员名称 = member_number.empty() ? std::string() : member_name;
+
+    if (member_number.empty()) {
+        remove_member_display(screen);
+        return;
+    }
+
+    // A member row that no longer exists reads with an empty status and is
+    // refused like a locked one.
+    const MemberRecord member = read_member(db, member_number);
+    if (member.会员状态 != "正常") {
+        refuse_member(screen, "该会员帐号已经锁定，不能使用！");
+        return;
+    }
+
+    const common::DateTime now = common::now_local();
+    if (member_expired(member, now)) {
+        const std::string table = common::object_table_name(db, "会员");
+        common::db_update(db, table,
+                          common::sql_assign(db, table, {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
+                          common::sql_eq(db, "会员编号", member_number));
+        refuse_member(screen, "该会员帐号已经过期，不能使用！");
+        return;
+    }
+
+    if (!member.会员密码.empty()) {
+        const std::optional<std::string> typed =
+            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
+        if (!typed || *typed != common::rc4_decrypt_hex(member.会员密码, common::text_cipher_key())) {
+            refuse_member(screen, "会员帐号密码输入错误，请核对后重新输入！");
+            return;
+        }
+    }
+
+    // The panel as attaching a member shows it.
+    screen.前台会员标签1 = "会员编号：" + member_number;
+    screen.前台会员标签2 = "会员名称：" + member_name;
+    screen.前台会员标签3 = "会员级别：" + member.会员等级;
+    screen.前台会员标签4 = "会员积分：" + number_text(to_number(member.会员积分));
+    screen.前台会员标签5 = "会员折扣：" + number_text(member_rate(member));
+    screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
+    screen.member_panel_visible = true;
+    screen.member_selected = 1;
+    screen.focus = "商品编码";
+}
+
+// ---- the last sale -------------------------------------------------------------------------
+
+void show_last_sale_summary(SaleScreen& screen) {
+    screen.上一单据标签1 = "上一单号：" + screen.单据编号;
+    screen.上一单据标签2 = "合计金额：" + screen.合计金额;
+    screen.上一单据标签3 = "合计数量：" + screen.合计数量;
+    screen.上一单据标签4 = screen.销售折扣金额;
+    screen.上一单据标签5 = screen.前台会员标签1;
+
+    const ListModel& grid = screen.销售商品列表框1;
+    ListModel& last = screen.销售商品列表框2;
+    ListModel::Batch batch(last);
+    last.clear_rows();
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const int copy = last.add_row();
+        for (int column = 1; column < last.column_count(); ++column)
+            last.set_cell(copy, column, grid.cell(row, column));
+    }
+}
+
+// ---- sale commands ---------------------------------------------------------------------------
+
+void open_drawer_command(SaleScreen& screen, Database& /*db*/) {
+    open_cash_drawer();
+    screen.focus = "商品编码";
+}
+
+void delete_sale_line(SaleScreen& screen, Database& /*db*/) {
+    ListModel& grid = screen.销售商品列表框1;
+    grid.remove_row(grid.current_row());
+    screen.商品金额 = "0.00";
+    recompute_sale_totals(screen);
+    grid.set_current_row(grid.row_count() - 1);
+    screen.focus = "商品编码";
+}
+
+void clear_sale(SaleScreen& screen, Database& db) {
+    screen.销售商品列表框1.clear_rows();
+    screen.商品金额 = "0.00";
+    recompute_sale_totals(screen);
+    start_new_sale(screen, db);
+    screen.focus = "商品编码";
+}
+
+} // namespace till

@@ -1,0 +1,324 @@
+#include "till/checkout/pay.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/datetime.h"
+#include "common/grid_loader.h"
+#include "platform/db/database.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+#include "platform/text/text.h"
+#include "till/checkout/held_sales.h"
+#include "till/checkout/receipt.h"
+#include "till/checkout/till_settings.h"
+
+#include <cmath>
+
+namespace till {
+
+namespace {
+
+using platform::text::money_text;
+using platform::text::to_number;
+using platform::ui::ListModel;
+
+constexpr double tolerance = 1e-7;
+constexpr const char* checkout_form = "客户结帐";
+
+constexpr const char* receivable_prefix = "销售送货单编号：";
+constexpr const char* sale_prefix = "销售结帐单编号：";
+constexpr const char* cashback_prefix = "客户结帐单编号：";
+
+// A receipt amount as its plain number, rounded once to the cent.
+std::string plain_amount(double value) { return posting::stored_number(value, 2); }
+std::string plain_amount(const std::string& text) { return plain_amount(to_number(text)); }
+
+bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
+
+std::string column_total(const ListModel& grid, const char* title) {
+    return money_text(common::grid_column_sum(grid, common::grid_column_index(grid, title)));
+}
+
+void add_receipt(SaleScreen& screen, const std::string& method, const std::string& amount) {
+    ListModel& grid = screen.实收框;
+    const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+    grid.set_cell(row, "收款日期", screen.销售日期);
+    grid.set_cell(row, "收付方式", method);
+    grid.set_cell(row, "收款金额", amount);
+    grid.set_cell(row, "摘要", sale_prefix + screen.单据编号);
+}
+
+void add_payable(SaleScreen& screen, const std::string& item, const std::string& amount, const std::string& summary) {
+    ListModel& grid = screen.应付框;
+    const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+    grid.set_cell(row, "应付款项", item);
+    grid.set_cell(row, "应付金额", amount);
+    grid.set_cell(row, "摘要", summary);
+}
+
+void add_cash_payment(SaleScreen& screen, const std::string& amount, const std::string& summary) {
+    ListModel& grid = screen.实付框;
+    const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+    grid.set_cell(row, "付款日期", screen.销售日期);
+    grid.set_cell(row, "收付方式", "现金");
+    grid.set_cell(row, "付款金额", amount);
+    grid.set_cell(row, "摘要", summary);
+}
+
+// One summary text the rows were booked with, and the one they must carry.
+struct Restamp {
+    ListModel* grid;
+    const char* suffix;
+    std::string booked;
+    std::string stored;
+};
+
+// The money rows went into the tables with the summaries they were booked
+// with before the posting: under the screen's number, which for a new sale
+// was a preview that the posting may have drawn again, and with the
+// checkout number where the receivable row names the delivery. Inside the
+// posting's transaction they now get the numbers that were stored, in the
+// tables and in the grids.
+bool restamp_summaries(SaleScreen& screen, Database& db, const std::string& booked_number,
+                       const PostingResult& stored) {
+    const std::string table = common::header_table_of_form(db, checkout_form);
+    const std::string key = common::sql_eq(db, "客户结帐单编号", stored.checkout_number);
+    const Restamp restamps[] = {
+        {&screen.应收框, "_skxm", receivable_prefix + booked_number, receivable_prefix + stored.delivery_number},
+        {&screen.实收框, "_sk", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
+        {&screen.应付框, "_tkxm", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
+        {&screen.应付框, "_tkxm", cashback_prefix + booked_number, cashback_prefix + stored.checkout_number},
+        {&screen.实付框, "_tk", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
+        {&screen.实付框, "_tk", cashback_prefix + booked_number, cashback_prefix + stored.checkout_number},
+    };
+    for (const Restamp& restamp : restamps) {
+        if (restamp.booked == restamp.stored) continue;
+        bool booked = false;
+        for (int row = 0; row < restamp.grid->row_count(); ++row) {
+            if (restamp.grid->cell(row, "摘要") != restamp.booked) continue;
+            restamp.grid->set_cell(row, "摘要", restamp.stored);
+            booked = true;
+        }
+        if (!booked) continue;
+        const std::string money_table = table + restamp.suffix;
+        if (!common::db_update(db, money_table, common::sql_assign(db, money_table, {{"摘要", restamp.stored}}),
+                               key + " and " + common::sql_eq(db, "摘要", restamp.booked)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- the money grids --------------------------------------------------------------
+
+void load_checkout_money_grids(SaleScreen& screen, Database& db) {
+    ListModel* const grids[] = {&screen.实收框, &screen.应收框, &screen.实付框, &screen.应付框};
+    if (screen.editing_existing_sale == 1) {
+        const std::string table = common::header_table_of_form(db, checkout_form);
+        const char* const suffixes[] = {"_sk", "_skxm", "_tk", "_tkxm"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string money_table = table + suffixes[i];
+            common::load_grid_from_sql(db, *grids[i],
+                                       "select * from " + common::sql_table(money_table) + " where " +
+                                           common::sql_eq(db, "客户结帐单编号", screen.单据编号));
+        }
+    } else {
+        for (ListModel* grid : grids) grid->clear_rows();
+    }
+    refresh_checkout_totals(screen);
+}
+
+void refresh_checkout_totals(SaleScreen& screen) {
+    fill_receivable_rows(screen, screen.单据编号);
+    sum_money_grids(screen);
+}
+
+void fill_receivable_rows(SaleScreen& screen, const std::string& document_number) {
+    const ListModel& sale = screen.销售商品列表框1;
+    if (sale.row_count() == 0) return;
+    const std::string total = column_total(sale, "金额");
+    const std::string summary = receivable_prefix + document_number;
+    ListModel& grid = screen.应收框;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        if (grid.cell(row, "应收款项") != "销售货款") continue;
+        grid.set_cell(row, "应收金额", total);
+        grid.set_cell(row, "摘要", summary);
+        return;
+    }
+    const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+    grid.set_cell(row, "应收款项", "销售货款");
+    grid.set_cell(row, "应收金额", total);
+    grid.set_cell(row, "摘要", summary);
+}
+
+void sum_money_grids(SaleScreen& screen) {
+    PaymentState& payment = screen.payment;
+    payment.receivable_total = column_total(screen.应收框, "应收金额");
+    payment.received_total = column_total(screen.实收框, "收款金额");
+    payment.payable_total = column_total(screen.应付框, "应付金额");
+    payment.paid_total = column_total(screen.实付框, "付款金额");
+}
+
+void add_payment_rows(SaleScreen& screen) {
+    const PaymentState& payment = screen.payment;
+    if (payment.payment_method == "联合结帐") {
+        add_receipt(screen, "现金", plain_amount(to_number(payment.tendered_amount) - to_number(payment.change_amount)));
+        add_receipt(screen, "代金券", plain_amount(payment.voucher_amount));
+        if (member_attached(screen)) add_receipt(screen, "储值卡", plain_amount(payment.card_amount));
+        return;
+    }
+    add_receipt(screen, payment.payment_method, plain_amount(payment.receivable_total));
+}
+
+void add_member_cashback_rows(SaleScreen& screen, Database& db) {
+    if (screen.销售商品列表框1.row_count() == 0) return;
+    const double amount = member_cashback_amount(db, screen.会员编号, screen.销售商品列表框1);
+    if (std::fabs(amount) <= tolerance) return;
+    const std::string summary = cashback_prefix + screen.单据编号;
+    add_payable(screen, "销售返现", money_text(amount), summary);
+    add_cash_payment(screen, money_text(amount), summary);
+}
+
+void add_rounding_rows(SaleScreen& screen) {
+    const double rounding = to_number(screen.payment.rounding_amount);
+    if (std::fabs(rounding) <= tolerance) return;
+    const std::string summary = sale_prefix + screen.单据编号;
+    add_receipt(screen, "现金", plain_amount(rounding));
+    add_payable(screen, "销售抹零", money_text(rounding), summary);
+    add_cash_payment(screen, money_text(rounding), summary);
+}
+
+bool debit_member_card(SaleScreen& screen, Database& db) {
+    const PaymentState& payment = screen.payment;
+    double debit = 0;
+    if (payment.payment_method == "储值卡") debit = to_number(payment.receivable_total);
+    else if (payment.payment_method == "联合结帐") debit = to_number(payment.card_amount);
+    else return true;
+
+    const std::string table = common::object_table_name(db, "会员");
+    const std::string member = common::sql_eq(db, "会员编号", screen.会员编号);
+    // Read and written back inside the transaction under a row lock, so two
+    // tills never debit the card from the same balance.
+    platform::db::RecordSet records =
+        db.query_for_update("select [帐户金额] from " + common::sql_table(table) + " where " + member);
+    if (!records.is_open()) {
+        posting::report_posting_failure(db, "无法锁定会员帐户：" + screen.会员编号);
+        return false;
+    }
+    double balance = 0;
+    for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
+    records.close();
+    return common::db_update(db, table,
+                             common::sql_assign(db, table, {{"帐户金额", posting::stored_number(balance - debit, 2)}}),
+                             member);
+}
+
+bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount) {
+    if (!(to_number(amount) > tolerance)) return true;
+    const std::string table = common::header_table_of_form(db, checkout_form) + "_ml";
+    const common::DateTime now = common::now_local();
+    return common::db_insert(db, table,
+                             common::sql_values(db, table,
+                                                {{"客户结帐单编号", checkout_number},
+                                                 {"结帐状态", "已结帐"},
+                                                 {"结帐类型", "销售商品"},
+                                                 {"抹零金额", plain_amount(amount)},
+                                                 {"结帐日期", common::sql_date_text(now)},
+                                                 {"结帐时间", common::time_text(now)},
+                                                 {"营业员", common::read_current_user()}}));
+}
+
+// ---- storing the paid sale ----------------------------------------------------------
+
+PayScreenState PayScreenState::of(const SaleScreen& screen) {
+    PayScreenState state;
+    state.应收框 = screen.应收框;
+    state.实收框 = screen.实收框;
+    state.应付框 = screen.应付框;
+    state.实付框 = screen.实付框;
+    state.赠品列表框1 = screen.赠品列表框1;
+    state.赠品领取列表框1 = screen.赠品领取列表框1;
+    state.payment = screen.payment;
+    state.单据编号 = screen.单据编号;
+    state.销售会员返现 = screen.销售会员返现;
+    return state;
+}
+
+void PayScreenState::restore(SaleScreen& screen) const {
+    screen.应收框 = 应收框;
+    screen.实收框 = 实收框;
+    screen.应付框 = 应付框;
+    screen.实付框 = 实付框;
+    screen.赠品列表框1 = 赠品列表框1;
+    screen.赠品领取列表框1 = 赠品领取列表框1;
+    screen.payment = payment;
+    screen.单据编号 = 单据编号;
+    screen.销售会员返现 = 销售会员返现;
+}
+
+PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
+    const PayScreenState entry = PayScreenState::of(screen);
+    const bool own_transaction = !db.in_transaction();
+    if (own_transaction && !db.begin()) {
+        posting::report_posting_failure(db, "销售付款无法开始事务");
+        return {};
+    }
+
+    PaidSale paid;
+    const std::string booked_number = screen.单据编号;
+    add_payment_rows(screen);
+    bool ok = true;
+    if (member_attached(screen)) {
+        add_member_cashback_rows(screen, db);
+        ok = debit_member_card(screen, db);
+    }
+    if (ok) {
+        add_rounding_rows(screen);
+        sum_money_grids(screen);
+        paid.posting = post_current_sale(screen, db, post_mode);
+        ok = paid.posting.ok;
+    }
+    ok = ok && restamp_summaries(screen, db, booked_number, paid.posting);
+    ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
+    if (ok) {
+        paid.rewards = process_member_after_sale(screen, db);
+        ok = paid.rewards.ok;
+    }
+    if (ok && own_transaction && !db.commit()) {
+        posting::report_posting_failure(db, "销售付款无法提交事务");
+        ok = false;
+    }
+    if (!ok) {
+        if (own_transaction && db.in_transaction()) db.rollback();
+        entry.restore(screen);
+        return {};
+    }
+    paid.ok = true;
+    return paid;
+}
+
+// ---- after the sale is stored ------------------------------------------------------
+
+std::string customer_display_text(const SaleScreen& screen) {
+    const ListModel& sale = screen.销售商品列表框1;
+    const std::string price = money_text(to_number(sale.cell(sale.row_count() - 1, "单价")));
+    return price + ";" + screen.合计金额 + ";" + screen.payment.tendered_amount + ";" + screen.payment.change_amount;
+}
+
+bool stock_out_print_enabled() {
+    const double setting =
+        to_number(platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "printchuku", "0"));
+    return std::fabs(setting - 1) <= tolerance;
+}
+
+void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, ReceiptDevices& devices) {
+    send_to_customer_display(customer_display_text(screen));
+    print_checkout_receipt(screen, db, devices);
+    if (stock_out_print_enabled())
+        devices.print_form(platform::db::publish_connection(db), "商品出库", paid.posting.stock_out_number);
+    show_last_sale_summary(screen);
+    start_new_sale(screen, db);
+}
+
+} // namespace till

@@ -1,0 +1,117 @@
+// The steps of the pay command that need no display: the four money grids
+// of the checkout (应收框, 实收框, 应付框, 实付框) and their totals, the
+// member's cash-back rows and stored-value debit, the rounding rows and the
+// rounding record, the storing of a paid sale in one transaction, and what
+// follows once it is stored (customer display, receipt, stock-out print,
+// last-sale summary, new sale). The command itself, with the payment window
+// and the payment-info popup, is in ui/pay_command.h.
+//
+// Summary texts of the money rows:
+//   receivable row 销售货款                          "销售送货单编号：" + delivery number
+//   receipts, and the payable and payment of a rounding  "销售结帐单编号：" + checkout number
+//   payable and payment of the member's cash-back        "客户结帐单编号：" + checkout number
+// Before the posting the rows are booked under the number on the screen
+// (单据编号, a preview for a new sale); the stored rows carry the numbers
+// the posting stored them under.
+#pragma once
+
+#include "platform/ui/core/list_model.h"
+#include "till/checkout/sale_screen.h"
+#include "till/posting/member_rewards.h"
+#include "till/posting/posting.h"
+
+#include <string>
+
+namespace till {
+
+class ReceiptDevices;
+
+using platform::db::Database;
+
+// ---- the money grids --------------------------------------------------------------
+
+// A resumed sale (editing_existing_sale 1) gets the money rows stored with
+// its checkout; a new sale starts from empty grids, since the number on the
+// screen is only a preview that another till may already have stored rows
+// under. Then refresh_checkout_totals.
+void load_checkout_money_grids(SaleScreen& screen, Database& db);
+
+// fill_receivable_rows with 单据编号, then sum_money_grids.
+void refresh_checkout_totals(SaleScreen& screen);
+
+// Puts the sale total (column sum of 金额, 2 decimals) into the first 销售货款
+// row of 应收框, or appends one; its 摘要 names `document_number`. Nothing
+// for a sale without lines.
+void fill_receivable_rows(SaleScreen& screen, const std::string& document_number);
+
+// The four totals of PaymentState from the column sums of 应收金额, 收款金额,
+// 应付金额 and 付款金额, 2 decimals.
+void sum_money_grids(SaleScreen& screen);
+
+// The receipt rows of the confirmed payment in 实收框: a combined payment
+// books 现金 (tendered - change), 代金券 and, with a member attached, 储值卡,
+// each even when it is zero; any other method one row of receivable_total.
+void add_payment_rows(SaleScreen& screen);
+
+// The member's cash-back (member_cashback_amount over the sale's lines) as
+// the payable 销售返现 and a 现金 payment; nothing when it is zero.
+void add_member_cashback_rows(SaleScreen& screen, Database& db);
+
+// A rounding above 1e-7: received in 现金 on top of the lowered receivable,
+// and paid back as the payable 销售抹零 with its 现金 payment.
+void add_rounding_rows(SaleScreen& screen);
+
+// The stored-value part of the payment taken from the member's 帐户金额:
+// receivable_total for 储值卡, card_amount for 联合结帐, nothing otherwise.
+// The balance is read under a row lock, so it runs inside a transaction.
+// False when the read or the write failed (reported).
+bool debit_member_card(SaleScreen& screen, Database& db);
+
+// The rounding record of a settled checkout in the checkout's "_ml" table;
+// nothing for an amount not above 1e-7. False when the insert failed.
+bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount);
+
+// ---- storing the paid sale ----------------------------------------------------------
+
+// The parts of the screen the pay command changes before and while it
+// stores a sale: the money grids, the gift lists, the payment texts, the
+// checkout number and the cash-back label.
+struct PayScreenState {
+    platform::ui::ListModel 应收框, 实收框, 应付框, 实付框, 赠品列表框1, 赠品领取列表框1;
+    PaymentState payment;
+    std::string 单据编号, 销售会员返现;
+
+    static PayScreenState of(const SaleScreen& screen);
+    void restore(SaleScreen& screen) const;
+};
+
+struct PaidSale {
+    bool ok = false;
+    PostingResult posting;       // the numbers the sale was stored under
+    MemberRewardsResult rewards;
+};
+
+// Everything a confirmed payment writes, in one transaction (joined when the
+// caller already runs one): the receipt, cash-back and rounding rows and the
+// totals, the member's stored-value debit, the posting of the sale (mode 1),
+// the money rows' summaries under the stored numbers, the rounding record
+// and the member's points, gifts and cash-back. The first failure rolls it
+// all back (it has been reported) and puts the screen back as it was when
+// this was called. On success 单据编号 is the stored checkout number.
+PaidSale store_paid_sale(SaleScreen& screen, Database& db);
+
+// ---- after the sale is stored ------------------------------------------------------
+
+// The customer-display text: the last line's 单价 (2 decimals), 合计金额,
+// the tendered amount and the change, joined by ";".
+std::string customer_display_text(const SaleScreen& screen);
+
+// [possale] printchuku of sysset.ini is 1: the stock-out note is printed.
+bool stock_out_print_enabled();
+
+// What follows a stored sale: the customer display, the receipt (with its
+// drawer step), the stock-out note when printchuku asks for it, the
+// last-sale summary and a new sale.
+void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, ReceiptDevices& devices);
+
+} // namespace till

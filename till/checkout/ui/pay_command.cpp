@@ -1,0 +1,79 @@
+#include "till/checkout/ui/pay_command.h"
+
+#include "common/session.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/prompter.h"
+#include "till/checkout/members.h"
+#include "till/checkout/pay.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/payment_info_popup.h"
+#include "till/checkout/ui/payment_window.h"
+#include "till/checkout/ui/receipt_printer.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <utility>
+
+namespace till {
+
+namespace {
+
+PaymentWindowCall& installed_payment_window() {
+    static PaymentWindowCall call;
+    return call;
+}
+
+// The hourglass from the closed payment window to the end of the command.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void set_payment_window(PaymentWindowCall call) { installed_payment_window() = std::move(call); }
+
+bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* owner) {
+    if (screen.销售商品列表框1.row_count() == 0) return false;
+
+    if (screen.member_selected == 0 && screen.会员编号.empty() && screen.ask_member_account &&
+        platform::ui::prompter().question_yes_no("是否使用会员帐户？", "会员"))
+        choose_member(screen, db);
+
+    // A sale that cannot be stored goes back to how it stood before the key.
+    const PayScreenState before = PayScreenState::of(screen);
+    screen.payment.payment_confirmed = 0;
+    load_checkout_money_grids(screen, db);
+
+    const PaymentWindowCall& window = installed_payment_window();
+    if (window) window(screen);
+    else open_payment_window(screen, owner);
+
+    bool stored = false;
+    if (screen.payment.payment_confirmed == 0) {
+        close_payment_info_popup();
+    } else {
+        const WaitCursor wait;
+        show_payment_info_popup(screen.payment, screen.inface, owner);
+        // A heartbeat that comes due meanwhile waits until the sale is stored
+        // and its receipt printed.
+        const common::PostingGuard guard;
+        const PaidSale paid = store_paid_sale(screen, db);
+        if (paid.ok) {
+            finish_paid_sale(screen, db, paid, receipt_printer());
+            stored = true;
+        } else {
+            // Nothing was paid: the popup must not say otherwise.
+            close_payment_info_popup();
+            before.restore(screen);
+        }
+    }
+    screen.payment.rounding_amount.clear();
+    return stored;
+}
+
+} // namespace till
