@@ -2,6 +2,7 @@
 // of 10,000 goods, and one single-row insert in its own transaction.
 //   db_bench                     SQLite only (MariaDB cases are skipped)
 //   eval "$(scripts/test-db-server start build/mariadb)"; db_bench   both
+#include "bench/bench_support.h"
 #include "platform/db/database.h"
 
 #include <benchmark/benchmark.h>
@@ -21,11 +22,6 @@ enum class Target { SQLite, MariaDB };
 
 constexpr int goods_count = 10000;
 
-std::string env_or(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 std::string goods_number(int i) { return "G" + std::to_string(100000 + i); }
 
 // A fresh database with the goods table, made once per engine and removed
@@ -43,22 +39,13 @@ public:
             folder_ = pattern;
             text = "DRIVER={SQLite3};Database=" + folder_ + "/bench.db;Timeout=30000;";
         } else {
-            std::string port = env_or("RETAIL_TEST_MARIADB_PORT", "");
-            if (port.empty()) {
-                error = "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)";
+            server_text_ = bench::mariadb_server_text();
+            if (server_text_.empty()) {
+                error = bench::no_server_port;
                 return;
             }
-            server_text_ = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1") +
-                           ";UID=" + env_or("RETAIL_TEST_MARIADB_USER", "retail") +
-                           ";PWD=" + env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail") + ";PORT=" + port + ";";
-            Database admin;
-            std::string name = "bench_" + std::to_string(getpid());
-            if (!admin.open(server_text_) ||
-                !admin.execute("CREATE DATABASE " + admin.render(platform::db::quote_identifier(name)) +
-                               " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")) {
-                error = admin.last_error();
-                return;
-            }
+            const std::string name = bench::create_server_database(server_text_, "bench", error);
+            if (name.empty()) return;
             database_name_ = name;
             text = server_text_ + "DATABASE=" + name + ";";
         }
@@ -80,11 +67,7 @@ public:
 
     ~BenchShop() {
         db.close();
-        if (!database_name_.empty()) {
-            Database admin;
-            if (admin.open(server_text_))
-                admin.execute("DROP DATABASE IF EXISTS " + admin.render(platform::db::quote_identifier(database_name_)));
-        }
+        bench::drop_server_database(server_text_, database_name_);
         if (!folder_.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(folder_, ec);

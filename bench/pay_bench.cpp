@@ -7,6 +7,7 @@
 //   pay_bench                     SQLite only (the MariaDB case is skipped)
 //   eval "$(scripts/test-db-server start build/mariadb)"; pay_bench   both
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
+#include "bench/bench_support.h"
 #include "common/connection.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -40,11 +41,6 @@ enum class Target { SQLite, MariaDB };
 
 constexpr int lines_per_sale = 10;
 
-std::string env_or(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 struct Goods {
     std::string number, name, barcode;
     double price = 0;
@@ -70,26 +66,20 @@ public:
             settings.kind = "4";
             settings.database = connection_text;
         } else {
-            const std::string port = env_or("RETAIL_TEST_MARIADB_PORT", "");
+            const std::string port = bench::env_or("RETAIL_TEST_MARIADB_PORT", "");
             if (port.empty()) {
-                error = "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)";
+                error = bench::no_server_port;
                 return;
             }
             settings.kind = "0";
-            settings.server = env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1");
-            settings.user = env_or("RETAIL_TEST_MARIADB_USER", "retail");
-            settings.password = env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail-test");
+            settings.server = bench::env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1");
+            settings.user = bench::env_or("RETAIL_TEST_MARIADB_USER", "retail");
+            settings.password = bench::env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail-test");
             settings.port = port;
             server_text_ = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + settings.server + ";UID=" + settings.user +
                            ";PWD=" + settings.password + ";PORT=" + port + ";";
-            Database admin;
-            const std::string name = "pay_bench_" + std::to_string(getpid());
-            if (!admin.open(server_text_) ||
-                !admin.execute("CREATE DATABASE " + admin.render(platform::db::quote_identifier(name)) +
-                               " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")) {
-                error = admin.last_error();
-                return;
-            }
+            const std::string name = bench::create_server_database(server_text_, "pay_bench", error);
+            if (name.empty()) return;
             database_name_ = name;
             settings.database = name;
             connection_text = server_text_ + "DATABASE=" + name + ";";
@@ -107,7 +97,7 @@ public:
         common::write_current_user(folder_ + "/lib/userinfo.dat", user);
         use();
 
-        const double scale = platform::text::to_number(env_or("RETAIL_BENCH_SCALE", "0.1"));
+        const double scale = platform::text::to_number(bench::env_or("RETAIL_BENCH_SCALE", "0.1"));
         for (const db::Result& step : {db::create_schema(db), db::load_installation_data(db),
                                        db::load_large_shop(db, scale)}) {
             if (!step.ok) {
@@ -124,11 +114,7 @@ public:
 
     ~BenchShop() {
         db.close();
-        if (!database_name_.empty()) {
-            Database admin;
-            if (admin.open(server_text_))
-                admin.execute("DROP DATABASE IF EXISTS " + admin.render(platform::db::quote_identifier(database_name_)));
-        }
+        bench::drop_server_database(server_text_, database_name_);
         std::error_code ec;
         if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }

@@ -6,6 +6,7 @@
 //   eval "$(scripts/test-db-server start build/mariadb)"; posting_bench   both
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1: 10,000 goods,
 // 20,000 stock rows, 100,000 order lines).
+#include "bench/bench_support.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "db/demo_shop.h"
@@ -35,11 +36,6 @@ enum class Target { SQLite, MariaDB };
 
 constexpr int lines_per_sale = 10;
 
-std::string env_or(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 struct Goods {
     std::string number, name, barcode;
     double price = 0;
@@ -59,22 +55,13 @@ public:
         if (target == Target::SQLite) {
             connection_text = "DRIVER={SQLite3};Database=" + folder_ + "/bench.db;Timeout=30000;";
         } else {
-            const std::string port = env_or("RETAIL_TEST_MARIADB_PORT", "");
-            if (port.empty()) {
-                error = "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)";
+            server_text_ = bench::mariadb_server_text();
+            if (server_text_.empty()) {
+                error = bench::no_server_port;
                 return;
             }
-            server_text_ = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1") +
-                           ";UID=" + env_or("RETAIL_TEST_MARIADB_USER", "retail") +
-                           ";PWD=" + env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail-test") + ";PORT=" + port + ";";
-            Database admin;
-            const std::string name = "posting_bench_" + std::to_string(getpid());
-            if (!admin.open(server_text_) ||
-                !admin.execute("CREATE DATABASE " + admin.render(platform::db::quote_identifier(name)) +
-                               " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")) {
-                error = admin.last_error();
-                return;
-            }
+            const std::string name = bench::create_server_database(server_text_, "posting_bench", error);
+            if (name.empty()) return;
             database_name_ = name;
             connection_text = server_text_ + "DATABASE=" + name + ";";
         }
@@ -91,7 +78,7 @@ public:
         user.role = db::cashier_role;
         common::write_current_user(folder_ + "/lib/userinfo.dat", user);
 
-        const double scale = platform::text::to_number(env_or("RETAIL_BENCH_SCALE", "0.1"));
+        const double scale = platform::text::to_number(bench::env_or("RETAIL_BENCH_SCALE", "0.1"));
         for (const db::Result& step : {db::create_schema(db), db::load_installation_data(db),
                                        db::load_large_shop(db, scale)}) {
             if (!step.ok) {
@@ -108,11 +95,7 @@ public:
 
     ~BenchShop() {
         db.close();
-        if (!database_name_.empty()) {
-            Database admin;
-            if (admin.open(server_text_))
-                admin.execute("DROP DATABASE IF EXISTS " + admin.render(platform::db::quote_identifier(database_name_)));
-        }
+        bench::drop_server_database(server_text_, database_name_);
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }

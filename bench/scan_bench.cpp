@@ -7,6 +7,7 @@
 //   RETAIL_BENCH_SCALE=0.2 scan_bench       a smaller shop (default 1)
 // The pickers answer nothing (no prompter is installed), so the code is
 // used as it was scanned, as a scanner's complete barcode is.
+#include "bench/bench_support.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "db/demo_shop.h"
@@ -34,13 +35,8 @@ using platform::db::Database;
 enum class Target { SQLite, MariaDB };
 enum class ScanBy { number, barcode };
 
-std::string env_or(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 double bench_scale() {
-    const double scale = std::atof(env_or("RETAIL_BENCH_SCALE", "1").c_str());
+    const double scale = std::atof(bench::env_or("RETAIL_BENCH_SCALE", "1").c_str());
     return scale > 0 ? scale : 1;
 }
 
@@ -75,22 +71,13 @@ public:
             folder_ = program_folder();
             text = "DRIVER={SQLite3};Database=" + folder_ + "/shop.db;Timeout=30000;";
         } else {
-            const std::string port = env_or("RETAIL_TEST_MARIADB_PORT", "");
-            if (port.empty()) {
-                error = "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)";
+            server_text_ = bench::mariadb_server_text();
+            if (server_text_.empty()) {
+                error = bench::no_server_port;
                 return;
             }
-            server_text_ = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1") +
-                           ";UID=" + env_or("RETAIL_TEST_MARIADB_USER", "retail") +
-                           ";PWD=" + env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail") + ";PORT=" + port + ";";
-            Database admin;
-            const std::string name = "scan_bench_" + std::to_string(getpid());
-            if (!admin.open(server_text_) ||
-                !admin.execute("CREATE DATABASE " + admin.render(platform::db::quote_identifier(name)) +
-                               " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")) {
-                error = admin.last_error();
-                return;
-            }
+            const std::string name = bench::create_server_database(server_text_, "scan_bench", error);
+            if (name.empty()) return;
             database_name_ = name;
             text = server_text_ + "DATABASE=" + name + ";";
         }
@@ -118,11 +105,7 @@ public:
 
     ~LargeShop() {
         db.close();
-        if (!database_name_.empty()) {
-            Database admin;
-            if (admin.open(server_text_))
-                admin.execute("DROP DATABASE IF EXISTS " + admin.render(platform::db::quote_identifier(database_name_)));
-        }
+        bench::drop_server_database(server_text_, database_name_);
         if (!folder_.empty()) {
             std::error_code ec;
             std::filesystem::remove(folder_ + "/shop.db", ec);

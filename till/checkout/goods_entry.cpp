@@ -9,11 +9,11 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/line_edits.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/unit_price.h"
 
-#include <cmath>
 #include <utility>
 
 namespace till {
@@ -30,21 +30,6 @@ const char* const shortage_question = "分仓商品不存在或数量不足，�
 GoodsPickList& goods_pick_list() {
     static GoodsPickList window;
     return window;
-}
-
-// The sale totals below the grid: discount, quantity and amount.
-void recompute_totals(SaleScreen& screen) {
-    const platform::ui::ListModel& grid = screen.销售商品列表框1;
-    double discount = 0, quantity = 0, amount = 0;
-    for (int row = 0; row < grid.row_count(); ++row) {
-        const double row_quantity = to_number(grid.cell(row, "数量"));
-        discount += to_number(grid.cell(row, "折扣")) * row_quantity;
-        quantity += row_quantity;
-        amount += to_number(grid.cell(row, "金额"));
-    }
-    screen.销售折扣金额 = "优惠折扣：" + money_text(std::fabs(discount));
-    screen.合计数量 = money_text(quantity);
-    screen.合计金额 = money_text(amount);
 }
 
 // "[商品编号]=<code> or [条形码]=<code>": a code is a goods number or a barcode.
@@ -105,7 +90,7 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
     grid.set_cell(row, "金额", money_text(to_number(grid.cell(row, "单价")) * quantity +
                                              to_number(grid.cell(row, "折扣")) * quantity));
     screen.商品金额 = grid.cell(row, "金额");
-    recompute_totals(screen);
+    recompute_sale_totals(screen);
     send_to_customer_display(money_text(to_number(grid.cell(row, "单价"))) + ";" + screen.合计金额 + ";" +
                              screen.payment.tendered_amount + ";" + screen.payment.change_amount);
     grid.set_current_row(row);

@@ -8,6 +8,7 @@
 #include "platform/files/error_log_file.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +30,7 @@ const std::string login = "clerk1";
 const std::string locked_message = "对不起，您的帐号已被锁定，谢谢！";
 const std::string online_message = "对不起，您的帐号[clerk1]已在线，不能重复登录，谢谢！";
 
-// Keeps an environment setting for the test and puts the old value back.
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-    void unset() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 class SessionTest : public ::testing::Test {
 protected:

@@ -1,15 +1,12 @@
 #include "platform/devices/devices.h"
 #include "platform/text/text.h"
+#include "tests/support/pty.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <stdexcept>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,48 +44,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// A pseudo-terminal standing in for the serial port: the device writes to
-// the slave side, the test reads what arrived from the master side. The
-// slave is held open in raw mode so that no byte is translated.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        slave_path_ = ::ptsname(master_);
-        slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) throw std::runtime_error("cannot open " + slave_path_);
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    const std::string& slave_path() const { return slave_path_; }
-
-    // Reads until `count` bytes have arrived (or the device stays silent).
-    std::string read_bytes(std::size_t count) {
-        std::string bytes;
-        while (bytes.size() < count) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (::poll(&waiting, 1, 5000) <= 0) break;
-            char buffer[256];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slave_path_;
-};
+using testsupport::PseudoTerminal;
 
 std::string bytes_of(std::initializer_list<int> codes) {
     std::string bytes;

@@ -4,6 +4,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/files/ini_file.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -21,22 +22,7 @@ namespace {
 
 using namespace platform::print;
 
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-    void unset() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 std::string whole_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,8 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
+#include "tests/support/pty.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -17,13 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
-#include <stdexcept>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,62 +31,9 @@ using platform::db::Database;
 using platform::ui::ListModel;
 using till::SaleScreen;
 
-// Keeps an environment setting for the test and puts the old value back.
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
+using testsupport::EnvSetting;
 
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
-// A pseudo-terminal standing in for the device's serial port (raw mode, so
-// no byte is translated on the way).
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        slave_path_ = ::ptsname(master_);
-        slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) throw std::runtime_error("cannot open " + slave_path_);
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    const std::string& slave_path() const { return slave_path_; }
-    std::string read_bytes(std::size_t count) {
-        std::string bytes;
-        while (bytes.size() < count) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (::poll(&waiting, 1, 5000) <= 0) break;
-            char buffer[256];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slave_path_;
-};
+using testsupport::PseudoTerminal;
 
 std::string bytes_of(std::initializer_list<int> codes) {
     std::string bytes;

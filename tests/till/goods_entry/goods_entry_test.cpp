@@ -5,12 +5,9 @@
 
 #include "common/datetime.h"
 #include "db/demo_shop.h"
+#include "tests/support/pty.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <poll.h>
-#include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 namespace goods_entry_test {
@@ -502,44 +499,7 @@ TEST_F(GoodsEntryTest, ReadStockRowBatchWritesOnlyFieldsThatHoldSomething) {
 
 // ---- customer display ----------------------------------------------------------------------
 
-// A pseudo-terminal standing in for the display's serial port.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        slave_path_ = ::ptsname(master_);
-        slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave_ < 0) throw std::runtime_error("cannot open " + slave_path_);
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    ~PseudoTerminal() {
-        ::close(slave_);
-        ::close(master_);
-    }
-    const std::string& slave_path() const { return slave_path_; }
-    std::string read_bytes(std::size_t count) {
-        std::string bytes;
-        while (bytes.size() < count) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (::poll(&waiting, 1, 5000) <= 0) break;
-            char buffer[256];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slave_path_;
-};
+using testsupport::PseudoTerminal;
 
 TEST_F(GoodsEntryTest, NewLineGoesToTheCustomerDisplay) {
     PseudoTerminal pty;

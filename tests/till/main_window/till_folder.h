@@ -9,6 +9,7 @@
 #include "platform/files/program_folder.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "tools/installer.h"
@@ -27,23 +28,7 @@
 
 namespace tilltest {
 
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    EnvSetting(const EnvSetting&) = delete;
-    EnvSetting& operator=(const EnvSetting&) = delete;
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 class TillFolder : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/pay.h"
@@ -73,24 +74,7 @@ inline const Goods umbrella{"Z1", "雨伞", "6909", "ZP", 0};
 inline const char* const member_number = "M001";
 inline const char* const member_name = "王芳";
 
-// Restores an environment variable when the test ends.
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    EnvSetting(const EnvSetting&) = delete;
-    EnvSetting& operator=(const EnvSetting&) = delete;
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 // What the cashier does in the payment window.
 struct Payment {

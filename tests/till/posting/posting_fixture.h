@@ -16,6 +16,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/sale_screen.h"
 #include "till/posting/posting.h"
@@ -73,22 +74,7 @@ inline Line biscuits_line(double quantity) {
     return {biscuits, "饼干", "", biscuits_barcode, "", quantity, 5, 0, "", "", ""};
 }
 
-// Restores an environment variable when the test ends.
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 // Reads a whole result as rows of column -> text.
 inline std::vector<Row> rows_of(Database& db, const std::string& statement) {

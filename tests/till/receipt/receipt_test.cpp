@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/receipt.h"
@@ -46,21 +47,7 @@ constexpr const char* water_barcode = "6900000000011";
 constexpr const char* crisps_barcode = "6900000000028";
 const common::DateTime sale_date{2024, 3, 7, 10, 15, 0};
 
-class EnvSetting {
-public:
-    explicit EnvSetting(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ~EnvSetting() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvSetting;
 
 // Records what would have gone to the printers and the drawer, in order.
 class RecordingDevices : public till::ReceiptDevices {

@@ -5,6 +5,7 @@
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
 #include "till/checkout/ui/payment_info_popup.h"
@@ -18,11 +19,6 @@ namespace {
 
 using platform::ui::ListView;
 using platform::ui::PictureButton;
-
-platform::ui::SkinGeometry window_skin() {
-    return platform::ui::layout_skin(HeldSalesWindow::design_width, HeldSalesWindow::design_height,
-                                     platform::ui::standard_skin_design());
-}
 
 void paint_background(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -44,7 +40,8 @@ bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-HeldSalesWindow::HeldSalesWindow(int inface, QWidget* parent) : SkinnedDialog(parent, window_skin()) {
+HeldSalesWindow::HeldSalesWindow(int inface, QWidget* parent)
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height)) {
     if (!common::connect_database(外部数据库)) common::connection_failed();
 
     setObjectName(QStringLiteral("销售解挂"));
@@ -62,20 +59,11 @@ HeldSalesWindow::HeldSalesWindow(int inface, QWidget* parent) : SkinnedDialog(pa
     paint_background(产品分组框, colour);
     产品框 = make_list(产品分组框, "产品框", form_.产品框, QRect(6, 18, 360, 166));
 
-    临时绘制画板 = new DrawingBoard(panel);
-    临时绘制画板->setObjectName(QStringLiteral("临时绘制画板"));
-    临时绘制画板->setGeometry(0, 0, 106, 22);
-    临时绘制画板->setBackground(colour);
+    临时绘制画板 = make_scratch_board(panel, colour);
     临时绘制画板->setTextColour(text_colour_on(colour));
-    临时绘制画板->hide();
 
     const auto make_button = [&](const char* name, const QString& caption, int left) {
-        auto* button = new PictureButton(caption, panel);
-        button->setObjectName(QString::fromUtf8(name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(left, 356, 106, 22);
-        paint_wide_button_skin(*button, *临时绘制画板, caption);
-        return button;
+        return make_wide_button(panel, *临时绘制画板, name, caption, QRect(left, 356, 106, 22));
     };
     销售解挂按钮1 = make_button("销售解挂按钮1", QStringLiteral("删除[Delete]"), 20);
     销售解挂按钮2 = make_button("销售解挂按钮2", QStringLiteral("确定[Enter]"), 137);

@@ -8,6 +8,7 @@
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
 
@@ -20,18 +21,6 @@ namespace till {
 
 namespace {
 
-platform::ui::SkinGeometry window_skin() {
-    return platform::ui::layout_skin(LineDiscountWindow::design_width, LineDiscountWindow::design_height,
-                                     platform::ui::standard_skin_design());
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromUtf8(name));
@@ -43,7 +32,7 @@ QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
 } // namespace
 
 LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface, QWidget* parent)
-    : SkinnedDialog(parent, window_skin()), grid_(grid) {
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height)), grid_(grid) {
     if (!common::connect_database(外部数据库))
         common::fatal_message("连接数据库服务器失败，请与管理员联系！main");
     form_.discount_window_loading = 1;
@@ -74,25 +63,15 @@ LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface
     修改折扣编辑框4 = make_box(panel, "修改折扣编辑框4", QRect(84, 166, 130, 22));
     boxes_ = {修改折扣编辑框1, 修改折扣编辑框2, 修改折扣编辑框3, 修改折扣编辑框4};
 
-    临时绘制画板 = new DrawingBoard(panel);
-    临时绘制画板->setObjectName(QStringLiteral("临时绘制画板"));
-    临时绘制画板->setGeometry(0, 0, 106, 22);
-    临时绘制画板->setBackground(colour);
+    临时绘制画板 = make_scratch_board(panel, colour);
     临时绘制画板->setTextColour(text_colour_on(colour));
-    临时绘制画板->hide();
 
     // The buttons take no focus: the focus stays in the boxes, whose keys
     // drive the window.
-    修改折扣按钮1 = new platform::ui::PictureButton(QStringLiteral("确定[Enter]"), panel);
-    修改折扣按钮1->setObjectName(QStringLiteral("修改折扣按钮1"));
-    修改折扣按钮1->setFocusPolicy(Qt::NoFocus);
-    修改折扣按钮1->setGeometry(6, 204, 106, 22);
-    paint_wide_button_skin(*修改折扣按钮1, *临时绘制画板, QStringLiteral("确定[Enter]"));
-    修改折扣按钮2 = new platform::ui::PictureButton(QStringLiteral("取消[Esc]"), panel);
-    修改折扣按钮2->setObjectName(QStringLiteral("修改折扣按钮2"));
-    修改折扣按钮2->setFocusPolicy(Qt::NoFocus);
-    修改折扣按钮2->setGeometry(114, 204, 106, 22);
-    paint_wide_button_skin(*修改折扣按钮2, *临时绘制画板, QStringLiteral("取消[Esc]"));
+    修改折扣按钮1 = make_wide_button(panel, *临时绘制画板, "修改折扣按钮1", QStringLiteral("确定[Enter]"),
+                                     QRect(6, 204, 106, 22));
+    修改折扣按钮2 = make_wide_button(panel, *临时绘制画板, "修改折扣按钮2", QStringLiteral("取消[Esc]"),
+                                     QRect(114, 204, 106, 22));
     connect(修改折扣按钮1, &platform::ui::PictureButton::clicked, this, &LineDiscountWindow::apply);
     connect(修改折扣按钮2, &platform::ui::PictureButton::clicked, this, &LineDiscountWindow::cancel);
 

@@ -4,6 +4,7 @@
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/main_window_look.h"
 
 #include <QFrame>
@@ -20,22 +21,10 @@ QPointer<PaymentInfoPopup>& open_popup() {
     return popup;
 }
 
-platform::ui::SkinGeometry window_skin() {
-    return platform::ui::layout_skin(PaymentInfoPopup::design_width, PaymentInfoPopup::design_height,
-                                     platform::ui::standard_skin_design());
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent)
-    : SkinnedDialog(parent, window_skin()) {
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height)) {
     if (!common::connect_database(外部数据库)) common::connection_failed();
 
     setTitle(QStringLiteral("付款信息"));
@@ -45,14 +34,7 @@ PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidge
     setWindowColour(colour);
 
     QWidget* panel = background();
-    付款信息面板框1 = new QFrame(panel);
-    付款信息面板框1->setObjectName(QStringLiteral("付款信息面板框1"));
-    付款信息面板框1->setFrameShape(QFrame::StyledPanel);
-    付款信息面板框1->setAutoFillBackground(true);
-    付款信息面板框1->setGeometry(4, 4, 382, 228);
-    QPalette panel_colours = 付款信息面板框1->palette();
-    panel_colours.setColor(QPalette::Window, colour);
-    付款信息面板框1->setPalette(panel_colours);
+    付款信息面板框1 = make_coloured_frame(panel, "付款信息面板框1", QRect(4, 4, 382, 228), colour);
 
     QWidget* p = 付款信息面板框1;
     付款信息标签1 = make_label(p, "付款信息标签1", QStringLiteral("应付金额："), QRect(20, 24, 140, 40));

@@ -5,6 +5,7 @@
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
+#include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
 #include "till/checkout/ui/rounding_window.h"
@@ -31,11 +32,6 @@ constexpr int row_height = 40;
 constexpr int row_top[4] = {20, 70, 120, 170};
 constexpr int remark_frame_left = 10;
 
-platform::ui::SkinGeometry window_skin() {
-    return platform::ui::layout_skin(PaymentWindow::design_width, PaymentWindow::design_height,
-                                     platform::ui::standard_skin_design());
-}
-
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 QFont amount_font(const QFont& base) {
@@ -43,13 +39,6 @@ QFont amount_font(const QFont& base) {
     font.setPointSize(20);
     font.setBold(true);
     return font;
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    return label;
 }
 
 QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
@@ -77,7 +66,7 @@ std::optional<PaymentKey> payment_key(int key) {
 } // namespace
 
 PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
-    : SkinnedDialog(parent, window_skin()), screen_(screen), state_(screen.payment) {
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height)), screen_(screen), state_(screen.payment) {
     if (!common::connect_database(外部数据库)) common::connection_failed();
     form_.payment_window_loading = 1;
 
@@ -135,21 +124,12 @@ PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
     销售付款选择框1->setObjectName(QStringLiteral("销售付款选择框1"));
     销售付款选择框1->setGeometry(440, 200, 120, 30);
 
-    临时绘制画板 = new DrawingBoard(panel);
-    临时绘制画板->setObjectName(QStringLiteral("临时绘制画板"));
-    临时绘制画板->setGeometry(0, 0, 106, 22);
-    临时绘制画板->setBackground(colour);
-    临时绘制画板->hide();
+    临时绘制画板 = make_scratch_board(panel, colour);
 
     // The buttons take no focus: the focus stays in the boxes, whose keys
     // drive the window.
     const auto make_button = [&](const char* name, const QString& caption, int left) {
-        auto* button = new platform::ui::PictureButton(caption, panel);
-        button->setObjectName(QString::fromUtf8(name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(left, 470, 106, 22);
-        paint_wide_button_skin(*button, *临时绘制画板, caption);
-        return button;
+        return make_wide_button(panel, *临时绘制画板, name, caption, QRect(left, 470, 106, 22));
     };
     销售付款按钮1 = make_button("销售付款按钮1", QStringLiteral("抹零[F6]"), 200);
     销售付款按钮2 = make_button("销售付款按钮2", QStringLiteral("确定[F5]"), 320);

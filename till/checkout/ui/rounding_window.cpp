@@ -4,6 +4,7 @@
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
 
@@ -16,22 +17,10 @@ namespace till {
 
 namespace {
 
-platform::ui::SkinGeometry window_skin() {
-    return platform::ui::layout_skin(RoundingWindow::design_width, RoundingWindow::design_height,
-                                     platform::ui::standard_skin_design());
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
-    : SkinnedDialog(parent, window_skin()), state_(state) {
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height)), state_(state) {
     if (!common::connect_database(外部数据库)) common::connection_failed();
 
     setTitle(QStringLiteral("销售抹零"));
@@ -41,14 +30,7 @@ RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
     setWindowColour(colour);
 
     QWidget* panel = background();
-    销售抹零外形框1 = new QFrame(panel);
-    销售抹零外形框1->setObjectName(QStringLiteral("销售抹零外形框1"));
-    销售抹零外形框1->setFrameShape(QFrame::StyledPanel);
-    销售抹零外形框1->setAutoFillBackground(true);
-    销售抹零外形框1->setGeometry(4, 4, 218, 124);
-    QPalette frame_colours = 销售抹零外形框1->palette();
-    frame_colours.setColor(QPalette::Window, colour);
-    销售抹零外形框1->setPalette(frame_colours);
+    销售抹零外形框1 = make_coloured_frame(panel, "销售抹零外形框1", QRect(4, 4, 218, 124), colour);
 
     销售抹零标签1 = make_label(panel, "销售抹零标签1", QStringLiteral("销售抹零："), QRect(12, 8, 200, 22));
     销售抹零标签2 = make_label(panel, "销售抹零标签2", QStringLiteral("应付金额："), QRect(12, 36, 80, 22));
@@ -62,19 +44,10 @@ RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
     for (QLabel* label : {销售抹零标签1, 销售抹零标签2, 销售抹零标签3, 销售抹零标签4, 销售抹零标签5, 销售抹零标签6})
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
 
-    临时绘制画板 = new DrawingBoard(panel);
-    临时绘制画板->setObjectName(QStringLiteral("临时绘制画板"));
-    临时绘制画板->setGeometry(0, 0, 106, 22);
-    临时绘制画板->setBackground(colour);
-    临时绘制画板->hide();
+    临时绘制画板 = make_scratch_board(panel, colour);
 
     const auto make_button = [&](const char* name, const QString& caption, int left) {
-        auto* button = new platform::ui::PictureButton(caption, panel);
-        button->setObjectName(QString::fromUtf8(name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(left, 136, 106, 22);
-        paint_wide_button_skin(*button, *临时绘制画板, caption);
-        return button;
+        return make_wide_button(panel, *临时绘制画板, name, caption, QRect(left, 136, 106, 22));
     };
     销售抹零按钮1 = make_button("销售抹零按钮1", QStringLiteral("确定[F5]"), 6);
     销售抹零按钮2 = make_button("销售抹零按钮2", QStringLiteral("取消[Esc]"), 114);
