@@ -4,6 +4,7 @@
 // count the rows written and make the n-th one fail; for each n no row is
 // stored, the card is not debited, nothing is printed or sent to the
 // display or the drawer, and the sale is on the screen as it was.
+#include "tests/support/write_faults.h"
 #include "tests/till/pay/pay_fixture.h"
 
 namespace pay_test {
@@ -24,31 +25,13 @@ protected:
     void SetUp() override {
         PayFixture::SetUp();
         if (HasFatalFailure()) return;
-        run("create table fault_plan ([written] INTEGER, [fail_at] INTEGER)");
-        run("insert into fault_plan ([written],[fail_at]) values (0,0)");
-        int number = 0;
-        for (const char* table : written_tables)
-            for (const char* event : {"INSERT", "UPDATE", "DELETE"}) install_trigger(++number, table, event);
-    }
-
-    void install_trigger(int number, const std::string& table, const std::string& event) {
-        const std::string name = "pay_fault_" + std::to_string(number);
-        if (testsupport::is_mariadb()) {
-            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
-                "] FOR EACH ROW BEGIN"
-                " UPDATE fault_plan SET [written]=[written]+1;"
-                " IF (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan) THEN"
-                " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected write failure'; END IF; END");
-        } else {
-            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
-                "] BEGIN UPDATE fault_plan SET [written]=[written]+1;"
-                " SELECT RAISE(ABORT, 'injected write failure') WHERE"
-                " (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan); END");
-        }
+        ASSERT_TRUE(testsupport::install_write_faults(
+            db, std::vector<std::string>(std::begin(written_tables), std::end(written_tables))))
+            << db.last_error();
     }
 
     // The next pay command's n-th row written fails (0: none fails).
-    void fail_at(int n) { run("update fault_plan set [written]=0, [fail_at]=" + std::to_string(n)); }
+    void fail_at(int n) { ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error(); }
 
     // Every row of every table of the schema.
     std::string snapshot() {

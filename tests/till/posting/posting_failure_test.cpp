@@ -2,6 +2,7 @@
 // table the posting writes count the rows written and make the n-th one
 // fail; for each n the database must be exactly as before, the failure shown,
 // and the screen as it was typed.
+#include "tests/support/write_faults.h"
 #include "tests/till/posting/posting_fixture.h"
 
 #include "tests/support/test_db.h"
@@ -23,33 +24,13 @@ protected:
         // is written too.
         insert("setup_biaodan_z_js", {{"角色策略", db::cashier_role}, {"业务名称", "销售订货"}, {"分组号", "G1"}});
         insert("setup_biaodan_z", {{"业务名称", "销售订货"}, {"分组号", "G1"}, {"流水", "1"}});
-        run("create table fault_plan ([written] INTEGER, [fail_at] INTEGER)");
-        run("insert into fault_plan ([written],[fail_at]) values (0,0)");
-        int number = 0;
-        for (const char* table : chain_tables)
-            for (const char* event : {"INSERT", "UPDATE", "DELETE"}) install_trigger(++number, table, event);
-    }
-
-    void install_trigger(int number, const std::string& table, const std::string& event) {
-        const std::string name = "fault_" + std::to_string(number);
-        if (testsupport::is_mariadb()) {
-            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
-                "] FOR EACH ROW BEGIN"
-                " UPDATE fault_plan SET [written]=[written]+1;"
-                " IF (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan) THEN"
-                " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected write failure'; END IF; END");
-        } else {
-            run("CREATE TRIGGER " + name + " BEFORE " + event + " ON [" + table +
-                "] BEGIN UPDATE fault_plan SET [written]=[written]+1;"
-                " SELECT RAISE(ABORT, 'injected write failure') WHERE"
-                " (SELECT [written] FROM fault_plan)=(SELECT [fail_at] FROM fault_plan); END");
-        }
+        ASSERT_TRUE(testsupport::install_write_faults(
+            db, std::vector<std::string>(std::begin(chain_tables), std::end(chain_tables))))
+            << db.last_error();
     }
 
     // The next posting's n-th row written fails (0: none fails).
-    void fail_at(int n) {
-        run("update fault_plan set [written]=0, [fail_at]=" + std::to_string(n));
-    }
+    void fail_at(int n) { ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error(); }
 
     struct ScreenState {
         std::string number;
