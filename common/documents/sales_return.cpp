@@ -1,0 +1,70 @@
+#include "common/documents/sales_return.h"
+
+#include "common/data_access.h"
+#include "common/documents/document_parts.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+namespace common {
+
+using documents::stored_date;
+using documents::stored_number;
+using platform::text::to_number;
+
+bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
+                        const std::string& per_unit_other_column) {
+    const std::string form = "销售退货";
+    const std::string header_table = header_table_of_form(db, form);
+    const std::string line_table = line_table_of_form(db, form);
+
+    const std::string number = documents::reserve_number(db, form);
+    if (number.empty()) return false;
+    const std::optional<std::string> group_serial = documents::advance_group_serial(db, form, header.组码);
+    if (!group_serial) return false;
+
+    if (!db_insert(db, header_table,
+                   sql_values(db, header_table,
+                              {{"销售退货单编号", number},
+                               {"状态", header.状态},
+                               {"客户编号", header.客户编号},
+                               {"客户名称", header.客户名称},
+                               {"退货日期", sql_date_text(header.退货日期)},
+                               {"业务员", header.业务员},
+                               {"电话", header.电话},
+                               {"联系人", header.联系人},
+                               {"备注", header.备注},
+                               {"销售送货单编号", header.销售送货单编号},
+                               {"分组流水号", *group_serial},
+                               {"退货总额", stored_number(header.退货总额, 2)},
+                               {"组码", header.组码},
+                               {"操作员", header.操作员}})))
+        return false;
+
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const auto text = [&](const char* title) { return lines.cell(row, title); };
+        const double quantity = to_number(text("数量"));
+        const double other = to_number(lines.cell(row, per_unit_other_column)) * quantity;
+        if (!db_insert(db, line_table,
+                       sql_values(db, line_table,
+                                  {{"商品编号", text("商品编号")},
+                                   {"商品名称", text("商品名称")},
+                                   {"包装规格", text("包装规格")},
+                                   {"数量", stored_number(quantity, 5)},
+                                   {"单位", text("单位")},
+                                   {"单价", stored_number(to_number(text("单价")), 3)},
+                                   {"其他", stored_number(other, 2)},
+                                   {"金额", stored_number(to_number(text("金额")), 2)},
+                                   {"规格编号", text("规格编号")},
+                                   {"销售退货单编号", number},
+                                   {"条形码", text("条形码")},
+                                   {"产品批号", text("产品批号")},
+                                   {"生产日期", stored_date(text("生产日期"))},
+                                   {"有效期至", stored_date(text("有效期至"))}})))
+            return false;
+    }
+    header.销售退货单编号 = number;
+    return true;
+}
+
+} // namespace common

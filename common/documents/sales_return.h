@@ -1,0 +1,42 @@
+// The sales return (form 销售退货): the header and its lines, as the till's
+// return and the sales library's return window both write them.
+//
+// The writer never begins or ends a transaction: it runs inside the
+// caller's, reserves the return's number there (so a rolled-back return
+// gives its number back and two machines never store the same one) and
+// returns false after the first failed write, which has been reported (error
+// log and the SQL-error dialog). The caller then rolls back.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace common {
+
+// The header row of a sales return.
+struct SalesReturnRecord {
+    std::string 销售退货单编号;   // out: the number the return was stored under
+    std::string 状态;             // "已处理" when posted
+    std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
+    DateTime 退货日期;
+    std::string 备注;             // the till writes the sale's member number here
+    std::string 销售送货单编号;   // the delivery the goods come back from
+    std::string 组码;             // the role group; its serial gives [分组流水号]
+    double 退货总额 = 0;
+    std::string 操作员;
+};
+
+// Inserts the header under a newly reserved number (with the group serial
+// advanced and read back into [分组流水号]) and one line per grid row:
+// [商品编号], [商品名称], [包装规格], [数量], [单位], [单价], [其他], [金额],
+// [规格编号], [条形码], [产品批号], [生产日期], [有效期至]. The grid holds the
+// other amount per unit in the column `per_unit_other_column`; a line's
+// [其他] is that amount times 数量.
+bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
+                        const std::string& per_unit_other_column = "折扣");
+
+} // namespace common

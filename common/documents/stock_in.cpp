@@ -1,0 +1,53 @@
+#include "common/documents/stock_in.h"
+
+#include "common/data_access.h"
+#include "common/documents/document_parts.h"
+#include "platform/db/database.h"
+
+namespace common {
+
+using documents::stored_date;
+using documents::stored_number;
+
+bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
+    const std::string form = "商品入库";
+    const std::string table = header_table_of_form(db, form);
+    const std::string number = documents::reserve_number(db, form);
+    if (number.empty()) return false;
+    if (!db_insert(db, table,
+                   sql_values(db, table,
+                              {{"入库单编号", number},
+                               {"状态", header.状态},
+                               {"分仓", header.分仓},
+                               {"入库日期", sql_date_text(header.入库日期)},
+                               {"仓管员", header.仓管员},
+                               {"入库类型", header.入库类型},
+                               {"入库对象", header.入库对象},
+                               {"凭证单号", header.凭证单号},
+                               {"经办人", header.经办人},
+                               {"凭证类型", header.凭证类型},
+                               {"操作员", header.操作员}})))
+        return false;
+    header.入库单编号 = number;
+    return true;
+}
+
+bool write_stock_in_line(platform::db::Database& db, const StockInRecord& header, const StockInLine& line) {
+    const std::string table = line_table_of_form(db, "商品入库");
+    return db_insert(db, table,
+                     sql_values(db, table,
+                                {{"商品编号", line.商品编号},
+                                 {"商品名称", line.商品名称},
+                                 {"数量", stored_number(line.数量, 5)},
+                                 {"单位", line.单位},
+                                 {"包装规格", line.包装规格},
+                                 {"规格编号", line.规格编号},
+                                 {"条形码", line.条形码},
+                                 {"入库单编号", header.入库单编号},
+                                 {"产品批号", line.产品批号},
+                                 {"生产日期", stored_date(line.生产日期)},
+                                 {"有效期至", stored_date(line.有效期至)},
+                                 {"备注", line.备注}}));
+}
+
+} // namespace common

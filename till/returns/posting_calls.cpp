@@ -1,0 +1,115 @@
+#include "till/returns/posting_calls.h"
+
+#include "common/data_files.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "till/posting/gift_issues.h"
+#include "till/posting/locks.h"
+#include "till/posting/member_rewards.h"
+#include "till/posting/posting.h"
+#include "till/posting/stock.h"
+
+namespace till::returns_calls {
+
+namespace {
+
+bool move_stock(Database& db, StockKind kind, const StockLine& line, bool in, const std::string& document_number,
+                const common::DateTime& date, const std::string& summary) {
+    StockKeyPairs pairs;
+    if (!line.batch.empty()) pairs.emplace_back("产品批号", line.batch);
+    const StockKey key{line.item, line.warehouse, line.spec, line.barcode, pairs};
+    const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
+    if (!stock) {
+        report_failure(db, "无法锁定库存：" + line.item);
+        return false;
+    }
+    StockMovement movement;
+    movement.document_number = document_number;
+    movement.warehouse = line.warehouse;
+    movement.item_number = line.item;
+    movement.spec = line.spec;
+    movement.moved_quantity = line.quantity;
+    movement.new_balance = stock->row_quantity + (in ? line.quantity : -line.quantity);
+    movement.type = in ? "入库" : "出库";
+    movement.date = date;
+    movement.summary = summary;
+    movement.barcode = line.barcode;
+    movement.extra_pairs = pairs;
+    movement.row_id = stock->row_id;
+    return kind == StockKind::gift ? apply_gift_stock_movement(db, movement) : apply_stock_movement(db, movement);
+}
+
+} // namespace
+
+void report_failure(Database& db, const std::string& what) { posting::report_posting_failure(db, what); }
+
+bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
+                   const std::string& content) {
+    return posting::log_operation(db, business_object, business_item, content);
+}
+
+bool move_goods_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
+                      const common::DateTime& date, const std::string& summary) {
+    return move_stock(db, StockKind::goods, line, in, document_number, date, summary);
+}
+
+bool move_gift_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
+                     const common::DateTime& date, const std::string& summary) {
+    return move_stock(db, StockKind::gift, line, in, document_number, date, summary);
+}
+
+double gift_stock_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
+                      const std::string& barcode) {
+    return gift_stock_quantity(db, warehouse, item, spec, barcode);
+}
+
+std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
+                                        const std::string& spec, const std::string& barcode) {
+    const std::optional<LockedStock> stock =
+        locked_stock_quantity(db, StockKey{item, warehouse, spec, barcode, {}}, StockKind::gift);
+    if (!stock) return std::nullopt;
+    return platform::text::round_half_away(stock->row_quantity, 2);
+}
+
+bool save_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids) {
+    return save_customer_checkout(db, checkout, grids, post_mode, false);
+}
+
+bool lock_checkout_documents(Database& db, const std::string& checkout_number) {
+    return lock_sales_documents(db, checkout_number, 1, false);
+}
+
+double member_cashback(Database& db, const std::string& member_number, const platform::ui::ListModel& grid) {
+    return member_cashback_amount(db, member_number, grid);
+}
+
+void add_gift_line(platform::ui::ListModel& list, platform::ui::ListModel& shown, const std::string& number,
+                   const std::string& name, const std::string& quantity, const std::string& spec,
+                   const std::string& spec_number, const std::string& barcode, const std::string& warehouse) {
+    append_gift_line(list, shown, number, name, quantity, spec, spec_number, barcode, warehouse);
+}
+
+bool post_member_gift_issue(Database& db, const std::string& sale_number, std::string& number,
+                            const std::string& voucher, const std::string& category, const std::string& member_number,
+                            const std::string& member_name, platform::ui::ListModel& lines) {
+    number.clear();
+    return save_member_gift_issue(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换", category,
+                                  member_number, member_name, common::date_text(common::now_local()),
+                                  common::read_current_user(), lines, 1, 0) == gift_issue_posted;
+}
+
+bool post_goods_gift_issue(Database& db, const std::string& sale_number, std::string& number,
+                           const std::string& voucher, const std::string& warehouse, const std::string& goods_number,
+                           const std::string& goods_name, platform::ui::ListModel& lines) {
+    number.clear();
+    return save_gift_collection_slip(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换",
+                                     warehouse, goods_number, goods_name, common::date_text(common::now_local()),
+                                     common::read_current_user(), lines, 1, 0) == gift_issue_posted;
+}
+
+bool record_cashback_collection(Database& db, const std::string& sale_number, const std::string& member_number,
+                                const std::string& member_name, const std::string& voucher, double amount) {
+    return save_rebate_collection(db, sale_number, member_number, member_name, voucher, amount);
+}
+
+} // namespace till::returns_calls

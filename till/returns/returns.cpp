@@ -1,0 +1,523 @@
+#include "till/returns/returns.h"
+
+#include "common/choosers.h"
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/sales_return.h"
+#include "common/documents/stock_in.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/prompter.h"
+#include "till/checkout/line_edits.h"
+#include "till/returns/posting_calls.h"
+#include "till/returns/reversal.h"
+#include "till/returns/sale_lookup.h"
+#include "till/returns/transaction.h"
+
+#include <cmath>
+#include <map>
+
+namespace till {
+
+namespace {
+
+using platform::text::money_text;
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::ListModel;
+
+constexpr double tolerance = 1e-7;
+
+const char* const no_such_sale = "此销售单不存在，请重新选择！";
+const char* const already_returned = "此销售单已经退货，不能重复退货！";
+
+void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
+
+// The sum of 数量 over the rows of a grid whose 商品编号 is `item`, leaving
+// out the row `skip`.
+double grid_item_quantity(const ListModel& grid, const std::string& item, int skip = -1) {
+    double total = 0;
+    for (int row = 0; row < grid.row_count(); ++row)
+        if (row != skip && grid.cell(row, "商品编号") == item) total += to_number(grid.cell(row, "数量"));
+    return total;
+}
+
+// The lines of a return checked against the delivery: every quantity a
+// number above zero, every item within what is left. The refusal's message,
+// or nothing.
+std::optional<std::string> check_return_lines(Database& db, const ReturnScreen& screen) {
+    const ListModel& grid = screen.框;
+    std::map<std::string, double> per_item;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const std::optional<double> quantity = sale_lookup::strict_number(grid.cell(row, "数量"));
+        if (!quantity || *quantity <= tolerance)
+            return "商品[" + grid.cell(row, "商品编号") + "]的退货数量必须是大于零的数字！";
+        per_item[grid.cell(row, "商品编号")] += *quantity;
+    }
+    const bool has_return = delivery_has_return(db, screen.loaded_delivery);
+    double current = 0;
+    for (const auto& [item, quantity] : per_item) {
+        current += quantity;
+        if (quantity - item_quantity_left(db, screen.loaded_delivery, item) > tolerance)
+            return has_return ? std::string(already_returned)
+                              : "商品[" + item + "]的退货数量超过了销售数量，请重新核对！";
+    }
+    if (!return_quantity_allowed(db, screen.loaded_delivery, 0, current))
+        return has_return ? std::string(already_returned) : std::string("退货数量超过了销售数量，请重新核对！");
+    return std::nullopt;
+}
+
+void add_money_row(ListModel& grid, const std::vector<std::pair<const char*, std::string>>& cells) {
+    const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+    for (const auto& [title, value] : cells) grid.set_cell(row, title, value);
+}
+
+double column_total(const ListModel& grid, const char* title) {
+    return common::grid_column_sum(grid, common::grid_column_index(grid, title));
+}
+
+} // namespace
+
+ReturnScreen::ReturnScreen() {
+    sale_lookup::set_columns(框, {"商品编号", "商品名称", "产品批号", "数量", "单位", "包装规格", "单价", "折扣", "金额",
+                                  "规格编号", "条形码", "生产日期", "有效期至"});
+    框.set_tag("list_xsth_grd");
+    sale_lookup::set_columns(赠品框,
+                             {"赠品领取单编号", "赠品编号", "赠品名称", "条形码", "分仓", "数量", "包装规格", "规格编号"});
+    日期 = common::now_local();
+}
+
+// ---- the sale -----------------------------------------------------------------------
+
+std::string sale_delivery_number(Database& db, const std::string& sale_number) {
+    return sale_lookup::sale_delivery_number(db, sale_number);
+}
+
+bool delivery_has_return(Database& db, const std::string& delivery_number) {
+    return sale_lookup::delivery_has_return(db, delivery_number);
+}
+
+bool return_quantity_allowed(Database& db, const std::string& delivery_number, int mode, double current) {
+    const double rest = sale_lookup::delivered_quantity(db, delivery_number, {}) -
+                        (sale_lookup::returned_quantity(db, delivery_number, {}) + current);
+    return mode == 1 ? rest > tolerance : rest >= -tolerance;
+}
+
+double item_quantity_left(Database& db, const std::string& delivery_number, const std::string& item_number) {
+    return sale_lookup::delivered_quantity(db, delivery_number, item_number) -
+           sale_lookup::returned_quantity(db, delivery_number, item_number);
+}
+
+// ---- the window's operations ----------------------------------------------------
+
+void reset_return_window(ReturnScreen& screen, Database& db) {
+    screen.框.clear_rows();
+    screen.赠品框.clear_rows();
+    screen.销售退货日期 = common::date_text(screen.日期);
+    screen.销售退货单编号 = common::next_document_number(db, "销售退货", false);
+    screen.销售单编号.clear();
+    screen.销售商品编号.clear();
+    screen.销售退货标签6.clear();
+    screen.返现.clear();
+    screen.loaded_sale.clear();
+    screen.loaded_delivery.clear();
+    layout_return_grids(screen);
+    screen.focus = "销售单编号";
+}
+
+void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser& chooser) {
+    if (chooser) {
+        std::string number;
+        if (common::apply_picker_reply(chooser(), &number) == 0) return;
+        screen.销售单编号 = number;
+    } else if (!screen.销售单编号.empty() && !common::check_document_right(db, "客户结帐", common::right_open)) {
+        // The chooser checks the right; a typed number must pass the same check.
+        screen.focus = "销售单编号";
+        return;
+    }
+    const std::string sale = screen.销售单编号;
+    if (sale.empty()) {
+        screen.focus = "销售单编号";
+        return;
+    }
+
+    // Until this load succeeds the lines on screen belong to no sale.
+    screen.loaded_sale.clear();
+    screen.loaded_delivery.clear();
+    load_sale_gifts(screen, db, sale);
+    const std::string delivery = sale_delivery_number(db, sale);
+    if (delivery.empty()) {
+        screen.框.clear_rows();
+        layout_return_grids(screen);
+        warn(no_such_sale);
+        screen.focus = "销售单编号";
+        return;
+    }
+    // Whether anything of the delivery is left, whatever the grid holds now.
+    if (delivery_has_return(db, delivery) && !return_quantity_allowed(db, delivery, 1, 0)) {
+        warn(already_returned);
+        screen.销售单编号.clear();
+        screen.focus = "销售单编号";
+        return;
+    }
+
+    screen.框.clear_rows();
+    sale_lookup::append_delivery_lines(db, screen.框, delivery, {});
+    const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
+    const double collected = common::db_sum(db, checkout_table + "_fx", "总返现额",
+                                            common::sql_eq(db, "客户结帐单编号", sale) + " and " +
+                                                common::sql_eq(db, "状态", "已领取"));
+    screen.返现 = collected > tolerance ? "已返现：" + money_text(collected) : std::string();
+    screen.loaded_sale = sale;
+    screen.loaded_delivery = delivery;
+    layout_return_grids(screen);
+
+    if (screen.框.row_count() == 0) {
+        screen.focus = "销售商品编号";
+    } else {
+        screen.框.set_current_row(0);
+        screen.focus = "框";
+    }
+}
+
+void load_sale_gifts(ReturnScreen& screen, Database& db, const std::string& sale_number) {
+    screen.赠品框.clear_rows();
+    const std::string member_header = common::header_table_of_form(db, "会员赠品");
+    screen.销售退货标签6 = common::db_read_field_where(
+        db, member_header, "会员编号",
+        common::sql_eq(db, "客户结帐单编号", sale_number) + " and " + common::sql_eq(db, "结帐状态", "已结帐") + " and " +
+            common::sql_eq(db, "状态", "已兑换") + " order by [ID]");
+    for (const char* form : {"会员赠品", "商品赠品"})
+        sale_lookup::append_issued_gifts(db, screen.赠品框, form, sale_number);
+    layout_return_grids(screen);
+}
+
+void add_returned_goods(ReturnScreen& screen, Database& db, const ReplyChooser& picker) {
+    if (picker) {
+        std::string code;
+        if (common::apply_picker_reply(picker(), &code) != 0) screen.销售商品编号 = code;
+    }
+    if (screen.销售商品编号.empty()) return;
+    const std::string delivery = sale_delivery_number(db, screen.销售单编号);
+    if (delivery.empty() || screen.销售单编号 != screen.loaded_sale) {
+        common::show_message(no_such_sale, common::message_error, true);
+        screen.focus = "销售单编号";
+        return;
+    }
+    if (delivery_has_return(db, delivery) && !return_quantity_allowed(db, delivery, 1, 0)) {
+        warn(already_returned);
+        screen.销售单编号.clear();
+        screen.loaded_sale.clear();
+        screen.loaded_delivery.clear();
+        screen.focus = "销售单编号";
+        return;
+    }
+    append_delivered_lines(screen, db, screen.销售商品编号, delivery);
+    screen.销售商品编号.clear();
+    screen.focus = "销售商品编号";
+}
+
+void append_delivered_lines(ReturnScreen& screen, Database& db, const std::string& code,
+                            const std::string& delivery_number) {
+    if (code.empty()) return;
+    const std::string delivery =
+        delivery_number.empty() ? sale_delivery_number(db, screen.销售单编号) : delivery_number;
+    const std::optional<std::string> item = sale_lookup::sold_item(db, screen.销售单编号, delivery, code);
+    if (!item) {
+        warn("没有当前商品的销售记录！");
+        return;
+    }
+    sale_lookup::append_delivery_lines(db, screen.框, delivery, *item);
+    screen.框.set_current_row(screen.框.row_count() - 1);
+    layout_return_grids(screen);
+}
+
+std::optional<std::string> check_return_quantity(const std::string& typed, double left) {
+    const std::optional<double> quantity = sale_lookup::strict_number(typed);
+    if (!quantity) return std::string("退货数量必须是数字，请重新输入！");
+    if (*quantity <= tolerance) return std::string("退货数量必须大于零，请重新输入！");
+    if (*quantity - left > tolerance)
+        return "退货数量不能超过可退数量" + number_text(platform::text::round_half_away(left, 5)) + "，请重新输入！";
+    return std::nullopt;
+}
+
+void edit_return_quantity(ReturnScreen& screen, Database& db) {
+    ListModel& grid = screen.框;
+    const int row = grid.current_row();
+    if (row >= 0 && row < grid.row_count()) {
+        const std::string item = grid.cell(row, "商品编号");
+        const std::optional<std::string> typed = platform::ui::prompter().input_text(
+            "请输入商品[" + item + "]\r\n[" + grid.cell(row, "商品名称") + "]的退货数量：", "修改商量数量",
+            grid.cell(row, "数量"));
+        if (typed) {
+            // What is left of the item: delivered, less earlier returns, less
+            // the other lines of this return.
+            const double left = item_quantity_left(db, screen.loaded_delivery, item) -
+                                grid_item_quantity(grid, item, row);
+            if (const std::optional<std::string> refused = check_return_quantity(*typed, left)) {
+                warn(*refused);
+            } else {
+                grid.set_cell(row, "数量", number_text(*sale_lookup::strict_number(*typed)));
+                recompute_line_amounts(grid);
+            }
+        }
+    }
+    screen.focus = grid.row_count() == 0 ? "销售商品编号" : "框";
+}
+
+double recompute_line_amounts(ListModel& grid) {
+    const int amount_column = grid.column_index("金额");
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const double amount = (to_number(grid.cell(row, "单价")) + to_number(grid.cell(row, "折扣"))) *
+                              to_number(grid.cell(row, "数量"));
+        grid.set_cell(row, "金额", money_text(amount));
+    }
+    if (amount_column >= 0) {
+        const int width = grid.column_width(amount_column);
+        grid.fit_column_to_contents(amount_column);
+        if (grid.column_width(amount_column) < width) grid.set_column_width(amount_column, width);
+    }
+    return common::grid_column_sum(grid, amount_column);
+}
+
+void delete_return_line(ReturnScreen& screen) {
+    ListModel& grid = screen.框;
+    const int row = grid.current_row();
+    if (row >= 0 && row < grid.row_count()) grid.remove_row(row);
+    layout_return_grids(screen);
+    if (grid.row_count() == 0) {
+        screen.focus = "销售商品编号";
+    } else {
+        grid.set_current_row(0);
+        screen.focus = "框";
+    }
+}
+
+void move_return_selection(ReturnScreen& screen, int delta) {
+    ListModel& grid = screen.框;
+    if (grid.row_count() == 0) return;
+    const int row = grid.current_row();
+    if (row < 0 || row >= grid.row_count()) {
+        grid.set_current_row(0);
+        return;
+    }
+    // Kept on the grid: a row outside it would be read by the next key.
+    grid.set_current_row(std::clamp(row + delta, 0, grid.row_count() - 1));
+}
+
+void layout_return_grids(ReturnScreen& screen) {
+    if (screen.赠品框.row_count() == 0) {
+        screen.框_height = 399;
+        screen.赠品框_top = 446;
+        screen.赠品框_height = 0;
+    } else {
+        screen.框_height = 299;
+        screen.赠品框_top = 346;
+        screen.赠品框_height = 100;
+    }
+}
+
+void clear_return_grids(ReturnScreen& screen) {
+    screen.框.clear_rows();
+    screen.赠品框.clear_rows();
+    layout_return_grids(screen);
+    screen.focus = "销售单编号";
+}
+
+// ---- posting ------------------------------------------------------------------------
+
+ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
+    ReturnPosting result;
+    const std::string sale = screen.销售单编号;
+    const std::string delivery = sale_delivery_number(db, sale);
+    if (delivery.empty()) {
+        warn(no_such_sale);
+        screen.focus = "销售单编号";
+        return result;
+    }
+    // The lines on screen must come from this very sale: a refused load or a
+    // number typed without Enter leaves lines of another (or of none).
+    if (sale != screen.loaded_sale || delivery != screen.loaded_delivery) {
+        warn("退货商品不是当前销售单的商品，请在销售单号中按回车重新读取！");
+        screen.focus = "销售单编号";
+        return result;
+    }
+    if (screen.框.row_count() == 0) {
+        common::show_message("数据不完整，请重新核对！", common::message_error, true);
+        return result;
+    }
+    if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
+        warn(*refused);
+        return result;
+    }
+    const double total = recompute_line_amounts(screen.框);
+
+    const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
+    const std::string warehouse = sale_lookup::sale_warehouse(db, delivery, sale_row.结帐日期);
+    const std::string member = screen.销售退货标签6;
+    const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
+
+    // ---- the questions, all before anything is written
+    double cashback = common::db_sum(db, checkout_table + "_fx", "总返现额",
+                                     common::sql_eq(db, "客户结帐单编号", sale) + " and " +
+                                         common::sql_eq(db, "状态", "已领取"));
+    if (!member.empty()) {
+        const double due = returns_calls::member_cashback(db, member, screen.框);
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已返现：" + money_text(cashback) + "\r\n退货单应返现：" + money_text(due) +
+                "\r\n请输入实际应退回返现额：",
+            "当前销售单返现额信息：", money_text(due));
+        cashback = typed ? *typed : due;
+    }
+    double rounding = common::db_sum(db, checkout_table + "_ml", "抹零金额",
+                                     common::sql_eq(db, "客户结帐单编号", sale) + " and " +
+                                         common::sql_eq(db, "结帐状态", "已结帐"));
+    if (std::fabs(rounding) > tolerance) {
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已抹零：" + money_text(rounding) + "\r\n退货单应抹零：" + money_text(rounding) +
+                "\r\n请输入实际应退回抹零额：",
+            "当前销售单抹零额信息：", money_text(rounding));
+        if (typed) rounding = *typed;
+    }
+    const RewardReversalPlan plan = plan_reward_reversal(db, member, sale, screen.框);
+
+    // ---- everything written, in one transaction
+    const std::string login = common::read_current_user();
+    const ListModel gifts_before = screen.赠品框;
+    std::string cashback_figure = "0";
+    ReturnPosting stored;
+    ListModel 应收框, 实收框, 应付框, 实付框;
+    sale_lookup::set_columns(应收框, {"应收款项", "应收金额", "摘要", "结转状态"});
+    sale_lookup::set_columns(实收框, {"收款日期", "收款金额", "收付方式", "摘要", "结转状态"});
+    sale_lookup::set_columns(应付框, {"应付款项", "应付金额", "摘要", "结转状态"});
+    sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态"});
+
+    const bool ok = run_in_transaction(db, "销售退货", [&] {
+        common::SalesReturnRecord header;
+        header.状态 = "已处理";
+        header.客户编号 = sale_row.客户编号;
+        header.客户名称 = sale_row.客户名称;
+        header.电话 = sale_row.电话;
+        header.联系人 = sale_row.联系人;
+        header.业务员 = sale_row.业务员;
+        header.退货日期 = screen.日期;
+        header.备注 = member;
+        header.销售送货单编号 = delivery;
+        header.组码 = sale_row.组码;
+        header.退货总额 = total;
+        header.操作员 = login;
+        if (!common::write_sales_return(db, header, screen.框, "折扣")) return false;
+        stored.return_number = header.销售退货单编号;
+        if (!returns_calls::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
+            return false;
+
+        common::StockInRecord stock_in;
+        stock_in.状态 = "已入库";
+        stock_in.分仓 = warehouse;
+        stock_in.入库日期 = screen.日期;
+        stock_in.仓管员 = login;
+        stock_in.入库类型 = "销售退货";
+        stock_in.入库对象 = sale_row.客户编号;
+        stock_in.凭证单号 = stored.return_number;
+        stock_in.凭证类型 = "销售退货单";
+        stock_in.经办人 = login;
+        if (!common::write_stock_in_header(db, stock_in)) return false;
+        stored.stock_in_number = stock_in.入库单编号;
+        const ListModel& grid = screen.框;
+        for (int row = 0; row < grid.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return grid.cell(row, title); };
+            common::StockInLine line;
+            line.商品编号 = cell("商品编号");
+            line.商品名称 = cell("商品名称");
+            line.数量 = to_number(cell("数量"));
+            line.单位 = cell("单位");
+            line.包装规格 = cell("包装规格");
+            line.规格编号 = cell("规格编号");
+            line.产品批号 = cell("产品批号");
+            line.生产日期 = cell("生产日期");
+            line.有效期至 = cell("有效期至");
+            line.条形码 = cell("条形码");
+            if (line.条形码.empty())
+                line.条形码 = sale_lookup::stock_row_barcode(db, warehouse, line.商品编号, line.包装规格, line.产品批号);
+            if (!common::write_stock_in_line(db, stock_in, line)) return false;
+            const returns_calls::StockLine moved{line.商品编号, warehouse, line.包装规格, line.条形码, line.产品批号,
+                                                 line.数量};
+            if (!returns_calls::move_goods_stock(db, moved, true, stored.stock_in_number, screen.日期,
+                                                 "销售退货 " + sale_row.客户编号))
+                return false;
+            if (!line.规格编号.empty() &&
+                !sale_lookup::stamp_stock_row(db, warehouse, line.商品编号, line.包装规格, line.条形码, line.产品批号,
+                                              line.规格编号, line.生产日期, line.有效期至))
+                return false;
+        }
+
+        // The refund: the goods paid back by the sale's method; the cash-back
+        // and the rounding the sale granted taken back in cash.
+        const std::string return_summary = "销售退货单编号：" + stored.return_number;
+        const std::string sale_summary = "销售结帐单编号：" + sale;
+        const std::string day = common::sql_date_text(screen.日期);
+        add_money_row(应付框, {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
+        add_money_row(实付框, {{"付款日期", day},
+                               {"付款金额", money_text(total)},
+                               {"收付方式", sale_row.结帐方式},
+                               {"摘要", return_summary}});
+        for (const auto& [item, amount] : {std::pair<const char*, double>{"退销售已返现款", cashback},
+                                           std::pair<const char*, double>{"退销售已抹零款", rounding}}) {
+            if (std::fabs(amount) <= tolerance) continue;
+            add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
+            add_money_row(实收框, {{"收款日期", day},
+                                   {"收款金额", money_text(amount)},
+                                   {"收付方式", "现金"},
+                                   {"摘要", sale_summary}});
+        }
+
+        CustomerCheckoutRecord checkout;
+        checkout.货单编号 = stored.return_number;
+        checkout.货单状态 = "已处理";
+        checkout.客户编号 = sale_row.客户编号;
+        checkout.客户名称 = sale_row.客户名称;
+        checkout.联系人 = sale_row.联系人;
+        checkout.电话 = sale_row.电话;
+        checkout.结帐方式 = sale_row.结帐方式;
+        checkout.结帐类型 = "销售退货";
+        checkout.状态 = "待结帐";
+        checkout.结帐日期 = screen.日期;
+        checkout.出纳 = login;
+        checkout.会计 = login;
+        checkout.业务员 = sale_row.业务员;
+        checkout.营业员 = sale_row.营业员;
+        checkout.应收帐款 = money_text(column_total(应收框, "应收金额"));
+        checkout.实收帐款 = money_text(column_total(实收框, "收款金额"));
+        checkout.应付帐款 = money_text(column_total(应付框, "应付金额"));
+        checkout.实付帐款 = money_text(column_total(实付框, "付款金额"));
+        // The checkout's writer reads the per-unit other amount under 其他.
+        ListModel goods = screen.框;
+        goods.set_column_title(goods.column_index("折扣"), "其他");
+        if (!returns_calls::save_checkout(db, checkout, {goods, 应收框, 实收框, 应付框, 实付框})) return false;
+        stored.checkout_number = checkout.客户结帐单编号;
+        if (!returns_calls::log_operation(db, sale_row.客户编号, "修改客户结帐",
+                                          "客户结帐单编号：" + stored.checkout_number))
+            return false;
+        if (!returns_calls::lock_checkout_documents(db, stored.checkout_number)) return false;
+        return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure);
+    });
+
+    if (!ok) {
+        screen.赠品框 = gifts_before;
+        layout_return_grids(screen);
+        return result;
+    }
+    stored.ok = true;
+    stored.net_refund = column_total(实付框, "付款金额") - column_total(实收框, "收款金额");
+    screen.返现 = "返现额：" + cashback_figure;
+    layout_return_grids(screen);
+    platform::ui::prompter().message(
+        "客户退货操作处理完毕！\r\n实际应付退货帐款：" +
+            number_text(platform::text::round_half_away(stored.net_refund, 2)) + "元",
+        "退货信息：", platform::ui::MessageIcon::Information);
+    return stored;
+}
+
+} // namespace till

@@ -1,0 +1,281 @@
+#include "till/returns/reversal.h"
+
+#include "common/data_access.h"
+#include "common/datetime.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "till/returns/posting_calls.h"
+#include "till/returns/transaction.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace till {
+
+namespace {
+
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::ListModel;
+
+constexpr double tolerance = 1e-7;
+// The mark of an issue line whose gift came back with a return.
+const char* const taken_back = "已退回";
+
+std::string stored(double value, int decimals) {
+    return number_text(platform::text::round_half_away(value, decimals));
+}
+
+struct MemberRow {
+    bool found = false;
+    std::string 分类码, 分类名称, 会员等级, 备注;
+    double 总积分 = 0, 会员积分 = 0, 总消费额 = 0, 最新积分后余额 = 0;
+
+    // The level the sale's rules were read with: the one the sale stored in
+    // [备注] before it may have moved the member up, else the current level.
+    std::string level() const {
+        const std::string remark = platform::text::trim(备注);
+        return remark.empty() ? 会员等级 : remark;
+    }
+};
+
+MemberRow read_member(platform::db::RecordSet& records) {
+    MemberRow member;
+    if (!records.is_open() || !records.first()) return member;
+    member.found = true;
+    member.分类码 = records.text("分类码");
+    member.分类名称 = records.text("分类名称");
+    member.会员等级 = records.text("会员等级");
+    member.备注 = records.text("备注");
+    member.总积分 = to_number(records.text("总积分"));
+    member.会员积分 = to_number(records.text("会员积分"));
+    member.总消费额 = to_number(records.text("总消费额"));
+    member.最新积分后余额 = to_number(records.text("最新积分后余额"));
+    return member;
+}
+
+std::string member_statement(Database& db, const std::string& member_number) {
+    return "select * from " + common::sql_table(common::object_table_name(db, "会员")) + " where " +
+           common::sql_eq(db, "会员编号", member_number);
+}
+
+// The issued gift lines of a form on the sale joined with their rules;
+// lines already taken back are left out. `rule_conditions` gets the quoted
+// names of the line table and the rule table.
+void offer_gifts(Database& db, const std::string& form_name, bool member_gift, const std::string& sale_number,
+                 const std::string& rule_table,
+                 const std::function<std::string(const std::string& lines, const std::string& rules)>& rule_conditions,
+                 std::set<long long>& offered, std::vector<ReturnedGift>& accepted) {
+    const std::string key = member_gift ? "会员赠品领取单编号" : "商品赠品领取单编号";
+    const std::string H = common::sql_table(common::header_table_of_form(db, form_name));
+    const std::string L = common::sql_table(common::line_table_of_form(db, form_name));
+    const std::string R = common::sql_table(rule_table);
+    const std::string conditions = rule_conditions(L, R);
+    const std::string statement =
+        "select " + R + ".[赠品名称]," + R + ".[积分兑换]," + R + ".[需要积分]," + R + ".[扣除积分]," + L +
+        ".[ID] as [明细ID]," + L + ".[" + key + "] as [赠品领取单编号]," + L + ".[商品编号]," + L + ".[分仓]," + L +
+        ".[条形码]," + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[数量] from " + H + "," + L + "," + R +
+        " where " + L + ".[" + key + "]=" + H + ".[" + key + "] and " + H + ".[客户结帐单编号]=" +
+        db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " + H + ".[状态]=" +
+        db.literal("已兑换") + " and " + L + ".[商品编号]=" + R + ".[赠品编号] and " + L + ".[规格编号]=" + R +
+        ".[规格编号] and " + L + ".[条形码]=" + R + ".[条形码] and " + L + ".[分仓]=" + R + ".[分仓] and " + L +
+        ".[退回状态]<>" + db.literal(taken_back) + " and " + conditions + " order by " + L + ".[ID]";
+    platform::db::RecordSet records = db.query(statement);
+    if (!records.is_open()) return;
+    std::vector<ReturnedGift> candidates;
+    for (bool more = records.first(); more; more = records.next()) {
+        ReturnedGift gift;
+        gift.member_gift = member_gift;
+        gift.line_id = platform::text::to_integer(records.text("明细ID"));
+        // One issue line is offered once, however many rules or return lines
+        // lead to it.
+        if (!offered.insert(gift.line_id).second) continue;
+        gift.issue_number = records.text("赠品领取单编号");
+        gift.赠品编号 = records.text("商品编号");
+        gift.赠品名称 = records.text("赠品名称");
+        gift.分仓 = records.text("分仓");
+        gift.规格 = records.text("包装规格");
+        gift.条形码 = records.text("条形码");
+        gift.规格编号 = records.text("规格编号");
+        gift.数量 = to_number(records.text("数量"));
+        if (member_gift && records.text("积分兑换") == "Y" && records.text("扣除积分") == "Y")
+            gift.refund_points = to_number(records.text("需要积分"));
+        candidates.push_back(gift);
+    }
+    records.close();
+    for (ReturnedGift& gift : candidates)
+        if (common::confirm_ok_cancel(&db, "是否退回赠品[" + gift.赠品名称 + "]")) accepted.push_back(gift);
+}
+
+} // namespace
+
+PointsReversal points_reversal(double step, double balance, double amount) {
+    PointsReversal out;
+    if (!(step > tolerance)) {
+        out.rest = balance;
+        return out;
+    }
+    out.steps = std::floor(amount / step + tolerance);
+    double x = amount - step * out.steps;
+    if (x < 0) x = 0;
+    const double v = (step + balance) - x;
+    double rest = v - step * std::floor(v / step + tolerance);
+    if (std::fabs(rest) <= tolerance || rest < 0) rest = 0;
+    out.rest = rest;
+    out.borrow = std::floor((rest + x) / step + tolerance);
+    return out;
+}
+
+RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number,
+                                        const std::string& sale_number, const ListModel& return_grid) {
+    RewardReversalPlan plan;
+    plan.sale_number = sale_number;
+    std::set<long long> offered;
+    if (!member_number.empty()) {
+        platform::db::RecordSet records = db.query(member_statement(db, member_number));
+        const MemberRow member = read_member(records);
+        records.close();
+        if (member.found) {
+            plan.member_number = member_number;
+            const auto conditions = [&](const std::string&, const std::string& R) {
+                return R + ".[分类码]=" + db.literal(member.分类码) + " and (" + R + ".[会员编号]=" +
+                       db.literal(member_number) + " or " + R + ".[会员等级]=" + db.literal(member.level()) + ")";
+            };
+            offer_gifts(db, "会员赠品", true, sale_number, "member_gift", conditions, offered, plan.gifts);
+        }
+    }
+    for (int row = 0; row < return_grid.row_count(); ++row) {
+        const std::string item = return_grid.cell(row, "商品编号");
+        const std::string spec = return_grid.cell(row, "包装规格");
+        std::string barcode = platform::text::trim(return_grid.cell(row, "条形码"));
+        if (barcode.empty())
+            barcode = common::db_read_field_where(
+                db, "shop_num_hp", "条形码",
+                common::sql_eq(db, "商品编号", item) + " and " + common::sql_eq(db, "规格", spec) + " order by [ID]");
+        const std::string spec_number = return_grid.cell(row, "规格编号");
+        const auto conditions = [&](const std::string&, const std::string& R) {
+            return R + ".[商品编号]=" + db.literal(item) + " and " + R + ".[商品规格编号]=" + db.literal(spec_number) +
+                   " and " + R + ".[商品条码]=" + db.literal(barcode);
+        };
+        offer_gifts(db, "商品赠品", false, sale_number, "shop_gift", conditions, offered, plan.gifts);
+    }
+    return plan;
+}
+
+bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
+                           const ListModel& return_grid, ListModel& gift_grid, std::string& cashback) {
+    gift_grid.clear_rows();
+    cashback = "0";
+    const std::string member_table = common::object_table_name(db, "会员");
+    const std::string member_where = common::sql_eq(db, "会员编号", plan.member_number);
+    MemberRow member;
+    if (!plan.member_number.empty()) {
+        // Read under a lock that holds to the end of the return, so that a
+        // sale at another till never adds to points this return lowers.
+        platform::db::RecordSet records = db.query_for_update(member_statement(db, plan.member_number));
+        if (!records.is_open()) {
+            returns_calls::report_failure(db, "无法锁定会员：" + plan.member_number);
+            return false;
+        }
+        member = read_member(records);
+        records.close();
+    }
+    if (member.found) {
+        const std::string level = member.level();
+        const std::string category = common::sql_eq(db, "分类码", member.分类码) + " and " +
+                                     common::sql_eq(db, "分类名称", member.分类名称);
+        double step = 0, points = 0, top = 0;
+        std::string carries;
+        platform::db::RecordSet rule = db.query("select * from member_jffs where " + category + " and " +
+                                                common::sql_eq(db, "会员等级", level) + " order by [ID]");
+        if (rule.is_open() && rule.first()) {
+            step = to_number(rule.text("消费"));
+            points = to_number(rule.text("积分"));
+            top = to_number(rule.text("最高积分"));
+            carries = rule.text("积分后余额累加");
+        }
+        rule.close();
+        // The sale raised the consumption and the points only under a points
+        // rule; without one the return lowers neither.
+        if (step > tolerance) {
+            const PointsReversal back = points_reversal(step, member.最新积分后余额, returned_amount);
+            member.总消费额 -= returned_amount;
+            member.总积分 -= (back.steps + back.borrow) * points;
+            member.会员积分 -= (back.steps + back.borrow) * points;
+            if (carries == "Y") member.最新积分后余额 = back.rest;
+        }
+        std::string new_level = level;
+        if (member.总积分 - top > tolerance) {
+            const std::string total = stored(member.总积分, 2);
+            const std::string found = common::db_read_field_where(
+                db, "member_jffs", "会员等级",
+                category + " and ((" + common::sql_eq(db, "会员等级", level, "<>") + " and " +
+                    common::sql_eq(db, "最低积分", total, "<=") + " and " + common::sql_eq(db, "最高积分", total, ">=") +
+                    ") or " + common::sql_eq(db, "最高积分", total, "<") + ") order by [最高积分] desc");
+            if (!found.empty()) new_level = found;
+        }
+        if (!common::db_update(db, member_table,
+                               common::sql_assign(db, member_table,
+                                                  {{"总积分", stored(member.总积分, 2)},
+                                                   {"会员积分", stored(member.会员积分, 2)},
+                                                   {"总消费额", stored(member.总消费额, 2)},
+                                                   {"最新积分后余额", stored(member.最新积分后余额, 2)},
+                                                   {"会员等级", new_level},
+                                                   {"备注", new_level}}),
+                               member_where))
+            return false;
+    }
+
+    const common::DateTime now = common::now_local();
+    for (const ReturnedGift& gift : plan.gifts) {
+        if (gift.member_gift && !member.found) continue;
+        const int row = gift_grid.add_row(std::to_string(gift_grid.row_count() + 1));
+        gift_grid.set_cell(row, "赠品领取单编号", gift.issue_number);
+        gift_grid.set_cell(row, "赠品编号", gift.赠品编号);
+        gift_grid.set_cell(row, "赠品名称", gift.赠品名称);
+        gift_grid.set_cell(row, "条形码", gift.条形码);
+        gift_grid.set_cell(row, "分仓", gift.分仓);
+        gift_grid.set_cell(row, "数量", number_text(gift.数量));
+        gift_grid.set_cell(row, "包装规格", gift.规格);
+        gift_grid.set_cell(row, "规格编号", gift.规格编号);
+
+        // Back into both stocks with the quantity that was issued.
+        const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
+        const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
+        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
+        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
+        const std::string lines =
+            common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
+        if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", taken_back}}),
+                               common::sql_eq(db, "ID", std::to_string(gift.line_id))))
+            return false;
+        if (gift.refund_points > tolerance) {
+            member.会员积分 += gift.refund_points;
+            if (!common::db_update(db, member_table,
+                                   common::sql_assign(db, member_table, {{"会员积分", stored(member.会员积分, 2)}}),
+                                   member_where))
+                return false;
+        }
+    }
+
+    if (member.found) cashback = number_text(returns_calls::member_cashback(db, plan.member_number, return_grid));
+    return true;
+}
+
+std::string reverse_member_rewards(Database& db, const std::string& member_number, const std::string& sale_number,
+                                   double returned_amount, int decimals, const ListModel& return_grid,
+                                   ListModel& gift_grid) {
+    (void)decimals;   // amounts are stored with the decimals of their columns
+    const RewardReversalPlan plan = plan_reward_reversal(db, member_number, sale_number, return_grid);
+    std::string cashback;
+    if (!run_in_transaction(db, "退货会员处理", [&] {
+            return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);
+        }))
+        return {};
+    return cashback;
+}
+
+} // namespace till
