@@ -1,0 +1,587 @@
+#include "till/returns/gift_redemption.h"
+
+#include "common/choosers.h"
+#include "common/cipher.h"
+#include "common/data_access.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/prompter.h"
+#include "till/returns/posting_calls.h"
+#include "till/returns/sale_lookup.h"
+#include "till/returns/transaction.h"
+
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace till {
+
+namespace {
+
+using platform::text::money_text;
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::ListModel;
+
+constexpr double tolerance = 1e-7;
+
+void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
+
+std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
+
+// One gift document the redemption will post.
+struct PlannedIssue {
+    bool member = false;
+    std::string goods_number, goods_name;   // the purchased line of a goods-gift document
+    std::string category;                   // the member's 分类码 for a member-gift document
+    ListModel lines;
+};
+
+struct GiftPlan {
+    std::string delivery;
+    bool member_part = false;        // the member's gifts were evaluated (M given, not yet redeemed)
+    double points_deducted = 0;      // points of points-paid gifts that deduct them
+    std::vector<PlannedIssue> issues;
+};
+
+using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
+
+// What the gift stock still holds for this run: the stock as read, less the
+// gifts this run already gave, so two rules never hand out the same units.
+class GiftStockBook {
+public:
+    explicit GiftStockBook(Database& db) : db_(db) {}
+    double available(const StockKey& key) {
+        auto found = left_.find(key);
+        if (found == left_.end())
+            found = left_.emplace(key, returns_calls::gift_stock_now(db_, std::get<0>(key), std::get<1>(key),
+                                                                     std::get<2>(key), std::get<3>(key)))
+                        .first;
+        return found->second;
+    }
+    void take(const StockKey& key, double quantity) { left_[key] = available(key) - quantity; }
+
+private:
+    Database& db_;
+    std::map<StockKey, double> left_;
+};
+
+struct Rule {
+    std::string number, name, warehouse, spec, barcode, spec_number;
+    double quantity = 0;
+};
+
+Rule rule_of(const platform::db::RecordSet& records) {
+    Rule rule;
+    rule.number = records.text("赠品编号");
+    rule.name = records.text("赠品名称");
+    rule.warehouse = records.text("分仓");
+    rule.spec = records.text("规格");
+    rule.barcode = records.text("条形码");
+    rule.spec_number = records.text("规格编号");
+    rule.quantity = to_number(records.text("数量"));
+    return rule;
+}
+
+class Collector {
+public:
+    Collector(GiftScreen& screen, Database& db, GiftPlan& plan) : screen_(screen), db_(db), plan_(plan), stock_(db) {}
+
+    void member_gifts() {
+        screen_.赠品列表框1.clear_rows();
+        const std::string& member = screen_.会员编号;
+        if (member.empty()) return;
+        plan_.member_part = true;
+        platform::db::RecordSet row = db_.query("select * from " + common::sql_table(member_table(db_)) + " where " +
+                                                common::sql_eq(db_, "会员编号", member) + " order by [ID]");
+        std::string category, category_name, level;
+        double points = 0;
+        if (row.is_open() && row.first()) {
+            category = row.text("分类码");
+            category_name = row.text("分类名称");
+            level = row.text("会员等级");
+            points = to_number(row.text("会员积分"));
+        }
+        row.close();
+        platform::db::RecordSet rules = db_.query(
+            "select * from member_gift where " + common::sql_eq(db_, "分类码", category) + " and " +
+            common::sql_eq(db_, "分类名称", category_name) + " and ((" + common::sql_eq(db_, "会员编号", member) +
+            " and " + common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " +
+            common::sql_eq(db_, "会员等级", level) + ") order by [ID]");
+        if (!rules.is_open()) {
+            common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
+            return;
+        }
+        for (bool more = rules.first(); more; more = rules.next()) {
+            const Rule rule = rule_of(rules);
+            if (rule.number.empty()) continue;
+            const bool needs_points = rules.text("积分兑换") == "Y";
+            const double needed = to_number(rules.text("需要积分"));
+            if (needs_points && points - needed < -tolerance) {
+                warn("当前会员积分不足，不能兑换当前赠品[" + rule.number + "]。");
+                continue;
+            }
+            if (!add(rule)) continue;
+            if (needs_points && rules.text("扣除积分") == "Y") {
+                points -= needed;
+                plan_.points_deducted += needed;
+            }
+        }
+        rules.close();
+        if (screen_.赠品列表框1.row_count() > 0) {
+            PlannedIssue issue;
+            issue.member = true;
+            issue.category = category;
+            issue.lines = screen_.赠品列表框1;
+            plan_.issues.push_back(std::move(issue));
+        }
+        screen_.赠品列表框1.clear_rows();
+    }
+
+    void goods_gifts() {
+        screen_.赠品列表框1.clear_rows();
+        for (int row = 0; row < screen_.所购商品框1.row_count(); ++row) line_gifts(row, false);
+        screen_.赠品列表框1.clear_rows();
+    }
+
+    // The goods gifts of one purchased line; with `plan_it` false only shown.
+    void line_gifts(int row, bool preview_only) {
+        const ListModel& bought = screen_.所购商品框1;
+        const std::string id = bought.cell(row, "商品编号");
+        const std::string name = bought.cell(row, "商品名称");
+        const std::string spec = bought.cell(row, "包装规格");
+        const std::string spec_number = bought.cell(row, "规格编号");
+        const std::string& warehouse = screen_.分仓;
+        const std::string barcode = common::db_read_field_where(
+            db_, "shop_num_hp", "条形码",
+            common::sql_eq(db_, "分仓", warehouse) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
+                common::sql_eq(db_, "规格", spec) + " order by [ID]");
+        std::string category, category_name;
+        platform::db::RecordSet goods =
+            db_.query("select * from " + common::sql_table(common::object_table_name(db_, "商品")) + " where " +
+                      common::sql_eq(db_, "商品名称", name) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
+                      common::sql_eq(db_, "包装规格", spec) + " and " + common::sql_eq(db_, "规格编号", spec_number) +
+                      " order by [ID]");
+        for (bool more = goods.is_open() && goods.first(); more; more = goods.next()) {
+            category = goods.text("分类码");
+            category_name = goods.text("分类名称");
+        }
+        goods.close();
+        platform::db::RecordSet rules = db_.query(
+            "select * from shop_gift where " + common::sql_eq(db_, "分类码", category) + " and " +
+            common::sql_eq(db_, "分类名称", category_name) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
+            common::sql_eq(db_, "商品名称", name) + " and " + common::sql_eq(db_, "商品分仓", warehouse) + " and " +
+            common::sql_eq(db_, "商品规格", spec) + " and " + common::sql_eq(db_, "商品规格编号", spec_number) +
+            " and " + common::sql_eq(db_, "商品条码", barcode) + " order by [ID]");
+        if (!rules.is_open()) {
+            common::show_message("当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
+                                 preview_only ? common::message_info : common::message_error, true);
+        } else {
+            for (bool more = rules.first(); more; more = rules.next()) {
+                const Rule rule = rule_of(rules);
+                if (!rule.number.empty()) add(rule);
+            }
+            rules.close();
+        }
+        if (!preview_only && screen_.赠品列表框1.row_count() > 0) {
+            PlannedIssue issue;
+            issue.goods_number = id;
+            issue.goods_name = name;
+            issue.lines = screen_.赠品列表框1;
+            plan_.issues.push_back(std::move(issue));
+        }
+        screen_.赠品列表框1.clear_rows();
+        add_line_rebate(category);
+    }
+
+private:
+    // Adds the gift when the stock left for this run holds it.
+    bool add(const Rule& rule) {
+        const StockKey key{rule.warehouse, rule.number, rule.spec, rule.barcode};
+        if (rule.quantity - stock_.available(key) > tolerance) {
+            warn("当前赠品[" + rule.number + "]数量不足，不能兑换！");
+            return false;
+        }
+        stock_.take(key, rule.quantity);
+        returns_calls::add_gift_line(screen_.赠品列表框1, screen_.赠品框, rule.number, rule.name,
+                                     number_text(rule.quantity), rule.spec, rule.spec_number, rule.barcode,
+                                     rule.warehouse);
+        return true;
+    }
+
+    void add_line_rebate(const std::string& category) {
+        if (screen_.销售单编号.empty() || screen_.会员编号.empty()) return;
+        const std::string table = member_table(db_);
+        const double limit = to_number(common::db_read_field_eq(db_, table, "信用额度", "会员编号", screen_.会员编号));
+        const std::string restricted = common::db_read_field_eq(db_, table, "限品种", "会员编号", screen_.会员编号);
+        if (!restricted.empty() && restricted != category) return;
+        const double rebate = to_number(common::db_read_field_eq(db_, table, "返", "会员编号", screen_.会员编号));
+        const ListModel& bought = screen_.所购商品框1;
+        const double total = common::grid_column_sum(bought, common::grid_column_index(bought, "金额"));
+        if (!(rebate > tolerance) || total - limit < -tolerance) return;
+        screen_.返现_visible = true;
+        screen_.gift_rebate_total += rebate;
+        screen_.销售会员返现 = "应返现额：" + money_text(screen_.gift_rebate_total);
+    }
+
+    GiftScreen& screen_;
+    Database& db_;
+    GiftPlan& plan_;
+    GiftStockBook stock_;
+};
+
+// Writes what the preview found, inside the transaction. A shortage found
+// under the locks comes back in `shortage` for the message after rollback.
+bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::string& shortage) {
+    const std::string& sale = screen.销售单编号;
+    const std::string& member = screen.会员编号;
+    const std::string table = member_table(db);
+    const std::string member_where = common::sql_eq(db, "会员编号", member);
+
+    // The gift stock, under locks, less what earlier documents of this run take.
+    std::map<StockKey, double> taken;
+    for (const PlannedIssue& issue : plan.issues) {
+        for (int row = 0; row < issue.lines.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
+            const StockKey key{cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码")};
+            const std::optional<double> stock =
+                returns_calls::gift_stock_locked(db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
+            if (!stock) {
+                returns_calls::report_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
+                return false;
+            }
+            const double quantity = to_number(cell("数量"));
+            if (quantity - (*stock - taken[key]) > tolerance) {
+                shortage = "当前赠品[" + cell("商品编号") + "]数量不足，不能兑换！";
+                return false;
+            }
+            taken[key] += quantity;
+        }
+    }
+
+    if (plan.member_part) {
+        platform::db::RecordSet records =
+            db.query_for_update("select * from " + common::sql_table(table) + " where " + member_where);
+        if (!records.is_open()) {
+            returns_calls::report_failure(db, "无法锁定会员：" + member);
+            return false;
+        }
+        double points = 0, deducted = 0;
+        long long redemptions = 0;
+        if (records.first()) {
+            points = to_number(records.text("会员积分"));
+            deducted = to_number(records.text("减积分"));
+            redemptions = platform::text::to_integer(records.text("兑换次数"));
+        }
+        records.close();
+        if (points - plan.points_deducted < -tolerance && plan.points_deducted > tolerance) {
+            shortage = "当前会员积分不足，不能兑换赠品。";
+            return false;
+        }
+        bool has_member_issue = false;
+        for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
+        const auto text = [](double value) { return number_text(platform::text::round_half_away(value, 5)); };
+        if (!common::db_update(db, table,
+                               common::sql_assign(db, table,
+                                                  {{"会员积分", text(points - plan.points_deducted)},
+                                                   {"减积分", text(deducted + plan.points_deducted)},
+                                                   {"兑换次数", std::to_string(redemptions + (has_member_issue ? 1 : 0))}}),
+                               member_where))
+            return false;
+    }
+
+    for (PlannedIssue& issue : plan.issues) {
+        std::string number;
+        ListModel lines = issue.lines;
+        const bool posted =
+            issue.member ? returns_calls::post_member_gift_issue(db, sale, number, plan.delivery, issue.category, member,
+                                                                 screen.会员名称, lines)
+                         : returns_calls::post_goods_gift_issue(db, sale, number, plan.delivery, screen.分仓,
+                                                                issue.goods_number, issue.goods_name, lines);
+        if (!posted) return false;
+    }
+
+    if (screen.所购商品框1.row_count() > 0 && screen.gift_rebate_total > tolerance && !sale.empty() &&
+        !member.empty() &&
+        !returns_calls::record_cashback_collection(db, sale, member, screen.会员名称, plan.delivery,
+                                                   screen.gift_rebate_total))
+        return false;
+    return true;
+}
+
+} // namespace
+
+GiftScreen::GiftScreen() {
+    sale_lookup::set_columns(所购商品框1,
+                             {"商品编号", "商品名称", "数量", "单位", "包装规格", "单价", "折扣", "金额", "规格编号"});
+    sale_lookup::set_columns(赠品框, {"商品编号", "商品名称", "数量", "备注", "条形码", "分仓", "包装规格", "规格编号"});
+    sale_lookup::set_columns(赠品列表框1, {"商品编号", "商品名称", "包装规格", "规格编号", "分仓", "数量", "条形码"});
+    日期 = common::now_local();
+}
+
+void reset_gift_window(GiftScreen& screen) {
+    screen.gift_rebate_total = 0;
+    screen.赠品框.clear_rows();
+    screen.所购商品框1.clear_rows();
+    screen.赠品列表框1.clear_rows();
+    screen.返现_visible = false;
+    screen.赠品兑换日期 = common::date_text(screen.日期);
+    screen.分仓.clear();
+    screen.会员编号.clear();
+    screen.会员名称.clear();
+    screen.销售单编号.clear();
+    screen.商品赠品编号.clear();
+    screen.赠品兑换标签6.clear();
+    screen.销售会员返现.clear();
+    screen.loaded_sale.clear();
+    screen.focus = "销售单编号";
+}
+
+void set_gift_member_box(GiftScreen& screen, Database& db, bool checked) {
+    screen.会员 = checked;
+    if (checked) {
+        screen.focus = "会员编号";
+        return;
+    }
+    screen.会员编号.clear();
+    screen.会员名称.clear();
+    screen.赠品兑换标签6.clear();
+    screen.返现_visible = false;
+    screen.赠品框.clear_rows();
+    if (screen.所购商品框1.row_count() > 0) evaluate_gifts(screen, db, gift_preview);
+    screen.focus = "销售单编号";
+}
+
+void load_sale_for_gifts(GiftScreen& screen, Database& db, const ReplyChooser& chooser) {
+    screen.赠品框.clear_rows();
+    screen.返现_visible = false;
+    screen.销售会员返现.clear();
+    if (chooser) {
+        std::string number;
+        if (common::apply_picker_reply(chooser(), &number) != 0) screen.销售单编号 = number;
+    } else if (!screen.销售单编号.empty() && !common::check_document_right(db, "客户结帐", common::right_open)) {
+        screen.focus = "销售单编号";
+        return;
+    }
+    screen.focus = "销售单编号";
+    if (screen.销售单编号.empty()) return;
+    screen.loaded_sale.clear();
+    screen.所购商品框1.clear_rows();
+    const std::string delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
+    if (delivery.empty()) {
+        warn("此销售单不存在，请重新选择！");
+        return;
+    }
+    screen.分仓 = common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓",
+                                              common::sql_eq(db, "凭证单号", delivery) + " and " +
+                                                  common::sql_eq(db, "状态", "已出库") + " and " +
+                                                  common::sql_eq(db, "出库类型", "销售出库"));
+    sale_lookup::append_delivery_lines(db, screen.所购商品框1, delivery, {});
+    screen.loaded_sale = screen.销售单编号;
+    evaluate_gifts(screen, db, gift_preview);
+    screen.focus = "销售单编号";
+}
+
+void clear_gift_member(GiftScreen& screen) {
+    screen.会员编号.clear();
+    screen.会员名称.clear();
+    screen.focus = "会员编号";
+}
+
+void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& picker) {
+    if (!screen.会员) return;
+    screen.赠品框.clear_rows();
+    screen.返现_visible = false;
+    screen.销售会员返现.clear();
+    if (picker) {
+        screen.会员编号.clear();
+        screen.会员名称.clear();
+        common::apply_picker_reply(picker(), &screen.会员编号, &screen.会员名称);
+    }
+    if (screen.会员编号.empty()) {
+        clear_gift_member(screen);
+        return;
+    }
+    const std::string table = member_table(db);
+    platform::db::RecordSet row = db.query("select * from " + common::sql_table(table) + " where " +
+                                           common::sql_eq(db, "会员编号", screen.会员编号) + " order by [ID]");
+    std::string status, limited, deadline, password;
+    if (row.is_open() && row.first()) {
+        status = row.text("会员状态");
+        limited = row.text("使用期限");
+        deadline = row.text("截止日期");
+        password = row.text("会员密码");
+        screen.会员名称 = row.text("会员名称");
+        screen.赠品兑换标签6 = row.text("会员积分");
+    }
+    row.close();
+    if (status != "正常") {
+        warn("该会员帐号已经锁定，不能使用！");
+        clear_gift_member(screen);
+        return;
+    }
+    const std::optional<common::DateTime> until = common::parse_datetime(deadline);
+    if (limited == "Y" && until &&
+        static_cast<double>(common::seconds_between(*until, common::now_local())) / 86400.0 > tolerance) {
+        common::db_update(db, table,
+                          common::sql_assign(db, table,
+                                             {{"会员状态", "锁定"},
+                                              {"修改日期", common::sql_date_text(common::now_local())}}),
+                          common::sql_eq(db, "会员编号", screen.会员编号));
+        warn("该会员帐号已经过期，不能使用！");
+        clear_gift_member(screen);
+        return;
+    }
+    if (!password.empty()) {
+        const std::optional<std::string> typed =
+            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
+        if (!typed || *typed != common::rc4_decrypt_hex(password, common::text_cipher_key())) {
+            warn("会员帐号密码输入错误，请核对后重新输入！");
+            clear_gift_member(screen);
+            return;
+        }
+    }
+    evaluate_gifts(screen, db, gift_preview);
+    screen.focus = "会员编号";
+}
+
+void add_purchased_goods(GiftScreen& screen, Database& db, const ReplyChooser& picker) {
+    if (!picker && screen.商品赠品编号.empty()) return;
+    if (screen.销售单编号.empty()) {
+        common::show_message("请输入购买商品的销售单编号！", common::message_info, true);
+        return;
+    }
+    if (picker) {
+        std::string code;
+        if (common::apply_picker_reply(picker(), &code) != 0) screen.商品赠品编号 = code;
+        if (screen.商品赠品编号.empty()) return;
+    }
+    const std::string delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
+    if (delivery.empty() || screen.销售单编号 != screen.loaded_sale) {
+        warn("此销售单不存在，请重新选择！");
+        screen.focus = "销售单编号";
+        return;
+    }
+    if (sale_lookup::delivery_has_return(db, delivery)) {
+        warn("此销售单已经退货，不能进行赠品兑换！");
+        screen.销售单编号.clear();
+        screen.focus = "销售单编号";
+        return;
+    }
+    const std::string code = screen.商品赠品编号;
+    const std::string item = common::db_read_field_where(
+        db, "shop_num_hp", "商品编号",
+        common::sql_eq(db, "分仓", screen.分仓) + " and (" + common::sql_eq(db, "商品编号", code) + " or " +
+            common::sql_eq(db, "条形码", code) + ")");
+    const double bought = to_number(common::db_read_field_where(
+        db, common::line_table_of_form(db, "客户结帐"), "数量",
+        common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "商品编号", item)));
+    if (item.empty() || platform::text::is_zero(bought)) {
+        warn("当前商品不在此销售单购买中，不能进行赠品兑换！");
+        screen.商品赠品编号.clear();
+        screen.focus = "商品赠品编号";
+        return;
+    }
+    append_purchased_lines(screen, db, item, delivery);
+}
+
+void append_purchased_lines(GiftScreen& screen, Database& db, const std::string& item,
+                            const std::string& delivery_number) {
+    if (!sale_lookup::sold_item(db, screen.销售单编号, delivery_number, item)) {
+        warn("没有当前商品的销售记录！");
+        return;
+    }
+    ListModel& bought = screen.所购商品框1;
+    const int first = bought.row_count();
+    sale_lookup::append_delivery_lines(db, bought, delivery_number, item);
+    GiftPlan ignored;
+    Collector collector(screen, db, ignored);
+    for (int row = first; row < bought.row_count(); ++row) collector.line_gifts(row, true);
+    bought.set_current_row(bought.row_count() - 1);
+}
+
+void delete_purchased_line(GiftScreen& screen, Database& db) {
+    ListModel& bought = screen.所购商品框1;
+    const int row = bought.current_row();
+    if (row < 0 || row >= bought.row_count()) return;
+    screen.赠品框.clear_rows();
+    bought.remove_row(row);
+    bought.set_current_row(bought.row_count() - 1);
+    evaluate_gifts(screen, db, gift_preview);
+}
+
+void clear_purchased_goods(GiftScreen& screen, Database& db) {
+    if (screen.所购商品框1.row_count() == 0) return;
+    screen.所购商品框1.clear_rows();
+    evaluate_gifts(screen, db, gift_preview);
+}
+
+bool member_gifts_redeemed(GiftScreen& screen, Database& db) {
+    const std::string found = common::db_read_field_where(
+        db, common::header_table_of_form(db, "会员赠品"), "会员赠品领取单编号",
+        common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "结帐状态", "已结帐") +
+            " and " + common::sql_eq(db, "状态", "已兑换"));
+    if (found.empty()) return false;
+    warn("此销售单的会员赠品已经兑换，不能重复兑换！");
+    return true;
+}
+
+bool goods_gifts_redeemed(GiftScreen& screen, Database& db) {
+    const std::string found = common::db_read_field_where(
+        db, common::header_table_of_form(db, "商品赠品"), "商品赠品领取单编号",
+        common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "结帐状态", "已结帐") +
+            " and " + common::sql_eq(db, "状态", "已兑换"));
+    if (found.empty()) return false;
+    warn("此销售单的商品赠品已经兑换，不能重复兑换！");
+    return true;
+}
+
+bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
+    screen.gift_rebate_total = 0;
+    screen.赠品框.clear_rows();
+    GiftPlan plan;
+    plan.delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
+    if (sale_lookup::delivery_has_return(db, plan.delivery)) {
+        warn("此销售单已经退货，不能进行赠品兑换！");
+        screen.销售单编号.clear();
+        screen.focus = "销售单编号";
+        return false;
+    }
+    const std::string& sale = screen.销售单编号;
+    const bool has_lines = !sale.empty() && screen.所购商品框1.row_count() > 0;
+    Collector collector(screen, db, plan);
+    if (!member_gifts_redeemed(screen, db) && has_lines) collector.member_gifts();
+    if (!goods_gifts_redeemed(screen, db) && has_lines) collector.goods_gifts();
+
+    const double collected = common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
+                                            common::sql_eq(db, "客户结帐单编号", sale) + " and " +
+                                                common::sql_eq(db, "状态", "已领取"));
+    if (!sale.empty() && !screen.会员编号.empty() && screen.gift_rebate_total > tolerance && collected > tolerance)
+        screen.销售会员返现 = "应返现额：" + money_text(screen.gift_rebate_total - collected);
+    if (mode != gift_process) return true;
+
+    // The redemption writes only for the sale its goods were loaded from.
+    if (sale.empty() || sale != screen.loaded_sale || plan.delivery.empty()) {
+        warn("此销售单不存在，请重新选择！");
+        screen.focus = "销售单编号";
+        return false;
+    }
+    std::string shortage;
+    const bool ok = run_in_transaction(db, "赠品兑换", [&] { return write_redemption(screen, db, plan, shortage); });
+    if (!ok) {
+        if (!shortage.empty()) warn(shortage);
+        return false;
+    }
+    reset_gift_window(screen);
+    return true;
+}
+
+bool redeem_gifts(GiftScreen& screen, Database& db) {
+    screen.赠品框.clear_rows();
+    if (screen.销售单编号.empty() || screen.所购商品框1.row_count() == 0) return false;
+    return evaluate_gifts(screen, db, gift_process);
+}
+
+} // namespace till
