@@ -1,0 +1,103 @@
+// Returns and gift redemption on a real database: the pay command's shop
+// and folder (tests/till/pay/pay_fixture.h), sales paid through the real
+// pay command, then returned or redeemed through the routines the windows
+// call. Message boxes, questions and input boxes go to the scripted
+// prompter.
+#pragma once
+
+#include "tests/till/pay/pay_fixture.h"
+#include "till/returns/gift_redemption.h"
+#include "till/returns/returns.h"
+#include "till/returns/reversal.h"
+#include "till/returns/sale_lookup.h"
+
+namespace returns_test {
+
+using pay_test::Row;
+using pay_test::num;
+using pay_test::water;
+using pay_test::crisps;
+using pay_test::biscuits;
+using pay_test::umbrella;
+using pay_test::member_number;
+using pay_test::member_name;
+
+class ReturnsFixture : public pay_test::PayFixture {
+protected:
+    void SetUp() override {
+        PayFixture::SetUp();
+        if (HasFatalFailure()) return;
+        pay_with({});
+    }
+
+    // Pays a sale of the lines (with the member when asked) and returns its
+    // checkout number.
+    std::string sold(const std::vector<std::pair<pay_test::Goods, double>>& lines, bool member = false) {
+        till::SaleScreen screen = sale(lines);
+        if (member) attach_member(screen);
+        EXPECT_TRUE(pay(screen));
+        const std::vector<std::string> numbers = checkout_numbers();
+        return numbers.empty() ? std::string() : numbers.back();
+    }
+
+    // The umbrella handed out at the till to the member of the sale, which
+    // makes the member's number known to a return of the sale.
+    void umbrella_for_members(const std::string& gift_stock = "100") {
+        insert("商品", {{"商品编号", umbrella.item},
+                        {"商品名称", umbrella.name},
+                        {"单位", "个"},
+                        {"条形码", umbrella.barcode},
+                        {"分类码", umbrella.category}});
+        for (const char* table : {"shop_num_hp", "shop_num_zp"})
+            insert(table, {{"商品编号", umbrella.item},
+                           {"分仓", db::main_warehouse},
+                           {"条形码", umbrella.barcode},
+                           {"单位", "个"},
+                           {"数量", table == std::string("shop_num_zp") ? gift_stock : "100"}});
+        insert("member_gift", {{"分类码", "HY01"},
+                               {"分类名称", "普通会员"},
+                               {"会员等级", "银卡"},
+                               {"赠品编号", umbrella.item},
+                               {"赠品名称", umbrella.name},
+                               {"分仓", db::main_warehouse},
+                               {"条形码", umbrella.barcode},
+                               {"数量", "1"},
+                               {"销售前台兑换", "Y"}});
+    }
+
+    // The return window after a sale number was typed and Enter pressed.
+    till::ReturnScreen loaded_return(const std::string& sale_number) {
+        till::ReturnScreen screen;
+        till::reset_return_window(screen, db);
+        screen.销售单编号 = sale_number;
+        till::load_sale_for_return(screen, db);
+        return screen;
+    }
+
+    // Sets the quantity of the row of an item through the quantity box.
+    void type_quantity(till::ReturnScreen& screen, const std::string& item, const std::string& typed) {
+        for (int row = 0; row < screen.框.row_count(); ++row)
+            if (screen.框.cell(row, "商品编号") == item) screen.框.set_current_row(row);
+        prompts.answer_text(typed);
+        till::edit_return_quantity(screen, db);
+    }
+
+    double stock(const std::string& table, const std::string& item) {
+        return num(one("select sum([数量]) as [n] from [" + table + "] where " + common::sql_eq(db, "商品编号", item))
+                       .at("n"));
+    }
+    Row member_row() { return one("select * from [会员] where " + common::sql_eq(db, "会员编号", member_number)); }
+    std::string delivery_of(const std::string& sale_number) { return checkout(sale_number).at("货单编号"); }
+    std::vector<std::string> message_texts() const {
+        std::vector<std::string> texts;
+        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
+        return texts;
+    }
+    bool shown(const std::string& text) const {
+        for (const std::string& message : message_texts())
+            if (message.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+} // namespace returns_test

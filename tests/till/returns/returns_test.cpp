@@ -1,0 +1,299 @@
+// The sales return on real databases: loading a settled sale, the limits on
+// what may come back, the posting with its refund and stock-in, a second
+// return of the same sale, the member's points and the gifts offered back.
+#include "tests/till/returns/returns_fixture.h"
+
+namespace returns_test {
+namespace {
+
+using ReturnTest = ReturnsFixture;
+
+TEST_F(ReturnTest, LoadingShowsTheDeliveredLinesWithTheOtherAmountPerUnit) {
+    const std::string sale = sold({{water, 4}, {crisps, 2}});
+    run("update [销售送货明细] set [其他]=2 where [商品编号]='A'");
+    prompts.clear();
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.框.row_count(), 2);
+    EXPECT_EQ(screen.框.cell(0, "商品编号"), "A");
+    EXPECT_EQ(screen.框.cell(0, "数量"), "4");
+    EXPECT_EQ(screen.框.cell(0, "折扣"), "0.5");
+    EXPECT_EQ(screen.框.cell(1, "金额"), "16.00");
+    EXPECT_EQ(screen.loaded_sale, sale);
+    EXPECT_EQ(screen.focus, "框");
+    EXPECT_EQ(screen.框_height, 399);
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(ReturnTest, BadSaleNumbersAreRefusedWithAMessage) {
+    const std::string sale = sold({{water, 1}});
+    run("update [客户结帐] set [状态]='已作废' where " + common::sql_eq(db, "客户结帐单编号", sale));
+    for (const std::string& number : {std::string("NOSUCH"), sale, std::string("x' or '1'='1")}) {
+        SCOPED_TRACE(number);
+        prompts.clear();
+        till::ReturnScreen screen = loaded_return(number);
+        EXPECT_EQ(screen.框.row_count(), 0);
+        EXPECT_TRUE(screen.loaded_sale.empty());
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单不存在，请重新选择！"});
+        // F5 posts nothing.
+        prompts.clear();
+        EXPECT_FALSE(till::post_sales_return(screen, db).ok);
+    }
+    EXPECT_EQ(count("销售退货"), 0);
+}
+
+// Delivered 3; what a return may take, in double precision with the 1e-7 rule.
+TEST_F(ReturnTest, ReturnQuantityAllowedTable) {
+    const std::string sale = sold({{biscuits, 3}});
+    const std::string delivery = delivery_of(sale);
+    struct Case {
+        double returned_before;  // quantity of an earlier return (0: none)
+        double current;
+        int mode;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 3, 0, true},        {0, 3 + 5e-8, 0, true},  {0, 3 + 2e-7, 0, false}, {0, 4, 0, false},
+        {0, 0, 1, true},        {0, 3, 1, false},        {0, 3 - 2e-7, 1, true},  {0, 3 - 5e-8, 1, false},
+        {1, 2, 0, true},        {1, 2.5, 0, false},      {1, 0, 1, true},         {3, 0, 1, false},
+        {3, 0, 0, true},        {3, 1e-6, 0, false},
+    };
+    double stored_return = 0;
+    for (const Case& c : cases) {
+        if (c.returned_before != stored_return) {
+            run("delete from [销售退货]");
+            run("delete from [销售退货明细]");
+            insert("销售退货", {{"销售退货单编号", "R1"}, {"状态", "已锁定"}, {"销售送货单编号", delivery}});
+            insert("销售退货明细", {{"销售退货单编号", "R1"},
+                                    {"商品编号", biscuits.item},
+                                    {"数量", platform::text::number_text(c.returned_before)}});
+            stored_return = c.returned_before;
+        }
+        EXPECT_EQ(till::return_quantity_allowed(db, delivery, c.mode, c.current), c.allowed)
+            << "returned " << c.returned_before << " current " << c.current << " mode " << c.mode;
+    }
+}
+
+// A quantity that single precision cannot tell from the delivered one.
+TEST_F(ReturnTest, LargeQuantitiesCompareInDoublePrecision) {
+    const std::string sale = sold({{water, 1234567.12345}});
+    const std::string delivery = delivery_of(sale);
+    EXPECT_TRUE(till::return_quantity_allowed(db, delivery, 1, 1234567.12344));
+    EXPECT_FALSE(till::return_quantity_allowed(db, delivery, 0, 1234567.12346));
+    EXPECT_TRUE(till::return_quantity_allowed(db, delivery, 0, 1234567.12345));
+}
+
+TEST_F(ReturnTest, TypedQuantitiesMustBeNumbersWithinWhatIsLeft) {
+    const std::string sale = sold({{biscuits, 5}, {water, 2}});
+    till::ReturnScreen screen = loaded_return(sale);
+    struct Case {
+        const char* typed;
+        bool accepted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abc", false, "5"}, {"", false, "5"},  {"0", false, "5"},     {"-1", false, "5"},
+        {"6", false, "5"},   {"3", true, "3"},  {" 4.5 ", true, "4.5"}, {"5.00000005", true, "5.00000005"},
+        {"5.0000002", false, "5.00000005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.clear();
+        type_quantity(screen, biscuits.item, c.typed);
+        EXPECT_EQ(prompts.messages().empty(), c.accepted);
+        EXPECT_EQ(screen.框.cell(0, "数量"), c.shown);
+    }
+    type_quantity(screen, biscuits.item, "2");
+    EXPECT_EQ(screen.框.cell(0, "金额"), "10.00");
+}
+
+TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
+    umbrella_for_members();
+    const std::string sale = sold({{biscuits, 20}}, true);
+    run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',5,'已领取')");
+    const Row before = member_row();
+    EXPECT_DOUBLE_EQ(num(before.at("会员积分")), 10);
+    prompts.clear();
+
+    till::ReturnScreen screen = loaded_return(sale);
+    EXPECT_EQ(screen.销售退货标签6, member_number);
+    EXPECT_EQ(screen.返现, "已返现：6.50");   // the till's 1.50 and the 5.00 above
+    ASSERT_EQ(screen.赠品框.row_count(), 1);
+    EXPECT_EQ(screen.框_height, 299);
+    prompts.answer_number(5).answer_cancel();
+    const till::ReturnPosting posted = till::post_sales_return(screen, db);
+    ASSERT_TRUE(posted.ok);
+
+    // The cash-back question came with the amounts, the gift was offered.
+    ASSERT_GE(prompts.shown().size(), 3u);
+    EXPECT_EQ(prompts.shown()[0].text, "销售单已返现：6.50\r\n退货单应返现：1.50\r\n请输入实际应退回返现额：");
+    EXPECT_EQ(prompts.shown()[1].text, "是否退回赠品[雨伞]");
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：95元"});
+    EXPECT_EQ(prompts.shown().back().caption, "退货信息：");
+
+    const Row refund = checkout(posted.checkout_number);
+    EXPECT_EQ(refund.at("结帐类型"), "销售退货");
+    EXPECT_EQ(refund.at("状态"), "已结帐");
+    EXPECT_EQ(refund.at("货单编号"), posted.return_number);
+    EXPECT_EQ(refund.at("货单状态"), "已锁定");
+    EXPECT_DOUBLE_EQ(num(refund.at("应付帐款")), 100);
+    EXPECT_DOUBLE_EQ(num(refund.at("实收帐款")), 5);
+    const std::vector<std::string> payable{"应付款项", "应付金额", "摘要"};
+    EXPECT_EQ(money_row(of_checkout("客户结帐_tkxm", posted.checkout_number).at(0), payable),
+              (Row{{"应付款项", "退货货款"}, {"应付金额", "100"}, {"摘要", "销售退货单编号：" + posted.return_number}}));
+    const std::vector<std::string> paid{"付款金额", "收付方式"};
+    EXPECT_EQ(money_row(of_checkout("客户结帐_tk", posted.checkout_number).at(0), paid),
+              (Row{{"付款金额", "100"}, {"收付方式", "现金"}}));
+    const std::vector<std::string> receivable{"应收款项", "应收金额", "摘要"};
+    EXPECT_EQ(money_row(of_checkout("客户结帐_skxm", posted.checkout_number).at(0), receivable),
+              (Row{{"应收款项", "退销售已返现款"}, {"应收金额", "5"}, {"摘要", "销售结帐单编号：" + sale}}));
+    EXPECT_EQ(of_checkout("客户结帐_sk", posted.checkout_number).size(), 1u);
+
+    const Row returned = one("select * from [销售退货] where [销售退货单编号]='" + posted.return_number + "'");
+    EXPECT_EQ(returned.at("状态"), "已锁定");
+    EXPECT_EQ(returned.at("销售送货单编号"), delivery_of(sale));
+    EXPECT_EQ(returned.at("备注"), member_number);
+    EXPECT_DOUBLE_EQ(num(returned.at("退货总额")), 100);
+    const Row stock_in = one("select * from [商品入库] where [凭证单号]='" + posted.return_number + "'");
+    EXPECT_EQ(stock_in.at("入库单编号"), posted.stock_in_number);
+    EXPECT_EQ(stock_in.at("状态"), "已入库");
+    EXPECT_EQ(stock_in.at("凭证类型"), "销售退货单");
+    EXPECT_EQ(rows("select * from [商品入库明细] where [入库单编号]='" + posted.stock_in_number + "'").size(), 1u);
+    const Row ledger = one("select * from [jcb_shop_hp] where [流水号]='" + posted.stock_in_number + "'");
+    EXPECT_DOUBLE_EQ(num(ledger.at("入库数量")), 20);
+    EXPECT_DOUBLE_EQ(num(ledger.at("结存数量")), 100);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
+
+    // Points and consumption back where they were; the refused gift stays out.
+    const Row after = member_row();
+    EXPECT_DOUBLE_EQ(num(after.at("会员积分")), 0);
+    EXPECT_DOUBLE_EQ(num(after.at("总消费额")), 0);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 99);
+    EXPECT_EQ(screen.赠品框.row_count(), 0);
+    EXPECT_EQ(screen.返现, "返现额：1.5");
+}
+
+TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
+    const std::string sale = sold({{biscuits, 20}});
+    till::ReturnScreen first = loaded_return(sale);
+    type_quantity(first, biscuits.item, "5");
+    prompts.clear();
+    ASSERT_TRUE(till::post_sales_return(first, db).ok);
+
+    // Loaded again the grid shows the delivery; all 20 exceed what is left.
+    prompts.clear();
+    till::ReturnScreen second = loaded_return(sale);
+    ASSERT_EQ(second.框.row_count(), 1);
+    EXPECT_FALSE(till::post_sales_return(second, db).ok);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
+    EXPECT_EQ(second.框.row_count(), 1);   // the window keeps what was typed
+    prompts.clear();
+    type_quantity(second, biscuits.item, "16");
+    EXPECT_EQ(message_texts().size(), 1u);
+    type_quantity(second, biscuits.item, "15");
+    prompts.clear();
+    ASSERT_TRUE(till::post_sales_return(second, db).ok);
+    EXPECT_EQ(count("销售退货"), 2);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
+
+    // Nothing left: the sale is refused at loading.
+    prompts.clear();
+    till::ReturnScreen third = loaded_return(sale);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
+    EXPECT_TRUE(third.销售单编号.empty());
+    EXPECT_FALSE(till::post_sales_return(third, db).ok);
+}
+
+TEST_F(ReturnTest, ANumberTypedWithoutEnterPostsNothing) {
+    const std::string first_sale = sold({{biscuits, 2}});
+    const std::string other_sale = sold({{water, 2}});
+    till::ReturnScreen screen = loaded_return(first_sale);
+    screen.销售单编号 = other_sale;   // typed, no Enter
+    prompts.clear();
+    EXPECT_FALSE(till::post_sales_return(screen, db).ok);
+    EXPECT_EQ(count("销售退货"), 0);
+    EXPECT_EQ(prompts.messages().size(), 1u);
+}
+
+TEST_F(ReturnTest, AddingGoodsByBarcodeAppendsTheirDeliveredLines) {
+    const std::string sale = sold({{biscuits, 2}, {water, 3}});
+    till::ReturnScreen screen = loaded_return(sale);
+    screen.框.clear_rows();
+    screen.销售商品编号 = water.barcode;
+    till::add_returned_goods(screen, db);
+    ASSERT_EQ(screen.框.row_count(), 1);
+    EXPECT_EQ(screen.框.cell(0, "商品编号"), water.item);
+    prompts.clear();
+    screen.销售商品编号 = "9999";
+    till::add_returned_goods(screen, db);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"没有当前商品的销售记录！"});
+    EXPECT_EQ(screen.框.row_count(), 1);
+}
+
+// Points step U = 10, one point a step, returned amount A = 25.
+TEST_F(ReturnTest, PointsCarryAndBorrowTable) {
+    struct Case {
+        double step, balance, amount;
+        double steps, borrow, rest;
+    };
+    const Case cases[] = {
+        {10, 3, 25, 2, 1, 8}, {10, 7, 25, 2, 0, 2}, {10, 0, 25, 2, 1, 5},
+        {10, 5, 25, 2, 0, 0}, {10, 0, 30, 3, 0, 0}, {10, 9.99, 0.01, 0, 0, 9.98},
+    };
+    for (const Case& c : cases) {
+        const till::PointsReversal r = till::points_reversal(c.step, c.balance, c.amount);
+        EXPECT_DOUBLE_EQ(r.steps, c.steps) << c.balance << "/" << c.amount;
+        EXPECT_DOUBLE_EQ(r.borrow, c.borrow) << c.balance << "/" << c.amount;
+        EXPECT_NEAR(r.rest, c.rest, 1e-9) << c.balance << "/" << c.amount;
+    }
+
+    // On the member row, with the balance carried; and a member without a
+    // points rule keeps the consumption total the sale never raised.
+    run("update [member_jffs] set [积分后余额累加]='Y'");
+    run("update [会员] set [总积分]=50,[会员积分]=50,[总消费额]=300,[最新积分后余额]=3");
+    platform::ui::ListModel lines, gifts;
+    till::sale_lookup::set_columns(lines, {"商品编号", "商品名称", "包装规格", "规格编号", "条形码", "金额"});
+    EXPECT_EQ(till::reverse_member_rewards(db, member_number, "S1", 25, 2, lines, gifts), "0");
+    Row member = member_row();
+    EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 47);
+    EXPECT_DOUBLE_EQ(num(member.at("总积分")), 47);
+    EXPECT_DOUBLE_EQ(num(member.at("最新积分后余额")), 8);
+    EXPECT_DOUBLE_EQ(num(member.at("总消费额")), 275);
+    EXPECT_EQ(member.at("备注"), "银卡");
+
+    run("delete from [member_jffs]");
+    EXPECT_EQ(till::reverse_member_rewards(db, member_number, "S1", 25, 2, lines, gifts), "0");
+    member = member_row();
+    EXPECT_DOUBLE_EQ(num(member.at("总消费额")), 275);
+    EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 47);
+}
+
+TEST_F(ReturnTest, AGiftTakenBackIsBookedOnceWithTheIssuedQuantity) {
+    umbrella_for_members();
+    const std::string sale = sold({{biscuits, 4}}, true);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 99);
+    // The rule changed since the sale: the issued quantity is what comes back.
+    run("update [member_gift] set [数量]=3");
+    till::ReturnScreen first = loaded_return(sale);
+    type_quantity(first, biscuits.item, "1");
+    prompts.clear();
+    prompts.answer_number(0).answer_ok();
+    ASSERT_TRUE(till::post_sales_return(first, db).ok);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", umbrella.item), 100);
+    ASSERT_EQ(first.赠品框.row_count(), 1);
+    EXPECT_EQ(first.赠品框.cell(0, "赠品编号"), umbrella.item);
+    EXPECT_EQ(one("select [退回状态] from [会员赠品明细]").at("退回状态"), "已退回");
+
+    // A later partial return of the same sale never offers it again (the
+    // scripted prompter would fail on an unexpected question).
+    till::ReturnScreen second = loaded_return(sale);
+    type_quantity(second, biscuits.item, "1");
+    prompts.clear();
+    prompts.answer_number(0);
+    ASSERT_TRUE(till::post_sales_return(second, db).ok);
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+}
+
+} // namespace
+} // namespace returns_test

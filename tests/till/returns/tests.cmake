@@ -1,0 +1,8 @@
+# The sales return and the gift redemption on real databases: sales paid
+# through the pay command, then returned or redeemed.
+retail_test(till_returns_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/returns_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/returns_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)
