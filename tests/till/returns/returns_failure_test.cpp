@@ -1,0 +1,129 @@
+// A write that fails anywhere in a return or a redemption leaves nothing
+// behind: triggers make the n-th row written fail; for each n every table is
+// as it was, no success message is shown and the window keeps its lines.
+#include "tests/support/write_faults.h"
+#include "tests/till/returns/returns_fixture.h"
+
+namespace returns_test {
+namespace {
+
+const char* const written_tables[] = {
+    "会员",          "setup_biaodan", "setup_biaodan_z", "销售退货",     "销售退货明细",  "商品入库",
+    "商品入库明细",  "客户结帐",      "客户结帐明细",    "客户结帐_skxm", "客户结帐_sk",   "客户结帐_tkxm",
+    "客户结帐_tk",   "客户结帐_fx",   "shop_num_hp",     "jcb_shop_hp",   "shop_num_zp",   "jcb_shop_zp",
+    "会员赠品",      "会员赠品明细",  "商品赠品",        "商品赠品明细",  "list_log"};
+
+class ReturnFailureTest : public ReturnsFixture {
+protected:
+    void install_faults() {
+        ASSERT_TRUE(testsupport::install_write_faults(
+            db, std::vector<std::string>(std::begin(written_tables), std::end(written_tables))))
+            << db.last_error();
+    }
+    void fail_at(int n) { ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error(); }
+
+    std::string snapshot() {
+        std::string text;
+        for (const db::TableDef& table : db::schema_tables()) {
+            text += "# " + table.name + "\n";
+            for (const Row& row : rows("select * from [" + table.name + "] order by [ID]")) {
+                for (const auto& [column, value] : row) text += column + "=" + value + ";";
+                text += "\n";
+            }
+        }
+        return text;
+    }
+    static std::string grid_text(const platform::ui::ListModel& grid) {
+        std::string text;
+        for (const platform::ui::ListRow& row : grid.rows())
+            for (const std::string& cell : row.cells) text += cell + ";";
+        return text;
+    }
+};
+
+TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
+    umbrella_for_members();
+    const std::string sale = sold({{biscuits, 4}, {water, 2}}, true);
+    run("insert into [客户结帐_ml] ([客户结帐单编号],[抹零金额],[结帐状态]) values ('" + sale + "',0.3,'已结帐')");
+    till::ReturnScreen screen = loaded_return(sale);
+    const std::string lines = grid_text(screen.框);
+    install_faults();
+    if (HasFatalFailure()) return;
+    const std::string before = snapshot();
+
+    int n = 1;
+    for (;; ++n) {
+        ASSERT_LT(n, 200);
+        prompts.clear();
+        error_dialogs.clear();
+        // Cash-back, rounding, and the umbrella offered back: taken.
+        prompts.answer_number(1.5).answer_number(0.3).answer_ok();
+        fail_at(n);
+        const till::ReturnPosting posted = till::post_sales_return(screen, db);
+        fail_at(0);
+        if (posted.ok) break;
+        SCOPED_TRACE("write " + std::to_string(n));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(shown("客户退货操作处理完毕"));
+        EXPECT_FALSE(error_dialogs.empty());
+        EXPECT_EQ(grid_text(screen.框), lines);
+        EXPECT_EQ(screen.赠品框.row_count(), 1);   // still the gifts of the sale
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    // Every table the return writes was reached before it went through.
+    EXPECT_GT(n, 25);
+    EXPECT_TRUE(shown("客户退货操作处理完毕！\r\n实际应付退货帐款："));
+    EXPECT_EQ(count("销售退货"), 1);
+    EXPECT_EQ(one("select [退回状态] from [会员赠品明细]").at("退回状态"), "已退回");
+}
+
+TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
+    umbrella_with_water();
+    run("update [shop_gift] set [销售前台兑换]='N'");
+    insert("member_gift", {{"分类码", "HY01"},
+                           {"分类名称", "普通会员"},
+                           {"会员等级", "银卡"},
+                           {"赠品编号", umbrella.item},
+                           {"赠品名称", umbrella.name},
+                           {"分仓", db::main_warehouse},
+                           {"条形码", umbrella.barcode},
+                           {"数量", "1"},
+                           {"积分兑换", "Y"},
+                           {"需要积分", "1"},
+                           {"扣除积分", "Y"}});
+    const std::string sale = sold({{water, 12}}, true);
+    till::GiftScreen screen;
+    till::reset_gift_window(screen);
+    screen.销售单编号 = sale;
+    till::load_sale_for_gifts(screen, db);
+    till::set_gift_member_box(screen, db, true);
+    screen.会员编号 = member_number;
+    till::sign_in_gift_member(screen, db);
+    ASSERT_EQ(screen.赠品框.row_count(), 2);
+    install_faults();
+    if (HasFatalFailure()) return;
+    const std::string before = snapshot();
+
+    int n = 1;
+    for (;; ++n) {
+        ASSERT_LT(n, 200);
+        prompts.clear();
+        error_dialogs.clear();
+        fail_at(n);
+        const bool redeemed = till::redeem_gifts(screen, db);
+        fail_at(0);
+        if (redeemed) break;
+        SCOPED_TRACE("write " + std::to_string(n));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(error_dialogs.empty());
+        EXPECT_EQ(screen.销售单编号, sale);
+        EXPECT_EQ(screen.所购商品框1.row_count(), 1);
+    }
+    EXPECT_GT(n, 8);
+    EXPECT_EQ(count("会员赠品"), 1);
+    EXPECT_EQ(count("商品赠品"), 1);
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 2);   // 3 points of the sale, 1 paid
+}
+
+} // namespace
+} // namespace returns_test
