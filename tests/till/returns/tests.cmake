@@ -5,5 +5,6 @@ retail_test(till_returns_tests
     ${CMAKE_CURRENT_LIST_DIR}/returns_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/returns_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/returns_failure_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gift_redemption_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)

@@ -1,0 +1,213 @@
+// The gift redemption on real databases: previews write nothing, the
+// redemption deducts once, gift stock shared by two rules, member sign-in,
+// and the sales and goods the window refuses.
+#include "common/cipher.h"
+#include "tests/till/returns/returns_fixture.h"
+
+namespace returns_test {
+namespace {
+
+class GiftRedemptionTest : public ReturnsFixture {
+protected:
+    // Umbrellas for water, left to the redemption window.
+    void umbrella_rules(const std::string& gift_stock, int rules) {
+        umbrella_with_water();
+        run("update [shop_gift] set [销售前台兑换]='N'");
+        run("update [shop_num_zp] set [数量]=" + gift_stock);
+        for (int i = 1; i < rules; ++i)
+            insert("shop_gift", {{"分类码", water.category},
+                                 {"商品编号", water.item},
+                                 {"商品名称", water.name},
+                                 {"商品条码", water.barcode},
+                                 {"商品分仓", db::main_warehouse},
+                                 {"赠品编号", umbrella.item},
+                                 {"赠品名称", umbrella.name},
+                                 {"分仓", db::main_warehouse},
+                                 {"条形码", umbrella.barcode},
+                                 {"数量", "1"}});
+    }
+    void points_gift(const char* points) {
+        insert("member_gift", {{"分类码", "HY01"},
+                               {"分类名称", "普通会员"},
+                               {"会员等级", "银卡"},
+                               {"赠品编号", umbrella.item},
+                               {"赠品名称", umbrella.name},
+                               {"分仓", db::main_warehouse},
+                               {"条形码", umbrella.barcode},
+                               {"数量", "1"},
+                               {"积分兑换", "Y"},
+                               {"需要积分", points},
+                               {"扣除积分", "Y"}});
+    }
+    till::GiftScreen loaded(const std::string& sale) {
+        till::GiftScreen screen;
+        till::reset_gift_window(screen);
+        screen.销售单编号 = sale;
+        till::load_sale_for_gifts(screen, db);
+        return screen;
+    }
+    void sign_in(till::GiftScreen& screen) {
+        till::set_gift_member_box(screen, db, true);
+        screen.会员编号 = member_number;
+        till::sign_in_gift_member(screen, db);
+    }
+};
+
+TEST_F(GiftRedemptionTest, PreviewsWriteNothingAndTheRedemptionDeductsOnce) {
+    umbrella_rules("100", 1);
+    points_gift("6");
+    points_gift("6");
+    const std::string sale = sold({{water, 2}}, true);
+    run("update [会员] set [会员积分]=10,[减积分]=0");
+    const std::string before = one("select count(*) as [n] from [jcb_shop_zp]").at("n");
+    prompts.clear();
+
+    till::GiftScreen screen = loaded(sale);
+    EXPECT_EQ(screen.所购商品框1.row_count(), 1);
+    EXPECT_EQ(screen.分仓, db::main_warehouse);
+    EXPECT_EQ(screen.赠品框.row_count(), 1);   // the goods gift; no member yet
+    sign_in(screen);
+    sign_in(screen);
+    // Goods gift, and one of the two 6-point gifts; the second is refused.
+    ASSERT_EQ(screen.赠品框.row_count(), 2);
+    EXPECT_EQ(screen.赠品框.cell(0, "备注"), "赠品1");
+    EXPECT_TRUE(shown("当前会员积分不足，不能兑换当前赠品[Z1]。"));
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 10);
+    EXPECT_EQ(count("会员赠品"), 0);
+    EXPECT_EQ(one("select count(*) as [n] from [jcb_shop_zp]").at("n"), before);
+
+    ASSERT_TRUE(till::redeem_gifts(screen, db));
+    const Row member = member_row();
+    EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 4);
+    EXPECT_DOUBLE_EQ(num(member.at("减积分")), 6);
+    EXPECT_EQ(member.at("兑换次数"), "1");
+    const Row issue = one("select * from [会员赠品]");
+    EXPECT_EQ(issue.at("状态"), "已兑换");
+    EXPECT_EQ(issue.at("领取方式"), "后台发放");
+    EXPECT_EQ(issue.at("凭证单号"), delivery_of(sale));
+    EXPECT_EQ(count("商品赠品"), 1);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 98);
+    EXPECT_TRUE(screen.销售单编号.empty());   // the window starts afresh
+
+    // The same sale again: both kinds are already redeemed.
+    prompts.clear();
+    till::GiftScreen again = loaded(sale);
+    sign_in(again);
+    EXPECT_EQ(again.赠品框.row_count(), 0);
+    EXPECT_TRUE(shown("此销售单的会员赠品已经兑换，不能重复兑换！"));
+    EXPECT_TRUE(shown("此销售单的商品赠品已经兑换，不能重复兑换！"));
+    EXPECT_FALSE(till::redeem_gifts(again, db) && count("会员赠品") != 1);
+    EXPECT_EQ(count("会员赠品"), 1);
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 4);
+}
+
+TEST_F(GiftRedemptionTest, TwoRulesSharingAShortGiftNeverDriveItBelowZero) {
+    umbrella_rules("1", 2);
+    const std::string sale = sold({{water, 1}});
+    prompts.clear();
+    till::GiftScreen screen = loaded(sale);
+    EXPECT_EQ(screen.赠品框.row_count(), 1);
+    EXPECT_TRUE(shown("当前赠品[Z1]数量不足，不能兑换！"));
+    ASSERT_TRUE(till::redeem_gifts(screen, db));
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 0);
+    EXPECT_EQ(rows("select * from [商品赠品明细]").size(), 1u);
+}
+
+// F5 collects the gifts again from the stock as it is then: a gift another
+// till took meanwhile is refused with its message, and nothing is issued.
+TEST_F(GiftRedemptionTest, GiftStockTakenMeanwhileIsNotIssued) {
+    umbrella_rules("1", 1);
+    const std::string sale = sold({{water, 1}});
+    till::GiftScreen screen = loaded(sale);
+    ASSERT_EQ(screen.赠品框.row_count(), 1);
+    run("update [shop_num_zp] set [数量]=0");   // another till took the last one
+    prompts.clear();
+    till::redeem_gifts(screen, db);
+    EXPECT_TRUE(shown("当前赠品[Z1]数量不足，不能兑换！"));
+    EXPECT_EQ(count("商品赠品"), 0);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 0);
+}
+
+TEST_F(GiftRedemptionTest, CashBackIsShownAndRecordedOnRedemption) {
+    umbrella_rules("100", 1);
+    const std::string sale = sold({{water, 2}, {crisps, 1}}, true);
+    till::GiftScreen screen = loaded(sale);
+    sign_in(screen);
+    EXPECT_TRUE(screen.返现_visible);
+    EXPECT_EQ(screen.销售会员返现, "应返现额：3.00");   // 1.50 for each purchased line
+    ASSERT_TRUE(till::redeem_gifts(screen, db));
+    const Row collected = one("select * from [客户结帐_fx] where " + common::sql_eq(db, "客户结帐单编号", sale));
+    EXPECT_DOUBLE_EQ(num(collected.at("总返现额")), 3);
+    EXPECT_EQ(collected.at("状态"), "已领取");
+}
+
+TEST_F(GiftRedemptionTest, MemberSignInTable) {
+    const std::string sale = sold({{water, 1}});
+    const std::string yesterday = common::sql_date_text(common::add_days(common::now_local(), -1));
+    const std::string tomorrow = common::sql_date_text(common::add_days(common::now_local(), 1));
+    const std::string cipher = common::rc4_encrypt_hex("1234", common::text_cipher_key());
+    struct Case {
+        const char* name;
+        std::string update;              // on the member row
+        std::optional<std::string> password_typed;   // nullopt: no box expected; "" with cancel below
+        bool cancel;
+        bool signed_in;
+        const char* message;
+        const char* status_after;
+    };
+    const Case cases[] = {
+        {"plain", "[会员状态]='正常'", std::nullopt, false, true, "", "正常"},
+        {"locked", "[会员状态]='锁定'", std::nullopt, false, false, "该会员帐号已经锁定，不能使用！", "锁定"},
+        {"expired", "[会员状态]='正常',[使用期限]='Y',[截止日期]='" + yesterday + "'", std::nullopt, false, false,
+         "该会员帐号已经过期，不能使用！", "锁定"},
+        {"not yet expired", "[会员状态]='正常',[使用期限]='Y',[截止日期]='" + tomorrow + "'", std::nullopt, false, true,
+         "", "正常"},
+        {"no limit", "[会员状态]='正常',[使用期限]='N',[截止日期]='" + yesterday + "'", std::nullopt, false, true, "",
+         "正常"},
+        {"right password", "[会员状态]='正常',[会员密码]='" + cipher + "'", std::string("1234"), false, true, "", "正常"},
+        {"wrong password", "[会员状态]='正常',[会员密码]='" + cipher + "'", std::string("4321"), false, false,
+         "会员帐号密码输入错误，请核对后重新输入！", "正常"},
+        {"cancelled password", "[会员状态]='正常',[会员密码]='" + cipher + "'", std::string(), true, false,
+         "会员帐号密码输入错误，请核对后重新输入！", "正常"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("update [会员] set [使用期限]='',[截止日期]=NULL,[会员密码]=''");
+        run("update [会员] set " + c.update);
+        till::GiftScreen screen = loaded(sale);
+        prompts.clear();
+        if (c.cancel) prompts.cancel_input();
+        else if (c.password_typed) prompts.answer_text(*c.password_typed);
+        sign_in(screen);
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_EQ(screen.会员编号.empty(), !c.signed_in);
+        if (*c.message) EXPECT_EQ(message_texts(), std::vector<std::string>{c.message});
+        else EXPECT_TRUE(prompts.messages().empty());
+        EXPECT_EQ(member_row().at("会员状态"), c.status_after);
+    }
+}
+
+TEST_F(GiftRedemptionTest, ReturnedSalesAndGoodsNotOnTheSaleAreRefused) {
+    umbrella_rules("100", 1);
+    const std::string sale = sold({{water, 2}});
+    till::GiftScreen screen = loaded(sale);
+    prompts.clear();
+    screen.商品赠品编号 = crisps.barcode;
+    till::add_purchased_goods(screen, db);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"当前商品不在此销售单购买中，不能进行赠品兑换！"});
+    EXPECT_TRUE(screen.商品赠品编号.empty());
+
+    till::ReturnScreen returned = loaded_return(sale);
+    type_quantity(returned, water.item, "1");
+    prompts.clear();
+    ASSERT_TRUE(till::post_sales_return(returned, db).ok);
+    prompts.clear();
+    till::GiftScreen after = loaded(sale);
+    EXPECT_TRUE(shown("此销售单已经退货，不能进行赠品兑换！"));
+    EXPECT_TRUE(after.销售单编号.empty());
+    EXPECT_FALSE(till::redeem_gifts(after, db));
+    EXPECT_EQ(count("商品赠品"), 0);
+}
+
+} // namespace
+} // namespace returns_test
