@@ -2,6 +2,7 @@
 #include "common/ui/common_windows.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/ui/till_program.h"
+#include "till/returns/ui/return_windows.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
 
     platform::ui::install_qt_platform(application);
     common::install_common_windows();
+    till::install_return_windows();
 
     return till::start_till([] { return QApplication::exec(); });
 }

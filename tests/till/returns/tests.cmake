@@ -8,3 +8,11 @@ retail_test(till_returns_tests
     ${CMAKE_CURRENT_LIST_DIR}/gift_redemption_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
+
+# The two windows offscreen.
+retail_test(till_return_windows_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/returns_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/return_windows_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)

@@ -1,0 +1,170 @@
+// The sales-return and gift-redemption windows offscreen, driven by keys as
+// the cashier drives them: what the lists show, the posting with F5, and the
+// openers the main window runs for F3 and Shift+F7.
+#include "platform/ui/list_view.h"
+#include "platform/ui/picture_button.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/till/returns/returns_fixture.h"
+#include "till/returns/ui/gift_redemption_window.h"
+#include "till/returns/ui/sales_return_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace returns_test {
+namespace {
+
+using platform::ui::ListView;
+
+void press(QWidget* target, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+}
+
+void type_into(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->setText(text);
+    press(box, Qt::Key_Return);
+}
+
+// What a person sees in a list: the shown rows and a cell's text.
+QString shown_cell(ListView* view, int row, const char* title) {
+    const int column = view->list().column_index(title);
+    return view->model()->data(view->model()->index(row, column), Qt::DisplayRole).toString();
+}
+
+bool readable(const QLabel* label) {
+    const QPalette palette = label->palette();
+    return palette.color(label->foregroundRole()) != palette.color(label->backgroundRole());
+}
+
+class ReturnWindowsTest : public ReturnsFixture {};
+
+TEST_F(ReturnWindowsTest, TheReturnWindowLoadsASaleAndPostsItWithF5) {
+    const std::string sale = sold({{biscuits, 3}, {water, 2}});
+    prompts.clear();
+    till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("销售退货"));
+    auto* number_box = window.findChild<QLineEdit*>(QStringLiteral("销售单编号"));
+    auto* lines = window.findChild<ListView*>(QStringLiteral("框"));
+    auto* gifts = window.findChild<ListView*>(QStringLiteral("赠品框"));
+    ASSERT_NE(number_box, nullptr);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(gifts, nullptr);
+    const auto* caption = window.findChild<QLabel*>(QStringLiteral("销售退货标签3"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("销售单号[F6]："));
+    EXPECT_TRUE(readable(caption));
+    const auto* post_button = window.findChild<platform::ui::PictureButton*>(QStringLiteral("销售退货按钮5"));
+    ASSERT_NE(post_button, nullptr);
+    EXPECT_EQ(post_button->text(), QStringLiteral("退货处理[F5]"));
+    EXPECT_FALSE(window.findChild<QLabel*>(QStringLiteral("销售退货单编号"))->text().isEmpty());
+
+    type_into(number_box, QString::fromStdString(sale));
+    ASSERT_EQ(lines->model()->rowCount(), 2);
+    EXPECT_EQ(shown_cell(lines, 0, "商品名称"), QStringLiteral("饼干"));
+    EXPECT_EQ(shown_cell(lines, 1, "数量"), QStringLiteral("2"));
+    EXPECT_EQ(lines->height(), 399);
+    EXPECT_FALSE(gifts->isVisible());
+    EXPECT_TRUE(lines->hasFocus());
+
+    // F3 on the first line: the quantity box; F4 on the second: deleted.
+    prompts.answer_text("1");
+    press(lines, Qt::Key_F3);
+    EXPECT_EQ(shown_cell(lines, 0, "数量"), QStringLiteral("1"));
+    EXPECT_EQ(shown_cell(lines, 0, "金额"), QStringLiteral("5.00"));
+    press(lines, Qt::Key_Down);
+    press(lines, Qt::Key_F4);
+    ASSERT_EQ(lines->model()->rowCount(), 1);
+
+    prompts.clear();
+    press(lines, Qt::Key_F5);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：5元"});
+    EXPECT_EQ(count("销售退货"), 1);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
+}
+
+TEST_F(ReturnWindowsTest, ARefusedReturnKeepsTheWindowOpenWithItsLines) {
+    const std::string sale = sold({{biscuits, 3}});
+    till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    window.show();
+    QApplication::processEvents();
+    auto* number_box = window.findChild<QLineEdit*>(QStringLiteral("销售单编号"));
+    auto* lines = window.findChild<ListView*>(QStringLiteral("框"));
+    type_into(number_box, QString::fromStdString(sale));
+    ASSERT_EQ(lines->model()->rowCount(), 1);
+    // Another number typed without Enter, then F5.
+    number_box->setText(QStringLiteral("OTHER"));
+    prompts.clear();
+    press(number_box, Qt::Key_F5);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(lines->model()->rowCount(), 1);
+    EXPECT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(count("销售退货"), 0);
+    press(number_box, Qt::Key_Escape);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST_F(ReturnWindowsTest, TheGiftWindowShowsTheGiftsAndRedeemsThemWithF5) {
+    umbrella_with_water();
+    run("update [shop_gift] set [销售前台兑换]='N'");
+    const std::string sale = sold({{water, 2}});
+    prompts.clear();
+    till::GiftRedemptionWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("赠品兑换"));
+    auto* number_box = window.findChild<QLineEdit*>(QStringLiteral("销售单编号"));
+    auto* bought = window.findChild<ListView*>(QStringLiteral("所购商品框1"));
+    auto* gifts = window.findChild<ListView*>(QStringLiteral("赠品框"));
+    ASSERT_NE(number_box, nullptr);
+    ASSERT_NE(bought, nullptr);
+    ASSERT_NE(gifts, nullptr);
+    EXPECT_FALSE(window.findChild<QLineEdit*>(QStringLiteral("会员编号"))->isEnabled());
+
+    type_into(number_box, QString::fromStdString(sale));
+    ASSERT_EQ(bought->model()->rowCount(), 1);
+    EXPECT_EQ(shown_cell(bought, 0, "商品名称"), QStringLiteral("矿泉水"));
+    ASSERT_EQ(gifts->model()->rowCount(), 1);
+    EXPECT_EQ(shown_cell(gifts, 0, "商品名称"), QStringLiteral("雨伞"));
+    EXPECT_EQ(shown_cell(gifts, 0, "备注"), QStringLiteral("赠品1"));
+
+    // F1 ticks 会员 and enables the member box.
+    press(number_box, Qt::Key_F1);
+    EXPECT_TRUE(window.findChild<QLineEdit*>(QStringLiteral("会员编号"))->isEnabled());
+
+    press(number_box, Qt::Key_F5);
+    EXPECT_EQ(count("商品赠品"), 1);
+    EXPECT_EQ(bought->model()->rowCount(), 0);
+    EXPECT_TRUE(number_box->text().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ReturnWindowsTest, TheOpenersShowTheWindowsModally) {
+    const std::string sale = sold({{water, 1}});
+    bool opened = false;
+    testsupport::when_modal<till::SalesReturnWindow>([&](till::SalesReturnWindow& window) {
+        opened = true;
+        EXPECT_EQ(window.screen().focus, "");
+        window.reject();
+    });
+    till::open_sales_return_window(db, till::default_inface_colour);
+    EXPECT_TRUE(opened);
+    opened = false;
+    testsupport::when_modal<till::GiftRedemptionWindow>([&](till::GiftRedemptionWindow& window) {
+        opened = true;
+        window.reject();
+    });
+    till::open_gift_redemption_window(db, till::default_inface_colour, nullptr);
+    EXPECT_TRUE(opened);
+}
+
+} // namespace
+} // namespace returns_test
