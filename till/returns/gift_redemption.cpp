@@ -240,6 +240,27 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
     const std::string table = member_table(db);
     const std::string member_where = common::sql_eq(db, "会员编号", member);
 
+    // Redemptions of one sale wait for each other here; what another till
+    // redeemed meanwhile is not handed out twice.
+    platform::db::RecordSet locked =
+        db.query_for_update("select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
+                            " where " + common::sql_eq(db, "客户结帐单编号", sale));
+    if (!locked.is_open()) {
+        returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
+        return false;
+    }
+    locked.close();
+    for (const PlannedIssue& issue : plan.issues) {
+        const char* form = issue.member ? "会员赠品" : "商品赠品";
+        if (common::db_exists(db, common::header_table_of_form(db, form),
+                              common::sql_eq(db, "客户结帐单编号", sale) + " and " +
+                                  common::sql_eq(db, "结帐状态", "已结帐") + " and " +
+                                  common::sql_eq(db, "状态", "已兑换"))) {
+            shortage = std::string("此销售单的") + form + "已经兑换，不能重复兑换！";
+            return false;
+        }
+    }
+
     // The gift stock, under locks, less what earlier documents of this run take.
     std::map<StockKey, double> taken;
     for (const PlannedIssue& issue : plan.issues) {

@@ -394,7 +394,24 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     sale_lookup::set_columns(应付框, {"应付款项", "应付金额", "摘要", "结转状态"});
     sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态"});
 
+    std::string refusal;
     const bool ok = run_in_transaction(db, "销售退货", [&] {
+        // Returns of one delivery wait for each other here, so two tills never
+        // both take what is left of it: the check runs again under the lock.
+        platform::db::RecordSet locked =
+            db.query_for_update("select [状态] from " +
+                                common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
+                                common::sql_eq(db, "销售送货单编号", delivery));
+        if (!locked.is_open()) {
+            returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
+            return false;
+        }
+        locked.close();
+        if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
+            refusal = *refused;
+            return false;
+        }
+
         common::SalesReturnRecord header;
         header.状态 = "已处理";
         header.客户编号 = sale_row.客户编号;
@@ -507,6 +524,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     if (!ok) {
         screen.赠品框 = gifts_before;
         layout_return_grids(screen);
+        if (!refusal.empty()) warn(refusal);
         return result;
     }
     stored.ok = true;

@@ -65,8 +65,8 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
                            std::string& cashback);
 
 // Both steps in one go (in the caller's transaction, else in one of its
-// own): the cash-back figure as number text ("0" when there is none), or
-// nullopt-like empty text when a write failed.
+// own): the cash-back figure as number text ("0" when there is none); the
+// empty text when a write failed and everything was rolled back.
 std::string reverse_member_rewards(Database& db, const std::string& member_number, const std::string& sale_number,
                                    double returned_amount, int decimals, const platform::ui::ListModel& return_grid,
                                    platform::ui::ListModel& gift_grid);

@@ -3,6 +3,9 @@
 // return of the same sale, the member's points and the gifts offered back.
 #include "tests/till/returns/returns_fixture.h"
 
+#include <functional>
+#include <utility>
+
 namespace returns_test {
 namespace {
 
@@ -293,6 +296,33 @@ TEST_F(ReturnTest, AGiftTakenBackIsBookedOnceWithTheIssuedQuantity) {
     ASSERT_TRUE(till::post_sales_return(second, db).ok);
     EXPECT_EQ(prompts.pending(), 0u);
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+}
+
+// Another till returns the same goods while this return asks its questions:
+// the check under the delivery's lock refuses the second one.
+class Interloper : public platform::ui::ScriptedPrompter {
+public:
+    std::function<void()> meanwhile;
+    std::optional<double> input_number(const std::string& prompt, const std::string& caption,
+                                       const std::string& initial, bool integer_only) override {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return ScriptedPrompter::input_number(prompt, caption, initial, integer_only);
+    }
+};
+
+TEST_F(ReturnTest, AReturnPostedMeanwhileIsCountedUnderTheLock) {
+    const std::string sale = sold({{biscuits, 3}});
+    run("insert into [客户结帐_ml] ([客户结帐单编号],[抹零金额],[结帐状态]) values ('" + sale + "',0.2,'已结帐')");
+    till::ReturnScreen mine = loaded_return(sale);
+    till::ReturnScreen theirs = loaded_return(sale);
+    Interloper interloper;
+    const platform::ui::PrompterScope scope(interloper);
+    interloper.answer_number(0.2).answer_number(0.2);
+    interloper.meanwhile = [&] { EXPECT_TRUE(till::post_sales_return(theirs, db).ok); };
+    EXPECT_FALSE(till::post_sales_return(mine, db).ok);
+    EXPECT_EQ(count("销售退货"), 1);
+    EXPECT_EQ(interloper.messages().back().text, "此销售单已经退货，不能重复退货！");
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
 }
 
 } // namespace
