@@ -64,6 +64,8 @@ TEST_F(ReturnWindowsTest, TheReturnWindowLoadsASaleAndPostsItWithF5) {
     ASSERT_NE(post_button, nullptr);
     EXPECT_EQ(post_button->text(), QStringLiteral("退货处理[F5]"));
     EXPECT_FALSE(window.findChild<QLabel*>(QStringLiteral("销售退货单编号"))->text().isEmpty());
+    EXPECT_TRUE(window.background()->rect().contains(lines->geometry()));
+    EXPECT_TRUE(window.background()->rect().contains(post_button->geometry()));
 
     type_into(number_box, QString::fromStdString(sale));
     ASSERT_EQ(lines->model()->rowCount(), 2);
@@ -128,6 +130,9 @@ TEST_F(ReturnWindowsTest, TheGiftWindowShowsTheGiftsAndRedeemsThemWithF5) {
     ASSERT_NE(bought, nullptr);
     ASSERT_NE(gifts, nullptr);
     EXPECT_FALSE(window.findChild<QLineEdit*>(QStringLiteral("会员编号"))->isEnabled());
+    EXPECT_TRUE(window.background()->rect().contains(gifts->geometry()));
+    EXPECT_TRUE(window.background()->rect().contains(
+        window.findChild<QWidget*>(QStringLiteral("赠品兑换按钮7"))->geometry()));
 
     type_into(number_box, QString::fromStdString(sale));
     ASSERT_EQ(bought->model()->rowCount(), 1);

@@ -59,7 +59,7 @@ QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry) {
 }
 
 constexpr int grid_left = 8;
-constexpr int grid_width = 734;
+constexpr int grid_width = 774;
 constexpr int grid_top = 42;
 
 constexpr int button_left(int index) { return 150 + index * 120; }
@@ -89,11 +89,13 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     make_label(panel, "销售退货标签4", QStringLiteral("退货日期："), QRect(462, 12, 66, 18));
     日期 = new QDateEdit(panel);
     日期->setObjectName(QStringLiteral("日期"));
-    日期->setGeometry(0, 0, 0, 0);
-    日期->hide();
-    销售退货日期 = make_label(panel, "销售退货日期", {}, QRect(528, 12, 80, 18));
-    make_label(panel, "销售退货标签5", QStringLiteral("会员编号："), QRect(612, 12, 66, 18));
-    销售退货标签6 = make_label(panel, "销售退货标签6", {}, QRect(678, 12, 70, 18));
+    日期->setGeometry(528, 9, 104, 24);
+    日期->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    // The date as text, which the return is stored with; the box shows it.
+    销售退货日期 = make_label(panel, "销售退货日期", {}, QRect(528, 12, 104, 18));
+    销售退货日期->hide();
+    make_label(panel, "销售退货标签5", QStringLiteral("会员编号："), QRect(640, 12, 66, 18));
+    销售退货标签6 = make_label(panel, "销售退货标签6", {}, QRect(706, 12, 76, 18));
 
     框 = make_list(panel, "框", screen_.框, QRect(grid_left, grid_top, grid_width, 399));
     赠品框 = make_list(panel, "赠品框", screen_.赠品框, QRect(grid_left, 446, grid_width, 0));
@@ -126,6 +128,11 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     platform::ui::centre_on_screen(this);
 
     日期->setDate(QDate(screen_.日期.year, screen_.日期.month, screen_.日期.day));
+    connect(日期, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        screen_.日期 = common::DateTime{date.year(), date.month(), date.day(), 0, 0, 0};
+        screen_.销售退货日期 = common::date_text(screen_.日期);
+        销售退货日期->setText(qs(screen_.销售退货日期));
+    });
     reset_return_window(screen_, 外部数据库);
     showScreen();
 }

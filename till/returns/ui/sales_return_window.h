@@ -28,7 +28,7 @@ class DrawingBoard;
 class SalesReturnWindow : public platform::ui::SkinnedDialog {
     Q_OBJECT
 public:
-    static constexpr int design_width = 760;
+    static constexpr int design_width = 800;
     static constexpr int design_height = 560;
 
     // Connects the window's own database component (a failure ends the
