@@ -16,3 +16,9 @@ retail_test(till_return_windows_tests
     ${CMAKE_CURRENT_LIST_DIR}/return_windows_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
+
+# F3 and Shift+F7 on the main till window of an installed demo shop.
+retail_test(till_return_keys_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_keys_test.cpp
+  LIBS till_ui installer test_support_qt
+  DATABASE)
