@@ -83,11 +83,27 @@ void open_maker_home_page() {
     if (const ShellOpener opener = shell_opener()) opener(maker_home_page());
 }
 
+namespace {
+
+struct ChatClient {
+    ChatEnder end;
+    bool ended = false;
+};
+
+ChatClient& chat_client() {
+    static ChatClient client;
+    return client;
+}
+
+} // namespace
+
+void set_chat_ender(ChatEnder ender) { chat_client() = ChatClient{std::move(ender), false}; }
+
 bool end_chat_client() {
-    static bool ended = false;
-    if (ended) return false;
-    ended = true;
-    platform::ui::prompter().pick("EndVarenChat", {});
+    ChatClient& client = chat_client();
+    if (client.ended) return false;
+    client.ended = true;
+    if (client.end) client.end();
     return true;
 }
 

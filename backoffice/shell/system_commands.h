@@ -43,8 +43,12 @@ void show_help_file();
 std::string maker_home_page();
 void open_maker_home_page();
 
-// The chat client's end. There is no chat client on Linux; it runs once per
-// program however many ways the program ends. True when this call ran it.
+// The chat client's end (the maker's EndVarenChat, which the program
+// installs; installing it arms it anew). It runs once however many ways the
+// program ends - the exit path and the window's destruction both ask for
+// it. True when this call ran it.
+using ChatEnder = std::function<void()>;
+void set_chat_ender(ChatEnder ender);
 bool end_chat_client();
 
 // Sets this machine's session of the signed-in account offline: the

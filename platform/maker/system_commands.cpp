@@ -140,10 +140,6 @@ void register_system_commands() {
         if (db) run_data_initialisation(*db);
         return {};
     });
-    platform::ui::register_picker("EndVarenChat", [](const std::vector<std::string>&) -> std::string {
-        end_varen_chat();
-        return {};
-    });
     platform::ui::register_picker("条码", [](const std::vector<std::string>&) -> std::string {
         BarcodeLabelWindow window(owner());
         platform::ui::centre_on_screen(&window);

@@ -6,7 +6,6 @@
 //   数据备份恢复     (handle, "", "")   the backup and restore window
 //   系统数据初始化   (handle, "", "")   the question, then initialise_business_data
 //   条码             (handle, "", "")   the barcode label window
-//   EndVarenChat     ()                 end_varen_chat
 //
 // The caller checks the rights before it calls.
 #pragma once

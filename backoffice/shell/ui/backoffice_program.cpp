@@ -35,6 +35,7 @@ int start_backoffice(const std::function<int()>& run_event_loop) {
         return QDesktopServices::openUrl(url);
     });
     set_restarter(restart_backoffice);
+    set_chat_ender(platform::maker::end_varen_chat);
 
     common::ProgramStart start;
     start.run_initialisers = run_backoffice_initialisers;
