@@ -22,6 +22,12 @@
  * closed. The host keeps the library loaded until it ends, so a library must
  * not rely on being unloaded after a call.
  *
+ * The host exports its own symbols (it is linked with --export-dynamic), so a
+ * library that links the suite's static platform and common code binds to
+ * the host's copies of it: the connection registry a handle names is the
+ * host's, and attach_connection(connection, db) in the library shares the
+ * host's open connection.
+ *
  * A library declares the entries it answers: it exports
  * RETAIL_MODULE_ENTRIES_SYMBOL, a function that returns a list of entry
  * names ending with a null pointer. For each name in that list it exports a

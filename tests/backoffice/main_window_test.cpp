@@ -190,6 +190,16 @@ TEST_F(MainWindow, APictureOfTheMainWindow) {
     std::filesystem::create_directories(shots);
     const std::string path = shots + "/backoffice-main-window" + (testsupport::is_mariadb() ? "-mariadb" : "") + ".png";
     ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+    // The toolbar's captions stand out from the banner behind them.
+    auto* button = window->toolbar()->findChild<QToolButton*>(QStringLiteral("进货入库"));
+    ASSERT_NE(button, nullptr);
+    const QImage shot = button->grab().toImage();
+    const QColor banner = picture.pixelColor(window->toolbar()->mapTo(window, QPoint(1, 1)));
+    bool readable = false;
+    for (int y = 0; y < shot.height() && !readable; ++y)
+        for (int x = 0; x < shot.width() && !readable; ++x)
+            readable = std::abs(qGray(shot.pixel(x, y)) - qGray(banner.rgb())) > 100;
+    EXPECT_TRUE(readable) << "the toolbar's captions do not stand out from the banner";
     QSet<QRgb> colours;
     for (int y = 0; y < picture.height(); y += 4)
         for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
