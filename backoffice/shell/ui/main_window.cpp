@@ -221,6 +221,8 @@ void BackofficeMainWindow::buildMenus() {
     add(system, "注销", [this] {
         if (!log_off(host_)) return;
         exiting_ = true;
+        时钟3_->stop();
+        end_chat_client();
         platform::ui::end_program(platform::ui::exit_user_stop);
     });
     add(system, "退出", [this] { close(); });
