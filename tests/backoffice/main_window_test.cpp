@@ -24,7 +24,7 @@ namespace {
 
 using namespace backoffice;
 
-class MainWindow : public backofficetest::BackofficeFolder {
+class OfficeMainWindow : public backofficetest::BackofficeFolder {
 protected:
     BackofficeMainWindow* window = nullptr;
 
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(MainWindow, CreationShowsCaptionStatusBarAndStartsTheHeartbeat) {
+TEST_F(OfficeMainWindow, CreationShowsCaptionStatusBarAndStartsTheHeartbeat) {
     open();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("零售通 - 后台管理"));
@@ -73,7 +73,7 @@ TEST_F(MainWindow, CreationShowsCaptionStatusBarAndStartsTheHeartbeat) {
     EXPECT_TRUE(shown_messages().empty());
 }
 
-TEST_F(MainWindow, TheCaptionFallsBackToTheSettingsItems) {
+TEST_F(OfficeMainWindow, TheCaptionFallsBackToTheSettingsItems) {
     ASSERT_TRUE(db.execute("update system_info set [项目值]='零售管理' where [项目]='软件名称'"));
     ASSERT_TRUE(db.execute("update system_info set [项目值]='2.0' where [项目]='版本号'"));
     EXPECT_EQ(main_window_caption(db, "零售通", ""), "零售管理-2.0");
@@ -81,7 +81,7 @@ TEST_F(MainWindow, TheCaptionFallsBackToTheSettingsItems) {
     EXPECT_EQ(main_window_caption(db, "零售通", "后台"), "零售通 - 后台");
 }
 
-TEST_F(MainWindow, MenusAndToolbarAreBuiltAsListed) {
+TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
     open();
     QStringList bar;
     for (QAction* action : window->menuBar()->actions()) bar << action->text();
@@ -112,7 +112,7 @@ TEST_F(MainWindow, MenusAndToolbarAreBuiltAsListed) {
                                   "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
 }
 
-TEST_F(MainWindow, TheLayoutFollowsTheWindowSize) {
+TEST_F(OfficeMainWindow, TheLayoutFollowsTheWindowSize) {
     const MainWindowGeometry small = layout_main_window(780, 588, 540);
     EXPECT_EQ(small.进销_工作台图片框, (Box{0, 76, 776, 440}));
     EXPECT_EQ(small.工作选择_工具条1, (Box{232, 2, 400, 62}));
@@ -131,7 +131,7 @@ TEST_F(MainWindow, TheLayoutFollowsTheWindowSize) {
     EXPECT_EQ(big.sales_panel, (Box{0, 313, 1020, 304}));
 }
 
-TEST_F(MainWindow, TheWorkPanelsGoIntoTheWorkbench) {
+TEST_F(OfficeMainWindow, TheWorkPanelsGoIntoTheWorkbench) {
     int first_pages = 0;
     QPointer<QWidget> purchase, sales;
     set_work_panel_factory([&](QWidget* workbench, platform::db::Database& component) {
@@ -151,7 +151,7 @@ TEST_F(MainWindow, TheWorkPanelsGoIntoTheWorkbench) {
     EXPECT_EQ(purchase->width(), window->workbench()->width());
 }
 
-TEST_F(MainWindow, DecliningTheExitQuestionKeepsTheWindow) {
+TEST_F(OfficeMainWindow, DecliningTheExitQuestionKeepsTheWindow) {
     open();
     prompts.answer_cancel().answer_cancel(); // no backup, no exit
     QCloseEvent event;
@@ -161,7 +161,7 @@ TEST_F(MainWindow, DecliningTheExitQuestionKeepsTheWindow) {
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
-TEST_F(MainWindow, TheHeartbeatChecksTheSessionAgain) {
+TEST_F(OfficeMainWindow, TheHeartbeatChecksTheSessionAgain) {
     open();
     ASSERT_TRUE(db.execute("update system_password set [帐号状态]='锁定' where [登陆名]='管理员'"));
     auto* timer = dynamic_cast<platform::ui::ManualTimer*>(&window->heartbeat());
@@ -170,7 +170,7 @@ TEST_F(MainWindow, TheHeartbeatChecksTheSessionAgain) {
     EXPECT_EQ(shown_messages(), (std::vector<std::string>{"对不起，您的帐号已被锁定，谢谢！"}));
 }
 
-TEST_F(MainWindow, APictureOfTheMainWindow) {
+TEST_F(OfficeMainWindow, APictureOfTheMainWindow) {
     set_work_panel_factory([](QWidget* workbench, platform::db::Database&) {
         auto* purchase = new QLabel(QStringLiteral("进货面板"), workbench);
         auto* sales = new QLabel(QStringLiteral("销货面板"), workbench);
