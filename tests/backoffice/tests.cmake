@@ -24,6 +24,7 @@ retail_test(backoffice_tests
     ${CMAKE_CURRENT_LIST_DIR}/system_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/maker_windows_test.cpp
   LIBS backoffice_ui installer test_support_qt
   DATABASE)
 # The module library binds to the test program's own platform code (the
