@@ -16,9 +16,7 @@ platform::db::Database*& remembered_slot() {
     return database;
 }
 
-} // namespace
-
-void show_message(const std::string& text, int type, bool typed) {
+void show_typed_box(const std::string& text, int type, bool typed, bool topmost) {
     // A message always takes the busy popup away first (its destroy handler
     // enables the window it disabled), even when there is nothing to show.
     ui::close_busy_window();
@@ -41,7 +39,18 @@ void show_message(const std::string& text, int type, bool typed) {
             break;
         }
     }
-    ui::prompter().message(text, caption, icon, true);
+    ui::prompter().message(text, caption, icon, topmost);
+}
+
+} // namespace
+
+void show_message(const std::string& text, int type, bool typed) { show_typed_box(text, type, typed, true); }
+
+void show_module_message(const std::string& text, int type, bool typed) { show_typed_box(text, type, typed, false); }
+
+void show_saved_notice(int type) {
+    if (type == 1) show_message("数据记录保存成功！", message_info, true);
+    else if (type == 2) show_message("数据记录删除成功！", message_info, true);
 }
 
 bool confirm_ok_cancel(platform::db::Database* database, const std::string& question) {

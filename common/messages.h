@@ -15,6 +15,16 @@ enum MessageType { message_info = 0, message_warning = 1, message_error = 2 };
 // information icon and the program title. Always on top, OK only.
 void show_message(const std::string& text, int type = message_info, bool typed = true);
 
+// The message box of the back office's secondary windows (print query,
+// print settings, export): show_message in every respect except that the
+// box does not stay on top of other windows.
+void show_module_message(const std::string& text, int type = message_info, bool typed = true);
+
+// The notice after a record was stored or deleted: type 1 "数据记录保存成功！",
+// type 2 "数据记录删除成功！" (information, typed); any other type shows
+// nothing.
+void show_saved_notice(int type);
+
 // OK/Cancel with the question icon and the program title; true for OK.
 // The component is only remembered (remembered_database).
 bool confirm_ok_cancel(platform::db::Database* database, const std::string& question);

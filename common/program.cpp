@@ -74,4 +74,11 @@ int login_and_open_main_window(const std::function<void()>& open_main_window) {
     return 1;
 }
 
+int start_program(const ProgramStart& start, const std::function<int()>& run_event_loop) {
+    if (start.run_initialisers) start.run_initialisers();
+    if (start.before_login) start.before_login();
+    if (login_and_open_main_window(start.open_main_window) == 0) return 0;
+    return run_event_loop ? run_event_loop() : 0;
+}
+
 } // namespace common

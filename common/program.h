@@ -39,4 +39,17 @@ int& main_connection_address();
 // signed in, 1 when the main window was opened.
 int login_and_open_main_window(const std::function<void()>& open_main_window);
 
+// The start road every program takes: its initialisers (a damaged
+// lib/systeminfo.dat ends the program there), then what must hold before
+// anybody is asked to sign in (the back office's single-instance check; it
+// ends the program itself when it fails), then the login and the main
+// window, then the event loop. Nobody signed in answers 0 at once, without
+// a window; otherwise the answer is what `run_event_loop` returns.
+struct ProgramStart {
+    std::function<void()> run_initialisers;
+    std::function<void()> before_login;
+    std::function<void()> open_main_window;
+};
+int start_program(const ProgramStart& start, const std::function<int()>& run_event_loop);
+
 } // namespace common

@@ -1,20 +1,11 @@
 // tillora: the point-of-sale program.
-#include "common/ui/common_windows.h"
-#include "platform/ui/qt_platform.h"
+#include "common/ui/program_main.h"
 #include "till/checkout/ui/till_program.h"
 #include "till/returns/ui/return_windows.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("tillora"));
-    // The main window is the program: when it is gone, the program ends.
-    application.setQuitOnLastWindowClosed(true);
-
-    platform::ui::install_qt_platform(application);
-    common::install_common_windows();
-    till::install_return_windows();
-
-    return till::start_till([] { return QApplication::exec(); });
+    return common::run_qt_program(argc, argv, "tillora", [](const common::EventLoop& run_event_loop) {
+        till::install_return_windows();
+        return till::start_till(run_event_loop);
+    });
 }

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/reminders.h"
 #include "platform/db/database.h"
@@ -112,10 +113,6 @@ std::string pick_goods_from_list(const std::string& code) {
     return {};
 }
 
-long long split_picker_reply(const std::string& reply, std::string* part2, std::string* part3, std::string* part4) {
-    return common::apply_picker_reply(reply, part2, part3, part4);
-}
-
 void read_stock_row_batch(Database& db, long long row_id, std::string* batch_number,
                           common::DateTime* production_date, common::DateTime* expiry_date) {
     platform::db::RecordSet records = db.query("select * from shop_num_hp where [ID]=" + std::to_string(row_id));
@@ -170,7 +167,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
 
     std::string barcode, spec, batch;
     const long long row_id =
-        split_picker_reply(prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
+        common::split_picker_reply(prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
     read_stock_row_batch(db, row_id, &batch);
 
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));

@@ -27,13 +27,6 @@ void set_goods_pick_list(GoodsPickList window);
 // Opens the goods pick list for the code; the chosen goods number or "".
 std::string pick_goods_from_list(const std::string& code);
 
-// A picker reply split into its parts: 0 when nothing was chosen (an empty
-// reply, "0|||", or a first character "0" or "-"), and then nothing is
-// written; otherwise each given out-text whose part the reply has receives
-// it, and part 1 comes back as an integer.
-long long split_picker_reply(const std::string& reply, std::string* part2 = nullptr, std::string* part3 = nullptr,
-                             std::string* part4 = nullptr);
-
 // Reads the stock row with that [ID] and writes each given output whose
 // field, trimmed, is not empty: [产品批号] as text, [生产日期] and [有效期至]
 // as date-times (a date that cannot be read leaves its output alone).

@@ -171,8 +171,4 @@ void enter_guide_box(SaleScreen& screen, platform::db::Database& db) {
     common::apply_picker_reply(smart_object_reply(db, "业务员", screen.业务员), nullptr, &screen.业务员);
 }
 
-void show_about_box(platform::db::Database& db, const std::string& text1, const std::string& text2) {
-    platform::ui::prompter().pick("AboutUs", {platform::db::publish_connection(db), text1, text2});
-}
-
 } // namespace till

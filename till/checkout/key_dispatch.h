@@ -134,8 +134,4 @@ void enter_customer_box(SaleScreen& screen, platform::db::Database& db);
 void enter_clerk_box(SaleScreen& screen, platform::db::Database& db);
 void enter_guide_box(SaleScreen& screen, platform::db::Database& db);
 
-// The about box AboutUs with the ConnectionHandle of `db` and the two texts;
-// returns when it is closed.
-void show_about_box(platform::db::Database& db, const std::string& text1, const std::string& text2);
-
 } // namespace till

@@ -3,6 +3,7 @@
 #include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/maker_commands.h"
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
@@ -72,24 +73,18 @@ void recompute_sale_totals(SaleScreen& screen) {
 
 // ---- pickers --------------------------------------------------------------------
 
-std::string pick_object(platform::db::Database& db, const std::string& object_name,
-                        const std::optional<std::string>& text2, const std::optional<std::string>& text3) {
-    return platform::ui::prompter().pick(
-        "选择对象", {platform::db::publish_connection(db), object_name, text2.value_or(""), text3.value_or("")});
-}
-
 void choose_clerk(SaleScreen& screen, platform::db::Database& db) {
-    common::apply_picker_reply(pick_object(db, "员工", "", ""), nullptr, &screen.营业员);
+    common::apply_picker_reply(common::pick_object(db, "员工", "", ""), nullptr, &screen.营业员);
     screen.focus = goods_box;
 }
 
 void choose_guide(SaleScreen& screen, platform::db::Database& db) {
-    common::apply_picker_reply(pick_object(db, "业务员", "", ""), nullptr, &screen.业务员);
+    common::apply_picker_reply(common::pick_object(db, "业务员", "", ""), nullptr, &screen.业务员);
     screen.focus = goods_box;
 }
 
 void choose_customer(SaleScreen& screen, platform::db::Database& db) {
-    common::apply_picker_reply(pick_object(db, "客户", "", ""), &screen.客户编号, &screen.客户名称);
+    common::apply_picker_reply(common::pick_object(db, "客户", "", ""), &screen.客户编号, &screen.客户名称);
     screen.focus = goods_box;
 }
 

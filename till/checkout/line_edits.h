@@ -36,12 +36,7 @@ void recompute_sale_totals(SaleScreen& screen);
 
 // ---- pickers --------------------------------------------------------------------
 
-// The object picker 选择对象 with the ConnectionHandle of `db`, the object name
-// and the two texts (empty when omitted). The reply is a PickerReply; empty
-// when nothing was chosen.
-std::string pick_object(platform::db::Database& db, const std::string& object_name,
-                        const std::optional<std::string>& text2 = std::nullopt,
-                        const std::optional<std::string>& text3 = std::nullopt);
+// The object picker is common::pick_object (common/maker_commands.h).
 // 员工 -> 营业员; 业务员 -> 业务员; 客户 -> 客户编号 and 客户名称. A picker
 // closed without a choice leaves the boxes as they are. Focus to 商品编码.
 void choose_clerk(SaleScreen& screen, platform::db::Database& db);

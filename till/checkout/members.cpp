@@ -2,6 +2,7 @@
 
 #include "common/cipher.h"
 #include "common/data_access.h"
+#include "common/maker_commands.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -193,7 +194,7 @@ void choose_member(SaleScreen& screen, platform::db::Database& db) {
     screen.会员编号.clear();
     screen.会员名称.clear();
 
-    common::apply_picker_reply(pick_object(db, "会员", "", ""), &screen.会员编号, &screen.会员名称);
+    common::apply_picker_reply(common::pick_object(db, "会员", "", ""), &screen.会员编号, &screen.会员名称);
     attach_member(screen, db);
 }
 

@@ -56,6 +56,27 @@ INSTANTIATE_TEST_SUITE_P(Table, MessageIconTest,
                                            IconCase{true, 5, MessageIcon::Information, "提示"},
                                            IconCase{true, -1, MessageIcon::Information, "提示"}));
 
+TEST_F(MessagesTest, TheModuleMessageIsTheTypedBoxButNotOnTop) {
+    common::show_module_message("导出失败！", common::message_error, true);
+    common::show_module_message("", common::message_error, true);
+    const auto& shown = only_message();
+    EXPECT_EQ(shown.caption, "错误");
+    EXPECT_EQ(shown.icon, MessageIcon::Error);
+    EXPECT_FALSE(shown.topmost);
+    EXPECT_EQ(busy_closed_at_.size(), 2u);
+}
+
+TEST_F(MessagesTest, TheSavedNoticeSaysWhatWasDone) {
+    for (int type : {0, 1, 2, 3}) common::show_saved_notice(type);
+    ASSERT_EQ(prompter_.shown().size(), 2u);
+    EXPECT_EQ(prompter_.shown()[0].text, "数据记录保存成功！");
+    EXPECT_EQ(prompter_.shown()[1].text, "数据记录删除成功！");
+    for (const auto& shown : prompter_.shown()) {
+        EXPECT_EQ(shown.caption, "提示");
+        EXPECT_EQ(shown.icon, MessageIcon::Information);
+    }
+}
+
 TEST_F(MessagesTest, EmptyTextShowsNothingButClosesTheBusyPopup) {
     common::show_message("", common::message_error, true);
     EXPECT_TRUE(prompter_.shown().empty());

@@ -4,6 +4,7 @@
 #include "tests/till/goods_entry/goods_entry_fixture.h"
 
 #include "common/datetime.h"
+#include "common/maker_commands.h"
 #include "db/demo_shop.h"
 #include "tests/support/pty.h"
 
@@ -466,12 +467,12 @@ TEST_F(GoodsEntryTest, SplitPickerReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         std::string p2 = "a", p3 = "b", p4 = "c";
-        EXPECT_EQ(till::split_picker_reply(c.reply, &p2, &p3, &p4), c.result);
+        EXPECT_EQ(common::split_picker_reply(c.reply, &p2, &p3, &p4), c.result);
         EXPECT_EQ(p2, c.part2);
         EXPECT_EQ(p3, c.part3);
         EXPECT_EQ(p4, c.part4);
     }
-    EXPECT_EQ(till::split_picker_reply("5|x"), 5);
+    EXPECT_EQ(common::split_picker_reply("5|x"), 5);
 }
 
 TEST_F(GoodsEntryTest, ReadStockRowBatchWritesOnlyFieldsThatHoldSomething) {

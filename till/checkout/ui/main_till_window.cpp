@@ -1,6 +1,7 @@
 #include "till/checkout/ui/main_till_window.h"
 
 #include "common/connection.h"
+#include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/program.h"
 #include "common/session.h"
@@ -926,7 +927,7 @@ void MainTillWindow::runCommand(TillCommand command) {
         screen_.focus = goods_box;
         break;
     case C::window_colour: chooseWindowColour(); return;
-    case C::about_box: show_about_box(database_, "", ""); return;
+    case C::about_box: common::show_about_box(database_, "", ""); return;
     case C::cash_out_message: common::show_message("出款", common::message_info, false); return;
     case C::cash_in_message: common::show_message("入款", common::message_info, false); return;
     }

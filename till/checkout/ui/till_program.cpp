@@ -14,9 +14,10 @@ int start_till(const std::function<int()>& run_event_loop) {
     platform::maker::register_maker_pickers();
     set_goods_pick_list(common::pick_goods_from_list);
 
-    common::run_till_initialisers();
-    if (common::login_and_open_main_window([] { open_main_till_window(); }) == 0) return 0;
-    return run_event_loop();
+    common::ProgramStart start;
+    start.run_initialisers = common::run_till_initialisers;
+    start.open_main_window = [] { open_main_till_window(); };
+    return common::start_program(start, run_event_loop);
 }
 
 } // namespace till

@@ -1,0 +1,47 @@
+#include "backoffice/shell/ui/backoffice_program.h"
+
+#include "backoffice/shell/start.h"
+#include "backoffice/shell/system_commands.h"
+#include "backoffice/shell/ui/main_window.h"
+#include "common/program.h"
+#include "common/ui/personal_settings.h"
+#include "platform/maker/maker_pickers.h"
+#include "platform/maker/system_commands.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace backoffice {
+
+bool restart_backoffice() {
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+    release_single_instance();
+    if (QProcess::startDetached(program, QCoreApplication::arguments().mid(1))) return true;
+    // The successor did not start: this copy keeps the lock while it runs.
+    ensure_single_instance();
+    return false;
+}
+
+int start_backoffice(const std::function<int()>& run_event_loop) {
+    platform::maker::register_maker_pickers();
+    platform::maker::register_system_commands();
+    common::install_personal_settings();
+    set_shell_opener([](const std::string& target) {
+        const QString text = QString::fromStdString(target);
+        const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+        return QDesktopServices::openUrl(url);
+    });
+    set_restarter(restart_backoffice);
+    set_chat_ender(platform::maker::end_varen_chat);
+
+    common::ProgramStart start;
+    start.run_initialisers = run_backoffice_initialisers;
+    start.before_login = ensure_single_instance;
+    start.open_main_window = [] { open_backoffice_main_window(); };
+    return common::start_program(start, run_event_loop);
+}
+
+} // namespace backoffice

@@ -1,0 +1,151 @@
+#include "platform/maker/system_commands.h"
+
+#include "platform/db/database.h"
+#include "platform/files/program_folder.h"
+#include "platform/maker/barcode_labels.h"
+#include "platform/maker/maintenance.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/qt_platform.h"
+#include "platform/ui/qt_prompter.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include <optional>
+
+namespace platform::maker {
+
+namespace {
+
+using platform::db::Database;
+using platform::ui::MessageIcon;
+
+BackupFileChooser& chooser() {
+    static BackupFileChooser choose;
+    return choose;
+}
+
+std::optional<Database> attach(const std::vector<std::string>& arguments) {
+    Database db;
+    if (arguments.empty() || !platform::db::attach_connection(arguments[0], db)) {
+        platform::ui::prompter().message("连接数据库服务器失败，请与管理员联系！", "错误", MessageIcon::Error, true);
+        return std::nullopt;
+    }
+    return db;
+}
+
+void tell(const MaintenanceOutcome& outcome) {
+    platform::ui::prompter().message(outcome.message, outcome.ok ? "提示" : "错误",
+                                     outcome.ok ? MessageIcon::Information : MessageIcon::Error, true);
+}
+
+QWidget* owner() {
+    QWidget* window = QApplication::activeModalWidget();
+    return window ? window : QApplication::activeWindow();
+}
+
+std::string qt_file_choice(bool for_backup) {
+    const QString folder = QString::fromStdString(platform::files::program_path("backup"));
+    QDir().mkpath(folder);
+    QString file;
+    if (for_backup) {
+        const QString name = QStringLiteral("/shop-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                             QStringLiteral(".bak");
+        file = QFileDialog::getSaveFileName(owner(), QStringLiteral("数据备份"), folder + name,
+                                            QStringLiteral("备份文件(*.bak);;全部文件(*)"));
+    } else {
+        file = QFileDialog::getOpenFileName(owner(), QStringLiteral("数据恢复"), folder,
+                                            QStringLiteral("备份文件(*.bak);;全部文件(*)"));
+    }
+    return file.toStdString();
+}
+
+std::string choose_file(bool for_backup) {
+    if (const BackupFileChooser choose = chooser()) return choose(for_backup);
+    return qt_file_choice(for_backup);
+}
+
+} // namespace
+
+void end_varen_chat() {}
+
+bool run_backup(Database& db, const std::string& file) {
+    const MaintenanceOutcome outcome = backup_database(db, file);
+    tell(outcome);
+    return outcome.ok;
+}
+
+bool run_restore(Database& db, const std::string& file) {
+    if (!is_backup_for(db, file)) {
+        platform::ui::prompter().message(not_a_backup_text, "错误", MessageIcon::Error, true);
+        return false;
+    }
+    if (!platform::ui::prompter().question_ok_cancel(restore_question, "数据恢复")) return false;
+    const MaintenanceOutcome outcome = restore_database(db, file);
+    tell(outcome);
+    return outcome.ok;
+}
+
+bool run_data_initialisation(Database& db) {
+    if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化")) return false;
+    const MaintenanceOutcome outcome = initialise_business_data(db);
+    tell(outcome);
+    return outcome.ok;
+}
+
+void set_backup_file_chooser(BackupFileChooser choose) { chooser() = std::move(choose); }
+
+BackupRestoreWindow::BackupRestoreWindow(Database& db, QWidget* parent)
+    : SkinnedDialog(parent, platform::ui::layout_skin(320, 140, platform::ui::standard_skin_design())), db_(db) {
+    setTitle(QStringLiteral("数据备份恢复"));
+    QWidget* panel = background();
+    auto* text = new QLabel(QStringLiteral("备份：把当前数据库保存到文件。\n恢复：用备份文件替换当前数据库。"), panel);
+    text->setGeometry(16, 10, 270, 40);
+    备份按钮_ = new QPushButton(QStringLiteral("备份(&B)"), panel);
+    备份按钮_->setObjectName(QStringLiteral("备份按钮"));
+    备份按钮_->setGeometry(60, 64, 90, 26);
+    恢复按钮_ = new QPushButton(QStringLiteral("恢复(&R)"), panel);
+    恢复按钮_->setObjectName(QStringLiteral("恢复按钮"));
+    恢复按钮_->setGeometry(170, 64, 90, 26);
+    connect(备份按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::backup);
+    connect(恢复按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::restore);
+}
+
+void BackupRestoreWindow::backup() {
+    const std::string file = choose_file(true);
+    if (!file.empty()) run_backup(db_, file);
+}
+
+void BackupRestoreWindow::restore() {
+    const std::string file = choose_file(false);
+    if (!file.empty()) run_restore(db_, file);
+}
+
+void register_system_commands() {
+    platform::ui::register_picker("数据备份恢复", [](const std::vector<std::string>& arguments) -> std::string {
+        std::optional<Database> db = attach(arguments);
+        if (!db) return {};
+        BackupRestoreWindow window(*db, owner());
+        platform::ui::centre_on_screen(&window);
+        platform::ui::show_modal(window);
+        return {};
+    });
+    platform::ui::register_picker("系统数据初始化", [](const std::vector<std::string>& arguments) -> std::string {
+        std::optional<Database> db = attach(arguments);
+        if (db) run_data_initialisation(*db);
+        return {};
+    });
+    platform::ui::register_picker("条码", [](const std::vector<std::string>&) -> std::string {
+        BarcodeLabelWindow window(owner());
+        platform::ui::centre_on_screen(&window);
+        platform::ui::show_modal(window);
+        return {};
+    });
+}
+
+} // namespace platform::maker

@@ -1,0 +1,150 @@
+// The maker's stand-ins the back office calls: backup and restore of the
+// shop's database, data initialisation, the password change and barcode
+// labels.
+#include "backoffice_folder.h"
+
+#include "common/cipher.h"
+#include "common/password_change.h"
+#include "platform/maker/barcode_labels.h"
+#include "platform/maker/maintenance.h"
+#include "platform/maker/system_commands.h"
+#include "platform/text/text.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace platform::maker;
+
+class Maintenance : public backofficetest::BackofficeFolder {
+protected:
+    std::string backup_file() { return test_db.folder() + "/shop.bak"; }
+
+    void add_sale(const std::string& number, const std::string& amount) {
+        ASSERT_TRUE(common::db_insert(db, "客户结帐",
+                                      common::sql_values(db, "客户结帐",
+                                                         {{"客户结帐单编号", number}, {"客户名称", "零售普通客户"},
+                                                          {"实收帐款", amount}, {"状态", "已结帐"}})))
+            << db.last_error();
+    }
+    std::vector<std::string> sales() {
+        std::vector<std::string> numbers;
+        platform::db::RecordSet rows = db.query("select [客户结帐单编号],[实收帐款] from 客户结帐 order by [客户结帐单编号]");
+        for (rows.first(); !rows.at_end(); rows.next())
+            numbers.push_back(rows.text("客户结帐单编号") + "=" + platform::text::money_text(rows.number("实收帐款")));
+        return numbers;
+    }
+};
+
+TEST_F(Maintenance, BackupThenRestoreBringsBackTheSale) {
+    add_sale("JZ-001", "88.50");
+    const std::vector<std::string> backed_up = sales();
+    const MaintenanceOutcome backup = backup_database(db, backup_file());
+    ASSERT_TRUE(backup.ok) << backup.message;
+    EXPECT_EQ(backup.message, "数据库已备份到：" + backup_file());
+
+    // Work goes on after the backup: the sale is voided, another one made.
+    ASSERT_TRUE(db.execute("delete from 客户结帐 where [客户结帐单编号]='JZ-001'"));
+    add_sale("JZ-002", "12.00");
+    ASSERT_NE(sales(), backed_up);
+
+    // Cancelling the question changes nothing.
+    prompts.answer_cancel();
+    EXPECT_FALSE(run_restore(db, backup_file()));
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-002=12.00"}));
+
+    prompts.answer_ok();
+    EXPECT_TRUE(run_restore(db, backup_file()));
+    EXPECT_EQ(sales(), backed_up);
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=88.50"}));
+    ASSERT_EQ(prompts.shown().size(), 3u);
+    EXPECT_EQ(prompts.shown()[0].text, restore_question);
+    EXPECT_EQ(prompts.shown()[2].text, "数据库已从备份恢复：" + backup_file());
+    // The connection is still good for work.
+    add_sale("JZ-003", "1.00");
+    EXPECT_EQ(sales().size(), 2u);
+}
+
+TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {
+    add_sale("JZ-001", "5.00");
+    const std::string text = test_db.folder() + "/notes.bak";
+    std::ofstream(text) << "-- retail suite backup: SQLite\nselect 1;\n";
+    // An SQLite database, but not one of ours.
+    const std::string foreign = test_db.folder() + "/other.db";
+    {
+        platform::db::Database other;
+        ASSERT_TRUE(other.open("DRIVER={SQLite3};Database=" + foreign + ";"));
+        ASSERT_TRUE(other.execute("create table t (x integer)"));
+    }
+    for (const std::string& file : {text, foreign, test_db.folder() + "/missing.bak"}) {
+        prompts.clear();
+        EXPECT_FALSE(run_restore(db, file)) << file;
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{not_a_backup_text})) << file;
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+    }
+}
+
+TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
+    add_sale("JZ-001", "5.00");
+    ASSERT_GT(std::stoi(common::db_count(db, "shop_num_hp")), 0);
+    const std::string accounts = common::db_count(db, "system_password");
+    const std::string goods = common::db_count(db, "商品");
+    const std::string forms = common::db_count(db, "setup_biaodan");
+
+    prompts.answer_cancel();
+    EXPECT_FALSE(run_data_initialisation(db));
+    EXPECT_EQ(sales().size(), 1u);
+
+    prompts.answer_ok();
+    EXPECT_TRUE(run_data_initialisation(db));
+    EXPECT_EQ(shown_messages().back(), "系统数据初始化完成！");
+    for (const char* table : {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "shop_num_hp", "jcb_shop_hp", "list_log"})
+        EXPECT_EQ(common::db_count(db, table), "0") << table;
+    EXPECT_EQ(common::db_count(db, "system_password"), accounts);
+    EXPECT_EQ(common::db_count(db, "商品"), goods);
+    EXPECT_EQ(common::db_count(db, "setup_biaodan"), forms);
+}
+
+TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {
+    using common::PasswordChange;
+    const std::string login = db::cashier_login;
+    const std::string old_password = db::cashier_initial_password();
+    const struct {
+        std::string old_password, new_password, repeated;
+        PasswordChange outcome;
+        const char* message;
+    } cases[] = {
+        {"", "x", "x", PasswordChange::old_missing, "请输入用户原密码！"},
+        {"wrong", "x", "x", PasswordChange::old_wrong, "原密码输入不正确，不能修改！"},
+        {old_password, "abc", "ABC", PasswordChange::repeat_differs, "两次输入新密码不相同！"},
+        {old_password, "新密码9", "新密码9", PasswordChange::changed, "密码修改成功！"},
+        {old_password, "y", "y", PasswordChange::old_wrong, "原密码输入不正确，不能修改！"}, // changed now
+    };
+    for (const auto& c : cases) {
+        prompts.clear();
+        EXPECT_EQ(common::change_password(db, login, c.old_password, c.new_password, c.repeated), c.outcome);
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{c.message}));
+    }
+    const std::string stored = common::db_read_field_eq(db, "system_password", "密码", "登陆名", login);
+    EXPECT_EQ(common::rc4_decrypt_hex(stored, common::text_cipher_key()), "新密码9");
+    // An account that does not exist has no password to match.
+    EXPECT_EQ(common::change_password(db, "nobody", "", "a", "a"), PasswordChange::old_missing);
+    EXPECT_EQ(common::change_password(db, "nobody", "x", "a", "a"), PasswordChange::old_wrong);
+}
+
+TEST_F(Maintenance, BarcodeLabelsAreDrawnAndPrinted) {
+    for (const char* code : {"6901234567892", "ABC-123", "00123"}) {
+        const BarcodeDrawing drawing = encode_barcode(code);
+        EXPECT_TRUE(drawing.ok) << code << ": " << drawing.error;
+        EXPECT_GT(drawing.bars.size(), 10u) << code;
+    }
+    EXPECT_FALSE(encode_barcode("").ok);
+    const std::string pdf = test_db.folder() + "/labels.pdf";
+    const platform::print::PrintOutcome printed = print_barcode_labels({"6901234567892", "可乐 330ml", 2}, "PDF:" + pdf);
+    ASSERT_TRUE(printed.ok) << printed.error;
+    EXPECT_EQ(printed.file_path, pdf);
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+} // namespace
