@@ -6,6 +6,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "common/maker_commands.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
@@ -187,7 +188,7 @@ void SalesReturnWindow::dispatchKey(int key, const std::string& source) {
         });
         return;
     case vk_f7:
-        run([&] { add_returned_goods(screen_, db, [&db] { return pick_object(db, "商品", "", ""); }); });
+        run([&] { add_returned_goods(screen_, db, [&db] { return common::pick_object(db, "商品", "", ""); }); });
         return;
     case vk_f8:
         if (screen_.框.row_count() > 0) {
