@@ -1,0 +1,8 @@
+# The till's administration: the shift hand-over with its ledger carry, the
+# cashier details, the settings and password routines, on both engines.
+retail_test(till_admin_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/admin_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/hand_over_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)
