@@ -4,5 +4,6 @@ retail_test(till_admin_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/admin_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/hand_over_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cashier_details_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
