@@ -5,5 +5,6 @@ retail_test(till_admin_tests
     ${CMAKE_CURRENT_LIST_DIR}/admin_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/hand_over_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cashier_details_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
