@@ -35,9 +35,7 @@ double shift_sum(Database& db, const std::string& table, const std::string& logi
                             " and " + t + "." + common::sql_eq(db, "操作员", login) + " and " + m +
                             ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
     if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
-    RecordSet records = db.query(statement);
-    records.first();
-    return to_number(money_text(records.number("total")));
+    return to_number(money_text(to_number(common::db_read_field_sql(db, statement, "total"))));
 }
 
 // The transactions of the hand-over, in one place: `work` runs inside one;
