@@ -140,6 +140,14 @@ TEST_F(AdminWindows, ThePosSettingsBoxesSayWhichBoxTheyClearAndSaveOnF2) {
     press(window.选择框1, Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), window.编辑框_收银机台号);
 
+    // The margin's spin button steps by 0.01.
+    auto* spin = window.findChild<QSpinBox*>(QStringLiteral("编辑框_左边距调节器"));
+    ASSERT_NE(spin, nullptr);
+    spin->stepUp();
+    spin->stepUp();
+    spin->stepDown();
+    EXPECT_EQ(window.编辑框_左边距->text(), QStringLiteral("0.01"));
+
     window.编辑框_收银机台号->setText("5");
     press(window.编辑框_收银机台号, Qt::Key_F11);
     EXPECT_TRUE(window.打印设置选择框4->isChecked());

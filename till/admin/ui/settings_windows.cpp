@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 
 namespace till {
 
@@ -47,6 +48,21 @@ PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::stri
     编辑框_横打长度 = row("打印机横向打印最大长度：", "编辑框_横打长度");
     编辑框_左边距 = row("左边距：", "编辑框_左边距");
     编辑框_顶边距 = row("顶边距：", "编辑框_顶边距");
+    // The margins' spin buttons: each step adds or takes 0.01.
+    int spin_y = y - 52;
+    for (QLineEdit* margin : {编辑框_左边距, 编辑框_顶边距}) {
+        auto* spin = new QSpinBox(p);
+        spin->setObjectName(margin->objectName() + QStringLiteral("调节器"));
+        spin->setGeometry(402, spin_y, 18, 22);
+        spin->setRange(-1000000, 1000000);
+        spin->setFocusPolicy(Qt::NoFocus);
+        connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, [this, margin, spin](int value) {
+            const int before = spin->property("last").toInt();
+            spin->setProperty("last", value);
+            step(margin, value > before ? 0.01 : -0.01);
+        });
+        spin_y += 26;
+    }
     打印设置选择框2 = check(p, "打印设置选择框2", QStringLiteral("打印收银小票[F4]"), QRect(8, y, 190, 22));
     打印设置选择框3 = check(p, "打印设置选择框3", QStringLiteral("自动打开钱箱[F5]"), QRect(200, y, 190, 22));
     y += 26;
@@ -201,14 +217,6 @@ bool PosSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && focus_order_.count(widget)) {
         const auto& [up, down] = focus_order_[widget];
         (key == Qt::Key_Up ? up : down)->setFocus();
-        return true;
-    }
-    if (key == Qt::Key_PageUp && (widget == 编辑框_左边距 || widget == 编辑框_顶边距)) {
-        step(static_cast<QLineEdit*>(widget), 0.01);
-        return true;
-    }
-    if (key == Qt::Key_PageDown && (widget == 编辑框_左边距 || widget == 编辑框_顶边距)) {
-        step(static_cast<QLineEdit*>(widget), -0.01);
         return true;
     }
     const auto toggle = [](QCheckBox* box) { box->setChecked(!box->isChecked()); };
