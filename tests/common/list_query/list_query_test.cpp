@@ -136,6 +136,11 @@ TEST_F(ConfiguredList, TheCatalogueGivesTheColumnsInTheTablesOwnOrder) {
     // table that does not exist has no columns.
     EXPECT_EQ(common::table_column_names(db(), "客户结帐_s", "", names, true), 0);
     EXPECT_TRUE(names.empty());
+    // A closed component opens its own connection from lib/Connect.dat,
+    // the password braced.
+    platform::db::Database closed;
+    EXPECT_EQ(common::table_column_names(closed, "客户结帐_sk", "", names, true), 7);
+    EXPECT_EQ(names.back(), "结转状态");
     // Without the fill flag only the count.
     names = {"kept"};
     EXPECT_EQ(common::table_column_names(db(), "客户结帐明细", "", names, false), 15);

@@ -83,6 +83,8 @@ TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
 }
 
 TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
+    // An empty mark counts as not carried.
+    ASSERT_TRUE(db().execute("update [客户结帐] set [结存状态]='' where [客户结帐单编号]='JZ3'"));
     const till::CarryResult carried = till::carry_forward_shift(db());
     EXPECT_EQ(carried.checkouts, 3);
     EXPECT_EQ(carried.failed, 0);
