@@ -301,7 +301,8 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     }
     const std::string& line_table = form.line_table;
     const std::string& key = request.key_column;
-    const std::string group = role_group_number(db, request.form_name, role);
+    // The group as the documents' numbers begin with it.
+    const std::string group = group_code(role_group_number(db, request.form_name, role));
 
     const std::vector<ConfiguredColumn> configured = configured_list_columns(db, request.form_name);
     if (!request.keep_columns) set_configured_list_columns(list, configured);

@@ -92,6 +92,8 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
         {"J", {"JZ001", "JZ005", "JZ006"}},     // a one-character group too
         {"JZ00", {"JZ001", "JZ005", "JZ006"}},
         {"JZ005", {"JZ005"}},
+        {"JZ005.", {"JZ005"}},                  // numbers begin with the group without its "."
+        {".", {"JZ001", "JZ005", "JZ006"}},     // "." is no group
         {"X", {}},
     };
     for (const Case& c : cases) {
