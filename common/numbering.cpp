@@ -61,14 +61,6 @@ std::string two_digits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-// The group code as numbers and serial rows use it: without its final "."
-// (setup_biaodan_z keeps it that way); "" for no group, "." included.
-std::string group_code(const std::string& group) {
-    if (group.empty() || group == ".") return {};
-    if (group.back() == '.') return group.substr(0, group.size() - 1);
-    return group;
-}
-
 std::string group_where(Database& db, const std::string& business_name, const std::string& group) {
     return sql_eq(db, "业务名称", business_name) + " and " + sql_eq(db, "分组号", group);
 }
@@ -175,6 +167,14 @@ std::optional<long long> advance_serial(Database& db, const std::string& form_na
 }
 
 } // namespace
+
+// The group code as numbers and serial rows use it: without its final "."
+// (setup_biaodan_z keeps it that way); "" for no group, "." included.
+std::string group_code(const std::string& group) {
+    if (group.empty() || group == ".") return {};
+    if (group.back() == '.') return group.substr(0, group.size() - 1);
+    return group;
+}
 
 DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year,
                                        bool month, bool day, const std::string& serial, int digits,

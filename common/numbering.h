@@ -23,6 +23,9 @@ DocumentNumber next_document_number(platform::db::Database& db, const std::strin
 std::optional<long long> advance_document_serial(platform::db::Database& db, const std::string& form_name);
 std::string role_group_number(platform::db::Database& db, const std::string& form_name,
                               const std::optional<std::string>& role = std::nullopt);
+// The group code as document numbers begin with it and serial rows use it:
+// a final "." dropped; "" for no group ("." alone included).
+std::string group_code(const std::string& group);
 std::optional<DateTime> query_server_time(platform::db::Database& db, std::optional<int> kind = std::nullopt);
 std::string read_group_serial(platform::db::Database& db, const std::string& business_name,
                               const std::string& group);
