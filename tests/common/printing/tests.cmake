@@ -1,0 +1,11 @@
+# The report print settings, the paper table and the report template.
+retail_test(report_print_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_settings_test.cpp
+  LIBS common_ui test_support_qt)
+
+# The print-query window and the print settings dialogs over a program
+# folder on a real database; a print is read back with pdftotext.
+retail_test(print_query_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_query_window_test.cpp
+  LIBS common_ui dbschema test_support_qt
+  DATABASE)
