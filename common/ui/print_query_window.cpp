@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/messages.h"
+#include "common/ui/list_export_window.h"
 #include "common/ui/print_settings_dialog.h"
 #include "common/ui/report_printer.h"
 #include "platform/ui/busy_popup.h"
@@ -161,6 +162,7 @@ void PrintQueryWindow::export_print_query() {
     }
     // The print-query window exports nothing for an empty list.
     if (!request_.list || request_.list->row_count() == 0) return;
+    export_list_to_excel(*request_.list, variant_, this);
 }
 
 void PrintQueryWindow::open_print_settings() { run_print_settings_dialog(variant_, {}, this); }

@@ -3,6 +3,7 @@
 // print to PDF read back as text, the preview, and the settings dialog's
 // round trip through sysset.ini.
 #include "common/report_print.h"
+#include "common/ui/list_export_window.h"
 #include "common/ui/print_query_window.h"
 #include "common/ui/print_settings_dialog.h"
 #include "platform/files/ini_file.h"
@@ -10,6 +11,7 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/common/ui/program_home.h"
 #include "tests/support/env_setting.h"
+#include "xlsx_read.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,6 +230,75 @@ TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
     EXPECT_EQ(message_texts(), (std::vector<std::string>{"无打印权限，请咨询网络管理员！", "无导出权限，请咨询网络管理员！"}));
     EXPECT_FALSE(std::filesystem::exists(pdf_));
     EXPECT_FALSE(prompter_.messages().front().topmost);
+}
+
+// ---- export ---------------------------------------------------------------------------------
+
+class ExportTest : public PrintQueryTest {
+protected:
+    void SetUp() override {
+        PrintQueryTest::SetUp();
+        common::set_export_file_chooser([this](QWidget*) -> std::optional<std::string> {
+            ++asked_;
+            return answer_;
+        });
+    }
+    void TearDown() override {
+        common::set_export_file_chooser({});
+        PrintQueryTest::TearDown();
+    }
+    std::optional<std::string> answer_;
+    int asked_ = 0;
+};
+
+TEST_F(ExportTest, ThePrintQueryWindowExportsTheListAsAWorkbook) {
+    answer_ = home_ + "/export.xlsx";
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮2")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    const auto sheet = printing_test::read_sheet(*answer_);
+    EXPECT_EQ(sheet.at("A1").value, "商品编号");
+    EXPECT_EQ(sheet.at("A2").type, "s");
+    EXPECT_EQ(sheet.at("A2").value, "0012");
+    EXPECT_EQ(sheet.at("C2").type, "n");
+    EXPECT_EQ(sheet.at("C2").value, "12.5");
+    EXPECT_EQ(sheet.at("B3").value, "葡萄");
+}
+
+TEST_F(ExportTest, PanelExportsCheckTheRightAndWriteTitlesForAnEmptyList) {
+    answer_ = home_ + "/panel.xlsx";
+    write_user("甲");
+    add_account("甲", "1", "收银");
+    common::export_panel_to_excel(db(), list_);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"无导出权限，请咨询网络管理员！"});
+    EXPECT_EQ(asked_, 0);
+    EXPECT_FALSE(std::filesystem::exists(*answer_));
+
+    prompter_.clear();
+    write_user("打印员");
+    list_.clear_rows();
+    common::export_panel_to_excel(db(), list_);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    EXPECT_EQ(printing_test::read_sheet(*answer_).size(), 3u);
+}
+
+TEST_F(ExportTest, CancelNoColumnsAndAnUnwritableFile) {
+    common::export_panel_to_excel(db(), list_);   // cancelled: nothing
+    EXPECT_TRUE(message_texts().empty());
+
+    platform::ui::ListModel marks_only;
+    marks_only.add_column({"*", {}, 20, 0});
+    marks_only.add_row("1");
+    answer_ = home_ + "/marks.xlsx";
+    common::export_panel_to_excel(db(), marks_only);
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_FALSE(std::filesystem::exists(*answer_));
+
+    answer_ = home_ + "/no/such/folder/list.xlsx";
+    common::export_panel_to_excel(db(), list_);
+    const std::vector<std::string> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("导出失败！", 0), 0u) << shown[0];
 }
 
 // ---- the print settings dialog --------------------------------------------------------
