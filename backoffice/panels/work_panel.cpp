@@ -7,6 +7,7 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace backoffice {
 
@@ -21,12 +22,14 @@ std::string column_of(const std::string& table, const std::string& column) {
 
 // The part after FROM: tables, date range, join and keyword, then the order.
 std::string from_and_where(platform::db::Database& db, const PanelConstants& panel, const PanelCriteria& criteria,
-                           const std::string& header, const std::string& lines) {
+                           const std::string& header, const std::string& lines, const PageWindow* window = nullptr) {
     const std::string date = column_of(header, "订货日期");
     std::string sql = " from " + header + "," + lines + " where " + date +
                       ">=" + db.literal(common::sql_date_text(criteria.from)) + " and " + date +
                       "<=" + db.literal(common::sql_date_text(criteria.to)) + " and " +
                       column_of(lines, panel.key_column) + " = " + column_of(header, panel.key_column);
+    if (window)
+        sql += " and " + date + ">=" + db.literal(window->first_date) + " and " + date + "<=" + db.literal(window->last_date);
     if (!criteria.keyword.empty()) {
         const std::string pattern =
             db.literal("%" + platform::db::escape_like(criteria.keyword) + "%") + platform::db::like_escape_clause(db.engine());
@@ -69,14 +72,55 @@ void lay_out_columns(platform::db::Database& db, platform::ui::ListModel& list, 
     for (const auto& column : columns) list.add_column(column);
 }
 
+// The dates a page of `count` rows after `skip` rows spans, and the rows of
+// the query before the first of them; nullopt when nothing is known of it.
+std::optional<std::pair<PageWindow, long long>> page_window(const PanelState& state, long long skip, long long count) {
+    long long before = 0;
+    std::size_t first = 0;
+    while (first < state.date_rows.size() && before + state.date_rows[first].second <= skip)
+        before += state.date_rows[first++].second;
+    if (first == state.date_rows.size()) return std::nullopt;
+    std::size_t last = first;
+    long long through = before + state.date_rows[first].second;
+    while (through < skip + count && last + 1 < state.date_rows.size()) through += state.date_rows[++last].second;
+    PageWindow window{state.date_rows[first].first, state.date_rows[first].first};
+    for (std::size_t i = first; i <= last; ++i) {
+        window.first_date = std::min(window.first_date, state.date_rows[i].first);
+        window.last_date = std::max(window.last_date, state.date_rows[i].first);
+    }
+    return std::make_pair(window, before);
+}
+
+void read_totals(platform::db::Database& db, const PanelStatements& statements, PanelState& state) {
+    double quantity = 0, amount = 0;
+    state.date_rows.clear();
+    platform::db::RecordSet totals = db.query(statements.totals);
+    for (totals.first(); !totals.at_end(); totals.next()) {
+        quantity += totals.number("总数量");
+        amount += totals.number("总金额");
+        const long long rows = platform::text::to_integer(totals.text("行数"));
+        if (rows > 0) state.date_rows.emplace_back(totals.text("订货日期"), rows);
+    }
+    // Newest first without a keyword, oldest first with one, as the list.
+    std::sort(state.date_rows.begin(), state.date_rows.end());
+    if (state.criteria.keyword.empty()) std::reverse(state.date_rows.begin(), state.date_rows.end());
+    state.total_quantity = platform::text::number_text(platform::text::round_half_away(quantity, 5));
+    state.total_amount = platform::text::number_text(platform::text::round_half_away(amount, 2));
+}
+
 void load_page(platform::db::Database& db, const PanelConstants& panel, PanelState& state,
                platform::ui::ListModel& list, bool new_query) {
-    const PanelStatements statements = panel_statements(db, panel, state.criteria, state.page_start);
+    if (new_query) read_totals(db, panel_statements(db, panel, state.criteria, 0), state);
     if (new_query || list.column_count() <= 1) {
         // The columns come from the statement: its shape, without rows.
         lay_out_columns(db, list, panel_statements(db, panel, state.criteria, 0, 0).list,
                         common::line_table_of_form(db, panel.form));
     }
+    const long long count = panel_page_rows + 1;
+    const auto window = page_window(state, state.page_start, count);
+    const PanelStatements statements =
+        window ? panel_statements(db, panel, state.criteria, state.page_start - window->second, count, &window->first)
+               : panel_statements(db, panel, state.criteria, state.page_start, count);
     common::GridLoadOptions options;
     options.row_picture = -1;
     common::load_grid_from_sql(db, list, statements.list, options);
@@ -86,13 +130,6 @@ void load_page(platform::db::Database& db, const PanelConstants& panel, PanelSta
     for (int r = 0; r < list.row_count(); ++r) list.set_row_title(r, std::to_string(state.page_start + r + 1));
     state.previous_enabled = state.page_start > 0;
     state.rows_through_page = state.page_start + list.row_count();
-
-    if (new_query) {
-        platform::db::RecordSet totals = db.query(statements.totals);
-        totals.first();
-        state.total_quantity = platform::text::number_text(platform::text::to_number(totals.text("总数量")));
-        state.total_amount = platform::text::number_text(platform::text::to_number(totals.text("总金额")));
-    }
 }
 
 } // namespace
@@ -146,7 +183,8 @@ std::string page_clause(platform::db::Database& db, long long count, long long s
 }
 
 PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel,
-                                 const PanelCriteria& criteria, long long skip, long long count) {
+                                 const PanelCriteria& criteria, long long skip, long long count,
+                                 const PageWindow* window) {
     const std::string header = quote_identifier(common::header_table_of_form(db, panel.form));
     const std::string lines = quote_identifier(common::line_table_of_form(db, panel.form));
     std::string select = "select " + lines + ".*," + column_of(lines, "包装规格") + " as " + quote_identifier("规格");
@@ -154,9 +192,12 @@ PanelStatements panel_statements(platform::db::Database& db, const PanelConstant
         select += "," + column_of(header, column) + (alias.empty() ? "" : " as " + quote_identifier(alias));
     const std::string rest = from_and_where(db, panel, criteria, header, lines);
     PanelStatements out;
-    out.list = select + rest + order_clause(criteria, header, lines) + page_clause(db, count, skip);
-    out.totals = "select sum(" + column_of(lines, "数量") + ") as " + quote_identifier("总数量") + ",sum(" +
-                 column_of(lines, "金额") + ") as " + quote_identifier("总金额") + rest;
+    out.list = select + (window ? from_and_where(db, panel, criteria, header, lines, window) : rest) +
+               order_clause(criteria, header, lines) + page_clause(db, count, skip);
+    const std::string date = column_of(header, "订货日期");
+    out.totals = "select " + date + " as " + quote_identifier("订货日期") + ",count(*) as " + quote_identifier("行数") +
+                 ",sum(" + column_of(lines, "数量") + ") as " + quote_identifier("总数量") + ",sum(" +
+                 column_of(lines, "金额") + ") as " + quote_identifier("总金额") + rest + " group by " + date;
     return out;
 }
 

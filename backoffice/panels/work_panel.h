@@ -7,7 +7,9 @@
 // mixes two queries). Pages of 100 rows are cut by the database (the
 // engine's own LIMIT/OFFSET form), one row more is asked for to know whether
 // another page follows. The totals cover the whole query and are read once
-// per query, by a statement without ORDER BY.
+// per query, by a statement without ORDER BY that sums per order date; those
+// per-date row counts let a later page ask only for the order dates it
+// spans, so that the database sorts a few dates' lines, not the whole query.
 #pragma once
 
 #include "common/datetime.h"
@@ -48,14 +50,21 @@ struct PanelCriteria {
 
 struct PanelStatements {
     std::string list;     // with the page clause
-    std::string totals;   // no ORDER BY, no page clause
+    std::string totals;   // rows, quantity and amount per order date; no ORDER BY, no page clause
+};
+
+// The order dates a page spans ("YYYY-MM-DD", both ends included).
+struct PageWindow {
+    std::string first_date;
+    std::string last_date;
 };
 
 // The statements of a page starting after `skip` rows of the query; the
 // list asks for `count` rows (a page and the one that shows another follows).
 PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel,
                                  const PanelCriteria& criteria, long long skip,
-                                 long long count = panel_page_rows + 1);
+                                 long long count = panel_page_rows + 1,
+                                 const PageWindow* window = nullptr);
 // " LIMIT n OFFSET m" in the engine's own form (SQL Server, Oracle and DB2:
 // OFFSET ... FETCH NEXT ...). Access has none: the list filler's own
 // lower-case clause then skips the rows while reading.
@@ -70,6 +79,8 @@ struct PanelState {
     bool next_enabled = false;
     std::string total_quantity = "0.00";
     std::string total_amount = "0.00";
+    // Rows of the query per order date, in the order the list shows them.
+    std::vector<std::pair<std::string, long long>> date_rows;
 };
 
 // A new query from the first page (the 查询 button, Enter in the keyword

@@ -121,6 +121,35 @@ TEST_F(PanelTest, PagesComeFromTheServerAHundredRowsAtATime) {
     }
 }
 
+TEST_F(PanelTest, PagesAcrossManyDatesFollowTheWholeQuerysOrder) {
+    // Orders of one to sixty lines on a dozen dates, some dates shared.
+    const int sizes[] = {37, 1, 60, 12, 45, 3, 28, 50, 9, 14, 33, 7};
+    for (int i = 0; i < 12; ++i)
+        add_purchase_lines(sizes[i], "D" + std::to_string(i) + "-", "2026-03-" + std::to_string(10 + i % 8), "件");
+    for (const std::string& keyword : {std::string(), std::string("件")}) {
+        SCOPED_TRACE("keyword: " + keyword);
+        // The whole query in one statement, as the reference order.
+        const backoffice::PanelStatements all =
+            backoffice::panel_statements(db(), backoffice::purchase_panel(), march(keyword), 0, 100000);
+        std::vector<std::string> expected;
+        platform::db::RecordSet records = db().query(all.list);
+        for (records.first(); !records.at_end(); records.next()) expected.push_back(records.text("ID"));
+        ASSERT_EQ(expected.size(), 299u);
+
+        std::vector<std::string> paged;
+        backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march(keyword));
+        while (true) {
+            for (int r = 0; r < list_.row_count(); ++r) paged.push_back(std::to_string(list_.item(r)));
+            if (!state_.next_enabled) break;
+            backoffice::panel_next_page(db(), backoffice::purchase_panel(), state_, list_);
+        }
+        EXPECT_EQ(paged, expected);
+        backoffice::panel_previous_page(db(), backoffice::purchase_panel(), state_, list_);
+        EXPECT_EQ(std::to_string(list_.item(0)), expected[100]);
+        EXPECT_EQ(state_.total_quantity, "299");
+    }
+}
+
 TEST_F(PanelTest, StatementsQuoteTheKeywordAndTotalsHaveNoOrder) {
     add_purchase_lines(2);
     add_purchase_lines(1, "Q", "2026-03-06", "百分之50%_折'扣");
