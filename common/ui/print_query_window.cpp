@@ -112,6 +112,8 @@ void PrintQueryWindow::on_print_query_created() {
     fill_print_template(request_.list ? *request_.list : no_rows, table_, request_.title, request_.subtitle);
     show_table();
     show_print_message(variant_, "");
+    // The popup of this window itself, also where no message hooks are installed.
+    if (variant_ == PrintVariant::saleslib) platform::ui::close_busy_popup();
 }
 
 void PrintQueryWindow::show_table() {

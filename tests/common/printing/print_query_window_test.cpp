@@ -232,6 +232,21 @@ TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
     EXPECT_FALSE(prompter_.messages().front().topmost);
 }
 
+TEST_F(PrintQueryTest, TheSalesLibrarysWindowSaysItsMessagesOnTop) {
+    set_print_key("PrintBefView", "1");
+    testsupport::when_modal<QPrintPreviewDialog>([](QPrintPreviewDialog& dialog) { dialog.reject(); });
+    common::PrintQueryWindow window(request(), PrintVariant::saleslib);
+    // The please-wait window of the filling is gone and 关闭 works again.
+    EXPECT_TRUE(child<QPushButton>(window, "按钮1")->isEnabled());
+    child<QPushButton>(window, "按钮3")->click();
+    EXPECT_TRUE(message_texts().empty());
+
+    set_print_key("PrintBefView", "0");
+    child<QPushButton>(window, "按钮3")->click();
+    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    EXPECT_TRUE(prompter_.messages().front().topmost);
+}
+
 // ---- export ---------------------------------------------------------------------------------
 
 class ExportTest : public PrintQueryTest {
