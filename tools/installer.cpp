@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/data_files.h"
+#include "common/report_print.h"
 #include "db/demo_shop.h"
 #include "db/installation_data.h"
 #include "db/schema.h"
@@ -138,6 +139,14 @@ InstallResult write_folder(const InstallOptions& o, const std::string& kind) {
     const std::string tableprintset = path_in(o.program_folder, "tableprintset.ini");
     if (!fs::exists(tableprintset) && !std::ofstream(tableprintset, std::ios::app))
         return failed("cannot write " + tableprintset);
+    // The print-query window's report template; a shop's own one stays.
+    const fs::path report_template = fs::path(o.program_folder) / "cll/form_templet/Repfor/wisemodel.grd";
+    if (!fs::exists(report_template)) {
+        std::error_code error;
+        fs::create_directories(report_template.parent_path(), error);
+        std::ofstream out(report_template);
+        if (!(out << common::default_print_template())) return failed("cannot write " + report_template.string());
+    }
     return {};
 }
 

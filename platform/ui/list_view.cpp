@@ -250,6 +250,10 @@ ListView::ListView(QWidget* parent, Look look) : QTableView(parent), items_(new 
     connect(items_, &ListItemModel::structureChanged, this, [this] {
         applyColumns();
         applyCurrentRow();
+        // A batch reports its end as one reset, which may also carry a
+        // change of visibility or font made while it ran (the grid loader
+        // hides the list while it fills it).
+        applyAppearance();
     });
     connect(items_, &ListItemModel::appearanceChanged, this, [this] { applyAppearance(); });
     connect(items_, &ListItemModel::listModelDestroyed, this, [this] { attach(&own_); });

@@ -68,7 +68,12 @@ TEST_F(SchemaOnDatabase, EveryUniqueIndexRefusesADuplicateAndPlainOnesDoNot) {
             // the table gets a fresh value each time, so only this index decides.
             auto row = [&] {
                 std::vector<std::pair<std::string, std::string>> values;
-                for (const auto& c : ix.columns) values.emplace_back(c, "K");
+                // A value each column's type takes (a date column takes no "K").
+                for (const auto& c : ix.columns) {
+                    const db::ColumnDef* column = t.column(c);
+                    const bool date = column && column->type == db::ColumnType::Date;
+                    values.emplace_back(c, date ? "2009-03-07" : "K");
+                }
                 for (const auto& other : t.indexes)
                     if (&other != &ix && other.unique)
                         for (const auto& c : other.columns)

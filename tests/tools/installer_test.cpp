@@ -3,6 +3,7 @@
 #include "common/cipher.h"
 #include "common/connection.h"
 #include "common/data_files.h"
+#include "common/report_print.h"
 #include "db/installation_data.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
@@ -153,6 +154,11 @@ TEST_F(Installer, WritesTheTillsDefaultSettings) {
     // Empty posstorer means the first warehouse; the key is left out.
     EXPECT_EQ(platform::files::ini_read(file("sysset.ini"), "possale", "posstorer", "<missing>"), "<missing>");
     EXPECT_TRUE(fs::exists(file("tableprintset.ini")));
+    // The shipped report template is one the print-query window reads.
+    common::ReportTable report;
+    const ProgramHome home(folder_);
+    EXPECT_FALSE(common::load_print_template(report, common::print_template_path));
+    EXPECT_EQ(report.header_row, 2);
 }
 
 TEST_F(Installer, InstallingAgainKeepsSettingsAndTheErrorLog) {

@@ -177,6 +177,15 @@ TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn)
     view->list().set_visible(true);
     EXPECT_FALSE(view->isHidden());
 
+    // Hidden before a batch and shown again inside it, as the grid loader
+    // fills a list: the view shows once the batch ends.
+    view->list().set_visible(false);
+    {
+        ListModel::Batch batch(view->list());
+        view->list().set_visible(true);
+    }
+    EXPECT_FALSE(view->isHidden());
+
     {
         ListModel::Batch batch(view->list());
         view->list().clear_rows();

@@ -1,0 +1,154 @@
+#include "backoffice/panels/work_panel_widget.h"
+
+#include "common/report_print.h"
+#include "common/ui/list_export_window.h"
+#include "common/ui/print_query_window.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace backoffice {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+common::DateTime from_qdate(const QDate& date) {
+    common::DateTime value;
+    value.year = date.year();
+    value.month = date.month();
+    value.day = date.day();
+    return value;
+}
+
+QPushButton* make_button(QWidget* parent, const std::string& name, const char* caption, const char* tip) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(qt(name));
+    if (tip) button->setToolTip(QString::fromUtf8(tip));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+common::DateTime WorkPanel::initial_from() {
+    const QDate today = QDate::currentDate();
+    return from_qdate(QDate(today.year(), today.month(), 1));
+}
+
+WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QWidget* parent)
+    : QWidget(parent), panel_(panel), db_(db) {
+    const std::string& p = panel_.prefix;
+    bar_ = new QFrame(this);
+    bar_->setObjectName(qt(p + "底图片框1"));
+    previous_ = make_button(bar_, p + "上一页", "上一页", nullptr);
+    next_ = make_button(bar_, p + "下一页", "下一页", nullptr);
+    const QDate today = QDate::currentDate();
+    from_ = new QDateEdit(QDate(today.year(), today.month(), 1), bar_);
+    from_->setObjectName(qt(p + "日期框1"));
+    from_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    from_->setCalendarPopup(true);
+    auto* between = new QLabel(QStringLiteral("至"), bar_);
+    between->setObjectName(qt(p + "标签1"));
+    to_ = new QDateEdit(today, bar_);
+    to_->setObjectName(qt(p + "日期框2"));
+    to_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    to_->setCalendarPopup(true);
+    keyword_ = new QLineEdit(bar_);
+    keyword_->setObjectName(qt(p + "关键字"));
+    keyword_->installEventFilter(this);
+    query_ = make_button(bar_, p + "超级按钮1", "查询", "查询数据");
+    export_ = make_button(bar_, p + "超级按钮2", "导出", "导出到EXCEL");
+    print_ = make_button(bar_, p + "超级按钮3", "打印", "打印数据");
+    totals_ = new QFrame(bar_);
+    totals_->setObjectName(qt(panel_.totals_prefix + "图片框1"));
+    quantity_ = new QLabel(QStringLiteral("0.00"), totals_);
+    quantity_->setObjectName(qt(panel_.totals_prefix + "数量标签1"));
+    amount_ = new QLabel(QStringLiteral("0.00"), totals_);
+    amount_->setObjectName(qt(panel_.totals_prefix + "金额标签1"));
+    auto* totals_layout = new QHBoxLayout(totals_);
+    totals_layout->setContentsMargins(0, 0, 0, 0);
+    totals_layout->addWidget(quantity_);
+    totals_layout->addWidget(amount_);
+
+    auto* bar_layout = new QHBoxLayout(bar_);
+    bar_layout->setContentsMargins(4, 2, 12, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{previous_, next_, from_, between, to_, keyword_, query_,
+                                                      export_, print_})
+        bar_layout->addWidget(w);
+    bar_layout->addStretch(1);
+    bar_layout->addWidget(totals_);
+
+    view_ = new platform::ui::ListView(this);
+    view_->setObjectName(qt(p + "框"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(view_, 1);
+
+    connect(query_, &QPushButton::clicked, this, &WorkPanel::startQuery);
+    connect(next_, &QPushButton::clicked, this, &WorkPanel::nextPage);
+    connect(previous_, &QPushButton::clicked, this, &WorkPanel::previousPage);
+    connect(export_, &QPushButton::clicked, this, &WorkPanel::exportList);
+    connect(print_, &QPushButton::clicked, this, &WorkPanel::printList);
+    showState();
+}
+
+PanelCriteria WorkPanel::criteria_from_boxes() const {
+    PanelCriteria criteria;
+    criteria.from = from_qdate(from_->date());
+    criteria.to = from_qdate(to_->date());
+    criteria.keyword = keyword_->text().toStdString();
+    return criteria;
+}
+
+void WorkPanel::startQuery() {
+    panel_query(db_, panel_, state_, list(), criteria_from_boxes());
+    showState();
+}
+
+void WorkPanel::nextPage() {
+    panel_next_page(db_, panel_, state_, list());
+    showState();
+}
+
+void WorkPanel::previousPage() {
+    panel_previous_page(db_, panel_, state_, list());
+    showState();
+}
+
+void WorkPanel::printList() {
+    if (list().row_count() == 0) return;
+    common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_, list()), list(),
+                             common::PrintVariant::backoffice, window());
+}
+
+void WorkPanel::exportList() { common::export_panel_to_excel(db_, list(), window()); }
+
+void WorkPanel::showState() {
+    previous_->setEnabled(state_.previous_enabled);
+    next_->setEnabled(state_.next_enabled);
+    quantity_->setText(qt(state_.total_quantity));
+    amount_->setText(qt(state_.total_amount));
+}
+
+bool WorkPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keyword_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            startQuery();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace backoffice

@@ -1,0 +1,56 @@
+#include "common/ui/list_export_window.h"
+
+#include "common/list_export.h"
+#include "common/messages.h"
+#include "platform/ui/busy_popup.h"
+#include "platform/ui/core/list_model.h"
+
+#include <QFileDialog>
+
+namespace common {
+
+namespace {
+
+ExportFileChooser& chooser_store() {
+    static ExportFileChooser chooser;
+    return chooser;
+}
+
+std::optional<std::string> ask_file_name(QWidget* parent) {
+    if (chooser_store()) return chooser_store()(parent);
+    QFileDialog dialog(parent, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.xlsx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void run_export(const platform::ui::ListModel& list, QWidget* parent,
+                const std::function<void(const std::string&)>& say) {
+    const std::optional<std::string> path = ask_file_name(parent);
+    if (!path || path->empty()) return;
+    if (list.column_count() <= 1) return;
+    platform::ui::show_busy_window();
+    std::string error;
+    if (write_list_workbook(list, *path, error)) say("导出完毕！");
+    else say("导出失败！\r\n" + error);
+}
+
+} // namespace
+
+void set_export_file_chooser(ExportFileChooser chooser) { chooser_store() = std::move(chooser); }
+
+void export_list_to_excel(const platform::ui::ListModel& list, PrintVariant variant, QWidget* parent) {
+    run_export(list, parent, [variant](const std::string& text) { show_print_message(variant, text, message_info, true); });
+}
+
+void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent) {
+    if (!user_has_right(db, "导出", PrintVariant::backoffice)) {
+        show_message("无导出权限，请咨询网络管理员！", message_info, true);
+        return;
+    }
+    run_export(list, parent, [](const std::string& text) { show_message(text, message_info, true); });
+}
+
+} // namespace common

@@ -1,0 +1,334 @@
+#include "common/ui/report_printer.h"
+
+#include "platform/files/program_folder.h"
+#include "platform/print/printer.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace common {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// 0.1 mm per typographic point.
+constexpr double units_per_point = 3.5278;
+constexpr double row_spacing = 1.8;
+constexpr double title_enlarge = 1.6;
+
+bool looks_numeric(const std::string& text) {
+    if (text.empty()) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digits = true;
+        else if (text[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+struct Page {
+    int number = 0;              // 1-based position in the whole report
+    bool with_titles = false;
+    std::vector<int> rows;       // data rows (indices into table.rows)
+    int fill = 0;                // blank rows that fill the last page
+};
+
+struct Layout {
+    double scale = 1;            // drawing scale
+    double paper_width = 0;      // 0.1 mm
+    double paper_height = 0;
+    double title_height = 0;     // of one title row, table units
+    double row_height = 0;
+    double table_width = 0;
+    std::vector<Page> pages;     // the selected pages
+};
+
+double table_width(const ReportTable& table) {
+    double width = 0;
+    for (int w : table.column_widths) width += w;
+    return width;
+}
+
+Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+    Layout layout;
+    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    layout.paper_width = paper.width() * 10;
+    layout.paper_height = paper.height() * 10;
+    layout.table_width = table_width(table);
+    const double printable_width = std::max(10.0, layout.paper_width - settings.left_margin - settings.right_margin);
+    const double fit = layout.table_width > 0 ? printable_width / layout.table_width : 1;
+    if (settings.scale == -1) layout.scale = fit;
+    else if (settings.scale == -2) layout.scale = std::min(1.0, fit);
+    else if (settings.scale > 0) layout.scale = settings.scale / 100.0;
+    layout.row_height = table.font_size * units_per_point * row_spacing;
+    layout.title_height = layout.row_height * title_enlarge;
+
+    const double available =
+        std::max(layout.row_height, (layout.paper_height - settings.top_margin - settings.bottom_margin) / layout.scale);
+    double titles = 0;
+    for (int r = 0; r < table.header_row; ++r)
+        titles += table.rows[static_cast<std::size_t>(r)].style == ReportRowStyle::title ? layout.title_height
+                                                                                          : layout.row_height;
+
+    // The data rows in the line range.
+    std::vector<int> data;
+    const int first_data = table.header_row + 1;
+    const int data_count = table.data_row_count();
+    int from = 1, to = data_count;
+    if (settings.range_mode == 2) {
+        from = std::max(1, settings.range_begin);
+        if (settings.range_end > 0) to = std::min(data_count, settings.range_end);
+    }
+    for (int n = from; n <= to; ++n) data.push_back(first_data + n - 1);
+
+    std::vector<Page> all;
+    std::size_t next = 0;
+    do {
+        Page page;
+        page.number = static_cast<int>(all.size()) + 1;
+        page.with_titles = all.empty();
+        const double room = available - (page.with_titles ? titles : 0) - layout.row_height;
+        int capacity = settings.lines_per_page > 0 ? settings.lines_per_page
+                                                    : static_cast<int>(std::floor(room / layout.row_height + 1e-9));
+        capacity = std::max(1, capacity);
+        while (next < data.size() && static_cast<int>(page.rows.size()) < capacity) page.rows.push_back(data[next++]);
+        if (next >= data.size() && settings.auto_fill == 1) page.fill = capacity - static_cast<int>(page.rows.size());
+        all.push_back(std::move(page));
+    } while (next < data.size());
+
+    for (const Page& page : all) {
+        if (settings.range_mode == 1) {
+            if (page.number < settings.range_begin) continue;
+            if (settings.range_end > 0 && page.number > settings.range_end) continue;
+        }
+        if (settings.page_mode == 1 && page.number % 2 == 0) continue;
+        if (settings.page_mode == 2 && page.number % 2 == 1) continue;
+        layout.pages.push_back(page);
+    }
+    return layout;
+}
+
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, QPrinter& printer, const ReportTable& table, const ReportPrintSettings& settings,
+                const Layout& layout)
+        : painter_(painter), table_(table), settings_(settings), layout_(layout) {
+        const double dpi = printer.resolution() > 0 ? printer.resolution() : 1200;
+        device_per_unit_ = dpi / 254.0;
+    }
+
+    void page(const Page& page) {
+        y_ = 0;
+        if (page.with_titles)
+            for (int r = 0; r < table_.header_row; ++r) spanned(table_.rows[static_cast<std::size_t>(r)]);
+        if (table_.header_row >= 0) cells(table_.rows[static_cast<std::size_t>(table_.header_row)], true);
+        for (int r : page.rows) cells(table_.rows[static_cast<std::size_t>(r)], false);
+        const ReportRow blank{ReportRowStyle::data, {}};
+        for (int k = 0; k < page.fill; ++k) cells(blank, false);
+        page_number(page);
+    }
+
+private:
+    double x_device(double x) const { return (settings_.left_margin + x * layout_.scale) * device_per_unit_; }
+    double y_device(double y) const { return (settings_.top_margin + y * layout_.scale) * device_per_unit_; }
+    double length(double units) const { return units * layout_.scale * device_per_unit_; }
+
+    QFont font(double enlarge, bool bold) const {
+        QFont font;
+        font.setFamilies({qt(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei", "DejaVu Sans"});
+        font.setPointSizeF(std::max(1.0, table_.font_size * enlarge * layout_.scale));
+        font.setBold(bold);
+        return font;
+    }
+
+    void spanned(const ReportRow& row) {
+        const bool title = row.style == ReportRowStyle::title;
+        const double height = title ? layout_.title_height : layout_.row_height;
+        std::string text;
+        for (const std::string& cell : row.cells)
+            if (!cell.empty()) text += (text.empty() ? "" : " ") + cell;
+        if (row.style == ReportRowStyle::plain) {
+            cells(row, false);
+            return;
+        }
+        painter_.setFont(font(title ? title_enlarge : 1.0, title));
+        const QRectF box(x_device(0), y_device(y_), length(layout_.table_width), length(height));
+        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt(text));
+        y_ += height;
+    }
+
+    void cells(const ReportRow& row, bool header) {
+        painter_.setFont(font(1.0, header));
+        double x = 0;
+        for (std::size_t c = 0; c < table_.column_widths.size(); ++c) {
+            const double width = table_.column_widths[c];
+            if (width <= 0) continue;
+            const QRectF box(x_device(x), y_device(y_), length(width), length(layout_.row_height));
+            if (settings_.auto_add_line == 1) painter_.drawRect(box);
+            const std::string text = c < row.cells.size() ? row.cells[c] : std::string();
+            const double pad = length(8);
+            const QRectF inner = box.adjusted(pad, 0, -pad, 0);
+            Qt::Alignment align = Qt::AlignVCenter;
+            align |= header ? Qt::AlignHCenter : (looks_numeric(text) ? Qt::AlignRight : Qt::AlignLeft);
+            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt(text));
+            x += width;
+        }
+        y_ += layout_.row_height;
+        if (header && settings_.auto_add_line != 1)
+            painter_.drawLine(QPointF(x_device(0), y_device(y_)), QPointF(x_device(x), y_device(y_)));
+    }
+
+    void page_number(const Page& page) {
+        const int position = settings_.page_number;
+        if (position < 1 || position > 6) return;
+        painter_.setFont(font(1.0, false));
+        const QString text = QString::number(settings_.first_page_number + page.number - 1);
+        const double left = settings_.left_margin * device_per_unit_;
+        const double width = (layout_.paper_width - settings_.left_margin - settings_.right_margin) * device_per_unit_;
+        const double band = std::max(30.0, table_.font_size * units_per_point * row_spacing) * device_per_unit_;
+        const double top = position <= 3 ? std::max(0.0, settings_.top_margin * device_per_unit_ - band)
+                                         : (layout_.paper_height - settings_.bottom_margin) * device_per_unit_;
+        const int column = (position - 1) % 3;
+        const Qt::Alignment align =
+            column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+        painter_.drawText(QRectF(left, top, width, band), static_cast<int>(align | Qt::AlignVCenter), text);
+    }
+
+    QPainter& painter_;
+    const ReportTable& table_;
+    const ReportPrintSettings& settings_;
+    const Layout& layout_;
+    double device_per_unit_ = 1;
+    double y_ = 0;
+};
+
+void set_paper(QPrinter& printer, const ReportPrintSettings& settings) {
+    QPageSize size = page_size_for(settings.paper_type);
+    if (!size.isValid()) size = printer.outputFormat() == QPrinter::PdfFormat ? QPageSize(QPageSize::A4)
+                                                                              : printer.pageLayout().pageSize();
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+std::string under_program_folder(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return platform::files::program_path(relative);
+}
+
+} // namespace
+
+QPageSize page_size_for(int paper_type) {
+    const std::optional<PaperSize> paper = paper_size_for(paper_type);
+    if (!paper) return QPageSize();
+    const QSizeF millimetres(paper->width_mm, paper->height_mm);
+    // A standard size within a millimetre keeps its name (A4, Letter, ...),
+    // which a real printer needs to pick its tray.
+    const QPageSize::PageSizeId id = QPageSize::id(millimetres, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (id != QPageSize::Custom) {
+        const QSizeF standard = QPageSize::size(id, QPageSize::Millimeter);
+        if (std::fabs(standard.width() - millimetres.width()) <= 1.0 &&
+            std::fabs(standard.height() - millimetres.height()) <= 1.0)
+            return QPageSize(id);
+    }
+    return QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+int report_page_count(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+    set_paper(printer, settings);
+    return static_cast<int>(plan(table, settings, printer).pages.size());
+}
+
+bool paint_report(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer, int* pages) {
+    set_paper(printer, settings);
+    const Layout layout = plan(table, settings, printer);
+    if (pages) *pages = static_cast<int>(layout.pages.size());
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    painter.setPen(QPen(Qt::black, 0));
+    PagePainter page_painter(painter, printer, table, settings, layout);
+    // A PDF cannot hold copies; they are printed one after the other.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, settings.copies);
+    if (printer.supportsMultipleCopies()) printer.setCopyCount(std::max(1, settings.copies));
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const Page& page : layout.pages) {
+            if (!first && !printer.newPage()) {
+                painter.end();
+                return false;
+            }
+            first = false;
+            page_painter.page(page);
+        }
+    }
+    return painter.end();
+}
+
+ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation, const std::string& document_name,
+                                       const std::string& offsets_form, QWidget* parent) {
+    ReportPrintOutcome outcome;
+    ReportPrintSettings settings;
+    const bool show_dialog = read_print_settings(settings, offsets_form);
+    const bool preview = print_preview_requested();
+    settings.orientation = orientation == 1 ? 1 : 0;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(qt(document_name));
+    if (preview) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        set_paper(printer, settings);
+        QPrintPreviewDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("打印预览"));
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* target) { paint_report(table, settings, *target); });
+        dialog.exec();
+        outcome.previewed = true;
+        return outcome;
+    }
+
+    platform::print::PrintTarget target;
+    if (settings.print_to_file == 1 && !settings.file_name.empty())
+        target.file_path = under_program_folder(settings.file_name);
+    else
+        target = platform::print::resolve_print_target(platform::print::configured_printer(), document_name);
+    if (target.to_file) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(target.file_path).parent_path(), ignored);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(qt(target.file_path));
+        outcome.file_path = target.file_path;
+    } else {
+        printer.setPrinterName(qt(target.printer_name));
+    }
+    set_paper(printer, settings);
+    if (show_dialog) {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+    }
+    if (!paint_report(table, settings, printer, &outcome.pages)) {
+        outcome.error = target.to_file ? "无法写入文件 " + target.file_path : "无法在打印机 " + target.printer_name + " 上打印";
+        return outcome;
+    }
+    outcome.printed = true;
+    return outcome;
+}
+
+} // namespace common

@@ -1,0 +1,54 @@
+// Printing and previewing a report table through Qt with the report print
+// settings (common/report_print.h).
+//
+// Paper: PaperType 0 (默认纸) keeps the printer's own paper (A4 for a PDF);
+// 1..16 and the custom codes 1001.. get the size paper_size_for gives, as a
+// Qt standard size where one matches within a millimetre, else a custom size
+// in millimetres; anything else is the default paper.
+//
+// Layout: the table is drawn in 0.1 mm at the settings' scale inside the
+// margins. The first page starts with the template rows above the header;
+// every page repeats the header row. Page and line ranges, odd/even pages,
+// lines per page, page numbers (first page numbered FirstPageNum), the fill
+// of the last page, table lines and copies follow the settings. Printing to
+// a file (IsPrintIntoFile) writes a PDF to PrintFileName (under the program
+// folder when relative); otherwise the print goes to the configured printer
+// (platform/print/printer.h).
+#pragma once
+
+#include "common/report_print.h"
+
+#include <QPageSize>
+
+#include <string>
+
+class QPrinter;
+class QWidget;
+
+namespace common {
+
+// The Qt page size of a PaperType number; an invalid QPageSize for the
+// printer's own paper.
+QPageSize page_size_for(int paper_type);
+
+struct ReportPrintOutcome {
+    bool printed = false;     // sent to the printer or the file
+    bool previewed = false;   // only shown in the preview
+    bool cancelled = false;   // the system print dialog was cancelled
+    std::string error;        // why the print failed
+    std::string file_path;    // the PDF written, when it went to a file
+    int pages = 0;            // pages printed
+};
+
+// Pages of the table under these settings (after ranges and odd/even).
+int report_page_count(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer);
+// Prints the table on an already set-up printer with the settings.
+bool paint_report(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer,
+                  int* pages = nullptr);
+// Prints, or previews when PrintBefView asks so. The stored settings are
+// read afresh (with the per-form offsets of `offsets_form`), `orientation`
+// overrides the stored one for this print only.
+ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation, const std::string& document_name,
+                                       const std::string& offsets_form = {}, QWidget* parent = nullptr);
+
+} // namespace common

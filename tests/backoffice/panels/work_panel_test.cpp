@@ -1,0 +1,259 @@
+// The work panels on real databases: paging through the server, the
+// criteria of the last query, keywords with quotes and wildcards, totals
+// over the whole query; and the panel widget as a person sees it.
+#include "backoffice/panels/work_panel.h"
+#include "backoffice/panels/work_panel_widget.h"
+#include "common/grid_loader.h"
+#include "common/ui/print_query_window.h"
+#include "db/installation_data.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/common/ui/program_home.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+
+namespace common_windows_test {
+namespace {
+
+using backoffice::PanelCriteria;
+using backoffice::PanelState;
+
+common::DateTime day(int y, int m, int d) {
+    common::DateTime value;
+    value.year = y;
+    value.month = m;
+    value.day = d;
+    return value;
+}
+
+class PanelTest : public ProgramHome {
+protected:
+    void SetUp() override {
+        ProgramHome::SetUp();
+        if (HasFatalFailure()) return;
+        const db::Result installed = db::load_installation_data(db());
+        ASSERT_TRUE(installed) << installed.error;
+        write_user("varentis");
+    }
+
+    // `count` purchase lines on 2026-3-5 (ten to an order), quantity 1 and
+    // amount 2.5 each, plus three lines of an order outside March.
+    void add_purchase_lines(int count, const std::string& order_prefix = "CG", const std::string& date = "2026-03-05",
+                            const std::string& name = "商品") {
+        ASSERT_TRUE(db().begin());
+        for (int i = 0; i < count; ++i) {
+            const std::string order = order_prefix + std::to_string(i / 10);
+            if (i % 10 == 0) insert_header("采购订货", "采购订货单编号", order, date, "供应商名称", "东风供应");
+            insert_line("采购订货明细", "采购订货单编号", order, name + std::to_string(i), "1", "2.5");
+        }
+        ASSERT_TRUE(db().commit());
+    }
+
+    void insert_header(const std::string& table, const std::string& key, const std::string& order,
+                       const std::string& date, const std::string& name_column, const std::string& name) {
+        ASSERT_TRUE(common::db_insert(db(), table,
+                                      common::sql_values(db(), table, {{key, order}, {"订货日期", date}, {name_column, name}})))
+            << db().last_error();
+    }
+    void insert_line(const std::string& table, const std::string& key, const std::string& order,
+                     const std::string& goods, const std::string& quantity, const std::string& amount) {
+        ASSERT_TRUE(common::db_insert(db(), table,
+                                      common::sql_values(db(), table,
+                                                         {{key, order}, {"商品编号", "0012"}, {"商品名称", goods},
+                                                          {"数量", quantity}, {"金额", amount}})))
+            << db().last_error();
+    }
+
+    PanelCriteria march(const std::string& keyword = {}) { return {day(2026, 3, 1), day(2026, 3, 31), keyword}; }
+
+    platform::ui::ListModel list_;
+    PanelState state_;
+};
+
+TEST_F(PanelTest, PagesComeFromTheServerAHundredRowsAtATime) {
+    const int sizes[] = {0, 99, 100, 101, 200, 201};
+    for (int size : sizes) {
+        SCOPED_TRACE("rows: " + std::to_string(size));
+        ASSERT_TRUE(common::db_delete(db(), "采购订货"));
+        ASSERT_TRUE(common::db_delete(db(), "采购订货明细"));
+        add_purchase_lines(size);
+        add_purchase_lines(3, "OLD", "2026-02-27");
+
+        backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march());
+        EXPECT_EQ(list_.row_count(), std::min(size, 100));
+        EXPECT_FALSE(state_.previous_enabled);
+        EXPECT_EQ(state_.next_enabled, size > 100);
+        EXPECT_EQ(state_.total_quantity, std::to_string(size));
+        EXPECT_EQ(platform::text::to_number(state_.total_amount), size * 2.5);
+        // The page is cut by the database, not by reading past rows.
+        EXPECT_NE(common::last_grid_statement().find(" LIMIT 101 OFFSET 0"), std::string::npos);
+
+        std::set<std::int64_t> seen;
+        int pages = 1;
+        for (int r = 0; r < list_.row_count(); ++r) seen.insert(list_.item(r));
+        while (state_.next_enabled) {
+            backoffice::panel_next_page(db(), backoffice::purchase_panel(), state_, list_);
+            ++pages;
+            EXPECT_TRUE(state_.previous_enabled);
+            EXPECT_GT(list_.row_count(), 0) << "no empty last page";
+            for (int r = 0; r < list_.row_count(); ++r) seen.insert(list_.item(r));
+            if (list_.row_count() > 0) {
+                EXPECT_EQ(list_.row_title(0), std::to_string((pages - 1) * 100 + 1));
+            }
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), size);
+        EXPECT_EQ(pages, size <= 100 ? 1 : (size + 99) / 100);
+        EXPECT_EQ(state_.rows_through_page, size);
+        if (pages > 1) {
+            backoffice::panel_previous_page(db(), backoffice::purchase_panel(), state_, list_);
+            EXPECT_EQ(list_.row_count(), 100);
+            EXPECT_TRUE(state_.next_enabled);
+            EXPECT_EQ(state_.previous_enabled, pages > 2);
+        }
+    }
+}
+
+TEST_F(PanelTest, PagesAcrossManyDatesFollowTheWholeQuerysOrder) {
+    // Orders of one to sixty lines on a dozen dates, some dates shared.
+    const int sizes[] = {37, 1, 60, 12, 45, 3, 28, 50, 9, 14, 33, 7};
+    for (int i = 0; i < 12; ++i)
+        add_purchase_lines(sizes[i], "D" + std::to_string(i) + "-", "2026-03-" + std::to_string(10 + i % 8), "件");
+    for (const std::string& keyword : {std::string(), std::string("件")}) {
+        SCOPED_TRACE("keyword: " + keyword);
+        // The whole query in one statement, as the reference order.
+        const backoffice::PanelStatements all =
+            backoffice::panel_statements(db(), backoffice::purchase_panel(), march(keyword), 0, 100000);
+        std::vector<std::string> expected;
+        platform::db::RecordSet records = db().query(all.list);
+        for (records.first(); !records.at_end(); records.next()) expected.push_back(records.text("ID"));
+        ASSERT_EQ(expected.size(), 299u);
+
+        std::vector<std::string> paged;
+        backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march(keyword));
+        while (true) {
+            for (int r = 0; r < list_.row_count(); ++r) paged.push_back(std::to_string(list_.item(r)));
+            if (!state_.next_enabled) break;
+            backoffice::panel_next_page(db(), backoffice::purchase_panel(), state_, list_);
+        }
+        EXPECT_EQ(paged, expected);
+        backoffice::panel_previous_page(db(), backoffice::purchase_panel(), state_, list_);
+        EXPECT_EQ(std::to_string(list_.item(0)), expected[100]);
+        EXPECT_EQ(state_.total_quantity, "299");
+    }
+}
+
+TEST_F(PanelTest, StatementsQuoteTheKeywordAndTotalsHaveNoOrder) {
+    add_purchase_lines(2);
+    add_purchase_lines(1, "Q", "2026-03-06", "百分之50%_折'扣");
+    add_purchase_lines(1, "X", "2026-03-06", "百分之50XX折扣");
+    backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march("50%_折'"));
+    ASSERT_EQ(list_.row_count(), 1);
+    EXPECT_EQ(list_.cell(0, "商品名称"), "百分之50%_折'扣0");
+    EXPECT_EQ(list_.cell(0, "进货日期"), "2026-3-6");
+    EXPECT_EQ(list_.cell(0, "供应商名称"), "东风供应");
+    EXPECT_EQ(list_.cell(0, "商品编号"), "0012");
+    EXPECT_EQ(state_.total_quantity, "1");
+
+    const backoffice::PanelStatements statements =
+        backoffice::panel_statements(db(), backoffice::purchase_panel(), march("a'b"), 100);
+    EXPECT_EQ(statements.totals.find("order by"), std::string::npos) << statements.totals;
+    EXPECT_NE(statements.list.find(" LIMIT 101 OFFSET 100"), std::string::npos);
+    EXPECT_NE(statements.list.find("'%a''b%'"), std::string::npos) << statements.list;
+
+    // A keyword on a header column; no match empties the list and the totals.
+    backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march("东风"));
+    EXPECT_EQ(list_.row_count(), 4);
+    backoffice::panel_query(db(), backoffice::purchase_panel(), state_, list_, march("无此"));
+    EXPECT_EQ(list_.row_count(), 0);
+    EXPECT_EQ(state_.total_quantity, "0");
+    EXPECT_EQ(state_.total_amount, "0");
+}
+
+TEST_F(PanelTest, TheSalesPanelOrdersNewestFirstAndItsSubtitleSumsAmounts) {
+    ASSERT_TRUE(db().begin());
+    insert_header("销售订货", "销售订货单编号", "DH1", "2026-03-02", "客户名称", "老王");
+    insert_header("销售订货", "销售订货单编号", "DH2", "2026-03-09", "客户名称", "小李");
+    insert_line("销售订货明细", "销售订货单编号", "DH1", "苹果", "2", "7.5");
+    insert_line("销售订货明细", "销售订货单编号", "DH2", "葡萄", "1", "3");
+    ASSERT_TRUE(db().commit());
+    backoffice::panel_query(db(), backoffice::sales_panel(), state_, list_, march());
+    ASSERT_EQ(list_.row_count(), 2);
+    EXPECT_EQ(list_.cell(0, "客户名称"), "小李");
+    EXPECT_EQ(list_.cell(1, "销售日期"), "2026-3-2");
+    EXPECT_EQ(list_.cell(0, "金额"), "3.00");
+    EXPECT_EQ(backoffice::panel_print_subtitle(backoffice::sales_panel(), state_, list_),
+              "销售日期：2026-3-1-2026-3-31-销售总额：10.50");
+    // With a keyword the oldest order comes first.
+    backoffice::panel_query(db(), backoffice::sales_panel(), state_, list_, march("DH"));
+    EXPECT_EQ(list_.cell(0, "客户名称"), "老王");
+}
+
+template <typename W>
+W* child(QWidget& parent, const std::string& name) {
+    W* widget = parent.findChild<W*>(QString::fromStdString(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+TEST_F(PanelTest, ThePanelShowsItsPageAndPagesWithTheLastQuery) {
+    add_purchase_lines(150);
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.resize(900, 400);
+    panel.show();
+    child<QDateEdit>(panel, "进货_日期框1")->setDate(QDate(2026, 3, 1));
+    child<QDateEdit>(panel, "进货_日期框2")->setDate(QDate(2026, 3, 31));
+    QLineEdit* keyword = child<QLineEdit>(panel, "进货_关键字");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(keyword, &enter);
+
+    platform::ui::ListView* view = child<platform::ui::ListView>(panel, "进货_框");
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    const int name_column = panel.list().column_index("商品名称");
+    ASSERT_GT(name_column, 0);
+    EXPECT_FALSE(view->isColumnHidden(name_column));
+    EXPECT_EQ(view->model()->index(0, name_column).data().toString().toStdString(), "商品149");
+    EXPECT_EQ(child<QLabel>(panel, "进数量标签1")->text().toStdString(), "150");
+    EXPECT_EQ(child<QLabel>(panel, "进金额标签1")->text().toStdString(), "375");
+    QPushButton* next = child<QPushButton>(panel, "进货_下一页");
+    QPushButton* previous = child<QPushButton>(panel, "进货_上一页");
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
+
+    // New dates typed but not queried: paging stays with the last query.
+    child<QDateEdit>(panel, "进货_日期框1")->setDate(QDate(2027, 1, 1));
+    next->click();
+    EXPECT_EQ(view->model()->rowCount(), 50);
+    EXPECT_EQ(view->model()->index(0, name_column).data().toString().toStdString(), "商品49");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    previous->click();
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    EXPECT_FALSE(previous->isEnabled());
+
+    // 打印 opens the print-query window with the panel's title.
+    std::string title;
+    testsupport::when_modal<common::PrintQueryWindow>([&](common::PrintQueryWindow& window) {
+        title = window.findChild<QLabel*>(QStringLiteral("标签1"))->text().toStdString();
+        window.accept();
+    });
+    child<QPushButton>(panel, "进货_超级按钮3")->click();
+    EXPECT_EQ(title, "进货明细表");
+    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：100.00");
+
+    // 查询 takes the new dates: nothing in 2027.
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    EXPECT_EQ(child<QLabel>(panel, "进数量标签1")->text().toStdString(), "0");
+}
+
+} // namespace
+} // namespace common_windows_test

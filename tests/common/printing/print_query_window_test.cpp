@@ -1,0 +1,431 @@
+// The print-query window and the print settings dialogs, offscreen, over a
+// program folder on a real database: what the window shows, the rights, a
+// print to PDF read back as text, the preview, and the settings dialog's
+// round trip through sysset.ini.
+#include "common/report_print.h"
+#include "common/ui/list_export_window.h"
+#include "common/ui/print_query_window.h"
+#include "common/ui/print_settings_dialog.h"
+#include "platform/files/ini_file.h"
+#include "platform/ui/core/list_model.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/common/ui/program_home.h"
+#include "tests/support/env_setting.h"
+#include "xlsx_read.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace common_windows_test {
+namespace {
+
+using common::PrintVariant;
+
+std::string pdf_text(const std::string& pdf) {
+    std::string text;
+    if (FILE* pipe = ::popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+class PrintQueryTest : public ProgramHome {
+protected:
+    void SetUp() override {
+        ProgramHome::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path templ = std::filesystem::path(home_) / "cll/form_templet/Repfor/wisemodel.grd";
+        std::filesystem::create_directories(templ.parent_path());
+        std::ofstream(templ) << common::default_print_template();
+        pdf_ = home_ + "/out/list.pdf";
+        printer_.set("PDF:" + pdf_);
+        add_account("打印员", "1", "收银", "正常");
+        set_rights("打印员", "是", "是");
+        write_user("打印员");
+
+        list_.add_column({"*", {}, 20, 0});
+        list_.add_column({"商品编号", {}, 80, 0});
+        list_.add_column({"商品名称", {}, 120, 0});
+        list_.add_column({"数量", platform::ui::Alignment::Right, 60, platform::ui::numeric_kind});
+        // Names without characters that PDF text extraction turns into
+        // radicals (香, 日, 子 come back as their Kangxi forms).
+        const char* rows[][3] = {{"0012", "苹果", "12.5"}, {"0013", "葡萄", "3"}};
+        for (const auto& r : rows) {
+            const int row = list_.add_row(std::to_string(list_.row_count() + 1));
+            for (int c = 0; c < 3; ++c) list_.set_cell(row, c + 1, r[c]);
+        }
+    }
+
+    void set_rights(const std::string& login, const std::string& print, const std::string& export_right) {
+        ASSERT_TRUE(common::db_update(db(), "system_password",
+                                      common::sql_assign(db(), "system_password", {{"打印", print}, {"导出", export_right}}),
+                                      common::sql_eq(db(), "登陆名", login)));
+    }
+    void set_print_key(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(platform::files::ini_write(home_ + "/sysset.ini", "ReportPrintSet", key, value));
+    }
+    std::string print_key(const std::string& key) {
+        return platform::files::ini_read(home_ + "/sysset.ini", "ReportPrintSet", key, "<none>");
+    }
+    std::vector<std::string> message_texts() {
+        std::vector<std::string> out;
+        for (const auto& shown : prompter_.messages()) out.push_back(shown.text);
+        return out;
+    }
+
+    common::PrintQueryRequest request() {
+        common::PrintQueryRequest r;
+        r.title = "进货明细表";
+        r.subtitle = "进货日期：2026-1-1-2026-1-31-进货总量：15.50";
+        r.list = &list_;
+        return r;
+    }
+
+    template <typename W>
+    static W* child(QWidget& parent, const char* name) {
+        W* widget = parent.findChild<W*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    static std::string cell(QTableWidget* table, int row, int column) {
+        QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text().toStdString() : std::string();
+    }
+
+    platform::ui::ListModel list_;
+    std::string pdf_;
+    testsupport::EnvSetting printer_{"RETAIL_PRINTER"};
+};
+
+TEST_F(PrintQueryTest, TheWindowShowsTheFilledTemplate) {
+    set_print_key("PaperOrient", "1");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    window.show();
+    EXPECT_EQ(child<QLabel>(window, "标签1")->text().toStdString(), "进货明细表");
+    EXPECT_EQ(child<QComboBox>(window, "纸张方向")->currentText().toStdString(), "横向");
+    QTableWidget* table = child<QTableWidget>(window, "模拟表格");
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(cell(table, 0, 0), "进货明细表");
+    EXPECT_EQ(cell(table, 1, 0), "进货日期：2026-1-1-2026-1-31-进货总量：15.50");
+    EXPECT_EQ(cell(table, 2, 2), "商品名称");
+    EXPECT_EQ(cell(table, 3, 1), "0012");
+    EXPECT_EQ(cell(table, 4, 2), "葡萄");
+    EXPECT_GT(table->columnWidth(2), 0);
+    EXPECT_TRUE(message_texts().empty());
+
+    // An orientation outside 0 and 1 shows 纵向.
+    set_print_key("PaperOrient", "7");
+    common::PrintQueryWindow second(request(), PrintVariant::backoffice);
+    EXPECT_EQ(child<QComboBox>(second, "纸张方向")->currentIndex(), 0);
+}
+
+TEST_F(PrintQueryTest, PrintingWritesTheListToThePrinterAndSaysSo) {
+    set_print_key("AutoAddLine", "1");
+    set_print_key("PageNum", "5");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    window.show();
+    child<QPushButton>(window, "按钮3")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    ASSERT_TRUE(std::filesystem::exists(pdf_));
+    const std::string text = pdf_text(pdf_);
+    for (const char* expected : {"进货明细表", "进货总量：15.50", "商品编号", "商品名称", "0012", "苹果", "12.5", "葡萄"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    // The rows come in the list's order.
+    EXPECT_LT(text.find("苹果"), text.find("葡萄"));
+}
+
+TEST_F(PrintQueryTest, PrintToFileAndLineRangeFollowTheSettings) {
+    set_print_key("IsPrintIntoFile", "1");
+    set_print_key("PrintFileName", "reports/range.prn");
+    set_print_key("RangeMode", "2");
+    set_print_key("Begin", "2");
+    set_print_key("End", "0");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮3")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    const std::string text = pdf_text(home_ + "/reports/range.prn");
+    EXPECT_NE(text.find("葡萄"), std::string::npos) << text;
+    EXPECT_EQ(text.find("苹果"), std::string::npos) << text;
+}
+
+TEST_F(PrintQueryTest, APreviewIsNotReportedAsAPrint) {
+    set_print_key("PrintBefView", "1");
+    bool previewed = false;
+    testsupport::when_modal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dialog) {
+        previewed = true;
+        dialog.reject();
+    });
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮3")->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
+TEST_F(PrintQueryTest, AFailedPrintSaysWhy) {
+    std::ofstream(home_ + "/blocker") << "a file, not a folder";
+    printer_.set("PDF:" + home_ + "/blocker/list.pdf");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮3")->click();
+    const std::vector<std::string> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("表单打印失败！错误：\r\n", 0), 0u) << shown[0];
+}
+
+TEST_F(PrintQueryTest, AMissingTemplateIsReportedAndTheListStillPrints) {
+    std::filesystem::remove(home_ + "/cll/form_templet/Repfor/wisemodel.grd");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    const std::vector<std::string> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("打印模板文件不存在"), std::string::npos);
+    QTableWidget* table = child<QTableWidget>(window, "模拟表格");
+    EXPECT_EQ(cell(table, 3, 2), "苹果");
+}
+
+TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
+    add_account("店长", "1", "管理员");
+    add_account("甲", "1", "收银");
+    add_account("乙", "1", "采购");
+    set_rights("甲", "否", "");
+    ASSERT_TRUE(common::db_insert(db(), "guize",
+                                  common::sql_values(db(), "guize", {{"角色策略", "采购"}, {"打印", "是"}, {"导出", "否"}})));
+    struct Case {
+        const char* login;
+        const char* right;
+        bool backoffice;
+        bool saleslib;
+    };
+    const Case cases[] = {
+        {"打印员", "打印", true, true},   {"打印员", "导出", true, true},  {"店长", "打印", true, true},
+        {"varentis", "导出", true, false}, {"VARENTIS", "打印", true, false}, {"甲", "打印", false, false},
+        {"乙", "打印", false, true},      {"乙", "导出", false, false},   {"无此人", "打印", false, false},
+    };
+    for (const Case& c : cases) {
+        write_user(c.login);
+        EXPECT_EQ(common::user_has_right(db(), c.right, PrintVariant::backoffice), c.backoffice) << c.login << c.right;
+        EXPECT_EQ(common::user_has_right(db(), c.right, PrintVariant::saleslib), c.saleslib) << c.login << c.right;
+    }
+
+    write_user("甲");
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮3")->click();
+    child<QPushButton>(window, "按钮2")->click();
+    EXPECT_EQ(message_texts(), (std::vector<std::string>{"无打印权限，请咨询网络管理员！", "无导出权限，请咨询网络管理员！"}));
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_FALSE(prompter_.messages().front().topmost);
+}
+
+TEST_F(PrintQueryTest, TheSalesLibrarysWindowSaysItsMessagesOnTop) {
+    set_print_key("PrintBefView", "1");
+    testsupport::when_modal<QPrintPreviewDialog>([](QPrintPreviewDialog& dialog) { dialog.reject(); });
+    common::PrintQueryWindow window(request(), PrintVariant::saleslib);
+    // The please-wait window of the filling is gone and 关闭 works again.
+    EXPECT_TRUE(child<QPushButton>(window, "按钮1")->isEnabled());
+    child<QPushButton>(window, "按钮3")->click();
+    EXPECT_TRUE(message_texts().empty());
+
+    set_print_key("PrintBefView", "0");
+    child<QPushButton>(window, "按钮3")->click();
+    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    EXPECT_TRUE(prompter_.messages().front().topmost);
+}
+
+// ---- export ---------------------------------------------------------------------------------
+
+class ExportTest : public PrintQueryTest {
+protected:
+    void SetUp() override {
+        PrintQueryTest::SetUp();
+        common::set_export_file_chooser([this](QWidget*) -> std::optional<std::string> {
+            ++asked_;
+            return answer_;
+        });
+    }
+    void TearDown() override {
+        common::set_export_file_chooser({});
+        PrintQueryTest::TearDown();
+    }
+    std::optional<std::string> answer_;
+    int asked_ = 0;
+};
+
+TEST_F(ExportTest, ThePrintQueryWindowExportsTheListAsAWorkbook) {
+    answer_ = home_ + "/export.xlsx";
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    child<QPushButton>(window, "按钮2")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    const auto sheet = printing_test::read_sheet(*answer_);
+    EXPECT_EQ(sheet.at("A1").value, "商品编号");
+    EXPECT_EQ(sheet.at("A2").type, "s");
+    EXPECT_EQ(sheet.at("A2").value, "0012");
+    EXPECT_EQ(sheet.at("C2").type, "n");
+    EXPECT_EQ(sheet.at("C2").value, "12.5");
+    EXPECT_EQ(sheet.at("B3").value, "葡萄");
+}
+
+TEST_F(ExportTest, PanelExportsCheckTheRightAndWriteTitlesForAnEmptyList) {
+    answer_ = home_ + "/panel.xlsx";
+    write_user("甲");
+    add_account("甲", "1", "收银");
+    common::export_panel_to_excel(db(), list_);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"无导出权限，请咨询网络管理员！"});
+    EXPECT_EQ(asked_, 0);
+    EXPECT_FALSE(std::filesystem::exists(*answer_));
+
+    prompter_.clear();
+    write_user("打印员");
+    list_.clear_rows();
+    common::export_panel_to_excel(db(), list_);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    EXPECT_EQ(printing_test::read_sheet(*answer_).size(), 3u);
+}
+
+TEST_F(ExportTest, CancelNoColumnsAndAnUnwritableFile) {
+    common::export_panel_to_excel(db(), list_);   // cancelled: nothing
+    EXPECT_TRUE(message_texts().empty());
+
+    platform::ui::ListModel marks_only;
+    marks_only.add_column({"*", {}, 20, 0});
+    marks_only.add_row("1");
+    answer_ = home_ + "/marks.xlsx";
+    common::export_panel_to_excel(db(), marks_only);
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_FALSE(std::filesystem::exists(*answer_));
+
+    answer_ = home_ + "/no/such/folder/list.xlsx";
+    common::export_panel_to_excel(db(), list_);
+    const std::vector<std::string> shown = message_texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("导出失败！", 0), 0u) << shown[0];
+}
+
+// ---- the print settings dialog --------------------------------------------------------
+
+TEST_F(PrintQueryTest, ConfirmingWithoutChangesWritesEveryKeyAgain) {
+    common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
+    dialog.show();
+    EXPECT_EQ(child<QLineEdit>(dialog, "编辑框2")->text().toStdString(), "23");
+    EXPECT_TRUE(child<QCheckBox>(dialog, "选择框3")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(dialog, "编辑框1")->isEnabled());
+    child<QPushButton>(dialog, "按钮2")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"报表单据打印设置完成！谢谢！"});
+    EXPECT_EQ(platform::files::ini_keys(home_ + "/sysset.ini", "ReportPrintSet").size(), 21u);
+    EXPECT_EQ(print_key("TopMargin"), "23");
+    EXPECT_EQ(print_key("RightMargin"), "23");
+    EXPECT_EQ(print_key("End"), "0");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(PrintQueryTest, AStoredCustomPaperIsKeptWhenOtherSettingsAreSaved) {
+    set_print_key("PaperType", "1008");
+    common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
+    dialog.show();
+    EXPECT_EQ(child<QComboBox>(dialog, "组合框1")->currentText().toStdString(), "自定义");
+    child<QComboBox>(dialog, "组合框2")->setCurrentIndex(1);
+    child<QPushButton>(dialog, "按钮2")->click();
+    EXPECT_EQ(print_key("PaperType"), "1008");
+    EXPECT_EQ(print_key("PaperOrient"), "1");
+}
+
+TEST_F(PrintQueryTest, ChoosingCustomPaperTakesTheDialogsCode) {
+    common::set_chosen_custom_paper("");
+    common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
+    dialog.show();
+    QComboBox* paper = child<QComboBox>(dialog, "组合框1");
+
+    // Cancelled the first time: no code, 0.
+    bool ok_was_off = false;
+    testsupport::when_modal<common::CustomPaperDialog>([&](common::CustomPaperDialog& custom) {
+        ok_was_off = !child<QPushButton>(custom, "按钮1")->isEnabled();
+        child<QPushButton>(custom, "按钮3")->click();
+    });
+    paper->setCurrentIndex(common::custom_paper_entry);
+    dialog.on_paper_type_changed(common::custom_paper_entry);
+    EXPECT_TRUE(ok_was_off);
+    EXPECT_EQ(dialog.paper_entry_number(common::custom_paper_entry), 0);
+
+    // Chosen: 1010.
+    testsupport::when_modal<common::CustomPaperDialog>([&](common::CustomPaperDialog& custom) {
+        QComboBox* list = child<QComboBox>(custom, "组合框1");
+        EXPECT_EQ(list->count(), 114);
+        list->setCurrentIndex(list->findData(1010));
+        child<QPushButton>(custom, "按钮1")->click();
+    });
+    dialog.on_paper_type_changed(common::custom_paper_entry);
+    EXPECT_EQ(dialog.paper_entry_number(common::custom_paper_entry), 1010);
+
+    // Cancelled again: the previous code stays.
+    testsupport::when_modal<common::CustomPaperDialog>([&](common::CustomPaperDialog& custom) {
+        child<QPushButton>(custom, "按钮3")->click();
+    });
+    dialog.on_paper_type_changed(common::custom_paper_entry);
+    child<QPushButton>(dialog, "按钮2")->click();
+    EXPECT_EQ(print_key("PaperType"), "1010");
+    common::set_chosen_custom_paper("");
+}
+
+TEST_F(PrintQueryTest, RangeAndEndControlsFollowTheChoices) {
+    set_print_key("RangeMode", "1");
+    set_print_key("End", "7");
+    common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
+    dialog.show();
+    QLineEdit* end = child<QLineEdit>(dialog, "编辑框8");
+    QCheckBox* to_end = child<QCheckBox>(dialog, "选择框3");
+    EXPECT_EQ(end->text().toStdString(), "7");
+    EXPECT_TRUE(end->isEnabled());
+    to_end->click();
+    EXPECT_TRUE(end->text().isEmpty());
+    EXPECT_FALSE(end->isEnabled());
+    to_end->click();
+    EXPECT_EQ(end->text().toStdString(), "7");
+
+    child<QRadioButton>(dialog, "单选框6")->click();
+    EXPECT_EQ(child<QLabel>(dialog, "标签9")->text().toStdString(), "起始行号：");
+    EXPECT_EQ(child<QLabel>(dialog, "标签10")->text().toStdString(), "结束行号：");
+    child<QRadioButton>(dialog, "单选框4")->click();
+    EXPECT_EQ(child<QLabel>(dialog, "标签9")->text().toStdString(), "起始页号：");
+    EXPECT_FALSE(child<QLineEdit>(dialog, "编辑框7")->isEnabled());
+    EXPECT_FALSE(end->isEnabled());
+
+    child<QRadioButton>(dialog, "单选框1")->click();
+    EXPECT_FALSE(child<QLineEdit>(dialog, "编辑框6")->isEnabled());
+    child<QRadioButton>(dialog, "单选框3")->click();
+    EXPECT_TRUE(child<QLineEdit>(dialog, "编辑框6")->isEnabled());
+}
+
+TEST_F(PrintQueryTest, ABadMarginIsRefusedAndTheDialogStaysOpen) {
+    common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
+    dialog.show();
+    child<QLineEdit>(dialog, "编辑框4")->setText("左");
+    child<QPushButton>(dialog, "按钮2")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"左边距必须是数字！"});
+    EXPECT_EQ(print_key("LeftMargin"), "<none>");
+    EXPECT_TRUE(dialog.isVisible());
+
+    prompter_.clear();
+    child<QLineEdit>(dialog, "编辑框4")->setText("10");
+    child<QCheckBox>(dialog, "选择框2")->click();
+    child<QPushButton>(dialog, "按钮2")->click();
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"请请选择欲打印到文件名！"});
+    EXPECT_EQ(print_key("LeftMargin"), "<none>");
+}
+
+} // namespace
+} // namespace common_windows_test
