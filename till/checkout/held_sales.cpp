@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
@@ -187,19 +188,17 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
     const std::string number = selected_number(form);
     if (row < 0 || number.empty()) return false;
 
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction && !db.begin()) {
-        posting::report_posting_failure(db, "删除销售挂单无法开始事务");
-        return false;
-    }
-    bool ok = delete_held_sale_rows(db, number);
-    if (ok && own_transaction && !db.commit()) {
-        posting::report_posting_failure(db, "删除销售挂单无法提交事务");
-        ok = false;
-    }
-    if (!ok) {
-        if (own_transaction && db.in_transaction()) db.rollback();
-        return false;
+    {
+        platform::db::Transaction transaction(db);
+        if (!transaction.active()) {
+            posting::report_posting_failure(db, "删除销售挂单无法开始事务");
+            return false;
+        }
+        if (!delete_held_sale_rows(db, number)) return false;
+        if (!transaction.commit()) {
+            posting::report_posting_failure(db, "删除销售挂单无法提交事务");
+            return false;
+        }
     }
 
     list.remove_row(row);

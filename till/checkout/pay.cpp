@@ -5,6 +5,7 @@
 #include "common/datetime.h"
 #include "common/grid_loader.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
@@ -259,8 +260,8 @@ void PayScreenState::restore(SaleScreen& screen) const {
 
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     const PayScreenState entry = PayScreenState::of(screen);
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction && !db.begin()) {
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
         posting::report_posting_failure(db, "销售付款无法开始事务");
         return {};
     }
@@ -285,12 +286,12 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         paid.rewards = process_member_after_sale(screen, db);
         ok = paid.rewards.ok;
     }
-    if (ok && own_transaction && !db.commit()) {
+    if (ok && !transaction.commit()) {
         posting::report_posting_failure(db, "销售付款无法提交事务");
         ok = false;
     }
     if (!ok) {
-        if (own_transaction && db.in_transaction()) db.rollback();
+        transaction.rollback();
         entry.restore(screen);
         return {};
     }

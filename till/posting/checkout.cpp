@@ -93,11 +93,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
                                                                      {&grids.payments, "_tk"}};
     std::vector<std::pair<const ListModel*, int>> carry_columns;
     for (const auto& [grid, suffix] : money_tables) {
-        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) {
-            // A failed insert has been shown; a failed delete only logged.
-            if (common::last_statement().rfind("delete ", 0) == 0) show_storage_failure(db);
-            return false;
-        }
+        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) return false;
         carry_columns.emplace_back(grid, common::grid_column_index(*grid, "结转状态"));
     }
     return update_carry_over_status(db, header_table, "客户结帐单编号", number, carry_columns);

@@ -6,6 +6,7 @@
 #include "common/error_log.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/posting/posting.h"
@@ -45,18 +46,17 @@ struct IssueHeader {
 // committed when the work succeeded and rolled back otherwise.
 template <typename Work>
 bool in_transaction(Database& db, const std::string& what, Work&& work) {
-    const bool own = !db.in_transaction();
-    if (own && !db.begin()) {
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
         posting::report_posting_failure(db, what + "无法开始事务");
         return false;
     }
-    bool ok = work();
-    if (ok && own && !db.commit()) {
+    if (!work()) return false;
+    if (!transaction.commit()) {
         posting::report_posting_failure(db, what + "无法提交事务");
-        ok = false;
+        return false;
     }
-    if (!ok && own && db.in_transaction()) db.rollback();
-    return ok;
+    return true;
 }
 
 // A grid quantity as it is stored: a number with at most 5 decimals.

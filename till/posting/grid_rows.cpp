@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/posting/posting.h"
 
 #include <map>
 #include <vector>
@@ -65,7 +66,8 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
     const std::string key_condition = common::sql_eq(db, key_column, key_value);
     const StoredValues stored = stored_hidden_values(db, grid, target, key_condition, hidden_columns);
 
-    if (!common::db_delete(db, target, key_condition)) return false;
+    // A failed delete is logged by db_delete and shown here, like a failed insert.
+    if (!posting::delete_rows(db, target, key_condition)) return false;
 
     for (int row = 0; row < grid.row_count(); ++row) {
         const auto kept = stored.find(grid.item(row));

@@ -27,7 +27,7 @@ namespace till {
 // Runs inside the caller's transaction when there is one. False when the
 // table name cannot be used, or a delete or insert failed (the caller rolls
 // back); true otherwise.
-bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid,
+[[nodiscard]] bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid,
                     const std::string& key_column, const std::string& key_value,
                     const std::optional<std::string>& table = std::nullopt,
                     const std::optional<std::pair<std::string, std::string>>& extra = std::nullopt);

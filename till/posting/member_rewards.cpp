@@ -6,6 +6,7 @@
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
@@ -365,18 +366,18 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
     screen.赠品领取列表框1.clear_rows();
     const std::string cashback_label = screen.销售会员返现;
 
-    const bool own = !db.in_transaction();
-    if (own && !db.begin()) {
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
         posting::report_posting_failure(db, "会员积分处理无法开始事务");
         return result;
     }
     bool ok = AfterSale(screen, db, result).run();
-    if (ok && own && !db.commit()) {
+    if (ok && !transaction.commit()) {
         posting::report_posting_failure(db, "会员积分处理无法提交事务");
         ok = false;
     }
     if (!ok) {
-        if (own && db.in_transaction()) db.rollback();
+        transaction.rollback();
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

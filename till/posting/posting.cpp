@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
@@ -152,20 +153,16 @@ PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
     }
 
     const DiscountTitledOther titled(grid);
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction && !db.begin()) {
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
         report_posting_failure(db, "销售过帐无法开始事务");
         return {};
     }
 
     PostingResult result;
-    bool ok = write_sale_chain(screen, db, mode, result);
-    if (ok && own_transaction && !db.commit()) {
+    if (!write_sale_chain(screen, db, mode, result)) return {};
+    if (!transaction.commit()) {
         report_posting_failure(db, "销售过帐无法提交事务");
-        ok = false;
-    }
-    if (!ok) {
-        if (own_transaction && db.in_transaction()) db.rollback();
         return {};
     }
     result.ok = true;
@@ -309,32 +306,24 @@ void report_posting_failure(Database& db, const std::string& what) {
 }
 
 std::string reserve_number(Database& db, const std::string& form_name) {
-    const std::optional<common::DocumentNumber> number = common::reserve_document_number(db, form_name);
-    if (number && !number->empty()) return *number;
-    // A serial whose update failed has been reported by db_update (the last
-    // statement of the data-access helpers is then that update); a serial
+    const common::NumberReservation reservation = common::reserve_document_number_once(db, form_name);
+    if (reservation.number && !reservation.number->empty()) return *reservation.number;
+    // A serial whose update failed has been reported where it failed; one
     // that could not be read or locked has not.
-    const std::string& last = common::last_statement();
-    const bool reported = !db.last_error().empty() && last.rfind("update ", 0) == 0 &&
-                          last.find("setup_biaodan") != std::string::npos;
-    if (!reported) report_posting_failure(db, "无法取得" + form_name + "单据编号");
+    if (!reservation.reported) report_posting_failure(db, "无法取得" + form_name + "单据编号");
     return {};
 }
 
 std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group) {
-    // next_group_serial reports a failed update itself but hands back
-    // nothing; the connection's last error tells whether it went through.
-    common::next_group_serial(db, form_name, group);
-    if (!db.last_error().empty()) return std::nullopt;
+    // A failed advance has been reported by the update itself.
+    if (!common::next_group_serial(db, form_name, group)) return std::nullopt;
     return common::read_group_serial(db, form_name, group);
 }
 
 bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
                    const std::string& content) {
-    // write_operation_log reports a failed insert itself; as above, the
-    // connection's last error tells whether the row was written.
-    common::write_operation_log(db, business_object, business_item, content);
-    return db.last_error().empty();
+    // A failed insert has been reported by the insert itself.
+    return common::write_operation_log(db, business_object, business_item, content);
 }
 
 } // namespace posting

@@ -56,7 +56,7 @@ struct PostingResult {
 //
 // On success the screen's 单据编号 shows the number the checkout was stored
 // under (a new sale's preview may have been taken by another till meanwhile).
-PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode);
+[[nodiscard]] PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode);
 
 // The park command: parks the sale and starts a new one. A sale that could
 // not be parked stays on the screen (an empty sale is refused and the screen
@@ -81,7 +81,7 @@ struct SalesOrderRecord {
 // Writes the header (inserted under a newly reserved number, or updated in
 // place when `existing`) and replaces the lines with one row per sale-grid
 // row. The grid's per-unit discount is read under the title 其他.
-bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid, int mode,
+[[nodiscard]] bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid, int mode,
                       bool existing);
 
 // ---- helpers the writers of the chain share ----------------------------------------
@@ -100,7 +100,7 @@ std::string stored_number(double value, int decimals);
 
 // Deletes and reports a failure like a failed insert (error log and the
 // SQL-error dialog), since inside a posting a failed delete ends the chain.
-bool delete_rows(Database& db, const std::string& table, const std::string& where_clause);
+[[nodiscard]] bool delete_rows(Database& db, const std::string& table, const std::string& where_clause);
 
 // Logs and shows a failure that no data-access helper reported itself (a
 // serial that could not be reserved, stock rows that could not be locked, a
@@ -120,7 +120,7 @@ std::optional<std::string> advance_group_serial(Database& db, const std::string&
                                                 const std::string& group);
 
 // One operation-log row; false when its insert failed.
-bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
+[[nodiscard]] bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
                    const std::string& content);
 
 } // namespace posting

@@ -159,15 +159,15 @@ struct StockMovement {
 // side and 0.00000 on the other (入库 and 盘点 in, 出库 out). A type that is
 // none of the three sets the quantity only. Quantities are written with 5
 // decimals. False when a write failed or the row id does not match the key.
-bool apply_stock_movement(Database& db, const StockMovement& movement);
+[[nodiscard]] bool apply_stock_movement(Database& db, const StockMovement& movement);
 // The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
 // unit is always the item's.
-bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
+[[nodiscard]] bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
 
 // Sets the workshop stock row of the key to the caller's net quantity with
 // [净单位] kg, inserting the row (with the item name) when the key has
 // none. row_id as in StockMovement. False when a write failed.
-bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
+[[nodiscard]] bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
                            long long row_id = 0);
 
 } // namespace till
