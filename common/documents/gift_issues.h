@@ -17,7 +17,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -69,4 +69,4 @@ inline constexpr int gift_issue_refused = -2;      // the stored issue is alread
 [[nodiscard]] bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
                             const std::string& member_name, const std::string& voucher_number, double amount);
 
-} // namespace till
+} // namespace common

@@ -9,7 +9,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 // Replaces the rows of `table` (the given one, else the grid's tag) whose
 // [key column] = key value with one row per grid row: every non-empty cell
@@ -32,4 +32,4 @@ namespace till {
                     const std::optional<std::string>& table = std::nullopt,
                     const std::optional<std::pair<std::string, std::string>>& extra = std::nullopt);
 
-} // namespace till
+} // namespace common

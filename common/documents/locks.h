@@ -7,7 +7,7 @@
 
 namespace platform::db { class Database; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -31,4 +31,4 @@ using platform::db::Database;
 [[nodiscard]] bool set_document_status(Database& db, const std::string& form_name, const std::string& document_number,
                          const std::string& status);
 
-} // namespace till
+} // namespace common

@@ -27,7 +27,7 @@
 
 namespace platform::db { class Database; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -141,7 +141,7 @@ struct StockMovement {
     double moved_quantity = 0;              // ledger [入库数量] or [出库数量]
     double new_balance = 0;                 // stock [数量], ledger [结存数量]
     std::string type;                       // "入库", "出库" or "盘点"
-    common::DateTime date;                  // latest-date column and ledger [流水日期]
+    DateTime date;                  // latest-date column and ledger [流水日期]
     std::string summary;                    // ledger [摘要]
     std::optional<std::string> barcode;     // [条形码]
     StockKeyPairs extra_pairs;              // e.g. ("产品批号", batch number)
@@ -170,4 +170,4 @@ struct StockMovement {
 [[nodiscard]] bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
                            long long row_id = 0);
 
-} // namespace till
+} // namespace common
