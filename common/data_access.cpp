@@ -212,12 +212,12 @@ bool db_delete(Database& db, const std::string& table, const std::optional<std::
     return false;
 }
 
-void write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
+bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
                          const std::string& content) {
     // [业务日期] is a DATE column: written zero-padded like every date in a statement.
     const std::string today = sql_date_text(now_local());
     const std::string login_name = read_current_user();
-    db_insert(db, "list_log",
+    return db_insert(db, "list_log",
               sql_values(db, "list_log",
                          {{"业务对象", business_object},
                           {"业务项目", business_item},

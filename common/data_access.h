@@ -82,7 +82,8 @@ bool db_insert(Database& db, const std::string& table, const std::string& column
 bool db_delete(Database& db, const std::string& table,
                const std::optional<std::string>& where_clause = std::nullopt);
 
-void write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
+// False when the insert failed (logged and shown by db_insert).
+bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
                          const std::string& content);
 
 // ---- dates in statements --------------------------------------------------

@@ -193,6 +193,11 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
     const int key_picture = options.key_picture.value_or(0);
     const bool row_numbers = !(options.no_row_numbers && *options.no_row_numbers == 1);
     const int columns = grid.column_count();
+    // Each grid column as the stored column it is read, formatted and hidden as.
+    std::vector<platform::ui::ListColumn> sources(grid.columns().begin(), grid.columns().end());
+    for (platform::ui::ListColumn& source : sources)
+        for (const auto& [title, stored] : options.stored_titles)
+            if (source.title == title) source.title = stored;
 
     long long shown = 0;
     if (!(limit && limit->count == 0)) {
@@ -203,7 +208,7 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
                 picture = (!key_column.empty() && records.text(key_column) == key_value) ? key_picture : row_picture;
             const int row = grid.add_row(row_numbers ? std::to_string(shown) : std::string(), picture);
             for (int c = 1; c < columns; ++c) {
-                const platform::ui::ListColumn& column = grid.columns()[static_cast<std::size_t>(c)];
+                const platform::ui::ListColumn& column = sources[static_cast<std::size_t>(c)];
                 grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places));
             }
             grid.set_item(row, platform::text::to_integer(records.text("ID")));
@@ -225,7 +230,7 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
 
     // Columns hidden from this user stay in place, blank.
     for (int c = 1; c < columns; ++c) {
-        if (!is_column_hidden(db, grid.column_title(c))) continue;
+        if (!is_column_hidden(db, sources[static_cast<std::size_t>(c)].title)) continue;
         for (int row = 0; row < grid.row_count(); ++row) grid.set_cell(row, c, std::string());
     }
 

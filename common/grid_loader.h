@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::db { class Database; class RecordSet; }
 namespace platform::ui { class ListModel; }
@@ -21,6 +23,9 @@ struct GridLoadOptions {
     std::optional<int> key_picture;          // omitted: 0
     std::optional<int> no_row_numbers;       // 1: column 0 stays empty
     std::optional<int> keep_layout;          // not 0: keep font and column 0 width
+    // Grid columns filled from a stored column of another name (grid title,
+    // stored column): the cell is read, formatted and hidden as that column.
+    std::vector<std::pair<std::string, std::string>> stored_titles;
 };
 
 int load_grid_from_sql(platform::db::Database& db, platform::ui::ListModel& grid, const std::string& statement,

@@ -6,6 +6,7 @@
 #include "common/number_retry.h"
 #include "common/role.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/busy_window.h"
 
@@ -121,6 +122,7 @@ DocumentNumber preview_number(Database& db, const std::string& form_name) {
 struct AdvanceResult {
     std::optional<long long> reserved;
     bool try_again = false; // the statement failed in a way another transaction may resolve
+    bool reported = false;  // the failure was logged and shown where it happened
 };
 
 // Reads the serial under a row lock and writes it back advanced by one;
@@ -145,25 +147,26 @@ AdvanceResult advance_locked(Database& db, const std::string& form_name, const s
     // An empty serial reads as 0, so the first advance writes 1.
     const long long reserved = platform::text::to_integer(records.text("流水"));
     records.close();
-    if (!db_update(db, table, sql_assign(db, table, {{"流水", std::to_string(reserved + 1)}}), where)) return {};
+    if (!db_update(db, table, sql_assign(db, table, {{"流水", std::to_string(reserved + 1)}}), where))
+        return {std::nullopt, false, true};
     return {reserved, false};
 }
 
-std::optional<long long> advance_serial(Database& db, const std::string& form_name, const std::string& group) {
+AdvanceResult advance_serial(Database& db, const std::string& form_name, const std::string& group) {
     // Inside the caller's transaction the advance becomes part of it: the
     // caller's commit keeps it and its rollback gives the serial back.
-    if (db.in_transaction()) return advance_locked(db, form_name, group).reserved;
+    if (db.in_transaction()) return advance_locked(db, form_name, group);
     for (int attempt = 0; attempt < advance_tries && db.is_open(); ++attempt) {
-        if (!db.begin()) continue;
+        platform::db::Transaction transaction(db);
+        if (!transaction.active()) continue;
         const AdvanceResult result = advance_locked(db, form_name, group);
         if (result.reserved) {
-            if (db.commit()) return result.reserved;
-            continue; // a failed commit has rolled back
+            if (transaction.commit()) return result;
+            continue; // the guard rolls back what the failed commit left
         }
-        if (db.in_transaction()) db.rollback();
-        if (!result.try_again) return std::nullopt;
+        if (!result.try_again) return result;
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -225,23 +228,28 @@ std::string read_group_serial(Database& db, const std::string& business_name, co
     return db_read_field_where(db, "setup_biaodan_z", "流水", group_where(db, business_name, group));
 }
 
-void next_group_serial(Database& db, const std::string& business_name, const std::string& group) {
+bool next_group_serial(Database& db, const std::string& business_name, const std::string& group) {
     // One statement, so that two machines advancing at once both count.
-    db_update(db, "setup_biaodan_z", "[流水]=coalesce([流水],0)+1", group_where(db, business_name, group));
+    return db_update(db, "setup_biaodan_z", "[流水]=coalesce([流水],0)+1", group_where(db, business_name, group));
 }
 
 std::optional<long long> advance_document_serial(Database& db, const std::string& form_name) {
-    return advance_serial(db, form_name, document_group(db, form_name));
+    return advance_serial(db, form_name, document_group(db, form_name)).reserved;
+}
+
+NumberReservation reserve_document_number_once(Database& db, const std::string& form_name) {
+    const std::optional<FormRule> rule = read_form_rule(db, form_name);
+    if (!rule) return {};
+    const std::string group = document_group(db, form_name);
+    const AdvanceResult serial = advance_serial(db, form_name, group);
+    if (!serial.reserved) return {std::nullopt, serial.reported};
+    return {compose_document_number(group, rule->prefix, rule->year, rule->month, rule->day,
+                                    std::to_string(*serial.reserved), rule->digits, now_local()),
+            false};
 }
 
 std::optional<DocumentNumber> reserve_document_number(Database& db, const std::string& form_name) {
-    const std::optional<FormRule> rule = read_form_rule(db, form_name);
-    if (!rule) return std::nullopt;
-    const std::string group = document_group(db, form_name);
-    const std::optional<long long> serial = advance_serial(db, form_name, group);
-    if (!serial) return std::nullopt;
-    return compose_document_number(group, rule->prefix, rule->year, rule->month, rule->day,
-                                   std::to_string(*serial), rule->digits, now_local());
+    return reserve_document_number_once(db, form_name).number;
 }
 
 NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {

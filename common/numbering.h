@@ -29,7 +29,10 @@ std::string group_code(const std::string& group);
 std::optional<DateTime> query_server_time(platform::db::Database& db, std::optional<int> kind = std::nullopt);
 std::string read_group_serial(platform::db::Database& db, const std::string& business_name,
                               const std::string& group);
-void next_group_serial(platform::db::Database& db, const std::string& business_name, const std::string& group);
+// Advances the group's serial by one in one statement; false when the update
+// failed (logged and shown by db_update).
+bool next_group_serial(platform::db::Database& db, const std::string& business_name,
+                       const std::string& group);
 
 // The number composed from its parts (group code, prefix, date flags,
 // serial, digits) on the given date: the rule in one place, for tests and
@@ -42,6 +45,16 @@ DocumentNumber compose_document_number(const std::string& group, const std::stri
 // returns the number composed with the serial it reserved, so two machines
 // never store the same number. nullopt when the serial could not be advanced.
 std::optional<DocumentNumber> reserve_document_number(platform::db::Database& db, const std::string& form_name);
+
+// The same for a writer that reports its own failures: `reported` tells
+// whether the failure has already been logged and shown (a serial update that
+// db_update refused), so that it is reported once.
+struct NumberReservation {
+    std::optional<DocumentNumber> number;
+    bool reported = false;
+};
+[[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db,
+                                                             const std::string& form_name);
 
 // The retry popup shown while another account holds the soft lock: called
 // with the pending form; returns the number an attempt obtained. The

@@ -1,5 +1,8 @@
 #include "db/row_writer.h"
 
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+
 #include <cstdio>
 
 namespace db {
@@ -58,13 +61,11 @@ bool RowWriter::flush() {
 
 Result run_in_transaction(platform::db::Database& database, const std::function<std::string()>& body) {
     if (!database.is_open()) return {false, "the database is not open"};
-    if (!database.begin()) return {false, "cannot begin a transaction: " + database.last_error()};
+    platform::db::Transaction transaction(database);
+    if (!transaction.active()) return {false, "cannot begin a transaction: " + database.last_error()};
     std::string error = body();
-    if (error.empty() && !database.commit()) error = "cannot commit: " + database.last_error();
-    if (!error.empty()) {
-        database.rollback();
-        return {false, error};
-    }
+    if (error.empty() && !transaction.commit()) error = "cannot commit: " + database.last_error();
+    if (!error.empty()) return {false, error};
     return {};
 }
 

@@ -8,13 +8,14 @@
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/members.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/posting/posting.h"
+#include "common/documents/writing.h"
 
 #include <initializer_list>
 
@@ -59,7 +60,7 @@ std::string selected_number(const HeldSalesForm& form) {
 // held sale's.
 bool delete_keyed(Database& db, const std::string& table, const std::string& key_column, const std::string& key) {
     if (key.empty()) return true;
-    return posting::delete_rows(db, table, common::sql_eq(db, key_column, key));
+    return common::writing::delete_rows(db, table, common::sql_eq(db, key_column, key));
 }
 
 bool delete_document(Database& db, const char* form, const std::string& key_column, const std::string& key) {
@@ -104,24 +105,6 @@ void refuse_member(SaleScreen& screen, const char* warning) {
     common::show_message(warning, common::message_warning);
     remove_member_display(screen);
 }
-
-// While the delivery's lines load, the grid's per-unit discount column is
-// titled 其他 like the stored column it is filled from.
-class DiscountTitledOther {
-public:
-    explicit DiscountTitledOther(ListModel& grid) : grid_(grid), column_(grid.column_index("折扣")) {
-        if (column_ >= 0) grid_.set_column_title(column_, "其他");
-    }
-    ~DiscountTitledOther() {
-        if (column_ >= 0) grid_.set_column_title(column_, "折扣");
-    }
-    DiscountTitledOther(const DiscountTitledOther&) = delete;
-    DiscountTitledOther& operator=(const DiscountTitledOther&) = delete;
-
-private:
-    ListModel& grid_;
-    int column_;
-};
 
 } // namespace
 
@@ -187,19 +170,17 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
     const std::string number = selected_number(form);
     if (row < 0 || number.empty()) return false;
 
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction && !db.begin()) {
-        posting::report_posting_failure(db, "删除销售挂单无法开始事务");
-        return false;
-    }
-    bool ok = delete_held_sale_rows(db, number);
-    if (ok && own_transaction && !db.commit()) {
-        posting::report_posting_failure(db, "删除销售挂单无法提交事务");
-        ok = false;
-    }
-    if (!ok) {
-        if (own_transaction && db.in_transaction()) db.rollback();
-        return false;
+    {
+        platform::db::Transaction transaction(db);
+        if (!transaction.active()) {
+            common::writing::report_posting_failure(db, "删除销售挂单无法开始事务");
+            return false;
+        }
+        if (!delete_held_sale_rows(db, number)) return false;
+        if (!transaction.commit()) {
+            common::writing::report_posting_failure(db, "删除销售挂单无法提交事务");
+            return false;
+        }
     }
 
     list.remove_row(row);
@@ -252,10 +233,10 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
         // of the sale that was on the screen must not pass for its lines.
         grid.clear_rows();
     } else {
-        // The totals below read the column as 折扣 again.
-        const DiscountTitledOther titled(grid);
+        // The grid's per-unit discount 折扣 is filled from the stored 其他.
         common::GridLoadOptions options;
         options.keep_layout = 1;
+        options.stored_titles = {{"折扣", "其他"}};
         common::load_grid_from_sql(
             db, grid,
             "select * from " + common::sql_table(common::line_table_of_form(db, delivery_form)) + " where " +
@@ -266,7 +247,7 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
         for (int row = 0; row < grid.row_count(); ++row) {
             const double quantity = to_number(grid.cell(row, "数量"));
             if (quantity > 1e-7)
-                grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
+                grid.set_cell(row, "折扣", number_text(to_number(grid.cell(row, "折扣")) / quantity));
         }
         grid.set_column_width(0, 0);
     }

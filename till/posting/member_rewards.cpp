@@ -6,17 +6,20 @@
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
-#include "till/posting/gift_issues.h"
+#include "common/documents/gift_issues.h"
 #include "till/posting/posting.h"
-#include "till/posting/stock.h"
+#include "common/stock/stock.h"
 
 #include <cmath>
 #include <optional>
 
 namespace till {
+
+using namespace common;
 
 namespace {
 
@@ -126,7 +129,7 @@ private:
         platform::db::RecordSet records =
             db_.query_for_update("select * from " + common::sql_table(member_table) + " where " + member_where);
         if (!records.is_open()) {
-            posting::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
+            common::writing::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
             return false;
         }
         for (records.first(); !records.at_end(); records.next()) {
@@ -244,7 +247,7 @@ private:
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
         const std::optional<LockedStock> stock = locked_stock_quantity(db_, key, StockKind::gift);
         if (!stock) {
-            posting::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
+            common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;
         }
         double available = platform::text::round_half_away(stock->row_quantity, 2);
@@ -365,18 +368,18 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
     screen.赠品领取列表框1.clear_rows();
     const std::string cashback_label = screen.销售会员返现;
 
-    const bool own = !db.in_transaction();
-    if (own && !db.begin()) {
-        posting::report_posting_failure(db, "会员积分处理无法开始事务");
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        common::writing::report_posting_failure(db, "会员积分处理无法开始事务");
         return result;
     }
     bool ok = AfterSale(screen, db, result).run();
-    if (ok && own && !db.commit()) {
-        posting::report_posting_failure(db, "会员积分处理无法提交事务");
+    if (ok && !transaction.commit()) {
+        common::writing::report_posting_failure(db, "会员积分处理无法提交事务");
         ok = false;
     }
     if (!ok) {
-        if (own && db.in_transaction()) db.rollback();
+        transaction.rollback();
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

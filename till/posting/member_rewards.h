@@ -50,7 +50,7 @@ struct MemberRewardsResult {
 //
 // Joins the caller's transaction when there is one (the pay command's, after
 // the posting); otherwise runs in a transaction of its own.
-MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db);
+[[nodiscard]] MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db);
 
 // Adds one gift to a gift grid (商品编号, 商品名称, 数量, 包装规格, 规格编号,
 // 条形码, 分仓) and to a collection grid, whose 备注 numbers its rows "赠品1",

@@ -3,13 +3,15 @@
 #include "common/data_files.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "till/posting/gift_issues.h"
-#include "till/posting/locks.h"
+#include "common/documents/gift_issues.h"
+#include "common/documents/locks.h"
+#include "common/documents/writing.h"
+#include "common/stock/stock.h"
 #include "till/posting/member_rewards.h"
-#include "till/posting/posting.h"
-#include "till/posting/stock.h"
 
 namespace till::returns_calls {
+
+using namespace common;
 
 namespace {
 
@@ -41,11 +43,11 @@ bool move_stock(Database& db, StockKind kind, const StockLine& line, bool in, co
 
 } // namespace
 
-void report_failure(Database& db, const std::string& what) { posting::report_posting_failure(db, what); }
+void report_failure(Database& db, const std::string& what) { common::writing::report_posting_failure(db, what); }
 
 bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
                    const std::string& content) {
-    return posting::log_operation(db, business_object, business_item, content);
+    return common::writing::log_operation(db, business_object, business_item, content);
 }
 
 bool move_goods_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/datetime.h"
-#include "till/posting/checkout.h"
+#include "common/documents/checkout.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +16,8 @@ namespace platform::ui { class ListModel; }
 namespace till::returns_calls {
 
 using platform::db::Database;
+using common::CustomerCheckoutRecord;
+using common::CheckoutGrids;
 
 // Logs and shows a failure no data-access helper reported itself.
 void report_failure(Database& db, const std::string& what);

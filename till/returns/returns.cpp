@@ -27,6 +27,8 @@ using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
+using common::CheckoutGrids;
+using common::CustomerCheckoutRecord;
 
 constexpr double tolerance = 1e-7;
 

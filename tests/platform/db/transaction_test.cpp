@@ -1,5 +1,7 @@
 #include "tests/platform/db/db_test_helpers.h"
 
+#include "platform/db/transaction.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -141,6 +143,50 @@ TEST_F(TransactionTest, AttachedComponentsShareOneConnection) {
     db.close();
     EXPECT_TRUE(attached.execute("insert into [t] ([v]) values ('kept open')")) << attached.last_error();
     EXPECT_EQ(count_rows(attached, "[t]"), 2);
+}
+
+// The guard: an early return rolls back what it began; a joined transaction
+// is the caller's to end, whatever the guard inside it does.
+TEST_F(TransactionTest, GuardRollsBackUnlessCommittedAndLeavesAJoinedOneToTheCaller) {
+    {
+        Transaction guard(db);
+        ASSERT_TRUE(guard.active()) << db.last_error();
+        EXPECT_TRUE(guard.owns());
+        ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('dropped')"));
+    }
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count_rows(db, "[t]"), 0);
+
+    {
+        Transaction guard(db);
+        ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('kept')"));
+        ASSERT_TRUE(guard.commit()) << db.last_error();
+        EXPECT_FALSE(guard.commit()); // once
+    }
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count_rows(db, "[t]"), 1);
+
+    ASSERT_TRUE(db.begin());
+    {
+        Transaction inner(db);
+        ASSERT_TRUE(inner.active());
+        EXPECT_FALSE(inner.owns());
+        ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('joined')"));
+        EXPECT_TRUE(inner.commit());
+        EXPECT_TRUE(db.in_transaction()); // still the caller's
+    }
+    {
+        Transaction failed_inner(db);
+        failed_inner.rollback(); // does not end the caller's transaction
+    }
+    EXPECT_TRUE(db.in_transaction());
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(count_rows(db, "[t]"), 1);
+
+    Database closed;
+    Transaction refused(closed);
+    EXPECT_FALSE(refused.active());
+    EXPECT_FALSE(refused.commit());
 }
 
 } // namespace

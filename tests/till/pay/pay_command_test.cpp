@@ -4,6 +4,7 @@
 // question and a resumed held sale.
 #include "tests/till/pay/pay_fixture.h"
 
+#include "common/documents/checkout.h"
 #include "till/posting/posting.h"
 
 namespace pay_test {
@@ -353,7 +354,7 @@ TEST_F(PayCommandTest, RoundingRowsAndRecordOnlyForARealRounding) {
         EXPECT_EQ(screen.实收框.row_count() + screen.应付框.row_count() + screen.实付框.row_count(), c.booked_rows);
 
         const std::string number = "KJ-" + std::to_string(&c - cases.data());
-        ASSERT_TRUE(till::save_rounding_record(db, number, c.amount));
+        ASSERT_TRUE(common::save_rounding_record(db, number, c.amount));
         const std::vector<Row> records = of_checkout("客户结帐_ml", number);
         ASSERT_EQ(records.size(), c.recorded ? 1u : 0u);
         if (c.recorded) {

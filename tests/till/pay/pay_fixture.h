@@ -29,7 +29,7 @@
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
-#include "till/checkout/pay.h"
+#include "till/posting/pay.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/rounding.h"
 #include "till/checkout/sale_screen.h"

@@ -2,7 +2,7 @@
 // return, through the form definitions.
 #include "tests/till/posting/posting_fixture.h"
 
-#include "till/posting/locks.h"
+#include "common/documents/locks.h"
 
 namespace posting_test {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(LocksTest, EachCheckoutTypeLocksItsOwnDocuments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.checkout + " mode " + std::to_string(c.mode));
         prompts.clear();
-        EXPECT_TRUE(till::lock_sales_documents(db, c.checkout, c.mode, c.show));
+        EXPECT_TRUE(common::lock_sales_documents(db, c.checkout, c.mode, c.show));
         EXPECT_EQ(statuses(), c.after);
         const auto shown = prompts.messages();
         if (c.message.empty()) {
@@ -75,7 +75,7 @@ TEST_F(LocksTest, EachCheckoutTypeLocksItsOwnDocuments) {
 
 TEST_F(LocksTest, AFormWithoutDefinitionFailsTheStatusUpdate) {
     run("delete from setup_biaodan where [表单名称]='销售订货'");
-    EXPECT_FALSE(till::set_document_status(db, "销售订货", sale_posted.order_number, "已解锁"));
+    EXPECT_FALSE(common::set_document_status(db, "销售订货", sale_posted.order_number, "已解锁"));
     EXPECT_EQ(error_dialogs.size(), 1u);
     EXPECT_EQ(document("销售订货", "销售订货单编号", sale_posted.order_number).at("状态"), "已锁定");
 }

@@ -3,7 +3,7 @@
 // movements; resuming a held sale; refused and caller-owned postings.
 #include "tests/till/posting/posting_fixture.h"
 
-#include "till/posting/checkout.h"
+#include "common/documents/checkout.h"
 
 namespace posting_test {
 namespace {
@@ -314,18 +314,18 @@ TEST_F(PostingTest, TheClerkIsTheClerkBoxElseTheCashier) {
     // the column alone.
     SaleScreen screen = sale({water_line(1)});
     screen.销售商品列表框1.set_column_title(screen.销售商品列表框1.column_index("折扣"), "其他");
-    const till::CheckoutGrids grids{screen.销售商品列表框1, screen.应收框, screen.实收框, screen.应付框, screen.实付框};
+    const common::CheckoutGrids grids{screen.销售商品列表框1, screen.应收框, screen.实收框, screen.应付框, screen.实付框};
     struct FlagCase {
         std::string clerk;
         bool flag;
     };
     for (const FlagCase& c : {FlagCase{"刘洋", false}, FlagCase{"", true}}) {
-        till::CustomerCheckoutRecord checkout;
+        common::CustomerCheckoutRecord checkout;
         checkout.结帐类型 = "销售退货";
         checkout.状态 = "待结帐";
         checkout.营业员 = c.clerk;
         ASSERT_TRUE(db.begin());
-        ASSERT_TRUE(till::save_customer_checkout(db, checkout, grids, till::park_mode, false, c.flag));
+        ASSERT_TRUE(common::save_customer_checkout(db, checkout, grids, till::park_mode, false, c.flag));
         ASSERT_TRUE(db.commit());
         EXPECT_EQ(document("客户结帐", "客户结帐单编号", checkout.客户结帐单编号).at("营业员"), "");
     }

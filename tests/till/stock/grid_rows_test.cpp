@@ -2,7 +2,7 @@
 
 #include "common/grid_loader.h"
 #include "platform/ui/core/list_model.h"
-#include "till/posting/grid_rows.h"
+#include "common/documents/grid_rows.h"
 
 namespace stock_test {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(GridRowsTest, WithoutTableOrTagItShowsTheMessageAndWritesNothing) {
 
     for (const std::optional<std::string>& table : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         prompter_.clear();
-        EXPECT_FALSE(till::save_grid_rows(db(), grid, "客户结帐单编号", "K1", table));
+        EXPECT_FALSE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1", table));
         const auto shown = prompter_.messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "错误的标记！");
@@ -63,7 +63,7 @@ TEST_F(GridRowsTest, RowsOfTheKeyAreReplacedByTheNonEmptyCells) {
     // The tag names the table; saving twice leaves one set of rows.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        ASSERT_TRUE(till::save_grid_rows(db(), grid, "客户结帐单编号", "K1", std::nullopt,
+        ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1", std::nullopt,
                                          std::make_pair(std::string("结转状态"), std::string("未结转"))));
         std::vector<Row> stored = receipts_of("K1");
         ASSERT_EQ(stored.size(), 2u);
@@ -81,7 +81,7 @@ TEST_F(GridRowsTest, RowsOfTheKeyAreReplacedByTheNonEmptyCells) {
 
     // A given table wins over the tag; a grid without rows empties the key.
     grid.set_tag("不存在的表");
-    ASSERT_TRUE(till::save_grid_rows(db(), receipts_grid({}), "客户结帐单编号", "K1", std::string(receipts)));
+    ASSERT_TRUE(common::save_grid_rows(db(), receipts_grid({}), "客户结帐单编号", "K1", std::string(receipts)));
     EXPECT_TRUE(receipts_of("K1").empty());
     EXPECT_EQ(receipts_of("K2").size(), 1u);
 }
@@ -90,7 +90,7 @@ TEST_F(GridRowsTest, AColumnTitledLikeTheKeyNeverNamesItTwice) {
     ListModel grid = receipts_grid({{"", "1.00", "现金", ""}});
     grid.add_column(platform::ui::ListColumn{"客户结帐单编号"});
     grid.set_cell(0, "客户结帐单编号", "别的单号");
-    ASSERT_TRUE(till::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
+    ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
     ASSERT_EQ(receipts_of("K1").size(), 1u);
     EXPECT_TRUE(receipts_of("别的单号").empty());
 }
@@ -112,7 +112,7 @@ TEST_F(GridRowsTest, HiddenColumnKeepsItsStoredValue) {
     grid.set_cell(added, "收付方式", "积分");
     grid.set_cell(added, "收款金额", "1.00");
 
-    ASSERT_TRUE(till::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
+    ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
     std::vector<Row> stored = receipts_of("K1");
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0]["摘要"], "秘密1");
@@ -126,7 +126,7 @@ TEST_F(GridRowsTest, HiddenColumnKeepsItsStoredValue) {
     std::vector<Row> other = receipts_of("K2");
     ListModel foreign = receipts_grid({{"", "5.00", "现金", ""}});
     foreign.set_item(0, static_cast<std::int64_t>(num(other[0]["ID"])));
-    ASSERT_TRUE(till::save_grid_rows(db(), foreign, "客户结帐单编号", "K3"));
+    ASSERT_TRUE(common::save_grid_rows(db(), foreign, "客户结帐单编号", "K3"));
     ASSERT_EQ(receipts_of("K3").size(), 1u);
     EXPECT_EQ(receipts_of("K3")[0]["摘要"], "");
     EXPECT_EQ(receipts_of("K2")[0]["摘要"], "别的单");

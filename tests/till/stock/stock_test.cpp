@@ -1,7 +1,7 @@
 #include "tests/till/stock/stock_fixture.h"
 
 #include "common/datetime.h"
-#include "till/posting/stock.h"
+#include "common/stock/stock.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 namespace stock_test {
 namespace {
 
-using till::LockedStock;
-using till::StockKey;
-using till::StockKind;
-using till::StockMovement;
+using common::LockedStock;
+using common::StockKey;
+using common::StockKind;
+using common::StockMovement;
 
 const common::DateTime march_7{2024, 3, 7, 10, 15, 0};
 
@@ -77,7 +77,7 @@ TEST_F(StockTest, CurrentQuantitySumsTheRowsOfTheKeyAndRoundsToTwoDecimals) {
         const char* name;
         std::string warehouse, item;
         std::optional<std::string> spec, barcode;
-        till::StockKeyPairs pairs;
+        common::StockKeyPairs pairs;
         double expected;
     };
     const Case cases[] = {
@@ -93,57 +93,57 @@ TEST_F(StockTest, CurrentQuantitySumsTheRowsOfTheKeyAndRoundsToTwoDecimals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), c.warehouse, c.item, c.spec, c.barcode, c.pairs),
+        EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), c.warehouse, c.item, c.spec, c.barcode, c.pairs),
                          c.expected);
     }
 
     // The postings compute from the stored value, not the shown one.
-    EXPECT_NEAR(till::stock_quantity(db(), StockKey{"A", "主仓", "箱", {}, {}}), 3.666, 1e-9);
+    EXPECT_NEAR(common::stock_quantity(db(), StockKey{"A", "主仓", "箱", {}, {}}), 3.666, 1e-9);
 }
 
 TEST_F(StockTest, GiftQuantityReadsTheFirstRowAndNeverTheGoodsStock) {
     stock_row("shop_num_zp", "G", "主仓", "5");
     stock_row("shop_num_zp", "G", "主仓", "3");
     stock_row("shop_num_hp", "G", "主仓", "40");
-    EXPECT_DOUBLE_EQ(till::gift_stock_quantity(db(), "主仓", "G"), 5);
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "G"), 40);
-    EXPECT_DOUBLE_EQ(till::gift_stock_quantity(db(), "主仓", "A"), 0);
+    EXPECT_DOUBLE_EQ(common::gift_stock_quantity(db(), "主仓", "G"), 5);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "G"), 40);
+    EXPECT_DOUBLE_EQ(common::gift_stock_quantity(db(), "主仓", "A"), 0);
 }
 
 TEST_F(StockTest, QuotesInKeyValuesStayValues) {
     stock_row("shop_num_hp", "A'1", "主'仓", "4");
     stock_row("shop_num_hp", "B", "主仓", "9");
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主'仓", "A'1"), 4);
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "x' or '1'='1"), 0);
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "B", {}, {}, {{"产品批号", "' or '1'='1"}}), 0);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主'仓", "A'1"), 4);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "x' or '1'='1"), 0);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "B", {}, {}, {{"产品批号", "' or '1'='1"}}), 0);
 
     StockMovement m = movement("A'1", "主'仓", "出库", 1, 3);
     m.summary = "客户'王";
     m.extra_pairs = {{"产品批号", "批'1"}};
-    ASSERT_TRUE(till::apply_stock_movement(db(), m));
+    ASSERT_TRUE(common::apply_stock_movement(db(), m));
     std::vector<Row> led = ledger();
     ASSERT_EQ(led.size(), 1u);
     EXPECT_EQ(led[0]["商品编号"], "A'1");
     EXPECT_EQ(led[0]["分仓"], "主'仓");
     EXPECT_EQ(led[0]["摘要"], "客户'王");
     EXPECT_EQ(led[0]["产品批号"], "批'1");
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主'仓", "A'1", {}, {}, {{"产品批号", "批'1"}}), 3);
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "B"), 9);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主'仓", "A'1", {}, {}, {{"产品批号", "批'1"}}), 3);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "B"), 9);
 
     // A key column name that cannot be quoted is refused, not pasted.
     StockMovement bad = movement("B", "主仓", "出库", 1, 8);
     bad.extra_pairs = {{"产品批号] = '' or [ID", "x"}};
-    EXPECT_FALSE(till::apply_stock_movement(db(), bad));
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "B"), 9);
+    EXPECT_FALSE(common::apply_stock_movement(db(), bad));
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "B"), 9);
     EXPECT_EQ(ledger().size(), 1u);
 }
 
 TEST_F(StockTest, LockedReadNeedsTheCallersTransaction) {
     const long long id = stock_row("shop_num_hp", "A", "主仓", "1.33333");
-    EXPECT_FALSE(till::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}}).has_value());
+    EXPECT_FALSE(common::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}}).has_value());
 
     ASSERT_TRUE(db().begin());
-    const std::optional<LockedStock> locked = till::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
+    const std::optional<LockedStock> locked = common::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
     ASSERT_TRUE(locked.has_value());
     EXPECT_EQ(locked->row_id, id);
     EXPECT_NEAR(locked->row_quantity, 1.33333, 1e-9);
@@ -151,13 +151,13 @@ TEST_F(StockTest, LockedReadNeedsTheCallersTransaction) {
     // The routines run inside the caller's transaction and leave it open.
     StockMovement m = movement("A", "主仓", "出库", 0.00001, locked->row_quantity - 0.00001);
     m.row_id = locked->row_id;
-    ASSERT_TRUE(till::apply_stock_movement(db(), m));
+    ASSERT_TRUE(common::apply_stock_movement(db(), m));
     EXPECT_TRUE(db().in_transaction());
     ASSERT_TRUE(db().commit());
     EXPECT_NEAR(quantity_of_row("shop_num_hp", id), 1.33332, 1e-9);
 
     ASSERT_TRUE(db().begin());
-    const std::optional<LockedStock> none = till::locked_stock_quantity(db(), StockKey{"Z", "主仓", {}, {}, {}});
+    const std::optional<LockedStock> none = common::locked_stock_quantity(db(), StockKey{"Z", "主仓", {}, {}, {}});
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(none->row_id, 0);
     EXPECT_EQ(none->row_count, 0);
@@ -184,7 +184,7 @@ TEST_F(StockTest, MovementSetsTheRowStampsItsDateAndWritesOneLedgerRow) {
         exec("delete from [jcb_shop_hp]");
         const long long id = stock_row("shop_num_hp", "A", "主仓", "10", {{"条形码", "777"}});
 
-        ASSERT_TRUE(till::apply_stock_movement(db(), movement("A", "主仓", c.type, 4, 1.234567)));
+        ASSERT_TRUE(common::apply_stock_movement(db(), movement("A", "主仓", c.type, 4, 1.234567)));
         std::vector<Row> stock = rows("select * from [shop_num_hp]");
         ASSERT_EQ(stock.size(), 1u);
         EXPECT_EQ(num(stock[0]["ID"]), id);
@@ -224,14 +224,14 @@ TEST_F(StockTest, MissingRowIsCreatedWithFactorAndUnit) {
     boxed.spec = "箱";
     boxed.barcode = "690";
     boxed.extra_pairs = {{"产品批号", "B9"}, {"", "ignored"}};
-    ASSERT_TRUE(till::apply_stock_movement(db(), boxed));
+    ASSERT_TRUE(common::apply_stock_movement(db(), boxed));
     // Without a spec: the item's small-unit count, or 1 when it has none.
-    ASSERT_TRUE(till::apply_stock_movement(db(), movement("A", "二仓", "入库", 3, 3)));
-    ASSERT_TRUE(till::apply_stock_movement(db(), movement("G", "二仓", "入库", 1, 1)));
+    ASSERT_TRUE(common::apply_stock_movement(db(), movement("A", "二仓", "入库", 3, 3)));
+    ASSERT_TRUE(common::apply_stock_movement(db(), movement("G", "二仓", "入库", 1, 1)));
     // A spec without a package unit keeps the item's unit.
     StockMovement small_box = movement("A", "三仓", "入库", 1, 1);
     small_box.spec = "盒";
-    ASSERT_TRUE(till::apply_stock_movement(db(), small_box));
+    ASSERT_TRUE(common::apply_stock_movement(db(), small_box));
 
     std::vector<Row> stock = rows("select * from [shop_num_hp] order by [ID]");
     ASSERT_EQ(stock.size(), 4u);
@@ -263,7 +263,7 @@ TEST_F(StockTest, OutMovementOnOneBatchChangesOnlyThatRow) {
     const long long b2 = stock_row("shop_num_hp", "A", "主仓", "20", {{"产品批号", "B2"}});
 
     ASSERT_TRUE(db().begin());
-    const std::optional<LockedStock> whole = till::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
+    const std::optional<LockedStock> whole = common::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->row_count, 2);
     EXPECT_EQ(whole->row_id, b1);
@@ -271,19 +271,19 @@ TEST_F(StockTest, OutMovementOnOneBatchChangesOnlyThatRow) {
     EXPECT_DOUBLE_EQ(whole->total_quantity, 30);
 
     const std::optional<LockedStock> batch =
-        till::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {{"产品批号", "B2"}}});
+        common::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {{"产品批号", "B2"}}});
     ASSERT_TRUE(batch.has_value());
     ASSERT_EQ(batch->row_id, b2);
     StockMovement out = movement("A", "主仓", "出库", 3, batch->row_quantity - 3);
     out.row_id = batch->row_id;
-    ASSERT_TRUE(till::apply_stock_movement(db(), out));
+    ASSERT_TRUE(common::apply_stock_movement(db(), out));
     ASSERT_TRUE(db().commit());
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 10);
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 17);
 
     // Without a row id a key that matches both batches moves its first row
     // only; it never sets both rows to one balance.
-    ASSERT_TRUE(till::apply_stock_movement(db(), movement("A", "主仓", "出库", 1, 9)));
+    ASSERT_TRUE(common::apply_stock_movement(db(), movement("A", "主仓", "出库", 1, 9)));
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 9);
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 17);
     EXPECT_EQ(rows("select [ID] from [shop_num_hp]").size(), 2u);
@@ -293,7 +293,7 @@ TEST_F(StockTest, OutMovementOnOneBatchChangesOnlyThatRow) {
     wrong.extra_pairs = {{"产品批号", "B1"}};
     wrong.row_id = b2;
     const std::size_t logged = error_log().size();
-    EXPECT_FALSE(till::apply_stock_movement(db(), wrong));
+    EXPECT_FALSE(common::apply_stock_movement(db(), wrong));
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 9);
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 17);
     EXPECT_EQ(ledger().size(), 2u);
@@ -305,7 +305,7 @@ TEST_F(StockTest, GiftAndGoodsMovementsKeepToTheirOwnTables) {
 
     StockMovement gift = movement("G", "主仓", "出库", 1, -1);
     gift.spec = "箱";
-    ASSERT_TRUE(till::apply_gift_stock_movement(db(), gift));
+    ASSERT_TRUE(common::apply_gift_stock_movement(db(), gift));
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", goods), 40);
     EXPECT_TRUE(ledger("jcb_shop_hp").empty());
 
@@ -319,9 +319,9 @@ TEST_F(StockTest, GiftAndGoodsMovementsKeepToTheirOwnTables) {
     EXPECT_EQ(gift_ledger[0]["单位"], "个");
     EXPECT_DOUBLE_EQ(num(gift_ledger[0]["出库数量"]), 1);
 
-    ASSERT_TRUE(till::apply_stock_movement(db(), movement("G", "主仓", "出库", 2, 38)));
+    ASSERT_TRUE(common::apply_stock_movement(db(), movement("G", "主仓", "出库", 2, 38)));
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", goods), 38);
-    EXPECT_DOUBLE_EQ(till::gift_stock_quantity(db(), "主仓", "G", "箱"), -1);
+    EXPECT_DOUBLE_EQ(common::gift_stock_quantity(db(), "主仓", "G", "箱"), -1);
     EXPECT_EQ(ledger("jcb_shop_zp").size(), 1u);
     EXPECT_EQ(ledger("jcb_shop_hp").size(), 1u);
 }
@@ -331,11 +331,11 @@ TEST_F(StockTest, FailedWriteIsReportedAndTheCallerRollsBack) {
     exec("drop table [jcb_shop_hp]");
 
     ASSERT_TRUE(db().begin());
-    const std::optional<LockedStock> locked = till::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
+    const std::optional<LockedStock> locked = common::locked_stock_quantity(db(), StockKey{"A", "主仓", {}, {}, {}});
     ASSERT_TRUE(locked.has_value());
     StockMovement out = movement("A", "主仓", "出库", 4, locked->row_quantity - 4);
     out.row_id = locked->row_id;
-    EXPECT_FALSE(till::apply_stock_movement(db(), out));
+    EXPECT_FALSE(common::apply_stock_movement(db(), out));
     EXPECT_EQ(dialogs_.size(), 1u); // the SQL-error dialog of the failed ledger insert
     ASSERT_TRUE(db().rollback());
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", id), 10);
@@ -356,7 +356,7 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
         const StockKey key{"A", "主仓", {}, {}, {{"产品批号", "B1"}}};
         for (int i = 0; i < per_till; ++i) {
             if (!own.begin()) return 3;
-            const std::optional<LockedStock> locked = till::locked_stock_quantity(own, key);
+            const std::optional<LockedStock> locked = common::locked_stock_quantity(own, key);
             if (!locked || locked->row_id == 0) {
                 own.rollback();
                 return 4;
@@ -371,7 +371,7 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
             out.date = march_7;
             out.extra_pairs = key.extra_pairs;
             out.row_id = locked->row_id;
-            if (!till::apply_stock_movement(own, out)) {
+            if (!common::apply_stock_movement(own, out)) {
                 own.rollback();
                 return 5;
             }
@@ -395,7 +395,7 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
     }
 
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", id), 1000 - 2 * per_till);
-    EXPECT_DOUBLE_EQ(till::current_stock_quantity(db(), "主仓", "A"), 1500 - 2 * per_till);
+    EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "A"), 1500 - 2 * per_till);
     EXPECT_DOUBLE_EQ(number("select count([ID]) from [jcb_shop_hp]"), 2 * per_till);
     EXPECT_DOUBLE_EQ(number("select min([结存数量]) from [jcb_shop_hp]"), 1000 - 2 * per_till);
 }
@@ -429,16 +429,16 @@ TEST_F(StockTest, ConversionFactorTakesTheFirstValueOfTheChain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(till::spec_conversion_factor(db(), c.item, c.spec), c.goods);
-        EXPECT_DOUBLE_EQ(till::gift_spec_conversion_factor(db(), c.item, c.spec), c.gift);
+        EXPECT_DOUBLE_EQ(common::spec_conversion_factor(db(), c.item, c.spec), c.goods);
+        EXPECT_DOUBLE_EQ(common::gift_spec_conversion_factor(db(), c.item, c.spec), c.gift);
     }
-    EXPECT_EQ(till::spec_package_unit(db(), "箱"), "箱");
-    EXPECT_EQ(till::spec_package_unit(db(), "无"), "");
+    EXPECT_EQ(common::spec_package_unit(db(), "箱"), "箱");
+    EXPECT_EQ(common::spec_package_unit(db(), "无"), "");
 }
 
 TEST_F(StockTest, WorkshopStockKeepsOneNetQuantityInKilograms) {
     const StockKey key{"A", "一车间", "箱", {}, {{"产品批号", "B1"}}};
-    ASSERT_TRUE(till::update_workshop_stock(db(), key, 1.236, "矿泉水"));
+    ASSERT_TRUE(common::update_workshop_stock(db(), key, 1.236, "矿泉水"));
     std::vector<Row> rows_now = rows("select * from [shop_num_hp_cj]");
     ASSERT_EQ(rows_now.size(), 1u);
     EXPECT_EQ(rows_now[0]["车间"], "一车间");
@@ -446,17 +446,17 @@ TEST_F(StockTest, WorkshopStockKeepsOneNetQuantityInKilograms) {
     EXPECT_EQ(rows_now[0]["产品批号"], "B1");
     EXPECT_EQ(rows_now[0]["商品名称"], "矿泉水");
     EXPECT_EQ(rows_now[0]["净单位"], "kg");
-    EXPECT_DOUBLE_EQ(till::workshop_net_quantity(db(), "一车间", "A", "箱", {}, {{"产品批号", "B1"}}), 1.24);
-    EXPECT_NEAR(till::stock_quantity(db(), key, StockKind::workshop), 1.236, 1e-9);
+    EXPECT_DOUBLE_EQ(common::workshop_net_quantity(db(), "一车间", "A", "箱", {}, {{"产品批号", "B1"}}), 1.24);
+    EXPECT_NEAR(common::stock_quantity(db(), key, StockKind::workshop), 1.236, 1e-9);
 
     // A second row of the key: an update changes one row, inserts nothing.
     const long long first = num(rows_now[0]["ID"]);
     const long long second = insert("shop_num_hp_cj", {{"商品编号", "A"}, {"车间", "一车间"}, {"规格", "箱"},
                                                        {"产品批号", "B1"}, {"净数量", "7"}, {"净单位", "斤"}});
-    ASSERT_TRUE(till::update_workshop_stock(db(), key, 3.5, "矿泉水"));
+    ASSERT_TRUE(common::update_workshop_stock(db(), key, 3.5, "矿泉水"));
     EXPECT_DOUBLE_EQ(number("select [净数量] from [shop_num_hp_cj] where [ID]=" + std::to_string(first)), 3.5);
     EXPECT_DOUBLE_EQ(number("select [净数量] from [shop_num_hp_cj] where [ID]=" + std::to_string(second)), 7);
-    ASSERT_TRUE(till::update_workshop_stock(db(), key, 8, "矿泉水", second));
+    ASSERT_TRUE(common::update_workshop_stock(db(), key, 8, "矿泉水", second));
     rows_now = rows("select * from [shop_num_hp_cj] order by [ID]");
     ASSERT_EQ(rows_now.size(), 2u);
     EXPECT_DOUBLE_EQ(num(rows_now[1]["净数量"]), 8);

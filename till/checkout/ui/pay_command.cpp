@@ -4,7 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/members.h"
-#include "till/checkout/pay.h"
+#include "till/posting/pay.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/payment_info_popup.h"
 #include "till/checkout/ui/payment_window.h"

@@ -1,28 +1,29 @@
-#include "till/posting/checkout.h"
+#include "common/documents/checkout.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/datetime.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "till/posting/grid_rows.h"
-#include "till/posting/posting.h"
+#include "common/documents/grid_rows.h"
+#include "common/documents/writing.h"
 
-namespace till {
+namespace common {
 
-using namespace posting;
+using namespace writing;
 
 using platform::ui::ListModel;
 
 bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
                             bool existing, bool clerk_flag) {
-    const std::string header_table = common::header_table_of_form(db, "客户结帐");
-    const std::string line_table = common::line_table_of_form(db, "客户结帐");
+    const std::string header_table = header_table_of_form(db, "客户结帐");
+    const std::string line_table = line_table_of_form(db, "客户结帐");
     const std::string status = mode == post_mode ? "已结帐" : checkout.状态;
     const auto total = [](const std::string& text) { return stored_number(platform::text::to_number(text), 2); };
-    const std::string date = common::sql_date_text(checkout.结帐日期);
-    const std::string time = common::time_text(checkout.结帐日期);
-    const std::string operator_name = common::read_current_user();
+    const std::string date = sql_date_text(checkout.结帐日期);
+    const std::string time = time_text(checkout.结帐日期);
+    const std::string operator_name = read_current_user();
     const bool with_clerk = clerk_flag && !checkout.营业员.empty();
 
     // The columns both the insert and the update write, in the header's order.
@@ -57,25 +58,25 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
         columns.insert(columns.begin(), {{"客户结帐单编号", checkout.客户结帐单编号}});
         // 结存状态 is set once: the shift hand-over changes it later.
         columns.insert(columns.begin() + 2, {"结存状态", "未结存"});
-        if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
-    } else if (!common::db_update(db, header_table, common::sql_assign(db, header_table, columns),
-                                  common::sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
+        if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
+    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+                                  sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
         return false;
     }
 
     const std::string& number = checkout.客户结帐单编号;
-    if (!delete_rows(db, line_table, common::sql_eq(db, "客户结帐单编号", number))) return false;
+    if (!delete_rows(db, line_table, sql_eq(db, "客户结帐单编号", number))) return false;
     const ListModel& goods = grids.goods;
     for (int row = 0; row < goods.row_count(); ++row) {
         const auto text = [&](const char* title) { return goods.cell(row, title); };
-        if (!common::db_insert(db, line_table,
-                               common::sql_values(db, line_table,
+        if (!db_insert(db, line_table,
+                               sql_values(db, line_table,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"数量", quantity_cell(goods, row, "数量")},
                                                    {"单位", text("单位")},
                                                    {"包装规格", text("包装规格")},
-                                                   {"其他", line_other_amount(goods, row)},
+                                                   {"其他", line_other_amount(goods, row, grids.per_unit_column)},
                                                    {"单价", price_cell(goods, row, "单价")},
                                                    {"金额", money_cell(goods, row, "金额")},
                                                    {"客户结帐单编号", number},
@@ -93,12 +94,8 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
                                                                      {&grids.payments, "_tk"}};
     std::vector<std::pair<const ListModel*, int>> carry_columns;
     for (const auto& [grid, suffix] : money_tables) {
-        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) {
-            // A failed insert has been shown; a failed delete only logged.
-            if (common::last_statement().rfind("delete ", 0) == 0) show_storage_failure(db);
-            return false;
-        }
-        carry_columns.emplace_back(grid, common::grid_column_index(*grid, "结转状态"));
+        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) return false;
+        carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
     }
     return update_carry_over_status(db, header_table, "客户结帐单编号", number, carry_columns);
 }
@@ -112,9 +109,24 @@ bool update_carry_over_status(Database& db, const std::string& header_table, con
             if (grid->cell(row, column).empty()) open = true;
         if (open) break;
     }
-    return common::db_update(db, header_table,
-                             common::sql_assign(db, header_table, {{"结转状态", open ? "部分" : "全部"}}),
-                             common::sql_eq(db, key_column, key_value));
+    return db_update(db, header_table,
+                             sql_assign(db, header_table, {{"结转状态", open ? "部分" : "全部"}}),
+                             sql_eq(db, key_column, key_value));
 }
 
-} // namespace till
+bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount) {
+    if (!(platform::text::to_number(amount) > 1e-7)) return true;
+    const std::string table = header_table_of_form(db, "客户结帐") + "_ml";
+    const DateTime now = now_local();
+    return db_insert(db, table,
+                             sql_values(db, table,
+                                                {{"客户结帐单编号", checkout_number},
+                                                 {"结帐状态", "已结帐"},
+                                                 {"结帐类型", "销售商品"},
+                                                 {"抹零金额", writing::stored_number(platform::text::to_number(amount), 2)},
+                                                 {"结帐日期", sql_date_text(now)},
+                                                 {"结帐时间", time_text(now)},
+                                                 {"营业员", read_current_user()}}));
+}
+
+} // namespace common

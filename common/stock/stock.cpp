@@ -1,4 +1,4 @@
-#include "till/posting/stock.h"
+#include "common/stock/stock.h"
 
 #include "common/data_access.h"
 #include "common/error_log.h"
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace till {
+namespace common {
 
 namespace {
 
@@ -44,12 +44,12 @@ bool pair_takes_part(const std::pair<std::string, std::string>& pair) { return !
 // each extra pair. nullopt when an extra column name cannot be quoted.
 std::optional<std::string> key_tail(Database& db, const StockKey& key, bool with_barcode) {
     std::string out;
-    if (key.spec) out += " and " + common::sql_eq(db, "规格", *key.spec);
-    if (with_barcode && key.barcode) out += " and " + common::sql_eq(db, "条形码", *key.barcode);
+    if (key.spec) out += " and " + sql_eq(db, "规格", *key.spec);
+    if (with_barcode && key.barcode) out += " and " + sql_eq(db, "条形码", *key.barcode);
     for (const auto& pair : key.extra_pairs) {
         if (!pair_takes_part(pair)) continue;
         if (platform::db::quote_identifier(pair.first).empty()) return std::nullopt;
-        out += " and " + common::sql_eq(db, pair.first, pair.second);
+        out += " and " + sql_eq(db, pair.first, pair.second);
     }
     return out;
 }
@@ -57,7 +57,7 @@ std::optional<std::string> key_tail(Database& db, const StockKey& key, bool with
 std::string key_condition(Database& db, const StockKey& key, const StockBook& book, bool with_barcode = true) {
     const std::optional<std::string> tail = key_tail(db, key, with_barcode);
     if (!tail) return {};
-    return common::sql_eq(db, "商品编号", key.item_number) + " and " + common::sql_eq(db, book.place_column, key.warehouse) +
+    return sql_eq(db, "商品编号", key.item_number) + " and " + sql_eq(db, book.place_column, key.warehouse) +
            *tail;
 }
 
@@ -81,7 +81,7 @@ enum class RowLookup { found, refused, failed };
 
 RowLookup target_row(Database& db, const StockBook& book, const std::string& condition, long long row_id,
                      long long& found) {
-    std::string statement = "select [ID] from " + common::sql_table(book.stock_table) + " where ";
+    std::string statement = "select [ID] from " + sql_table(book.stock_table) + " where ";
     if (row_id != 0)
         statement += "[ID]=" + id_literal(db, row_id) + " and " + condition;
     else
@@ -91,7 +91,7 @@ RowLookup target_row(Database& db, const StockBook& book, const std::string& con
     // a second row for the key.
     if (!records.is_open()) return RowLookup::failed;
     records.first();
-    found = common::recordset_has_rows(records) ? platform::text::to_integer(records.text("ID")) : 0;
+    found = recordset_has_rows(records) ? platform::text::to_integer(records.text("ID")) : 0;
     records.close();
     if (row_id != 0 && found != row_id) return RowLookup::refused;
     return RowLookup::found;
@@ -100,16 +100,16 @@ RowLookup target_row(Database& db, const StockBook& book, const std::string& con
 // Logs why a write of the key did not run; false for the caller to return.
 bool refuse(RowLookup lookup, const StockKey& key, long long row_id) {
     if (lookup == RowLookup::refused)
-        common::log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number +
+        log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number +
                           " in " + key.warehouse + "; nothing written");
     else
-        common::log_error("stock rows of item " + key.item_number + " in " + key.warehouse +
+        log_error("stock rows of item " + key.item_number + " in " + key.warehouse +
                           " could not be read; nothing written");
     return false;
 }
 
 void log_unusable_key(const StockKey& key) {
-    common::log_error("stock key of item " + key.item_number + " in " + key.warehouse +
+    log_error("stock key of item " + key.item_number + " in " + key.warehouse +
                       " names a column that cannot be used; nothing written");
 }
 
@@ -118,20 +118,20 @@ double conversion_factor(Database& db, const StockBook& book, const std::string&
                          const StockKeyPairs& extra_pairs) {
     if (!spec || spec->empty() || item_number.empty()) return 0;
 
-    const double per_package = to_number(common::db_read_field_where(
-        db, common::object_table_name(db, "规格"), "数量", common::sql_eq(db, "规格名称", *spec)));
+    const double per_package = to_number(db_read_field_where(
+        db, object_table_name(db, "规格"), "数量", sql_eq(db, "规格名称", *spec)));
     if (!is_zero(per_package)) return per_package;
 
     const StockKey key{item_number, {}, spec, barcode, extra_pairs};
     if (const std::optional<std::string> tail = key_tail(db, key, true)) {
-        const double unit_weight = to_number(common::db_read_field_where(
-            db, book.stock_table, "单位重量", common::sql_eq(db, "商品编号", item_number) + *tail));
+        const double unit_weight = to_number(db_read_field_where(
+            db, book.stock_table, "单位重量", sql_eq(db, "商品编号", item_number) + *tail));
         if (!is_zero(unit_weight)) return unit_weight;
     }
 
-    const double small_units = to_number(common::db_read_field_where(
-        db, common::object_table_name(db, "商品"), "小单位数量",
-        common::sql_eq(db, "商品编号", item_number) + " and " + common::sql_eq(db, "包装规格", *spec)));
+    const double small_units = to_number(db_read_field_where(
+        db, object_table_name(db, "商品"), "小单位数量",
+        sql_eq(db, "商品编号", item_number) + " and " + sql_eq(db, "包装规格", *spec)));
     if (!is_zero(small_units)) return small_units;
 
     const double spec_number = to_number(*spec);
@@ -147,7 +147,7 @@ std::string new_row_unit_weight(Database& db, StockKind kind, const StockMovemen
         w = number_text(conversion_factor(db, book_of(kind), movement.item_number, movement.spec,
                                           movement.barcode.value_or(std::string()), movement.extra_pairs));
     } else {
-        w = common::db_read_field_eq(db, common::object_table_name(db, "商品"), "小单位数量", "商品编号",
+        w = db_read_field_eq(db, object_table_name(db, "商品"), "小单位数量", "商品编号",
                                      movement.item_number);
         if (to_number(w) <= 1e-7) w = "1";
     }
@@ -184,8 +184,8 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
 
     const std::string balance = quantity_text(movement.new_balance);
     if (row_id != 0) {
-        if (!common::db_update(db, book.stock_table,
-                               common::sql_assign(db, book.stock_table, {{book.quantity_column, balance}}),
+        if (!db_update(db, book.stock_table,
+                               sql_assign(db, book.stock_table, {{book.quantity_column, balance}}),
                                "[ID]=" + id_literal(db, row_id)))
             return false;
     } else {
@@ -195,7 +195,7 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
         columns.emplace_back("单位重量", new_row_unit_weight(db, kind, movement));
         columns.emplace_back("单位", unit);
         append_key_columns(key, columns, false);
-        if (!common::db_insert(db, book.stock_table, common::sql_values(db, book.stock_table, columns))) return false;
+        if (!db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns))) return false;
         row_id = db.last_insert_id();
         if (row_id <= 0 && target_row(db, book, condition, 0, row_id) != RowLookup::found)
             return refuse(RowLookup::failed, key, 0);
@@ -204,14 +204,14 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
     const char* date_column = latest_date_column(movement.type);
     if (!date_column) return true; // another kind of movement sets the quantity only
 
-    const std::string date = common::sql_date_text(movement.date);
-    if (!common::db_update(db, book.stock_table, common::sql_assign(db, book.stock_table, {{date_column, date}}),
+    const std::string date = sql_date_text(movement.date);
+    if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{date_column, date}}),
                            "[ID]=" + id_literal(db, row_id)))
         return false;
 
     const std::string ledger_barcode =
         movement.barcode ? *movement.barcode
-                         : common::db_read_field_eq(db, book.stock_table, "条形码", "ID", std::to_string(row_id));
+                         : db_read_field_eq(db, book.stock_table, "条形码", "ID", std::to_string(row_id));
 
     const bool goes_out = movement.type == "出库";
     const std::string moved = quantity_text(movement.moved_quantity);
@@ -229,7 +229,7 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
     ledger.emplace_back("条形码", ledger_barcode);
     for (const auto& pair : movement.extra_pairs)
         if (pair_takes_part(pair)) ledger.emplace_back(pair.first, pair.second);
-    return common::db_insert(db, book.ledger_table, common::sql_values(db, book.ledger_table, ledger));
+    return db_insert(db, book.ledger_table, sql_values(db, book.ledger_table, ledger));
 }
 
 StockKey key_of(const std::string& warehouse, const std::string& item_number, const std::optional<std::string>& spec,
@@ -249,8 +249,8 @@ double stock_quantity(Database& db, const StockKey& key, StockKind kind) {
     const StockBook& book = book_of(kind);
     const std::string condition = key_condition(db, key, book);
     if (condition.empty()) return 0;
-    if (book.sums_rows) return common::db_sum(db, book.stock_table, book.quantity_column, condition);
-    return to_number(common::db_read_field_where(db, book.stock_table, book.quantity_column,
+    if (book.sums_rows) return db_sum(db, book.stock_table, book.quantity_column, condition);
+    return to_number(db_read_field_where(db, book.stock_table, book.quantity_column,
                                                  condition + " order by [ID]"));
 }
 
@@ -280,7 +280,7 @@ std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& k
     const std::string condition = key_condition(db, key, book);
     if (condition.empty() || !db.in_transaction()) return std::nullopt;
     const std::string statement = "select [ID],[" + std::string(book.quantity_column) + "] from " +
-                                  common::sql_table(book.stock_table) + " where " + condition + " order by [ID]";
+                                  sql_table(book.stock_table) + " where " + condition + " order by [ID]";
     platform::db::RecordSet records = db.query_for_update(statement);
     if (!records.is_open()) return std::nullopt;
     LockedStock stock;
@@ -312,11 +312,11 @@ double gift_spec_conversion_factor(Database& db, const std::string& item_number,
 
 bool item_info(Database& db, const std::string& item_number, std::string* name, std::string* unit,
                std::string* small_unit) {
-    const std::string table = common::object_table_name(db, "商品");
+    const std::string table = object_table_name(db, "商品");
     platform::db::RecordSet records =
-        db.query("select * from " + common::sql_table(table) + " where " + common::sql_eq(db, "商品编号", item_number));
+        db.query("select * from " + sql_table(table) + " where " + sql_eq(db, "商品编号", item_number));
     records.first();
-    if (!common::recordset_has_rows(records)) {
+    if (!recordset_has_rows(records)) {
         records.close();
         return false;
     }
@@ -329,9 +329,9 @@ bool item_info(Database& db, const std::string& item_number, std::string* name, 
 
 std::string spec_package_unit(Database& db, const std::string& spec_name, const std::optional<std::string>& table,
                               const std::optional<std::string>& spec_number) {
-    const std::string spec_table = table ? *table : common::object_table_name(db, "规格");
-    if (spec_number) return common::db_read_field_eq(db, spec_table, "包装单位", "规格编号", *spec_number);
-    return common::db_read_field_eq(db, spec_table, "包装单位", "规格名称", spec_name);
+    const std::string spec_table = table ? *table : object_table_name(db, "规格");
+    if (spec_number) return db_read_field_eq(db, spec_table, "包装单位", "规格编号", *spec_number);
+    return db_read_field_eq(db, spec_table, "包装单位", "规格名称", spec_name);
 }
 
 // ---- movements ------------------------------------------------------------------
@@ -357,13 +357,13 @@ bool update_workshop_stock(Database& db, const StockKey& key, double net_quantit
     if (lookup != RowLookup::found) return refuse(lookup, key, row_id);
     const std::string net = quantity_text(net_quantity);
     if (row != 0)
-        return common::db_update(db, book.stock_table,
-                                 common::sql_assign(db, book.stock_table, {{"净数量", net}, {"净单位", "kg"}}),
+        return db_update(db, book.stock_table,
+                                 sql_assign(db, book.stock_table, {{"净数量", net}, {"净单位", "kg"}}),
                                  "[ID]=" + id_literal(db, row));
     std::vector<std::pair<std::string, std::string>> columns{
         {"商品编号", key.item_number}, {"净数量", net}, {"车间", key.warehouse}, {"商品名称", item_name}, {"净单位", "kg"}};
     append_key_columns(key, columns);
-    return common::db_insert(db, book.stock_table, common::sql_values(db, book.stock_table, columns));
+    return db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns));
 }
 
-} // namespace till
+} // namespace common

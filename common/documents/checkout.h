@@ -1,7 +1,7 @@
 // The customer checkout: the header with the money totals of a sale or a
 // return, its goods lines, the four money tables filled from the four money
 // grids, and the header's carry-over status. Runs inside the caller's
-// transaction (see posting.h).
+// transaction (see writing.h).
 #pragma once
 
 #include "common/datetime.h"
@@ -13,7 +13,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -26,7 +26,7 @@ struct CustomerCheckoutRecord {
     std::string 结帐方式;        // the payment method
     std::string 结帐类型;        // "销售商品" for a sale, "销售退货" for a return
     std::string 状态;            // "待结帐" from the sale chain; mode 1 writes "已结帐"
-    common::DateTime 结帐日期;   // gives both 结帐日期 and 结帐时间
+    DateTime 结帐日期;   // gives both 结帐日期 and 结帐时间
     std::string 出纳, 会计, 业务员, 发票号码;
     std::string 应收帐款, 实收帐款, 应付帐款, 实付帐款;  // totals as texts; stored as numbers
     std::string 备注;
@@ -34,13 +34,14 @@ struct CustomerCheckoutRecord {
 };
 
 // The grids a checkout is written from: the goods lines (per-unit amount under
-// the title 其他) and the four money grids of the window.
+// per_unit_column) and the four money grids of the window.
 struct CheckoutGrids {
     const platform::ui::ListModel& goods;
     const platform::ui::ListModel& receivable_items;  // 应收框 -> "_skxm"
     const platform::ui::ListModel& receipts;          // 实收框 -> "_sk"
     const platform::ui::ListModel& payable_items;     // 应付框 -> "_tkxm"
     const platform::ui::ListModel& payments;          // 实付框 -> "_tk"
+    std::string per_unit_column = "其他";             // the goods grid's per-unit adjustment column
 };
 
 // Writes the header (new under a reserved number with 结存状态 未结存, or
@@ -48,13 +49,17 @@ struct CheckoutGrids {
 // lines (其他 = per-unit amount x 数量) and the rows of the four money
 // tables, and sets the carry-over status. The clerk flag is on unless the
 // caller turns it off. False after the first failed write.
-bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
+[[nodiscard]] bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
                             bool existing, bool clerk_flag = true);
 
 // Sets the header's [结转状态]: "部分" while any row of the money grids has
 // an empty cell in its carry-over column (given by index), else "全部".
-bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
+[[nodiscard]] bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
                               const std::string& key_value,
                               const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 
-} // namespace till
+// The rounding record of a settled checkout in the checkout's "_ml" table;
+// nothing for an amount not above 1e-7. False when the insert failed.
+[[nodiscard]] bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount);
+
+} // namespace common

@@ -1,4 +1,4 @@
-#include "till/posting/grid_rows.h"
+#include "common/documents/grid_rows.h"
 
 #include "common/data_access.h"
 #include "common/grid_loader.h"
@@ -6,11 +6,12 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "common/documents/writing.h"
 
 #include <map>
 #include <vector>
 
-namespace till {
+namespace common {
 
 namespace {
 
@@ -27,7 +28,7 @@ StoredValues stored_hidden_values(platform::db::Database& db, const platform::ui
     for (const platform::ui::ListRow& row : grid.rows()) any_loaded_row = any_loaded_row || row.item != 0;
     if (!any_loaded_row) return stored;
 
-    platform::db::RecordSet records = db.query("select * from " + common::sql_table(table) + " where " + key_condition);
+    platform::db::RecordSet records = db.query("select * from " + sql_table(table) + " where " + key_condition);
     for (records.first(); !records.at_end(); records.next()) {
         std::map<int, std::string>& values = stored[platform::text::to_integer(records.text("ID"))];
         for (int column : hidden_columns) values[column] = records.text(grid.column_title(column));
@@ -43,7 +44,7 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
                     const std::optional<std::pair<std::string, std::string>>& extra) {
     const std::string target = table && !table->empty() ? *table : grid.tag();
     if (target.empty()) {
-        common::show_message("错误的标记！");
+        show_message("错误的标记！");
         return false;
     }
 
@@ -59,13 +60,14 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
         const std::string title = grid.column_title(c);
         if (title.empty() || is_own_column(title)) continue;
         saved_columns.push_back(c);
-        if (common::is_column_hidden(db, title)) hidden_columns.push_back(c);
+        if (is_column_hidden(db, title)) hidden_columns.push_back(c);
     }
 
-    const std::string key_condition = common::sql_eq(db, key_column, key_value);
+    const std::string key_condition = sql_eq(db, key_column, key_value);
     const StoredValues stored = stored_hidden_values(db, grid, target, key_condition, hidden_columns);
 
-    if (!common::db_delete(db, target, key_condition)) return false;
+    // A failed delete is logged by db_delete and shown here, like a failed insert.
+    if (!writing::delete_rows(db, target, key_condition)) return false;
 
     for (int row = 0; row < grid.row_count(); ++row) {
         const auto kept = stored.find(grid.item(row));
@@ -81,9 +83,9 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
         }
         columns.emplace_back(key_column, key_value);
         if (extra) columns.emplace_back(extra->first, extra->second);
-        if (!common::db_insert(db, target, common::sql_values(db, target, columns))) return false;
+        if (!db_insert(db, target, sql_values(db, target, columns))) return false;
     }
     return true;
 }
 
-} // namespace till
+} // namespace common

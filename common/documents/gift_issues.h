@@ -17,7 +17,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -40,7 +40,7 @@ inline constexpr int gift_issue_refused = -2;      // the stored issue is alread
 // its 数量 out of the gift stock and out of the goods stock (kind 出库, summary
 // 领取方式 followed by the member number, dated 领取日期). The grid is emptied
 // after mode 0 and mode 1; it keeps its rows after a failure or another mode.
-int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
+[[nodiscard]] int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
                            const std::string& checkout_status, const std::string& checkout_type,
                            const std::string& handout_method, const std::string& voucher_number,
                            const std::string& status, const std::string& category_code,
@@ -51,7 +51,7 @@ int save_member_gift_issue(Database& db, const std::string& checkout_number, std
 // The same for a goods gift issue: the header names the sale's warehouse and
 // the sale line's goods number and name; the summary of its stock movements
 // is 领取方式 followed by that goods number.
-int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
+[[nodiscard]] int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
                               const std::string& checkout_status, const std::string& checkout_type,
                               const std::string& handout_method, const std::string& voucher_number,
                               const std::string& status, const std::string& warehouse,
@@ -66,7 +66,7 @@ int save_gift_collection_slip(Database& db, const std::string& checkout_number, 
 // the checkout has nothing collected yet a row is inserted. Only the row
 // that holds the collected amount changes, so rows holding 0.00 never take
 // the total a second time. False when a read under lock or a write failed.
-bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
+[[nodiscard]] bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
                             const std::string& member_name, const std::string& voucher_number, double amount);
 
-} // namespace till
+} // namespace common

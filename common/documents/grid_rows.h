@@ -9,7 +9,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 // Replaces the rows of `table` (the given one, else the grid's tag) whose
 // [key column] = key value with one row per grid row: every non-empty cell
@@ -27,9 +27,9 @@ namespace till {
 // Runs inside the caller's transaction when there is one. False when the
 // table name cannot be used, or a delete or insert failed (the caller rolls
 // back); true otherwise.
-bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid,
+[[nodiscard]] bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid,
                     const std::string& key_column, const std::string& key_value,
                     const std::optional<std::string>& table = std::nullopt,
                     const std::optional<std::pair<std::string, std::string>>& extra = std::nullopt);
 
-} // namespace till
+} // namespace common

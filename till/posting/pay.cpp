@@ -1,10 +1,13 @@
-#include "till/checkout/pay.h"
+#include "till/posting/pay.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/checkout.h"
+#include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
@@ -15,6 +18,8 @@
 #include <cmath>
 
 namespace till {
+
+using common::save_rounding_record;
 
 namespace {
 
@@ -30,7 +35,7 @@ constexpr const char* sale_prefix = "销售结帐单编号：";
 constexpr const char* cashback_prefix = "客户结帐单编号：";
 
 // A receipt amount as its plain number, rounded once to the cent.
-std::string plain_amount(double value) { return posting::stored_number(value, 2); }
+std::string plain_amount(double value) { return common::writing::stored_number(value, 2); }
 std::string plain_amount(const std::string& text) { return plain_amount(to_number(text)); }
 
 bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
@@ -203,30 +208,15 @@ bool debit_member_card(SaleScreen& screen, Database& db) {
     platform::db::RecordSet records =
         db.query_for_update("select [帐户金额] from " + common::sql_table(table) + " where " + member);
     if (!records.is_open()) {
-        posting::report_posting_failure(db, "无法锁定会员帐户：" + screen.会员编号);
+        common::writing::report_posting_failure(db, "无法锁定会员帐户：" + screen.会员编号);
         return false;
     }
     double balance = 0;
     for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
     records.close();
     return common::db_update(db, table,
-                             common::sql_assign(db, table, {{"帐户金额", posting::stored_number(balance - debit, 2)}}),
+                             common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
                              member);
-}
-
-bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount) {
-    if (!(to_number(amount) > tolerance)) return true;
-    const std::string table = common::header_table_of_form(db, checkout_form) + "_ml";
-    const common::DateTime now = common::now_local();
-    return common::db_insert(db, table,
-                             common::sql_values(db, table,
-                                                {{"客户结帐单编号", checkout_number},
-                                                 {"结帐状态", "已结帐"},
-                                                 {"结帐类型", "销售商品"},
-                                                 {"抹零金额", plain_amount(amount)},
-                                                 {"结帐日期", common::sql_date_text(now)},
-                                                 {"结帐时间", common::time_text(now)},
-                                                 {"营业员", common::read_current_user()}}));
 }
 
 // ---- storing the paid sale ----------------------------------------------------------
@@ -259,9 +249,9 @@ void PayScreenState::restore(SaleScreen& screen) const {
 
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     const PayScreenState entry = PayScreenState::of(screen);
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction && !db.begin()) {
-        posting::report_posting_failure(db, "销售付款无法开始事务");
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        common::writing::report_posting_failure(db, "销售付款无法开始事务");
         return {};
     }
 
@@ -285,12 +275,12 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         paid.rewards = process_member_after_sale(screen, db);
         ok = paid.rewards.ok;
     }
-    if (ok && own_transaction && !db.commit()) {
-        posting::report_posting_failure(db, "销售付款无法提交事务");
+    if (ok && !transaction.commit()) {
+        common::writing::report_posting_failure(db, "销售付款无法提交事务");
         ok = false;
     }
     if (!ok) {
-        if (own_transaction && db.in_transaction()) db.rollback();
+        transaction.rollback();
         entry.restore(screen);
         return {};
     }

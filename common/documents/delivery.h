@@ -1,6 +1,6 @@
 // The delivery and the stock-out of a sale, with their back-links into the
 // sales order; posting the stock-out moves the stock of every line.
-// Both run inside the caller's transaction (see posting.h).
+// Both run inside the caller's transaction (see writing.h).
 #pragma once
 
 #include "common/datetime.h"
@@ -10,7 +10,7 @@
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -21,16 +21,17 @@ struct SalesDeliveryRecord {
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
     std::string 客户编号, 客户名称;
     std::string 送货地址, 电话, 联系人, 发票号码;
-    common::DateTime 订货日期, 送货日期;
+    DateTime 订货日期, 送货日期;
     std::string 营业员, 业务员;
     std::string 组码;
     std::string 送货总额;        // the sale total as shown
+    std::string per_unit_column = "其他";  // the sale grid's per-unit adjustment column
 };
 
 // Writes the delivery (new under a reserved number with its group serial
 // advanced, or updated in place when `existing`), links it into its sales
 // order (number, status and the total as shown) and replaces its lines.
-bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const platform::ui::ListModel& sale_grid,
+[[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const platform::ui::ListModel& sale_grid,
                          int mode, bool existing);
 
 // A stock-out (header table of form 商品出库).
@@ -38,7 +39,7 @@ struct StockOutRecord {
     std::string 出库单编号;  // in: the number of a resumed stock-out; out: the number stored
     std::string 状态;        // "待出库" from the chain; mode 1 writes "已出库"
     std::string 分仓;        // the warehouse the goods leave
-    common::DateTime 出库日期;
+    DateTime 出库日期;
     std::string 仓管员;
     std::string 出库类型;    // "销售出库" from the chain
     std::string 出库对象;    // the customer number
@@ -51,7 +52,7 @@ struct StockOutRecord {
 // (warehouse, item, package spec, barcode, batch) is read under a row lock
 // and that one row gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.
-bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid, int mode,
+[[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid, int mode,
                     bool existing);
 
-} // namespace till
+} // namespace common

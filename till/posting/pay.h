@@ -67,10 +67,6 @@ void add_rounding_rows(SaleScreen& screen);
 // False when the read or the write failed (reported).
 bool debit_member_card(SaleScreen& screen, Database& db);
 
-// The rounding record of a settled checkout in the checkout's "_ml" table;
-// nothing for an amount not above 1e-7. False when the insert failed.
-bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount);
-
 // ---- storing the paid sale ----------------------------------------------------------
 
 // The parts of the screen the pay command changes before and while it

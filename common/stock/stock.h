@@ -27,7 +27,7 @@
 
 namespace platform::db { class Database; }
 
-namespace till {
+namespace common {
 
 using platform::db::Database;
 
@@ -141,7 +141,7 @@ struct StockMovement {
     double moved_quantity = 0;              // ledger [入库数量] or [出库数量]
     double new_balance = 0;                 // stock [数量], ledger [结存数量]
     std::string type;                       // "入库", "出库" or "盘点"
-    common::DateTime date;                  // latest-date column and ledger [流水日期]
+    DateTime date;                  // latest-date column and ledger [流水日期]
     std::string summary;                    // ledger [摘要]
     std::optional<std::string> barcode;     // [条形码]
     StockKeyPairs extra_pairs;              // e.g. ("产品批号", batch number)
@@ -159,15 +159,15 @@ struct StockMovement {
 // side and 0.00000 on the other (入库 and 盘点 in, 出库 out). A type that is
 // none of the three sets the quantity only. Quantities are written with 5
 // decimals. False when a write failed or the row id does not match the key.
-bool apply_stock_movement(Database& db, const StockMovement& movement);
+[[nodiscard]] bool apply_stock_movement(Database& db, const StockMovement& movement);
 // The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
 // unit is always the item's.
-bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
+[[nodiscard]] bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
 
 // Sets the workshop stock row of the key to the caller's net quantity with
 // [净单位] kg, inserting the row (with the item name) when the key has
 // none. row_id as in StockMovement. False when a write failed.
-bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
+[[nodiscard]] bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
                            long long row_id = 0);
 
-} // namespace till
+} // namespace common

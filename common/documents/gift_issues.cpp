@@ -1,4 +1,4 @@
-#include "till/posting/gift_issues.h"
+#include "common/documents/gift_issues.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -6,16 +6,17 @@
 #include "common/error_log.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "till/posting/posting.h"
-#include "till/posting/stock.h"
+#include "common/documents/writing.h"
+#include "common/stock/stock.h"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace till {
+namespace common {
 
 namespace {
 
@@ -45,18 +46,17 @@ struct IssueHeader {
 // committed when the work succeeded and rolled back otherwise.
 template <typename Work>
 bool in_transaction(Database& db, const std::string& what, Work&& work) {
-    const bool own = !db.in_transaction();
-    if (own && !db.begin()) {
-        posting::report_posting_failure(db, what + "无法开始事务");
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        writing::report_posting_failure(db, what + "无法开始事务");
         return false;
     }
-    bool ok = work();
-    if (ok && own && !db.commit()) {
-        posting::report_posting_failure(db, what + "无法提交事务");
-        ok = false;
+    if (!work()) return false;
+    if (!transaction.commit()) {
+        writing::report_posting_failure(db, what + "无法提交事务");
+        return false;
     }
-    if (!ok && own && db.in_transaction()) db.rollback();
-    return ok;
+    return true;
 }
 
 // A grid quantity as it is stored: a number with at most 5 decimals.
@@ -66,20 +66,20 @@ std::string quantity_value(const std::string& text) {
 
 // A date text as it is written into a DATE column (empty when it is not a date).
 std::string date_column_text(const std::string& text) {
-    const std::optional<common::DateTime> date = common::parse_datetime(text);
-    return date ? common::sql_date_text(*date) : std::string();
+    const std::optional<DateTime> date = parse_datetime(text);
+    return date ? sql_date_text(*date) : std::string();
 }
 
 // Takes one gift line out of one stock: the key's row is read under a lock
 // and the new balance is worked out from that row's own quantity, so the
 // movement changes exactly that row.
 bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
-                   const common::DateTime& date, const std::string& summary) {
+                   const DateTime& date, const std::string& summary) {
     const StockKey key{lines.cell(row, "商品编号"), lines.cell(row, "分仓"), lines.cell(row, "包装规格"),
                        lines.cell(row, "条形码"), {}};
     const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
     if (!stock) {
-        posting::report_posting_failure(db, "无法锁定库存：" + key.item_number);
+        writing::report_posting_failure(db, "无法锁定库存：" + key.item_number);
         return false;
     }
     const double quantity = to_number(lines.cell(row, "数量"));
@@ -102,7 +102,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
     const std::string spec_number = lines.cell(row, "规格编号");
     if (spec_number.empty()) return true;
     const std::string table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
-    return common::db_update(db, table, common::sql_assign(db, table, {{"规格编号", spec_number}}),
+    return db_update(db, table, sql_assign(db, table, {{"规格编号", spec_number}}),
                              stock_key_condition(db, key, kind));
 }
 
@@ -111,10 +111,10 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
 // read failed (reported).
 std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
                                      const std::string& number) {
-    platform::db::RecordSet records = db.query_for_update("select [状态] from " + common::sql_table(header_table) +
-                                                          " where " + common::sql_eq(db, form.key_column, number));
+    platform::db::RecordSet records = db.query_for_update("select [状态] from " + sql_table(header_table) +
+                                                          " where " + sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
-        posting::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
+        writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
         return std::nullopt;
     }
     for (records.first(); !records.at_end(); records.next())
@@ -131,21 +131,21 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
     int result = gift_issue_failed;
     std::string number = existing ? document_number : std::string();
     const bool ok = in_transaction(db, form.form_name, [&] {
-        const std::string header_table = common::header_table_of_form(db, form.form_name);
-        const std::string line_table = common::line_table_of_form(db, form.form_name);
+        const std::string header_table = header_table_of_form(db, form.form_name);
+        const std::string line_table = line_table_of_form(db, form.form_name);
 
         if (existing) {
             const std::optional<bool> posted = already_redeemed(db, header_table, form, number);
             if (!posted) return false;
             if (*posted) {
-                common::log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
+                log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
                 result = gift_issue_refused;
                 return false;
             }
         } else {
             // Reports a failure once, whether the serial could not be read or
             // its update failed.
-            number = posting::reserve_number(db, form.form_name);
+            number = writing::reserve_number(db, form.form_name);
             if (number.empty()) return false;
         }
 
@@ -162,24 +162,24 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
                        {form.party_columns[2], header.party[2]},
                        {"领取日期", date},
                        {"经办人", header.handler}};
-        const std::string key_where = common::sql_eq(db, form.key_column, number);
+        const std::string key_where = sql_eq(db, form.key_column, number);
         if (existing) {
             values.erase(values.begin() + 1);   // the key stays
-            if (!common::db_update(db, header_table, common::sql_assign(db, header_table, values), key_where))
+            if (!db_update(db, header_table, sql_assign(db, header_table, values), key_where))
                 return false;
-        } else if (!common::db_insert(db, header_table, common::sql_values(db, header_table, values))) {
+        } else if (!db_insert(db, header_table, sql_values(db, header_table, values))) {
             return false;
         }
 
-        if (!common::db_delete(db, line_table, key_where)) {
+        if (!db_delete(db, line_table, key_where)) {
             // Logged by db_delete; the cashier must learn that nothing was stored.
-            posting::show_storage_failure(db);
+            writing::show_storage_failure(db);
             return false;
         }
         for (int row = 0; row < lines.row_count(); ++row) {
             const auto text = [&](const char* title) { return lines.cell(row, title); };
-            if (!common::db_insert(db, line_table,
-                                   common::sql_values(db, line_table,
+            if (!db_insert(db, line_table,
+                                   sql_values(db, line_table,
                                                       {{"商品编号", text("商品编号")},
                                                        {"商品名称", text("商品名称")},
                                                        {"数量", quantity_value(text("数量"))},
@@ -200,8 +200,8 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
             result = gift_issue_other_mode;
             return true;
         }
-        const common::DateTime moved_on =
-            common::parse_datetime(header.issue_date).value_or(common::now_local());
+        const DateTime moved_on =
+            parse_datetime(header.issue_date).value_or(now_local());
         const std::string summary = header.handout_method + header.party[1];
         for (int row = 0; row < lines.row_count(); ++row) {
             if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary)) return false;
@@ -246,21 +246,21 @@ int save_gift_collection_slip(Database& db, const std::string& checkout_number, 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
                             const std::string& member_name, const std::string& voucher_number, double amount) {
     return in_transaction(db, "返现领取", [&] {
-        const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
-        const std::string settled = common::sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
-                                    common::sql_eq(db, "状态", "已结帐") + " and (" +
-                                    common::sql_eq(db, "货单状态", "已处理") + " or " +
-                                    common::sql_eq(db, "货单状态", "已锁定") + ")";
-        const std::string checkout_status = common::db_read_field_where(db, checkout_table, "状态", settled);
-        const std::string checkout_type = common::db_read_field_where(db, checkout_table, "结帐类型", settled);
+        const std::string checkout_table = header_table_of_form(db, "客户结帐");
+        const std::string settled = sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
+                                    sql_eq(db, "状态", "已结帐") + " and (" +
+                                    sql_eq(db, "货单状态", "已处理") + " or " +
+                                    sql_eq(db, "货单状态", "已锁定") + ")";
+        const std::string checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
+        const std::string checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
 
         const std::string table = checkout_table + "_fx";
         platform::db::RecordSet records = db.query_for_update(
-            "select [ID],[总返现额] from " + common::sql_table(table) + " where " +
-            common::sql_eq(db, "客户结帐单编号", checkout_number) + " and " + common::sql_eq(db, "状态", "已领取") +
+            "select [ID],[总返现额] from " + sql_table(table) + " where " +
+            sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "状态", "已领取") +
             " order by [ID]");
         if (!records.is_open()) {
-            posting::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
+            writing::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;
         }
         double collected = 0;
@@ -281,14 +281,14 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
                              {"状态", "已领取"},
                              {"会员编号", member_number},
                              {"会员名称", member_name},
-                             {"领取日期", common::sql_date_text(common::now_local())},
-                             {"经办人", common::read_current_user()}};
+                             {"领取日期", sql_date_text(now_local())},
+                             {"经办人", read_current_user()}};
         if (collected > 1e-7 && !collected_row.empty())
-            return common::db_update(db, table,
-                                     common::sql_assign(db, table, Columns(values.begin() + 1, values.end())),
-                                     common::sql_eq(db, "ID", collected_row));
-        return common::db_insert(db, table, common::sql_values(db, table, values));
+            return db_update(db, table,
+                                     sql_assign(db, table, Columns(values.begin() + 1, values.end())),
+                                     sql_eq(db, "ID", collected_row));
+        return db_insert(db, table, sql_values(db, table, values));
     });
 }
 
-} // namespace till
+} // namespace common

@@ -1,0 +1,222 @@
+#include "common/documents/delivery.h"
+
+#include "common/data_access.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "common/documents/writing.h"
+#include "common/stock/stock.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace common {
+
+using namespace writing;
+
+namespace {
+
+using platform::ui::ListModel;
+
+// The barcode a stock-out line goes out under: its own, else that of the
+// first stock row of its warehouse, item, package spec and batch.
+std::string line_barcode(Database& db, const ListModel& grid, int row, const std::string& warehouse) {
+    const std::string own = grid.cell(row, "条形码");
+    if (!own.empty()) return own;
+    return db_read_field_where(db, "shop_num_hp", "条形码",
+                                       sql_eq(db, "分仓", warehouse) + " and " +
+                                           sql_eq(db, "商品编号", grid.cell(row, "商品编号")) + " and " +
+                                           sql_eq(db, "规格", grid.cell(row, "包装规格")) + " and " +
+                                           sql_eq(db, "产品批号", grid.cell(row, "产品批号")));
+}
+
+StockKey line_stock_key(const ListModel& grid, int row, const std::string& warehouse, const std::string& barcode) {
+    return StockKey{grid.cell(row, "商品编号"), warehouse, grid.cell(row, "包装规格"), barcode,
+                    {{"产品批号", grid.cell(row, "产品批号")}}};
+}
+
+// Takes the line's goods out of its stock row: the row is read under a lock,
+// and the new balance is worked out from its unrounded quantity, so that two
+// tills selling the same goods never lose a movement.
+bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListModel& grid, int row,
+                   const std::string& barcode) {
+    const StockKey key = line_stock_key(grid, row, stock_out.分仓, barcode);
+    const std::optional<LockedStock> stock = locked_stock_quantity(db, key);
+    if (!stock) {
+        report_posting_failure(db, "无法锁定库存：" + key.item_number);
+        return false;
+    }
+    const double quantity = platform::text::to_number(grid.cell(row, "数量"));
+    StockMovement movement;
+    movement.document_number = stock_out.出库单编号;
+    movement.warehouse = key.warehouse;
+    movement.item_number = key.item_number;
+    movement.spec = key.spec;
+    movement.moved_quantity = quantity;
+    movement.new_balance = stock->row_quantity - quantity;
+    movement.type = "出库";
+    movement.date = stock_out.出库日期;
+    movement.summary = stock_out.出库类型 + stock_out.出库对象;
+    movement.barcode = key.barcode;
+    movement.extra_pairs = key.extra_pairs;
+    movement.row_id = stock->row_id;
+    if (!apply_stock_movement(db, movement)) return false;
+
+    const std::string spec_number = grid.cell(row, "规格编号");
+    if (spec_number.empty()) return true;
+    return db_update(db, "shop_num_hp",
+                             sql_assign(db, "shop_num_hp",
+                                                {{"规格编号", spec_number},
+                                                 {"生产日期", grid.cell(row, "生产日期")},
+                                                 {"有效期至", grid.cell(row, "有效期至")}}),
+                             stock_key_condition(db, key));
+}
+
+} // namespace
+
+bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, int mode,
+                         bool existing) {
+    const std::string status = mode == post_mode ? "已处理" : delivery.状态;
+    const std::string header_table = header_table_of_form(db, "销售送货");
+    const std::string line_table = line_table_of_form(db, "销售送货");
+    const std::string order_table = header_table_of_form(db, "销售订货");
+    std::string group_serial = read_group_serial(db, "销售送货", delivery.组码);
+    const std::string order_date = sql_date_text(delivery.订货日期);
+    const std::string delivery_date = sql_date_text(delivery.送货日期);
+    const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
+
+    if (!existing) {
+        delivery.销售送货单编号 = reserve_number(db, "销售送货");
+        if (delivery.销售送货单编号.empty()) return false;
+        const std::optional<std::string> advanced = advance_group_serial(db, "销售送货", delivery.组码);
+        if (!advanced) return false;
+        group_serial = *advanced;
+    }
+
+    // The columns both the insert and the update write; a new delivery has
+    // its number in front.
+    std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
+                                                                {"客户编号", delivery.客户编号},
+                                                                {"客户名称", delivery.客户名称},
+                                                                {"订货日期", order_date},
+                                                                {"送货日期", delivery_date},
+                                                                {"营业员", delivery.营业员},
+                                                                {"业务员", delivery.业务员},
+                                                                {"电话", delivery.电话},
+                                                                {"联系人", delivery.联系人},
+                                                                {"送货地址", delivery.送货地址},
+                                                                {"发票号码", delivery.发票号码},
+                                                                {"分组流水号", group_serial},
+                                                                {"销售订货单编号", delivery.销售订货单编号},
+                                                                {"送货总额", total},
+                                                                {"审核状态", "未审核"},
+                                                                {"组码", delivery.组码}};
+    if (!existing) {
+        columns.insert(columns.begin(), {"销售送货单编号", delivery.销售送货单编号});
+        if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
+    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+                          sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) {
+        return false;
+    }
+
+    // The order's back-link keeps the total as it was shown.
+    if (!db_update(db, order_table,
+                           sql_assign(db, order_table,
+                                              {{"销售送货单编号", delivery.销售送货单编号},
+                                               {"送货状态", status},
+                                               {"送货总额", delivery.送货总额}}),
+                           sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
+        return false;
+
+    if (!delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) return false;
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
+        if (!db_insert(db, line_table,
+                               sql_values(db, line_table,
+                                                  {{"商品编号", text("商品编号")},
+                                                   {"商品名称", text("商品名称")},
+                                                   {"包装规格", text("包装规格")},
+                                                   {"数量", quantity_cell(sale_grid, row, "数量")},
+                                                   {"单位", text("单位")},
+                                                   {"单价", price_cell(sale_grid, row, "单价")},
+                                                   {"其他", line_other_amount(sale_grid, row, delivery.per_unit_column)},
+                                                   {"金额", money_cell(sale_grid, row, "金额")},
+                                                   {"规格编号", text("规格编号")},
+                                                   {"销售送货单编号", delivery.销售送货单编号},
+                                                   {"条形码", text("条形码")},
+                                                   {"备注", text("备注")},
+                                                   {"产品批号", text("产品批号")},
+                                                   {"生产日期", text("生产日期")},
+                                                   {"有效期至", text("有效期至")}})))
+            return false;
+    }
+    return true;
+}
+
+bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing) {
+    const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
+    const std::string header_table = header_table_of_form(db, "商品出库");
+    const std::string line_table = line_table_of_form(db, "商品出库");
+    const std::string order_table = header_table_of_form(db, "销售订货");
+    const std::string date = sql_date_text(stock_out.出库日期);
+
+    if (!existing) {
+        stock_out.出库单编号 = reserve_number(db, "商品出库");
+        if (stock_out.出库单编号.empty()) return false;
+    }
+
+    // The columns both the insert and the update write; a new stock-out has
+    // its number in front.
+    std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
+                                                                {"分仓", stock_out.分仓},
+                                                                {"出库日期", date},
+                                                                {"仓管员", stock_out.仓管员},
+                                                                {"出库类型", stock_out.出库类型},
+                                                                {"出库对象", stock_out.出库对象},
+                                                                {"凭证单号", stock_out.凭证单号},
+                                                                {"凭证类型", "销售送货单"}};
+    if (!existing) {
+        columns.insert(columns.begin(), {"出库单编号", stock_out.出库单编号});
+        if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
+    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+                          sql_eq(db, "出库单编号", stock_out.出库单编号))) {
+        return false;
+    }
+
+    // The order is found through its delivery.
+    if (!db_update(db, order_table,
+                           sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
+                           sql_eq(db, "销售送货单编号", stock_out.凭证单号)))
+        return false;
+
+    if (!delete_rows(db, line_table, sql_eq(db, "出库单编号", stock_out.出库单编号))) return false;
+    std::vector<std::string> barcodes;
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
+        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
+        if (!db_insert(db, line_table,
+                               sql_values(db, line_table,
+                                                  {{"商品编号", text("商品编号")},
+                                                   {"商品名称", text("商品名称")},
+                                                   {"数量", quantity_cell(sale_grid, row, "数量")},
+                                                   {"单位", text("单位")},
+                                                   {"包装规格", text("包装规格")},
+                                                   {"规格编号", text("规格编号")},
+                                                   {"备注", text("备注")},
+                                                   {"条形码", barcodes.back()},
+                                                   {"出库单编号", stock_out.出库单编号},
+                                                   {"产品批号", text("产品批号")},
+                                                   {"生产日期", text("生产日期")},
+                                                   {"有效期至", text("有效期至")}})))
+            return false;
+    }
+
+    if (mode != post_mode) return true;
+    for (int row = 0; row < sale_grid.row_count(); ++row)
+        if (!move_line_out(db, stock_out, sale_grid, row, barcodes[static_cast<std::size_t>(row)])) return false;
+    return true;
+}
+
+} // namespace common

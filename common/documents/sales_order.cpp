@@ -1,0 +1,88 @@
+#include "common/documents/sales_order.h"
+
+#include "common/data_access.h"
+#include "common/documents/writing.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace common {
+
+using namespace writing;
+using platform::ui::ListModel;
+
+bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sale_grid, int mode, bool existing) {
+    const std::string status = mode == post_mode ? "已确认" : order.状态;
+    const std::string header_table = header_table_of_form(db, "销售订货");
+    const std::string line_table = line_table_of_form(db, "销售订货");
+    std::string group_serial = read_group_serial(db, "销售订货", order.组码);
+    const std::string order_date = sql_date_text(order.订货日期);
+    const std::string delivery_date = sql_date_text(order.交货日期);
+    const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
+
+    if (!existing) {
+        order.销售订货单编号 = reserve_number(db, "销售订货");
+        if (order.销售订货单编号.empty()) return false;
+        const std::optional<std::string> advanced = advance_group_serial(db, "销售订货", order.组码);
+        if (!advanced) return false;
+        group_serial = *advanced;
+    }
+
+    // The columns both the insert and the update write; a new order has its
+    // number in front.
+    std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
+                                                                {"客户编号", order.客户编号},
+                                                                {"客户名称", order.客户名称},
+                                                                {"订货日期", order_date},
+                                                                {"交货日期", delivery_date},
+                                                                {"营业员", order.营业员},
+                                                                {"业务员", order.业务员},
+                                                                {"电话", order.电话},
+                                                                {"联系人", order.联系人},
+                                                                {"送货地址", order.送货地址},
+                                                                {"传真", order.传真},
+                                                                {"条款", order.条款},
+                                                                {"分组流水号", group_serial},
+                                                                {"配套资料", order.配套资料},
+                                                                {"订货总额", total},
+                                                                {"利润审核", "未审核"},
+                                                                {"组码", order.组码}};
+    if (!existing) {
+        columns.insert(columns.begin(), {"销售订货单编号", order.销售订货单编号});
+        if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
+    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+                          sql_eq(db, "销售订货单编号", order.销售订货单编号))) {
+        return false;
+    }
+
+    if (!delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
+        if (!db_insert(db, line_table,
+                               sql_values(db, line_table,
+                                                  {{"商品编号", text("商品编号")},
+                                                   {"商品名称", text("商品名称")},
+                                                   {"包装规格", text("包装规格")},
+                                                   {"数量", quantity_cell(sale_grid, row, "数量")},
+                                                   {"单位", text("单位")},
+                                                   {"单价", price_cell(sale_grid, row, "单价")},
+                                                   {"其他", line_other_amount(sale_grid, row, order.per_unit_column)},
+                                                   {"金额", money_cell(sale_grid, row, "金额")},
+                                                   {"规格编号", text("规格编号")},
+                                                   {"销售订货单编号", order.销售订货单编号},
+                                                   {"条形码", text("条形码")},
+                                                   {"备注", text("备注")},
+                                                   {"产品批号", text("产品批号")},
+                                                   {"生产日期", text("生产日期")},
+                                                   {"有效期至", text("有效期至")}})))
+            return false;
+    }
+    return true;
+}
+
+} // namespace common

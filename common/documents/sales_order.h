@@ -1,0 +1,36 @@
+// The sales order of a sale: its header and its lines. Runs inside the
+// caller's transaction (see writing.h).
+#pragma once
+
+#include "common/datetime.h"
+
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace common {
+
+using platform::db::Database;
+
+// A sales order as the till writes it (header table of form 销售订货).
+struct SalesOrderRecord {
+    std::string 销售订货单编号;  // in: the number of a resumed order; out: the number stored
+    std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
+    std::string 客户编号, 客户名称;
+    std::string 送货地址, 电话, 联系人, 传真, 条款, 配套资料;
+    common::DateTime 订货日期, 交货日期;
+    std::string 营业员;          // clerk
+    std::string 业务员;          // shopping guide
+    std::string 组码;            // the role's group of the form (may be empty)
+    std::string 订货总额;        // the sale total as shown; stored as its number
+    std::string per_unit_column = "其他";  // the sale grid's per-unit adjustment column
+};
+
+// Writes the header (inserted under a newly reserved number, or updated in
+// place when `existing`) and replaces the lines with one row per sale-grid
+// row. The grid's per-unit adjustment is read under order.per_unit_column.
+[[nodiscard]] bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid,
+                                    int mode, bool existing);
+
+} // namespace common

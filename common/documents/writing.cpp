@@ -1,0 +1,83 @@
+#include "common/documents/writing.h"
+
+#include "common/data_access.h"
+#include "common/error_log.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+namespace common {
+
+namespace {
+
+using platform::ui::ListModel;
+
+const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
+
+} // namespace
+
+namespace writing {
+
+std::string stored_number(double value, int decimals) {
+    return platform::text::number_text(platform::text::round_half_away(value, decimals));
+}
+
+std::string money_cell(const ListModel& grid, int row, const std::string& title) {
+    return stored_number(platform::text::to_number(grid.cell(row, title)), 2);
+}
+
+std::string price_cell(const ListModel& grid, int row, const std::string& title) {
+    return stored_number(platform::text::to_number(grid.cell(row, title)), 3);
+}
+
+std::string quantity_cell(const ListModel& grid, int row, const std::string& title) {
+    return stored_number(platform::text::to_number(grid.cell(row, title)), 5);
+}
+
+std::string line_other_amount(const ListModel& grid, int row, const std::string& per_unit_column) {
+    return stored_number(platform::text::to_number(grid.cell(row, per_unit_column)) *
+                             platform::text::to_number(grid.cell(row, "数量")),
+                         2);
+}
+
+bool delete_rows(Database& db, const std::string& table, const std::string& where_clause) {
+    if (db_delete(db, table, where_clause)) return true;
+    // db_delete has logged it; the cashier must learn that nothing was stored.
+    show_storage_failure(db);
+    return false;
+}
+
+void show_storage_failure(Database& db) { show_error_dialog(storage_problem, last_statement(), &db); }
+
+void report_posting_failure(Database& db, const std::string& what) {
+    const std::string reason = db.last_error();
+    log_error(reason.empty() ? what : what + "：" + reason);
+    show_storage_failure(db);
+}
+
+std::string reserve_number(Database& db, const std::string& form_name) {
+    const NumberReservation reservation = reserve_document_number_once(db, form_name);
+    if (reservation.number && !reservation.number->empty()) return *reservation.number;
+    // A serial whose update failed has been reported where it failed; one
+    // that could not be read or locked has not.
+    if (!reservation.reported) report_posting_failure(db, "无法取得" + form_name + "单据编号");
+    return {};
+}
+
+std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group) {
+    // A failed advance has been reported by the update itself.
+    if (!next_group_serial(db, form_name, group)) return std::nullopt;
+    return read_group_serial(db, form_name, group);
+}
+
+bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
+                   const std::string& content) {
+    // A failed insert has been reported by the insert itself.
+    return write_operation_log(db, business_object, business_item, content);
+}
+
+} // namespace writing
+
+} // namespace common

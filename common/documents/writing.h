@@ -1,0 +1,66 @@
+// What the document writers share: the two modes, the stored form of grid
+// cells, reserving a new document's number inside the running transaction,
+// and reporting a failure once, where it happens.
+//
+// A writer never begins or ends a transaction itself (the caller holds a
+// platform::db::Transaction); it returns false after the first failed write,
+// which has then been reported (error log and SQL-error dialog), so that the
+// caller can stop and roll back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace common {
+
+using platform::db::Database;
+
+inline constexpr int park_mode = 0;
+inline constexpr int post_mode = 1;
+
+namespace writing {
+
+// A grid cell as a number, rounded to the decimals of the column it goes
+// into, written as plain text.
+std::string money_cell(const platform::ui::ListModel& grid, int row, const std::string& title);     // 2 decimals
+std::string price_cell(const platform::ui::ListModel& grid, int row, const std::string& title);     // 3 decimals
+std::string quantity_cell(const platform::ui::ListModel& grid, int row, const std::string& title);  // 5 decimals
+// The line's 其他: the per-unit amount in the given column (其他 in grids
+// shaped like the stored lines, 折扣 on the till's sale grid) times 数量,
+// 2 decimals.
+std::string line_other_amount(const platform::ui::ListModel& grid, int row,
+                              const std::string& per_unit_column = "其他");
+// A number as stored with `decimals` places: rounded half away from zero once.
+std::string stored_number(double value, int decimals);
+
+// Deletes and reports a failure like a failed insert (error log and the
+// SQL-error dialog), since inside a posting a failed delete ends the chain.
+[[nodiscard]] bool delete_rows(Database& db, const std::string& table, const std::string& where_clause);
+
+// Logs and shows a failure that no data-access helper reported itself (a
+// serial that could not be reserved, stock rows that could not be locked, a
+// transaction that could not begin or commit).
+void report_posting_failure(Database& db, const std::string& what);
+// Only shows the SQL-error dialog for the last statement (for a failure that
+// has been logged but not shown, such as a failed delete).
+void show_storage_failure(Database& db);
+
+// A new document's number: the form's serial reserved inside the running
+// transaction. Empty (and reported) when it cannot be reserved.
+std::string reserve_number(Database& db, const std::string& form_name);
+
+// The per-group serial [分组流水号] of a sales document: advanced, then read
+// back. nullopt when the advance failed.
+std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name,
+                                                const std::string& group);
+
+// One operation-log row; false when its insert failed.
+[[nodiscard]] bool log_operation(Database& db, const std::string& business_object,
+                                 const std::string& business_item, const std::string& content);
+
+} // namespace writing
+
+} // namespace common
