@@ -113,6 +113,22 @@ TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
         EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal(v)).number(1), 1) << v;
 }
 
+TEST_F(DatabaseTest, LiteralsStaySafeOnAServerThatReadsBackslashEscapes) {
+    if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "a PostgreSQL server setting";
+    // An old-style server: backslashes escape inside ordinary literals.
+    ASSERT_TRUE(db.execute("alter database [" + tdb.database + "] set standard_conforming_strings = off"))
+        << db.last_error();
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
+    ASSERT_TRUE(other.execute("create table [t] ([v] text)")) << other.last_error();
+    for (const std::string v : {"x\\'); drop table t; --", "trailing\\", "a\\b"}) {
+        ASSERT_TRUE(other.execute("insert into [t] ([v]) values (" + other.literal(v) + ")")) << v << ": "
+                                                                                           << other.last_error();
+        EXPECT_EQ(other.query("select count(*) from [t] where [v]=" + other.literal(v)).number(1), 1) << v;
+    }
+    EXPECT_EQ(other.query("select count(*) from [t]").number(1), 3);
+}
+
 TEST_F(DatabaseTest, LikeMatchesWildcardsInTheValueLiterally) {
     ASSERT_TRUE(db.execute("create table [t] ([v] varchar(20))"));
     const std::vector<std::string> rows = {"50%off", "50Xoff", "500off", "a_b", "axb", "a!b", "a!!b", "中%文", "中x文"};
