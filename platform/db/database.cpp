@@ -383,6 +383,13 @@ bool Database::open(const std::string& connection_text) {
             if (!connect(text + "CHARSET=utf8mb4;")) return false;
         }
     }
+    // sql_literal doubles only the quotes on PostgreSQL, which is sound only
+    // while a backslash is a plain character in a literal: a server set to
+    // standard_conforming_strings=off would read \' as a quote inside it.
+    if (c->engine == Engine::PostgreSQL && !c->run("SET standard_conforming_strings = on", nullptr)) {
+        own_error_ = c->error;
+        return false;
+    }
     connection_ = std::move(c);
     return true;
 }

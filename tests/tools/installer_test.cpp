@@ -1,5 +1,6 @@
 // The installation tool builds a program folder that the programs can start
-// from: on SQLite (kind 4) and on MariaDB (kind 0) in their runs.
+// from: on SQLite (kind 4), MariaDB (kind 0) and PostgreSQL (kind 7) in
+// their runs.
 #include "common/cipher.h"
 #include "common/connection.h"
 #include "common/data_files.h"
@@ -114,12 +115,17 @@ TEST_F(Installer, BuildsAFolderTheProgramsStartFrom) {
 
     // The connection text built from the file's fields reaches the database
     // the tool filled.
-    const std::string text = fields[6] == "4" ? fields[2]
-                                              : "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + fields[1] + ";DATABASE=" +
-                                                    fields[2] + ";UID=" + fields[3] + ";PWD=" + fields[4] +
-                                                    ";PORT=" + fields[5] + ";";
+    tools::InstallOptions stored;
+    stored.server = fields[1];
+    stored.database = fields[2];
+    stored.user = fields[3];
+    stored.password = fields[4];
+    stored.port = fields[5];
+    stored.kind = fields[6];
+    const auto texts = tools::connection_texts(stored);
+    ASSERT_FALSE(texts.empty());
     platform::db::Database db;
-    ASSERT_TRUE(db.open(text)) << db.last_error();
+    ASSERT_TRUE(db.open(texts.front())) << db.last_error();
     auto admin = db.query("SELECT [密码],[角色策略] FROM [system_password] WHERE [登陆名]=" + db.literal("管理员"));
     ASSERT_TRUE(admin.first()) << db.last_error();
     EXPECT_EQ(admin.text(2), "管理员");
@@ -217,7 +223,7 @@ TEST_F(Installer, AConnectionThatFailsIsReportedInWords) {
     no_driver.kind = "4";
     no_driver.database = "DRIVER={No Such Driver};Database=/nowhere;";
     cases.push_back(no_driver);
-    if (testsupport::is_mariadb()) {
+    if (testsupport::is_server()) {
         auto wrong_password = options();
         wrong_password.password = "not the password";
         cases.push_back(wrong_password);
@@ -314,7 +320,7 @@ TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
     ::setenv("RETAIL_TEST_INSTALL_DB_PASSWORD", tdb_.password.c_str(), 1);
     std::vector<std::string> args = {"--folder", folder_, "--kind", tdb_.kind, "--database", tdb_.database,
                                      "--password-env", "RETAIL_TEST_INSTALL_DB_PASSWORD"};
-    if (tdb_.kind == "0")
+    if (tdb_.kind != "4")
         for (const auto& extra : {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user,
                                   std::string("--port"), tdb_.port})
             args.push_back(extra);

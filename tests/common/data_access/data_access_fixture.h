@@ -76,9 +76,7 @@ protected:
     // Creates a table with the auto-number [ID] and the given column
     // definitions ("[名称] varchar(40) not null default ''", ...).
     void create_table(const std::string& table, const std::vector<std::string>& columns) {
-        std::string ddl = "create table [" + table + "] (" +
-                          (db().engine() == platform::db::Engine::MySQL ? "[ID] integer primary key auto_increment"
-                                                                        : "[ID] integer primary key autoincrement");
+        std::string ddl = "create table [" + table + "] (" + testsupport::id_column_declaration(db().engine());
         for (const auto& column : columns) ddl += ", " + column;
         ddl += ")";
         ASSERT_TRUE(db().execute(ddl)) << db().last_error();

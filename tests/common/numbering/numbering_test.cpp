@@ -33,9 +33,7 @@ protected:
     void SetUp() override {
         setenv("RETAIL_HOME", test_db.folder().c_str(), 1);
         std::filesystem::create_directories(test_db.folder() + "/lib");
-        const bool sqlite = db.engine() == Engine::SQLite;
-        const std::string id = sqlite ? "[ID] INTEGER PRIMARY KEY AUTOINCREMENT"
-                                      : "[ID] INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY";
+        const std::string id = testsupport::id_column_declaration(db.engine());
         run("CREATE TABLE setup_biaodan (" + id +
             ", [表单名称] VARCHAR(40), [库] VARCHAR(60), [表] VARCHAR(60), [索引] VARCHAR(40),"
             " [码头] VARCHAR(10), [年] VARCHAR(10), [月] VARCHAR(10), [日] VARCHAR(10),"
@@ -341,6 +339,10 @@ TEST_F(NumberingTest, ServerTimeReadsOnEveryEngine) {
         ASSERT_TRUE(time_of_day.has_value());
         EXPECT_EQ(time_of_day->year, 1000);
         EXPECT_TRUE(common::query_server_time(db, 3).has_value());
+    } else if (db.engine() == Engine::PostgreSQL) {
+        // now() is PostgreSQL's too; MySQL's other clock functions are not.
+        EXPECT_TRUE(common::query_server_time(db, 0).has_value());
+        for (int kind : {1, 2, 3}) EXPECT_EQ(common::query_server_time(db, kind), std::nullopt) << kind;
     } else {
         // A statement the engine does not know reads no time, not a made-up one.
         EXPECT_EQ(common::query_server_time(db, 0), std::nullopt);

@@ -54,7 +54,7 @@ TEST_F(RealConnectionTest, ConnectionThatFailsReturnsFalseAndKeepsTheFile) {
 
     platform::db::Database db;
     common::ConnectionOverrides overrides;
-    if (testsupport::is_mariadb()) overrides.password = "not the password";
+    if (testsupport::is_server()) overrides.password = "not the password";
     else overrides.database = "DRIVER={No Such Driver};Database=/nowhere;";
     EXPECT_FALSE(common::connect_database(db, overrides));
     EXPECT_FALSE(db.is_open());

@@ -69,7 +69,7 @@ protected:
         settings.database = tdb_.database;
         settings.user = tdb_.user;
         settings.password = tdb_.password;
-        if (broken && testsupport::is_mariadb()) settings.password = "not the password";
+        if (broken && testsupport::is_server()) settings.password = "not the password";
         else if (broken) settings.database = "DRIVER={No Such Driver};Database=/nowhere;";
         settings.port = tdb_.port;
         settings.kind = tdb_.kind;

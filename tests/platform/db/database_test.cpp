@@ -19,7 +19,9 @@ protected:
 
 TEST_F(DatabaseTest, OpensAndKnowsItsEngineFromTheDriver) {
     ASSERT_TRUE(db.is_open());
-    EXPECT_EQ(db.engine(), testsupport::is_mariadb() ? Engine::MySQL : Engine::SQLite);
+    EXPECT_EQ(db.engine(), testsupport::is_mariadb()      ? Engine::MySQL
+                           : testsupport::is_postgresql() ? Engine::PostgreSQL
+                                                          : Engine::SQLite);
     EXPECT_EQ(db.connection_text(), tdb.connection_text());
     EXPECT_EQ(db.last_error(), "");
 
@@ -48,6 +50,10 @@ TEST_F(DatabaseTest, FailedOpenKeepsTheDriversMessage) {
         cases.push_back({"DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + tdb.server + ";DATABASE=" + tdb.database +
                              ";UID=" + tdb.user + ";PWD=wrong-" + tdb.password + ";PORT=" + tdb.port + ";",
                          "Access denied"});
+    if (testsupport::is_postgresql())
+        cases.push_back({"DRIVER={PostgreSQL ANSI};DATABASE=" + tdb.database + ";SERVER=" + tdb.server +
+                             ";PORT=" + tdb.port + ";UID=" + tdb.user + ";PWD=wrong-" + tdb.password + ";",
+                         "password authentication failed"});
     for (const auto& c : cases) {
         Database other;
         ASSERT_TRUE(other.open(tdb.connection_text()));
@@ -80,7 +86,7 @@ TEST_F(DatabaseTest, ChineseTextAndBracketedIdentifiersRoundTrip) {
 
     // Stored as UTF-8, not merely given back as it was sent (a latin1
     // connection would give the text back too, stored double-encoded).
-    EXPECT_EQ(db.query("select hex([商品名称]) from [商品]").text(1), "E7BAA2E5AF8CE5A3ABE88BB9E69E9C");
+    EXPECT_EQ(db.query("select " + dbtest::stored_hex(db, "[商品名称]") + " from [商品]").text(1), "E7BAA2E5AF8CE5A3ABE88BB9E69E9C");
 }
 
 TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
@@ -105,6 +111,22 @@ TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
     // Each value finds exactly its own row.
     for (const auto& v : values)
         EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal(v)).number(1), 1) << v;
+}
+
+TEST_F(DatabaseTest, LiteralsStaySafeOnAServerThatReadsBackslashEscapes) {
+    if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "a PostgreSQL server setting";
+    // An old-style server: backslashes escape inside ordinary literals.
+    ASSERT_TRUE(db.execute("alter database [" + tdb.database + "] set standard_conforming_strings = off"))
+        << db.last_error();
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
+    ASSERT_TRUE(other.execute("create table [t] ([v] text)")) << other.last_error();
+    for (const std::string v : {"x\\'); drop table t; --", "trailing\\", "a\\b"}) {
+        ASSERT_TRUE(other.execute("insert into [t] ([v]) values (" + other.literal(v) + ")")) << v << ": "
+                                                                                           << other.last_error();
+        EXPECT_EQ(other.query("select count(*) from [t] where [v]=" + other.literal(v)).number(1), 1) << v;
+    }
+    EXPECT_EQ(other.query("select count(*) from [t]").number(1), 3);
 }
 
 TEST_F(DatabaseTest, LikeMatchesWildcardsInTheValueLiterally) {
@@ -135,7 +157,7 @@ TEST_F(DatabaseTest, LikeMatchesWildcardsInTheValueLiterally) {
 TEST_F(DatabaseTest, TypedColumnsReadAsTextAndNullsAsEmpty) {
     ASSERT_TRUE(db.execute("create table [单据] (" + id_column(db) +
                            ", [名称] varchar(50), [金额] decimal(18,2), [数量] decimal(18,5), [日期] date, "
-                           "[时间] datetime, [件数] integer)"))
+                           "[时间] " + dbtest::datetime_type(db) + ", [件数] integer)"))
         << db.last_error();
     ASSERT_TRUE(db.execute("insert into [单据] ([名称],[金额],[数量],[日期],[时间],[件数]) values "
                            "('甲','12.5','0.12345','2009-03-07','2009-03-07 09:05:03','3')"))
@@ -162,8 +184,8 @@ TEST_F(DatabaseTest, TypedColumnsReadAsTextAndNullsAsEmpty) {
 
 TEST_F(DatabaseTest, ColumnTypesComeFromTheCatalogue) {
     ASSERT_TRUE(db.execute("create table [单据_1] (" + id_column(db) +
-                           ", [名称] varchar(50), [备注] text, [金额] decimal(18,2), [日期] date, [时间] datetime, "
-                           "[件数] integer)"))
+                           ", [名称] varchar(50), [备注] text, [金额] decimal(18,2), [日期] date, [时间] " +
+                           dbtest::datetime_type(db) + ", [件数] integer)"))
         << db.last_error();
     // A table whose name the first one's matches as a catalogue pattern.
     ASSERT_TRUE(db.execute("create table [单据X1] ([名称] integer, [金额] varchar(10))")) << db.last_error();

@@ -368,7 +368,7 @@ protected:
         const std::string folder = RETAIL_SCREENSHOT_DIR;
         std::filesystem::create_directories(folder);
         const std::string path =
-            folder + "/" + base_name + (testsupport::is_mariadb() ? "-mariadb" : "") + ".png";
+            folder + "/" + base_name + (testsupport::is_mariadb() ? "-mariadb" : testsupport::is_postgresql() ? "-postgresql" : "") + ".png";
         const std::string partial = path + ".part.png";
         ASSERT_TRUE(picture.save(QString::fromStdString(partial), "PNG"));
         std::filesystem::rename(partial, path);

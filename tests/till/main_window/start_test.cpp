@@ -71,7 +71,7 @@ TEST_F(TillStart, ARefusedConnectionEndsTheTillWithItsMessage) {
     install();
     // The settings name a database that cannot be reached.
     common::ConnectionFieldUpdate broken;
-    if (testsupport::is_mariadb())
+    if (testsupport::is_server())
         broken.password = test_db.password + "-wrong";
     else
         broken.database = "DRIVER={SQLite3};Database=" + folder + "/no-such-folder/shop.db";

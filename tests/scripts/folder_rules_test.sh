@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# scripts/check-folder-rules on a small tree that breaks every rule once
+# (and keeps to them elsewhere): each break is reported, nothing else is.
+set -euo pipefail
+checker="$1"
+tree="$(mktemp -d)"
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree"/{platform/db,common,till/posting,saleslib,backoffice,db,tests}
+
+# Allowed uses.
+printf '#include "platform/db/database.h"\n#include <vector>\n#include "local.h"\n' >"$tree/common/ok.cpp"
+printf '#include "common/ok.h"\n#include "platform/db/x.h"\n#include "../common/ok.h"\n' >"$tree/saleslib/ok.cpp"
+printf '#include "till/posting/a.h"\n#include "saleslib/b.h"\n#include "db/c.h"\n' >"$tree/tests/free.cpp"
+# Forbidden ones.
+printf '#include "common/ok.h"\n' >"$tree/platform/db/up.h"
+printf 'int x;\n  #  include "till/posting/a.h"\n' >"$tree/common/up.cpp"
+printf '#include <saleslib/b.h>\n' >"$tree/till/posting/side.cpp"
+printf '#include "../../backoffice/d.h"\n' >"$tree/till/posting/relative.cpp"
+printf '#include "db/c.h"\n' >"$tree/backoffice/schema.cpp"
+
+printf 'add_library(platform STATIC a.cpp)\n' >"$tree/platform/CMakeLists.txt"
+printf 'add_library(common STATIC a.cpp)\ntarget_link_libraries(common PUBLIC platform # not till\n  dbschema)\n' \
+  >"$tree/common/CMakeLists.txt"
+printf 'add_library(till STATIC a.cpp)\ntarget_link_libraries(till\n  PUBLIC common platform\n  PRIVATE salvane Qt6::Widgets ${EXTRA})\n' \
+  >"$tree/till/CMakeLists.txt"
+printf 'add_library(salvane SHARED a.cpp)\ntarget_link_libraries(salvane PRIVATE common)\n' >"$tree/saleslib/CMakeLists.txt"
+printf 'add_library(dbschema STATIC a.cpp)\ntarget_link_libraries(dbschema PUBLIC common till)\n' >"$tree/db/CMakeLists.txt"
+
+set +e
+out="$("$checker" "$tree" 2>&1)"
+code=$?
+set -e
+expected=(
+  "platform/db/up.h:1: platform/ may not include common/ok.h"
+  "common/up.cpp:2: common/ may not include till/posting/a.h"
+  "till/posting/side.cpp:1: till/ may not include saleslib/b.h"
+  "till/posting/relative.cpp:1: till/ may not include backoffice/d.h"
+  "backoffice/schema.cpp:1: backoffice/ may not include db/c.h"
+  "common/CMakeLists.txt: common/ may not link dbschema (from db/)"
+  "till/CMakeLists.txt: till/ may not link salvane (from saleslib/)"
+  "7 use(s) across folders"
+)
+fail=0
+[ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }
+for e in "${expected[@]}"; do
+  grep -qF -- "$e" <<<"$out" || { echo "not reported: $e"; fail=1; }
+done
+if [ "$fail" -ne 0 ]; then
+  echo "--- output:"
+  echo "$out"
+fi
+exit "$fail"

@@ -1,0 +1,3 @@
+# The folder-rules check that scripts/test runs, on a tree made to break it.
+add_test(NAME scripts.FolderRules.ReportsEveryForbiddenUse
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/folder_rules_test.sh ${CMAKE_SOURCE_DIR}/scripts/check-folder-rules)
