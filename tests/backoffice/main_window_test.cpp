@@ -5,6 +5,10 @@
 
 #include "backoffice/shell/start.h"
 #include "backoffice/shell/system_commands.h"
+#include "backoffice/shell/ui/backoffice_program.h"
+#include "common/data_access.h"
+#include "common/datetime.h"
+#include "platform/ui/list_view.h"
 #include "backoffice/shell/ui/main_window.h"
 #include "common/session.h"
 #include "platform/ui/core/timer.h"
@@ -151,6 +155,41 @@ TEST_F(OfficeMainWindow, TheWorkPanelsGoIntoTheWorkbench) {
     EXPECT_EQ(purchase->width(), window->workbench()->width());
 }
 
+TEST_F(OfficeMainWindow, TheProgramsPanelsShowThisMonthsOpenOrderLines) {
+    const std::string today = common::sql_date_text(common::now_local());
+    ASSERT_TRUE(common::db_insert(db, "销售订货",
+                                  common::sql_values(db, "销售订货", {{"销售订货单编号", "XD-PANEL-1"}, {"订货日期", today},
+                                                                    {"客户名称", "面板客户"}})));
+    ASSERT_TRUE(common::db_insert(db, "销售订货明细",
+                                  common::sql_values(db, "销售订货明细",
+                                                     {{"销售订货单编号", "XD-PANEL-1"}, {"商品编号", "0012"},
+                                                      {"商品名称", "面板商品"}, {"数量", "2"}, {"金额", "7.5"}})));
+    set_work_panel_factory(make_work_panels);
+    open();
+    window->resize(1024, 700);
+    QApplication::processEvents();
+
+    auto* sales = control<platform::ui::ListView>("销货_框");
+    auto* purchase = control<platform::ui::ListView>("进货_框");
+    ASSERT_TRUE(sales && purchase);
+    EXPECT_TRUE(sales->isVisible());
+    EXPECT_TRUE(purchase->isVisible());
+    ASSERT_EQ(sales->model()->rowCount(), 1);
+    int name_column = -1;
+    for (int c = 0; c < sales->model()->columnCount(); ++c)
+        if (sales->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("商品名称")) name_column = c;
+    ASSERT_GE(name_column, 0);
+    EXPECT_FALSE(sales->isColumnHidden(name_column));
+    EXPECT_EQ(sales->model()->index(0, name_column).data().toString(), QStringLiteral("面板商品"));
+    EXPECT_EQ(control<QLabel>("出金额标签1")->text(), QStringLiteral("7.5"));
+    // The panels fill the workbench, purchases above sales.
+    QWidget* sales_panel = sales->parentWidget();
+    while (sales_panel && sales_panel->parentWidget() != window->workbench()) sales_panel = sales_panel->parentWidget();
+    ASSERT_NE(sales_panel, nullptr);
+    EXPECT_EQ(sales_panel->width(), window->workbench()->width());
+    EXPECT_GT(sales_panel->y(), 0);
+}
+
 TEST_F(OfficeMainWindow, DecliningTheExitQuestionKeepsTheWindow) {
     open();
     prompts.answer_cancel().answer_cancel(); // no backup, no exit
@@ -171,15 +210,7 @@ TEST_F(OfficeMainWindow, TheHeartbeatChecksTheSessionAgain) {
 }
 
 TEST_F(OfficeMainWindow, APictureOfTheMainWindow) {
-    set_work_panel_factory([](QWidget* workbench, platform::db::Database&) {
-        auto* purchase = new QLabel(QStringLiteral("进货面板"), workbench);
-        auto* sales = new QLabel(QStringLiteral("销货面板"), workbench);
-        for (QLabel* panel : {purchase, sales}) {
-            panel->setFrameShape(QFrame::Box);
-            panel->setAlignment(Qt::AlignCenter);
-        }
-        return WorkPanels{purchase, sales, {}};
-    });
+    set_work_panel_factory(make_work_panels);
     open();
     window->showNormal();
     window->resize(1024, 700);

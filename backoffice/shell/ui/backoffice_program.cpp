@@ -2,6 +2,7 @@
 
 #include "backoffice/shell/start.h"
 #include "backoffice/shell/system_commands.h"
+#include "backoffice/panels/work_panel_widget.h"
 #include "backoffice/shell/ui/main_window.h"
 #include "common/program.h"
 #include "common/ui/personal_settings.h"
@@ -25,6 +26,15 @@ bool restart_backoffice() {
     return false;
 }
 
+WorkPanels make_work_panels(QWidget* workbench, platform::db::Database& db) {
+    auto* purchase = new WorkPanel(purchase_panel(), db, workbench);
+    auto* sales = new WorkPanel(sales_panel(), db, workbench);
+    return WorkPanels{purchase, sales, [purchase, sales] {
+                          purchase->startQuery();
+                          sales->startQuery();
+                      }};
+}
+
 int start_backoffice(const std::function<int()>& run_event_loop) {
     platform::maker::register_maker_pickers();
     platform::maker::register_system_commands();
@@ -36,6 +46,7 @@ int start_backoffice(const std::function<int()>& run_event_loop) {
     });
     set_restarter(restart_backoffice);
     set_chat_ender(platform::maker::end_varen_chat);
+    set_work_panel_factory(make_work_panels);
 
     common::ProgramStart start;
     start.run_initialisers = run_backoffice_initialisers;

@@ -3,9 +3,15 @@
 // main window and the event loop.
 #pragma once
 
+#include "backoffice/shell/ui/main_window.h"
+
 #include <functional>
 
 namespace backoffice {
+
+// The two work panels (open purchase and sales order lines) over the main
+// window's component; the program installs this as the panel factory.
+WorkPanels make_work_panels(QWidget* workbench, platform::db::Database& db);
 
 // Installs the maker's pickers and commands (the Qt platform must be
 // installed first), the help opener and the restarter, then takes the road
