@@ -203,10 +203,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
-        if (connected) {
-            if (in_transaction) finish(false);
-            SQLDisconnect(dbc);
-        }
+        if (connected && in_transaction) finish(false);
+        if (connected) SQLDisconnect(dbc);
         if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
@@ -230,13 +228,13 @@ public:
         return connected;
     }
 
-    // Lets go of the link, whatever state the server is in: a transaction
-    // still open on it is rolled back (by the server, when the link is
-    // already gone). A handle that will not disconnect is given up and a
-    // fresh one taken.
+    // Lets go of the link, whatever state the server is in. A link found
+    // lost is rolled back first, in case it was still there after all (the
+    // server has rolled back one that is gone); a handle that will not
+    // disconnect is given up and a fresh one taken.
     void drop_link() {
         if (!connected) return;
-        if (engine != Engine::SQLite) {
+        if (lost && engine != Engine::SQLite) {
             SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
             SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
         }
