@@ -394,6 +394,12 @@ public:
         std::map<std::string, bool> columns;
         std::string saved = error;
         RecordSet rows;
+        // The catalogue call below goes to the link directly: a lost one is
+        // made again first, as before a statement.
+        if (!ready()) {
+            error = std::move(saved);
+            return columns;
+        }
         if (engine == Engine::SQLite) {
             // The ODBC catalogue of the SQLite driver reports DECIMAL as
             // VARCHAR, so the declared types are read instead.

@@ -71,4 +71,17 @@ bool PrivateMariaDB::start() {
     return run_script("start", folder_, out) && exported(out, "RETAIL_TEST_MARIADB_PORT") == std::getenv("RETAIL_TEST_MARIADB_PORT");
 }
 
+namespace {
+std::unique_ptr<PrivateMariaDB>& private_server_slot() {
+    static std::unique_ptr<PrivateMariaDB> server;
+    return server;
+}
+} // namespace
+
+WithPrivateMariaDB::WithPrivateMariaDB() {
+    if (!private_server_slot()) private_server_slot() = std::make_unique<PrivateMariaDB>();
+}
+
+PrivateMariaDB& WithPrivateMariaDB::server() { return *private_server_slot(); }
+
 } // namespace testsupport

@@ -31,4 +31,14 @@ private:
     std::unique_ptr<EnvSetting> engine_, host_, port_, user_, password_;
 };
 
+// A fixture's first base: starts the program's private server (one for all
+// its tests, stopped when the program ends) before any member of the
+// fixture is made, so that the fixture's test databases are on it. A server
+// that cannot start throws from the fixture's constructor: the test fails.
+class WithPrivateMariaDB {
+protected:
+    WithPrivateMariaDB();
+    static PrivateMariaDB& server();
+};
+
 } // namespace testsupport

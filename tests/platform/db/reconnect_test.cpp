@@ -17,20 +17,15 @@ namespace {
 
 using dbtest::count_rows;
 
-class LostLink : public ::testing::Test {
+class LostLink : public testsupport::WithPrivateMariaDB, public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new testsupport::PrivateMariaDB; }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         tdb = std::make_unique<testsupport::TestDatabase>();
         ASSERT_TRUE(db().execute("create table [t] ([v] varchar(20))")) << db().last_error();
     }
     void TearDown() override {
         // The test database is dropped through the server.
-        ASSERT_TRUE(server->start());
+        ASSERT_TRUE(server().start());
         tdb.reset();
     }
     Database& db() { return tdb->db(); }
@@ -41,7 +36,6 @@ protected:
         return count_rows(other, "[t]");
     }
 
-    static inline testsupport::PrivateMariaDB* server = nullptr;
     std::unique_ptr<testsupport::TestDatabase> tdb;
 };
 
@@ -51,7 +45,7 @@ TEST_F(LostLink, ReadsAndTransactionsAfterARestartRunOnANewLink) {
     window.attach(db());
     const std::string handle = publish_connection(db());
 
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server().restart());
     EXPECT_EQ(count_rows(db(), "[t]"), 1) << db().last_error();
     EXPECT_EQ(db().last_error(), "");
     // Whoever shares the connection shares the new link.
@@ -61,7 +55,7 @@ TEST_F(LostLink, ReadsAndTransactionsAfterARestartRunOnANewLink) {
     EXPECT_EQ(count_rows(receiver, "[t]"), 1) << receiver.last_error();
 
     // A transaction begun after a restart does not pay for it.
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server().restart());
     ASSERT_TRUE(db().begin()) << db().last_error();
     ASSERT_TRUE(db().execute("insert into [t] ([v]) values ('b')")) << db().last_error();
     ASSERT_TRUE(db().commit()) << db().last_error();
@@ -70,7 +64,7 @@ TEST_F(LostLink, ReadsAndTransactionsAfterARestartRunOnANewLink) {
 }
 
 TEST_F(LostLink, WhileTheServerIsDownEveryStatementFailsAndTheComponentStaysOpen) {
-    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(server().stop());
     EXPECT_FALSE(db().query("select count(*) from [t]").is_open());
     EXPECT_NE(db().last_error(), "");
     EXPECT_FALSE(db().execute("insert into [t] ([v]) values ('a')"));
@@ -78,7 +72,7 @@ TEST_F(LostLink, WhileTheServerIsDownEveryStatementFailsAndTheComponentStaysOpen
     EXPECT_FALSE(db().in_transaction());
     EXPECT_TRUE(db().is_open());
 
-    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server().start());
     EXPECT_TRUE(db().execute("insert into [t] ([v]) values ('b')")) << db().last_error();
     EXPECT_EQ(stored(), 1);
 }
@@ -86,7 +80,7 @@ TEST_F(LostLink, WhileTheServerIsDownEveryStatementFailsAndTheComponentStaysOpen
 // A write may or may not have been done by a server whose link broke under
 // it, so it is not sent again: it fails, and the next statement connects.
 TEST_F(LostLink, AWriteThatMeetsALostLinkFailsAndTheNextRunsOnANewOne) {
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server().restart());
     EXPECT_FALSE(db().execute("insert into [t] ([v]) values ('a')"));
     EXPECT_NE(db().last_error(), "");
     EXPECT_TRUE(db().is_open());
@@ -103,7 +97,7 @@ TEST_F(LostLink, ATransactionWhoseLinkBrokeFailsAndTheNextOneWorks) {
         SCOPED_TRACE(end_with_commit ? "ended with a commit" : "ended with a rollback");
         ASSERT_TRUE(db().begin()) << db().last_error();
         ASSERT_TRUE(db().execute("insert into [t] ([v]) values ('a')")) << db().last_error();
-        ASSERT_TRUE(server->restart());
+        ASSERT_TRUE(server().restart());
         EXPECT_FALSE(db().execute("insert into [t] ([v]) values ('b')"));
         EXPECT_TRUE(db().in_transaction());
         EXPECT_FALSE(db().query("select count(*) from [t]").is_open());

@@ -10,15 +10,10 @@
 namespace pay_test {
 namespace {
 
-class PayReconnectTest : public PayFixture {
+class PayReconnectTest : public testsupport::WithPrivateMariaDB, public PayFixture {
 protected:
-    static void SetUpTestSuite() { server = new testsupport::PrivateMariaDB; }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void TearDown() override {
-        EXPECT_TRUE(server->start());
+        EXPECT_TRUE(server().start());
         PayFixture::TearDown();
     }
 
@@ -31,8 +26,6 @@ protected:
         }
         return text;
     }
-
-    static inline testsupport::PrivateMariaDB* server = nullptr;
 };
 
 TEST_F(PayReconnectTest, APayAfterTheServerRestartedIsStored) {
@@ -41,7 +34,7 @@ TEST_F(PayReconnectTest, APayAfterTheServerRestartedIsStored) {
     ASSERT_TRUE(pay(first));
     till::SaleScreen second = sale({{crisps, 1}, {biscuits, 2}});
 
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server().restart());
     EXPECT_TRUE(pay(second));
     EXPECT_EQ(checkout_numbers().size(), 2u);
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
@@ -80,7 +73,7 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
             }
             watch.close();
         }
-        stopped = server->stop();
+        stopped = server().stop();
     });
     const bool stored = pay(screen);
     stopper.join();
@@ -91,7 +84,7 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     EXPECT_EQ(on_screen(screen), typed) << "the sale stays on the screen";
     EXPECT_EQ(till::payment_info_popup(), nullptr);
 
-    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server().start());
     EXPECT_TRUE(checkout_numbers().empty()) << "nothing of the failed pay was kept";
     error_dialogs.clear();
     EXPECT_TRUE(pay(screen));
