@@ -2,6 +2,7 @@
 
 #include "common/cipher.h"
 #include "common/messages.h"
+#include "common/program.h"
 #include "platform/db/database.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/record_file.h"
@@ -261,5 +262,11 @@ bool write_connection_file(const std::string& path, const ConnectionSettings& se
 }
 
 void connection_failed() { fatal_message("连接数据库服务器失败，请与管理员联系！main"); }
+
+void connect_window_database(Database& database) {
+    const int handle = main_connection_address();
+    if (handle > 0 && platform::db::attach_connection(std::to_string(handle), database)) return;
+    if (!connect_database(database)) connection_failed();
+}
 
 } // namespace common

@@ -88,4 +88,13 @@ bool write_connection_file(const std::string& path, const ConnectionSettings& se
 // The message every window shows when its connection fails, then the end.
 [[noreturn]] void connection_failed();
 
+// Connects a window's database component. Once the main window has
+// published its connection (main_connection_address()), the window shares
+// it: a running program opens no second connection for a window and so
+// cannot be ended by one that fails; the shared connection makes its link
+// again itself when the server comes back. Before that (the login, or a
+// window shown without the main window) it connects its own with
+// connect_database, and a failure shows the message and ends the program.
+void connect_window_database(platform::db::Database& database);
+
 } // namespace common

@@ -4,6 +4,7 @@
 #include "platform/files/program_folder.h"
 #include "platform/files/record_file.h"
 
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -36,6 +37,18 @@ std::vector<files::RecordField> read_or_end(const std::string& relative_path, co
     if (error == files::RecordFileError::None) return fields;
     const char* code = error == files::RecordFileError::Missing ? open_code : read_code;
     fatal_message(std::string("系统关键文件错误，请与技术人员联系！错误代码：") + code);
+}
+
+// The signed-in operator and the current-user file of the folder it signed
+// in to; a program never changes folders, but a test process does.
+struct HeldUser {
+    std::string path;
+    UserInfoRecord record;
+};
+
+std::optional<HeldUser>& held_user() {
+    static std::optional<HeldUser> held;
+    return held;
 }
 
 void put(std::string* output, const std::string& value) {
@@ -77,6 +90,15 @@ std::string read_system_info(const SystemInfoOutputs& outputs) {
 }
 
 std::string read_current_user(const CurrentUserOutputs& outputs) {
+    if (const std::optional<HeldUser>& held = held_user();
+        held && held->path == files::program_path("lib/userinfo.dat")) {
+        put(outputs.store_name, held->record.store_name);
+        put(outputs.field2, held->record.field2);
+        put(outputs.login_name, held->record.login_name);
+        put(outputs.role, held->record.role);
+        put(outputs.field5, held->record.field5);
+        return held->record.login_name;
+    }
     const std::vector<files::RecordField> f = read_or_end("lib/userinfo.dat", user_info_layout(), "USERO", "USERR");
     put(outputs.store_name, f[0].value);
     put(outputs.field2, f[1].value);
@@ -84,6 +106,10 @@ std::string read_current_user(const CurrentUserOutputs& outputs) {
     put(outputs.role, f[3].value);
     put(outputs.field5, f[4].value);
     return f[2].value;
+}
+
+void hold_signed_in_user(const UserInfoRecord& record) {
+    held_user() = HeldUser{files::program_path("lib/userinfo.dat"), record};
 }
 
 bool write_system_info(const std::string& path, const SystemInfoRecord& r) {

@@ -1,6 +1,10 @@
 // lib/systeminfo.dat and lib/userinfo.dat: who the program is and who signed
-// in. Nothing is cached: every caller reads the file again. A damaged file
-// is fatal: its fixed message, then the program ends.
+// in. The system-info record is read from its file by every caller. The
+// operator who signed in to this program is held in memory once the sign-in
+// has written lib/userinfo.dat (hold_signed_in_user): every machine of a
+// shop may share one program folder, and a later sign-in elsewhere rewrites
+// the file but never changes who this program runs as. A damaged file is
+// fatal: its fixed message, then the program ends.
 #pragma once
 
 #include <string>
@@ -56,8 +60,14 @@ struct CurrentUserOutputs {
     std::string* field5 = nullptr;
 };
 
-// Returns the login name (field 3). USERO / USERR on a damaged file.
+// Returns the login name (field 3): of the operator held in memory when this
+// program signed one in to its program folder, else from lib/userinfo.dat.
+// USERO / USERR on a damaged file.
 std::string read_current_user(const CurrentUserOutputs& outputs = {});
+
+// Holds the operator who signed in to this program, for the program folder
+// it runs on now (the sign-in writes the file too).
+void hold_signed_in_user(const UserInfoRecord& record);
 
 // Writers, for the login and the installation tool (the programs themselves
 // only read these files). Files get mode 0600.

@@ -42,7 +42,11 @@ bool record_signed_in_user(platform::db::Database& db, const std::string& login_
     record.store_name = db_read_field_eq(db, "system_info", "项目值", "项目", "企业名称");
     record.login_name = login_name;
     record.role = login_role(db, login_name);
-    return write_current_user(platform::files::program_path("lib/userinfo.dat"), record);
+    if (!write_current_user(platform::files::program_path("lib/userinfo.dat"), record)) return false;
+    // From now on this program runs as this operator, whatever the file
+    // says later.
+    hold_signed_in_user(record);
+    return true;
 }
 
 } // namespace common

@@ -31,7 +31,8 @@ LoginResult check_login(platform::db::Database& db, const std::string& login_nam
 
 // Writes lib/userinfo.dat for the operator who signed in: field 1 the store
 // name (system_info 企业名称), field 3 the login name, field 4 the role
-// (login_role). False when the file could not be written.
+// (login_role), and holds the same record in memory as the program's
+// operator (read_current_user). False when the file could not be written.
 bool record_signed_in_user(platform::db::Database& db, const std::string& login_name);
 
 } // namespace common

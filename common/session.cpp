@@ -142,18 +142,24 @@ void mark_online_here(Database& db, const std::string& login, const std::string&
               sql_eq(db, "帐号", login));
 }
 
-enum class Holder { Fresh, Stale };
+// The last statement failed: the database could not be read (the
+// component clears its error on every statement that succeeds).
+bool unreadable(const Database& db) { return !db.last_error().empty(); }
+
+enum class Holder { Fresh, Stale, Unknown };
 
 // Fresh while the holder's last-seen time is at most six minutes before the
 // server's now. A stamp that is not a readable date-time counts as stale:
 // the refresh only ever writes well-formed ones, so nobody is holding it.
+// Unknown when the stamp itself could not be read.
 Holder holder_state(Database& db, const std::string& login) {
     const std::string stored = db_read_field_where(db, "system_password", "上次获取时间", sql_eq(db, "登陆名", login));
+    if (unreadable(db)) return Holder::Unknown;
     const std::optional<DateTime> last_seen = parse_datetime(rc4_decrypt_hex(stored, text_cipher_key()));
     if (!last_seen) return Holder::Stale;
     const std::optional<DateTime> now = query_server_time(db);
     // Without the server's clock nothing shows that the holder has gone.
-    if (!now) return Holder::Fresh;
+    if (!now) return unreadable(db) ? Holder::Unknown : Holder::Fresh;
     const double minutes = static_cast<double>(seconds_between(*last_seen, *now)) / 60.0;
     return minutes - session_fresh_minutes <= 1e-7 ? Holder::Fresh : Holder::Stale;
 }
@@ -177,34 +183,42 @@ std::string machine_identity() {
     return host_name();
 }
 
-void check_operator_session(Database& db, const std::string& login) {
+bool check_operator_session(Database& db, const std::string& login) {
     const std::string key = text_cipher_key();
 
-    if (db_read_field_where(db, "system_password", "帐号状态", sql_eq(db, "登陆名", login)) != "正常")
-        refuse("对不起，您的帐号已被锁定，谢谢！");
+    // A read that fails says nothing about the account: nothing is decided
+    // and nothing is written until a check that can read it.
+    const std::string state = db_read_field_where(db, "system_password", "帐号状态", sql_eq(db, "登陆名", login));
+    if (unreadable(db)) return false;
+    if (state != "正常") refuse("对不起，您的帐号已被锁定，谢谢！");
 
     const std::string here = machine_identity();
     const std::string online = sql_eq(db, "帐号", login) + " and " + sql_eq(db, "是否在线", "Y");
-    if (db_exists(db, "system_user_zt", online)) {
+    const bool held = db_exists(db, "system_user_zt", online);
+    if (unreadable(db)) return false;
+    if (held) {
         const std::string holder = rc4_decrypt_hex(db_read_field_where(db, "system_user_zt", "备注", online), key);
+        if (unreadable(db)) return false;
         if (holder == here) {
             refresh_last_seen(db, login);
-            return;
+            return true;
         }
-        if (holder_state(db, login) == Holder::Fresh)
-            refuse("对不起，您的帐号[" + login + "]已在线，不能重复登录，谢谢！");
+        const Holder seen = holder_state(db, login);
+        if (seen == Holder::Unknown) return false;
+        if (seen == Holder::Fresh) refuse("对不起，您的帐号[" + login + "]已在线，不能重复登录，谢谢！");
         refresh_last_seen(db, login);
         mark_online_here(db, login, rc4_encrypt_hex(here, key));
-        return;
+        return true;
     }
 
     refresh_last_seen(db, login);
     const std::string machine = rc4_encrypt_hex(here, key);
     if (db_exists(db, "system_user_zt", sql_eq(db, "帐号", login)))
         mark_online_here(db, login, machine);
-    else
+    else if (!unreadable(db))
         db_insert(db, "system_user_zt",
                   sql_values(db, "system_user_zt", {{"帐号", login}, {"是否在线", "Y"}, {"备注", machine}}));
+    return true;
 }
 
 PostingGuard::PostingGuard() : uncaught_at_start_(std::uncaught_exceptions()) { ++posting_depth; }

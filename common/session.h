@@ -29,12 +29,14 @@ inline constexpr int session_heartbeat_interval_ms = 300000;
 // the contents of /etc/machine-id; else the host name.
 std::string machine_identity();
 
-// Returns when the account `login` may be used on this machine, after it has
-// marked the account online here and refreshed its last-seen time. A locked
-// account (any [帐号状态] but 正常, a missing account included) and an
+// Returns true when the account `login` may be used on this machine, after
+// it has marked the account online here and refreshed its last-seen time. A
+// locked account (any [帐号状态] but 正常, a missing account included) and an
 // account held by another machine that was seen at most six minutes ago get
-// their message and end the program with the fatal exit code.
-void check_operator_session(platform::db::Database& db, const std::string& login);
+// their message and end the program with the fatal exit code. Returns false,
+// having decided and written nothing, when the database could not be read
+// (a lost connection is not a locked account).
+bool check_operator_session(platform::db::Database& db, const std::string& login);
 
 // ---- the heartbeat and the posting guard ------------------------------------
 //
@@ -62,11 +64,12 @@ bool posting_in_progress();
 // True when a heartbeat is waiting for the posting to end.
 bool session_check_pending();
 
-// The heartbeat: reads the login name from lib/userinfo.dat and runs
-// check_operator_session with it on `db` - now, or, while a posting is in
-// progress, when the posting ends (the login is read then). `db` must live
-// until then: it is the main window's own component. Returns true when the
-// check ran now.
+// The heartbeat: runs check_operator_session for the signed-in operator
+// (read_current_user) on `db` - now, or, while a posting is in progress,
+// when the posting ends. `db` must live until then: it is the main window's
+// own component. A check that cannot read the database is left to the next
+// heartbeat: a database that went away never ends the program. Returns true
+// when the check ran now.
 bool run_session_heartbeat(platform::db::Database& db);
 
 } // namespace common

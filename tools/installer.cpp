@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -175,21 +177,185 @@ std::vector<std::string> connection_texts(const InstallOptions& o) {
     return {};
 }
 
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// What the install made that was not there before, taken away again in the
+// reverse order when the install fails: a failed install leaves no
+// half-made folder, file or database behind.
+class MadeHere {
+public:
+    MadeHere() = default;
+    MadeHere(const MadeHere&) = delete;
+    MadeHere& operator=(const MadeHere&) = delete;
+    ~MadeHere() {
+        if (kept_) return;
+        if (!database_.empty()) {
+            platform::db::Database server;
+            if (server.open(server_text_)) server.execute("DROP DATABASE " + database_);
+        }
+        std::error_code ec;
+        for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) fs::remove_all(*it, ec);
+    }
+    // Each missing folder of `folder`, outermost first.
+    bool folders(const fs::path& folder, std::error_code& ec) {
+        std::vector<fs::path> missing;
+        for (fs::path p = fs::absolute(folder, ec); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        fs::create_directories(folder, ec);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) paths_.push_back(*it);
+        return !ec;
+    }
+    void file(const std::string& path) { paths_.push_back(path); }
+    void database(std::string quoted_name, std::string server_text) {
+        database_ = std::move(quoted_name);
+        server_text_ = std::move(server_text);
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<fs::path> paths_;
+    std::string database_, server_text_;
+    bool kept_ = false;
+};
+
+// The file of a SQLite connection text ("Database=..."); empty for other texts.
+std::string sqlite_file(const std::string& text) {
+    const std::string l = lower(text);
+    if (l.find("sqlite") == std::string::npos) return {};
+    const std::size_t key = l.find("database=");
+    if (key == std::string::npos) return {};
+    const std::size_t start = key + 9;
+    return platform::text::trim(text.substr(start, text.find(';', start) - start));
+}
+
+// Creates a missing SQLite file readable by its owner only, before the
+// driver creates it with the umask's mode; SQLite takes an empty file as an
+// empty database and gives its journal the database file's mode.
+InstallResult prepare_sqlite_file(const std::string& file, MadeHere& made) {
+    std::error_code ec;
+    if (file.empty() || fs::exists(file, ec)) return {};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return failed("cannot create the database file " + file);
+    ::close(fd);
+    made.file(file);
+    return {};
+}
+
+// The server refused the named database: it does not exist, or (as
+// MariaDB says to an account without rights on it, whether it exists or
+// not) the account may not use it.
+bool database_missing(const std::string& kind, const std::string& error) {
+    const std::string e = lower(error);
+    if (kind == "0")
+        return e.find("unknown database") != std::string::npos ||
+               (e.find("access denied for user") != std::string::npos && e.find("to database") != std::string::npos);
+    return e.find("database \"") != std::string::npos &&
+           (e.find("does not exist") != std::string::npos || e.find("permission denied") != std::string::npos);
+}
+
+// The statements that make the database, for the account itself or for
+// the server's administrator to run.
+struct CreateStatements {
+    std::string create, grant;
+};
+
+CreateStatements create_statements(const std::string& kind, const std::string& quoted_name, const std::string& user,
+                                   const std::string& account) {
+    if (kind == "0")
+        return {"CREATE DATABASE " + quoted_name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin",
+                "GRANT ALL PRIVILEGES ON " + quoted_name + ".* TO " + account};
+    return {"CREATE DATABASE " + quoted_name + " OWNER " +
+                platform::db::render_identifiers(platform::db::Engine::PostgreSQL, platform::db::quote_identifier(user)) +
+                " ENCODING 'UTF8' TEMPLATE template0",
+            ""};
+}
+
+// The database named by the options does not exist on a MariaDB or
+// PostgreSQL server: made by the installing account when it may; else the
+// failure says what the server's administrator is to run.
+InstallResult create_missing_database(const InstallOptions& o, const std::string& kind, MadeHere& made) {
+    using platform::db::Engine;
+    const Engine engine = kind == "0" ? Engine::MySQL : Engine::PostgreSQL;
+    const std::string bracketed = platform::db::quote_identifier(o.database);
+    const std::string user_bracketed = platform::db::quote_identifier(o.user);
+    if (bracketed.empty() || user_bracketed.empty() || o.database.find('`') != std::string::npos ||
+        o.database.find('"') != std::string::npos || o.user.find('"') != std::string::npos)
+        return failed("the database " + o.database + " does not exist, and its name or the user's cannot be quoted safely");
+    const std::string quoted = platform::db::render_identifiers(engine, bracketed);
+
+    // The server without the database: MariaDB takes an empty name,
+    // PostgreSQL its maintenance database.
+    InstallOptions server_options = o;
+    server_options.database = kind == "0" ? "" : "postgres";
+    platform::db::Database server;
+    std::string server_text;
+    for (const auto& text : connection_texts(server_options)) {
+        if (server.open(text)) {
+            server_text = text;
+            break;
+        }
+    }
+    std::string account = platform::db::sql_literal(engine, o.user) + "@'%'";
+    if (server.is_open() && kind == "0") {
+        // The account as the server knows it: user@host.
+        const std::string current = server.query("select current_user()").text(1);
+        const std::size_t at = current.rfind('@');
+        if (at != std::string::npos)
+            account = platform::db::sql_literal(engine, current.substr(0, at)) + "@" +
+                      platform::db::sql_literal(engine, current.substr(at + 1));
+    }
+    const CreateStatements statements = create_statements(kind, quoted, o.user, account);
+    if (server.is_open() && server.execute(statements.create)) {
+        made.database(quoted, server_text);
+        return {};
+    }
+    std::string why = server.is_open() ? server.last_error() : "";
+    std::string text = "the database " + o.database + " does not exist (or the account " + o.user +
+                       " may not use it) and the account may not create it" + (why.empty() ? "" : " (" + why + ")") +
+                       ". Have the server's administrator run" +
+                       (kind == "0" ? " (for example in mariadb -u root):\n" : " (for example in psql -U postgres):\n") +
+                       "  " + statements.create + ";\n" + (statements.grant.empty() ? "" : "  " + statements.grant + ";\n") +
+                       (statements.grant.empty() ? "" : "(the first statement only when the database does not exist yet), ") +
+                       "then run retail-install again.";
+    return failed(text);
+}
+
+} // namespace
+
 InstallResult install_program_folder(const InstallOptions& options) {
     if (InstallResult r = check(options); !r.ok()) return r;
     const std::string kind = canonical_kind(options.kind);
 
+    MadeHere made;
     std::error_code ec;
-    fs::create_directories(fs::path(options.program_folder) / "lib", ec);
-    if (ec) return failed("cannot create the folder " + path_in(options.program_folder, "lib") + ": " + ec.message());
+    if (!made.folders(fs::path(options.program_folder) / "lib", ec))
+        return failed("cannot create the folder " + path_in(options.program_folder, "lib") + ": " + ec.message());
+    if (kind == "4")
+        if (InstallResult r = prepare_sqlite_file(sqlite_file(options.database), made); !r.ok()) return r;
 
     platform::db::Database database;
     std::string connect_error;
-    for (const auto& text : connection_texts(options)) {
-        if (database.open(text)) break;
-        connect_error = database.last_error();
+    const auto connect = [&] {
+        for (const auto& text : connection_texts(options)) {
+            if (database.open(text)) return true;
+            connect_error = database.last_error();
+        }
+        return false;
+    };
+    if (!connect()) {
+        if (kind == "4" || !database_missing(kind, connect_error))
+            return failed("cannot connect to the database: " + connect_error);
+        if (InstallResult r = create_missing_database(options, kind, made); !r.ok()) return r;
+        if (!connect()) return failed("cannot connect to the database: " + connect_error);
     }
-    if (!database.is_open()) return failed("cannot connect to the database: " + connect_error);
 
     if (db::render_schema(database.engine()).empty())
         return failed(std::string("the database engine ") + platform::db::engine_name(database.engine()) +
@@ -201,7 +367,19 @@ InstallResult install_program_folder(const InstallOptions& options) {
         if (db::Result r = db::load_demo_shop(database); !r) return failed("cannot load the demo shop: " + r.error);
     database.close();
 
-    return write_folder(options, kind);
+    const std::vector<std::string> files = {
+        path_in(path_in(options.program_folder, "lib"), "systeminfo.dat"),
+        path_in(path_in(options.program_folder, "lib"), "Connect.dat"),
+        path_in(path_in(options.program_folder, "lib"), "errorlog.dat"),
+        path_in(options.program_folder, "sysset.ini"),
+        path_in(options.program_folder, "systeminfo.ini"),
+        path_in(options.program_folder, "tableprintset.ini"),
+    };
+    for (const std::string& file : files)
+        if (!fs::exists(file, ec)) made.file(file);
+    InstallResult written = write_folder(options, kind);
+    if (written.ok()) made.keep();
+    return written;
 }
 
 int run_install_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -265,7 +443,11 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         return 1;
     }
     out << "retail-install: program folder " << o.program_folder << " is ready"
-        << (o.demo ? " with the demo shop" : "") << "; sign in as " << db::administrator_login << ".\n";
+        << (o.demo ? " with the demo shop" : "") << ".\n"
+        << "The accounts " << db::administrator_login << " (administrator) and " << db::cashier_login
+        << " (cashier) were created with their first passwords (RETAIL_ADMIN_PASSWORD and\n"
+        << "RETAIL_CASHIER_PASSWORD when set, else the built-in ones): change both passwords before the shop opens.\n"
+        << "Start the till on this folder with: RETAIL_HOME=" << o.program_folder << " tillora\n";
     return 0;
 }
 

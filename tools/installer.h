@@ -3,8 +3,11 @@
 // It connects with the given connection fields, creates the schema, loads
 // the installation data (and, when asked, the demo shop), and then writes
 // lib/systeminfo.dat, lib/Connect.dat, an empty lib/errorlog.dat and the
-// default ini files. Nothing is written into the folder before the database
-// is ready, so a failed connection leaves the folder as it was.
+// default ini files. On MariaDB or PostgreSQL a database that does not
+// exist is created when the account may (else the failure says what the
+// server's administrator is to run); a new SQLite file is created readable
+// by its owner only. A failed install takes away every folder, file and
+// database it made, so nothing half-made is left behind.
 #pragma once
 
 #include <iosfwd>

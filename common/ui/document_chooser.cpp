@@ -128,7 +128,7 @@ DocumentChooser::DocumentChooser(QWidget* parent) : SkinnedDialog(parent, window
 }
 
 void DocumentChooser::load() {
-    if (!connect_database(db_)) connection_failed();
+    connect_window_database(db_);
     form_name_ = chooser_request();
     if (!check_document_right(db_, form_name_, right_open)) {
         refused_ = true;

@@ -3,8 +3,10 @@
 // warehouse) a warehouse; the chosen one goes back to the opener as a
 // four-part reply in chooser_result (common/choosers.h).
 //
-// On creation the window connects its own database component (a failure
-// ends the program with "连接数据库服务器失败，请与管理员联系！main"), checks
+// On creation the window connects its database component
+// (connect_window_database: the program's own connection once the main
+// window runs; before that a failure ends the program with
+// "连接数据库服务器失败，请与管理员联系！main"), checks
 // that the operator's role may open the form's documents (else
 // "无操作权限！" and it closes at once, refused()), and lists the documents
 // of today.

@@ -2,8 +2,9 @@
 // the cashier typed, for goods entry when the warehouse is short.
 //
 // The typed text comes in through chooser_result (common/choosers.h); on
-// creation the window connects its own database component (a failure ends
-// the program), shows the busy popup while it fills its list, empties
+// creation the window connects its database component
+// (connect_window_database: the program's own connection once the main
+// window runs; before that a failure ends the program), shows the busy popup while it fills its list, empties
 // chooser_result and closes at once when nothing matches. Choosing a row
 // (double click or Enter) puts its 商品编号 into chooser_result and closes
 // the window; closing it any other way leaves chooser_result empty.

@@ -26,9 +26,35 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 SQLCHAR* sql_text(std::string& text) { return reinterpret_cast<SQLCHAR*>(text.data()); }
 
+// Whether one diagnostic record says that the link to the server is gone,
+// so that nothing more can be done on this connection until it is made
+// again. SQLSTATE class 08 is the ODBC standard's "connection exception"
+// on every driver. MariaDB Connector/ODBC reports the client library's
+// errors with the client's numbers (2006 "server has gone away", 2013 and
+// 2055 "lost connection", 1053 "server shutdown in progress", 1927
+// "connection was killed", 4031 "disconnected for inactivity"). psqlODBC
+// passes on the server's 57P01-57P03 (administrator or crash shutdown,
+// cannot connect now) and adds "The connection has been lost"; it says
+// "no connection to the server" or "server closed the connection
+// unexpectedly" when the socket is gone without a word from the server.
+bool says_link_lost(std::string_view state, SQLINTEGER native, std::string_view message) {
+    if (state.substr(0, 2) == "08") return true;
+    if (state == "57P01" || state == "57P02" || state == "57P03") return true;
+    switch (native) {
+    case 1053: case 1927: case 2006: case 2013: case 2055: case 4031: return true;
+    default: break;
+    }
+    std::string m = lower_ascii(message);
+    return contains(m, "no connection to the server") || contains(m, "server closed the connection") ||
+           contains(m, "could not send data to server") || contains(m, "could not receive data from server") ||
+           contains(m, "the connection has been lost");
+}
+
 // Every diagnostic record of a handle, one line each: "SQLSTATE message".
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+// `lost` (when given) is set when a record says the link is gone.
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr) {
     std::string out;
+    if (lost) *lost = false;
     std::vector<SQLCHAR> message(1024);
     for (SQLSMALLINT record = 1;;) {
         SQLCHAR state[6] = {};
@@ -41,6 +67,10 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
             message.resize(static_cast<std::size_t>(length) + 1);
             continue; // read the same record again, whole
         }
+        if (lost && says_link_lost(reinterpret_cast<const char*>(state), native,
+                                   std::string_view(reinterpret_cast<const char*>(message.data()),
+                                                    static_cast<std::size_t>(length))))
+            *lost = true;
         if (!out.empty()) out += '\n';
         out += reinterpret_cast<const char*>(state);
         out += ' ';
@@ -173,17 +203,100 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
-        if (connected) {
-            if (in_transaction) finish(false);
-            SQLDisconnect(dbc);
-        }
+        if (connected && in_transaction) finish(false);
+        if (connected) SQLDisconnect(dbc);
         if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
 
+    // Connects the handle with one connection text; the driver's
+    // diagnostic stays in `error` on failure.
+    bool link(const std::string& connection_text) {
+        if (dbc == SQL_NULL_HDBC && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+            dbc = SQL_NULL_HDBC;
+            error = "the ODBC driver manager cannot be used";
+            return false;
+        }
+        std::string text = connection_text;
+        SQLSMALLINT out_length = 0;
+        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        connected = SQL_SUCCEEDED(rc);
+        if (!connected) {
+            error = diagnostics(SQL_HANDLE_DBC, dbc);
+            if (error.empty()) error = "the connection was refused without a message";
+        }
+        return connected;
+    }
+
+    // Lets go of the link, whatever state the server is in. A link found
+    // lost is rolled back first, in case it was still there after all (the
+    // server has rolled back one that is gone); a handle that will not
+    // disconnect is given up and a fresh one taken.
+    void drop_link() {
+        if (!connected) return;
+        if (lost && engine != Engine::SQLite) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        }
+        if (!SQL_SUCCEEDED(SQLDisconnect(dbc))) {
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            dbc = SQL_NULL_HDBC;
+        }
+        connected = false;
+    }
+
+    // Makes the link again with the text that last connected (so with the
+    // character set and busy timeout it was given). The engine, the
+    // catalogue cache and the registry's handle stay as they were.
+    bool relink() {
+        std::string reason = error;
+        drop_link();
+        if (!link(relink_text)) {
+            error = reason.empty() ? error : reason + "\n" + error;
+            return false;
+        }
+        lost = false;
+        affected = 0;
+        error.clear();
+        return session_settings();
+    }
+
+    // What every new link of a session needs before its first statement.
+    // sql_literal doubles only the quotes on PostgreSQL, which is sound only
+    // while a backslash is a plain character in a literal: a server set to
+    // standard_conforming_strings=off would read \' as a quote inside it.
+    bool session_settings() {
+        if (engine == Engine::PostgreSQL) return run_once("SET standard_conforming_strings = on", nullptr, nullptr);
+        return true;
+    }
+
+    // Before a statement: a link found lost is made again, unless a
+    // transaction was running on it (its work is gone with the link; it
+    // must be rolled back first, and nothing more runs in it).
+    bool ready() {
+        if (!lost) return true;
+        if (in_transaction) {
+            error = "the connection to the database was lost during the transaction; it was rolled back by the server";
+            return false;
+        }
+        return relink();
+    }
+
     // Runs a statement in the system's form; with `result` its rows are
-    // fetched into it, with `changed` the count of rows it changed.
+    // fetched into it, with `changed` the count of rows it changed. A read
+    // outside a transaction that meets a lost link runs once more on a new
+    // one: it changed nothing, so nothing can happen twice. A write that
+    // meets a lost link fails (the server may or may not have done it) and
+    // the next statement reconnects.
     bool run(std::string_view statement, RecordSet* result, long long* changed = nullptr) {
+        error.clear();
+        if (!ready()) return false;
+        if (run_once(statement, result, changed)) return true;
+        if (!lost || in_transaction || !result) return false;
+        return relink() && run_once(statement, result, changed);
+    }
+
+    bool run_once(std::string_view statement, RecordSet* result, long long* changed) {
         error.clear();
         StatementHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
@@ -205,8 +318,12 @@ public:
     }
 
     bool fail(SQLSMALLINT type, SQLHANDLE handle) {
-        error = diagnostics(type, handle);
+        bool gone = false;
+        error = diagnostics(type, handle, &gone);
         if (error.empty()) error = "the driver reported a failure without a message";
+        // The link itself is dropped later, when no statement handle of it
+        // is alive any more (before the next statement, or at the rollback).
+        if (gone) lost = true;
         return false;
     }
 
@@ -220,6 +337,15 @@ public:
         error.clear();
         if (in_transaction) {
             error = "a transaction is already running on this connection";
+            return false;
+        }
+        // Outside a transaction nothing is lost by making the link again, so
+        // a server's link is tried first: a server restarted since the last
+        // statement costs a reconnect here instead of the whole transaction.
+        if (engine == Engine::MySQL || engine == Engine::PostgreSQL) {
+            RecordSet alive;
+            if (!run("select 1", &alive)) return false;
+        } else if (!ready()) {
             return false;
         }
         // SQLite: the driver stays in autocommit and the transaction is ours,
@@ -237,6 +363,7 @@ public:
             return false;
         }
         in_transaction = false;
+        if (lost) return end_lost_transaction(commit);
         bool ok;
         if (engine == Engine::SQLite) {
             ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
@@ -247,6 +374,7 @@ public:
             }
         } else {
             ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)) || fail(SQL_HANDLE_DBC, dbc);
+            if (lost) return end_lost_transaction(commit);
             if (!ok && commit) SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
             std::string reason = error;
             ok = set_autocommit(true) && ok;
@@ -255,12 +383,32 @@ public:
         return ok;
     }
 
+    // The end of a transaction whose link was lost: the server has thrown
+    // its work away with the link, so a rollback has nothing left to do and
+    // a commit failed. The link is let go; the next statement makes a new one.
+    bool end_lost_transaction(bool commit) {
+        std::string reason = error;
+        drop_link();
+        if (!commit) {
+            error.clear();
+            return true;
+        }
+        error = reason.empty() ? "the connection to the database was lost; the transaction was rolled back" : reason;
+        return false;
+    }
+
     // Column name (lower case) -> holds text, from the catalogue; empty when
     // the table is unknown. The last error is left as it was.
     std::map<std::string, bool> read_columns(std::string_view table) {
         std::map<std::string, bool> columns;
         std::string saved = error;
         RecordSet rows;
+        // The catalogue call below goes to the link directly: a lost one is
+        // made again first, as before a statement.
+        if (!ready()) {
+            error = std::move(saved);
+            return columns;
+        }
         if (engine == Engine::SQLite) {
             // The ODBC catalogue of the SQLite driver reports DECIMAL as
             // VARCHAR, so the declared types are read instead.
@@ -327,8 +475,12 @@ public:
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
+    // A statement found the link gone; it is made again before the next one
+    // outside a transaction.
+    bool lost = false;
     Engine engine = Engine::Unknown;
     std::string text;
+    std::string relink_text; // the text that connected, with what open() added to it
     std::string error;
     long long affected = 0;
     bool in_transaction = false;
@@ -347,46 +499,55 @@ bool Database::open(const std::string& connection_text) {
     auto c = std::make_shared<Connection>();
     c->text = connection_text;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
-        !SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
-        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
+        !SQL_SUCCEEDED(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
         own_error_ = "the ODBC driver manager cannot be used";
         return false;
     }
-    auto connect = [&](std::string text) {
-        SQLSMALLINT out_length = 0;
-        SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
-        c->connected = SQL_SUCCEEDED(rc);
-        if (!c->connected) {
-            own_error_ = diagnostics(SQL_HANDLE_DBC, c->dbc);
-            if (own_error_.empty()) own_error_ = "the connection was refused without a message";
-        }
-        return c->connected;
+    // Connects again with `extra` added to the text.
+    auto link_with = [&](const std::string& extra) {
+        std::string text = c->relink_text;
+        if (!text.empty() && text.back() != ';') text += ';';
+        text += extra;
+        c->drop_link();
+        if (!c->link(text)) return false;
+        c->relink_text = text;
+        return true;
     };
-    if (!connect(connection_text)) return false;
+    c->relink_text = connection_text;
+    if (!c->link(connection_text)) {
+        own_error_ = c->error;
+        return false;
+    }
     c->engine = engine_from_name(info_text(c->dbc, SQL_DBMS_NAME));
     if (c->engine == Engine::Unknown) c->engine = engine_from_name(info_text(c->dbc, SQL_DRIVER_NAME));
     if (c->engine == Engine::Unknown) c->engine = Engine::Other;
 
+    const std::string lower_text = lower_ascii(connection_text);
     // Everything in memory is UTF-8. MariaDB Connector/ODBC takes its
     // character set only from the text (it refuses SET NAMES), so a text
     // that names none and did not get utf8mb4 connects again asking for it.
-    if (c->engine == Engine::MySQL && !contains(lower_ascii(connection_text), "charset")) {
+    if (c->engine == Engine::MySQL && !contains(lower_text, "charset")) {
         RecordSet sets;
         if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results", &sets)) {
             own_error_ = c->error;
             return false;
         }
-        if (sets.text(1) != "utf8mb4" || sets.text(2) != "utf8mb4" || sets.text(3) != "utf8mb4") {
-            SQLDisconnect(c->dbc);
-            std::string text = connection_text;
-            if (!text.empty() && text.back() != ';') text += ';';
-            if (!connect(text + "CHARSET=utf8mb4;")) return false;
+        if ((sets.text(1) != "utf8mb4" || sets.text(2) != "utf8mb4" || sets.text(3) != "utf8mb4") &&
+            !link_with("CHARSET=utf8mb4;")) {
+            own_error_ = c->error;
+            return false;
         }
     }
-    // sql_literal doubles only the quotes on PostgreSQL, which is sound only
-    // while a backslash is a plain character in a literal: a server set to
-    // standard_conforming_strings=off would read \' as a quote inside it.
-    if (c->engine == Engine::PostgreSQL && !c->run("SET standard_conforming_strings = on", nullptr)) {
+    if (!c->session_settings()) {
+        own_error_ = c->error;
+        return false;
+    }
+    // Another writer holds SQLite's lock for the length of its transaction.
+    // The driver waits for it only as long as the text's Timeout says, and
+    // its default is minutes, which looks like a till that hangs; a text
+    // that names none gets a few seconds before "database is locked".
+    if (c->engine == Engine::SQLite && !contains(lower_text, "timeout=") &&
+        !link_with("Timeout=" + std::to_string(sqlite_busy_timeout_ms) + ";")) {
         own_error_ = c->error;
         return false;
     }
@@ -394,7 +555,8 @@ bool Database::open(const std::string& connection_text) {
     return true;
 }
 
-bool Database::is_open() const { return connection_ && connection_->connected; }
+// A component whose link was lost stays open: its next statement connects again.
+bool Database::is_open() const { return connection_ && (connection_->connected || connection_->lost); }
 
 void Database::close() { connection_.reset(); }
 

@@ -103,6 +103,11 @@ private:
 
 class Connection; // the shared open ODBC connection (database.cpp)
 
+// What the SQLite driver is told to wait for another writer's lock (its
+// Timeout, in milliseconds) when the connection text names none; the
+// driver waits up to about twice this before it reports "locked".
+inline constexpr int sqlite_busy_timeout_ms = 5000;
+
 class Database {
 public:
     Database();
@@ -114,7 +119,18 @@ public:
 
     // Opens with an ODBC connection text; true when it connected. On failure
     // the driver's diagnostic stays in last_error(). Opening an already open
-    // component closes its own connection first.
+    // component closes its own connection first. On SQLite a text without
+    // Timeout gets sqlite_busy_timeout_ms.
+    //
+    // A lost link (the server restarted, the network went away) is found
+    // from the driver's diagnostic of a failed statement and made again
+    // with the same text before the next statement outside a transaction;
+    // a read outside a transaction that meets it runs once more on the new
+    // link. Inside a transaction every later statement fails until the
+    // caller rolls back (which then succeeds: the server has dropped the
+    // work with the link) and the commit fails. begin() on a server tries
+    // the link first, so a server restarted since the last statement costs
+    // nothing. The component stays open throughout.
     bool open(const std::string& connection_text);
     bool is_open() const;
     // Drops this component's reference; the connection closes with its last

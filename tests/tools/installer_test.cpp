@@ -21,6 +21,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +43,16 @@ public:
 private:
     std::optional<std::string> saved_;
 };
+
+int run_command(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
+    std::vector<const char*> argv = {"retail-install"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int code = tools::run_install_command(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (out_text) *out_text = out.str();
+    if (err_text) *err_text = err.str();
+    return code;
+}
 
 class Installer : public ::testing::Test {
 protected:
@@ -209,6 +220,7 @@ TEST_F(Installer, AnInstalledDatabaseIsRefusedAndTheFolderLeftAlone) {
     EXPECT_EQ(result.status, tools::InstallStatus::Failed);
     EXPECT_NE(result.error.find("cannot create the tables"), std::string::npos) << result.error;
     EXPECT_FALSE(fs::exists(fs::path(other) / "lib" / "Connect.dat"));
+    EXPECT_FALSE(fs::exists(other)) << "a failed install leaves no half-made folder";
 }
 
 TEST_F(Installer, AConnectionThatFailsIsReportedInWords) {
@@ -235,19 +247,67 @@ TEST_F(Installer, AConnectionThatFailsIsReportedInWords) {
         EXPECT_EQ(result.error.rfind("cannot connect to the database: ", 0), 0u) << result.error;
         EXPECT_GT(result.error.size(), std::string("cannot connect to the database: ").size());
         EXPECT_FALSE(fs::exists(lib("Connect.dat")));
+        EXPECT_FALSE(fs::exists(folder_)) << "a failed install leaves no half-made folder";
     }
+}
+
+// A new SQLite database is created readable by its owner only, like lib/,
+// and the end of the install names the accounts it made, says to change
+// their first passwords and how to start the till on the folder.
+TEST_F(Installer, ANewSqliteFileIsTheOwnersAndTheEndNamesTheAccounts) {
+    if (testsupport::is_mariadb()) GTEST_SKIP() << "a SQLite file";
+    const std::string file = folder_ + "/shop.db";
+    std::string out, err;
+    ASSERT_EQ(run_command({"--folder", folder_, "--kind", "4", "--database", "DRIVER={SQLite3};Database=" + file + ";"},
+                          &out, &err),
+              0)
+        << err;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const std::string& said : {std::string(db::administrator_login), std::string(db::cashier_login),
+                                    std::string("change both passwords"), "RETAIL_HOME=" + folder_ + " tillora"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << " in: " << out;
+}
+
+// On a server the database is made when it is missing and the account may;
+// an account that may not is told what the administrator is to run, and
+// nothing is left behind.
+TEST_F(Installer, AMissingServerDatabaseIsMadeOrTheFailureSaysWhatToRun) {
+    if (!testsupport::is_mariadb()) GTEST_SKIP() << "a database server";
+    const std::string name = tdb_.database + "_new";
+    auto o = options();
+    o.database = name;
+    auto result = tools::install_program_folder(o);
+    ASSERT_TRUE(result.ok()) << result.error;
+    platform::db::Database made;
+    ASSERT_TRUE(made.open(tools::connection_texts(o).front())) << made.last_error();
+    EXPECT_EQ(made.query("SELECT COUNT([ID]) FROM [setup_biaodan]").number(1), 16);
+    made.close();
+    ASSERT_TRUE(tdb_.db().execute("DROP DATABASE `" + name + "`")) << tdb_.db().last_error();
+    fs::remove_all(folder_);
+
+    // An account that may connect but not create databases.
+    const std::string user = "nocreate_" + std::to_string(::getpid());
+    for (const char* host : {"127.0.0.1", "localhost"})
+        ASSERT_TRUE(tdb_.db().execute("CREATE USER '" + user + "'@'" + host + "' IDENTIFIED BY 'pw'"))
+            << tdb_.db().last_error();
+    o.user = user;
+    o.password = "pw";
+    result = tools::install_program_folder(o);
+    for (const char* host : {"127.0.0.1", "localhost"}) tdb_.db().execute("DROP USER '" + user + "'@'" + host + "'");
+    EXPECT_EQ(result.status, tools::InstallStatus::Failed);
+    for (const std::string& said : {"CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;",
+                                    "GRANT ALL PRIVILEGES ON `" + name + "`.* TO '" + user + "'@'",
+                                    std::string("then run retail-install again")})
+        EXPECT_NE(result.error.find(said), std::string::npos) << said << " in: " << result.error;
+    EXPECT_FALSE(fs::exists(folder_));
 }
 
 // ---- the command line ---------------------------------------------------------------
 
 int run(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
-    std::vector<const char*> argv = {"retail-install"};
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int code = tools::run_install_command(static_cast<int>(argv.size()), argv.data(), out, err);
-    if (out_text) *out_text = out.str();
-    if (err_text) *err_text = err.str();
-    return code;
+    return run_command(std::move(args), out_text, err_text);
 }
 
 TEST(InstallCommand, RefusesBadArgumentsWithExitCode2) {

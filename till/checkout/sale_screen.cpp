@@ -1,5 +1,6 @@
 #include "till/checkout/sale_screen.h"
 
+#include "common/connection.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/numbering.h"
@@ -183,7 +184,8 @@ void load_startup_settings(SaleScreen& screen, platform::db::Database& db) {
 
     load_receipt_settings(db);
 
-    common::check_operator_session(db, common::read_current_user());
+    // At start-up a database that cannot be read is a failed connection.
+    if (!common::check_operator_session(db, common::read_current_user())) common::connection_failed();
 
     screen.分仓 = default_warehouse(db);
     screen.客户编号 = "LL000000";

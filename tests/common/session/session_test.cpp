@@ -322,6 +322,24 @@ TEST_F(SessionTest, HeartbeatWithoutPostingRunsAtOnceAndAGuardWithoutBeatRunsNot
     expect_only_message(locked_message);
 }
 
+// A heartbeat that cannot read the database (here its tables are gone, as
+// good as a server that went away) decides nothing: the till goes on, and
+// the next beat that can read checks again.
+TEST_F(SessionTest, AHeartbeatThatCannotReadTheDatabaseEndsNothing) {
+    add_account("正常");
+    EXPECT_TRUE(common::check_operator_session(db, login));
+    run("alter table system_password rename to system_password_away");
+    EXPECT_TRUE(common::run_session_heartbeat(db));
+    EXPECT_FALSE(common::check_operator_session(db, login));
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(only_session_row().holder, "till-A");
+
+    run("alter table system_password_away rename to system_password");
+    run("update system_password set [帐号状态]='停用'");
+    EXPECT_THROW(common::run_session_heartbeat(db), ProgramEnded);
+    expect_only_message(locked_message);
+}
+
 TEST_F(SessionTest, PostingLeftByAnExceptionKeepsTheHeartbeatForLater) {
     add_account("正常");
     common::check_operator_session(db, login);

@@ -5,6 +5,7 @@
 #include "common/ui/login_dialog.h"
 
 #include "modal_driver.h"
+#include "platform/files/record_file.h"
 #include "platform/ui/picture_button.h"
 #include "program_home.h"
 
@@ -100,6 +101,37 @@ TEST_F(LoginTest, RecordsTheStoreTheLoginAndTheRole) {
     }
     EXPECT_EQ(std::filesystem::status(lib("userinfo.dat")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The operator is the program's own: another machine signing in on the same
+// program folder rewrites lib/userinfo.dat, but this program goes on as the
+// operator who signed in here, until it signs someone in itself.
+TEST_F(LoginTest, ALaterSignInElsewhereInTheFolderNeverChangesTheOperator) {
+    const auto login_in_file = [&] {
+        std::vector<platform::files::RecordField> fields;
+        EXPECT_EQ(platform::files::read_record_file(lib("userinfo.dat"), platform::files::data_file_key(), fields,
+                                                    std::vector<platform::files::RecordField::Kind>(
+                                                        5, platform::files::RecordField::Kind::Text)),
+                  platform::files::RecordFileError::None);
+        return fields.size() == 5 ? fields[2].value : std::string("<unreadable>");
+    };
+    ASSERT_TRUE(common::record_signed_in_user(db(), "o'brien"));
+    EXPECT_EQ(login_in_file(), "o'brien");
+
+    common::UserInfoRecord elsewhere;
+    elsewhere.store_name = "城南店";
+    elsewhere.login_name = "varentis";
+    elsewhere.role = "管理员";
+    ASSERT_TRUE(common::write_current_user(lib("userinfo.dat"), elsewhere));
+    EXPECT_EQ(login_in_file(), "varentis");
+    const common::UserInfoRecord user = read_user();
+    EXPECT_EQ(user.login_name, "o'brien");
+    EXPECT_EQ(user.role, "收银员");
+    EXPECT_EQ(user.store_name, "城南店");
+
+    ASSERT_TRUE(common::record_signed_in_user(db(), "管理员"));
+    EXPECT_EQ(read_user().login_name, "管理员");
+    EXPECT_EQ(login_in_file(), "管理员");
 }
 
 TEST_F(LoginTest, DialogTellsAWrongPasswordStaysOpenAndThenSignsIn) {

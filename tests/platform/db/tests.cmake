@@ -9,3 +9,9 @@ retail_test(platform_db_tests
           ${CMAKE_CURRENT_LIST_DIR}/registry_test.cpp
   LIBS platform
   DATABASE)
+
+# The component when its server goes away, on a MariaDB server of the
+# program's own (stopped and restarted), and SQLite's wait for a lock.
+retail_test(platform_db_reconnect_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reconnect_test.cpp
+  LIBS platform)

@@ -168,22 +168,16 @@ TEST_F(LineDiscountWindowTest, EscAndTheCancelButtonLeaveTheLine) {
     }
 }
 
-TEST_F(LineDiscountWindowTest, NoDatabaseConnectionEndsTheProgram) {
+// The window reads nothing from the database, so a database that cannot be
+// reached neither stops it nor ends the till.
+TEST_F(LineDiscountWindowTest, OpensWithoutADatabase) {
     std::filesystem::remove(home + "/lib/Connect.dat");
     common::ConnectionSettings broken;
     broken.database = "DRIVER={No Such Driver};Database=/nowhere;";
     broken.kind = "4";
     ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", broken));
-    try {
-        LineDiscountWindow window(screen.销售商品列表框1, screen.inface);
-        ADD_FAILURE() << "the window opened without a database";
-    } catch (const platform::ui::ProgramEnded& ended) {
-        EXPECT_EQ(ended.code, platform::ui::exit_fatal);
-    }
-    const auto messages = prompts.messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text, "连接数据库服务器失败，请与管理员联系！main");
-    EXPECT_EQ(messages.back().icon, platform::ui::MessageIcon::Error);
+    LineDiscountWindow window(screen.销售商品列表框1, screen.inface);
+    EXPECT_TRUE(prompts.messages().empty());
 }
 
 } // namespace

@@ -9,3 +9,11 @@ retail_test(till_pay_tests
     ${CMAKE_CURRENT_LIST_DIR}/pay_failure_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
+
+# The pay command when the database server goes away: a MariaDB server of
+# the program's own, stopped and restarted between and under pays.
+retail_test(till_pay_reconnect_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pay_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/pay_reconnect_test.cpp
+  LIBS till_ui dbschema test_support_qt)

@@ -3,6 +3,7 @@
 // cashier drives them; the results are read from PaymentState.
 #include "till/checkout/ui/payment_window.h"
 
+#include "common/program.h"
 #include "payment_fixture.h"
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
@@ -386,27 +387,56 @@ TEST_F(PaymentWindowTest, PaymentInfoPopupShowsThePaymentUntilClosed) {
     QApplication::processEvents();
 }
 
-TEST_F(PaymentWindowTest, NoDatabaseConnectionEndsTheProgram) {
+// Once the till runs, its windows share its connection: with the settings
+// file pointing nowhere (a connection made now would fail) the payment
+// window still opens and reads the card balance through the till's
+// connection, and the rounding window and the popup need none at all. No
+// connection is attempted and nothing ends the program.
+TEST_F(PaymentWindowTest, TheWindowsOfARunningTillOpenNoConnection) {
     break_connection();
+    int connects = 0;
+    common::set_connection_opener([&](platform::db::Database&, const std::string&) {
+        ++connects;
+        return false;
+    });
+    const std::string handle = platform::db::publish_connection(db);
+    common::main_connection_address() = std::stoi(handle);
+    attach_member("M002", "25");
+    testsupport::when_modal<PaymentWindow>([&](PaymentWindow& window) {
+        settle(window);
+        window.methodBox(PaymentMethod::Card)->click();
+        window.okButton()->click();
+        press(window.box(PaymentBox::Tendered), Qt::Key_F4);
+    });
+    EXPECT_EQ(till::open_payment_window(screen, nullptr), 0);
+    // The balance was read: 100.00 is more than the card's 25.00.
+    const auto messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "储值卡付款金额大于储值卡帐户金额，不能支付！");
     till::PaymentState state;
-    const std::function<void()> openers[] = {
-        [&] { PaymentWindow window(screen); },
-        [&] { RoundingWindow window(state, screen.inface); },
-        [&] { till::PaymentInfoPopup popup(state, screen.inface); },
-    };
-    for (const auto& open : openers) {
-        prompts.clear();
-        try {
-            open();
-            ADD_FAILURE() << "a window opened without a database";
-        } catch (const platform::ui::ProgramEnded& ended) {
-            EXPECT_EQ(ended.code, platform::ui::exit_fatal);
-        }
-        const auto messages = prompts.messages();
-        ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back().text, "连接数据库服务器失败，请与管理员联系！main");
-        EXPECT_EQ(messages.back().icon, MessageIcon::Error);
+    { RoundingWindow window(state, screen.inface); }
+    { till::PaymentInfoPopup popup(state, screen.inface); }
+    EXPECT_EQ(connects, 0);
+    common::main_connection_address() = 0;
+    platform::db::withdraw_connection(handle);
+    common::set_connection_opener({});
+}
+
+// Before the till has its connection (a window shown on its own), the
+// payment window connects its own, and a failure ends the program as at
+// start-up.
+TEST_F(PaymentWindowTest, WithoutTheTillsConnectionAFailedConnectEndsTheProgram) {
+    break_connection();
+    try {
+        PaymentWindow window(screen);
+        ADD_FAILURE() << "a window opened without a database";
+    } catch (const platform::ui::ProgramEnded& ended) {
+        EXPECT_EQ(ended.code, platform::ui::exit_fatal);
     }
+    const auto messages = prompts.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "连接数据库服务器失败，请与管理员联系！main");
+    EXPECT_EQ(messages.back().icon, MessageIcon::Error);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 HeldSalesWindow::HeldSalesWindow(int inface, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
+    common::connect_window_database(外部数据库);
 
     setObjectName(QStringLiteral("销售解挂"));
     setTitle(QStringLiteral("销售解挂"));

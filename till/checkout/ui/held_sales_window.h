@@ -29,8 +29,8 @@ public:
     static constexpr int design_width = 386;
     static constexpr int design_height = 409;
 
-    // Connects the window's own database component (a failure ends the
-    // program, as for every window of the till) and lists the held sales.
+    // Connects the window's database component (common::connect_window_database:
+    // the till's own connection once it runs) and lists the held sales.
     // With none the warning has been shown and isClosing() is true: the
     // window is not to be shown.
     explicit HeldSalesWindow(int inface, QWidget* parent = nullptr);

@@ -1,6 +1,5 @@
 #include "till/checkout/ui/line_discount_window.h"
 
-#include "common/connection.h"
 #include "common/messages.h"
 #include "common/ui/record_editor.h"
 #include "platform/ui/core/list_model.h"
@@ -33,8 +32,6 @@ QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
 
 LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), grid_(grid) {
-    if (!common::connect_database(外部数据库))
-        common::fatal_message("连接数据库服务器失败，请与管理员联系！main");
     form_.discount_window_loading = 1;
 
     setTitle(QStringLiteral("修改折扣"));

@@ -33,8 +33,8 @@ public:
     static constexpr int design_height = 257;
 
     // Edits the grid's current row; `inface` is the till's window colour
-    // (Windows RGB). Connects the window's own database component first: a
-    // failure is fatal, as for every window of the till.
+    // (Windows RGB). It reads nothing from the database, so it opens no
+    // connection.
     LineDiscountWindow(platform::ui::ListModel& grid, int inface, QWidget* parent = nullptr);
 
     const LineDiscountForm& form() const { return form_; }
@@ -63,7 +63,6 @@ private:
 
     platform::ui::ListModel& grid_;
     LineDiscountForm form_;
-    platform::db::Database 外部数据库;
 
     QFrame* 修改折扣外形框1 = nullptr;
     QLabel* 修改折扣标签1 = nullptr;

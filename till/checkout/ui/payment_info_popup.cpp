@@ -1,6 +1,5 @@
 #include "till/checkout/ui/payment_info_popup.h"
 
-#include "common/connection.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
@@ -25,8 +24,6 @@ QPointer<PaymentInfoPopup>& open_popup() {
 
 PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
-
     setTitle(QStringLiteral("付款信息"));
     resize(design_width, design_height);
     const QColor colour = windows_colour(inface);

@@ -10,7 +10,6 @@
 // sale is recalled.
 #pragma once
 
-#include "platform/db/database.h"
 #include "platform/ui/skinned_dialog.h"
 
 class QFrame;
@@ -27,8 +26,8 @@ public:
     static constexpr int design_width = 396;
     static constexpr int design_height = 257;
 
-    // Connects the window's own database component first: a failure is
-    // fatal, as for every window of the till.
+    // It reads nothing from the database, so it has no database component:
+    // it opens no connection that could fail after the payment is confirmed.
     PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent = nullptr);
 
     QFrame* panel() const { return 付款信息面板框1; }
@@ -40,7 +39,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    platform::db::Database 外部数据库;
     QFrame* 付款信息面板框1 = nullptr;
     QLabel* 付款信息标签1 = nullptr;
     QLabel* 付款信息标签2 = nullptr;

@@ -67,7 +67,7 @@ std::optional<PaymentKey> payment_key(int key) {
 
 PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), screen_(screen), state_(screen.payment) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
+    common::connect_window_database(外部数据库);
     form_.payment_window_loading = 1;
 
     setTitle(QStringLiteral("付款"));

@@ -48,8 +48,9 @@ public:
     static constexpr int design_width = 574;
     static constexpr int design_height = 547;
 
-    // Connects the window's own database component first (the balance check
-    // reads through it): a failure is fatal, as for every window of the till.
+    // Connects the window's database component first (the balance check
+    // reads through it): common::connect_window_database, so a running till
+    // shares its own connection and opens none.
     explicit PaymentWindow(SaleScreen& screen, QWidget* parent = nullptr);
 
     const PaymentForm& form() const { return form_; }

@@ -1,6 +1,5 @@
 #include "till/checkout/ui/rounding_window.h"
 
-#include "common/connection.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/sale_screen.h"
@@ -21,7 +20,6 @@ namespace {
 
 RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), state_(state) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
 
     setTitle(QStringLiteral("销售抹零"));
     resize(design_width, design_height);

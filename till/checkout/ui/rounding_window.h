@@ -28,8 +28,7 @@ public:
     static constexpr int design_width = 232;
     static constexpr int design_height = 187;
 
-    // Connects the window's own database component first: a failure is
-    // fatal, as for every window of the till.
+    // It reads nothing from the database, so it opens no connection.
     RoundingWindow(PaymentState& state, int inface, QWidget* parent = nullptr);
 
     const RoundingForm& form() const { return form_; }
@@ -51,7 +50,6 @@ protected:
 private:
     PaymentState& state_;
     RoundingForm form_;
-    platform::db::Database 外部数据库;
 
     QFrame* 销售抹零外形框1 = nullptr;
     QLabel* 销售抹零标签1 = nullptr;
