@@ -156,12 +156,11 @@ bool is_column_hidden(platform::db::Database& db, const std::string& column_titl
     return to_number(db_count(db, "system_col_limit", where)) > 1e-7;
 }
 
-int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::string& statement,
-                       const GridLoadOptions& options) {
-    const std::string tag = grid.tag();
-    grid.set_visible(false);
-    ListModel::Batch batch(grid);
+namespace {
 
+// The rows of the statement into the grid, inside the caller's batch.
+int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& statement,
+              const GridLoadOptions& options) {
     const int weight_places = weight_decimals(db);
 
     // The limit clause comes off before the order rule, so that an order
@@ -229,9 +228,25 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
         for (int row = 0; row < grid.row_count(); ++row) grid.set_cell(row, c, std::string());
     }
 
-    grid.set_tag(tag);
-    grid.set_visible(true);
     return grid.row_count();
+}
+
+} // namespace
+
+int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::string& statement,
+                       const GridLoadOptions& options) {
+    const std::string tag = grid.tag();
+    // Hidden while it fills; shown again after the batch has told the views
+    // about the new rows, so that the showing is not lost inside it.
+    grid.set_visible(false);
+    int loaded = 0;
+    {
+        ListModel::Batch batch(grid);
+        loaded = fill_grid(db, grid, statement, options);
+        grid.set_tag(tag);
+    }
+    grid.set_visible(true);
+    return loaded;
 }
 
 } // namespace common

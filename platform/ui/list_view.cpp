@@ -248,6 +248,9 @@ ListView::ListView(QWidget* parent, Look look) : QTableView(parent), items_(new 
     });
     connect(items_, &ListItemModel::columnChanged, this, [this](int column) { applyColumn(column); });
     connect(items_, &ListItemModel::structureChanged, this, [this] {
+        // A reset (the end of a batch) may carry any change the batch kept
+        // quiet, the model's visibility and font among them.
+        applyAppearance();
         applyColumns();
         applyCurrentRow();
     });

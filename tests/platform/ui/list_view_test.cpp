@@ -188,6 +188,17 @@ TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn)
     EXPECT_EQ(shown(49, 0), QStringLiteral("50"));
     EXPECT_TRUE(view->isColumnHidden(1));
 
+    // Hidden before a batch and shown inside it, where the model tells
+    // nobody: the reset at the batch's end shows the view again.
+    view->list().set_visible(false);
+    {
+        ListModel::Batch batch(view->list());
+        view->list().set_cell(0, 1, "B0");
+        view->list().set_visible(true);
+    }
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_TRUE(view->isVisible());
+
     // Another model, ended before the view: the view goes back to its own.
     {
         ListModel other;
