@@ -134,7 +134,8 @@ void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const
 }
 
 void enter_line_quantity(SaleScreen& screen, platform::db::Database& db) {
-    if (!screen.商品数量.empty() && has_current_row(screen) && authorise_supervisor(db)) {
+    // The quantity box is the cashier's own path: no supervisor here.
+    if (!screen.商品数量.empty() && has_current_row(screen)) {
         ListModel& grid = screen.销售商品列表框1;
         const int row = grid.current_row();
         grid.set_cell(row, "数量", screen.商品数量);

@@ -77,8 +77,9 @@ void edit_sale_line(SaleScreen& screen, platform::db::Database& db, const Discou
 // F8 and 编辑商品: the same with the record editor, 商品编号 read-only.
 void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const RecordEditorOpener& open_editor);
 // Enter in the quantity box 商品数量: a non-empty box becomes the current
-// line's 数量 (after the supervisor's yes), with its 金额, 商品金额 and the
-// totals. In every case the box goes back to "1" and the focus to 商品编码.
+// line's 数量 (the cashier's own path, no supervisor), with its 金额,
+// 商品金额 and the totals. In every case the box goes back to "1" and the
+// focus to 商品编码.
 void enter_line_quantity(SaleScreen& screen, platform::db::Database& db);
 
 // Ins: the current line's note, through a text input box. A blank note is

@@ -140,7 +140,8 @@ TEST_F(LineEditsTest, RecordEditorEditNeedsTheSupervisorAndLocksTheGoodsNumber) 
     EXPECT_EQ(screen.合计数量, "6.00");
 }
 
-TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
+// The quantity box is the cashier's own path: no supervisor is asked.
+TEST_F(LineEditsTest, QuantityBoxChangesTheLineWithoutTheSupervisor) {
     struct Case {
         const char* name;
         std::string box;
@@ -149,9 +150,8 @@ TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
         const char* amount;
     };
     const std::vector<Case> cases = {
-        {"refused", "3", std::string("nope"), "2", "18.00"},
         {"empty box", "", std::nullopt, "2", "18.00"},
-        {"authorised", "3", std::string(supervisor_password), "3", "27.00"},
+        {"typed", "3", std::nullopt, "3", "27.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
