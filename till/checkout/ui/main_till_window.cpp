@@ -25,6 +25,7 @@
 #include "till/posting/posting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
@@ -714,6 +715,13 @@ bool MainTillWindow::eventFilter(QObject* watched, QEvent* event) {
 
     const auto source = static_cast<KeySource>(source_property.toInt());
     auto* key_event = static_cast<QKeyEvent*>(event);
+    // Esc ends the till at once, so only an Esc pressed in this window
+    // counts: not one that arrives while a dialog, picker or popup is open
+    // over it, nor the repeats of an Esc held down to close one.
+    if (key_event->key() == Qt::Key_Escape &&
+        (key_event->isAutoRepeat() || QApplication::activeModalWidget() != nullptr ||
+         QApplication::activePopupWidget() != nullptr))
+        return true;
     if (!keyDown(source, virtual_key_of(*key_event), modifier_of(*key_event))) return true;
     if ((source == KeySource::goods_code || source == KeySource::quantity_box) && !key_event->text().isEmpty())
         characterTyped();
