@@ -149,6 +149,12 @@ void keep_scan_for_goods_box(SaleScreen& screen) {
 void enter_goods(SaleScreen& screen, Database& db) {
     if (screen.商品编码.empty()) return;
     platform::ui::take_typed_ahead();   // nothing left over from elsewhere
+    // A quantity that is no quantity sells nothing: the code stays in its
+    // box and the quantity box waits to be put right.
+    if (!check_quantity(screen.商品数量)) {
+        screen.focus = "商品数量";
+        return;
+    }
 
     const std::string typed = screen.商品编码;
     const std::string goods_table = common::object_table_name(db, "商品");

@@ -214,6 +214,24 @@ TEST_F(MainWindow, ShowsTheScreenAndReadsTheBoxesBack) {
     EXPECT_EQ(&control<ListView>("销售商品列表框1")->list(), &screen.销售商品列表框1);
 }
 
+// A total too wide for its label at the designed size is drawn smaller and
+// shows whole; a short one keeps the designed size.
+TEST_F(MainWindow, TotalsAreShownWhole) {
+    window->showNormal();
+    window->resize(1024, 768);
+    QApplication::processEvents();
+    auto* total = control<QLabel>("合计金额");
+    const int designed = total->font().pointSize();
+    for (const char* amount : {"9999999999999999.99", "123456789012.34", "12.00"}) {
+        SCOPED_TRACE(amount);
+        window->screen().合计金额 = amount;
+        window->showScreen();
+        EXPECT_EQ(total->text().toStdString(), amount);
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width());
+    }
+    EXPECT_EQ(total->font().pointSize(), designed);
+}
+
 TEST_F(MainWindow, PaintsItselfInTheWindowColour) {
     const QColor grey(96, 96, 96);
     EXPECT_EQ(window->screen().inface, 6316128);
