@@ -94,7 +94,11 @@ bool looks_like_date(const std::string& text) {
     return dashes == 2;
 }
 
-std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places) {
+// `date_column`: the record set typed the field as a date or date-time;
+// only such a cell is rewritten as a date (a batch number "2023-05-01" in a
+// text column stays as it is).
+std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places,
+                        bool date_column) {
     const std::string& title = column.title;
     if (text.empty() && column.alignment == platform::ui::Alignment::Right) text = "0";
     if (title == "金额" || title == "成本单价" || title == "单价/kg") {
@@ -105,7 +109,7 @@ std::string format_cell(const platform::ui::ListColumn& column, std::string text
         text = fixed_text(to_number(text), 2);
     }
     if (title == "配方量" || title == "投料量") text = fixed_text(to_number(text), weight_places);
-    if (looks_like_date(text)) {
+    if (date_column && looks_like_date(text)) {
         if (auto value = parse_datetime(text)) {
             text = date_text(*value, 0);
             // The runtime's empty dates.
@@ -203,7 +207,8 @@ int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& st
             const int row = grid.add_row(row_numbers ? std::to_string(shown) : std::string(), picture);
             for (int c = 1; c < columns; ++c) {
                 const platform::ui::ListColumn& column = grid.columns()[static_cast<std::size_t>(c)];
-                grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places));
+                grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places,
+                                                  records.is_date_field(column.title)));
             }
             grid.set_item(row, platform::text::to_integer(records.text("ID")));
             if (limit && shown >= limit->count) break;
@@ -222,11 +227,9 @@ int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& st
         }
     }
 
-    // Columns hidden from this user stay in place, blank.
-    for (int c = 1; c < columns; ++c) {
-        if (!is_column_hidden(db, grid.column_title(c))) continue;
-        for (int row = 0; row < grid.row_count(); ++row) grid.set_cell(row, c, std::string());
-    }
+    // Columns hidden from this user stay in place and show blank; their
+    // cells keep the stored values, so a save never writes them back empty.
+    for (int c = 1; c < columns; ++c) grid.set_column_blanked(c, is_column_hidden(db, grid.column_title(c)));
 
     return grid.row_count();
 }

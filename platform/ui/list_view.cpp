@@ -74,8 +74,9 @@ QVariant ListItemModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        // A hidden column is blank on screen; its cells keep their values.
-        if (model_->column_width(column) == 0)
+        // A hidden or blanked column is blank on screen; its cells keep
+        // their values.
+        if (model_->column_width(column) == 0 || model_->column_blanked(column))
             return {};
         return QString::fromStdString(model_->cell(row, column));
     case Qt::EditRole:

@@ -97,6 +97,15 @@ TEST_F(ListViewTest, AHiddenColumnIsBlankOnScreenButKeepsItsCells)
     // A column the user drags wider writes its width into the model.
     view->horizontalHeader()->resizeSection(3, 95);
     EXPECT_EQ(view->list().column_width(3), 95);
+
+    // A column blanked for this user keeps its place and its cells; the
+    // view shows it empty.
+    view->list().set_column_blanked(3, true);
+    EXPECT_FALSE(view->isColumnHidden(3));
+    EXPECT_EQ(shown(0, 3), QString());
+    EXPECT_EQ(view->list().cell(0, "数量"), "1");
+    view->list().set_column_blanked(3, false);
+    EXPECT_EQ(shown(0, 3), QStringLiteral("1"));
 }
 
 TEST_F(ListViewTest, TheCurrentRowIsTheSameInModelAndView)
