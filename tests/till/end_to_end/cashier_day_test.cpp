@@ -177,7 +177,7 @@ TEST_F(CashierDay, SellParkResumePayAndReprintAsTheCashierSeesIt) {
     ASSERT_TRUE(held_window_seen);
     EXPECT_EQ(label("单据编号"), parked_number);
     ASSERT_EQ(shown_rows(sale_grid()), 2) << "the resumed sale's lines show in the sale grid";
-    EXPECT_EQ(shown_cell(sale_grid(), 1, "数量"), "3");
+    EXPECT_DOUBLE_EQ(num(shown_cell(sale_grid(), 1, "数量")), 3.0);
     EXPECT_EQ(label("合计金额"), total_with_member);
 
     // A scan after the resume shows too (the grid stays visible).

@@ -4,6 +4,7 @@
 #include "till/checkout/ui/held_sales_window.h"
 
 #include "held_sales_fixture.h"
+#include "platform/text/text.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
@@ -125,7 +126,7 @@ TEST_F(HeldSalesWindowTest, TheCashierSeesTheHeldSalesTheirLinesAndReadableCapti
     click_row(checkouts, 1);
     ASSERT_EQ(shown_rows(lines), 2);
     EXPECT_EQ(shown_cell(lines, 0, "商品名称"), "饼干");
-    EXPECT_EQ(shown_cell(lines, 1, "数量"), "1");
+    EXPECT_DOUBLE_EQ(platform::text::to_number(shown_cell(lines, 1, "数量")), 1.0);
 
     for (auto* button : {window.deleteButton(), window.okButton(), window.cancelButton()})
         EXPECT_GE(caption_contrast(button), testsupport::readable_contrast) << button->text().toStdString();

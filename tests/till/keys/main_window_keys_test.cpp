@@ -12,6 +12,7 @@
 #include "platform/ui/picture_button.h"
 #include "tests/till/main_window/till_folder.h"
 #include "till/checkout/key_dispatch.h"
+#include "till/checkout/line_edits.h"
 #include "till/checkout/till_lock.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/main_till_window.h"
@@ -250,29 +251,34 @@ TEST_F(MainWindowKeys, EnterInTheQuantityBoxChangesTheCurrentLine) {
     grid.set_cell(row, "金额", "2.00");
     grid.set_current_row(row);
 
-    // The signed-in cashier is no supervisor: each change takes the
-    // supervisor's password. A quantity that is no number is taken as
-    // typed and counts as 0, without a message.
-    const std::pair<const char*, const char*> cases[] = {{"3", "6.00"}, {"abc", "0.00"}};
-    for (const auto& [typed, amount] : cases) {
-        SCOPED_TRACE(typed);
+    // The quantity box is the cashier's own path: no supervisor is asked.
+    // A quantity that is no quantity leaves the line as it was and says why.
+    const struct {
+        const char* typed;
+        const char* quantity;
+        const char* amount;
+        bool refused;
+    } cases[] = {{"3", "3", "6.00", false}, {"abc", "3", "6.00", true}, {"1e308", "3", "6.00", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         prompts.clear();
-        prompts.answer_text(db::administrator_initial_password());
-        enter("商品数量", typed);
-        EXPECT_EQ(grid.cell(row, "数量"), typed);
-        EXPECT_EQ(grid.cell(row, "金额"), amount);
-        EXPECT_EQ(text_of("商品金额"), amount);
-        EXPECT_EQ(text_of("合计金额"), amount);
+        enter("商品数量", c.typed);
+        EXPECT_EQ(grid.cell(row, "数量"), c.quantity);
+        EXPECT_EQ(grid.cell(row, "金额"), c.amount);
+        EXPECT_EQ(text_of("合计金额"), c.amount);
         EXPECT_EQ(text_of("商品数量"), "1");
         EXPECT_EQ(window->focusWidget(), box("商品编码"));
-        EXPECT_TRUE(prompts.messages().empty());
+        EXPECT_EQ(prompts.shown().size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(shown_messages(), (std::vector<std::string>{till::quantity_refused}));
+        }
     }
 
     // An empty box is only set back to 1, with no question.
     prompts.clear();
     enter("商品数量", "");
     EXPECT_TRUE(prompts.shown().empty());
-    EXPECT_EQ(grid.cell(row, "数量"), "abc");
+    EXPECT_EQ(grid.cell(row, "数量"), "3");
     EXPECT_EQ(text_of("商品数量"), "1");
 }
 
