@@ -94,7 +94,11 @@ bool looks_like_date(const std::string& text) {
     return dashes == 2;
 }
 
-std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places) {
+// `date_column`: the record set typed the field as a date or date-time;
+// only such a cell is rewritten as a date (a batch number "2023-05-01" in a
+// text column stays as it is).
+std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places,
+                        bool date_column) {
     const std::string& title = column.title;
     if (text.empty() && column.alignment == platform::ui::Alignment::Right) text = "0";
     if (title == "金额" || title == "成本单价" || title == "单价/kg") {
@@ -105,7 +109,7 @@ std::string format_cell(const platform::ui::ListColumn& column, std::string text
         text = fixed_text(to_number(text), 2);
     }
     if (title == "配方量" || title == "投料量") text = fixed_text(to_number(text), weight_places);
-    if (looks_like_date(text)) {
+    if (date_column && looks_like_date(text)) {
         if (auto value = parse_datetime(text)) {
             text = date_text(*value, 0);
             // The runtime's empty dates.
@@ -156,12 +160,11 @@ bool is_column_hidden(platform::db::Database& db, const std::string& column_titl
     return to_number(db_count(db, "system_col_limit", where)) > 1e-7;
 }
 
-int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::string& statement,
-                       const GridLoadOptions& options) {
-    const std::string tag = grid.tag();
-    grid.set_visible(false);
-    ListModel::Batch batch(grid);
+namespace {
 
+// The rows of the statement into the grid, inside the caller's batch.
+int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& statement,
+              const GridLoadOptions& options) {
     const int weight_places = weight_decimals(db);
 
     // The limit clause comes off before the order rule, so that an order
@@ -209,7 +212,8 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
             const int row = grid.add_row(row_numbers ? std::to_string(shown) : std::string(), picture);
             for (int c = 1; c < columns; ++c) {
                 const platform::ui::ListColumn& column = sources[static_cast<std::size_t>(c)];
-                grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places));
+                grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places,
+                                                  records.is_date_field(column.title)));
             }
             grid.set_item(row, platform::text::to_integer(records.text("ID")));
             if (limit && shown >= limit->count) break;
@@ -228,15 +232,30 @@ int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::s
         }
     }
 
-    // Columns hidden from this user stay in place, blank.
-    for (int c = 1; c < columns; ++c) {
-        if (!is_column_hidden(db, sources[static_cast<std::size_t>(c)].title)) continue;
-        for (int row = 0; row < grid.row_count(); ++row) grid.set_cell(row, c, std::string());
-    }
+    // Columns hidden from this user stay in place and show blank; their
+    // cells keep the stored values, so a save never writes them back empty.
+    for (int c = 1; c < columns; ++c)
+        grid.set_column_blanked(c, is_column_hidden(db, sources[static_cast<std::size_t>(c)].title));
 
-    grid.set_tag(tag);
-    grid.set_visible(true);
     return grid.row_count();
+}
+
+} // namespace
+
+int load_grid_from_sql(platform::db::Database& db, ListModel& grid, const std::string& statement,
+                       const GridLoadOptions& options) {
+    const std::string tag = grid.tag();
+    // Hidden while it fills; shown again after the batch has told the views
+    // about the new rows, so that the showing is not lost inside it.
+    grid.set_visible(false);
+    int loaded = 0;
+    {
+        ListModel::Batch batch(grid);
+        loaded = fill_grid(db, grid, statement, options);
+        grid.set_tag(tag);
+    }
+    grid.set_visible(true);
+    return loaded;
 }
 
 } // namespace common

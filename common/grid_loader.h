@@ -1,6 +1,7 @@
 // Filling a list from a statement: default order, a trailing limit clause
-// applied while reading, formats by column title, row pictures, and the
-// columns hidden from the user left blank.
+// applied while reading, formats by column title (dates only in columns the
+// database types as dates), row pictures, and the columns hidden from the
+// user shown blank (their cells keep the stored values).
 #pragma once
 
 #include <optional>

@@ -125,6 +125,7 @@ bool fetch_all(SQLHSTMT statement, RecordSet& out) {
     if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns))) return false;
     std::vector<std::string> names;
     std::vector<bool> timestamps;
+    std::vector<bool> dates;
     std::vector<SQLCHAR> name(256);
     for (SQLUSMALLINT c = 1; c <= columns;) {
         SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
@@ -138,6 +139,7 @@ bool fetch_all(SQLHSTMT statement, RecordSet& out) {
         }
         names.emplace_back(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(length));
         timestamps.push_back(type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP);
+        dates.push_back(timestamps.back() || type == SQL_TYPE_DATE || type == SQL_DATE);
         ++c;
     }
     std::vector<std::vector<Field>> rows;
@@ -156,6 +158,7 @@ bool fetch_all(SQLHSTMT statement, RecordSet& out) {
         if (rc != SQL_NO_DATA) return false;
     }
     out.assign(std::move(names), std::move(rows));
+    out.set_date_fields(std::move(dates));
     return true;
 }
 

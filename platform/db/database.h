@@ -88,12 +88,18 @@ public:
     double number(std::string_view name) const;
     double number(int position) const;
 
+    // Whether the driver typed the field (by name, case-insensitive) as a
+    // date or date-time column; false for an unknown name.
+    bool is_date_field(std::string_view name) const;
+
     // Used by the component to build a result.
     void assign(std::vector<std::string> names, std::vector<std::vector<Field>> rows);
+    void set_date_fields(std::vector<bool> dates) { dates_ = std::move(dates); }
 
 private:
     bool open_ = false;
     std::vector<std::string> names_;
+    std::vector<bool> dates_;
     std::vector<std::vector<Field>> rows_;
     std::size_t cursor_ = 0; // index of the current row; rows_.size() = at end
     bool before_ = true;

@@ -10,6 +10,7 @@ const std::string empty_name;
 
 void RecordSet::assign(std::vector<std::string> names, std::vector<std::vector<Field>> rows) {
     names_ = std::move(names);
+    dates_.assign(names_.size(), false);
     rows_ = std::move(rows);
     open_ = true;
     // Like the runtime's record sets: a fresh result stands on its first row.
@@ -20,6 +21,7 @@ void RecordSet::assign(std::vector<std::string> names, std::vector<std::vector<F
 void RecordSet::close() {
     open_ = false;
     names_.clear();
+    dates_.clear();
     rows_.clear();
     cursor_ = 0;
     before_ = true;
@@ -60,6 +62,12 @@ const Field& RecordSet::field(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (text::iequals(names_[i], name)) return field(static_cast<int>(i) + 1);
     return empty_field;
+}
+
+bool RecordSet::is_date_field(std::string_view name) const {
+    for (std::size_t i = 0; i < names_.size() && i < dates_.size(); ++i)
+        if (text::iequals(names_[i], name)) return dates_[i];
+    return false;
 }
 
 double RecordSet::number(std::string_view name) const { return text::to_number(field(name).text); }

@@ -1,5 +1,6 @@
 #include "platform/maker/picker_dialog.h"
 
+#include "platform/ui/core/prompter.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
@@ -49,6 +50,7 @@ PickerDialog::PickerDialog(const QString& title, PickerList rows, Search search,
     列表框->setObjectName(QStringLiteral("列表框"));
     列表框->setGeometry(8, 36, inner_width - 8, design_height - 36 - 84);
     connect(列表框, &platform::ui::ListView::rowActivated, this, [this](int) { choose(); });
+    列表框->installEventFilter(this);
 
     确定按钮 = new platform::ui::PictureButton(QStringLiteral("确定[Enter]"), panel);
     确定按钮->setObjectName(QStringLiteral("确定按钮"));
@@ -120,6 +122,27 @@ void PickerDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 列表框 && event->type() == QEvent::KeyPress) {
+        // A barcode scanned while the list has the focus arrives as
+        // characters and an Enter. The characters are kept (not a jump in
+        // the list) and the Enter that ends them chooses nothing: the row is
+        // the cashier's to choose, the code goes back to the caller.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+            // A new scan takes the place of an earlier one: the goods box
+            // holds one code.
+            if (!scanning_) typed_ahead_.clear();
+            scanning_ = true;
+            typed_ahead_ += text.toStdString();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && scanning_) {
+            scanning_ = false;
+            return true;
+        }
+    }
     if (watched == 查找框 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -139,6 +162,7 @@ std::string ask_picker(const QString& title, const PickerList& rows, const Picke
     if (!owner) owner = QApplication::activeWindow();
     PickerDialog dialog(title, rows, search, QString::fromStdString(initial_search), owner);
     platform::ui::show_modal(dialog);
+    platform::ui::keep_typed_ahead(dialog.typedAhead());
     return dialog.reply();
 }
 

@@ -2,7 +2,10 @@
 // picker offers and OK / Cancel. Enter in the search box searches again
 // and moves to the list; Enter or a double click on a row, or OK with a
 // row selected, chooses it; Cancel, Esc and the close button choose
-// nothing.
+// nothing. Characters typed into the list (a barcode scanned while the
+// picker is open) are kept, with the Enter that ends them, for the caller
+// (platform::ui::take_typed_ahead); they neither jump in the list nor
+// choose a row.
 #pragma once
 
 #include "platform/maker/pickers.h"
@@ -37,6 +40,9 @@ public:
     const std::string& reply() const { return reply_; }
 
     QLineEdit* searchBox() const { return 查找框; }
+    // What a scanner typed into the list (characters and its Enter), which
+    // is no choice here: kept for the caller when the picker closes.
+    const std::string& typedAhead() const { return typed_ahead_; }
     platform::ui::ListView* list() const { return 列表框; }
 
     // Searches with the search box's text and shows the result.
@@ -55,6 +61,8 @@ private:
     Search search_;
     PickerList rows_;
     std::string reply_;
+    std::string typed_ahead_;
+    bool scanning_ = false;   // characters came since the last Enter
 
     QLineEdit* 查找框;
     platform::ui::ListView* 列表框;

@@ -72,7 +72,14 @@ PrintTarget resolve_print_target(const std::string& setting, const std::string& 
         target.printer_name = setting;
         return target;
     }
-    target.file_path = platform::files::program_path("print/" + file_name_for(document_name));
+    // A job printed again (a reprinted receipt) never overwrites the file of
+    // an earlier one: it gets the next free " (n)" name.
+    const std::string file_name = file_name_for(document_name);
+    target.file_path = platform::files::program_path("print/" + file_name);
+    const std::string stem = file_name.substr(0, file_name.size() - 4);
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(target.file_path, ignored); ++n)
+        target.file_path = platform::files::program_path("print/" + stem + " (" + std::to_string(n) + ").pdf");
     return target;
 }
 

@@ -28,7 +28,9 @@ struct PrintTarget {
     std::string file_path;      // the PDF (to_file true)
 };
 
-// Where a print job of this name goes for this printer setting.
+// Where a print job of this name goes for this printer setting. A file in
+// the program folder's print/ never overwrites an earlier job's: the next
+// free "name (n).pdf" is taken.
 PrintTarget resolve_print_target(const std::string& setting, const std::string& document_name);
 
 // What a print ended with. file_path is the PDF written (empty when it went

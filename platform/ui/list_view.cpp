@@ -74,8 +74,9 @@ QVariant ListItemModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        // A hidden column is blank on screen; its cells keep their values.
-        if (model_->column_width(column) == 0)
+        // A hidden or blanked column is blank on screen; its cells keep
+        // their values.
+        if (model_->column_width(column) == 0 || model_->column_blanked(column))
             return {};
         return QString::fromStdString(model_->cell(row, column));
     case Qt::EditRole:
@@ -248,6 +249,9 @@ ListView::ListView(QWidget* parent, Look look) : QTableView(parent), items_(new 
     });
     connect(items_, &ListItemModel::columnChanged, this, [this](int column) { applyColumn(column); });
     connect(items_, &ListItemModel::structureChanged, this, [this] {
+        // A reset (the end of a batch) may carry any change the batch kept
+        // quiet, the model's visibility and font among them.
+        applyAppearance();
         applyColumns();
         applyCurrentRow();
         // A batch reports its end as one reset, which may also carry a

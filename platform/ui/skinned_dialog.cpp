@@ -103,8 +103,10 @@ void SkinnedDialog::resizeEvent(QResizeEvent* event)
 
 void SkinnedDialog::keyPressEvent(QKeyEvent* event)
 {
+    // Esc closes a dialog only where the dialog says so; either way the
+    // key ends here and reaches no other window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

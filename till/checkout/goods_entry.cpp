@@ -132,8 +132,26 @@ void read_stock_row_batch(Database& db, long long row_id, std::string* batch_num
     records.close();
 }
 
+namespace {
+
+// A scan that arrived while a picker of this entry was open was kept by the
+// picker; it waits in the goods box for its own Enter.
+void keep_scan_for_goods_box(SaleScreen& screen) {
+    const std::string kept = platform::ui::take_typed_ahead();
+    if (!kept.empty()) screen.商品编码 = kept;
+}
+
+} // namespace
+
 void enter_goods(SaleScreen& screen, Database& db) {
     if (screen.商品编码.empty()) return;
+    platform::ui::take_typed_ahead();   // nothing left over from elsewhere
+    // A quantity that is no quantity sells nothing: the code stays in its
+    // box and the quantity box waits to be put right.
+    if (!check_quantity(screen.商品数量)) {
+        screen.focus = "商品数量";
+        return;
+    }
 
     const std::string typed = screen.商品编码;
     const std::string goods_table = common::object_table_name(db, "商品");
@@ -150,7 +168,10 @@ void enter_goods(SaleScreen& screen, Database& db) {
 
     if (stock - quantity < -1e-7) {
         screen.商品编码 = pick_goods_from_list(screen.商品编码);
-        if (screen.商品编码.empty() && !common::confirm_ok_cancel(&db, shortage_question)) return;
+        if (screen.商品编码.empty() && !common::confirm_ok_cancel(&db, shortage_question)) {
+            keep_scan_for_goods_box(screen);
+            return;
+        }
     }
 
     const std::string code = screen.商品编码;
@@ -158,6 +179,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
     // line query would otherwise match any stock row without a barcode.
     if (code.empty()) {
         ready_for_next_goods(screen);
+        keep_scan_for_goods_box(screen);
         return;
     }
 
@@ -174,6 +196,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
     if (records.first()) add_line(screen, db, goods_table, records);
     records.close();
     ready_for_next_goods(screen);
+    keep_scan_for_goods_box(screen);
 }
 
 } // namespace till

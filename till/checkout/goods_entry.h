@@ -53,7 +53,9 @@ void read_stock_row_batch(platform::db::Database& db, long long row_id, std::str
 //    rate's discount and its amount; the totals are recomputed, the line
 //    becomes the current row and goes to the customer display;
 //  - no matching stock row: no line, no message.
-// Afterwards 商品数量 is "1", 商品编码 is empty and has the focus. An empty
+// Afterwards 商品数量 is "1", 商品编码 is empty (or holds a barcode scanned
+// while one of the pickers was open, kept for its own Enter) and has the
+// focus. An empty
 // code (nothing chosen in the pick list, then OK) raises no reminder and
 // adds no line.
 void enter_goods(SaleScreen& screen, platform::db::Database& db);

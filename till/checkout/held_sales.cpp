@@ -99,12 +99,6 @@ void remove_member_display(SaleScreen& screen) {
     screen.focus = "商品编码";
 }
 
-void refuse_member(SaleScreen& screen, const char* warning) {
-    screen.会员编号.clear();
-    screen.会员名称.clear();
-    common::show_message(warning, common::message_warning);
-    remove_member_display(screen);
-}
 
 } // namespace
 
@@ -276,40 +270,17 @@ void restore_held_sale_member(SaleScreen& screen, Database& db, const std::strin
         return;
     }
 
-    // A member row that no longer exists reads with an empty status and is
-    // refused like a locked one.
+    // The same checks as attaching a member by hand.
     const MemberRecord member = read_member(db, member_number);
-    if (member.会员状态 != "正常") {
-        refuse_member(screen, "该会员帐号已经锁定，不能使用！");
+    if (!check_member_for_sale(db, member, member_number).empty()) {
+        screen.会员编号.clear();
+        screen.会员名称.clear();
+        remove_member_display(screen);
         return;
-    }
-
-    const common::DateTime now = common::now_local();
-    if (member_expired(member, now)) {
-        const std::string table = common::object_table_name(db, "会员");
-        common::db_update(db, table,
-                          common::sql_assign(db, table, {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
-                          common::sql_eq(db, "会员编号", member_number));
-        refuse_member(screen, "该会员帐号已经过期，不能使用！");
-        return;
-    }
-
-    if (!member.会员密码.empty()) {
-        const std::optional<std::string> typed =
-            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
-        if (!typed || *typed != common::rc4_decrypt_hex(member.会员密码, common::text_cipher_key())) {
-            refuse_member(screen, "会员帐号密码输入错误，请核对后重新输入！");
-            return;
-        }
     }
 
     // The panel as attaching a member shows it.
-    screen.前台会员标签1 = "会员编号：" + member_number;
-    screen.前台会员标签2 = "会员名称：" + member_name;
-    screen.前台会员标签3 = "会员级别：" + member.会员等级;
-    screen.前台会员标签4 = "会员积分：" + number_text(to_number(member.会员积分));
-    screen.前台会员标签5 = "会员折扣：" + number_text(member_rate(member));
-    screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
+    show_member_labels(screen, member, member_number, member_name);
     screen.member_panel_visible = true;
     screen.member_selected = 1;
     screen.focus = "商品编码";

@@ -1,5 +1,7 @@
 #include "till/checkout/line_discount.h"
 
+#include "till/checkout/line_edits.h"
+
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
@@ -83,11 +85,13 @@ DiscountBox line_discount_box_below(DiscountBox box) {
     return box == DiscountBox::Quantity ? box : static_cast<DiscountBox>(static_cast<int>(box) + 1);
 }
 
-void apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid) {
-    if (form.row < 0 || form.row >= grid.row_count()) return;
+bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid) {
+    if (form.row < 0 || form.row >= grid.row_count()) return true;
+    if (form.quantity_changed && !check_quantity(form.修改折扣编辑框4)) return false;
     grid.set_cell(form.row, "单价", money_text(to_number(form.修改折扣编辑框1)));
     grid.set_cell(form.row, "折扣", money_text(to_number(form.修改折扣编辑框3)));
     if (form.quantity_changed) grid.set_cell(form.row, "数量", money_text(to_number(form.修改折扣编辑框4)));
+    return true;
 }
 
 } // namespace till

@@ -70,6 +70,8 @@ DiscountBox line_discount_box_below(DiscountBox box);
 // Apply: the form's row gets 单价 and 折扣 from their boxes with 2 decimals,
 // and 数量 with 2 decimals when the cashier changed it. The line's amount is
 // the caller's (edit_sale_line recomputes it after the window closes).
-void apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid);
+// A changed quantity that is no quantity (see read_quantity) is refused
+// with its message: false, and the grid is left as it was (the window stays).
+bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid);
 
 } // namespace till

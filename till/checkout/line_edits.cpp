@@ -4,6 +4,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/maker_commands.h"
+#include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/sale_screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace till {
@@ -21,6 +23,7 @@ namespace {
 using platform::text::money_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
+using platform::ui::ListRow;
 
 constexpr const char* goods_box = "商品编码";
 
@@ -124,12 +127,96 @@ void edit_sale_line(SaleScreen& screen, platform::db::Database& db, const Discou
 void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const RecordEditorOpener& open_editor) {
     if (!has_current_row(screen) || !authorise_supervisor(db)) return;
     ListModel& grid = screen.销售商品列表框1;
+    const int row = grid.current_row();
+    const ListRow before = grid.rows()[static_cast<std::size_t>(row)];
     if (open_editor) open_editor(grid, grid.column_index("商品编号"));
+    // What the editor wrote is held to the same rules as the boxes; a row
+    // that breaks them goes back to what it was.
+    if (row < grid.row_count() &&
+        (!check_quantity(grid.cell(row, "数量")) || !check_remark(grid.cell(row, "备注"), "商品备注"))) {
+        for (int column = 0; column < grid.column_count(); ++column)
+            grid.set_cell(row, column, before.cells[static_cast<std::size_t>(column)]);
+    }
     finish_line_edit(screen);
 }
 
+const char* const quantity_refused = "数量必须是大于0的数字，且不能大于9999999999999.99999！";
+
+std::optional<double> read_quantity(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    int digits = 0, points = 0;
+    for (char c : trimmed) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else return std::nullopt;
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    // The column holds 13 whole digits; counted in the text, since a double
+    // cannot tell 9999999999999.99999 from 10000000000000.
+    std::string whole = trimmed.substr(0, trimmed.find('.'));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.size() > 13) return std::nullopt;
+    const double value = platform::text::round_half_away(platform::text::to_number(trimmed), 5);
+    if (!std::isfinite(value) || value <= 1e-7) return std::nullopt;
+    return value;
+}
+
+bool check_quantity(const std::string& text) {
+    if (read_quantity(text)) return true;
+    common::show_message(quantity_refused, common::message_warning);
+    return false;
+}
+
+namespace {
+
+// Characters of valid UTF-8 text without control characters; nullopt for
+// anything else.
+std::optional<std::size_t> text_characters(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (byte < 0x80) length = 1, code = byte;
+        else if ((byte & 0xE0) == 0xC0) length = 2, code = byte & 0x1F;
+        else if ((byte & 0xF0) == 0xE0) length = 3, code = byte & 0x0F;
+        else if ((byte & 0xF8) == 0xF0) length = 4, code = byte & 0x07;
+        else return std::nullopt;
+        if (i + length > text.size()) return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+        if (code < 0x20 || code == 0x7F) return std::nullopt;
+        i += length;
+        ++characters;
+    }
+    return characters;
+}
+
+} // namespace
+
+bool check_remark(const std::string& text, const char* what) {
+    const std::optional<std::size_t> characters = text_characters(text);
+    if (!characters) {
+        common::show_message(std::string(what) + "含有无效字符，请重新输入！", common::message_warning);
+        return false;
+    }
+    if (*characters > remark_characters) {
+        common::show_message(std::string(what) + "不能超过" + std::to_string(remark_characters) + "个字符！",
+                             common::message_warning);
+        return false;
+    }
+    return true;
+}
+
 void enter_line_quantity(SaleScreen& screen, platform::db::Database& db) {
-    if (!screen.商品数量.empty() && has_current_row(screen) && authorise_supervisor(db)) {
+    // The quantity box is the cashier's own path: no supervisor here. A
+    // text that is no quantity leaves the line as it was, with the reason.
+    if (!screen.商品数量.empty() && has_current_row(screen) && check_quantity(screen.商品数量)) {
         ListModel& grid = screen.销售商品列表框1;
         const int row = grid.current_row();
         grid.set_cell(row, "数量", screen.商品数量);
@@ -146,7 +233,7 @@ void edit_line_note(SaleScreen& screen) {
     const int row = grid.current_row();
     const std::optional<std::string> typed =
         platform::ui::prompter().input_text("编辑修改当前商品项备注：", "商品备注", grid.cell(row, "备注"), false);
-    if (!typed) return;
+    if (!typed || !check_remark(*typed, "商品备注")) return;
     grid.set_cell(row, "备注", platform::text::trim(*typed).empty() ? std::string("  ") : *typed);
 }
 

@@ -56,6 +56,27 @@ void choose_till_warehouse(SaleScreen& screen, platform::db::Database& db);
 // not exist say no, without a message.
 bool authorise_supervisor(platform::db::Database& db);
 
+// ---- quantities and texts the cashier types ------------------------------------------
+
+// The largest quantity the 数量 columns hold (DECIMAL(18,5)).
+inline constexpr double largest_quantity = 9999999999999.99999;
+// A quantity as typed: a plain decimal number (digits and at most one
+// point) above 0 at the 5 decimals stored, and no larger than
+// largest_quantity. Anything else ("0", "abc", "nan", "inf", "1e308",
+// "-2") is nullopt.
+std::optional<double> read_quantity(const std::string& text);
+// The message that refuses a quantity.
+extern const char* const quantity_refused;
+// Shows quantity_refused and says false when the text is no quantity.
+bool check_quantity(const std::string& text);
+
+// The 备注 columns of the sale (the checkout and its lines) hold 200
+// characters. A remark or note longer than that, or not valid UTF-8 text
+// (or with control characters), is refused with a message before anything
+// is written, the same on every database engine; true when it may be kept.
+inline constexpr std::size_t remark_characters = 200;
+bool check_remark(const std::string& text, const char* what);
+
 // ---- line edits ---------------------------------------------------------------------
 
 // Opens the line discount window "修改折扣" modally on the sale grid's current
@@ -72,8 +93,9 @@ void edit_sale_line(SaleScreen& screen, platform::db::Database& db, const Discou
 // F8 and 编辑商品: the same with the record editor, 商品编号 read-only.
 void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const RecordEditorOpener& open_editor);
 // Enter in the quantity box 商品数量: a non-empty box becomes the current
-// line's 数量 (after the supervisor's yes), with its 金额, 商品金额 and the
-// totals. In every case the box goes back to "1" and the focus to 商品编码.
+// line's 数量 (the cashier's own path, no supervisor), with its 金额,
+// 商品金额 and the totals. In every case the box goes back to "1" and the
+// focus to 商品编码.
 void enter_line_quantity(SaleScreen& screen, platform::db::Database& db);
 
 // Ins: the current line's note, through a text input box. A blank note is

@@ -62,11 +62,6 @@ void detach_member(SaleScreen& screen) {
     // reprices what is on the screen.
 }
 
-void refuse(SaleScreen& screen, const char* text) {
-    common::show_message(text, common::message_warning);
-    detach_member(screen);
-}
-
 // The checks and the panel, for the number in 会员编号.
 void attach_member(SaleScreen& screen, platform::db::Database& db) {
     const std::string number = screen.会员编号;
@@ -76,38 +71,13 @@ void attach_member(SaleScreen& screen, platform::db::Database& db) {
     }
 
     const MemberRecord member = read_member(db, number);
-    if (member.会员状态 != "正常") {
-        refuse(screen, "该会员帐号已经锁定，不能使用！");
+    if (!check_member_for_sale(db, member, number).empty()) {
+        detach_member(screen);
         return;
-    }
-
-    const common::DateTime now = common::now_local();
-    if (member_expired(member, now)) {
-        const std::string table = member_table(db);
-        common::db_update(db, table,
-                          common::sql_assign(db, table,
-                                             {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
-                          common::sql_eq(db, "会员编号", number));
-        refuse(screen, "该会员帐号已经过期，不能使用！");
-        return;
-    }
-
-    if (!member.会员密码.empty()) {
-        const std::optional<std::string> typed =
-            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
-        if (!typed || *typed != common::rc4_decrypt_hex(member.会员密码, common::text_cipher_key())) {
-            refuse(screen, "会员帐号密码输入错误，请核对后重新输入！");
-            return;
-        }
     }
 
     const double rate = member_rate(member);
-    screen.前台会员标签1 = "会员编号：" + number;
-    screen.前台会员标签2 = "会员名称：" + screen.会员名称;
-    screen.前台会员标签3 = "会员级别：" + member.会员等级;
-    screen.前台会员标签4 = "会员积分：" + number_text(to_number(member.会员积分));
-    screen.前台会员标签5 = "会员折扣：" + number_text(rate);
-    screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
+    show_member_labels(screen, member, number, screen.会员名称);
 
     ListModel& grid = screen.销售商品列表框1;
     if (grid.row_count() > 0) {
@@ -127,6 +97,38 @@ void attach_member(SaleScreen& screen, platform::db::Database& db) {
 }
 
 } // namespace
+
+std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member,
+                                  const std::string& number) {
+    std::string refusal;
+    if (member.会员状态 != "正常") {
+        refusal = "该会员帐号已经锁定，不能使用！";
+    } else if (const common::DateTime now = common::now_local(); member_expired(member, now)) {
+        const std::string table = member_table(db);
+        common::db_update(db, table,
+                          common::sql_assign(db, table,
+                                             {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
+                          common::sql_eq(db, "会员编号", number));
+        refusal = "该会员帐号已经过期，不能使用！";
+    } else if (!member.会员密码.empty()) {
+        const std::optional<std::string> typed =
+            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
+        if (!typed || *typed != common::rc4_decrypt_hex(member.会员密码, common::text_cipher_key()))
+            refusal = "会员帐号密码输入错误，请核对后重新输入！";
+    }
+    if (!refusal.empty()) common::show_message(refusal, common::message_warning);
+    return refusal;
+}
+
+void show_member_labels(SaleScreen& screen, const MemberRecord& member, const std::string& number,
+                        const std::string& name) {
+    screen.前台会员标签1 = "会员编号：" + number;
+    screen.前台会员标签2 = "会员名称：" + name;
+    screen.前台会员标签3 = "会员级别：" + member.会员等级;
+    screen.前台会员标签4 = "会员积分：" + number_text(to_number(member.会员积分));
+    screen.前台会员标签5 = "会员折扣：" + number_text(member_rate(member));
+    screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
+}
 
 MemberRecord read_member(platform::db::Database& db, const std::string& number) {
     MemberRecord member;

@@ -3,11 +3,10 @@
 // the member's rate on the sale's lines, the cash-back hint, and detaching.
 //
 // A member's rate is the lower of [常扣] and [促扣] and applies only to goods
-// whose [分类码] is the member's [限品种] (all goods when it is empty). The
-// lines of a sale carry the rate of the member attached to it: attaching
-// gives every line the member's rate unless it already has a better
-// discount, and detaching (or replacing the member) puts the goods' own rate
-// back on the lines that carry the member's.
+// whose [分类码] is the member's [限品种] (all goods when it is empty).
+// Attaching a member gives every such line the member's rate unless it
+// already has a better discount. Detaching (or replacing) the member never
+// reprices the lines: each keeps the discount it carries.
 #pragma once
 
 #include "common/datetime.h"
@@ -50,6 +49,19 @@ double member_rate(const MemberRecord& member);
 // date counts as long past.
 bool member_expired(const MemberRecord& member, const common::DateTime& now);
 
+// The one check of a member before it is attached to a sale, whether typed,
+// picked or resumed with a held sale: the status must be "正常" (a member
+// row that no longer exists reads as locked); a membership past its time
+// limit is locked in the member table (修改日期 today) and refused; a card
+// with a password asks for it. Empty when the member may be used, else the
+// refusal message, already shown.
+std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member,
+                                  const std::string& number);
+
+// The member panel's six labels for an attached member.
+void show_member_labels(SaleScreen& screen, const MemberRecord& member, const std::string& number,
+                        const std::string& name);
+
 // Key-down handler of the member box 会员名称: Enter runs enter_member and
 // returns true (the key goes on); every other key goes to `dispatch`
 // (dispatch_key) with its modifier, whose result is returned.
@@ -65,9 +77,8 @@ void enter_member(SaleScreen& screen, platform::db::Database& db);
 void choose_member(SaleScreen& screen, platform::db::Database& db);
 
 // Detaches the member: 会员编号 and 会员名称 empty, the cash-back label idle,
-// the panel hidden, member_selected cleared, the focus on 商品编码; lines that
-// carry the member's rate go back to the goods' own rate and the totals
-// follow.
+// the panel hidden, member_selected cleared, the focus on 商品编码. The lines
+// keep the discounts they carry and the totals stay.
 void clear_member(SaleScreen& screen, platform::db::Database& db);
 
 // Gives every line of the sale grid whose goods fall under `category` (all

@@ -1,5 +1,7 @@
 #include "till/checkout/payment.h"
 
+#include "till/checkout/line_edits.h"
+
 #include "common/data_access.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
@@ -189,6 +191,9 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
 }
 
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db) {
+    // The remark goes into the checkout's 备注: refused here, before the
+    // posting, when that column cannot hold it.
+    if (!check_remark(form.销售付款编辑框2, "付款备注")) return PaymentCheck::BadRemark;
     if (form.member_selected != 0) {
         const double card = payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1
                                                                               : form.销售付款编辑框3);

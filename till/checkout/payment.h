@@ -142,9 +142,10 @@ void payment_receipt_box_key(PaymentForm& form, PaymentKey key);
 // remark box as "销售抹零：" + rounding + "元".
 void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding);
 
-enum class PaymentCheck { Confirmed, CardShortfall, Shortfall };
+enum class PaymentCheck { Confirmed, CardShortfall, Shortfall, BadRemark };
 
-// The OK step. With a member attached and a card part above zero, the card
+// The OK step. A remark that the checkout's 备注 cannot hold (see
+// check_remark) is refused first with its message (BadRemark). With a member attached and a card part above zero, the card
 // part is checked against the member's [帐户金额] (read through `db`); a
 // shortfall shows "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops.
 // Otherwise the box values go into `state`, and when they cover the amount

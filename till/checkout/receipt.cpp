@@ -267,6 +267,8 @@ void print_checkout_receipt(SaleScreen& screen, Database& db, ReceiptDevices& de
     print_small_receipt(db, request, devices, true);
 }
 
+const char* const reprint_refused = "此销售单没有结帐，不能补打小票！";
+
 ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, ReceiptDevices& devices,
                                         const SalesDocumentChooser& choose) {
     screen.focus = "商品编码";
@@ -280,7 +282,10 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
                                 " or " + common::sql_eq(db, "货单状态", "已锁定") + ")";
     // Only a settled sale has a receipt to print again; a parked or
     // unsettled checkout would print a payment that never happened.
-    if (!common::db_exists(db, header_table, settled)) return ReprintOutcome::not_settled;
+    if (!common::db_exists(db, header_table, settled)) {
+        common::show_message(reprint_refused, common::message_warning);
+        return ReprintOutcome::not_settled;
+    }
     const std::string delivery = common::db_read_field_where(db, header_table, "货单编号", settled);
     const std::string checkout_date = common::db_read_field_where(db, header_table, "结帐日期", settled);
 

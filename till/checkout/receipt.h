@@ -130,7 +130,11 @@ enum class ReprintOutcome {
     printed,
 };
 
-// Shift+F6 / 补打小票: the cashier picks a settled checkout; a sale that was
+// The message that refuses a reprint of a checkout that is not settled.
+extern const char* const reprint_refused;
+
+// Shift+F6 / 补打小票: the cashier picks a settled checkout (one that is not
+// settled is refused with reprint_refused); a sale that was
 // returned is refused with "此销售单已经退货，不能再次打印！"; otherwise its
 // receipt is rebuilt from the stored checkout (change 0.00) and printed. A
 // reprint never opens the cash drawer: no money changes hands. The focus

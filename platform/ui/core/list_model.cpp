@@ -143,6 +143,19 @@ void ListModel::set_column_width(int column, int width)
     notify([&](ListObserver& o) { o.column_changed(column); });
 }
 
+bool ListModel::column_blanked(int column) const
+{
+    return valid_column(column) && columns_[column].blanked;
+}
+
+void ListModel::set_column_blanked(int column, bool blanked)
+{
+    if (!valid_column(column) || columns_[column].blanked == blanked)
+        return;
+    columns_[column].blanked = blanked;
+    notify([&](ListObserver& o) { o.column_changed(column); });
+}
+
 int ListModel::column_kind(int column) const
 {
     return valid_column(column) ? columns_[column].kind : 0;

@@ -6,7 +6,7 @@
 // Column 0 is the row-title column (the "*" marker column of a loaded grid):
 // a row's title is its cell in column 0. Columns are addressed by index
 // (from 0) or by title (the first column with that title). A width of 0
-// hides a column: it keeps its cells, the view shows it blank.
+// hides a column, and a blanked column shows blank: either keeps its cells.
 //
 // Reading outside the model gives an empty text (or 0, -1); writing outside
 // it does nothing. So a routine that runs past the rows never reads an
@@ -31,6 +31,9 @@ struct ListColumn {
     Alignment alignment = Alignment::Left;
     int width = 100;       // pixels; 0 = hidden
     int kind = 0;          // data kind; numeric_kind marks a numeric column
+    // Hidden from this user: the view shows the column blank, the model
+    // keeps its cells (a save writes back what was stored).
+    bool blanked = false;
 
     bool numeric() const { return kind == numeric_kind; }
 };
@@ -96,6 +99,8 @@ public:
     void set_column_alignment(int column, Alignment alignment);
     int column_width(int column) const;                        // 0 outside
     void set_column_width(int column, int width);              // a negative width is 0
+    bool column_blanked(int column) const;
+    void set_column_blanked(int column, bool blanked);
     int column_kind(int column) const;
     void set_column_kind(int column, int kind);
     bool column_numeric(int column) const { return column_kind(column) == numeric_kind; }

@@ -24,6 +24,26 @@ std::string kind_name(PromptKind kind)
 
 } // namespace
 
+namespace {
+std::string& typed_ahead_store()
+{
+    static std::string typed;
+    return typed;
+}
+} // namespace
+
+void keep_typed_ahead(const std::string& typed)
+{
+    typed_ahead_store() = typed;
+}
+
+std::string take_typed_ahead()
+{
+    std::string typed;
+    typed.swap(typed_ahead_store());
+    return typed;
+}
+
 Prompter& prompter()
 {
     return current_prompter ? *current_prompter : quiet_prompter;

@@ -61,6 +61,13 @@ public:
 Prompter& prompter();
 void set_prompter(Prompter* prompter);
 
+// Keys a barcode scanner typed into an open picker that were no choice in
+// it: the picker keeps them when it closes, and the caller that opened it
+// takes them (goods entry puts them into the goods box, so a scan made
+// while the batch picker was open is not lost). Taking empties the store.
+void keep_typed_ahead(const std::string& typed);
+std::string take_typed_ahead();
+
 // Installs a prompter for a scope and puts the previous one back.
 class PrompterScope {
 public:

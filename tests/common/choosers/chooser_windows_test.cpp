@@ -1,5 +1,6 @@
 // The document chooser and the goods pick list, driven offscreen.
 #include "chooser_fixture.h"
+#include "tests/support/view_probe.h"
 #include "common/ui/document_chooser.h"
 #include "common/ui/goods_pick_list.h"
 #include "platform/ui/busy_popup.h"
@@ -52,6 +53,16 @@ TEST_F(ChooserWindows, TheChooserListsTodaysSettledSalesAndAnswersTheChosenOne) 
         header = window.表头标签->text();
         listed = numbers(window.超级列表框1->list());
         warehouse_shown = window.分仓->isVisible();
+        // What the cashier sees: the list shown with its rows, and the
+        // captions readable.
+        window.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::shown_rows(window.超级列表框1), 3);
+        EXPECT_EQ(testsupport::shown_cell(window.超级列表框1, 1, "客户结帐单编号"), "JZ005");
+        for (QWidget* caption : std::initializer_list<QWidget*>{window.titleLabel(), window.销售业务按钮1,
+                                                                 window.销售业务按钮2, window.标签3})
+            EXPECT_GE(testsupport::caption_contrast(caption, 1), testsupport::readable_contrast)
+                << caption->objectName().toStdString();
         EXPECT_EQ(window.超级列表框1->list().current_row(), 0);
         window.超级列表框1->list().set_current_row(1);
         press(window.超级列表框1, Qt::Key_Return);

@@ -191,6 +191,16 @@ TEST_F(GridLoaderTest, CellsAreFormattedByColumnTitle) {
     }
 }
 
+// Only a column the database types as a date is rewritten as one: a batch
+// number that looks like a date, in a text column, stays as it is.
+TEST_F(GridLoaderTest, OnlyDateColumnsAreRewrittenAsDates) {
+    exec("update [商品] set [报价单]='2023-05-01' where [商品编号]='A1'");
+    ListModel grid = designed({{"报价单", Alignment::Left}, {"日期", Alignment::Left}});
+    ASSERT_EQ(common::load_grid_from_sql(db(), grid, "select * from [商品] where [商品编号]='A1'"), 1);
+    EXPECT_EQ(grid.cell(0, "报价单"), "2023-05-01");
+    EXPECT_EQ(grid.cell(0, "日期"), "2009-3-7");
+}
+
 TEST_F(GridLoaderTest, WeightDecimalsOutsideTheRangeBecomeFourAndAMissingSettingZero) {
     struct Case {
         std::optional<std::string> setting;
@@ -218,7 +228,11 @@ TEST_F(GridLoaderTest, ColumnsHiddenFromTheUserAreBlankButStay) {
     ASSERT_EQ(common::load_grid_from_sql(db(), grid, "select * from [商品]"), 4);
     EXPECT_EQ(grid.column_index("成本单价"), 3);
     EXPECT_EQ(grid.column_width(3), 60);
-    EXPECT_EQ(column(grid, "成本单价"), (std::vector<std::string>{"", "", "", ""}));
+    // Blank on screen only: the model keeps what is stored, so a save
+    // writes it back unchanged.
+    EXPECT_EQ(column(grid, "成本单价"), (std::vector<std::string>{"3.46", "0.00", "1.00", "2.00"}));
+    EXPECT_TRUE(grid.column_blanked(3));
+    EXPECT_FALSE(grid.column_blanked(2));
     EXPECT_EQ(column(grid, "金额"), (std::vector<std::string>{"12.50", "0.00", "100.00", "7.00"}));
     EXPECT_TRUE(common::is_column_hidden(db(), "成本单价"));
     EXPECT_FALSE(common::is_column_hidden(db(), "金额"));

@@ -188,6 +188,34 @@ TEST_F(SessionTest, OtherMachineIsRefusedWhileTheHolderWasSeenAtMostSixMinutesAg
     EXPECT_EQ(only_session_row().holder, "till-B");
 }
 
+// The six-minute rule at its edge: a holder seen just under six minutes ago
+// still holds the account; just over, another machine takes it over. (A
+// few seconds either side, so the statements' own time never moves a case
+// across the edge.)
+TEST_F(SessionTest, SixMinutesIsTheEdgeBetweenHeldAndStale) {
+    const struct {
+        long long seconds_ago;
+        bool refused;
+    } cases[] = {{6 * 60 - 5, true}, {6 * 60 + 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds_ago);
+        run("delete from system_password");
+        run("delete from system_user_zt");
+        prompts.clear();
+        add_account("正常");
+        add_session_row("Y", "till-B");
+        set_last_seen_text(common::datetime_text(common::add_seconds(server_now(), -c.seconds_ago)));
+        if (c.refused) {
+            expect_refused(online_message);
+            EXPECT_EQ(only_session_row().holder, "till-B");
+        } else {
+            common::check_operator_session(db, login);
+            EXPECT_TRUE(prompts.shown().empty());
+            EXPECT_EQ(only_session_row().holder, "till-A");
+        }
+    }
+}
+
 TEST_F(SessionTest, OtherMachineTakesAStaleAccountOver) {
     struct Case {
         const char* name;

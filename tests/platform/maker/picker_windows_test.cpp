@@ -10,6 +10,7 @@
 #include "platform/ui/qt_prompter.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/view_probe.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,7 +92,12 @@ TEST_F(PickerWindows, TheObjectPickerListsTheObjectAndAnswersTheChosenRow) {
     QString title;
     testsupport::when_modal<PickerDialog>([&](PickerDialog& dialog) {
         title = dialog.titleLabel()->text();
-        shown = dialog.list()->list().row_count();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        shown = testsupport::shown_rows(dialog.list());
+        EXPECT_EQ(testsupport::shown_cell(dialog.list(), 2, "客户编号"), customers[2].at("客户编号"));
+        EXPECT_GE(testsupport::caption_contrast(dialog.findChild<PictureButton*>(QStringLiteral("确定按钮"))),
+                  testsupport::readable_contrast);
         dialog.list()->list().set_current_row(2);
         dialog.findChild<PictureButton*>(QStringLiteral("确定按钮"))->click();
     });

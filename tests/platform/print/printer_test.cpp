@@ -146,6 +146,15 @@ TEST_F(PrinterTest, WithoutAPrinterTheReceiptLandsInThePrintFolder) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.file_path, folder + "/print/打印-JZ2.pdf");
     EXPECT_TRUE(is_pdf(outcome.file_path));
+
+    // The same receipt printed again keeps the first one's file.
+    const std::string first = whole_file(outcome.file_path);
+    receipt.lines = {"收银机: 2", ""};
+    const PrintOutcome again = print_text_document(receipt);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.file_path, folder + "/print/打印-JZ2 (2).pdf");
+    EXPECT_EQ(whole_file(outcome.file_path), first);
+    EXPECT_EQ(print_text_document(receipt).file_path, folder + "/print/打印-JZ2 (3).pdf");
 }
 
 TEST_F(PrinterTest, AFileThatCannotBeWrittenIsReported) {

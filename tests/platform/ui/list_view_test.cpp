@@ -97,6 +97,15 @@ TEST_F(ListViewTest, AHiddenColumnIsBlankOnScreenButKeepsItsCells)
     // A column the user drags wider writes its width into the model.
     view->horizontalHeader()->resizeSection(3, 95);
     EXPECT_EQ(view->list().column_width(3), 95);
+
+    // A column blanked for this user keeps its place and its cells; the
+    // view shows it empty.
+    view->list().set_column_blanked(3, true);
+    EXPECT_FALSE(view->isColumnHidden(3));
+    EXPECT_EQ(shown(0, 3), QString());
+    EXPECT_EQ(view->list().cell(0, "数量"), "1");
+    view->list().set_column_blanked(3, false);
+    EXPECT_EQ(shown(0, 3), QStringLiteral("1"));
 }
 
 TEST_F(ListViewTest, TheCurrentRowIsTheSameInModelAndView)
@@ -196,6 +205,17 @@ TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn)
     EXPECT_EQ(view->model()->rowCount(), 50);
     EXPECT_EQ(shown(49, 0), QStringLiteral("50"));
     EXPECT_TRUE(view->isColumnHidden(1));
+
+    // Hidden before a batch and shown inside it, where the model tells
+    // nobody: the reset at the batch's end shows the view again.
+    view->list().set_visible(false);
+    {
+        ListModel::Batch batch(view->list());
+        view->list().set_cell(0, 1, "B0");
+        view->list().set_visible(true);
+    }
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_TRUE(view->isVisible());
 
     // Another model, ended before the view: the view goes back to its own.
     {

@@ -121,6 +121,7 @@ TEST(SkinnedDialog, TheCloseButtonRunsTheHookThenClosesTheDialog)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &escape);
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(escape.isAccepted()) << "the Esc ends in the dialog";
     EXPECT_EQ(finished, -1);
 
     dialog.closeButton()->click();

@@ -5,3 +5,11 @@ retail_test(till_end_to_end_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/member_sale_test.cpp
   LIBS till_ui installer test_support_qt
   DATABASE)
+
+# A cashier's day on the real main window and its windows, asserted through
+# what the views show: scans, a quantity, a member, park and resume, cash
+# with change and a reprint through the chooser.
+retail_test(till_cashier_day_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cashier_day_test.cpp
+  LIBS till_ui installer test_support_qt
+  DATABASE)

@@ -2,6 +2,7 @@
 // filters, the shortage paths, the low-stock reminder, quotes in codes and
 // names, bad input, the customer display and a scan on the demo shop.
 #include "tests/till/goods_entry/goods_entry_fixture.h"
+#include "till/checkout/line_edits.h"
 
 #include "common/datetime.h"
 #include "common/maker_commands.h"
@@ -431,22 +432,29 @@ TEST_F(GoodsEntryTest, UnknownCodeAsksAndAddsNothing) {
     EXPECT_EQ(screen_.商品数量, "1");
 }
 
-TEST_F(GoodsEntryTest, NonNumericQuantityReadsAsZero) {
+// A quantity that is no quantity sells nothing and says why: no picker is
+// asked, no line added, nothing non-finite reaches the totals, and the code
+// stays for the cashier to try again with a right quantity.
+TEST_F(GoodsEntryTest, AQuantityThatIsNoQuantitySellsNothingAndSaysWhy) {
     goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "2"});
     stock({.number = "G001", .barcode = "B1", .quantity = "5"});
     nothing_picked_twice();
     scan("G001", "3");
     ASSERT_EQ(screen_.合计金额, "6.00");
 
-    // The text reads 0: no shortage, and the line charges nothing.
-    nothing_picked_twice();
-    scan("G001", "abc");
-    EXPECT_TRUE(questions().empty());
-    ASSERT_EQ(grid().row_count(), 2);
-    EXPECT_EQ(grid().cell(1, "数量"), "abc");
-    EXPECT_EQ(grid().cell(1, "金额"), "0.00");
-    EXPECT_EQ(screen_.合计金额, "6.00");
-    EXPECT_EQ(screen_.合计数量, "3.00");
+    for (const char* quantity : {"0", "abc", "nan", "inf", "1e308", "-1", "0.000001", "10000000000000", ""}) {
+        SCOPED_TRACE(quantity);
+        prompter_.clear();
+        scan("G001", quantity);
+        ASSERT_EQ(prompter_.shown().size(), 1u) << "only the message";
+        EXPECT_EQ(prompter_.shown()[0].kind, platform::ui::PromptKind::Message);
+        EXPECT_EQ(prompter_.shown()[0].text, till::quantity_refused);
+        EXPECT_EQ(grid().row_count(), 1);
+        EXPECT_EQ(screen_.合计金额, "6.00");
+        EXPECT_EQ(screen_.合计数量, "3.00");
+        EXPECT_EQ(screen_.商品编码, "G001");
+        EXPECT_EQ(screen_.focus, "商品数量");
+    }
 }
 
 // ---- helpers of the entry -------------------------------------------------------------------

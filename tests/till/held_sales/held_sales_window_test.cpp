@@ -4,16 +4,19 @@
 #include "till/checkout/ui/held_sales_window.h"
 
 #include "held_sales_fixture.h"
+#include "platform/text/text.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/view_probe.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,10 @@ namespace held_sales_test {
 namespace {
 
 using platform::ui::ListView;
+using testsupport::caption_contrast;
+using testsupport::shown_cell;
+using testsupport::shown_columns;
+using testsupport::shown_rows;
 using till::HeldSalesWindow;
 
 void press(QWidget* target, int key) {
@@ -91,6 +98,43 @@ TEST_F(HeldSalesWindowTest, OpensWithTheCashiersHeldSalesInItsNamedControls) {
     EXPECT_EQ(window.chosenNumber(), second.checkout_number);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// What the cashier sees: both lists shown with their rows and columns, the
+// held sale's lines beside it, and captions that can be read on the
+// window's colour (the default colour is a dark grey).
+TEST_F(HeldSalesWindowTest, TheCashierSeesTheHeldSalesTheirLinesAndReadableCaptions) {
+    const PostingResult first = park({water_line(2)});
+    const PostingResult second = park({biscuits_line(1), crisps_line("B1", 1)}, true);
+
+    HeldSalesWindow window(till::default_inface_colour);
+    window.show();
+    QApplication::processEvents();
+    ListView* checkouts = window.checkoutList();
+    ListView* lines = window.lineList();
+
+    ASSERT_EQ(shown_rows(checkouts), 2);
+    EXPECT_EQ(shown_columns(checkouts), (std::vector<std::string>{"*", "客户结帐单编号", "状态"}));
+    EXPECT_EQ(shown_cell(checkouts, 0, "*"), "1");
+    EXPECT_EQ(shown_cell(checkouts, 0, "客户结帐单编号"), first.checkout_number);
+    EXPECT_EQ(shown_cell(checkouts, 1, "客户结帐单编号"), second.checkout_number);
+    ASSERT_EQ(shown_rows(lines), 1);
+    EXPECT_EQ(shown_columns(lines), (std::vector<std::string>{"*", "商品名称", "数量"}));
+    EXPECT_EQ(shown_cell(lines, 0, "商品名称"), "矿泉水");
+
+    // A click on the second sale: its two lines show.
+    click_row(checkouts, 1);
+    ASSERT_EQ(shown_rows(lines), 2);
+    EXPECT_EQ(shown_cell(lines, 0, "商品名称"), "饼干");
+    EXPECT_DOUBLE_EQ(platform::text::to_number(shown_cell(lines, 1, "数量")), 1.0);
+
+    for (auto* button : {window.deleteButton(), window.okButton(), window.cancelButton()})
+        EXPECT_GE(caption_contrast(button), testsupport::readable_contrast) << button->text().toStdString();
+    EXPECT_GE(caption_contrast(window.titleLabel()), testsupport::readable_contrast);
+
+    // Enter, the default key of the list, chooses the selected sale.
+    QTest::keyClick(checkouts, Qt::Key_Return);
+    EXPECT_EQ(window.chosenNumber(), second.checkout_number);
 }
 
 TEST_F(HeldSalesWindowTest, DeleteInTheListDeletesAndTheLastOneClosesTheWindow) {

@@ -6,15 +6,18 @@
 #include "db/installation_data.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
+#include "platform/maker/picker_dialog.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/till/main_window/till_folder.h"
 #include "till/checkout/key_dispatch.h"
+#include "till/checkout/line_edits.h"
 #include "till/checkout/till_lock.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/pay_command.h"
+#include "tests/common/ui/modal_driver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,29 +251,34 @@ TEST_F(MainWindowKeys, EnterInTheQuantityBoxChangesTheCurrentLine) {
     grid.set_cell(row, "金额", "2.00");
     grid.set_current_row(row);
 
-    // The signed-in cashier is no supervisor: each change takes the
-    // supervisor's password. A quantity that is no number is taken as
-    // typed and counts as 0, without a message.
-    const std::pair<const char*, const char*> cases[] = {{"3", "6.00"}, {"abc", "0.00"}};
-    for (const auto& [typed, amount] : cases) {
-        SCOPED_TRACE(typed);
+    // The quantity box is the cashier's own path: no supervisor is asked.
+    // A quantity that is no quantity leaves the line as it was and says why.
+    const struct {
+        const char* typed;
+        const char* quantity;
+        const char* amount;
+        bool refused;
+    } cases[] = {{"3", "3", "6.00", false}, {"abc", "3", "6.00", true}, {"1e308", "3", "6.00", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         prompts.clear();
-        prompts.answer_text(db::administrator_initial_password());
-        enter("商品数量", typed);
-        EXPECT_EQ(grid.cell(row, "数量"), typed);
-        EXPECT_EQ(grid.cell(row, "金额"), amount);
-        EXPECT_EQ(text_of("商品金额"), amount);
-        EXPECT_EQ(text_of("合计金额"), amount);
+        enter("商品数量", c.typed);
+        EXPECT_EQ(grid.cell(row, "数量"), c.quantity);
+        EXPECT_EQ(grid.cell(row, "金额"), c.amount);
+        EXPECT_EQ(text_of("合计金额"), c.amount);
         EXPECT_EQ(text_of("商品数量"), "1");
         EXPECT_EQ(window->focusWidget(), box("商品编码"));
-        EXPECT_TRUE(prompts.messages().empty());
+        EXPECT_EQ(prompts.shown().size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(shown_messages(), (std::vector<std::string>{till::quantity_refused}));
+        }
     }
 
     // An empty box is only set back to 1, with no question.
     prompts.clear();
     enter("商品数量", "");
     EXPECT_TRUE(prompts.shown().empty());
-    EXPECT_EQ(grid.cell(row, "数量"), "abc");
+    EXPECT_EQ(grid.cell(row, "数量"), "3");
     EXPECT_EQ(text_of("商品数量"), "1");
 }
 
@@ -569,6 +578,72 @@ TEST_F(MainWindowKeys, TheLogoPopsUpTheMenuAndTheMessageCommandsShowTheirWord) {
     menu->findChild<QAction*>(QStringLiteral("销售出款"))->trigger();
     ASSERT_EQ(shown_messages(), (std::vector<std::string>{"入款", "出款"}));
     EXPECT_EQ(prompts.messages()[0].icon, platform::ui::MessageIcon::Information);
+}
+
+// Esc ends the till at once, so only an Esc pressed in the window itself
+// may: not the repeats of one held down, nor one that reaches the window
+// while a picker is open over it; the Esc that closes the picker stays in
+// the picker.
+TEST_F(MainWindowKeys, OnlyAnEscPressedInTheWindowEndsTheTill) {
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), /*autorep=*/true);
+    EXPECT_NO_THROW(QApplication::sendEvent(box("商品编码"), &held));
+
+    platform::maker::PickerList rows;
+    rows.columns = {"产品批号"};
+    rows.rows = {{{"B1"}, "1|B1||"}, {{"B2"}, "2|B2||"}};
+    bool ended = false, picker_seen = false;
+    testsupport::when_modal<platform::maker::PickerDialog>([&](platform::maker::PickerDialog& picker) {
+        picker_seen = true;
+        try {
+            press(box("商品编码"), Qt::Key_Escape);
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        QTest::keyClick(picker.list(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(platform::maker::ask_picker(QStringLiteral("分仓详细商品选择"), rows, {}, "", false), "");
+    EXPECT_TRUE(picker_seen);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(window->isVisible());
+
+    // An Esc of the window's own still means exit (ending the program is
+    // not thrown through Qt's event delivery here; the exit test follows it).
+    EXPECT_EQ(till::route_key(till::vk::escape, 0).command, TillCommand::exit_program);
+}
+
+// A barcode scanned while the batch picker is open is kept for the goods
+// box: its characters and Enter choose no batch, the cashier's pick is
+// made, and the scanned code waits in 商品编码 for its own Enter.
+TEST_F(MainWindowKeys, AScanDuringTheBatchPickerWaitsInTheGoodsBox) {
+    const Row stock = demo_stock_row();
+    ASSERT_FALSE(stock.empty());
+    // The scripted stock-line picker stands for the window: a scan arrives
+    // while it is open, then the cashier picks the row.
+    class ScanDuringPick : public ScriptedPrompter {
+    public:
+        std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+            platform::maker::PickerList rows;
+            rows.columns = {"产品批号"};
+            rows.rows = {{{"B1"}, ScriptedPrompter::pick(picker, arguments)}};
+            if (picker != "分仓详细商品选择") return rows.rows[0].reply;
+            testsupport::when_modal<platform::maker::PickerDialog>([](platform::maker::PickerDialog& dialog) {
+                QTest::keyClicks(dialog.list(), QStringLiteral("6901234567892"));
+                QTest::keyClick(dialog.list(), Qt::Key_Return);   // the scanner's Enter
+                EXPECT_TRUE(dialog.isVisible()) << "the scan chose nothing";
+                QTest::keyClick(dialog.list(), Qt::Key_Return);   // the cashier's
+            });
+            return platform::maker::ask_picker(QStringLiteral("分仓详细商品选择"), rows, {}, "", false);
+        }
+    } scanning;
+    platform::ui::PrompterScope scope(scanning);
+    scanning.answer_pick("1|" + stock.at("商品编号") + "||")
+        .answer_pick(stock.at("ID") + "|" + stock.at("条形码") + "|" + stock.at("规格") + "|");
+    enter("商品编码", stock.at("条形码"));
+
+    ASSERT_EQ(sale_grid().row_count(), 1);
+    EXPECT_EQ(sale_grid().cell(0, "商品编号"), stock.at("商品编号"));
+    EXPECT_EQ(text_of("商品编码"), "6901234567892");
+    EXPECT_EQ(window->focusWidget(), box("商品编码"));
 }
 
 TEST_F(MainWindowKeys, ExitEndsTheProgramAsAUserStop) {

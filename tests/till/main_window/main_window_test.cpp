@@ -11,6 +11,7 @@
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/main_window_look.h"
+#include "tests/support/view_probe.h"
 #include "till_folder.h"
 
 #include <QAction>
@@ -21,10 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -213,6 +214,24 @@ TEST_F(MainWindow, ShowsTheScreenAndReadsTheBoxesBack) {
     EXPECT_EQ(&control<ListView>("销售商品列表框1")->list(), &screen.销售商品列表框1);
 }
 
+// A total too wide for its label at the designed size is drawn smaller and
+// shows whole; a short one keeps the designed size.
+TEST_F(MainWindow, TotalsAreShownWhole) {
+    window->showNormal();
+    window->resize(1024, 768);
+    QApplication::processEvents();
+    auto* total = control<QLabel>("合计金额");
+    const int designed = total->font().pointSize();
+    for (const char* amount : {"9999999999999999.99", "123456789012.34", "12.00"}) {
+        SCOPED_TRACE(amount);
+        window->screen().合计金额 = amount;
+        window->showScreen();
+        EXPECT_EQ(total->text().toStdString(), amount);
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width());
+    }
+    EXPECT_EQ(total->font().pointSize(), designed);
+}
+
 TEST_F(MainWindow, PaintsItselfInTheWindowColour) {
     const QColor grey(96, 96, 96);
     EXPECT_EQ(window->screen().inface, 6316128);
@@ -358,11 +377,13 @@ TEST_F(MainWindow, LaysItselfOutOnEveryResize) {
     EXPECT_EQ(window->focusWidget(), control("商品编码"));
 }
 
-// Pictures of the window with two sale lines, for people to look at; the
-// test only makes sure that something was drawn.
+// The window with two sale lines as the cashier sees it: the grid shows the
+// lines, the totals and captions can be read on the window colour, and the
+// picture buttons' captions on their faces. A picture of it goes to
+// screenshots/ for people to look at.
 class MainWindowPicture : public MainWindow {
 protected:
-    void save_and_check(const std::string& base_name) {
+    void save_picture(const std::string& base_name) {
         const QImage picture = window->grab().toImage();
         ASSERT_FALSE(picture.isNull());
         const std::string folder = RETAIL_SCREENSHOT_DIR;
@@ -372,13 +393,13 @@ protected:
         const std::string partial = path + ".part.png";
         ASSERT_TRUE(picture.save(QString::fromStdString(partial), "PNG"));
         std::filesystem::rename(partial, path);
+    }
 
-        const QImage saved(QString::fromStdString(path));
-        ASSERT_EQ(saved.size(), window->size());
-        QSet<QRgb> colours;
-        for (int y = 0; y < saved.height(); y += 3)
-            for (int x = 0; x < saved.width(); x += 3) colours.insert(saved.pixel(x, y));
-        EXPECT_GT(colours.size(), 50) << path << " is nearly blank";
+    void expect_readable(const char* name) {
+        QWidget* shown = control(name);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible()) << name;
+        EXPECT_GE(testsupport::caption_contrast(shown, 1), testsupport::readable_contrast) << name;
     }
 };
 
@@ -405,7 +426,23 @@ TEST_F(MainWindowPicture, RendersAPicture) {
     window->showNormal();
     window->resize(1024, 768);
     QApplication::processEvents();
-    save_and_check("till_main_window");
+    save_picture("till_main_window");
+
+    auto* grid = control<ListView>("销售商品列表框1");
+    ASSERT_EQ(testsupport::shown_rows(grid), 2);
+    EXPECT_EQ(testsupport::shown_cell(grid, 0, "商品名称"), "农夫山泉矿泉水");
+    EXPECT_EQ(testsupport::shown_cell(grid, 1, "金额"), "12.00");
+    EXPECT_EQ(testsupport::shown_cell(grid, 1, "备注"), "促销");
+    const std::vector<std::string> columns = testsupport::shown_columns(grid);
+    for (const char* title : {"商品名称", "数量", "单价", "金额"})
+        EXPECT_NE(std::find(columns.begin(), columns.end(), title), columns.end()) << title;
+    EXPECT_EQ(std::find(columns.begin(), columns.end(), "商品编号"), columns.end());
+    for (const char* name : {"合计金额", "合计数量", "商品金额", "单据编号", "操作员", "超市名称标签1"})
+        expect_readable(name);
+    for (int number : {1, 18}) {
+        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast)
+            << number;
+    }
 
     // The same with every panel open: the buttons, the object data and
     // the member.
@@ -418,7 +455,11 @@ TEST_F(MainWindowPicture, RendersAPicture) {
     panel->resize(panel->width(), till::button_panel_open_height);
     window->layoutTillWindow();
     QApplication::processEvents();
-    save_and_check("till_main_window_panels");
+    save_picture("till_main_window_panels");
+    for (const char* name : {"前台会员标签1", "前台会员标签2"}) expect_readable(name);
+    for (int number = 2; number <= 13; ++number)
+        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast)
+            << number;
 }
 
 } // namespace

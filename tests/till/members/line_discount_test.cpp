@@ -4,6 +4,7 @@
 #include "till/checkout/line_discount.h"
 
 #include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
 #include "till/checkout/sale_screen.h"
 
 #include <gtest/gtest.h>
@@ -138,15 +139,22 @@ TEST(LineDiscount, LeavingABoxReformatsOnlyThatBox) {
     EXPECT_FALSE(form.quantity_changed);
 }
 
+// A changed quantity must be a quantity (finite, above 0, within the
+// column); one that is not leaves the whole line as it was and says why.
 TEST(LineDiscount, ApplyWritesTheQuantityOnlyWhenItWasChanged) {
     struct Case {
         const char* name;
         const char* typed_quantity;  // nullptr: not touched
         const char* quantity_after;
+        bool applied;
     };
-    for (const Case& c : {Case{"untouched keeps its digits", nullptr, "1.234"}, Case{"3", "3", "3.00"},
-                          Case{"rounded to two decimals", "2.345", "2.35"}, Case{"zero is written", "0", "0.00"}}) {
+    for (const Case& c : {Case{"untouched keeps its digits", nullptr, "1.234", true}, Case{"3", "3", "3.00", true},
+                          Case{"rounded to two decimals", "2.345", "2.35", true},
+                          Case{"zero is refused", "0", "1.234", false}, Case{"1e308 is refused", "1e308", "1.234", false},
+                          Case{"nan is refused", "nan", "1.234", false}}) {
         SCOPED_TRACE(c.name);
+        platform::ui::ScriptedPrompter prompts;
+        platform::ui::PrompterScope scope(prompts);
         platform::ui::ListModel grid = line("10.00", "0.00", "1.234");
         LineDiscountForm form = opened(grid);
         type(form, DiscountBox::Rate, "0.8");
@@ -156,12 +164,13 @@ TEST(LineDiscount, ApplyWritesTheQuantityOnlyWhenItWasChanged) {
             till::line_discount_box_focused(form, DiscountBox::Quantity);
             till::line_discount_box_left(form, DiscountBox::Quantity);
         }
-        till::apply_line_discount(form, grid);
+        EXPECT_EQ(till::apply_line_discount(form, grid), c.applied);
         EXPECT_EQ(grid.cell(0, "单价"), "10.00");
-        EXPECT_EQ(grid.cell(0, "折扣"), "-2.00");
+        EXPECT_EQ(grid.cell(0, "折扣"), c.applied ? "-2.00" : "0.00");
         EXPECT_EQ(grid.cell(0, "数量"), c.quantity_after);
         EXPECT_EQ(grid.cell(0, "金额"), "keep");  // the line edit recomputes it afterwards
         EXPECT_EQ(form.修改折扣标签8, "1.234");  // the opening quantity stays in view
+        EXPECT_EQ(prompts.messages().size(), c.applied ? 0u : 1u);
     }
 }
 

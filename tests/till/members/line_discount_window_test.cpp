@@ -5,6 +5,7 @@
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/view_probe.h"
 #include "till/checkout/line_edits.h"
 #include "till_fixture.h"
 
@@ -83,6 +84,27 @@ TEST_F(LineDiscountWindowTest, ShowsTheLineInItsNamedControls) {
     EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("临时绘制画板")), nullptr);
     EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("修改折扣外形框1")), nullptr);
     EXPECT_EQ(window.form().discount_window_loading, 0);
+}
+
+// On the till's default dark grey, the captions of the labels and of the
+// two buttons can be read.
+TEST_F(LineDiscountWindowTest, CaptionsCanBeRead) {
+    screen.inface = till::default_inface_colour;
+    bool driven = false;
+    testsupport::when_modal<LineDiscountWindow>([&](LineDiscountWindow& window) {
+        driven = true;
+        window.activateWindow();
+        QApplication::processEvents();
+        for (QWidget* shown : std::initializer_list<QWidget*>{window.nameLabel(), window.openingQuantityLabel()})
+            EXPECT_GE(testsupport::caption_contrast(shown, 1), testsupport::readable_contrast)
+                << shown->objectName().toStdString();
+        for (QWidget* button : std::initializer_list<QWidget*>{window.applyButton(), window.cancelButton()})
+            EXPECT_GE(testsupport::caption_contrast(button), testsupport::readable_contrast)
+                << button->objectName().toStdString();
+        window.cancelButton()->click();
+    });
+    till::edit_sale_line(screen, db, nullptr);
+    ASSERT_TRUE(driven);
 }
 
 TEST_F(LineDiscountWindowTest, KeysEditTheLineAndEnterApplies) {

@@ -140,7 +140,8 @@ TEST_F(LineEditsTest, RecordEditorEditNeedsTheSupervisorAndLocksTheGoodsNumber) 
     EXPECT_EQ(screen.合计数量, "6.00");
 }
 
-TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
+// The quantity box is the cashier's own path: no supervisor is asked.
+TEST_F(LineEditsTest, QuantityBoxChangesTheLineWithoutTheSupervisor) {
     struct Case {
         const char* name;
         std::string box;
@@ -149,9 +150,15 @@ TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
         const char* amount;
     };
     const std::vector<Case> cases = {
-        {"refused", "3", std::string("nope"), "2", "18.00"},
         {"empty box", "", std::nullopt, "2", "18.00"},
-        {"authorised", "3", std::string(supervisor_password), "3", "27.00"},
+        {"typed", "3", std::nullopt, "3", "27.00"},
+        {"zero", "0", std::nullopt, "3", "27.00"},
+        {"letters", "abc", std::nullopt, "3", "27.00"},
+        {"nan", "nan", std::nullopt, "3", "27.00"},
+        {"inf", "inf", std::nullopt, "3", "27.00"},
+        {"exponent", "1e308", std::nullopt, "3", "27.00"},
+        {"negative", "-2", std::nullopt, "3", "27.00"},
+        {"beyond the column", "10000000000000", std::nullopt, "3", "27.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +167,11 @@ TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
         screen.focus.clear();
         if (c.typed) prompts.answer_text(*c.typed);
         till::enter_line_quantity(screen, db);
-        EXPECT_EQ(prompts.shown().size(), c.typed ? 1u : 0u);
+        const bool refused = !c.box.empty() && c.box != "3";
+        ASSERT_EQ(prompts.shown().size(), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(prompts.shown()[0].text, till::quantity_refused);
+        }
         EXPECT_EQ(cell(screen, 0, "数量"), c.quantity);
         EXPECT_EQ(cell(screen, 0, "金额"), c.amount);
         EXPECT_EQ(screen.商品数量, "1");
@@ -168,6 +179,73 @@ TEST_F(LineEditsTest, QuantityBoxChangesTheLineOnlyWithTheSupervisor) {
     }
     EXPECT_EQ(screen.合计金额, "33.50");
     EXPECT_EQ(screen.合计数量, "4.00");
+}
+
+TEST(QuantityText, OnlyAFinitePositiveQuantityTheColumnHoldsIsRead) {
+    struct Case {
+        const char* text;
+        std::optional<double> read;
+    };
+    const Case cases[] = {
+        {"3", 3.0},           {" 2.5 ", 2.5},     {".5", 0.5},        {"0.00001", 0.00001},
+        {"9999999999999.99999", till::largest_quantity},
+        {"0", std::nullopt},  {"0.000004", std::nullopt},  {"", std::nullopt},   {"abc", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e308", std::nullopt}, {"-1", std::nullopt},
+        {"1.2.3", std::nullopt}, {"10000000000000", std::nullopt}, {"+1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> read = till::read_quantity(c.text);
+        ASSERT_EQ(read.has_value(), c.read.has_value());
+        if (read) {
+            EXPECT_DOUBLE_EQ(*read, *c.read);
+        }
+    }
+}
+
+TEST_F(LineEditsTest, TheRecordEditorsQuantityAndNoteFollowTheSameRules) {
+    prompts.answer_text(supervisor_password);
+    till::edit_sale_line_record(screen, db, [](ListModel& grid, std::optional<int>) {
+        grid.set_cell(grid.current_row(), "数量", "1e308");
+        grid.set_cell(grid.current_row(), "单价", "99.00");
+    });
+    EXPECT_EQ(cell(screen, 0, "数量"), "2");
+    EXPECT_EQ(cell(screen, 0, "单价"), "10.00") << "the whole row went back";
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, till::quantity_refused);
+    EXPECT_EQ(screen.合计金额, "24.50");
+}
+
+TEST_F(LineEditsTest, ANoteTheColumnCannotHoldIsRefused) {
+    std::string longest;
+    for (int i = 0; i < 200; ++i) longest += "备";
+    struct Case {
+        const char* name;
+        std::string typed;
+        bool kept;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"200 characters", longest, true, ""},
+        {"201 characters", longest + "x", false, "商品备注不能超过200个字符！"},
+        {"not UTF-8", std::string("ab\xff\xfe"), false, "商品备注含有无效字符，请重新输入！"},
+        {"a control character", std::string("a\x01") + "b", false, "商品备注含有无效字符，请重新输入！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        screen.销售商品列表框1.set_cell(0, "备注", "原备注");
+        prompts.answer_text(c.typed);
+        till::edit_line_note(screen);
+        EXPECT_EQ(cell(screen, 0, "备注"), c.kept ? c.typed : std::string("原备注"));
+        const auto messages = prompts.messages();
+        if (c.kept) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.message);
+        }
+    }
 }
 
 TEST_F(LineEditsTest, LineNote) {

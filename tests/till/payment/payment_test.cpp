@@ -393,6 +393,23 @@ TEST_F(PaymentCheckTest, WhatOkWritesForEachMethod) {
     }
 }
 
+// The remark goes into the checkout's 备注 (200 characters): a longer one
+// is refused before anything is stored, the same on every engine.
+TEST_F(PaymentCheckTest, ARemarkTheColumnCannotHoldIsRefusedAtOk) {
+    PaymentState state = due("100.00");
+    PaymentForm form = opened(state);
+    type(form, state, PaymentBox::Tendered, "100");
+    form.box(PaymentBox::Remark) = std::string(201, 'x');
+    EXPECT_EQ(till::confirm_payment(form, state, db), PaymentCheck::BadRemark);
+    EXPECT_EQ(state.payment_confirmed, 0);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text, "付款备注不能超过200个字符！");
+
+    form.box(PaymentBox::Remark) = std::string(200, 'x');
+    EXPECT_EQ(till::confirm_payment(form, state, db), PaymentCheck::Confirmed);
+    EXPECT_EQ(state.sale_remark, std::string(200, 'x'));
+}
+
 TEST_F(PaymentCheckTest, ARefusedOkCopiesTheBoxesButConfirmsNothing) {
     PaymentState state = due("100.00");
     PaymentForm form = opened(state);

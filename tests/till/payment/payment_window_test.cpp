@@ -8,6 +8,7 @@
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/view_probe.h"
 #include "till/checkout/ui/payment_info_popup.h"
 #include "till/checkout/ui/rounding_window.h"
 
@@ -121,6 +122,52 @@ TEST_F(PaymentWindowTest, OpensWithItsNamedControlsInTheCashLayout) {
     set_receipt_setting("1");
     PaymentWindow unticked(screen);
     EXPECT_FALSE(unticked.receiptBox()->isChecked());
+}
+
+// What the cashier sees in the payment window, the rounding window over it
+// and the popup after it: captions and amounts that stand out from the
+// window colour and the button faces, on the till's default dark grey.
+TEST_F(PaymentWindowTest, CaptionsAndAmountsCanBeRead) {
+    screen.inface = till::default_inface_colour;
+    const auto readable = [](QWidget* widget, int border = 1) {
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        EXPECT_GE(testsupport::caption_contrast(widget, border), testsupport::readable_contrast)
+            << widget->objectName().toStdString();
+    };
+    bool driven = false;
+    testsupport::when_modal<PaymentWindow>([&](PaymentWindow& payment) {
+        driven = true;
+        settle(payment);
+        readable(payment.amountDueLabel());
+        readable(payment.changeLabel());
+        for (auto* button : {payment.roundingButton(), payment.okButton(), payment.closeWindowButton()})
+            readable(button, 4);
+        readable(payment.titleLabel());
+        testsupport::when_modal<RoundingWindow>([&](RoundingWindow& rounding) {
+            settle(rounding);
+            readable(rounding.beforeLabel());
+            readable(rounding.okButton(), 4);
+            readable(rounding.cancelButton(), 4);
+            press(rounding.roundingBox(), Qt::Key_Escape);
+        });
+        press(payment.box(PaymentBox::Tendered), Qt::Key_F6);
+        // Enter is the window's default: it confirms.
+        settle(payment);
+        payment.box(PaymentBox::Tendered)->setFocus();
+        payment.box(PaymentBox::Tendered)->selectAll();
+        type("120");
+        press(payment.box(PaymentBox::Tendered), Qt::Key_Return);
+    });
+    EXPECT_EQ(till::open_payment_window(screen, nullptr), 1);
+    ASSERT_TRUE(driven);
+
+    till::PaymentInfoPopup* popup = till::show_payment_info_popup(screen.payment, screen.inface, nullptr);
+    QApplication::processEvents();
+    for (const char* name : {"付款信息标签1", "付款信息标签3", "付款信息标签5"})
+        readable(popup->findChild<QLabel*>(QString::fromUtf8(name)));
+    EXPECT_EQ(popup->findChild<QLabel*>(QStringLiteral("付款信息标签5"))->text(), QStringLiteral("￥20.00"));
+    till::close_payment_info_popup();
 }
 
 TEST_F(PaymentWindowTest, CashWithChangeConfirmedByEnter) {

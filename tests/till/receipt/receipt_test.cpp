@@ -430,7 +430,7 @@ TEST_F(ReceiptTest, AReprintOfAReturnedSaleIsRefused) {
     }
 }
 
-TEST_F(ReceiptTest, NothingChosenOrNotSettledPrintsNothing) {
+TEST_F(ReceiptTest, NothingChosenOrNotSettledPrintsNothingAndARefusalIsTold) {
     till::SaleScreen parked_screen = sale(two_lines());
     const till::PostingResult parked = post(parked_screen, "现金", {{"现金", "14"}}, till::park_mode);
     const struct {
@@ -448,11 +448,34 @@ TEST_F(ReceiptTest, NothingChosenOrNotSettledPrintsNothing) {
         till::SaleScreen screen;
         Chooser choose{c.reply};
         RecordingDevices devices;
+        prompts.clear();
         EXPECT_EQ(till::reprint_checkout_receipt(screen, db, devices, chooser(choose)), c.outcome);
         EXPECT_TRUE(devices.calls.empty());
-        EXPECT_TRUE(prompts.messages().empty());
+        // A refused reprint says so; nothing chosen says nothing.
+        if (c.outcome == till::ReprintOutcome::not_settled) {
+            ASSERT_EQ(prompts.messages().size(), 1u);
+            EXPECT_EQ(prompts.messages()[0].text, till::reprint_refused);
+        } else {
+            EXPECT_TRUE(prompts.messages().empty());
+        }
         EXPECT_EQ(screen.focus, "商品编码");
     }
+}
+
+TEST_F(ReceiptTest, AReceiptThatCannotBePrintedIsToldToTheCashier) {
+    testsupport::qt_app();
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.set("PDF:/proc/no-such-folder/receipt.pdf");
+    platform::print::TextDocument receipt;
+    receipt.lines = {"x"};
+    till::receipt_printer().print_receipt(receipt);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].text.rfind(till::receipt_print_failed, 0), 0u) << prompts.messages()[0].text;
+
+    prompts.clear();
+    printer.set("PDF:" + test_db.folder() + "/fine.pdf");
+    till::receipt_printer().print_receipt(receipt);
+    EXPECT_TRUE(prompts.messages().empty());
 }
 
 TEST_F(ReceiptTest, TheTillsPrinterWritesPdfsForASaleAndAReprint) {

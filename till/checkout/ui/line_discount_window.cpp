@@ -99,7 +99,11 @@ LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface
 void LineDiscountWindow::apply() {
     // The box being typed in is read as it stands.
     for (std::size_t i = 0; i < boxes_.size(); ++i) form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
-    apply_line_discount(form_, grid_);
+    if (!apply_line_discount(form_, grid_)) {
+        box(DiscountBox::Quantity)->setFocus();
+        box(DiscountBox::Quantity)->selectAll();
+        return;
+    }
     accept();
 }
 

@@ -26,7 +26,9 @@
 #include "till/posting/posting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -209,6 +211,21 @@ void set_background(QWidget* widget, const QColor& colour, const QColor& text) {
     palette.setColor(QPalette::WindowText, text);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// A total too wide for its label at the designed size is drawn smaller, so
+// that it shows whole, never cut.
+void fit_text(QLabel* shown) {
+    QVariant designed = shown->property("designedFont");
+    if (!designed.isValid()) {
+        shown->setProperty("designedFont", shown->font());
+        designed = shown->property("designedFont");
+    }
+    QFont font = designed.value<QFont>();
+    const int room = shown->contentsRect().width() - 2;
+    while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(shown->text()) > room)
+        font.setPointSize(font.pointSize() - 1);
+    if (font != shown->font()) shown->setFont(font);
 }
 
 // The logo of the title strip: a till drawn in the window's text colour.
@@ -426,6 +443,8 @@ void MainTillWindow::showScreen() {
     }
     for (const Bound& bound : bound_labels)
         findChild<QLabel*>(QString::fromUtf8(bound.name))->setText(QString::fromStdString(screen_.*bound.text));
+    for (const char* total : {"合计金额", "合计数量", "商品金额", "销售折扣金额"})
+        fit_text(findChild<QLabel*>(QString::fromUtf8(total)));
     setWindowTitle(QString::fromStdString(screen_.caption));
     findChild<QWidget*>(QStringLiteral("会员信息外形框"))->setVisible(screen_.member_panel_visible);
     const common::DateTime& date = screen_.销售日期框1;
@@ -715,6 +734,13 @@ bool MainTillWindow::eventFilter(QObject* watched, QEvent* event) {
 
     const auto source = static_cast<KeySource>(source_property.toInt());
     auto* key_event = static_cast<QKeyEvent*>(event);
+    // Esc ends the till at once, so only an Esc pressed in this window
+    // counts: not one that arrives while a dialog, picker or popup is open
+    // over it, nor the repeats of an Esc held down to close one.
+    if (key_event->key() == Qt::Key_Escape &&
+        (key_event->isAutoRepeat() || QApplication::activeModalWidget() != nullptr ||
+         QApplication::activePopupWidget() != nullptr))
+        return true;
     if (!keyDown(source, virtual_key_of(*key_event), modifier_of(*key_event))) return true;
     if ((source == KeySource::goods_code || source == KeySource::quantity_box) && !key_event->text().isEmpty())
         characterTyped();

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 
@@ -164,7 +165,12 @@ void paint_skin(PictureButton& button, DrawingBoard& board, const QString& capti
     skin.face = face;
     skin.caption = caption;
     skin.background = board.background();
-    skin.text = board.textColour();
+    // The caption sits on the light face, not on the window colour: a board
+    // whose text colour would vanish on the face gets one that shows.
+    const QImage& stored = stored_face(face, false);
+    const QColor face_colour = stored.pixelColor(stored.width() / 2, stored.height() / 2);
+    skin.text = contrast_ratio(board.textColour(), face_colour) >= readable_contrast ? board.textColour()
+                                                                                     : text_colour_on(face_colour);
     skin.font = board.font();
     skin.transparent_colour = transparent_colour;
     skin.transparent = transparent;
@@ -223,6 +229,19 @@ QColor text_colour_on(const QColor& background)
 {
     const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
     return luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+double contrast_ratio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QImage button_face(ButtonFace face, bool hover)

@@ -36,6 +36,10 @@ int windows_rgb(const QColor& colour);
 // The text colour that reads on a background: white on dark colours, black
 // on light ones.
 QColor text_colour_on(const QColor& background);
+// The contrast of two colours as people read text (1 for the same colour,
+// 21 for black on white); captions need at least readable_contrast.
+double contrast_ratio(const QColor& a, const QColor& b);
+inline constexpr double readable_contrast = 3.0;
 
 // The face bitmaps: narrow 33 x 22 (hover 33 x 23), wide 106 x 22 (hover
 // 106 x 23); a #003C73 border whose four corner pixels are pure red.

@@ -215,6 +215,9 @@ void PaymentWindow::confirm() {
     case PaymentCheck::CardShortfall:
         if (focused >= 0) focusBox(static_cast<PaymentBox>(focused));
         return;
+    case PaymentCheck::BadRemark:
+        focusBox(PaymentBox::Remark);
+        return;
     }
 }
 

@@ -3,9 +3,14 @@
 // printer, and the drawer step to the till's drawer command.
 #pragma once
 
+#include <string>
+
 #include "till/checkout/receipt.h"
 
 namespace till {
+
+// Told to the cashier when a receipt or form could not be printed.
+extern const std::string receipt_print_failed;
 
 class QtReceiptDevices : public ReceiptDevices {
 public:
