@@ -97,16 +97,13 @@ struct DocumentQuery {
     std::string warehouse;   // the warehouse combo's text; empty: every warehouse
 };
 
-// The settled sales documents of the form in the header table: date
-// column within the range, [状态]='已结帐', [结帐类型]='销售商品', the
-// keyword in any listed column that does not look numeric or like a date
-// (the key column when none qualifies), and [分仓] = the warehouse when
-// one is given.
-std::string document_list_statement(platform::db::Database& db, const DocumentForm& form,
-                                    const platform::ui::ListModel& list, const DocumentQuery& query);
-
-// Fills the list (its columns as set) with the documents: row numbers in
-// column 0, each row's item the record's [ID]. Returns the rows shown.
+// Fills the list (its columns as set) with the settled sales documents of
+// the form through the configured-list engine (common/list_query.h): date
+// column within the range, [状态]='已结帐' (or [分仓] = the warehouse when
+// one is given, with [状态] then in the extra condition),
+// [结帐类型]='销售商品', the keyword in the listed text columns and, when
+// they hold nothing, in the line table. Row numbers in column 0, each row's
+// item the record's [ID]. Returns the rows shown.
 int load_document_list(platform::db::Database& db, platform::ui::ListModel& list, const std::string& form_name,
                        const DocumentQuery& query);
 

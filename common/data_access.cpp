@@ -157,6 +157,14 @@ double db_sum_as(Database& db, const std::string& table, const std::string& colu
     return sum;
 }
 
+std::string db_read_field_sql(Database& db, const std::string& statement, const std::string& field) {
+    platform::db::RecordSet records = run_query(db, statement);
+    records.first();
+    std::string value = records.text(field);
+    records.close();
+    return value;
+}
+
 bool recordset_has_rows(const platform::db::RecordSet& records) { return !(records.at_end() && records.at_start()); }
 
 // ---- table dictionary ----------------------------------------------------------

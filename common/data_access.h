@@ -55,6 +55,10 @@ double db_sum(Database& db, const std::string& table, const std::string& column,
 // "select sum([column]) as [alias] from table[ where ...]", read by alias.
 double db_sum_as(Database& db, const std::string& table, const std::string& column, const std::string& alias,
                  const std::optional<std::string>& where_clause = std::nullopt);
+// Runs the statement and reads the named field of its first record as text;
+// no record or NULL reads "". The statement is built by the caller with
+// sql_eq and friends.
+std::string db_read_field_sql(Database& db, const std::string& statement, const std::string& field);
 bool recordset_has_rows(const platform::db::RecordSet& records);
 
 // The statement the last helper above or below ran, in the system's own

@@ -285,6 +285,45 @@ public:
         return columns;
     }
 
+    // Column names of a table in the table's own order (ORDINAL_POSITION),
+    // from the ODBC catalogue. Empty for an unknown table. The last error
+    // is left as it was.
+    std::vector<std::string> read_column_names(std::string_view table) {
+        std::vector<std::pair<long long, std::string>> found;
+        std::string saved = error;
+        RecordSet rows;
+        StatementHandle st;
+        std::string name(table);
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
+            SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
+            fetch_all(st.handle, rows)) {
+            // The name is a search pattern ("_" matches any character), and
+            // a server may hold the table in several schemas: only rows of
+            // the table itself, in the first schema that has it, count.
+            std::string owner;
+            bool have_owner = false;
+            for (bool more = rows.first(); more; more = rows.next()) {
+                if (rows.text(3) != table) continue;
+                const std::string this_owner = rows.text(1) + "\x1f" + rows.text(2);
+                if (!have_owner) {
+                    owner = this_owner;
+                    have_owner = true;
+                }
+                if (this_owner != owner) continue;
+                const long long position = rows.field_count() >= 17 ? text::to_integer(rows.text(17)) : 0;
+                found.emplace_back(position, rows.text(4));
+            }
+        }
+        error = std::move(saved);
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> names;
+        names.reserve(found.size());
+        for (auto& column : found) names.push_back(std::move(column.second));
+        return names;
+    }
+
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
@@ -440,6 +479,11 @@ bool Database::column_is_text(std::string_view table, std::string_view column) {
     }
     auto found = known->second.find(lower_ascii(column));
     return found == known->second.end() || found->second;
+}
+
+std::vector<std::string> Database::column_names(std::string_view table) {
+    if (!connection_ || !connection_->connected) return {};
+    return connection_->read_column_names(table);
 }
 
 std::string Database::value_literal(std::string_view table, std::string_view column, std::string_view value) {

@@ -167,6 +167,9 @@ public:
     // from the driver's catalogue once per table and cached on the
     // connection. Unknown tables or columns count as text.
     bool column_is_text(std::string_view table, std::string_view column);
+    // The column names of a table in the table's own order, read from the
+    // driver's catalogue (SQLColumns); empty for an unknown table.
+    std::vector<std::string> column_names(std::string_view table);
     // sql_literal, except that an empty value for a non-text column becomes
     // NULL (an empty DECIMAL, DATE or INTEGER cannot be stored as '').
     std::string value_literal(std::string_view table, std::string_view column, std::string_view value);

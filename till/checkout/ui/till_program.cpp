@@ -3,6 +3,7 @@
 #include "common/program.h"
 #include "common/ui/goods_pick_list.h"
 #include "platform/maker/maker_pickers.h"
+#include "till/admin/ui/admin_windows.h"
 #include "till/checkout/goods_entry.h"
 #include "till/checkout/ui/main_till_window.h"
 
@@ -13,6 +14,8 @@ int start_till(const std::function<int()>& run_event_loop) {
     // members and the object boxes of the main window.
     platform::maker::register_maker_pickers();
     set_goods_pick_list(common::pick_goods_from_list);
+    // The administration windows behind their keys.
+    install_admin_windows();
 
     common::ProgramStart start;
     start.run_initialisers = common::run_till_initialisers;

@@ -1,0 +1,206 @@
+// The shift hand-over: the totals, the ledger carry with its running
+// balance, one transaction per checkout, and the hand-over itself.
+#include "admin_fixture.h"
+
+#include "platform/text/text.h"
+#include "tests/support/write_faults.h"
+#include "till/admin/hand_over.h"
+#include "till/admin/hand_over_shift.h"
+#include "till/admin/restart.h"
+#include "till/checkout/receipt.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using admin_test::AdminHome;
+
+class HandOver : public AdminHome {
+protected:
+    void SetUp() override {
+        AdminHome::SetUp();
+        if (HasFatalFailure()) return;
+        // Earlier ledger rows of customer C1: balance 70.
+        ledger("C1", "100", "30");
+        // A sale of C1: receivable 50, two receipts entered out of date order.
+        checkout("JZ1", "销售商品", "C1");
+        insert("客户结帐_skxm", {{"客户结帐单编号", "JZ1"}, {"应收款项", "销售货款"}, {"应收金额", "50"}, {"摘要", "a"}});
+        insert("客户结帐_sk", {{"客户结帐单编号", "JZ1"}, {"收款日期", "2026-12-02"}, {"收款金额", "12.50"},
+                               {"收付方式", "现金"}, {"摘要", "b"}});
+        insert("客户结帐_sk", {{"客户结帐单编号", "JZ1"}, {"收款日期", "2026-12-01"}, {"收款金额", "20"},
+                               {"收付方式", "储值卡"}, {"摘要", "c"}});
+        // A return of C2: payable 8, paid 8.
+        checkout("JZ2", "销售退货", "C2");
+        insert("客户结帐_tkxm", {{"客户结帐单编号", "JZ2"}, {"应付款项", "退货货款"}, {"应付金额", "8"}});
+        insert("客户结帐_tk", {{"客户结帐单编号", "JZ2"}, {"付款日期", "2026-12-01"}, {"付款金额", "8"},
+                               {"收付方式", "现金"}});
+        // Another kind: carried, in no total.
+        checkout("JZ3", "预收款", "C2");
+        insert("客户结帐_sk", {{"客户结帐单编号", "JZ3"}, {"收款日期", "2026-12-01"}, {"收款金额", "100"},
+                               {"收付方式", "现金"}});
+        // Not the cashier's, and not settled: never carried.
+        checkout("JZ4", "销售商品", "C1", "2026-12-01", "10:00:00", "别人");
+        insert("客户结帐_sk", {{"客户结帐单编号", "JZ4"}, {"收款日期", "2026-12-01"}, {"收款金额", "7"},
+                               {"收付方式", "现金"}});
+        checkout("JZ5", "销售商品", "C1", "2026-12-01", "10:00:00", db::cashier_login, "待结帐");
+    }
+
+    void ledger(const std::string& customer, const std::string& receivable, const std::string& received) {
+        insert("jcb_sk", {{"客户编号", customer}, {"应收帐款", receivable}, {"实收帐款", received},
+                          {"应付帐款", "0"}, {"实付帐款", "0"}});
+    }
+
+    struct LedgerRow {
+        std::string number, date, kind, previous, receivable, received, payable, paid, balance, note;
+    };
+    std::vector<LedgerRow> ledger_rows() {
+        std::vector<LedgerRow> rows;
+        platform::db::RecordSet r = db().query("select * from jcb_sk where [结帐单编号]<>'' order by [ID]");
+        const auto n = [&](const char* c) { return platform::text::number_text(r.number(c)); };
+        for (r.first(); !r.at_end(); r.next())
+            rows.push_back({r.text("结帐单编号"), r.text("结帐日期").substr(0, 10), r.text("结帐类型"), n("上期余款"),
+                            n("应收帐款"), n("实收帐款"), n("应付帐款"), n("实付帐款"), n("结存余款"), r.text("摘要")});
+        return rows;
+    }
+};
+
+TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
+    const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
+    EXPECT_DOUBLE_EQ(totals.销售金额, 32.5);
+    EXPECT_DOUBLE_EQ(totals.现金金额, 12.5);
+    EXPECT_DOUBLE_EQ(totals.储值卡额, 20);
+    EXPECT_DOUBLE_EQ(totals.代金券额, 0);
+    EXPECT_DOUBLE_EQ(totals.退货金额, 8);
+    EXPECT_DOUBLE_EQ(totals.已出款额, 8);
+    EXPECT_DOUBLE_EQ(totals.应出款额, 8);
+    EXPECT_DOUBLE_EQ(totals.入款金额, 24.5);
+    EXPECT_EQ(till::hand_over_text(totals, "收银员", {2026, 12, 1, 9, 5, 3}),
+              "操作员(收银员)：收银员\r\n现金金额: 12.50元\r\n退货金额: 8.00元\r\n储值卡额: 20.00元\r\n"
+              "入款金额: 24.50元\r\n代金券额: 0.00元\r\n已出款额: 8.00元\r\n销售金额: 32.50元\r\n"
+              "应出款额: 8.00元\r\n当班时间: 2026-12-1 09:05:03");
+}
+
+TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
+    // An empty mark counts as not carried.
+    ASSERT_TRUE(db().execute("update [客户结帐] set [结存状态]='' where [客户结帐单编号]='JZ3'"));
+    const till::CarryResult carried = till::carry_forward_shift(db());
+    EXPECT_EQ(carried.checkouts, 3);
+    EXPECT_EQ(carried.failed, 0);
+    EXPECT_EQ(carried.ledger_rows, 6);
+    const std::vector<LedgerRow> rows = ledger_rows();
+    ASSERT_EQ(rows.size(), 6u);
+    // C1 starts at 70: +50 receivable, -20 (12-01), -12.5 (12-02).
+    EXPECT_EQ(rows[0].number, "JZ1");
+    EXPECT_EQ(rows[0].kind, "销售货款");
+    EXPECT_EQ(rows[0].previous, "70");
+    EXPECT_EQ(rows[0].receivable, "50");
+    EXPECT_EQ(rows[0].balance, "120");
+    EXPECT_EQ(rows[0].note, "a");
+    EXPECT_EQ(rows[1].date, "2026-12-01");
+    EXPECT_EQ(rows[1].kind, "销售商品");
+    EXPECT_EQ(rows[1].previous, "120");
+    EXPECT_EQ(rows[1].received, "20");
+    EXPECT_EQ(rows[1].balance, "100");
+    EXPECT_EQ(rows[2].date, "2026-12-02");
+    EXPECT_EQ(rows[2].received, "12.5");
+    EXPECT_EQ(rows[2].balance, "87.5");
+    // C2 starts at 0: payable -8, paid +8, then the other kind's receipt.
+    EXPECT_EQ(rows[3].kind, "退货货款");
+    EXPECT_EQ(rows[3].payable, "8");
+    EXPECT_EQ(rows[3].balance, "-8");
+    EXPECT_EQ(rows[4].paid, "8");
+    EXPECT_EQ(rows[4].previous, "-8");
+    EXPECT_EQ(rows[4].balance, "0");
+    EXPECT_EQ(rows[5].number, "JZ3");
+    EXPECT_EQ(rows[5].balance, "-100");
+
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ1'"), "已结存");
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ4'"), "未结存");
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ5'"), "未结存");
+    EXPECT_EQ(field("客户结帐_sk", "结转状态", "[客户结帐单编号]='JZ4'"), "");
+    EXPECT_EQ(common::db_count(db(), "客户结帐_sk", std::string("[结转状态]='已结转'")), "3");
+
+    // A second hand-over finds nothing to carry, and the totals are 0.
+    const till::CarryResult again = till::carry_forward_shift(db());
+    EXPECT_EQ(again.checkouts, 0);
+    EXPECT_EQ(again.ledger_rows, 0);
+    EXPECT_EQ(ledger_rows().size(), 6u);
+    EXPECT_DOUBLE_EQ(till::read_shift_totals(db(), db::cashier_login).销售金额, 0);
+}
+
+TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
+    ASSERT_TRUE(testsupport::install_write_faults(db(), {"jcb_sk"})) << db().last_error();
+    // The second ledger row of a transaction fails (the count goes back
+    // with each rollback): JZ1 and JZ2 fail, JZ3 with its one row goes in.
+    ASSERT_TRUE(testsupport::fail_write_at(db(), 2)) << db().last_error();
+    const till::CarryResult carried = till::carry_forward_shift(db());
+    EXPECT_EQ(carried.failed, 2);
+    EXPECT_EQ(carried.checkouts, 1);
+    for (const char* number : {"JZ1", "JZ2"}) {
+        SCOPED_TRACE(number);
+        const std::string where = std::string("[客户结帐单编号]='") + number + "'";
+        EXPECT_EQ(field("客户结帐", "结存状态", where), "未结存");
+        EXPECT_EQ(common::db_count(db(), "jcb_sk", "[结帐单编号]='" + std::string(number) + "'"), "0");
+    }
+    EXPECT_EQ(common::db_count(db(), "客户结帐_skxm", std::string("[结转状态]='已结转'")), "0");
+    EXPECT_EQ(common::db_count(db(), "客户结帐_sk", std::string("[结转状态]='已结转'")), "1");
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ3'"), "已结存");
+
+    // The next hand-over carries what was left, and only that.
+    ASSERT_TRUE(testsupport::fail_write_at(db(), 0));
+    const till::CarryResult next = till::carry_forward_shift(db());
+    EXPECT_EQ(next.checkouts, 2);
+    EXPECT_EQ(next.ledger_rows, 5);
+    EXPECT_EQ(ledger_rows().size(), 6u);
+    EXPECT_EQ(ledger_rows()[1].previous, "70");
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ1'"), "已结存");
+}
+
+class RecordingPrinter : public till::ReceiptDevices {
+public:
+    void print_receipt(const platform::print::TextDocument& receipt) override { printed.push_back(receipt); }
+    void print_form(const std::string&, const std::string&, const std::string&) override {}
+    std::vector<platform::print::TextDocument> printed;
+};
+
+TEST_F(HandOver, OkCarriesPrintsRestartsByTheAbsolutePathAndEnds) {
+    till::load_receipt_settings(db());
+    till::SaleScreen screen;
+    screen.operator_number = "0001";
+    screen.till_number = "3";
+    RecordingPrinter printer;
+    std::vector<std::string> started;
+    till::set_program_starter([&](const std::string& path) {
+        started.push_back(path);
+        return true;
+    });
+
+    prompter_.answer_cancel();
+    till::hand_over_shift(screen, db(), printer);
+    EXPECT_EQ(prompter_.shown().back().caption, "交班小票");
+    EXPECT_TRUE(ledger_rows().empty());
+    EXPECT_TRUE(started.empty());
+
+    prompter_.answer_ok();
+    try {
+        till::hand_over_shift(screen, db(), printer);
+        ADD_FAILURE() << "the hand-over returned";
+    } catch (const platform::ui::ProgramEnded& ended) {
+        EXPECT_EQ(ended.code, 0);
+    }
+    till::set_program_starter({});
+    EXPECT_EQ(ledger_rows().size(), 6u);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].front(), '/');
+    ASSERT_EQ(printer.printed.size(), 1u);
+    const platform::print::TextDocument& slip = printer.printed[0];
+    EXPECT_EQ(slip.document_name, "打印 - 0001 - 交班小票");
+    EXPECT_EQ(slip.lines[0], "0001 - 交班小票");
+    EXPECT_EQ(slip.lines[2], "收银机: 3" + std::string(11, ' ') + "收银员: 0001");
+    EXPECT_EQ(slip.lines[3], std::string(32, '-'));
+    EXPECT_EQ(slip.lines[4], "操作员(收银员)：收银员");
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "till/admin/hand_over.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "till/checkout/receipt.h"
+
+#include <functional>
+#include <vector>
+
+namespace till {
+
+namespace {
+
+using platform::db::RecordSet;
+using platform::text::money_text;
+using platform::text::number_text;
+using platform::text::to_number;
+
+// Not carried: anything but the mark, NULL and '' included.
+std::string not_marked(Database& db, const std::string& qualified_column, const std::string& mark) {
+    return "(" + qualified_column + " is null or " + qualified_column + "<>" + db.literal(mark) + ")";
+}
+
+// The operator's settled, not carried checkouts of one kind, joined to one
+// of their money tables; the sum of `amount` there.
+double shift_sum(Database& db, const std::string& table, const std::string& login, const std::string& kind,
+                 const std::string& suffix, const std::string& amount, const std::string& method = {}) {
+    const std::string t = common::sql_table(table);
+    const std::string m = common::sql_table(table + suffix);
+    std::string statement = "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " + t +
+                            "." + common::sql_eq(db, "状态", "已结帐") + " and " + t + "." +
+                            common::sql_eq(db, "结帐类型", kind) + " and " + not_marked(db, t + ".[结存状态]", "已结存") +
+                            " and " + t + "." + common::sql_eq(db, "操作员", login) + " and " + m +
+                            ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
+    if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
+    return to_number(money_text(to_number(common::db_read_field_sql(db, statement, "total"))));
+}
+
+// The transactions of the hand-over, in one place: `work` runs inside one;
+// true when it succeeded and was committed, else everything it wrote is
+// rolled back.
+bool in_one_transaction(Database& db, const std::function<bool()>& work) {
+    if (!db.begin()) return false;
+    if (work() && db.commit()) return true;
+    db.rollback();
+    return false;
+}
+
+struct MoneyTable {
+    const char* suffix;
+    const char* order;        // empty: record-set order
+    const char* kind_column;  // the ledger's [结帐类型]: this column of the row, or "" for the checkout's kind
+    const char* date_column;  // the ledger's [结帐日期]: this column of the row, or "" for the checkout's date
+    const char* amount;
+    int ledger_column;        // 0 应收帐款, 1 实收帐款, 2 应付帐款, 3 实付帐款
+};
+
+const MoneyTable money_tables[] = {
+    {"_skxm", "", "应收款项", "", "应收金额", 0},
+    {"_sk", " order by [收款日期],[ID]", "", "收款日期", "收款金额", 1},
+    {"_tkxm", "", "应付款项", "", "应付金额", 2},
+    {"_tk", " order by [付款日期],[ID]", "", "付款日期", "付款金额", 3},
+};
+
+// A stored date as the ledger keeps it (zero-padded, no time); "" stays "".
+std::string ledger_date(const std::string& stored) {
+    const std::optional<common::DateTime> value = common::parse_datetime(stored);
+    return value ? common::sql_date_text(*value) : std::string();
+}
+
+bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout, int* rows) {
+    for (const MoneyTable& money : money_tables) {
+        const std::string table = checkout_table + money.suffix;
+        RecordSet records = db.query("select * from " + common::sql_table(table) + " where " +
+                                     common::sql_eq(db, "客户结帐单编号", checkout.number) + " and " +
+                                     not_marked(db, "[结转状态]", "已结转") + money.order);
+        if (!records.is_open()) return false;
+        for (records.first(); !records.at_end(); records.next()) {
+            const double previous = customer_ledger_balance(db, checkout.customer_number);
+            const double amount = to_number(records.text(money.amount));
+            std::string figures[4] = {"0", "0", "0", "0"};
+            figures[money.ledger_column] = number_text(amount);
+            const double balance = money.ledger_column == 0 || money.ledger_column == 3 ? previous + amount
+                                                                                       : previous - amount;
+            const std::string date =
+                *money.date_column ? ledger_date(records.text(money.date_column)) : ledger_date(checkout.date);
+            const std::string kind = *money.kind_column ? records.text(money.kind_column) : checkout.kind;
+            const std::vector<std::pair<std::string, std::string>> ledger = {
+                {"客户编号", checkout.customer_number}, {"客户名称", checkout.customer_name},
+                {"结帐日期", date},                     {"结帐单编号", checkout.number},
+                {"货单编号", checkout.delivery_number}, {"发票号码", checkout.invoice_number},
+                {"结帐类型", kind},                     {"结帐方式", checkout.method},
+                {"上期余款", number_text(previous)},    {"应收帐款", figures[0]},
+                {"实收帐款", figures[1]},               {"应付帐款", figures[2]},
+                {"实付帐款", figures[3]},               {"结存余款", number_text(balance)},
+                {"摘要", records.text("摘要")},
+            };
+            if (!common::db_insert(db, "jcb_sk", common::sql_values(db, "jcb_sk", ledger))) return false;
+            if (!common::db_update(db, table, common::sql_assign(db, table, {{"结转状态", "已结转"}}),
+                                   "[ID]=" + std::to_string(platform::text::to_integer(records.text("ID")))))
+                return false;
+            if (rows) ++*rows;
+        }
+    }
+    return common::db_update(db, checkout_table, common::sql_assign(db, checkout_table, {{"结存状态", "已结存"}}),
+                             common::sql_eq(db, "客户结帐单编号", checkout.number));
+}
+
+} // namespace
+
+ShiftTotals read_shift_totals(Database& db, const std::string& login) {
+    const std::string t = common::header_table_of_form(db, "客户结帐");
+    ShiftTotals totals;
+    totals.销售金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额");
+    totals.现金金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金");
+    totals.储值卡额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡");
+    totals.代金券额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "代金券");
+    totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
+    totals.已出款额 = totals.退货金额;
+    totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
+    totals.入款金额 = to_number(money_text(totals.销售金额 - totals.已出款额));
+    return totals;
+}
+
+std::string hand_over_text(const ShiftTotals& totals, const std::string& login, const common::DateTime& now) {
+    const auto line = [](const char* label, double amount) { return std::string(label) + money_text(amount) + "元\r\n"; };
+    return "操作员(收银员)：" + login + "\r\n" + line("现金金额: ", totals.现金金额) +
+           line("退货金额: ", totals.退货金额) + line("储值卡额: ", totals.储值卡额) +
+           line("入款金额: ", totals.入款金额) + line("代金券额: ", totals.代金券额) +
+           line("已出款额: ", totals.已出款额) + line("销售金额: ", totals.销售金额) +
+           line("应出款额: ", totals.应出款额) + "当班时间: " + common::date_text(now) + " " + common::time_text(now);
+}
+
+double customer_ledger_balance(Database& db, const std::string& customer_number) {
+    RecordSet records = db.query(
+        "select sum(coalesce([应收帐款],0)-coalesce([实收帐款],0)-coalesce([应付帐款],0)+coalesce([实付帐款],0)) "
+        "as [结存余款] from [jcb_sk] where " +
+        common::sql_eq(db, "客户编号", customer_number));
+    records.first();
+    return to_number(money_text(records.number("结存余款")));
+}
+
+bool carry_forward_checkout(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout,
+                            int* rows) {
+    int written = 0;
+    const bool carried = in_one_transaction(db, [&] { return carry_rows(db, checkout_table, checkout, &written); });
+    if (carried && rows) *rows += written;
+    return carried;
+}
+
+CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_table, const std::string& login) {
+    CarryResult result;
+    std::vector<CheckoutToCarry> checkouts;
+    {
+        RecordSet records = db.query("select * from " + common::sql_table(checkout_table) + " where " +
+                                     common::sql_eq(db, "状态", "已结帐") + " and " +
+                                     not_marked(db, "[结存状态]", "已结存") + " and " +
+                                     common::sql_eq(db, "操作员", login) + " order by [ID]");
+        for (records.first(); !records.at_end(); records.next())
+            checkouts.push_back({records.text("客户结帐单编号"), records.text("客户编号"), records.text("客户名称"),
+                                 records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),
+                                 records.text("结帐类型"), records.text("结帐方式")});
+    }
+    for (const CheckoutToCarry& checkout : checkouts) {
+        if (carry_forward_checkout(db, checkout_table, checkout, &result.ledger_rows)) ++result.checkouts;
+        else ++result.failed;
+    }
+    return result;
+}
+
+CarryResult carry_forward_shift(Database& db) {
+    return carry_forward_checkouts(db, common::header_table_of_form(db, "客户结帐"), common::read_current_user());
+}
+
+platform::print::TextDocument hand_over_slip(const HandOverSlip& slip) {
+    platform::print::TextDocument document;
+    document.document_name = "打印 - " + slip.operator_number + " - 交班小票";
+    document.title = slip.title;
+    document.title_font = {slip.font_name, static_cast<double>(slip.font_size), true};
+    document.width = slip.width;
+    document.lines.push_back((slip.subheading.empty() ? std::string() : slip.subheading + " ") + slip.operator_number +
+                             " - 交班小票");
+    document.lines.push_back(common::date_text(slip.printed_at) + " " + common::time_text(slip.printed_at));
+    const std::string left = "收银机: " + slip.till_number;
+    const std::string right = "收银员: " + slip.operator_number;
+    const int gap = slip.width - receipt_columns(left) - receipt_columns(right);
+    document.lines.push_back(left + std::string(gap > 0 ? static_cast<std::size_t>(gap) : 0, ' ') + right);
+    document.lines.push_back(std::string(static_cast<std::size_t>(slip.width > 0 ? slip.width : 0), '-'));
+    std::size_t start = 0;
+    while (start <= slip.text.size()) {
+        const std::size_t end = slip.text.find("\r\n", start);
+        document.lines.push_back(slip.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    return document;
+}
+
+} // namespace till
