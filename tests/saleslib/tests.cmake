@@ -13,3 +13,16 @@ target_compile_definitions(saleslib_entry_tests PRIVATE
   RETAIL_TEST_MODULE="$<TARGET_FILE:retail_test_module>"
   RETAIL_FOREIGN_LIBRARY="$<TARGET_FILE:retail_foreign_library>"
   RETAIL_SALES_LIBRARY="$<TARGET_FILE:salvane>")
+
+# Sorting and the list utilities on plain lists; no database.
+retail_test(saleslib_grid_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grids_test.cpp
+  LIBS saleslib_core)
+
+# The window frame on an installed program folder: records into bound
+# controls, the form lock, the number preview, a row from a panel, and a
+# result grid sorted by a click on its header.
+retail_test(saleslib_frame_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
