@@ -26,3 +26,9 @@ retail_test(saleslib_frame_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
+
+# Prices, product, spec, stock-row and batch lookups, customer sums.
+retail_test(saleslib_lookup_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lookups_test.cpp
+  LIBS saleslib_core dbschema
+  DATABASE)
