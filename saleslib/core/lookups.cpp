@@ -45,6 +45,13 @@ std::string unit_name(Database& db, const std::string& item_number, const std::o
     return db_read_field_eq(db, products, other_product_column, "商品编号", item_number);
 }
 
+bool is_record_id(const std::string& text) {
+    if (text.empty() || text.size() > 18) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 std::string debt_expression() { return "[应收帐款]-[应付帐款]-[实收帐款]+[实付帐款]"; }
 
 std::string month_condition(Database& db, const common::DateTime& today) {
@@ -152,7 +159,9 @@ std::optional<ProductNameUnit> lookup_product_name_unit(Database& db, const std:
 }
 
 std::optional<BatchRecord> read_batch_record(Database& db, const std::string& stock_row_id) {
-    // The id goes in as a literal like any value.
+    // A record id is a whole number; anything else names no row (some
+    // engines would read "5 or 1=1" as 5).
+    if (!is_record_id(stock_row_id)) return std::nullopt;
     platform::db::RecordSet rows = db.query("select * from shop_num_hp where " + sql_eq(db, "ID", stock_row_id));
     if (!rows.first()) return std::nullopt;
     BatchRecord record;

@@ -86,6 +86,8 @@ std::string SalesWindowFrame::bound_column(const QWidget* control, int number) {
 
 void SalesWindowFrame::read_record(Target target, const std::string& table, const std::string& id, int first,
                                    int last, int offset) {
+    // A record id is a whole number; anything else names no row.
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) return;
     platform::db::RecordSet record =
         db_.query("select * from " + common::sql_table(table) + " where " + common::sql_eq(db_, "ID", id));
     record.first();
