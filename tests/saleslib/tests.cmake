@@ -32,3 +32,9 @@ retail_test(saleslib_lookup_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/lookups_test.cpp
   LIBS saleslib_core dbschema
   DATABASE)
+
+# Descriptive items and their item types.
+retail_test(saleslib_item_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_items_test.cpp
+  LIBS saleslib_core dbschema
+  DATABASE)
