@@ -23,7 +23,7 @@ retail_test(saleslib_grid_tests
 # controls, the form lock, the number preview, a row from a panel, and a
 # result grid sorted by a click on its header.
 retail_test(saleslib_frame_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp ${CMAKE_CURRENT_LIST_DIR}/prompts_test.cpp
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
 
