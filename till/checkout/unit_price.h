@@ -3,8 +3,8 @@
 // better one) turned into the per-unit discount of the line.
 #pragma once
 
-#include <array>
-#include <optional>
+#include "common/item_price.h"
+
 #include <string>
 
 namespace platform::db { class Database; }
@@ -13,45 +13,12 @@ namespace till {
 
 struct SaleScreen;
 
-// A further condition of the price lookup: [column]=value. It takes part
-// only when the column name is not empty; the value is used as given, an
-// empty one included.
-struct PriceFilter {
-    std::string column;
-    std::string value;
-};
-
-// The optional parts of a price lookup. An omitted part takes no part; a
-// given one takes part even when it is empty.
-struct UnitPriceQuery {
-    std::optional<std::string> customer_number{};  // only the customer step reads it
-    std::optional<std::string> package_spec{};     // [包装规格] for the customer, [规格] elsewhere
-    std::optional<std::string> barcode{};          // [条形码]
-    std::array<PriceFilter, 3> filters{};
-};
-
-// The first price above 1e-7 of the chain: the customer's own price
-// (cost_sale, only with a customer), the public price (cost_shop), the
-// goods' [单价], the goods' [折合单位单价] times pack_unit_factor, the first
-// stock row's [单价] (any warehouse), and the stock row's [每单位重量] x
-// [单位重量单价]. A derived price (the fourth and the last step) is written
-// back, to the goods rows of the number or to every matching stock row, so
-// the next lookup finds it directly; it is rounded to the three decimals
-// those columns keep, and the rounded price is what comes back, so the first
-// and every later sale of the goods charge the same. 0 when no source has a
-// price. A filter column whose name cannot be quoted makes the steps that
-// use the filters find nothing.
-double lookup_unit_price(platform::db::Database& db, const std::string& goods_number,
-                         const UnitPriceQuery& query = {});
-
-// How many small units one package of the goods holds: the spec table's
-// [数量] of the given spec number, the goods' [小单位数量], the spec table's
-// [数量] of the package spec (the given one, else the goods' own [包装规格],
-// else its [规格编号]); then the default factor when it is above 1e-7; else 1.
-double pack_unit_factor(platform::db::Database& db, const std::string& goods_number,
-                        const std::optional<std::string>& package_spec = std::nullopt,
-                        const std::optional<std::string>& spec_number = std::nullopt,
-                        const std::optional<double>& default_factor = std::nullopt);
+// The price chain and the pack factor are the common ones (one chain for
+// the till and the sales windows).
+using common::lookup_unit_price;
+using common::pack_unit_factor;
+using common::PriceFilter;
+using common::UnitPriceQuery;
 
 // Writes the 折扣 cell of a row of the sale grid: (rate - 1) x 单价, to 2
 // decimals. The rate (a price multiplier, 1 = full price) is the [折扣] of

@@ -1,0 +1,25 @@
+// Forms of the sales documents: the status of a stored document and the
+// number the next one would get.
+#pragma once
+
+#include <string>
+
+namespace platform::db { class Database; }
+
+namespace saleslib {
+
+// [状态] of the document with this number in the form's header table
+// (setup_biaodan [库], keyed by [索引]); "" when the form or the document
+// does not exist.
+std::string document_status(platform::db::Database& db, const std::string& form_name,
+                            const std::string& document_number);
+
+inline constexpr const char* locked_status = "已锁定";
+inline constexpr const char* locked_notice = "该表单已被锁定！";
+
+// The number a new document of the form shows before its first save: the
+// numbering rule that the save reserves under, without taking the lock or
+// advancing the serial.
+std::string preview_document_number(platform::db::Database& db, const std::string& form_name);
+
+} // namespace saleslib

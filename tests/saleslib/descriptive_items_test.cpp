@@ -1,0 +1,113 @@
+// Item types and descriptive items: what each action writes, what it says,
+// and the refusals that keep names unique and stored items safe.
+#include "common/data_access.h"
+#include "db/schema.h"
+#include "platform/ui/core/prompter.h"
+#include "saleslib/core/descriptive_items.h"
+#include "tests/support/test_db.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace saleslib;
+
+class ItemTypes : public ::testing::Test {
+protected:
+    testsupport::TestDatabase test_db;
+    platform::db::Database& db = test_db.db();
+    platform::ui::ScriptedPrompter prompts;
+    platform::ui::PrompterScope scope{prompts};
+    const std::string type = "客户描述项目";
+
+    void SetUp() override {
+        const db::Result created = db::create_schema(db);
+        ASSERT_TRUE(created) << created.error;
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> texts;
+        for (const auto& m : prompts.shown()) texts.push_back(m.text);
+        return texts;
+    }
+    std::string count(const std::string& table, const std::string& where) { return common::db_count(db, table, where); }
+    std::string item_id(const std::string& name) {
+        return common::db_read_field_where(db, "setup_sz", "ID",
+                                           common::sql_eq(db, "类型", type) + " and " + common::sql_eq(db, "项目", name));
+    }
+    void add_record_item(const std::string& name) {
+        ASSERT_TRUE(save_descriptive_item(db, 0, type, "C01", "", name, "内容"));
+    }
+};
+
+TEST_F(ItemTypes, SpellingCodesAndItemNumbers) {
+    EXPECT_EQ(spelling_code("重要程度"), "ZYCD");
+    EXPECT_EQ(spelling_code("abc父母住址"), "ABCFMZZ");
+    EXPECT_EQ(item_type_name("重要程度"), "重要程度描述项目");
+    EXPECT_EQ(item_type_name(type), type);
+    const common::DateTime now{2009, 3, 7, 9, 5, 3};
+    EXPECT_EQ(item_number("客户描述项目", "普通", 3, true, now), "KHPT20090307050300003");
+    EXPECT_EQ(item_number("客户描述项目", "普通", 3, false, now), "20090307050300003");
+}
+
+TEST_F(ItemTypes, ANewTypeGetsItsDefaultItemOnceAndNewItemsKeepNamesUnique) {
+    EXPECT_TRUE(create_item_type(db, "重要程度"));
+    EXPECT_EQ(count("setup_sz", common::sql_eq(db, "类型", "重要程度描述项目") + " and " +
+                                    common::sql_eq(db, "项目", "默认项目")),
+              "1");
+    EXPECT_FALSE(create_item_type(db, "重要程度描述项目"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{saved_text, type_exists_text}));
+
+    prompts.clear();
+    EXPECT_TRUE(add_type_item(db, type, "普通", 1));
+    EXPECT_FALSE(add_type_item(db, type, "普通", 2));
+    EXPECT_FALSE(add_type_item(db, "", "重要", 2));
+    EXPECT_EQ(shown(), (std::vector<std::string>{duplicate_item_text, choose_type_text}));
+    EXPECT_EQ(common::db_read_field_where(db, "setup_sz", "拼音", common::sql_eq(db, "项目", "普通")), "PT");
+}
+
+TEST_F(ItemTypes, ARenameCarriesTheStoredItemsAndMayNotTakeAnExistingName) {
+    ASSERT_TRUE(add_type_item(db, type, "父母住址", 1));
+    ASSERT_TRUE(add_type_item(db, type, "喜爱的明星", 2));
+    add_record_item("父母住址");
+    prompts.clear();
+
+    EXPECT_FALSE(rename_type_item(db, type, item_id("父母住址"), "父母住址", "喜爱的明星", 3));
+    EXPECT_EQ(shown(), (std::vector<std::string>{duplicate_rename_text}));
+    EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "父母住址")), "1");
+
+    EXPECT_TRUE(rename_type_item(db, type, item_id("父母住址"), "父母住址", "老家住址", 3));
+    EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "老家住址")), "1");
+    EXPECT_EQ(count("setup_sz", common::sql_eq(db, "项目", "父母住址")), "0");
+}
+
+TEST_F(ItemTypes, DeletingAnItemInUseAsksFirst) {
+    ASSERT_TRUE(add_type_item(db, type, "退伍日期", 1));
+    add_record_item("退伍日期");
+    prompts.clear();
+    prompts.answer_cancel();
+    EXPECT_FALSE(delete_type_item(db, type, "退伍日期"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{delete_used_question}));
+    EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "退伍日期")), "1");
+
+    prompts.answer_ok();
+    EXPECT_TRUE(delete_type_item(db, type, "退伍日期"));
+    EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "退伍日期")), "0");
+    EXPECT_EQ(count("setup_sz", common::sql_eq(db, "项目", "退伍日期")), "0");
+}
+
+TEST_F(ItemTypes, TheSavedNoticeFollowsOnlyAWriteThatSucceeded) {
+    EXPECT_FALSE(save_descriptive_item(db, 0, type, "C01", "", "", "x"));
+    add_record_item("父母住址");
+    add_record_item("父母住址"); // mode 0 twice: two rows
+    EXPECT_EQ(count("xm", common::sql_eq(db, "索引编号", "C01")), "2");
+    const std::string id = common::db_read_field_where(db, "xm", "ID", common::sql_eq(db, "索引编号", "C01"));
+    EXPECT_TRUE(save_descriptive_item(db, 1, type, "C01", id, "父母住址", "新内容"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{bad_input_text, item_saved_text, item_saved_text, item_saved_text}));
+
+    prompts.clear();
+    ASSERT_TRUE(db.execute("drop table xm"));
+    EXPECT_FALSE(save_descriptive_item(db, 0, type, "C01", "", "父母住址", "x"));
+    for (const std::string& text : shown()) EXPECT_NE(text, item_saved_text);
+}
+
+} // namespace

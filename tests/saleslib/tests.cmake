@@ -1,0 +1,40 @@
+# The sales library: its entries through the module loader and through the
+# back office's launcher on an installed program folder.
+retail_test(saleslib_entry_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/entries_test.cpp
+  LIBS saleslib_core backoffice_ui installer test_support_qt
+  DATABASE)
+# The library binds to the test program's platform, common and sales-core
+# code (connection registry, prompter, window openers), as it binds to
+# halvern's.
+set_target_properties(saleslib_entry_tests PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(saleslib_entry_tests salvane retail_test_module retail_foreign_library)
+target_compile_definitions(saleslib_entry_tests PRIVATE
+  RETAIL_TEST_MODULE="$<TARGET_FILE:retail_test_module>"
+  RETAIL_FOREIGN_LIBRARY="$<TARGET_FILE:retail_foreign_library>"
+  RETAIL_SALES_LIBRARY="$<TARGET_FILE:salvane>")
+
+# Sorting and the list utilities on plain lists; no database.
+retail_test(saleslib_grid_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grids_test.cpp
+  LIBS saleslib_core)
+
+# The window frame on an installed program folder: records into bound
+# controls, the form lock, the number preview, a row from a panel, and a
+# result grid sorted by a click on its header.
+retail_test(saleslib_frame_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp ${CMAKE_CURRENT_LIST_DIR}/prompts_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
+
+# Prices, product, spec, stock-row and batch lookups, customer sums.
+retail_test(saleslib_lookup_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lookups_test.cpp
+  LIBS saleslib_core dbschema
+  DATABASE)
+
+# Descriptive items and their item types.
+retail_test(saleslib_item_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_items_test.cpp
+  LIBS saleslib_core dbschema
+  DATABASE)
