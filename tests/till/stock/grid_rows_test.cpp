@@ -116,7 +116,9 @@ TEST_F(GridRowsTest, HiddenColumnKeepsItsStoredValue) {
     ListModel grid = receipts_grid({});
     common::load_grid_from_sql(db(), grid, "select * from [客户结帐_sk] where [客户结帐单编号]='K1'");
     ASSERT_EQ(grid.row_count(), 2);
-    ASSERT_EQ(grid.cell(0, "摘要"), ""); // blank on screen
+    // Blank on screen, while the model keeps what is stored.
+    ASSERT_TRUE(grid.column_blanked(grid.column_index("摘要")));
+    ASSERT_EQ(grid.cell(0, "摘要"), "秘密1");
 
     grid.set_cell(0, "收款金额", "99.00");
     grid.set_cell(1, "摘要", "改过");            // a value the program put there is saved
