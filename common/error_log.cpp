@@ -2,6 +2,7 @@
 
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/held_messages.h"
 #include "common/messages.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/program_folder.h"
@@ -37,6 +38,7 @@ void log_error(const std::string& message) {
 
 void show_error_dialog(const std::string& message, const std::string& statement, platform::db::Database* database) {
     if (message.empty()) return;
+    if (hold_message([=] { show_error_dialog(message, statement, database); })) return;
     if (database) set_remembered_database(database);
     const ErrorDialogWindow& window = dialog_window_slot();
     if (window) {

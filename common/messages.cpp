@@ -1,9 +1,12 @@
 #include "common/messages.h"
 
+#include "common/held_messages.h"
 #include "common/program.h"
 #include "platform/ui/core/busy_window.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+
+#include <vector>
 
 namespace common {
 
@@ -17,6 +20,7 @@ platform::db::Database*& remembered_slot() {
 }
 
 void show_typed_box(const std::string& text, int type, bool typed, bool topmost) {
+    if (!text.empty() && hold_message([=] { show_typed_box(text, type, typed, topmost); })) return;
     // A message always takes the busy popup away first (its destroy handler
     // enables the window it disabled), even when there is nothing to show.
     ui::close_busy_window();
@@ -42,7 +46,35 @@ void show_typed_box(const std::string& text, int type, bool typed, bool topmost)
     ui::prompter().message(text, caption, icon, topmost);
 }
 
+struct HeldQueue {
+    bool holding = false;
+    std::vector<std::function<void()>> queued;
+};
+
+HeldQueue& held_queue() {
+    thread_local HeldQueue queue;
+    return queue;
+}
+
 } // namespace
+
+HeldMessages::HeldMessages() : outermost_(!held_queue().holding) { held_queue().holding = true; }
+
+HeldMessages::~HeldMessages() {
+    if (!outermost_) return;
+    HeldQueue& queue = held_queue();
+    queue.holding = false;
+    std::vector<std::function<void()>> queued = std::move(queue.queued);
+    queue.queued.clear();
+    for (const std::function<void()>& show : queued) show();
+}
+
+bool hold_message(std::function<void()> show) {
+    HeldQueue& queue = held_queue();
+    if (!queue.holding) return false;
+    queue.queued.push_back(std::move(show));
+    return true;
+}
 
 void show_message(const std::string& text, int type, bool typed) { show_typed_box(text, type, typed, true); }
 

@@ -53,7 +53,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     if (with_clerk) columns.emplace_back("营业员", checkout.营业员);
 
     if (!existing) {
-        checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
+        if (!checkout.number_reserved) checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
         if (checkout.客户结帐单编号.empty()) return false;
         columns.insert(columns.begin(), {{"客户结帐单编号", checkout.客户结帐单编号}});
         // 结存状态 is set once: the shift hand-over changes it later.

@@ -20,6 +20,9 @@ using platform::db::Database;
 // A customer checkout (header table of form 客户结帐).
 struct CustomerCheckoutRecord {
     std::string 客户结帐单编号;  // in: the number of a resumed checkout; out: the number stored
+    // A new document whose number the caller reserved beforehand (reserve_number
+    // in its transaction): it is stored under that number, none is drawn again.
+    bool number_reserved = false;
     std::string 货单编号;        // the document settled (the delivery of a sale)
     std::string 货单状态;        // that document's status
     std::string 客户编号, 客户名称, 联系人, 电话;

@@ -88,7 +88,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
 
     if (!existing) {
-        delivery.销售送货单编号 = reserve_number(db, "销售送货");
+        if (!delivery.number_reserved) delivery.销售送货单编号 = reserve_number(db, "销售送货");
         if (delivery.销售送货单编号.empty()) return false;
         const std::optional<std::string> advanced = advance_group_serial(db, "销售送货", delivery.组码);
         if (!advanced) return false;
@@ -163,7 +163,7 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     const std::string date = sql_date_text(stock_out.出库日期);
 
     if (!existing) {
-        stock_out.出库单编号 = reserve_number(db, "商品出库");
+        if (!stock_out.number_reserved) stock_out.出库单编号 = reserve_number(db, "商品出库");
         if (stock_out.出库单编号.empty()) return false;
     }
 

@@ -17,6 +17,9 @@ using platform::db::Database;
 // A sales delivery (header table of form 销售送货).
 struct SalesDeliveryRecord {
     std::string 销售送货单编号;  // in: the number of a resumed delivery; out: the number stored
+    // A new document whose number the caller reserved beforehand (reserve_number
+    // in its transaction): it is stored under that number, none is drawn again.
+    bool number_reserved = false;
     std::string 销售订货单编号;  // the order it delivers
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
     std::string 客户编号, 客户名称;
@@ -37,6 +40,9 @@ struct SalesDeliveryRecord {
 // A stock-out (header table of form 商品出库).
 struct StockOutRecord {
     std::string 出库单编号;  // in: the number of a resumed stock-out; out: the number stored
+    // A new document whose number the caller reserved beforehand (reserve_number
+    // in its transaction): it is stored under that number, none is drawn again.
+    bool number_reserved = false;
     std::string 状态;        // "待出库" from the chain; mode 1 writes "已出库"
     std::string 分仓;        // the warehouse the goods leave
     DateTime 出库日期;

@@ -1,6 +1,7 @@
 #include "common/documents/grid_rows.h"
 
 #include "common/data_access.h"
+#include "common/datetime.h"
 #include "common/grid_loader.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
@@ -35,6 +36,18 @@ StoredValues stored_hidden_values(platform::db::Database& db, const platform::ui
     }
     records.close();
     return stored;
+}
+
+// A date in a date column (by the table's column type, never by how a text
+// looks) is written zero-padded like every date in a statement, which every
+// engine compares correctly: "2024-3-7" becomes "2024-03-07".
+std::string stored_cell(platform::db::Database& db, const std::string& table, const std::string& column,
+                        const std::string& text) {
+    if (db.column_is_text(table, column)) return text;
+    if (text.find('-') == std::string::npos && text.find("年") == std::string::npos) return text;
+    const std::optional<DateTime> value = parse_datetime(text);
+    if (!value) return text;
+    return text.find(':') == std::string::npos ? sql_date_text(*value) : datetime_text(*value);
 }
 
 } // namespace
@@ -79,7 +92,8 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
                 const auto value = kept->second.find(c);
                 if (value != kept->second.end()) text = value->second;
             }
-            if (!text.empty()) columns.emplace_back(grid.column_title(c), text);
+            if (!text.empty())
+                columns.emplace_back(grid.column_title(c), stored_cell(db, target, grid.column_title(c), text));
         }
         columns.emplace_back(key_column, key_value);
         if (extra) columns.emplace_back(extra->first, extra->second);

@@ -24,6 +24,8 @@ namespace common {
 // empty cell of a hidden column is written with the value the stored row
 // held. A value the program put into a hidden cell is written as it is.
 //
+// A date in a date column is written zero-padded ("2024-03-07").
+//
 // Runs inside the caller's transaction when there is one. False when the
 // table name cannot be used, or a delete or insert failed (the caller rolls
 // back); true otherwise.

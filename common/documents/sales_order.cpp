@@ -26,7 +26,7 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
 
     if (!existing) {
-        order.销售订货单编号 = reserve_number(db, "销售订货");
+        if (!order.number_reserved) order.销售订货单编号 = reserve_number(db, "销售订货");
         if (order.销售订货单编号.empty()) return false;
         const std::optional<std::string> advanced = advance_group_serial(db, "销售订货", order.组码);
         if (!advanced) return false;

@@ -16,6 +16,9 @@ using platform::db::Database;
 // A sales order as the till writes it (header table of form 销售订货).
 struct SalesOrderRecord {
     std::string 销售订货单编号;  // in: the number of a resumed order; out: the number stored
+    // A new document whose number the caller reserved beforehand (reserve_number
+    // in its transaction): it is stored under that number, none is drawn again.
+    bool number_reserved = false;
     std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
     std::string 客户编号, 客户名称;
     std::string 送货地址, 电话, 联系人, 传真, 条款, 配套资料;

@@ -116,6 +116,8 @@ void reset_member_labels(SaleScreen& screen) {
 
 void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     screen.member_panel_visible = false;
+    // A till left open past midnight dates its next sale to the new day.
+    screen.销售日期框1 = common::now_local();
     screen.销售日期 = common::date_text(screen.销售日期框1);
     screen.操作员 = common::read_current_user();
 

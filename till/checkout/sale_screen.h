@@ -37,7 +37,7 @@ inline constexpr int default_inface_colour = 6316128;
 inline constexpr int clock_interval_ms = 1000;
 
 struct SaleScreen {
-    SaleScreen();   // the lists with their columns; 销售日期框1 = today
+    SaleScreen();   // the lists with their columns; 销售日期框1 = now
 
     // ---- boxes
     std::string 商品编码;
@@ -66,7 +66,7 @@ struct SaleScreen {
 
     std::string caption;                  // the window's caption
     bool member_panel_visible = false;    // 会员信息外形框
-    common::DateTime 销售日期框1;         // the date the window was created
+    common::DateTime 销售日期框1;         // set when a sale starts; the pay or park stamps its own time
     std::string focus;                    // the control that gets the focus next
 
     // ---- lists (column 0 of each is the hidden row-number column "*")

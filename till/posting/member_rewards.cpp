@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "common/error_log.h"
+#include "common/held_messages.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
@@ -368,6 +369,8 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
     screen.赠品领取列表框1.clear_rows();
     const std::string cashback_label = screen.销售会员返现;
 
+    // "数量不足", "积分不足" and a failure wait until the transaction is over.
+    const common::HeldMessages held;
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         common::writing::report_posting_failure(db, "会员积分处理无法开始事务");

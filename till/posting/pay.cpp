@@ -6,6 +6,7 @@
 #include "common/documents/checkout.h"
 #include "common/documents/writing.h"
 #include "common/grid_loader.h"
+#include "common/held_messages.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/files/ini_file.h"
@@ -68,49 +69,6 @@ void add_cash_payment(SaleScreen& screen, const std::string& amount, const std::
     grid.set_cell(row, "收付方式", "现金");
     grid.set_cell(row, "付款金额", amount);
     grid.set_cell(row, "摘要", summary);
-}
-
-// One summary text the rows were booked with, and the one they must carry.
-struct Restamp {
-    ListModel* grid;
-    const char* suffix;
-    std::string booked;
-    std::string stored;
-};
-
-// The money rows went into the tables with the summaries they were booked
-// with before the posting: under the screen's number, which for a new sale
-// was a preview that the posting may have drawn again, and with the
-// checkout number where the receivable row names the delivery. Inside the
-// posting's transaction they now get the numbers that were stored, in the
-// tables and in the grids.
-bool restamp_summaries(SaleScreen& screen, Database& db, const std::string& booked_number,
-                       const PostingResult& stored) {
-    const std::string table = common::header_table_of_form(db, checkout_form);
-    const std::string key = common::sql_eq(db, "客户结帐单编号", stored.checkout_number);
-    const Restamp restamps[] = {
-        {&screen.应收框, "_skxm", receivable_prefix + booked_number, receivable_prefix + stored.delivery_number},
-        {&screen.实收框, "_sk", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
-        {&screen.应付框, "_tkxm", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
-        {&screen.应付框, "_tkxm", cashback_prefix + booked_number, cashback_prefix + stored.checkout_number},
-        {&screen.实付框, "_tk", sale_prefix + booked_number, sale_prefix + stored.checkout_number},
-        {&screen.实付框, "_tk", cashback_prefix + booked_number, cashback_prefix + stored.checkout_number},
-    };
-    for (const Restamp& restamp : restamps) {
-        if (restamp.booked == restamp.stored) continue;
-        bool booked = false;
-        for (int row = 0; row < restamp.grid->row_count(); ++row) {
-            if (restamp.grid->cell(row, "摘要") != restamp.booked) continue;
-            restamp.grid->set_cell(row, "摘要", restamp.stored);
-            booked = true;
-        }
-        if (!booked) continue;
-        const std::string money_table = table + restamp.suffix;
-        if (!common::db_update(db, money_table, common::sql_assign(db, money_table, {{"摘要", restamp.stored}}),
-                               key + " and " + common::sql_eq(db, "摘要", restamp.booked)))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -248,28 +206,33 @@ void PayScreenState::restore(SaleScreen& screen) const {
 }
 
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
-    const PayScreenState entry = PayScreenState::of(screen);
+    if (refuse_incomplete_sale(screen)) return {};
+    const common::HeldMessages held; // shown once the transaction has ended
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         common::writing::report_posting_failure(db, "销售付款无法开始事务");
         return {};
     }
 
+    // The numbers come first, so that every money row below is booked once,
+    // under the number it is stored with.
     PaidSale paid;
-    const std::string booked_number = screen.单据编号;
-    add_payment_rows(screen);
-    bool ok = true;
-    if (member_attached(screen)) {
-        add_member_cashback_rows(screen, db);
-        ok = debit_member_card(screen, db);
+    paid.posting = reserve_sale_numbers(screen, db);
+    bool ok = paid.posting.ok;
+    if (ok) {
+        apply_posting_result(screen, paid.posting);
+        fill_receivable_rows(screen, paid.posting.delivery_number);
+        add_payment_rows(screen);
+        if (member_attached(screen)) {
+            add_member_cashback_rows(screen, db);
+            ok = debit_member_card(screen, db);
+        }
     }
     if (ok) {
         add_rounding_rows(screen);
         sum_money_grids(screen);
-        paid.posting = post_current_sale(screen, db, post_mode);
-        ok = paid.posting.ok;
+        ok = write_sale_documents(screen, db, post_mode, paid.posting);
     }
-    ok = ok && restamp_summaries(screen, db, booked_number, paid.posting);
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
     if (ok) {
         paid.rewards = process_member_after_sale(screen, db);
@@ -281,7 +244,6 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     }
     if (!ok) {
         transaction.rollback();
-        entry.restore(screen);
         return {};
     }
     paid.ok = true;

@@ -10,9 +10,9 @@
 //   receivable row 销售货款                          "销售送货单编号：" + delivery number
 //   receipts, and the payable and payment of a rounding  "销售结帐单编号：" + checkout number
 //   payable and payment of the member's cash-back        "客户结帐单编号：" + checkout number
-// Before the posting the rows are booked under the number on the screen
-// (单据编号, a preview for a new sale); the stored rows carry the numbers
-// the posting stored them under.
+// While the payment window is open the rows show the number on the screen
+// (单据编号, a preview for a new sale); the pay books them once, after the
+// sale's numbers are reserved, under the numbers they are stored with.
 #pragma once
 
 #include "platform/ui/core/list_model.h"
@@ -88,12 +88,13 @@ struct PaidSale {
 };
 
 // Everything a confirmed payment writes, in one transaction (joined when the
-// caller already runs one): the receipt, cash-back and rounding rows and the
-// totals, the member's stored-value debit, the posting of the sale (mode 1),
-// the money rows' summaries under the stored numbers, the rounding record
-// and the member's points, gifts and cash-back. The first failure rolls it
-// all back (it has been reported) and puts the screen back as it was when
-// this was called. On success 单据编号 is the stored checkout number.
+// caller already runs one): first the sale's numbers (reserve_sale_numbers),
+// then the receipt, cash-back and rounding rows and the totals booked under
+// them, the member's stored-value debit, the posting of the sale (mode 1),
+// the rounding record and the member's points, gifts and cash-back. The
+// first failure rolls it all back (it has been reported); the caller then
+// puts the screen back from the one PayScreenState it took before the pay.
+// On success 单据编号 is the stored checkout number.
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
 // ---- after the sale is stored ------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "common/documents/writing.h"
 #include "common/data_files.h"
 #include "common/error_log.h"
+#include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
@@ -18,6 +19,8 @@
 
 namespace till {
 
+using platform::ui::ListModel;
+
 using namespace common::writing;
 using common::CheckoutGrids;
 using common::CustomerCheckoutRecord;
@@ -26,8 +29,6 @@ using common::SalesOrderRecord;
 using common::StockOutRecord;
 
 namespace {
-
-using platform::ui::ListModel;
 
 // The sale grid holds the per-unit adjustment of a line under 折扣; the
 // writers store it as the line's 其他.
@@ -38,14 +39,19 @@ std::string sale_clerk(const SaleScreen& screen) {
     return screen.营业员.empty() ? screen.操作员 : screen.营业员;
 }
 
-// Writes the four documents, the hang list and (when posting) the locks;
-// stops at the first failed write.
-bool write_sale_chain(SaleScreen& screen, Database& db, int mode, PostingResult& numbers) {
-    const bool existing = screen.editing_existing_sale != 0;
-    ListModel& grid = screen.销售商品列表框1;
-    numbers.checkout_number = screen.单据编号;
+} // namespace
 
-    if (existing) {
+bool refuse_incomplete_sale(const SaleScreen& screen) {
+    if (!screen.单据编号.empty() && screen.销售商品列表框1.row_count() != 0) return false;
+    common::show_message("数据不完整！", common::message_error, true);
+    return true;
+}
+
+PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db) {
+    PostingResult numbers;
+    numbers.stamped_at = common::now_local();
+    if (screen.editing_existing_sale != 0) {
+        numbers.checkout_number = screen.单据编号;
         const std::string order_table = common::header_table_of_form(db, "销售订货");
         numbers.delivery_number = common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "货单编号",
                                                            "客户结帐单编号", numbers.checkout_number);
@@ -53,58 +59,97 @@ bool write_sale_chain(SaleScreen& screen, Database& db, int mode, PostingResult&
             common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", numbers.delivery_number);
         numbers.stock_out_number =
             common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", numbers.delivery_number);
+        // Documents deleted elsewhere since the sale was resumed: updating
+        // them would change no row and report success.
+        const auto exists = [&](const char* form, const char* key, const std::string& number) {
+            return !number.empty() &&
+                   !common::db_read_field_eq(db, common::header_table_of_form(db, form), key, key, number).empty();
+        };
+        if (!exists("销售订货", "销售订货单编号", numbers.order_number) ||
+            !exists("销售送货", "销售送货单编号", numbers.delivery_number) ||
+            !exists("商品出库", "出库单编号", numbers.stock_out_number)) {
+            common::show_message(held_sale_gone_message, common::message_error, true);
+            return {};
+        }
+        numbers.ok = true;
+        return numbers;
     }
+    // In the order the chain stores them, so a sale's numbers run as before.
+    numbers.order_number = reserve_number(db, "销售订货");
+    if (numbers.order_number.empty()) return {};
+    numbers.delivery_number = reserve_number(db, "销售送货");
+    if (numbers.delivery_number.empty()) return {};
+    numbers.stock_out_number = reserve_number(db, "商品出库");
+    if (numbers.stock_out_number.empty()) return {};
+    numbers.checkout_number = reserve_number(db, "客户结帐");
+    if (numbers.checkout_number.empty()) return {};
+    numbers.ok = true;
+    return numbers;
+}
+
+void apply_posting_result(SaleScreen& screen, const PostingResult& result) {
+    if (!result.ok) return;
+    screen.单据编号 = result.checkout_number;
+    screen.销售日期框1 = result.stamped_at;
+    screen.销售日期 = common::date_text(result.stamped_at);
+}
+
+bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers) {
+    const bool existing = screen.editing_existing_sale != 0;
+    const bool reserved = !existing;
+    const ListModel& grid = screen.销售商品列表框1;
 
     const std::string log_prefix = existing ? "修改" : "";
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
+    order.number_reserved = reserved;
     order.状态 = "未确认";
     order.客户编号 = screen.客户编号;
     order.客户名称 = screen.客户名称;
-    order.订货日期 = screen.销售日期框1;
-    order.交货日期 = screen.销售日期框1;
+    order.订货日期 = numbers.stamped_at;
+    order.交货日期 = numbers.stamped_at;
     order.营业员 = sale_clerk(screen);
     order.业务员 = screen.业务员;
     order.组码 = common::role_group_number(db, "销售订货");
     order.订货总额 = screen.合计金额;
     order.per_unit_column = sale_discount_column;
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
-    numbers.order_number = order.销售订货单编号;
     if (!log_operation(db, screen.客户编号, log_prefix + "销售订货", "销售订货单编号：" + numbers.order_number))
         return false;
 
     SalesDeliveryRecord delivery;
     delivery.销售送货单编号 = numbers.delivery_number;
+    delivery.number_reserved = reserved;
     delivery.销售订货单编号 = numbers.order_number;
     delivery.状态 = "待处理";
     delivery.客户编号 = screen.客户编号;
     delivery.客户名称 = screen.客户名称;
-    delivery.订货日期 = screen.销售日期框1;
-    delivery.送货日期 = screen.销售日期框1;
+    delivery.订货日期 = numbers.stamped_at;
+    delivery.送货日期 = numbers.stamped_at;
     delivery.营业员 = sale_clerk(screen);
     delivery.业务员 = screen.业务员;
     delivery.组码 = common::role_group_number(db, "销售送货");
     delivery.送货总额 = screen.合计金额;
     delivery.per_unit_column = sale_discount_column;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
-    numbers.delivery_number = delivery.销售送货单编号;
     if (!log_operation(db, screen.客户编号, log_prefix + "销售送货", "销售送货单编号：" + numbers.delivery_number))
         return false;
 
     StockOutRecord stock_out;
     stock_out.出库单编号 = numbers.stock_out_number;
+    stock_out.number_reserved = reserved;
     stock_out.状态 = "待出库";
     stock_out.分仓 = screen.分仓;
-    stock_out.出库日期 = screen.销售日期框1;
+    stock_out.出库日期 = numbers.stamped_at;
     stock_out.出库类型 = "销售出库";
     stock_out.出库对象 = screen.客户编号;
     stock_out.凭证单号 = numbers.delivery_number;
     if (!common::save_stock_out(db, stock_out, grid, mode, existing)) return false;
-    numbers.stock_out_number = stock_out.出库单编号;
 
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = numbers.checkout_number;
+    checkout.number_reserved = reserved;
     checkout.货单编号 = numbers.delivery_number;
     // The status the delivery writer has just stored.
     checkout.货单状态 = common::db_read_field_eq(db, common::header_table_of_form(db, "销售送货"), "状态",
@@ -114,7 +159,7 @@ bool write_sale_chain(SaleScreen& screen, Database& db, int mode, PostingResult&
     checkout.结帐方式 = screen.payment.payment_method;
     checkout.结帐类型 = "销售商品";
     checkout.状态 = "待结帐";
-    checkout.结帐日期 = screen.销售日期框1;
+    checkout.结帐日期 = numbers.stamped_at;
     checkout.业务员 = screen.业务员;
     checkout.应收帐款 = screen.payment.receivable_total;
     checkout.实收帐款 = screen.payment.received_total;
@@ -124,7 +169,6 @@ bool write_sale_chain(SaleScreen& screen, Database& db, int mode, PostingResult&
     checkout.营业员 = sale_clerk(screen);
     const CheckoutGrids grids{grid, screen.应收框, screen.实收框, screen.应付框, screen.实付框, sale_discount_column};
     if (!common::save_customer_checkout(db, checkout, grids, mode, existing)) return false;
-    numbers.checkout_number = checkout.客户结帐单编号;
     if (!log_operation(db, screen.客户编号, log_prefix + "客户结帐", "客户结帐单编号：" + numbers.checkout_number))
         return false;
 
@@ -135,29 +179,23 @@ bool write_sale_chain(SaleScreen& screen, Database& db, int mode, PostingResult&
     return true;
 }
 
-} // namespace
-
 PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
-    ListModel& grid = screen.销售商品列表框1;
-    if (screen.单据编号.empty() || grid.row_count() == 0) {
-        common::show_message("数据不完整！", common::message_error, true);
-        return {};
-    }
+    if (refuse_incomplete_sale(screen)) return {};
 
+    const common::HeldMessages held; // shown once the transaction has ended
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         report_posting_failure(db, "销售过帐无法开始事务");
         return {};
     }
 
-    PostingResult result;
-    if (!write_sale_chain(screen, db, mode, result)) return {};
+    PostingResult result = reserve_sale_numbers(screen, db);
+    if (!result.ok || !write_sale_documents(screen, db, mode, result)) return {};
     if (!transaction.commit()) {
         report_posting_failure(db, "销售过帐无法提交事务");
         return {};
     }
-    result.ok = true;
-    screen.单据编号 = result.checkout_number;
+    apply_posting_result(screen, result);
     return result;
 }
 

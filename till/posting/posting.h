@@ -16,6 +16,7 @@
 // chain can stop.
 #pragma once
 
+#include "common/datetime.h"
 #include "common/documents/writing.h"
 
 #include <string>
@@ -40,7 +41,37 @@ struct PostingResult {
     std::string delivery_number;   // 销售送货单编号
     std::string stock_out_number;  // 出库单编号
     std::string checkout_number;   // 客户结帐单编号
+    // When the sale was paid or parked: every document and money row of the
+    // posting carries it, whenever the sale was started or the window opened.
+    common::DateTime stamped_at;
 };
+
+// A resumed sale whose held documents were deleted elsewhere is refused with
+// this message.
+inline constexpr const char* held_sale_gone_message = "当前挂单已被删除，不能保存！";
+
+// A sale without lines or without a checkout number: "数据不完整！" is shown
+// and true returned, before anything is written.
+bool refuse_incomplete_sale(const SaleScreen& screen);
+
+// The numbers the sale will be stored under, found before any row is
+// written, inside the caller's transaction: a resumed sale's own documents;
+// a new sale's four numbers reserved from their forms' serials (the
+// reservation goes back with a rollback); stamped_at is the clock now. ok false when a number could not
+// be reserved (reported), or a resumed sale's documents are gone
+// (held_sale_gone_message shown).
+[[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db);
+
+// Writes the four documents, the hang list and (when posting) the locks,
+// every row once under `numbers`, inside the caller's transaction. False
+// after the first failed write (reported).
+[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode,
+                                        const PostingResult& numbers);
+
+// What a posting changes on the screen: 单据编号 becomes the number the
+// checkout is stored under, 销售日期框1 and 销售日期 the time it is stamped
+// with. Nothing for a failed one.
+void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 
 // Parks (mode 0) or posts (mode 1) the sale on the screen. A sale without
 // lines or without a checkout number is refused with "数据不完整！" before

@@ -390,7 +390,8 @@ TEST_F(CheckoutCoreTest, NewSaleClearsTheSaleButKeepsCustomerAndWarehouse) {
     till::start_new_sale(screen, db);
 
     EXPECT_FALSE(screen.member_panel_visible);
-    EXPECT_EQ(screen.销售日期, "2009-3-7");
+    // A till left open since 2009: the new sale is dated today.
+    EXPECT_EQ(screen.销售日期, common::date_text(common::now_local()));
     EXPECT_EQ(screen.操作员, login);
     for (const ListModel* list : {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.实收框,
                                   &screen.应付框, &screen.实付框})

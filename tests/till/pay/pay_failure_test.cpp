@@ -1,5 +1,5 @@
-// A write that fails anywhere in the pay command - the card debit, the
-// posting with its money rows, the summaries under the stored number, the
+// A write that fails anywhere in the pay command - the numbers, the card
+// debit, the posting with its money rows under the stored number, the
 // rounding record, the member's rewards - leaves nothing behind: triggers
 // count the rows written and make the n-th one fail; for each n no row is
 // stored, the card is not debited, nothing is printed or sent to the
@@ -84,7 +84,7 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     attach_member(screen);
 
     // Another till stores its sale under the preview this till shows, so
-    // the summaries are rewritten under the stored number too.
+    // the money rows are booked under a number other than the preview.
     till::SaleScreen taken = sale({{crisps, 1}});
     ASSERT_EQ(taken.单据编号, screen.单据编号);
     pay_with({});
@@ -123,23 +123,26 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     EXPECT_TRUE(error_dialogs.empty());
 
     // The failures covered every kind of write, in the command's order: the
-    // debit first, the money rows and their summaries, the rounding record,
-    // then the rewards (the member, the gift issue, the cash-back).
+    // numbers first, the debit, the money rows (written once, under their
+    // final numbers: never updated afterwards), the rounding record, then the
+    // rewards (the member, the gift issue, the cash-back).
     const auto first_failure = [&](const std::string& start) -> int {
         for (std::size_t i = 0; i < failed.size(); ++i)
             if (failed[i].rfind(start, 0) == 0) return static_cast<int>(i);
         return -1;
     };
     ASSERT_FALSE(failed.empty());
-    EXPECT_EQ(failed.front().rfind("update [会员]", 0), 0u) << failed.front();
+    EXPECT_EQ(failed.front().rfind("update [setup_biaodan]", 0), 0u) << failed.front();
+    const int debit = first_failure("update [会员]");
     const int money_rows = first_failure("insert into [客户结帐_sk]");
-    const int summaries = first_failure("update [客户结帐_sk]");
     const int rounding_record = first_failure("insert into [客户结帐_ml]");
     const int gift_issue = first_failure("insert into [商品赠品]");
     const int cashback = first_failure("insert into [客户结帐_fx]");
-    EXPECT_GT(money_rows, 0);
-    EXPECT_GT(summaries, money_rows);
-    EXPECT_GT(rounding_record, summaries);
+    EXPECT_GT(debit, 0);
+    EXPECT_GT(money_rows, debit);
+    for (const char* money_table : {"[客户结帐_sk]", "[客户结帐_skxm]", "[客户结帐_tk]", "[客户结帐_tkxm]"})
+        EXPECT_EQ(first_failure(std::string("update ") + money_table), -1) << money_table;
+    EXPECT_GT(rounding_record, money_rows);
     EXPECT_GT(gift_issue, rounding_record);
     EXPECT_GT(cashback, rounding_record);
     int member_rewards = -1;

@@ -34,17 +34,25 @@ TEST_F(PostingTest, ParkingANewSaleWritesTheOpenChainAndMovesNoStock) {
     const std::string preview = screen.单据编号;
     const std::vector<Row> stock_before = rows("select * from shop_num_hp order by [ID]");
 
+    // The window's date is a stale one (sale_date, a till left open for
+    // days): the documents carry the time of parking.
+    const common::DateTime before = common::now_local();
     const PostingResult parked = till::park_sale(screen, db);
+    const common::DateTime after = common::now_local();
     ASSERT_TRUE(parked.ok);
     EXPECT_TRUE(error_dialogs.empty());
     EXPECT_EQ(parked.checkout_number, preview); // nobody else took it
+    EXPECT_EQ(parked.stamped_at.year, after.year);
+    EXPECT_GE(common::seconds_between(before, parked.stamped_at), 0);
+    EXPECT_GE(common::seconds_between(parked.stamped_at, after), 0);
+    const std::string parked_on = common::sql_date_text(parked.stamped_at);
 
     const Row order = order_of(parked);
     EXPECT_EQ(order.at("状态"), "未确认");
     EXPECT_EQ(order.at("利润审核"), "未审核");
     EXPECT_EQ(order.at("客户编号"), db::walk_in_customer_number);
-    EXPECT_EQ(order.at("订货日期"), "2024-03-07");
-    EXPECT_EQ(order.at("交货日期"), "2024-03-07");
+    EXPECT_EQ(order.at("订货日期"), parked_on);
+    EXPECT_EQ(order.at("交货日期"), parked_on);
     EXPECT_EQ(order.at("营业员"), "刘洋");
     EXPECT_EQ(order.at("业务员"), "张伟");
     EXPECT_NEAR(num(order.at("订货总额")), 14, 1e-9);
@@ -73,8 +81,8 @@ TEST_F(PostingTest, ParkingANewSaleWritesTheOpenChainAndMovesNoStock) {
     EXPECT_EQ(checkout.at("货单编号"), parked.delivery_number);
     EXPECT_EQ(checkout.at("货单状态"), "待处理"); // no lock while parked
     EXPECT_EQ(checkout.at("结帐类型"), "销售商品");
-    EXPECT_EQ(checkout.at("结帐日期"), "2024-03-07");
-    EXPECT_EQ(checkout.at("结帐时间").substr(0, 8), "10:15:00");
+    EXPECT_EQ(checkout.at("结帐日期"), parked_on);
+    EXPECT_EQ(checkout.at("结帐时间").substr(0, 8), common::time_text(parked.stamped_at));
     EXPECT_EQ(checkout.at("操作员"), login);
     EXPECT_EQ(checkout.at("营业员"), "刘洋");
     EXPECT_EQ(checkout.at("结转状态"), "全部"); // parked before any payment: no money rows
@@ -187,7 +195,7 @@ TEST_F(PostingTest, PostingMovesTheStockAndLocksTheDocuments) {
         EXPECT_EQ(entry.at("流水号"), posted.stock_out_number);
         EXPECT_EQ(entry.at("流水类型"), "出库");
         EXPECT_EQ(entry.at("摘要"), std::string("销售出库") + db::walk_in_customer_number);
-        EXPECT_EQ(entry.at("流水日期"), "2024-03-07");
+        EXPECT_EQ(entry.at("流水日期"), common::sql_date_text(posted.stamped_at));
         EXPECT_NEAR(num(entry.at("入库数量")), 0, 1e-9);
         EXPECT_NEAR(num(entry.at("出库数量")), 2, 1e-9);
     }
@@ -420,6 +428,37 @@ TEST_F(PostingTest, InsideTheCallersTransactionNothingIsCommittedHere) {
             EXPECT_EQ(checkout_of(posted).at("状态"), "已结帐");
             EXPECT_NEAR(stock_total(water), 18, 1e-9);
         }
+    }
+}
+
+TEST_F(PostingTest, AResumedSaleWhoseDocumentsWereDeletedElsewhereIsRefusedAndRolledBack) {
+    struct GoneCase {
+        const char* form;
+        const char* key;
+    };
+    for (const GoneCase& c : {GoneCase{"销售送货", "销售送货单编号"}, GoneCase{"销售订货", "销售订货单编号"},
+                              GoneCase{"商品出库", "出库单编号"}}) {
+        SCOPED_TRACE(c.form);
+        SaleScreen held = sale({water_line(2)});
+        const PostingResult parked = till::post_current_sale(held, db, till::park_mode);
+        ASSERT_TRUE(parked.ok);
+        const std::string number = std::string(c.form) == "销售送货" ? parked.delivery_number
+                                   : std::string(c.form) == "销售订货" ? parked.order_number
+                                                                       : parked.stock_out_number;
+        run("delete from [" + common::header_table_of_form(db, c.form) + "] where [" + c.key +
+            "]=" + db.literal(number));
+        const std::vector<Row> stock_before = rows("select * from shop_num_hp order by [ID]");
+
+        SaleScreen screen = sale({water_line(2)});
+        resume(screen, parked.checkout_number);
+        pay_in_cash(screen);
+        prompts.clear();
+        EXPECT_FALSE(till::post_current_sale(screen, db, till::post_mode).ok);
+        const auto shown = prompts.messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, till::held_sale_gone_message);
+        EXPECT_EQ(checkout_of(parked).at("状态"), "待结帐");
+        EXPECT_EQ(rows("select * from shop_num_hp order by [ID]"), stock_before);
     }
 }
 

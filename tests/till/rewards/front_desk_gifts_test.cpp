@@ -97,6 +97,35 @@ TEST_F(FrontDeskGifts, StockChecksCountWhatTheSameSaleAlreadyGave) {
     EXPECT_NEAR(gift_stock_of(umbrella), 0, 1e-9);
 }
 
+TEST_F(FrontDeskGifts, TheCashierIsToldOnlyOnceTheTransactionHasEnded) {
+    // A box that waited for a person inside the transaction would hold the
+    // member's and the gift stock's row locks until someone clicked OK.
+    run("update [会员] set [会员积分]='0'");
+    GiftRule points_gift;
+    points_gift.gift = cup;
+    points_gift.needs_points = "Y";
+    points_gift.points = "1";
+    points_gift.deduct = "Y";
+    member_gift(points_gift);
+    gift_stock(cup, "5");
+
+    struct Watching : platform::ui::ScriptedPrompter {
+        Database* db = nullptr;
+        std::vector<bool> in_transaction;
+        void message(const std::string& text, const std::string& caption, platform::ui::MessageIcon icon,
+                     bool topmost) override {
+            in_transaction.push_back(db->in_transaction());
+            ScriptedPrompter::message(text, caption, icon, topmost);
+        }
+    } watching;
+    watching.db = &db;
+    const platform::ui::PrompterScope scope{watching};
+
+    till::SaleScreen screen = member_sale({{crisps, 1}});
+    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    EXPECT_EQ(watching.in_transaction, std::vector<bool>{false});
+}
+
 TEST_F(FrontDeskGifts, PointsGiftsSpendTheRunningBalance) {
     run("update [会员] set [会员积分]='100'");
     GiftRule exact;

@@ -53,6 +53,18 @@ TEST_F(GridRowsTest, WithoutTableOrTagItShowsTheMessageAndWritesNothing) {
     EXPECT_EQ(stored[0]["收付方式"], "现金");
 }
 
+TEST_F(GridRowsTest, DatesInDateColumnsAreWrittenZeroPaddedAndTextsAsTheyAre) {
+    // The till books 收款日期 as it shows it ("2024-3-7"); a comparison with
+    // a zero-padded date must find it on every engine. The same text in a
+    // text column is no date and stays as typed.
+    ListModel grid = receipts_grid({{"2024-3-7", "10.00", "现金", "2024-3-7"}});
+    ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
+    const std::vector<Row> found =
+        rows("select * from [" + std::string(receipts) + "] where [收款日期]='2024-03-07'");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].at("摘要"), "2024-3-7");
+}
+
 TEST_F(GridRowsTest, RowsOfTheKeyAreReplacedByTheNonEmptyCells) {
     insert(receipts, {{"客户结帐单编号", "K1"}, {"收付方式", "旧"}});
     insert(receipts, {{"客户结帐单编号", "K1"}, {"收付方式", "旧"}});
