@@ -1,15 +1,15 @@
 #include "common/documents/sales_return.h"
 
 #include "common/data_access.h"
-#include "common/documents/document_parts.h"
+#include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
 namespace common {
 
-using documents::stored_date;
-using documents::stored_number;
+using writing::stored_date;
+using writing::stored_number;
 using platform::text::to_number;
 
 bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
@@ -18,9 +18,9 @@ bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, c
     const std::string header_table = header_table_of_form(db, form);
     const std::string line_table = line_table_of_form(db, form);
 
-    const std::string number = documents::reserve_number(db, form);
+    const std::string number = writing::reserve_number(db, form);
     if (number.empty()) return false;
-    const std::optional<std::string> group_serial = documents::advance_group_serial(db, form, header.组码);
+    const std::optional<std::string> group_serial = writing::advance_group_serial(db, form, header.组码);
     if (!group_serial) return false;
 
     if (!db_insert(db, header_table,

@@ -1,18 +1,18 @@
 #include "common/documents/stock_in.h"
 
 #include "common/data_access.h"
-#include "common/documents/document_parts.h"
+#include "common/documents/writing.h"
 #include "platform/db/database.h"
 
 namespace common {
 
-using documents::stored_date;
-using documents::stored_number;
+using writing::stored_date;
+using writing::stored_number;
 
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     const std::string form = "商品入库";
     const std::string table = header_table_of_form(db, form);
-    const std::string number = documents::reserve_number(db, form);
+    const std::string number = writing::reserve_number(db, form);
     if (number.empty()) return false;
     if (!db_insert(db, table,
                    sql_values(db, table,

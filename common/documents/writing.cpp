@@ -1,6 +1,7 @@
 #include "common/documents/writing.h"
 
 #include "common/data_access.h"
+#include "common/datetime.h"
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "common/numbering.h"
@@ -22,6 +23,11 @@ namespace writing {
 
 std::string stored_number(double value, int decimals) {
     return platform::text::number_text(platform::text::round_half_away(value, decimals));
+}
+
+std::string stored_date(const std::string& text) {
+    const std::optional<DateTime> date = parse_datetime(text);
+    return date ? sql_date_text(*date) : std::string();
 }
 
 std::string money_cell(const ListModel& grid, int row, const std::string& title) {

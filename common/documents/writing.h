@@ -35,6 +35,8 @@ std::string line_other_amount(const platform::ui::ListModel& grid, int row,
                               const std::string& per_unit_column = "其他");
 // A number as stored with `decimals` places: rounded half away from zero once.
 std::string stored_number(double value, int decimals);
+// A date cell as written into a DATE column: empty when it is not a date.
+std::string stored_date(const std::string& text);
 
 // Deletes and reports a failure like a failed insert (error log and the
 // SQL-error dialog), since inside a posting a failed delete ends the chain.
