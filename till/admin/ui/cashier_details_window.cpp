@@ -12,6 +12,8 @@
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 
+#include <array>
+
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QSpinBox>
@@ -176,8 +178,9 @@ void CashierDetailsWindow::printReport() {
 }
 
 void CashierDetailsWindow::stepGroup(int group, int step) {
-    const auto members = group == 1 ? std::initializer_list<QLineEdit*>{时间1, 时间2, 时间3}
-                                    : std::initializer_list<QLineEdit*>{时间4, 时间5, 时间6};
+    // An array, not an initializer_list: the list chosen by ?: would die with its statement.
+    const std::array<QLineEdit*, 3> members =
+        group == 1 ? std::array<QLineEdit*, 3>{时间1, 时间2, 时间3} : std::array<QLineEdit*, 3>{时间4, 时间5, 时间6};
     for (QLineEdit* t : members) {
         if (t->property("tag").toString() != QStringLiteral("Y")) continue;
         t->setText(QString::fromStdString(step_time_field(t->text().toStdString(), step, kind_of(t->objectName()))));
