@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,6 +198,10 @@ protected:
 
     void TearDown() override { till::set_payment_window({}); }
 
+    void insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
+        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();
+    }
+
     // Every statement with its whole-table reads of tables that grow.
     std::vector<std::string> whole_reads_of_growing_tables(const std::vector<std::string>& statements) {
         std::vector<std::string> found;
@@ -249,8 +254,29 @@ TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
         pay_statements = capture.statements();
     }
     ASSERT_FALSE(pay_statements.empty());
-    // The sale was stored: its checkout is there to be planned against.
-    EXPECT_EQ(db.query("select count(*) from [客户结帐]").number(1), 1);
+
+    // A member's sale: the member's balance, points and rewards as well.
+    insert("会员", {{"会员编号", "M001"}, {"会员名称", "王芳"}, {"会员状态", "正常"}, {"分类码", "HY01"},
+                    {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"会员积分", "0"}, {"总积分", "0"},
+                    {"总消费额", "0"}, {"消费次数", "0"}, {"帐户金额", "500"}, {"返", "1.5"}});
+    insert("member_jffs", {{"分类码", "HY01"}, {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"消费", "10"},
+                           {"积分", "1"}, {"最低积分", "0"}, {"最高积分", "100000"}, {"积分后余额累加", "N"}});
+    for (const std::string& barcode : {goods_barcodes[0], goods_barcodes[1]}) {
+        screen.商品编码 = barcode;
+        till::enter_goods(screen, db);
+    }
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 2);
+    screen.member_selected = 1;
+    screen.会员编号 = "M001";
+    screen.会员名称 = "王芳";
+    {
+        platform::db::StatementCapture capture;
+        ASSERT_TRUE(till::pay_current_sale(screen, db, nullptr));
+        const std::vector<std::string> member_pay = capture.statements();
+        pay_statements.insert(pay_statements.end(), member_pay.begin(), member_pay.end());
+    }
+    // Both sales were stored: their rows are there to be planned against.
+    EXPECT_EQ(db.query("select count(*) from [客户结帐]").number(1), 2);
 
     const std::vector<std::string> scan_reads = whole_reads_of_growing_tables(scan_statements);
     EXPECT_TRUE(scan_reads.empty()) << "the scan reads whole tables:\n" << [&] {
