@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -27,59 +28,18 @@ namespace {
 
 using platform::db::Database;
 
-enum class Target { SQLite, MariaDB };
+using bench::Target;
 
 constexpr int listed_checkouts = 10000;
 constexpr int handed_over_checkouts = 1000;
 
-class BenchShop {
+// The installed schema with the checkouts of fill(); made once per engine.
+class BenchShop : public bench::BenchFolder {
 public:
-    explicit BenchShop(Target target) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "retail-admin-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            error = "cannot make a temporary folder";
-            return;
-        }
-        folder_ = pattern;
-        if (target == Target::SQLite) {
-            connection_text = "DRIVER={SQLite3};Database=" + folder_ + "/bench.db;Timeout=30000;";
-        } else {
-            server_text_ = bench::mariadb_server_text();
-            if (server_text_.empty()) {
-                error = bench::no_server_port;
-                return;
-            }
-            database_name_ = bench::create_server_database(server_text_, "admin_bench", error);
-            if (database_name_.empty()) return;
-            connection_text = server_text_ + "DATABASE=" + database_name_ + ";";
-        }
-        if (!db.open(connection_text)) {
-            error = db.last_error();
-            return;
-        }
-        std::filesystem::create_directories(folder_ + "/lib");
-        ::setenv("RETAIL_HOME", folder_.c_str(), 1);
-        platform::files::create_error_log(folder_ + "/lib/errorlog.dat");
-        common::UserInfoRecord user;
-        user.store_name = "测试店";
-        user.login_name = db::cashier_login;
-        user.role = db::cashier_role;
-        common::write_current_user(folder_ + "/lib/userinfo.dat", user);
-        for (const db::Result& step : {db::create_schema(db), db::load_installation_data(db)}) {
-            if (!step.ok) {
-                error = step.error;
-                return;
-            }
-        }
+    explicit BenchShop(Target target) : bench::BenchFolder(target, std::string("admin_") + bench::target_name(target)) {
+        if (!error.empty() || !install()) return;
         const db::Result filled = db::run_in_transaction(db, [this] { return fill(); });
         if (!filled.ok) error = filled.error;
-    }
-
-    ~BenchShop() {
-        db.close();
-        bench::drop_server_database(server_text_, database_name_);
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
 
     // Puts every checkout of the hand-over back to "not carried".
@@ -89,9 +49,6 @@ public:
                db.execute("update [客户结帐_skxm] set [结转状态]=''") && db.execute("update [客户结帐_sk] set [结转状态]=''");
     }
 
-    Database db;
-    std::string connection_text;
-    std::string error;
     common::DateTime today = common::now_local();
 
 private:
@@ -126,17 +83,14 @@ private:
             if (!writer->flush()) return writer->error();
         return {};
     }
-
-    std::string folder_, server_text_, database_name_;
 };
 
 BenchShop& shop(Target target) {
-    if (target == Target::SQLite) {
-        static BenchShop sqlite(Target::SQLite);
-        return sqlite;
-    }
-    static BenchShop mariadb(Target::MariaDB);
-    return mariadb;
+    static BenchShop* shops[bench::target_count] = {};
+    auto& s = shops[static_cast<int>(target)];
+    if (!s) s = &bench::keep_folder(std::make_unique<BenchShop>(target));
+    s->use();
+    return *s;
 }
 
 void fill_list(benchmark::State& state, Target target, const std::string& keyword) {
@@ -196,4 +150,3 @@ BENCHMARK(list_line_keyword_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(hand_over_1000_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(hand_over_1000_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK_MAIN();

@@ -1,52 +1,274 @@
-// What every benchmark does the same way to reach the test database server
-// that scripts/test-db-server starts: its settings from the environment, a
-// database of its own made for the run and dropped at the end.
+// What every benchmark sets up the same way: a program folder signed in as
+// an operator over a fresh database on SQLite or on the private MariaDB or
+// PostgreSQL server that scripts/test-db-server / scripts/test-pg-server
+// start (their RETAIL_TEST_MARIADB_* / RETAIL_TEST_POSTGRESQL_* settings),
+// optionally with the large shop in it; the folder and the server's
+// database are removed when the benchmark program ends.
 #pragma once
 
+#include "common/connection.h"
+#include "common/data_files.h"
+#include "db/demo_shop.h"
+#include "db/installation_data.h"
+#include "db/schema.h"
 #include "platform/db/database.h"
+#include "platform/files/error_log_file.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
+
+enum class Target { SQLite, MariaDB, PostgreSQL };
+inline constexpr int target_count = 3;
+
+inline const char* target_name(Target target) {
+    switch (target) {
+    case Target::SQLite: return "sqlite";
+    case Target::MariaDB: return "mariadb";
+    case Target::PostgreSQL: return "postgresql";
+    }
+    return "";
+}
 
 inline std::string env_or(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? v : fallback;
 }
 
-inline const char* const no_server_port = "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)";
-
-// The server's connection text without a database; empty when no port is set.
-inline std::string mariadb_server_text() {
-    const std::string port = env_or("RETAIL_TEST_MARIADB_PORT", "");
-    if (port.empty()) return std::string();
-    return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + env_or("RETAIL_TEST_MARIADB_HOST", "127.0.0.1") +
-           ";UID=" + env_or("RETAIL_TEST_MARIADB_USER", "retail") +
-           ";PWD=" + env_or("RETAIL_TEST_MARIADB_PASSWORD", "retail-test") + ";PORT=" + port + ";";
+// RETAIL_BENCH_SCALE, the large shop's scale (1: 100,000 goods), or `fallback`.
+inline double bench_scale(double fallback) {
+    const double scale = platform::text::to_number(env_or("RETAIL_BENCH_SCALE", ""));
+    return scale > 0 ? scale : fallback;
 }
 
-// Creates "<prefix>_<pid>" on the server and gives its name; empty (and
-// `error` set) when the server refuses.
-inline std::string create_server_database(const std::string& server_text, const std::string& prefix,
-                                          std::string& error) {
-    platform::db::Database admin;
-    const std::string name = prefix + "_" + std::to_string(getpid());
-    if (!admin.open(server_text) ||
-        !admin.execute("CREATE DATABASE " + admin.render(platform::db::quote_identifier(name)) +
-                       " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")) {
-        error = admin.last_error();
-        return std::string();
+// Where a server engine is reached; nullopt for SQLite and for a server
+// whose port is not set.
+struct Server {
+    std::string host, port, user, password;
+};
+
+inline std::optional<Server> server(Target target) {
+    if (target == Target::SQLite) return std::nullopt;
+    const std::string prefix = target == Target::MariaDB ? "RETAIL_TEST_MARIADB_" : "RETAIL_TEST_POSTGRESQL_";
+    auto setting = [&](const char* item, const char* fallback) {
+        return env_or((prefix + item).c_str(), fallback);
+    };
+    Server s{setting("HOST", "127.0.0.1"), setting("PORT", ""), setting("USER", "retail"),
+             setting("PASSWORD", "retail-test")};
+    if (s.port.empty()) return std::nullopt;
+    return s;
+}
+
+inline std::string no_server(Target target) {
+    return target == Target::MariaDB
+               ? "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)"
+               : "RETAIL_TEST_POSTGRESQL_PORT is not set (start scripts/test-pg-server)";
+}
+
+// The connection text of a database on a server; `database` empty: the
+// server's own (where databases are created and dropped).
+inline std::string server_text(Target target, const Server& s, const std::string& database) {
+    if (target == Target::MariaDB)
+        return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + s.host + (database.empty() ? "" : ";DATABASE=" + database) +
+               ";UID=" + s.user + ";PWD=" + s.password + ";PORT=" + s.port + ";";
+    return "DRIVER={PostgreSQL ANSI};DATABASE=" + (database.empty() ? std::string("postgres") : database) +
+           ";SERVER=" + s.host + ";PORT=" + s.port + ";UID=" + s.user + ";PWD=" + s.password + ";";
+}
+
+// One goods of the large shop as a sale line takes it.
+struct Goods {
+    std::string number, name, barcode;
+    double price = 0;
+};
+
+// A program folder (lib/ with the error log, the signed-in operator and the
+// connection file) over a fresh database on one engine. `error` says why
+// it could not be made; a benchmark then skips with it.
+class BenchFolder {
+public:
+    BenchFolder(Target target, const std::string& name, const std::string& login = db::cashier_login,
+                const std::string& role = db::cashier_role)
+        : target(target) {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("retail-" + name + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a temporary folder";
+            return;
+        }
+        folder = pattern;
+        std::filesystem::create_directories(folder + "/lib");
+        common::ConnectionSettings settings;
+        if (target == Target::SQLite) {
+            connection_text = "DRIVER={SQLite3};Database=" + folder + "/bench.db;Timeout=30000;";
+            settings.kind = "4";
+            settings.database = connection_text;
+        } else {
+            const std::optional<Server> s = server(target);
+            if (!s) {
+                error = no_server(target);
+                return;
+            }
+            admin_text_ = server_text(target, *s, "");
+            platform::db::Database admin;
+            const std::string database = name + "_" + std::to_string(getpid());
+            const std::string create =
+                "CREATE DATABASE " + platform::db::quote_identifier(database) +
+                (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
+            if (!admin.open(admin_text_) || !admin.execute(create)) {
+                error = admin.last_error();
+                return;
+            }
+            database_name_ = database;
+            connection_text = server_text(target, *s, database);
+            settings.kind = target == Target::MariaDB ? "0" : "7";
+            settings.server = s->host;
+            settings.database = database;
+            settings.user = s->user;
+            settings.password = s->password;
+            settings.port = s->port;
+        }
+        if (!db.open(connection_text)) {
+            error = db.last_error();
+            return;
+        }
+        common::UserInfoRecord user;
+        user.store_name = "测试店";
+        user.login_name = login;
+        user.role = role;
+        if (!common::write_connection_file(folder + "/lib/Connect.dat", settings) ||
+            !platform::files::create_error_log(folder + "/lib/errorlog.dat") ||
+            !common::write_current_user(folder + "/lib/userinfo.dat", user))
+            error = "cannot write the program folder";
+        use();
     }
-    return name;
+
+    virtual ~BenchFolder() {
+        db.close();
+        if (!database_name_.empty()) {
+            platform::db::Database admin;
+            if (admin.open(admin_text_))
+                admin.execute("DROP DATABASE IF EXISTS " + platform::db::quote_identifier(database_name_) +
+                              (target == Target::PostgreSQL ? " WITH (FORCE)" : ""));
+        }
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    // This folder becomes the program folder.
+    void use() const {
+        if (!folder.empty()) ::setenv("RETAIL_HOME", folder.c_str(), 1);
+    }
+
+    // The schema and the installation data.
+    bool install() {
+        for (const db::Result& step : {db::create_schema(db), db::load_installation_data(db)})
+            if (!step.ok) {
+                error = step.error;
+                return false;
+            }
+        return true;
+    }
+
+    // The installed schema with the large shop at `scale`, and the first
+    // 2,000 of its goods in `goods`.
+    bool build_large_shop(double scale) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!install()) return false;
+        const db::Result loaded = db::load_large_shop(db, scale);
+        if (!loaded.ok) {
+            error = loaded.error;
+            return false;
+        }
+        build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        goods_count = static_cast<double>(db::large_shop_size(scale).goods);
+        platform::db::RecordSet rows =
+            db.query("select [商品编号],[商品名称],[条形码],[单价] from [商品] order by [ID] limit 2000");
+        for (bool more = rows.first(); more; more = rows.next())
+            goods.push_back({rows.text(1), rows.text(2), rows.text(3), rows.number(4)});
+        if (goods.size() < 200) error = "the large shop has too few goods";
+        return error.empty();
+    }
+
+    const Target target;
+    platform::db::Database db;
+    std::string connection_text;
+    std::string folder;
+    std::string error;
+    std::vector<Goods> goods;
+    double build_seconds = 0;
+    double goods_count = 0;
+
+private:
+    std::string admin_text_, database_name_;
+};
+
+// Keeps a folder until remove_folders(), which the benchmark programs' main
+// calls before it returns: dropping a server database needs the drivers,
+// which may be gone when static objects are destroyed.
+inline std::vector<std::unique_ptr<BenchFolder>>& kept_folders() {
+    static std::vector<std::unique_ptr<BenchFolder>> folders;
+    return folders;
 }
 
-inline void drop_server_database(const std::string& server_text, const std::string& name) {
-    if (name.empty()) return;
-    platform::db::Database admin;
-    if (admin.open(server_text))
-        admin.execute("DROP DATABASE IF EXISTS " + admin.render(platform::db::quote_identifier(name)));
+template <class Folder>
+Folder& keep_folder(std::unique_ptr<Folder> folder) {
+    Folder& kept = *folder;
+    kept_folders().push_back(std::move(folder));
+    return kept;
+}
+
+inline void remove_folders() {
+    auto& folders = kept_folders();
+    while (!folders.empty()) folders.pop_back();
+}
+
+// The large shop of the sale benchmarks on one engine (RETAIL_BENCH_SCALE,
+// default 0.1: 10,000 goods with their prices, 20,000 stock rows, 100,000
+// order lines), built on first use and shared by every benchmark of the
+// program, so that a scan, a pay and the tills run on the same shop.
+inline BenchFolder& large_shop(Target target) {
+    static BenchFolder* shops[target_count] = {};
+    auto& shop = shops[static_cast<int>(target)];
+    if (!shop) {
+        shop = &keep_folder(std::make_unique<BenchFolder>(target, std::string("shop_") + target_name(target)));
+        if (shop->error.empty()) shop->build_large_shop(bench_scale(0.1));
+    }
+    shop->use();
+    return *shop;
+}
+
+// `count` lines of one of each goods from goods[first] on, quantity 1, as
+// the goods entry leaves them; gives the sale's total.
+inline double add_sale_lines(platform::ui::ListModel& grid, const std::vector<Goods>& goods, std::size_t first,
+                             int count) {
+    using platform::text::money_text;
+    double total = 0;
+    for (int line = 0; line < count; ++line) {
+        const Goods& item = goods[(first + static_cast<std::size_t>(line)) % goods.size()];
+        const int row = grid.add_row(std::to_string(grid.row_count() + 1));
+        grid.set_cell(row, "商品编号", item.number);
+        grid.set_cell(row, "商品名称", item.name);
+        grid.set_cell(row, "包装规格", "标准");
+        grid.set_cell(row, "条形码", item.barcode);
+        grid.set_cell(row, "单位", "件");
+        grid.set_cell(row, "数量", "1");
+        grid.set_cell(row, "单价", money_text(item.price));
+        grid.set_cell(row, "折扣", "0");
+        grid.set_cell(row, "金额", money_text(item.price));
+        total += platform::text::round_half_away(item.price, 2);
+    }
+    return total;
 }
 
 } // namespace bench

@@ -28,88 +28,24 @@ namespace {
 
 using platform::db::Database;
 
-enum class Target { SQLite, MariaDB };
+using bench::Target;
 
-double bench_scale() {
-    const double scale = std::atof(bench::env_or("RETAIL_BENCH_SCALE", "1").c_str());
-    return scale > 0 ? scale : 1;
-}
-
-const std::string& program_folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "retail-panel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return std::string();
-        std::filesystem::create_directories(pattern + "/lib");
-        ::setenv("RETAIL_HOME", pattern.c_str(), 1);
-        common::UserInfoRecord user;
-        user.login_name = "varentis";
-        common::write_current_user(pattern + "/lib/userinfo.dat", user);
-        platform::files::create_error_log(pattern + "/lib/errorlog.dat");
-        return pattern;
-    }();
-    return folder;
-}
-
-class LargeShop {
-public:
-    explicit LargeShop(Target target) {
-        if (program_folder().empty()) {
-            error = "cannot make the program folder";
-            return;
-        }
-        std::string text;
-        if (target == Target::SQLite) {
-            folder_ = program_folder();
-            text = "DRIVER={SQLite3};Database=" + folder_ + "/shop.db;Timeout=30000;";
-        } else {
-            server_text_ = bench::mariadb_server_text();
-            if (server_text_.empty()) {
-                error = bench::no_server_port;
-                return;
-            }
-            const std::string name = bench::create_server_database(server_text_, "panel_bench", error);
-            if (name.empty()) return;
-            database_name_ = name;
-            text = server_text_ + "DATABASE=" + name + ";";
-        }
-        if (!db.open(text)) {
-            error = db.last_error();
-            return;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        db::Result result = db::create_schema(db);
-        if (result) result = db::load_installation_data(db);
-        if (result) result = db::load_large_shop(db, bench_scale());
-        if (!result) {
-            error = result.error;
-            return;
-        }
-        build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lines = static_cast<double>(db::large_shop_size(bench_scale()).order_lines);
+// The large shop at RETAIL_BENCH_SCALE (default 1: 1,000,000 order lines)
+// under the built-in administrator, who sees every panel; made once per engine.
+struct LargeShop : bench::BenchFolder {
+    explicit LargeShop(Target target)
+        : bench::BenchFolder(target, std::string("panel_") + bench::target_name(target), "varentis", "") {
+        if (error.empty() && build_large_shop(bench::bench_scale(1)))
+            lines = static_cast<double>(db::large_shop_size(bench::bench_scale(1)).order_lines);
     }
-
-    ~LargeShop() {
-        db.close();
-        bench::drop_server_database(server_text_, database_name_);
-        if (!folder_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(folder_ + "/shop.db", ec);
-        }
-    }
-
-    Database db;
-    std::string error;
-    double build_seconds = 0;
     double lines = 0;
-
-private:
-    std::string folder_, server_text_, database_name_;
 };
 
 LargeShop& shop(Target target) {
-    static std::unique_ptr<LargeShop> shops[2];
+    static LargeShop* shops[bench::target_count] = {};
     auto& s = shops[static_cast<int>(target)];
-    if (!s) s = std::make_unique<LargeShop>(target);
+    if (!s) s = &bench::keep_folder(std::make_unique<LargeShop>(target));
+    s->use();
     return *s;
 }
 
@@ -175,4 +111,3 @@ BENCHMARK_CAPTURE(panel_new_query, mariadb, Target::MariaDB)->Unit(benchmark::kM
 
 } // namespace
 
-BENCHMARK_MAIN();

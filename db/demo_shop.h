@@ -24,6 +24,8 @@ struct LargeShopSize {
     long long stock_rows = 0;  // rows of shop_num_hp (two warehouses)
     long long orders = 0;      // rows of 销售订货
     long long order_lines = 0; // rows of 销售订货明细
+    long long price_rows = 0;  // rows of cost_shop: the public price of every goods
+    long long gift_rules = 0;  // rows of shop_gift, every tenth goods in the store warehouse
 };
 
 // scale 1 gives 100,000 goods, 200,000 stock rows and 1,000,000 order lines.

@@ -51,6 +51,8 @@ LargeShopSize large_shop_size(double scale) {
     size.stock_rows = 2 * size.goods;
     size.order_lines = std::max(1LL, std::llround(1000000 * scale));
     size.orders = (size.order_lines + lines_per_order - 1) / lines_per_order;
+    size.price_rows = size.goods;
+    size.gift_rules = (size.goods + 9) / 10;
     return size;
 }
 
@@ -90,6 +92,33 @@ Result load_large_shop(platform::db::Database& database, double scale) {
                                         fixed(1, 5), fixed(static_cast<double>(10 + (r * 7919) % 500), 5),
                                         text(date_of_day(first_day + r % 150))};
                             });
+    if (!error.empty()) return {false, error};
+
+    // The public price list repeats the goods' own prices, so a price looked
+    // up through it is the one the goods row holds.
+    error = write_in_chunks(database, "cost_shop", {"商品编号", "规格", "条形码", "公共报价", "商品成本"},
+                            size.price_rows, [&](long long i) -> std::vector<Value> {
+                                return {text(goods_number(i)), text("标准"), text(goods_barcode(i)),
+                                        fixed(goods_price(i), 3), fixed(goods_price(i) * 0.7, 3)};
+                            });
+    if (!error.empty()) return {false, error};
+
+    // Gift rules for goods sold from the store warehouse only: a sale from
+    // the main warehouse looks them up and finds none that applies.
+    error = write_in_chunks(
+        database, "shop_gift",
+        {"分类码", "分类名称", "商品编号", "商品名称", "商品规格", "商品条码", "商品分仓", "赠品编号", "赠品名称",
+         "分仓", "规格", "条形码", "数量", "销售前台兑换"},
+        size.gift_rules, [&](long long r) -> std::vector<Value> {
+            const long long i = r * 10;
+            const long long gift = (i + 1) % size.goods;
+            const int c = static_cast<int>(i % 10);
+            return {text(zero_padded(c + 1, 2)), text(category_names[c]), text(goods_number(i)),
+                    text(std::string(category_names[c]) + "商品" + zero_padded(i + 1, 7)), text("标准"),
+                    text(goods_barcode(i)), text(store_warehouse), text(goods_number(gift)),
+                    text(std::string(category_names[gift % 10]) + "商品" + zero_padded(gift + 1, 7)),
+                    text(store_warehouse), text("标准"), text(goods_barcode(gift)), fixed(1, 5), text("Y")};
+        });
     if (!error.empty()) return {false, error};
 
     auto order_number = [](long long o) { return "DH250101" + zero_padded(o + 1, 6); };

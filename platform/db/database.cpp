@@ -8,8 +8,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace platform::db {
 
@@ -198,7 +200,47 @@ bool is_text_declaration(std::string_view declared) {
 
 const std::string no_text;
 
+std::atomic<StatementCapture*> active_capture{nullptr};
+
+void note_statement(std::string_view statement) {
+    if (StatementCapture* capture = active_capture.load(std::memory_order_acquire)) capture->add(statement);
+}
+
 } // namespace
+
+struct StatementCapture::State {
+    mutable std::mutex mutex;
+    std::vector<std::string> statements;
+};
+
+StatementCapture::StatementCapture() : state_(std::make_unique<State>()) {
+    active_capture.store(this, std::memory_order_release);
+}
+
+StatementCapture::~StatementCapture() {
+    StatementCapture* self = this;
+    active_capture.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+std::vector<std::string> StatementCapture::statements() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->statements;
+}
+
+std::size_t StatementCapture::count() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->statements.size();
+}
+
+void StatementCapture::clear() {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->statements.clear();
+}
+
+void StatementCapture::add(std::string_view statement) {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->statements.emplace_back(statement);
+}
 
 class Connection {
 public:
@@ -303,6 +345,7 @@ public:
         error.clear();
         StatementHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
+        note_statement(statement);
         std::string sql = render_identifiers(engine, statement);
         SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
         // SQL_NO_DATA: a searched update or delete that met no row.

@@ -211,6 +211,32 @@ private:
     std::string own_error_; // error of a failed open, before any connection exists
 };
 
+// ---- Statement capture -----------------------------------------------------
+// While a StatementCapture lives, every statement that any component of the
+// process sends to its driver is kept in it, in the system's form, in the
+// order they ran (transaction control the driver does itself, such as the
+// commit on a server, is not a statement here). Tests and benchmarks read
+// from it which statements a command runs. One capture at a time; with none
+// a statement costs one atomic load more.
+class StatementCapture {
+public:
+    StatementCapture();
+    ~StatementCapture();
+    StatementCapture(const StatementCapture&) = delete;
+    StatementCapture& operator=(const StatementCapture&) = delete;
+
+    std::vector<std::string> statements() const;
+    std::size_t count() const;
+    void clear();
+
+    // Used by the component.
+    void add(std::string_view statement);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // ---- ConnectionHandle registry ----------------------------------------------
 // A process-wide table of open connections. A ConnectionHandle is the
 // decimal text of an id in it; a receiver attaches to the id and shares the

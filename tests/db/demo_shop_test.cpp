@@ -238,6 +238,12 @@ TEST(LargeShop, WritesConsistentRowsAtATinyScale) {
     EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [shop_num_hp]"), size.stock_rows);
     EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [销售订货]"), size.orders);
     EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [销售订货明细]"), size.order_lines);
+    EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [cost_shop]"), size.goods);
+    EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [shop_gift]"), 6);
+    // The price list gives each goods its own price.
+    EXPECT_EQ(scalar(db, "SELECT COUNT([g].[ID]) FROM [商品] [g] JOIN [cost_shop] [p] ON [p].[商品编号]=[g].[商品编号] "
+                         "AND [p].[条形码]=[g].[条形码] WHERE ABS([p].[公共报价]-[g].[单价])<0.001"),
+              size.goods);
     EXPECT_EQ(scalar(db, "SELECT COUNT([l].[ID]) FROM [销售订货明细] [l] LEFT JOIN [商品] [g] ON "
                          "[g].[商品编号]=[l].[商品编号] AND [g].[条形码]=[l].[条形码] WHERE [g].[ID] IS NULL"),
               0);

@@ -134,6 +134,9 @@ TEST(SchemaDescription, IndexesDocumentNumbersAndKeys) {
         {"shop_num_hp", {"商品编号", "分仓"}, false},
         {"cost_sale", {"客户编号", "商品编号", "包装规格", "条形码", "产品批号"}, true},
         {"list_sk_skyh", {"货单编号"}, true},
+        {"cost_shop", {"商品编号", "规格"}, false},
+        {"shop_gift", {"商品编号", "商品分仓"}, false},
+        {"member_gift", {"分类码", "分类名称"}, false},
     };
     for (const auto& c : cases) EXPECT_TRUE(has_index(c.table, c.columns, c.unique)) << c.table;
     // A line table never holds a unique document number.

@@ -269,5 +269,29 @@ TEST_F(DatabaseTest, ServerTimeIsAPaddedDateTime) {
     EXPECT_EQ(direct.substr(0, 10), time.substr(0, 10));
 }
 
+TEST_F(DatabaseTest, CaptureKeepsEveryComponentsStatementsWhileItLives) {
+    ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] integer)"));
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text()));
+    std::vector<std::string> seen;
+    {
+        StatementCapture capture;
+        ASSERT_TRUE(db.execute("insert into [t] ([v]) values (1)"));
+        EXPECT_EQ(other.query("select [v] from [t]").text(1), "1");
+        // A failed statement was sent too.
+        EXPECT_FALSE(db.execute("select [nothing] from [no_table]"));
+        seen = capture.statements();
+        EXPECT_EQ(capture.count(), seen.size());
+        capture.clear();
+        EXPECT_EQ(capture.count(), 0u);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"insert into [t] ([v]) values (1)", "select [v] from [t]",
+                                              "select [nothing] from [no_table]"}));
+    // Without a capture nothing is kept, and a new one starts empty.
+    ASSERT_TRUE(db.execute("delete from [t]"));
+    StatementCapture later;
+    EXPECT_EQ(later.count(), 0u);
+}
+
 } // namespace
 } // namespace platform::db

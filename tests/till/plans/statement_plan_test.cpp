@@ -1,0 +1,295 @@
+// Every statement that a scan and a pay send is run again under EXPLAIN on
+// a large shop, and the plan may not read a whole table that grows with the
+// shop: such a statement gets slower with every goods, price, stock row and
+// sale, and on a server it holds its locks for longer too.
+//
+// How each engine shows a read of a whole table:
+//   SQLite      EXPLAIN QUERY PLAN says "SCAN <table>" (with or without an
+//               index that only gives the order), or builds an automatic index.
+//   MariaDB     EXPLAIN gives type ALL or index with no possible key: no
+//               index can serve the condition (with a possible key the
+//               optimiser may still read a small table whole, which is fine).
+//   PostgreSQL  with sequential scans turned off the planner takes any index
+//               that serves the condition, so a "Seq Scan", or an index scan
+//               without an index condition, means none does.
+#include "common/connection.h"
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "db/demo_shop.h"
+#include "db/installation_data.h"
+#include "db/schema.h"
+#include "platform/db/database.h"
+#include "platform/files/error_log_file.h"
+#include "platform/text/text.h"
+#include "tests/support/env_setting.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/test_db.h"
+#include "till/checkout/goods_entry.h"
+#include "till/checkout/payment.h"
+#include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
+#include "till/checkout/ui/pay_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::db::Database;
+using platform::db::Engine;
+
+// Tables whose size is the installation's, not the shop's: forms, objects,
+// settings, accounts and rights, rules of points and package sizes. A read
+// of one of them whole costs the same in a shop of any size. SQLite's
+// catalogue (pragma_table_info) is not a table of the shop either.
+const std::set<std::string> fixed_size_tables = {
+    "system_info", "system_info_text", "system_setup", "setup_sz", "system_dx", "setup_biaodan",
+    "setup_biaodan_z", "setup_biaodan_z_js", "setup_biaodan_zdy", "system_password", "system_user_zt",
+    "system_col_limit", "guize", "guize_cl_yw", "system_varentis", "system_soft_limit", "system_bb",
+    "member_jffs", "规格", "xm"};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A table name as a plan shows it, without quotes.
+std::string bare_name(std::string name) {
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    name.erase(std::remove(name.begin(), name.end(), '`'), name.end());
+    return name;
+}
+
+// Statements that read or change rows through a condition; inserts of
+// values and transaction control have no plan worth reading.
+bool has_plan(const std::string& statement) {
+    const std::string s = lower(trimmed(statement));
+    if (s.rfind("select", 0) == 0 || s.rfind("update", 0) == 0 || s.rfind("delete", 0) == 0) return true;
+    return s.rfind("insert", 0) == 0 && s.find("select") != std::string::npos;
+}
+
+// The tables a statement's plan reads whole.
+std::vector<std::string> whole_table_reads(Database& db, const std::string& statement, std::string& error) {
+    std::vector<std::string> tables;
+    switch (db.engine()) {
+    case Engine::SQLite: {
+        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
+        if (!plan.is_open()) break;
+        for (bool more = plan.first(); more; more = plan.next()) {
+            std::string detail = plan.text("detail");
+            if (detail.rfind("SCAN ", 0) == 0 && detail != "SCAN CONSTANT ROW") {
+                detail = detail.substr(5);
+                if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
+                tables.push_back(detail.substr(0, detail.find(' ')));
+            } else if (detail.rfind("SEARCH ", 0) == 0 && detail.find("AUTOMATIC") != std::string::npos) {
+                detail = detail.substr(7);
+                if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
+                tables.push_back(detail.substr(0, detail.find(' ')));
+            }
+        }
+        break;
+    }
+    case Engine::MySQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        if (!plan.is_open()) break;
+        for (bool more = plan.first(); more; more = plan.next()) {
+            const std::string type = plan.text("type");
+            if ((type == "ALL" || type == "index") && plan.field("possible_keys").is_null)
+                tables.push_back(plan.text("table"));
+        }
+        break;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        if (!plan.is_open()) break;
+        // Node lines start with the node's name (after "->" below the top);
+        // the lines under a node name its conditions.
+        std::string index_scan_table;
+        bool has_index_condition = false;
+        auto end_node = [&] {
+            if (!index_scan_table.empty() && !has_index_condition) tables.push_back(index_scan_table);
+            index_scan_table.clear();
+            has_index_condition = false;
+        };
+        for (bool more = plan.first(); more; more = plan.next()) {
+            std::string line = trimmed(plan.text(1));
+            if (line.rfind("->", 0) == 0) line = trimmed(line.substr(2));
+            const bool node = line.find("(cost=") != std::string::npos;
+            if (!node) {
+                if (line.rfind("Index Cond:", 0) == 0) has_index_condition = true;
+                continue;
+            }
+            end_node();
+            const auto on = line.find(" on ");
+            if (on == std::string::npos) continue;
+            std::string table = line.substr(on + 4);
+            table = bare_name(table.substr(0, table.find(' ')));
+            if (line.rfind("Seq Scan", 0) == 0) tables.push_back(table);
+            else if (line.rfind("Index Scan", 0) == 0 || line.rfind("Index Only Scan", 0) == 0)
+                index_scan_table = table;
+        }
+        end_node();
+        break;
+    }
+    default: break;
+    }
+    if (db.last_error().empty()) return tables;
+    error = db.last_error();
+    return {};
+}
+
+class StatementPlanTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase test_db;
+    Database& db = test_db.db();
+    std::string home = test_db.folder() + "/home";
+    testsupport::EnvSetting home_setting{"RETAIL_HOME"};
+    testsupport::EnvSetting printer_setting{"RETAIL_PRINTER"};
+    std::vector<std::string> goods_barcodes;
+
+    void SetUp() override {
+        testsupport::qt_app();
+        home_setting.set(home);
+        printer_setting.set("PDF:");
+        std::filesystem::create_directories(home + "/lib");
+        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
+        common::UserInfoRecord user;
+        user.store_name = "城南店";
+        user.login_name = db::cashier_login;
+        user.role = db::cashier_role;
+        ASSERT_TRUE(common::write_current_user(home + "/lib/userinfo.dat", user));
+        common::ConnectionSettings settings;
+        settings.server = test_db.server;
+        settings.database = test_db.database;
+        settings.user = test_db.user;
+        settings.password = test_db.password;
+        settings.port = test_db.port;
+        settings.kind = test_db.kind;
+        ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", settings));
+
+        // 5,000 goods with their prices, 10,000 stock rows, 500 gift rules
+        // and 50,000 order lines: enough that reading any of them whole is a
+        // plan of its own, small enough to build in seconds.
+        for (const db::Result& step :
+             {db::create_schema(db), db::load_installation_data(db), db::load_large_shop(db, 0.05)}) {
+            ASSERT_TRUE(step.ok) << step.error;
+        }
+        platform::db::RecordSet rows = db.query("select [条形码] from [商品] where [ID]>1000 order by [ID] limit 10");
+        for (bool more = rows.first(); more; more = rows.next()) goods_barcodes.push_back(rows.text(1));
+        ASSERT_EQ(goods_barcodes.size(), 10u);
+        till::load_receipt_settings(db);
+        if (db.engine() == Engine::PostgreSQL) {
+            ASSERT_TRUE(db.execute("SET enable_seqscan = off"));
+        }
+    }
+
+    void TearDown() override { till::set_payment_window({}); }
+
+    void insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
+        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();
+    }
+
+    // Every statement with its whole-table reads of tables that grow.
+    std::vector<std::string> whole_reads_of_growing_tables(const std::vector<std::string>& statements) {
+        std::vector<std::string> found;
+        std::set<std::string> seen;
+        for (const std::string& statement : statements) {
+            if (!has_plan(statement) || !seen.insert(statement).second) continue;
+            std::string error;
+            for (const std::string& table : whole_table_reads(db, statement, error))
+                if (!fixed_size_tables.count(table) && table.rfind("pragma_", 0) != 0)
+                    found.push_back(table + ": " + statement);
+            EXPECT_EQ(error, "") << statement;
+        }
+        return found;
+    }
+};
+
+TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
+    till::SaleScreen screen;
+    screen.分仓 = db::main_warehouse;
+    screen.客户编号 = db::walk_in_customer_number;
+    screen.客户名称 = db::walk_in_customer_name;
+    till::start_new_sale(screen, db);
+
+    std::vector<std::string> scan_statements;
+    {
+        platform::db::StatementCapture capture;
+        screen.商品编码 = goods_barcodes[0];
+        till::enter_goods(screen, db);
+        scan_statements = capture.statements();
+    }
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 1);
+    ASSERT_FALSE(scan_statements.empty());
+    for (std::size_t i = 1; i < goods_barcodes.size(); ++i) {
+        screen.商品编码 = goods_barcodes[i];
+        till::enter_goods(screen, db);
+    }
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 10);
+
+    till::set_payment_window([this](till::SaleScreen& sale) {
+        till::PaymentForm form = till::open_payment(sale.payment, 0, "", 1);
+        form.payment_window_loading = 0;
+        form.print_receipt = false;
+        till::confirm_payment(form, sale.payment, db);
+        return sale.payment.payment_confirmed;
+    });
+    std::vector<std::string> pay_statements;
+    {
+        platform::db::StatementCapture capture;
+        ASSERT_TRUE(till::pay_current_sale(screen, db, nullptr));
+        pay_statements = capture.statements();
+    }
+    ASSERT_FALSE(pay_statements.empty());
+
+    // A member's sale: the member's balance, points and rewards as well.
+    insert("会员", {{"会员编号", "M001"}, {"会员名称", "王芳"}, {"会员状态", "正常"}, {"分类码", "HY01"},
+                    {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"会员积分", "0"}, {"总积分", "0"},
+                    {"总消费额", "0"}, {"消费次数", "0"}, {"帐户金额", "500"}, {"返", "1.5"}});
+    insert("member_jffs", {{"分类码", "HY01"}, {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"消费", "10"},
+                           {"积分", "1"}, {"最低积分", "0"}, {"最高积分", "100000"}, {"积分后余额累加", "N"}});
+    for (const std::string& barcode : {goods_barcodes[0], goods_barcodes[1]}) {
+        screen.商品编码 = barcode;
+        till::enter_goods(screen, db);
+    }
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 2);
+    screen.member_selected = 1;
+    screen.会员编号 = "M001";
+    screen.会员名称 = "王芳";
+    {
+        platform::db::StatementCapture capture;
+        ASSERT_TRUE(till::pay_current_sale(screen, db, nullptr));
+        const std::vector<std::string> member_pay = capture.statements();
+        pay_statements.insert(pay_statements.end(), member_pay.begin(), member_pay.end());
+    }
+    // Both sales were stored: their rows are there to be planned against.
+    EXPECT_EQ(db.query("select count(*) from [客户结帐]").number(1), 2);
+
+    const std::vector<std::string> scan_reads = whole_reads_of_growing_tables(scan_statements);
+    EXPECT_TRUE(scan_reads.empty()) << "the scan reads whole tables:\n" << [&] {
+        std::string all;
+        for (const std::string& read : scan_reads) all += read + "\n";
+        return all;
+    }();
+    const std::vector<std::string> pay_reads = whole_reads_of_growing_tables(pay_statements);
+    EXPECT_TRUE(pay_reads.empty()) << "the pay reads whole tables:\n" << [&] {
+        std::string all;
+        for (const std::string& read : pay_reads) all += read + "\n";
+        return all;
+    }();
+}
+
+} // namespace
