@@ -1,7 +1,7 @@
 #include "common/messages.h"
 
 #include "common/held_messages.h"
-#include "common/program.h"
+#include "common/message_title.h"
 #include "platform/ui/core/busy_window.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"

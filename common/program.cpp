@@ -8,21 +8,12 @@ namespace common {
 
 namespace {
 
-std::string& title_slot() {
-    static std::string title;
-    return title;
-}
-
 LoginCommand& login_slot() {
     static LoginCommand command;
     return command;
 }
 
 } // namespace
-
-const std::string& module_message_title() { return title_slot(); }
-
-void set_module_message_title(const std::string& title) { title_slot() = title; }
 
 // Kind R: the module keeps field 1 of the system-info record as its title.
 void init_module_titles() { set_module_message_title(read_system_info()); }

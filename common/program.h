@@ -1,17 +1,14 @@
-// Program-wide state of the common services: the program title that
-// untyped message boxes carry, the module initialisers every deliverable
-// runs first, and the start of the till.
+// Program-wide state of the common services: the module initialisers every
+// deliverable runs first (they keep the program title of the message boxes,
+// common/message_title.h), and the start of the till.
 #pragma once
+
+#include "common/message_title.h"
 
 #include <functional>
 #include <string>
 
 namespace common {
-
-// Field 1 of the system-info record, kept by the initialisers (one copy
-// serves every module: all copies held the same value).
-const std::string& module_message_title();
-void set_module_message_title(const std::string& title);
 
 // The module initialisers. Kind R reads lib/systeminfo.dat and keeps its
 // field 1 as the title (a damaged file ends the program with SYSTEMO /

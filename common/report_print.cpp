@@ -2,8 +2,8 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/message_title.h"
 #include "common/messages.h"
-#include "common/program.h"
 #include "common/role.h"
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"

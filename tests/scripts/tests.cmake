@@ -1,3 +1,7 @@
 # The folder-rules check that scripts/test runs, on a tree made to break it.
 add_test(NAME scripts.FolderRules.ReportsEveryForbiddenUse
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/folder_rules_test.sh ${CMAKE_SOURCE_DIR}/scripts/check-folder-rules)
+
+# Its check of include loops inside common/.
+add_test(NAME scripts.FolderRules.ReportsIncludeCyclesInCommon
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common_cycles_test.sh ${CMAKE_SOURCE_DIR}/scripts/check-folder-rules)

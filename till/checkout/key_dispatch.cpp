@@ -116,12 +116,23 @@ constexpr std::pair<std::string_view, C> menu_items[] = {
     {"退出系统", C::exit_program},
 };
 
+const KeyControl key_control_table[] = {
+    {"销售商品列表框1", KeySource::sale_grid},     {"销售商品列表框2", KeySource::dispatch_only},
+    {"赠品列表框1", KeySource::dispatch_only},      {"赠品领取列表框1", KeySource::dispatch_only},
+    {"分仓", KeySource::dispatch_only},             {"标签3", KeySource::dispatch_only},
+    {"商品编码", KeySource::goods_code},            {"会员名称", KeySource::member_box},
+    {"商品数量", KeySource::quantity_box},          {"客户名称", KeySource::customer_box},
+    {"营业员", KeySource::clerk_box},               {"业务员", KeySource::guide_box},
+};
+
 // Enter in an object box: the smart object input for what was typed.
 std::string smart_object_reply(platform::db::Database& db, const std::string& object, const std::string& typed) {
     return platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(db), object, typed});
 }
 
 } // namespace
+
+const std::span<const KeyControl> key_controls = key_control_table;
 
 KeyRoute route_key(int key, int modifier) {
     if (modifier == modifier_shift) return find_key(shift_keys, key);

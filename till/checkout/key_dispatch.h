@@ -4,12 +4,15 @@
 // menu 系统功能 reach the same commands. This file holds that routing
 // without a display: the key tables, the buttons and the menu items as
 // data, and the Enter handlers of the boxes that work on the SaleScreen
-// alone. The window (till/checkout/ui/main_till_window.h) carries the
-// commands out.
+// alone. The window carries the commands out
+// (till/checkout/ui/main_window_commands.cpp).
 #pragma once
+
+#include "platform/ui/core/virtual_keys.h"
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,35 +22,15 @@ namespace till {
 
 struct SaleScreen;
 
-// Windows virtual-key codes of the keys the till binds; the window turns
-// each key event into one of these.
-namespace vk {
-inline constexpr int enter = 0x0D;
-inline constexpr int escape = 0x1B;
-inline constexpr int page_up = 0x21;
-inline constexpr int page_down = 0x22;
-inline constexpr int end = 0x23;
-inline constexpr int home = 0x24;
-inline constexpr int up = 0x26;
-inline constexpr int down = 0x28;
-inline constexpr int insert = 0x2D;
-inline constexpr int del = 0x2E;
-inline constexpr int letter_m = 0x4D;
-inline constexpr int numpad_multiply = 0x6A;
-inline constexpr int numpad_add = 0x6B;
-inline constexpr int numpad_subtract = 0x6D;
-inline constexpr int numpad_divide = 0x6F;
-inline constexpr int f1 = 0x70;   // F2 to F12 follow: f1 + 1 ... f1 + 11
-inline constexpr int minus = 0xBD;
-inline constexpr int slash = 0xBF;
-constexpr int f(int number) { return f1 + number - 1; }
-} // namespace vk
-
-// Modifier values: exactly these two pick the Ctrl and Shift tables; any
-// other value (none, Ctrl+Shift, Alt ...) the plain table. Alt adds 4.
-inline constexpr int modifier_ctrl = 1;
-inline constexpr int modifier_shift = 2;
-inline constexpr int modifier_alt = 4;
+// The keys the till binds, as Windows virtual-key codes and modifier
+// values (platform/ui/core/virtual_keys.h); the window turns each key event
+// into these (platform/ui/key_translation.h). Exactly the modifier values
+// Ctrl and Shift pick the Ctrl and Shift tables; any other value (none,
+// Ctrl+Shift, Alt ...) the plain table.
+namespace vk = platform::ui::vk;
+using platform::ui::modifier_alt;
+using platform::ui::modifier_ctrl;
+using platform::ui::modifier_shift;
 
 enum class TillCommand {
     none,
@@ -118,6 +101,20 @@ std::optional<TillCommand> picture_button_command(int number);
 
 // The items of 系统功能 by name; nullopt for a name the menu does not have.
 std::optional<TillCommand> menu_command(std::string_view item);
+
+// How a control of the main window takes its key-down events: a box with
+// an Enter of its own runs it first; the sale grid lets no Up or Down on to
+// the grid, which would move the current line a second time; every other
+// key of every control goes to dispatch_key.
+enum class KeySource { dispatch_only, sale_grid, goods_code, member_box, quantity_box, customer_box, clerk_box,
+                       guide_box };
+struct KeyControl {
+    const char* name;
+    KeySource source;
+};
+// Every control of the main window that takes the focus, each as the
+// cashier uses it.
+extern const std::span<const KeyControl> key_controls;
 
 // Key-down handler of the goods-code box 商品编码: Enter runs enter_goods
 // and goes on; every other key goes to `dispatch` (dispatch_key) with its

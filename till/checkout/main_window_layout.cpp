@@ -164,4 +164,111 @@ std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts) {
     return slots;
 }
 
+// ---- the controls' tables ---------------------------------------------------------
+
+namespace {
+
+const BoundText bound_box_table[] = {
+    {"商品编码", &SaleScreen::商品编码},
+    {"商品数量", &SaleScreen::商品数量},
+    {"会员编号", &SaleScreen::会员编号},
+    {"会员名称", &SaleScreen::会员名称},
+    {"业务员", &SaleScreen::业务员},
+    {"营业员", &SaleScreen::营业员},
+    {"客户编号", &SaleScreen::客户编号},
+    {"客户名称", &SaleScreen::客户名称},
+    {"分仓", &SaleScreen::分仓},
+};
+
+const BoundText bound_label_table[] = {
+    {"单据编号", &SaleScreen::单据编号},
+    {"销售日期", &SaleScreen::销售日期},
+    {"操作员", &SaleScreen::操作员},
+    {"合计数量", &SaleScreen::合计数量},
+    {"合计金额", &SaleScreen::合计金额},
+    {"商品金额", &SaleScreen::商品金额},
+    {"销售折扣金额", &SaleScreen::销售折扣金额},
+    {"销售会员返现", &SaleScreen::销售会员返现},
+    {"销售时间", &SaleScreen::销售时间},
+    {"超市名称标签1", &SaleScreen::超市名称标签1},
+    {"前台会员标签1", &SaleScreen::前台会员标签1},
+    {"前台会员标签2", &SaleScreen::前台会员标签2},
+    {"前台会员标签3", &SaleScreen::前台会员标签3},
+    {"前台会员标签4", &SaleScreen::前台会员标签4},
+    {"前台会员标签5", &SaleScreen::前台会员标签5},
+    {"前台会员标签6", &SaleScreen::前台会员标签6},
+    {"上一单据标签1", &SaleScreen::上一单据标签1},
+    {"上一单据标签2", &SaleScreen::上一单据标签2},
+    {"上一单据标签3", &SaleScreen::上一单据标签3},
+    {"上一单据标签4", &SaleScreen::上一单据标签4},
+    {"上一单据标签5", &SaleScreen::上一单据标签5},
+};
+
+const char* const fitted_total_table[] = {"合计金额", "合计数量", "商品金额", "销售折扣金额"};
+
+using G = TillWindowGeometry;
+const PlacedControl placed_control_table[] = {
+    {"状态条1", &G::状态条1},
+    {"状态条画板", &G::状态条画板},
+    {"帮助信息外形框", &G::帮助信息外形框},
+    {"销售输入外形框3", &G::销售输入外形框3},
+    {"销售合计外形框2", &G::销售合计外形框2},
+    {"输入底板外形框1", &G::输入底板外形框1},
+    {"图形按钮1", &G::图形按钮1},
+    {"图形按钮18", &G::图形按钮18},
+    {"对象资料外形框", &G::对象资料外形框},
+    {"销售会员返现", &G::销售会员返现},
+    {"销售合计图片框1", &G::销售合计图片框1},
+    {"销售合计图片框2", &G::销售合计图片框2},
+    {"操作提示标签1", &G::操作提示标签1},
+    {"赠品列表框1", &G::赠品列表框1},
+    {"赠品领取列表框1", &G::赠品领取列表框1},
+    {"销售商品列表框2", &G::销售商品列表框2},
+    {"销售商品列表框1", &G::销售商品列表框1},
+    {"超市名称外形框1", &G::超市名称外形框1},
+    {"超市名称标签1", &G::超市名称标签1},
+    {"超级框表头", &G::超级框表头},
+    {"名称分隔外形框1", &G::名称分隔外形框1},
+    {"销售单况外形框1", &G::销售单况外形框1},
+    {"销售单况外形框2", &G::销售单况外形框2},
+    {"销售时间", &G::销售时间},
+    {"销售日期", &G::销售日期},
+    {"销售单况标签3", &G::销售单况标签3},
+};
+
+const char* const coloured_frame_table[] = {
+    "销售单况外形框1", "销售单况外形框2", "销售输入外形框3", "帮助信息外形框", "销售合计外形框2",
+    "超市名称外形框1", "名称分隔外形框1", "输入底板外形框1", "会员信息外形框", "对象资料外形框",
+    "销售合计图片框1", "销售合计图片框2", "图片框1",
+};
+const char* const coloured_list_table[] = {"销售商品列表框1", "销售商品列表框2", "赠品列表框1", "赠品领取列表框1"};
+const char* const coloured_box_table[] = {"标签3", "商品数量"};
+const char* const plain_box_table[] = {"商品编码", "会员名称", "分仓", "业务员", "客户名称", "营业员"};
+
+const char* const wide_caption_table[] = {
+    "[*小键盘]:修改数量", "[/小键盘]:修改折扣", "[PageUp]:挂单",        "[F2]:选择会员",
+    "[F5|+小键盘]:付款",  "[F6|-小键盘]:开钱箱", "[Delete]:删除",       "[End]:全部删除",
+    "[PageDown]:解挂",    "[Home]:换班",         "[F4]:锁机",           "[Esc]:退出系统",
+};
+
+const std::pair<const char*, const char*> menu_item_table[] = {
+    {"打印明细", "Shift+F1"}, {"打印设置", "Shift+F2"}, {"客显设置", "Shift+F3"}, {"界面颜色", "Shift+F4"},
+    {"修改密码", "Shift+F5"}, {"", ""},                 {"补打小票", "Shift+F6"}, {"兑换赠品", "Shift+F7"},
+    {"销售退货", "F3"},       {"销售入款", "Ctrl+F5"},  {"销售出款", "Ctrl+F3"},  {"编辑商品", "F8"},
+    {"", ""},                 {"关于软件", "Shift+F8"}, {"退出系统", ""},
+};
+
+} // namespace
+
+const std::span<const BoundText> bound_boxes = bound_box_table;
+const std::span<const BoundText> bound_labels = bound_label_table;
+const std::span<const char* const> fitted_totals = fitted_total_table;
+const std::span<const PlacedControl> placed_controls = placed_control_table;
+const std::span<const char* const> coloured_frames = coloured_frame_table;
+const std::span<const char* const> coloured_lists = coloured_list_table;
+const std::span<const char* const> coloured_boxes = coloured_box_table;
+const std::span<const char* const> plain_boxes = plain_box_table;
+const std::span<const char* const> wide_button_captions = wide_caption_table;
+const std::span<const std::pair<const char*, const char*>> system_menu_items = menu_item_table;
+
 } // namespace till

@@ -13,7 +13,9 @@
 // control otherwise (named in the comment).
 #pragma once
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::ui { class ListModel; }
@@ -112,5 +114,54 @@ struct StatusPart {
     int width = 0;
 };
 std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts);
+
+// ---- the controls' tables
+// What the window does to its controls by name, as data: which screen text
+// each box and label shows, which controls the layout moves, which take
+// the window colour, and the captions and help texts it paints.
+
+// A control and the screen's text it shows.
+struct BoundText {
+    const char* name;
+    std::string SaleScreen::*text;
+};
+// The boxes the cashier types into: shown and read back.
+extern const std::span<const BoundText> bound_boxes;
+// The labels the routines fill: shown only.
+extern const std::span<const BoundText> bound_labels;
+// The totals drawn smaller when too wide for their labels.
+extern const std::span<const char* const> fitted_totals;
+
+// A control the layout moves and its rectangle in TillWindowGeometry.
+struct PlacedControl {
+    const char* name;
+    Rect TillWindowGeometry::*rect;
+};
+extern const std::span<const PlacedControl> placed_controls;
+
+// The frames and picture boxes that take the window colour.
+extern const std::span<const char* const> coloured_frames;
+// The lists that take it too.
+extern const std::span<const char* const> coloured_lists;
+// The boxes whose base takes it (the key-help box and the quantity).
+extern const std::span<const char* const> coloured_boxes;
+// The entry boxes that keep their own colours whatever the window has.
+extern const std::span<const char* const> plain_boxes;
+
+// Captions of the wide buttons 图形按钮2 to 图形按钮13, in order.
+extern const std::span<const char* const> wide_button_captions;
+// The key help of the status bar's part 1, of 操作提示标签1 and the design
+// text of the key-help box 标签3.
+inline constexpr const char* status_key_help = "[Ins]:备注|[PageUp]:挂单|[PageDown]:解挂|[Del]:删除|[End]:全部删除|[Home]:"
+                                           "换班|[F4]:锁机|[F5]:付款[F6]:钱箱|[F9]:商品|[Esc]:退出";
+inline constexpr const char* totals_key_help = "[*]:数量|[/]:折扣|[+]:付款|[-]:钱箱|[F3]:退货";
+inline constexpr const char* key_help_box_text =
+    "[Shift+F1]:打印明细|[Shift+F2]:打印设置|[Shift+F3]:客显设置|[Shift+F4]:界面颜色|[Shift+F5]:修改密码|"
+    "[Shift+F6]:补打小票|[Shift+F7]:兑换赠品|[Ctrl+F1]:操作平台|[Ctrl+F2]:会员|[Ctrl+F4]:去除会员|[Ctrl+F7]:营"
+    "业员|[F8]:编辑商品|[Ctrl+F11]:导购员|[Ctrl+F12]:客户|[Ctrl+M]:最小化";
+
+// The items of the pop-up menu 系统功能 with their shortcut labels; an
+// empty name is a separator.
+extern const std::span<const std::pair<const char*, const char*>> system_menu_items;
 
 } // namespace till

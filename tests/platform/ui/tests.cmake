@@ -14,4 +14,5 @@ retail_test(platform_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/skinned_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busy_popup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_prompter_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/key_translation_test.cpp
   LIBS platform_ui test_support_qt)

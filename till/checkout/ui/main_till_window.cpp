@@ -1,29 +1,19 @@
 #include "till/checkout/ui/main_till_window.h"
 
 #include "common/connection.h"
-#include "common/maker_commands.h"
-#include "common/messages.h"
 #include "common/program.h"
 #include "common/session.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
-#include "platform/ui/core/end_program.h"
 #include "platform/ui/core/timer.h"
+#include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/members.h"
-#include "till/checkout/till_lock.h"
-#include "till/checkout/till_settings.h"
-#include "till/checkout/held_sales.h"
 #include "till/checkout/ui/drawing_board.h"
-#include "till/checkout/ui/held_sales_window.h"
-#include "till/checkout/ui/line_discount_window.h"
 #include "till/checkout/ui/main_window_look.h"
-#include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
-#include "till/checkout/ui/receipt_printer.h"
-#include "till/posting/posting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,10 +29,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <array>
 #include <climits>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <utility>
 
@@ -54,88 +42,6 @@ using platform::ui::ListView;
 using platform::ui::PictureButton;
 
 constexpr const char* goods_box = "商品编码";
-// Height of the button panel when it is open.
-constexpr int button_panel_height = 55;
-
-std::map<TillWindow, TillWindowOpener>& till_windows() {
-    static std::map<TillWindow, TillWindowOpener> windows;
-    return windows;
-}
-
-const TillWindowOpener* till_window(TillWindow which) {
-    const auto found = till_windows().find(which);
-    return found == till_windows().end() || !found->second ? nullptr : &found->second;
-}
-
-// The boxes the cashier types into, and the labels the routines fill.
-using ScreenText = std::string SaleScreen::*;
-struct Bound {
-    const char* name;
-    ScreenText text;
-};
-
-const std::array<Bound, 9> bound_boxes = {{
-    {"商品编码", &SaleScreen::商品编码},
-    {"商品数量", &SaleScreen::商品数量},
-    {"会员编号", &SaleScreen::会员编号},
-    {"会员名称", &SaleScreen::会员名称},
-    {"业务员", &SaleScreen::业务员},
-    {"营业员", &SaleScreen::营业员},
-    {"客户编号", &SaleScreen::客户编号},
-    {"客户名称", &SaleScreen::客户名称},
-    {"分仓", &SaleScreen::分仓},
-}};
-
-const std::array<Bound, 21> bound_labels = {{
-    {"单据编号", &SaleScreen::单据编号},
-    {"销售日期", &SaleScreen::销售日期},
-    {"操作员", &SaleScreen::操作员},
-    {"合计数量", &SaleScreen::合计数量},
-    {"合计金额", &SaleScreen::合计金额},
-    {"商品金额", &SaleScreen::商品金额},
-    {"销售折扣金额", &SaleScreen::销售折扣金额},
-    {"销售会员返现", &SaleScreen::销售会员返现},
-    {"销售时间", &SaleScreen::销售时间},
-    {"超市名称标签1", &SaleScreen::超市名称标签1},
-    {"前台会员标签1", &SaleScreen::前台会员标签1},
-    {"前台会员标签2", &SaleScreen::前台会员标签2},
-    {"前台会员标签3", &SaleScreen::前台会员标签3},
-    {"前台会员标签4", &SaleScreen::前台会员标签4},
-    {"前台会员标签5", &SaleScreen::前台会员标签5},
-    {"前台会员标签6", &SaleScreen::前台会员标签6},
-    {"上一单据标签1", &SaleScreen::上一单据标签1},
-    {"上一单据标签2", &SaleScreen::上一单据标签2},
-    {"上一单据标签3", &SaleScreen::上一单据标签3},
-    {"上一单据标签4", &SaleScreen::上一单据标签4},
-    {"上一单据标签5", &SaleScreen::上一单据标签5},
-}};
-
-// The frames and picture boxes that take the window colour.
-const char* const coloured_frames[] = {
-    "销售单况外形框1", "销售单况外形框2", "销售输入外形框3", "帮助信息外形框", "销售合计外形框2",
-    "超市名称外形框1", "名称分隔外形框1", "输入底板外形框1", "会员信息外形框", "对象资料外形框",
-    "销售合计图片框1", "销售合计图片框2", "图片框1",
-};
-const char* const coloured_lists[] = {"销售商品列表框1", "销售商品列表框2", "赠品列表框1", "赠品领取列表框1"};
-
-const char* const wide_captions[] = {
-    "[*小键盘]:修改数量", "[/小键盘]:修改折扣", "[PageUp]:挂单",        "[F2]:选择会员",
-    "[F5|+小键盘]:付款",  "[F6|-小键盘]:开钱箱", "[Delete]:删除",       "[End]:全部删除",
-    "[PageDown]:解挂",    "[Home]:换班",         "[F4]:锁机",           "[Esc]:退出系统",
-};
-
-const char* const status_key_help = "[Ins]:备注|[PageUp]:挂单|[PageDown]:解挂|[Del]:删除|[End]:全部删除|[Home]:"
-                                    "换班|[F4]:锁机|[F5]:付款[F6]:钱箱|[F9]:商品|[Esc]:退出";
-const char* const totals_key_help = "[*]:数量|[/]:折扣|[+]:付款|[-]:钱箱|[F3]:退货";
-
-// The items of the pop-up menu 系统功能 with their shortcut labels; an
-// empty name is a separator.
-const std::pair<const char*, const char*> menu_items[] = {
-    {"打印明细", "Shift+F1"}, {"打印设置", "Shift+F2"}, {"客显设置", "Shift+F3"}, {"界面颜色", "Shift+F4"},
-    {"修改密码", "Shift+F5"}, {"", ""},                 {"补打小票", "Shift+F6"}, {"兑换赠品", "Shift+F7"},
-    {"销售退货", "F3"},       {"销售入款", "Ctrl+F5"},  {"销售出款", "Ctrl+F3"},  {"编辑商品", "F8"},
-    {"", ""},                 {"关于软件", "Shift+F8"}, {"退出系统", ""},
-};
 
 QRect qrect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 Rect rect_of(const QWidget* widget) {
@@ -249,10 +155,7 @@ protected:
 
 } // namespace
 
-const char* const MainTillWindow::key_help_text =
-    "[Shift+F1]:打印明细|[Shift+F2]:打印设置|[Shift+F3]:客显设置|[Shift+F4]:界面颜色|[Shift+F5]:修改密码|"
-    "[Shift+F6]:补打小票|[Shift+F7]:兑换赠品|[Ctrl+F1]:操作平台|[Ctrl+F2]:会员|[Ctrl+F4]:去除会员|[Ctrl+F7]:营"
-    "业员|[F8]:编辑商品|[Ctrl+F11]:导购员|[Ctrl+F12]:客户|[Ctrl+M]:最小化";
+const char* const MainTillWindow::key_help_text = key_help_box_text;
 
 MainTillWindow::MainTillWindow(QWidget* parent)
     : QWidget(parent), 时钟1_(platform::ui::make_timer()), 时钟2_(platform::ui::make_timer()) {
@@ -397,7 +300,7 @@ void MainTillWindow::buildControls() {
 
     系统功能_ = new QMenu(this);
     系统功能_->setObjectName(QStringLiteral("系统功能"));
-    for (const auto& [name, shortcut] : menu_items) {
+    for (const auto& [name, shortcut] : system_menu_items) {
         if (*name == '\0') {
             系统功能_->addSeparator();
             continue;
@@ -436,14 +339,14 @@ void MainTillWindow::create() {
 }
 
 void MainTillWindow::showScreen() {
-    for (const Bound& bound : bound_boxes) {
+    for (const BoundText& bound : bound_boxes) {
         QLineEdit* edit = findChild<QLineEdit*>(QString::fromUtf8(bound.name));
         const QString text = QString::fromStdString(screen_.*bound.text);
         if (edit->text() != text) edit->setText(text);
     }
-    for (const Bound& bound : bound_labels)
+    for (const BoundText& bound : bound_labels)
         findChild<QLabel*>(QString::fromUtf8(bound.name))->setText(QString::fromStdString(screen_.*bound.text));
-    for (const char* total : {"合计金额", "合计数量", "商品金额", "销售折扣金额"})
+    for (const char* total : fitted_totals)
         fit_text(findChild<QLabel*>(QString::fromUtf8(total)));
     setWindowTitle(QString::fromStdString(screen_.caption));
     findChild<QWidget*>(QStringLiteral("会员信息外形框"))->setVisible(screen_.member_panel_visible);
@@ -453,7 +356,7 @@ void MainTillWindow::showScreen() {
 }
 
 void MainTillWindow::readBoxes() {
-    for (const Bound& bound : bound_boxes)
+    for (const BoundText& bound : bound_boxes)
         screen_.*bound.text = findChild<QLineEdit*>(QString::fromUtf8(bound.name))->text().toStdString();
 }
 
@@ -466,68 +369,18 @@ TillWindowGeometry MainTillWindow::currentGeometry() const {
     TillWindowGeometry g;
     g.width = width();
     g.height = height();
-    auto at = [this](const char* name) { return rect_of(findChild<QWidget*>(QString::fromUtf8(name))); };
-    g.状态条1 = at("状态条1");
-    g.状态条画板 = at("状态条画板");
-    g.帮助信息外形框 = at("帮助信息外形框");
-    g.销售输入外形框3 = at("销售输入外形框3");
-    g.销售合计外形框2 = at("销售合计外形框2");
-    g.输入底板外形框1 = at("输入底板外形框1");
-    g.图形按钮1 = at("图形按钮1");
-    g.图形按钮18 = at("图形按钮18");
-    g.对象资料外形框 = at("对象资料外形框");
-    g.销售会员返现 = at("销售会员返现");
-    g.销售合计图片框1 = at("销售合计图片框1");
-    g.销售合计图片框2 = at("销售合计图片框2");
-    g.操作提示标签1 = at("操作提示标签1");
-    g.赠品列表框1 = at("赠品列表框1");
-    g.赠品领取列表框1 = at("赠品领取列表框1");
-    g.销售商品列表框2 = at("销售商品列表框2");
-    g.销售商品列表框1 = at("销售商品列表框1");
-    g.超市名称外形框1 = at("超市名称外形框1");
-    g.超市名称标签1 = at("超市名称标签1");
-    g.超级框表头 = at("超级框表头");
-    g.名称分隔外形框1 = at("名称分隔外形框1");
-    g.销售单况外形框1 = at("销售单况外形框1");
-    g.销售单况外形框2 = at("销售单况外形框2");
-    g.销售时间 = at("销售时间");
-    g.销售日期 = at("销售日期");
-    g.销售单况标签3 = at("销售单况标签3");
+    for (const PlacedControl& placed : placed_controls)
+        g.*placed.rect = rect_of(findChild<QWidget*>(QString::fromUtf8(placed.name)));
     for (int i = 0; i < 状态条1_->partCount(); ++i) g.status_part_widths.push_back(状态条1_->partWidth(i));
     return g;
 }
 
 void MainTillWindow::applyGeometry(const TillWindowGeometry& g) {
-    auto put = [this](const char* name, const Rect& r) {
-        QWidget* widget = findChild<QWidget*>(QString::fromUtf8(name));
-        if (widget->geometry() != qrect(r)) widget->setGeometry(qrect(r));
-    };
-    put("状态条1", g.状态条1);
-    put("状态条画板", g.状态条画板);
-    put("帮助信息外形框", g.帮助信息外形框);
-    put("销售输入外形框3", g.销售输入外形框3);
-    put("销售合计外形框2", g.销售合计外形框2);
-    put("输入底板外形框1", g.输入底板外形框1);
-    put("图形按钮1", g.图形按钮1);
-    put("图形按钮18", g.图形按钮18);
-    put("对象资料外形框", g.对象资料外形框);
-    put("销售会员返现", g.销售会员返现);
-    put("销售合计图片框1", g.销售合计图片框1);
-    put("销售合计图片框2", g.销售合计图片框2);
-    put("操作提示标签1", g.操作提示标签1);
-    put("赠品列表框1", g.赠品列表框1);
-    put("赠品领取列表框1", g.赠品领取列表框1);
-    put("销售商品列表框2", g.销售商品列表框2);
-    put("销售商品列表框1", g.销售商品列表框1);
-    put("超市名称外形框1", g.超市名称外形框1);
-    put("超市名称标签1", g.超市名称标签1);
-    put("超级框表头", g.超级框表头);
-    put("名称分隔外形框1", g.名称分隔外形框1);
-    put("销售单况外形框1", g.销售单况外形框1);
-    put("销售单况外形框2", g.销售单况外形框2);
-    put("销售时间", g.销售时间);
-    put("销售日期", g.销售日期);
-    put("销售单况标签3", g.销售单况标签3);
+    for (const PlacedControl& placed : placed_controls) {
+        QWidget* widget = findChild<QWidget*>(QString::fromUtf8(placed.name));
+        const QRect wanted = qrect(g.*placed.rect);
+        if (widget->geometry() != wanted) widget->setGeometry(wanted);
+    }
     for (int i = 0; i < 状态条1_->partCount() && i < static_cast<int>(g.status_part_widths.size()); ++i)
         状态条1_->setPartWidth(i, g.status_part_widths[static_cast<std::size_t>(i)]);
 }
@@ -570,7 +423,7 @@ void MainTillWindow::applyWindowColour(int rgb) {
         board->setTextColour(text);
     }
     for (QLabel* shown : findChildren<QLabel*>()) set_background(shown, colour, text);
-    for (const char* name : {"标签3", "商品数量"}) {
+    for (const char* name : coloured_boxes) {
         QWidget* edit = findChild<QWidget*>(QString::fromUtf8(name));
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, colour);
@@ -587,7 +440,7 @@ void MainTillWindow::applyWindowColour(int rgb) {
         view->setPalette(palette);
     }
     // The entry boxes keep their own colours whatever the window has.
-    for (const char* name : {"商品编码", "会员名称", "分仓", "业务员", "客户名称", "营业员"})
+    for (const char* name : plain_boxes)
         findChild<QWidget*>(QString::fromUtf8(name))->setPalette(QPalette());
 }
 
@@ -599,7 +452,8 @@ void MainTillWindow::paintKeyHelp(int rgb, bool repaint_header) {
     };
     for (int number : {1, 18}) paint_button_skin(*picture(number), board, QStringLiteral("△"));
     for (int number : {14, 15, 16, 17}) paint_button_skin(*picture(number), board, QStringLiteral("…"));
-    for (int i = 0; i < 12; ++i) paint_wide_button_skin(*picture(i + 2), board, QString::fromUtf8(wide_captions[i]));
+    for (std::size_t i = 0; i < wide_button_captions.size(); ++i)
+        paint_wide_button_skin(*picture(static_cast<int>(i) + 2), board, QString::fromUtf8(wide_button_captions[i]));
 
     状态条1_->setPartText(1, status_key_help);
     findChild<QLabel*>(QStringLiteral("操作提示标签1"))->setText(QString::fromUtf8(totals_key_help));
@@ -634,71 +488,9 @@ void MainTillWindow::onSessionHeartbeat() { common::run_session_heartbeat(databa
 
 // ---- keys, buttons and the menu ---------------------------------------------------
 
-void set_till_window(TillWindow which, TillWindowOpener opener) {
-    if (opener) till_windows()[which] = std::move(opener);
-    else till_windows().erase(which);
-}
-
-int virtual_key_of(const QKeyEvent& event) {
-    const int key = event.key();
-    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vk::f1 + (key - Qt::Key_F1);
-    // Qt names letters and digits by their upper-case ASCII codes, as the
-    // virtual keys do; the keypad's digits have codes of their own.
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 0x60 + (key - Qt::Key_0) : key;
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return vk::enter;
-    case Qt::Key_Escape: return vk::escape;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return vk::page_up;
-    case Qt::Key_PageDown: return vk::page_down;
-    case Qt::Key_End: return vk::end;
-    case Qt::Key_Home: return vk::home;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return vk::up;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return vk::down;
-    case Qt::Key_Insert: return vk::insert;
-    case Qt::Key_Delete: return vk::del;
-    // The main keyboard's * is Shift+8 and its + is Shift+=.
-    case Qt::Key_Asterisk: return keypad ? vk::numpad_multiply : 0x38;
-    case Qt::Key_Plus: return keypad ? vk::numpad_add : 0xBB;
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore: return keypad ? vk::numpad_subtract : vk::minus;
-    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Slash:
-    case Qt::Key_Question: return keypad ? vk::numpad_divide : vk::slash;
-    default: return 0;
-    }
-}
-
-int modifier_of(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers held = event.modifiers();
-    int modifier = 0;
-    if (held.testFlag(Qt::ControlModifier)) modifier += modifier_ctrl;
-    if (held.testFlag(Qt::ShiftModifier)) modifier += modifier_shift;
-    if (held.testFlag(Qt::AltModifier)) modifier += modifier_alt;
-    return modifier;
-}
-
 void MainTillWindow::bindCommands() {
     // Keys: every control that takes the focus, each as the cashier uses it.
-    const std::pair<const char*, KeySource> key_sources[] = {
-        {"销售商品列表框1", KeySource::sale_grid},     {"销售商品列表框2", KeySource::dispatch_only},
-        {"赠品列表框1", KeySource::dispatch_only},      {"赠品领取列表框1", KeySource::dispatch_only},
-        {"分仓", KeySource::dispatch_only},             {"标签3", KeySource::dispatch_only},
-        {"商品编码", KeySource::goods_code},            {"会员名称", KeySource::member_box},
-        {"商品数量", KeySource::quantity_box},          {"客户名称", KeySource::customer_box},
-        {"营业员", KeySource::clerk_box},               {"业务员", KeySource::guide_box},
-    };
-    for (const auto& [name, source] : key_sources) {
+    for (const auto& [name, source] : key_controls) {
         QWidget* control = findChild<QWidget*>(QString::fromUtf8(name));
         control->setProperty("tillKeySource", static_cast<int>(source));
         control->installEventFilter(this);
@@ -741,7 +533,7 @@ bool MainTillWindow::eventFilter(QObject* watched, QEvent* event) {
         (key_event->isAutoRepeat() || QApplication::activeModalWidget() != nullptr ||
          QApplication::activePopupWidget() != nullptr))
         return true;
-    if (!keyDown(source, virtual_key_of(*key_event), modifier_of(*key_event))) return true;
+    if (!keyDown(source, platform::ui::virtual_key_of(*key_event), platform::ui::modifier_of(*key_event))) return true;
     if ((source == KeySource::goods_code || source == KeySource::quantity_box) && !key_event->text().isEmpty())
         characterTyped();
     return false;
@@ -835,129 +627,13 @@ void MainTillWindow::toggleButtonPanel() {
     QWidget* panel = findChild<QWidget*>(QStringLiteral("帮助信息外形框"));
     if (panel->height() == 0) {
         paintPanelButton(1, "▽");
-        panel->resize(panel->width(), button_panel_height);
+        panel->resize(panel->width(), button_panel_open_height);
     } else {
         paintPanelButton(1, "△");
         panel->resize(panel->width(), 0);
     }
     layoutTillWindow();
     focusControl(goods_box);
-}
-
-void MainTillWindow::runCommand(TillCommand command) {
-    using C = TillCommand;
-    readBoxes();
-    // Only a command that names a control moves the focus.
-    screen_.focus.clear();
-
-    // A window of the till's other work; false when none is installed.
-    const auto open_window = [this](TillWindow which, QWidget* owner) {
-        const TillWindowOpener* opener = till_window(which);
-        if (!opener) return false;
-        (*opener)(screen_, database_, owner);
-        return true;
-    };
-
-    switch (command) {
-    case C::none: return;
-
-    // ---- commands that only move the focus or show a panel
-    case C::toggle_object_panel: toggleObjectPanel(); return;
-    case C::toggle_button_panel: toggleButtonPanel(); return;
-    case C::focus_member_box: selectBox("会员名称"); return;
-    case C::focus_goods_code: selectBox(goods_box); return;
-    case C::focus_quantity_box: selectBox("商品数量"); return;
-    case C::show_clerk_box: showObjectBox("营业员"); return;
-    case C::show_guide_box: showObjectBox("业务员"); return;
-    case C::show_customer_box: showObjectBox("客户名称"); return;
-    case C::minimise: showMinimized(); return;
-    case C::exit_program: platform::ui::end_program(platform::ui::exit_user_stop);
-
-    // ---- the sale
-    case C::pay:
-        pay_current_sale(screen_, database_, this);
-        screen_.focus = goods_box;
-        break;
-    case C::open_drawer:
-        open_drawer_command(screen_, database_);
-        screen_.focus = goods_box;
-        break;
-    case C::park_sale:
-        park_sale(screen_, database_);
-        screen_.focus = goods_box;
-        break;
-    case C::resume_held_sale:
-        open_held_sales_window(screen_, database_, this);
-        close_payment_info_popup();
-        screen_.focus = goods_box;
-        break;
-    case C::clear_sale:
-        clear_sale(screen_, database_);
-        screen_.focus = goods_box;
-        break;
-    case C::delete_line:
-        delete_sale_line(screen_, database_);
-        screen_.focus = goods_box;
-        break;
-    case C::previous_line: move_sale_selection(screen_, -1); break;
-    case C::next_line: move_sale_selection(screen_, +1); break;
-    case C::edit_line: edit_sale_line(screen_, database_, this); break;
-    case C::edit_line_record: edit_sale_line_record(screen_, database_); break;
-    case C::edit_line_note: edit_line_note(screen_); break;
-    case C::reprint_receipt: reprint_checkout_receipt(screen_, database_); break;
-
-    // ---- members and the object boxes
-    case C::choose_member: choose_member(screen_, database_); break;
-    case C::remove_member:
-        screen_.member_panel_visible = false;
-        reset_member_labels(screen_);
-        clear_member(screen_, database_);
-        break;
-    case C::choose_clerk: choose_clerk(screen_, database_); break;
-    case C::choose_guide: choose_guide(screen_, database_); break;
-    case C::choose_customer: choose_customer(screen_, database_); break;
-    case C::choose_warehouse: choose_till_warehouse(screen_, database_); break;
-
-    // ---- the till itself
-    case C::lock_till: lock_till(screen_, database_, [this](bool enabled) { setEnabled(enabled); }); break;
-    case C::pos_settings: {
-        const TillWindowOpener* opener = till_window(TillWindow::pos_settings);
-        if (!opener) return;
-        open_pos_settings_as_admin(screen_, database_, [&] { (*opener)(screen_, database_, this); });
-        break;
-    }
-    case C::device_settings:
-        if (!open_window(TillWindow::device_settings, this)) return;
-        load_device_settings();
-        screen_.focus = goods_box;
-        break;
-    case C::cashier_details:
-        if (!open_window(TillWindow::cashier_details, this)) return;
-        screen_.focus = goods_box;
-        break;
-    case C::change_password:
-        if (!open_window(TillWindow::change_password, this)) return;
-        screen_.focus = goods_box;
-        break;
-    case C::sales_return:
-        if (!open_window(TillWindow::sales_return, nullptr)) return;
-        screen_.focus = goods_box;
-        break;
-    case C::gift_redemption:
-        if (!open_window(TillWindow::gift_redemption, this)) return;
-        start_new_sale(screen_, database_);
-        screen_.focus = goods_box;
-        break;
-    case C::hand_over_shift:
-        if (!open_window(TillWindow::shift_hand_over, this)) return;
-        screen_.focus = goods_box;
-        break;
-    case C::window_colour: chooseWindowColour(); return;
-    case C::about_box: common::show_about_box(database_, "", ""); return;
-    case C::cash_out_message: common::show_message("出款", common::message_info, false); return;
-    case C::cash_in_message: common::show_message("入款", common::message_info, false); return;
-    }
-    showScreen();
 }
 
 MainTillWindow* open_main_till_window() {

@@ -14,17 +14,21 @@
 // connection ends the program with its message.
 //
 // The cashier drives the window from the keyboard: the boxes, lists and the
-// key-help box hand their key-down events to the key dispatcher
+// key-help box hand their key-down events, translated by
+// platform/ui/key_translation.h, to the key dispatcher
 // (till/checkout/key_dispatch.h); the goods-code, member, quantity,
 // customer, clerk and guide boxes run their own Enter first. The picture
 // buttons and the pop-up menu 系统功能 (a left press on the logo 图片框1)
-// run the same commands through runCommand.
+// run the same commands through runCommand (main_window_commands.cpp). The
+// names, texts and colours of the controls are tables beside the layout
+// (till/checkout/main_window_layout.h).
 #pragma once
 
 #include "platform/db/database.h"
 #include "till/checkout/key_dispatch.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/ui/main_window_commands.h"
 
 #include <QWidget>
 
@@ -34,7 +38,6 @@
 
 class QDateEdit;
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -115,9 +118,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class KeySource { dispatch_only, sale_grid, goods_code, member_box, quantity_box, customer_box, clerk_box,
-                           guide_box };
-
     void buildControls();
     void bindCommands();
     void applyGeometry(const TillWindowGeometry& geometry);
@@ -151,30 +151,6 @@ private:
     platform::ui::ListView* 销售商品列表框1_ = nullptr;
     QWidget* 图片框1_ = nullptr;
 };
-
-// The windows of the till's other work that the main window opens modally:
-// their module installs each one (the program at its start, tests their
-// own). A command whose window is not installed does nothing.
-enum class TillWindow {
-    sales_return,      // 销售退货 (F3, 销售退货): opened without an owner
-    gift_redemption,   // 赠品兑换 (Shift+F7, 兑换赠品): a new sale follows
-    shift_hand_over,   // 换班 (Home, 图形按钮11): hand_over_shift
-    cashier_details,   // 收银明细 (Shift+F1, 打印明细)
-    pos_settings,      // POS设置 (Shift+F2, 打印设置): behind the administrator check;
-                       // the receipt settings are read again afterwards
-    device_settings,   // 钱箱客显设置 (Shift+F3, 客显设置): the device settings
-                       // are read again afterwards
-    change_password,   // 密码修改 (Shift+F5, 修改密码)
-};
-using TillWindowOpener = std::function<void(SaleScreen& screen, platform::db::Database& db, QWidget* owner)>;
-// Installs (or, with an empty function, removes) the window of that kind.
-void set_till_window(TillWindow which, TillWindowOpener opener);
-
-// A key event as the dispatcher reads it: the Windows virtual-key code of
-// the key (the numeric keypad's keys keep their own codes; 0 for a key that
-// has none here) and the modifier value (Ctrl 1, Shift 2, Alt 4, added).
-int virtual_key_of(const QKeyEvent& event);
-int modifier_of(const QKeyEvent& event);
 
 // Loads the main till window non-modally, runs its creation and shows it
 // maximised. The window deletes itself when it closes.

@@ -1,6 +1,7 @@
 #include "till/checkout/ui/payment_window.h"
 
 #include "common/connection.h"
+#include "platform/ui/key_translation.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/sale_screen.h"
@@ -48,17 +49,19 @@ QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
     return box;
 }
 
+// The window's keys, from the key's virtual-key code; any modifier held
+// with them leaves them what they are.
 std::optional<PaymentKey> payment_key(int key) {
+    namespace vk = platform::ui::vk;
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return PaymentKey::Enter;
-    case Qt::Key_F1: return PaymentKey::F1;
-    case Qt::Key_F3: return PaymentKey::F3;
-    case Qt::Key_F4: return PaymentKey::F4;
-    case Qt::Key_F5: return PaymentKey::F5;
-    case Qt::Key_F6: return PaymentKey::F6;
-    case Qt::Key_Up: return PaymentKey::Up;
-    case Qt::Key_Down: return PaymentKey::Down;
+    case vk::enter: return PaymentKey::Enter;
+    case vk::f(1): return PaymentKey::F1;
+    case vk::f(3): return PaymentKey::F3;
+    case vk::f(4): return PaymentKey::F4;
+    case vk::f(5): return PaymentKey::F5;
+    case vk::f(6): return PaymentKey::F6;
+    case vk::up: return PaymentKey::Up;
+    case vk::down: return PaymentKey::Down;
     default: return std::nullopt;
     }
 }
@@ -325,7 +328,7 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
             showForm();
             break;
         case QEvent::KeyPress:
-            if (boxKey(which, static_cast<QKeyEvent*>(event)->key())) return true;
+            if (boxKey(which, platform::ui::virtual_key_of(*static_cast<QKeyEvent*>(event)))) return true;
             break;
         default:
             break;
@@ -341,7 +344,8 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (watched == 销售付款选择框1) {
-            if (const std::optional<PaymentKey> mapped = payment_key(key))
+            const int translated = platform::ui::virtual_key_of(*static_cast<QKeyEvent*>(event));
+            if (const std::optional<PaymentKey> mapped = payment_key(translated))
                 payment_receipt_box_key(form_, *mapped);
             showForm();
             focusBox(PaymentBox::Tendered);

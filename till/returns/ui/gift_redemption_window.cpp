@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/ui/document_chooser.h"
+#include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
@@ -27,15 +28,19 @@ namespace {
 using platform::ui::ListView;
 using platform::ui::PictureButton;
 
-constexpr int vk_enter = 0x0D, vk_escape = 0x1B;
-constexpr int vk_f1 = 0x70, vk_f2 = 0x71, vk_f3 = 0x72, vk_f4 = 0x73, vk_f5 = 0x74, vk_f6 = 0x75, vk_f7 = 0x76,
-              vk_f8 = 0x77, vk_f9 = 0x78;
+namespace vk = platform::ui::vk;
 
-int virtual_key(int qt_key) {
-    if (qt_key == Qt::Key_Return || qt_key == Qt::Key_Enter) return vk_enter;
-    if (qt_key == Qt::Key_Escape) return vk_escape;
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return 0x70 + (qt_key - Qt::Key_F1);
-    return 0;
+// The window's keys.
+constexpr int vk_enter = vk::enter, vk_escape = vk::escape;
+constexpr int vk_f1 = vk::f(1), vk_f2 = vk::f(2), vk_f3 = vk::f(3), vk_f4 = vk::f(4), vk_f5 = vk::f(5),
+              vk_f6 = vk::f(6), vk_f7 = vk::f(7), vk_f8 = vk::f(8), vk_f9 = vk::f(9);
+
+// The virtual-key code of a key the window takes (Enter, Esc and F1 to
+// F12, bound or not); 0 for every other key, which goes on.
+int window_key(const QKeyEvent& event) {
+    const int key = platform::ui::virtual_key_of(event);
+    const bool taken = key == vk_enter || key == vk_escape || (key >= vk::f(1) && key <= vk::f(12));
+    return taken ? key : 0;
 }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -199,7 +204,7 @@ void GiftRedemptionWindow::dispatchKey(int key, const std::string& source) {
 bool GiftRedemptionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key_event = static_cast<QKeyEvent*>(event);
-        const int key = virtual_key(key_event->key());
+        const int key = window_key(*key_event);
         if (key != 0 && (key_event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             dispatchKey(key, watched->objectName().toStdString());
             return true;
@@ -209,7 +214,7 @@ bool GiftRedemptionWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GiftRedemptionWindow::keyPressEvent(QKeyEvent* event) {
-    const int key = virtual_key(event->key());
+    const int key = window_key(*event);
     if (key != 0) {
         dispatchKey(key, {});
         return;

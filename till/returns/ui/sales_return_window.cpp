@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/datetime.h"
 #include "common/ui/document_chooser.h"
+#include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
@@ -24,22 +25,20 @@ namespace {
 using platform::ui::ListView;
 using platform::ui::PictureButton;
 
-// Windows virtual-key codes of the window's keys.
-constexpr int vk_enter = 0x0D, vk_escape = 0x1B, vk_up = 0x26, vk_down = 0x28;
-constexpr int vk_f3 = 0x72, vk_f4 = 0x73, vk_f5 = 0x74, vk_f6 = 0x75, vk_f7 = 0x76, vk_f8 = 0x77, vk_f9 = 0x78,
-              vk_f10 = 0x79;
+namespace vk = platform::ui::vk;
 
-int virtual_key(int qt_key) {
-    switch (qt_key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return vk_enter;
-    case Qt::Key_Escape: return vk_escape;
-    case Qt::Key_Up: return vk_up;
-    case Qt::Key_Down: return vk_down;
-    default: break;
-    }
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return 0x70 + (qt_key - Qt::Key_F1);
-    return 0;
+// The window's keys.
+constexpr int vk_enter = vk::enter, vk_escape = vk::escape, vk_up = vk::up, vk_down = vk::down;
+constexpr int vk_f3 = vk::f(3), vk_f4 = vk::f(4), vk_f5 = vk::f(5), vk_f6 = vk::f(6), vk_f7 = vk::f(7),
+              vk_f8 = vk::f(8), vk_f9 = vk::f(9), vk_f10 = vk::f(10);
+
+// The virtual-key code of a key the window takes (Enter, Esc, Up, Down and
+// F1 to F12, bound or not); 0 for every other key, which goes on.
+int window_key(const QKeyEvent& event) {
+    const int key = platform::ui::virtual_key_of(event);
+    const bool taken = key == vk_enter || key == vk_escape || key == vk_up || key == vk_down ||
+                       (key >= vk::f(1) && key <= vk::f(12));
+    return taken ? key : 0;
 }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -214,7 +213,7 @@ void SalesReturnWindow::dispatchKey(int key, const std::string& source) {
 
 bool SalesReturnWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = virtual_key(static_cast<QKeyEvent*>(event)->key());
+        const int key = window_key(*static_cast<QKeyEvent*>(event));
         if (key != 0 && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             dispatchKey(key, watched->objectName().toStdString());
             return true;
@@ -224,7 +223,7 @@ bool SalesReturnWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SalesReturnWindow::keyPressEvent(QKeyEvent* event) {
-    const int key = virtual_key(event->key());
+    const int key = window_key(*event);
     if (key != 0) {
         dispatchKey(key, {});
         return;
