@@ -101,12 +101,12 @@ std::string fixed_server_text(const std::string& driver, const std::string& serv
            "UID=" + user + ";PWD=" + password + ";PORT=" + port + ";";
 }
 
-// The kind table: the stored number matched against 0..7 within 1e-7; any
+// The kind table: the stored number matched against 0..7 by same_number; any
 // other value (a text that is not a number reads 0) is MySQL.
 int kind_of(const std::string& kind_text) {
     const double value = platform::text::to_number(kind_text);
     for (int kind = kind_mysql; kind <= kind_postgresql; ++kind) {
-        if (std::fabs(value - kind) <= 1e-7) return kind;
+        if (platform::text::same_number(value, kind)) return kind;
     }
     return kind_mysql;
 }

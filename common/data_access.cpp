@@ -132,7 +132,7 @@ bool db_exists(Database& db, const std::string& table, const std::string& where_
     records.first();
     const double count = records.number(1);
     records.close();
-    return count > 1e-7;
+    return platform::text::above_zero(count);
 }
 
 double db_sum(Database& db, const std::string& table, const std::string& column,

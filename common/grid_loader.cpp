@@ -157,7 +157,7 @@ void recordset_move_to(platform::db::RecordSet& records, long long n) {
 bool is_column_hidden(platform::db::Database& db, const std::string& column_title) {
     const std::string login_name = read_current_user();
     const std::string where = sql_eq(db, "用户名", login_name) + " and " + sql_eq(db, "屏蔽字段名称", column_title);
-    return to_number(db_count(db, "system_col_limit", where)) > 1e-7;
+    return platform::text::above_zero(to_number(db_count(db, "system_col_limit", where)));
 }
 
 namespace {

@@ -15,7 +15,7 @@ using platform::text::to_number;
 // rounded to them once, where it is written.
 constexpr int stored_price_decimals = 3;
 
-bool found(double value) { return value > 1e-7; }
+bool found(double value) { return platform::text::above_zero(value); }
 
 // The conditions of one lookup step after "[商品编号]=<goods>". nullopt when
 // a filter column cannot be quoted: the step then finds nothing.

@@ -28,7 +28,7 @@ struct UnitPriceQuery {
     std::array<PriceFilter, 3> filters{};
 };
 
-// The first price above 1e-7 of the chain: the customer's own price
+// The first price above the zero tolerance of the chain: the customer's own price
 // (cost_sale, only with a customer), the public price (cost_shop), the
 // goods' [单价], the goods' [折合单位单价] times pack_unit_factor, the first
 // stock row's [单价] (any warehouse), and the stock row's [每单位重量] x
@@ -45,7 +45,7 @@ double lookup_unit_price(platform::db::Database& db, const std::string& goods_nu
 // How many small units one package of the goods holds: the spec table's
 // [数量] of the given spec number, the goods' [小单位数量], the spec table's
 // [数量] of the package spec (the given one, else the goods' own [包装规格],
-// else its [规格编号]); then the default factor when it is above 1e-7; else 1.
+// else its [规格编号]); then the default factor when it is above_zero; else 1.
 double pack_unit_factor(platform::db::Database& db, const std::string& goods_number,
                         const std::optional<std::string>& package_spec = std::nullopt,
                         const std::optional<std::string>& spec_number = std::nullopt,

@@ -61,7 +61,7 @@ bool is_administrator(const std::string& role) { return role == administrator_ro
 
 int column_width(const std::string& title, const std::string& stored) {
     const std::string trimmed = platform::text::trim(stored);
-    if (!trimmed.empty() && platform::text::to_number(trimmed) <= 1e-7) return 0;
+    if (!trimmed.empty() && platform::text::at_most_zero(platform::text::to_number(trimmed))) return 0;
     const std::size_t bytes = platform::text::utf8_to_gbk(title).size();
     return bytes >= 12 ? static_cast<int>(8 * bytes) : 80;
 }

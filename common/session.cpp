@@ -161,7 +161,7 @@ Holder holder_state(Database& db, const std::string& login) {
     // Without the server's clock nothing shows that the holder has gone.
     if (!now) return unreadable(db) ? Holder::Unknown : Holder::Fresh;
     const double minutes = static_cast<double>(seconds_between(*last_seen, *now)) / 60.0;
-    return minutes - session_fresh_minutes <= 1e-7 ? Holder::Fresh : Holder::Stale;
+    return platform::text::at_most_zero(minutes - session_fresh_minutes) ? Holder::Fresh : Holder::Stale;
 }
 
 // ---- the posting guard ----------------------------------------------------------

@@ -28,14 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The kind as the programs read it (a number, matched within 1e-7); only
+// The kind as the programs read it (a number, matched by same_number); only
 // the kinds whose drivers exist here can be installed.
 std::string canonical_kind(const std::string& kind) {
     const std::string t = platform::text::trim(kind);
     if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos) return {};
     double k = platform::text::to_number(t);
     for (const char* known : {"0", "4", "7"})
-        if (std::fabs(k - std::atof(known)) <= 1e-7) return known;
+        if (platform::text::same_number(k, std::atof(known))) return known;
     return {};
 }
 

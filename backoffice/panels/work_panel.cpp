@@ -104,8 +104,8 @@ void read_totals(platform::db::Database& db, const PanelStatements& statements, 
     // Newest first without a keyword, oldest first with one, as the list.
     std::sort(state.date_rows.begin(), state.date_rows.end());
     if (state.criteria.keyword.empty()) std::reverse(state.date_rows.begin(), state.date_rows.end());
-    state.total_quantity = platform::text::number_text(platform::text::round_half_away(quantity, 5));
-    state.total_amount = platform::text::number_text(platform::text::round_half_away(amount, 2));
+    state.total_quantity = platform::text::stored_number(quantity, 5);
+    state.total_amount = platform::text::stored_number(amount, 2);
 }
 
 void load_page(platform::db::Database& db, const PanelConstants& panel, PanelState& state,

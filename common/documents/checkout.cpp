@@ -115,7 +115,7 @@ bool update_carry_over_status(Database& db, const std::string& header_table, con
 }
 
 bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount) {
-    if (!(platform::text::to_number(amount) > 1e-7)) return true;
+    if (!platform::text::above_zero(platform::text::to_number(amount))) return true;
     const std::string table = header_table_of_form(db, "客户结帐") + "_ml";
     const DateTime now = now_local();
     return db_insert(db, table,

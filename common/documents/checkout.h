@@ -62,7 +62,7 @@ struct CheckoutGrids {
                               const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 
 // The rounding record of a settled checkout in the checkout's "_ml" table;
-// nothing for an amount not above 1e-7. False when the insert failed.
+// nothing for an amount not above_zero. False when the insert failed.
 [[nodiscard]] bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount);
 
 } // namespace common

@@ -61,7 +61,7 @@ bool in_transaction(Database& db, const std::string& what, Work&& work) {
 
 // A grid quantity as it is stored: a number with at most 5 decimals.
 std::string quantity_value(const std::string& text) {
-    return platform::text::number_text(platform::text::round_half_away(to_number(text), 5));
+    return platform::text::stored_number(to_number(text), 5);
 }
 
 // A date text as it is written into a DATE column (empty when it is not a date).
@@ -268,7 +268,7 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
         for (records.first(); !records.at_end(); records.next()) {
             const double value = records.number("总返现额");
             collected += value;
-            if (collected_row.empty() && value > 1e-7) collected_row = records.text("ID");
+            if (collected_row.empty() && platform::text::above_zero(value)) collected_row = records.text("ID");
         }
         records.close();
 
@@ -283,7 +283,7 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
                              {"会员名称", member_name},
                              {"领取日期", sql_date_text(now_local())},
                              {"经办人", read_current_user()}};
-        if (collected > 1e-7 && !collected_row.empty())
+        if (platform::text::above_zero(collected) && !collected_row.empty())
             return db_update(db, table,
                                      sql_assign(db, table, Columns(values.begin() + 1, values.end())),
                                      sql_eq(db, "ID", collected_row));

@@ -21,10 +21,6 @@ const char* const storage_problem = "系统在执行存储中遇到了一个问�
 
 namespace writing {
 
-std::string stored_number(double value, int decimals) {
-    return platform::text::number_text(platform::text::round_half_away(value, decimals));
-}
-
 std::string stored_date(const std::string& text) {
     const std::optional<DateTime> date = parse_datetime(text);
     return date ? sql_date_text(*date) : std::string();

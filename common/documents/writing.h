@@ -8,6 +8,8 @@
 // caller can stop and roll back.
 #pragma once
 
+#include "platform/text/text.h"
+
 #include <optional>
 #include <string>
 
@@ -34,7 +36,7 @@ std::string quantity_cell(const platform::ui::ListModel& grid, int row, const st
 std::string line_other_amount(const platform::ui::ListModel& grid, int row,
                               const std::string& per_unit_column = "其他");
 // A number as stored with `decimals` places: rounded half away from zero once.
-std::string stored_number(double value, int decimals);
+using platform::text::stored_number;
 // A date cell as written into a DATE column: empty when it is not a date.
 std::string stored_date(const std::string& text);
 

@@ -149,7 +149,7 @@ std::string new_row_unit_weight(Database& db, StockKind kind, const StockMovemen
     } else {
         w = db_read_field_eq(db, object_table_name(db, "商品"), "小单位数量", "商品编号",
                                      movement.item_number);
-        if (to_number(w) <= 1e-7) w = "1";
+        if (platform::text::at_most_zero(to_number(w))) w = "1";
     }
     if (is_zero(to_number(w))) w = has_spec ? number_text(to_number(*movement.spec)) : "1";
     return quantity_text(to_number(w));

@@ -103,7 +103,7 @@ std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& k
 // ---- unit conversion ----------------------------------------------------------
 
 // The factor one unit of a package spec stands for; the first value above
-// 1e-7 in absolute value wins: 规格.[数量] of the spec (by name), the stock
+// the zero tolerance in absolute value wins: 规格.[数量] of the spec (by name), the stock
 // row's [单位重量] (any warehouse), 商品.[小单位数量] of the item with that
 // [包装规格], the spec text read as a number, else 1. 0 when the spec is
 // omitted or empty or the item number is empty.

@@ -184,6 +184,8 @@ double round_half_away(double value, int decimals) {
     return rounded;
 }
 
+std::string stored_number(double value, int decimals) { return number_text(round_half_away(value, decimals)); }
+
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

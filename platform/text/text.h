@@ -1,5 +1,6 @@
 // Text and number rules of the runtime, in one place: GBK at the file edge,
-// text<->number conversion, fixed decimals and the zero test.
+// text<->number conversion, fixed decimals, the stored form of a number and
+// the zero tolerance of every comparison.
 #pragma once
 
 #include <optional>
@@ -34,8 +35,21 @@ inline std::string quantity_text(double value) { return fixed_text(value, 5); }
 // The rounding of fixed_text as a number.
 double round_half_away(double value, int decimals);
 
-// |x| <= 1e-7 counts as zero.
-inline bool is_zero(double value) { return value <= 1e-7 && value >= -1e-7; }
+// A number as stored with `decimals` places: rounded half away from zero
+// once, then written as number_text (2.675, 2 -> "2.68"; 3.10, 2 -> "3.1").
+std::string stored_number(double value, int decimals);
+
+// The tolerance of every comparison of amounts, quantities and rates: two
+// numbers closer than this are the same, and |x| <= zero_tolerance counts
+// as zero. Every routine below keeps the comparison exactly as written
+// (a NaN compares false in each of them).
+inline constexpr double zero_tolerance = 1e-7;
+inline bool is_zero(double value) { return value <= zero_tolerance && value >= -zero_tolerance; }
+inline bool above_zero(double value) { return value > zero_tolerance; }      // x > 0
+inline bool below_zero(double value) { return value < -zero_tolerance; }     // x < 0
+inline bool at_most_zero(double value) { return value <= zero_tolerance; }   // x <= 0
+inline bool at_least_zero(double value) { return value >= -zero_tolerance; } // x >= 0
+inline bool same_number(double a, double b) { return is_zero(a - b); }       // a == b
 
 // Case-insensitive comparison of ASCII letters (other bytes compare as they are).
 bool iequals(std::string_view a, std::string_view b);

@@ -45,7 +45,7 @@ void fill_item_list(platform::db::Database& db, platform::ui::ListModel& list, c
 
 enum SortKind { sort_numbers = 0, sort_texts = 1, sort_dates = 2 };
 
-// Sorts the rows by the column: numbers by value (closer than 1e-7 equal),
+// Sorts the rows by the column: numbers by value (within the zero tolerance equal),
 // texts by bytes (case-sensitive unless told otherwise), dates as dates.
 // A kind outside 0..2 sorts as texts. A last row whose first data cell ends
 // in "合计" stays last. Without a direction the grid's tag flips ("真"

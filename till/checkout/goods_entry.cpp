@@ -50,7 +50,7 @@ void raise_low_stock_reminder(Database& db, const std::string& code, double stoc
     reminder.way = "0";
     // Stock quantities keep five decimals.
     reminder.description = "商品库存已经到达最低库限,请即时补货：" + code + " = " +
-                           platform::text::number_text(platform::text::round_half_away(stock, 5));
+                           platform::text::stored_number(stock, 5);
     reminder.source = "创建";
     common::create_reminder(db, reminder);
 }
@@ -166,7 +166,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
                                                number_or_barcode(db, screen.商品编码) + ")");
     const double quantity = to_number(screen.商品数量);
 
-    if (stock - quantity < -1e-7) {
+    if (platform::text::below_zero(stock - quantity)) {
         screen.商品编码 = pick_goods_from_list(screen.商品编码);
         if (screen.商品编码.empty() && !common::confirm_ok_cancel(&db, shortage_question)) {
             keep_scan_for_goods_box(screen);
@@ -185,7 +185,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
 
     const double minimum = to_number(
         common::db_read_field_where(db, goods_table, "最低库限", number_or_barcode(db, code)));
-    if (stock - quantity - minimum <= 1e-7) raise_low_stock_reminder(db, code, stock);
+    if (platform::text::at_most_zero(stock - quantity - minimum)) raise_low_stock_reminder(db, code, stock);
 
     std::string barcode, spec, batch;
     const long long row_id =

@@ -40,10 +40,10 @@ void read_stock_row_batch(platform::db::Database& db, long long row_id, std::str
 //  - S := the sum of [数量] of the till's warehouse 分仓 over the stock rows
 //    whose goods number or barcode is the code, unrounded; Q := the number
 //    in 商品数量;
-//  - S - Q < -1e-7: the goods pick list; with nothing chosen the question
+//  - below_zero(S - Q): the goods pick list; with nothing chosen the question
 //    "分仓商品不存在或数量不足，要继续吗？", whose Cancel ends the entry
 //    (商品编码 empty, 商品数量 as it was, the sale unchanged);
-//  - S - Q at or below the goods' [最低库限] (within 1e-7): a reminder
+//  - S - Q at or below the goods' [最低库限] (within the zero tolerance): a reminder
 //    "库存警戒：" + code to every other user;
 //  - the stock-line picker 分仓详细商品选择 (ConnectionHandle, 分仓, code,
 //    the text as typed) gives the stock row (its batch), a barcode and a

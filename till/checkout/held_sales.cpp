@@ -240,7 +240,7 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
         // holds it per unit.
         for (int row = 0; row < grid.row_count(); ++row) {
             const double quantity = to_number(grid.cell(row, "数量"));
-            if (quantity > 1e-7)
+            if (platform::text::above_zero(quantity))
                 grid.set_cell(row, "折扣", number_text(to_number(grid.cell(row, "折扣")) / quantity));
         }
         grid.set_column_width(0, 0);

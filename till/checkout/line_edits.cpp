@@ -157,7 +157,7 @@ std::optional<double> read_quantity(const std::string& text) {
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
     if (whole.size() > 13) return std::nullopt;
     const double value = platform::text::round_half_away(platform::text::to_number(trimmed), 5);
-    if (!std::isfinite(value) || value <= 1e-7) return std::nullopt;
+    if (!std::isfinite(value) || platform::text::at_most_zero(value)) return std::nullopt;
     return value;
 }
 

@@ -88,7 +88,7 @@ void attach_member(SaleScreen& screen, platform::db::Database& db) {
 
     const double cashback = to_number(member.返);
     const double total = common::grid_column_sum(grid, grid.column_index("金额"));
-    if (cashback > 1e-7 && total - to_number(member.信用额度) >= -1e-7)
+    if (platform::text::above_zero(cashback) && platform::text::at_least_zero(total - to_number(member.信用额度)))
         screen.销售会员返现 = "返现：[" + member.限品种 + "]" + money_text(cashback);
 
     screen.member_panel_visible = true;
@@ -157,7 +157,7 @@ MemberRecord read_member(platform::db::Database& db, const std::string& number) 
 double member_rate(const MemberRecord& member) {
     const double regular = rate_value(member.常扣);
     const double promotion = rate_value(member.促扣);
-    return promotion - regular < -1e-7 ? promotion : regular;
+    return platform::text::below_zero(promotion - regular) ? promotion : regular;
 }
 
 bool member_expired(const MemberRecord& member, const common::DateTime& now) {
@@ -212,7 +212,7 @@ void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const
         if (!category.empty() && category != line_category(db, goods, grid, row)) continue;
         const double discount = rated_discount(rate, to_number(grid.cell(row, "单价")));
         // A line never loses a better discount.
-        if (!(discount < to_number(grid.cell(row, "折扣")) - 1e-7)) continue;
+        if (!(discount < to_number(grid.cell(row, "折扣")) - platform::text::zero_tolerance)) continue;
         grid.set_cell(row, "折扣", money_text(discount));
         grid.set_cell(row, "金额", line_amount_text(grid, row));
         screen.商品金额 = money_text(to_number(grid.cell(row, "金额")));

@@ -187,7 +187,7 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
         money_text(to_number(state.receivable_total) + to_number(previous_rounding) - rounding);
     form.销售付款编辑框1 = yuan_sign + state.receivable_total;
     payment_box_changed(form, state, PaymentBox::Tendered);
-    if (rounding > 1e-7) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
+    if (platform::text::above_zero(rounding)) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
 }
 
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db) {
@@ -199,10 +199,10 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
                                                                               : form.销售付款编辑框3);
         // Only a card part is held against the balance: a member whose
         // balance is below zero may still pay in cash or by voucher.
-        if (card > 1e-7) {
+        if (platform::text::above_zero(card)) {
             const double balance = to_number(common::db_read_field_eq(
                 db, common::object_table_name(db, "会员"), "帐户金额", "会员编号", form.会员编号));
-            if (card - balance > 1e-7) {
+            if (platform::text::above_zero(card - balance)) {
                 show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足");
                 return PaymentCheck::CardShortfall;
             }
@@ -221,16 +221,16 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     const double paid =
         to_number(state.tendered_amount) + to_number(state.card_amount) + to_number(state.voucher_amount);
     const double difference = paid - to_number(state.receivable_total);
-    if (difference >= -1e-7) {
+    if (platform::text::at_least_zero(difference)) {
         state.payment_confirmed = 1;
         return PaymentCheck::Confirmed;
     }
     // The difference of two decimal amounts carries binary noise in its
     // last digits (99.99 - 100 is -0.010000000000005116); at 7 decimals it
     // reads as the cashier typed it and never rounds a refused shortfall
-    // (beyond 1e-7) to zero.
+    // (beyond the zero tolerance) to zero.
     show_information("付款金额不能小于应付金额！差额为：" +
-                         platform::text::number_text(platform::text::round_half_away(difference, 7)),
+                         platform::text::stored_number(difference, 7),
                      "系统提示");
     return PaymentCheck::Shortfall;
 }

@@ -140,7 +140,7 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
             line = pad_right(head, N);
         }
         line += align_right(money_text(to_number(goods.price)), P);
-        line += centre_in(number_text(platform::text::round_half_away(quantity, 2)), Q);
+        line += centre_in(platform::text::stored_number(quantity, 2), Q);
         line += align_right(money_text(to_number(goods.amount)), A);
         lines.push_back(line);
     }
@@ -247,7 +247,7 @@ void print_small_receipt(Database& db, const SmallReceiptRequest& request, Recei
 void print_checkout_receipt(SaleScreen& screen, Database& db, ReceiptDevices& devices) {
     if (screen.payment.print_receipt == 0) return;
     const double mode = to_number(platform::files::ini_read(sysset_path(), "possale", "printtamode", "0"));
-    if (std::fabs(mode - 1) <= 1e-7) {
+    if (platform::text::same_number(mode, 1)) {
         devices.print_form(platform::db::publish_connection(db), checkout_form, screen.单据编号);
         devices.open_cash_drawer();
         return;
@@ -312,7 +312,7 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
                                    " where " + common::sql_eq(db, "客户结帐单编号", number));
     for (int row = 0; row < grid.row_count(); ++row) {
         const double quantity = to_number(grid.cell(row, "数量"));
-        if (quantity > 1e-7) grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
+        if (platform::text::above_zero(quantity)) grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
     }
     grid.set_column_title(grid.column_index("其他"), "折扣");
 

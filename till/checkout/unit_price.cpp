@@ -57,8 +57,8 @@ void apply_line_rate(Database& db, SaleScreen& screen, const std::string& goods_
             records.close();
         }
         if (member_found && (limited_to.empty() || limited_to == category)) {
-            const double member_rate = promotion - regular < -1e-7 ? promotion : regular;
-            if (rate - member_rate > 1e-7) rate = member_rate;
+            const double member_rate = platform::text::below_zero(promotion - regular) ? promotion : regular;
+            if (platform::text::above_zero(rate - member_rate)) rate = member_rate;
         }
     }
 

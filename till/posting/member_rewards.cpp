@@ -28,12 +28,9 @@ using platform::text::to_integer;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr double tolerance = 1e-7;
+constexpr double tolerance = platform::text::zero_tolerance;
 
-// A number as stored with `decimals` places: rounded half away from zero once.
-std::string stored_number(double value, int decimals) {
-    return platform::text::number_text(platform::text::round_half_away(value, decimals));
-}
+using platform::text::stored_number;
 
 // The member's values that this processing reads and writes back.
 struct Member {

@@ -28,7 +28,7 @@ using platform::text::money_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr double tolerance = 1e-7;
+constexpr double tolerance = platform::text::zero_tolerance;
 constexpr const char* checkout_form = "客户结帐";
 
 constexpr const char* receivable_prefix = "销售送货单编号：";

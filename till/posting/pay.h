@@ -57,7 +57,7 @@ void add_payment_rows(SaleScreen& screen);
 // the payable 销售返现 and a 现金 payment; nothing when it is zero.
 void add_member_cashback_rows(SaleScreen& screen, Database& db);
 
-// A rounding above 1e-7: received in 现金 on top of the lowered receivable,
+// A rounding above the zero tolerance: received in 现金 on top of the lowered receivable,
 // and paid back as the payable 销售抹零 with its 现金 payment.
 void add_rounding_rows(SaleScreen& screen);
 

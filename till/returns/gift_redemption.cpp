@@ -25,7 +25,7 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr double tolerance = 1e-7;
+constexpr double tolerance = platform::text::zero_tolerance;
 
 void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
 
@@ -303,7 +303,7 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
         }
         bool has_member_issue = false;
         for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
-        const auto text = [](double value) { return number_text(platform::text::round_half_away(value, 5)); };
+        const auto text = [](double value) { return platform::text::stored_number(value, 5); };
         if (!common::db_update(db, table,
                                common::sql_assign(db, table,
                                                   {{"会员积分", text(points - plan.points_deducted)},

@@ -30,7 +30,7 @@ using platform::ui::ListModel;
 using common::CheckoutGrids;
 using common::CustomerCheckoutRecord;
 
-constexpr double tolerance = 1e-7;
+constexpr double tolerance = platform::text::zero_tolerance;
 
 const char* const no_such_sale = "此销售单不存在，请重新选择！";
 const char* const already_returned = "此销售单已经退货，不能重复退货！";
@@ -241,7 +241,7 @@ std::optional<std::string> check_return_quantity(const std::string& typed, doubl
     if (!quantity) return std::string("退货数量必须是数字，请重新输入！");
     if (*quantity <= tolerance) return std::string("退货数量必须大于零，请重新输入！");
     if (*quantity - left > tolerance)
-        return "退货数量不能超过可退数量" + number_text(platform::text::round_half_away(left, 5)) + "，请重新输入！";
+        return "退货数量不能超过可退数量" + platform::text::stored_number(left, 5) + "，请重新输入！";
     return std::nullopt;
 }
 
@@ -535,7 +535,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     layout_return_grids(screen);
     platform::ui::prompter().message(
         "客户退货操作处理完毕！\r\n实际应付退货帐款：" +
-            number_text(platform::text::round_half_away(stored.net_refund, 2)) + "元",
+            platform::text::stored_number(stored.net_refund, 2) + "元",
         "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }

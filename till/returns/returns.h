@@ -64,9 +64,9 @@ bool delivery_has_return(Database& db, const std::string& delivery_number);
 
 // What of the delivery is left to return: delivered (lines of the delivery
 // when it is 已处理 or 已锁定) less what its returns (已处理 or 已锁定) took
-// less `current`. Double precision throughout; |x| <= 1e-7 counts as zero.
-// Mode 1: true when something is still left (rest > 1e-7); mode 0: true
-// when the current return fits (rest >= -1e-7).
+// less `current`. Double precision throughout; |x| <= zero_tolerance counts as zero.
+// Mode 1: true when something is still left (above_zero(rest)); mode 0: true
+// when the current return fits (at_least_zero(rest)).
 bool return_quantity_allowed(Database& db, const std::string& delivery_number, int mode, double current);
 // The same for one item of the delivery, without the current return: what
 // of it was delivered and is not yet returned.

@@ -21,12 +21,12 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr double tolerance = 1e-7;
+constexpr double tolerance = platform::text::zero_tolerance;
 // The mark of an issue line whose gift came back with a return.
 const char* const taken_back = "已退回";
 
 std::string stored(double value, int decimals) {
-    return number_text(platform::text::round_half_away(value, decimals));
+    return platform::text::stored_number(value, decimals);
 }
 
 struct MemberRow {

@@ -120,7 +120,7 @@ void append_delivery_lines(Database& db, ListModel& grid, const std::string& del
         // shows it per unit (a line of quantity 0 keeps it as stored).
         double other = to_number(records.text("其他"));
         const double quantity = to_number(records.text("数量"));
-        if (quantity > 1e-7) other /= quantity;
+        if (platform::text::above_zero(quantity)) other /= quantity;
         grid.set_cell(row, "折扣", number_text(other));
     }
 }
@@ -147,7 +147,7 @@ std::optional<std::string> sold_item(Database& db, const std::string& sale_numbe
                                           common::sql_eq(db, "商品编号", item) + " and " +
                                           common::sql_eq(db, "流水号", number) + " and " +
                                           common::sql_date_condition(db, "流水日期", *day));
-    if (!(out > 1e-7)) return std::nullopt;
+    if (!platform::text::above_zero(out)) return std::nullopt;
     return item;
 }
 

@@ -118,10 +118,41 @@ TEST(Numbers, RoundHalfAwayGivesTheRoundedValue) {
 
 TEST(Numbers, IsZeroWithinTheTolerance) {
     EXPECT_TRUE(is_zero(0.0));
-    EXPECT_TRUE(is_zero(1e-7));
-    EXPECT_TRUE(is_zero(-1e-7));
+    EXPECT_TRUE(is_zero(zero_tolerance));
+    EXPECT_TRUE(is_zero(-zero_tolerance));
     EXPECT_FALSE(is_zero(1.1e-7));
     EXPECT_FALSE(is_zero(-0.01));
+}
+
+// Every comparison keeps the tolerance on the same side as is_zero: the
+// boundary itself counts as zero, just beyond it does not, and a NaN
+// answers false everywhere.
+TEST(Numbers, ComparisonsAgainstZeroWithinTheTolerance) {
+    const double t = zero_tolerance;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct { double value; bool above, below, at_most, at_least; } cases[] = {
+        {0.0, false, false, true, true},   {t, false, false, true, true},       {-t, false, false, true, true},
+        {2 * t, true, false, false, true}, {-2 * t, false, true, true, false},  {0.01, true, false, false, true},
+        {nan, false, false, false, false},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(above_zero(c.value), c.above) << c.value;
+        EXPECT_EQ(below_zero(c.value), c.below) << c.value;
+        EXPECT_EQ(at_most_zero(c.value), c.at_most) << c.value;
+        EXPECT_EQ(at_least_zero(c.value), c.at_least) << c.value;
+    }
+    EXPECT_TRUE(same_number(1.0, 1.0 + t / 2));
+    EXPECT_TRUE(same_number(7.0, 7.0));
+    EXPECT_FALSE(same_number(1.0, 1.001));
+    EXPECT_FALSE(same_number(nan, nan));
+}
+
+TEST(Numbers, StoredNumberRoundsOnceAndDropsTrailingZeros) {
+    struct { double value; int decimals; const char* text; } cases[] = {
+        {2.675, 2, "2.68"}, {3.10, 2, "3.1"}, {3, 2, "3"}, {-0.004, 2, "0"}, {1.0000049, 5, "1"},
+        {1.000005, 5, "1.00001"}, {-2.5, 0, "-3"}, {99.99 - 100, 7, "-0.01"},
+    };
+    for (auto& c : cases) EXPECT_EQ(stored_number(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
 }
 
 TEST(Texts, IequalsAndTrim) {

@@ -179,7 +179,7 @@ protected:
     static double member_rate(const Row& member) {
         const double regular = num(member.at("常扣"));
         const double promotion = num(member.at("促扣"));
-        return promotion - regular < -1e-7 ? promotion : regular;
+        return platform::text::below_zero(promotion - regular) ? promotion : regular;
     }
 
     // The price is the goods' own (the demo has no customer or public
@@ -189,7 +189,7 @@ protected:
         line.price = num(line.goods.at("单价"));
         double rate = num(line.goods.at("折扣"));
         const std::string& limited = member.at("限品种");
-        if ((limited.empty() || limited == line.goods.at("分类码")) && rate - member_rate(member) > 1e-7)
+        if ((limited.empty() || limited == line.goods.at("分类码")) && platform::text::above_zero(rate - member_rate(member)))
             rate = member_rate(member);
         line.discount = round2((rate - 1) * line.price);
         line.amount = round2(line.price * line.quantity + line.discount * line.quantity);
@@ -205,7 +205,7 @@ protected:
             const std::string& gift = rule.at("赠品编号");
             if (!left.count(gift)) left[gift] = gift_stock(gift);
             const double quantity = num(rule.at("数量"));
-            if (quantity - left[gift] > 1e-7) {
+            if (platform::text::above_zero(quantity - left[gift])) {
                 e.messages.push_back("当前赠品[" + gift + "]数量不足，不能兑换！");
                 continue;
             }
@@ -233,7 +233,7 @@ protected:
         const Row band = one("select * from member_jffs where " + eq("分类码", member.at("分类码")) + " and " +
                              eq("分类名称", member.at("分类名称")) + " and " + eq("会员等级", member.at("会员等级")));
         const double spend = num(band.at("消费"));
-        EXPECT_GT(spend, 1e-7) << "the member's level has a points rule";
+        EXPECT_GT(spend, platform::text::zero_tolerance) << "the member's level has a points rule";
         const double carried = num(member.at("最新积分后余额"));
         const double steps = std::floor((e.total + carried) / spend);
         const double earned = steps * num(band.at("积分"));
@@ -293,7 +293,7 @@ protected:
         for (const Line& line : lines) {
             if (!limited.empty() && limited != line.goods.at("分类码")) continue;
             e.cashback_at_pay += per_line;
-            if (per_line > 1e-7 && e.total - num(member.at("信用额度")) >= -1e-7) e.cashback_collected += per_line;
+            if (platform::text::above_zero(per_line) && platform::text::at_least_zero(e.total - num(member.at("信用额度")))) e.cashback_collected += per_line;
         }
 
         // The payment window's receipt box starts ticked when 打印收银小票 is 0.
@@ -475,7 +475,7 @@ protected:
                                      {"收款金额", amount(e.total)},
                                      {"摘要", "销售结帐单编号：" + number}}}));
         std::vector<Row> payables, payments;
-        if (e.cashback_at_pay > 1e-7) {
+        if (platform::text::above_zero(e.cashback_at_pay)) {
             payables.push_back({{"应付款项", "销售返现"},
                                 {"应付金额", amount(e.cashback_at_pay)},
                                 {"摘要", "客户结帐单编号：" + number}});
@@ -611,7 +611,7 @@ protected:
 
         // ---- the cash-back the member collected with this sale
         const std::vector<Row> collected = rows("select * from [客户结帐_fx] where " + eq("客户结帐单编号", number));
-        if (e.cashback_collected > 1e-7) {
+        if (platform::text::above_zero(e.cashback_collected)) {
             ASSERT_EQ(collected.size(), 1u);
             EXPECT_NEAR(num(collected[0].at("总返现额")), e.cashback_collected, 1e-9);
             EXPECT_EQ(collected[0].at("状态"), "已领取");

@@ -333,17 +333,17 @@ TEST_F(PayCommandTest, ResumedSaleUpdatesItsReceivableRow) {
     EXPECT_EQ(checkout(parked.checkout_number).at("状态"), "已结帐");
 }
 
-// Rounding rows are booked when the rounding's size exceeds 1e-7; the
-// rounding record is written only for a rounding above 1e-7 (the rounding
+// Rounding rows are booked when the rounding's size exceeds the zero
+// tolerance; the rounding record is written only for a rounding above it (the rounding
 // window lets no negative one through).
 TEST_F(PayCommandTest, RoundingRowsAndRecordOnlyForARealRounding) {
     struct Case {
-        const char* amount;
+        std::string amount;
         int booked_rows;   // rows added to 实收框, 应付框 and 实付框 together
         bool recorded;
     };
     const std::vector<Case> cases = {
-        {"", 0, false},          {"0.00", 0, false},   {"0.0000001", 0, false},
+        {"", 0, false},          {"0.00", 0, false},   {platform::text::number_text(platform::text::zero_tolerance), 0, false},
         {"-0.30", 3, false},     {"0.01", 3, true},    {"0.30", 3, true},
     };
     for (const Case& c : cases) {

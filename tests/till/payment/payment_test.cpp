@@ -287,7 +287,7 @@ TEST_F(PaymentCheckTest, ChecksTable) {
         {"cash with change", "", PaymentMethod::Cash, "120", "", "", PaymentCheck::Confirmed, ""},
         {"cash exact", "", PaymentMethod::Cash, "100.00", "", "", PaymentCheck::Confirmed, ""},
         {"short by a cent", "", PaymentMethod::Cash, "99.99", "", "", PaymentCheck::Shortfall, "-0.01"},
-        {"short within 1e-7", "", PaymentMethod::Cash, "99.99999995", "", "", PaymentCheck::Confirmed, ""},
+        {"short within the zero tolerance", "", PaymentMethod::Cash, "99.99999995", "", "", PaymentCheck::Confirmed, ""},
         {"not a number", "", PaymentMethod::Cash, "abc", "", "", PaymentCheck::Shortfall, "-100"},
         {"empty", "", PaymentMethod::Voucher, "", "", "", PaymentCheck::Shortfall, "-100"},
         {"combined without member", "", PaymentMethod::Combined, "60", "", "40", PaymentCheck::Confirmed, ""},

@@ -44,7 +44,7 @@ TEST_F(ReturnTest, BadSaleNumbersAreRefusedWithAMessage) {
     EXPECT_EQ(count("销售退货"), 0);
 }
 
-// Delivered 3; what a return may take, in double precision with the 1e-7 rule.
+// Delivered 3; what a return may take, in double precision with the zero tolerance.
 TEST_F(ReturnTest, ReturnQuantityAllowedTable) {
     const std::string sale = sold({{biscuits, 3}});
     const std::string delivery = delivery_of(sale);
