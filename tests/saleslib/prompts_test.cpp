@@ -6,6 +6,13 @@
 #include "saleslib/core/prompts.h"
 #include "saleslib/core/ui/pick_lists.h"
 
+#include "platform/maker/setup_items.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/picture_button.h"
+#include "platform/ui/qt_prompter.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/support/view_probe.h"
+
 #include <QComboBox>
 
 namespace {
@@ -122,6 +129,49 @@ TEST_F(SalesPrompts, AReminderSaysItWasSavedOnlyWhenItWas) {
     ASSERT_TRUE(db().execute("drop table list_tx_js"));
     EXPECT_FALSE(common::create_reminder(db(), reminder, &receivers, 1));
     for (const auto& shown : prompter_.messages()) EXPECT_NE(shown.text, "数据记录保存成功！");
+}
+
+// Messages and inputs scripted, the maker's commands through their windows.
+class PickingPrompter : public platform::ui::ScriptedPrompter {
+public:
+    std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+        return qt_.pick(picker, arguments);
+    }
+
+private:
+    platform::ui::QtPrompter qt_;
+};
+
+// The whole road an administrator takes: the settings window opens on the
+// list's type, an item added there is in the window's list afterwards.
+TEST_F(SalesPrompts, TheSettingsWindowOpensOnTheListsTypeAndItsChangesAreOffered) {
+    add_item("现金");
+    add_account("赵主管", "x", "管理员");
+    write_user("赵主管");
+    platform::maker::register_setup_items_command();
+    PickingPrompter prompts;
+    platform::ui::PrompterScope scope(prompts);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("现金"), 1);
+    combo.setCurrentIndex(0);
+
+    std::vector<std::string> shown;
+    prompts.answer_text("支票");
+    testsupport::when_modal<platform::maker::SetupItemsWindow>([&](platform::maker::SetupItemsWindow& window) {
+        window.findChild<platform::ui::PictureButton*>(QStringLiteral("新增按钮"))->click();
+        QApplication::processEvents();
+        for (int row = 0; row < testsupport::shown_rows(window.list()); ++row)
+            shown.push_back(testsupport::shown_cell(window.list(), row, "项目"));
+        window.accept();
+    });
+    EXPECT_TRUE(edit_pick_list_as_admin(db(), &combo, "付款方式"));
+    platform::ui::register_picker("调用设置", {});
+
+    EXPECT_EQ(shown, (std::vector<std::string>{"现金", "支票"}));
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("支票"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("现金"));
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 } // namespace
