@@ -189,9 +189,21 @@ const char* const storage_problem = "系统在执行存储中遇到了一个问�
 
 bool db_update(Database& db, const std::string& table, const std::string& assignments,
                const std::string& where_clause) {
-    const std::string statement =
-        "update " + sql_table(table) + " set " + assignments + " where " + where_clause + ";";
-    if (run_execute(db, statement)) return true;
+    std::string statement = "update " + sql_table(table) + " set " + assignments + " where " + where_clause + ";";
+    bool renderable = true;
+    if (table.find(',') != std::string::npos) {
+        // Several tables: the engine's own form of an update over joined tables.
+        std::vector<std::string> tables;
+        for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+            comma = table.find(',', start);
+            tables.push_back(sql_table(table.substr(start, comma == std::string::npos ? comma : comma - start)));
+        }
+        const std::string rendered = platform::db::multi_table_update(db.engine(), tables, assignments, where_clause);
+        renderable = !rendered.empty();
+        if (renderable) statement = rendered + ";";
+        else last_statement_store() = statement;
+    }
+    if (renderable && run_execute(db, statement)) return true;
     log_error("对数据表" + table + "改记录时操作错误！改数据记录");
     show_error_dialog(storage_problem, statement, &db);
     return false;

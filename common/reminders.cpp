@@ -44,16 +44,16 @@ std::vector<std::string> receiver_names(Database& db, const platform::ui::ListMo
 
 } // namespace
 
-void create_reminder(Database& db, const ReminderRecord& reminder, const platform::ui::ListModel* receivers,
+bool create_reminder(Database& db, const ReminderRecord& reminder, const platform::ui::ListModel* receivers,
                      std::optional<int> message_kind) {
     // The locked request keeps two machines from drawing reminder numbers
     // at the same moment; the number stored is the one the atomic advance
     // reserved, so it never repeats even when the preview was overtaken.
     next_document_number(db, reminder_form, true);
     const std::optional<DocumentNumber> number = reserve_document_number(db, reminder_form);
-    if (!number || number->empty()) return;
+    if (!number || number->empty()) return false;
 
-    db_insert(db, reminder_table,
+    bool written = db_insert(db, reminder_table,
               sql_values(db, reminder_table,
                          {{"提醒编号", *number},
                           {"提醒标题", reminder.title},
@@ -72,12 +72,15 @@ void create_reminder(Database& db, const ReminderRecord& reminder, const platfor
 
     for (const std::string& user : receiver_names(db, receivers)) {
         if (user == reminder.initiator) continue;
-        db_insert(db, receiver_table,
-                  sql_values(db, receiver_table,
-                             {{"提醒用户", user}, {"提醒编号", *number}, {"接收状态", ""}, {"完成状态", ""}}));
+        if (!db_insert(db, receiver_table,
+                       sql_values(db, receiver_table,
+                                  {{"提醒用户", user}, {"提醒编号", *number}, {"接收状态", ""}, {"完成状态", ""}})))
+            written = false;
     }
 
-    if (message_kind && *message_kind == 1) show_record_done_message(1);
+    // The saved notice only for a reminder stored whole.
+    if (written && message_kind && *message_kind == 1) show_record_done_message(1);
+    return written;
 }
 
 void show_record_done_message(int kind) {

@@ -37,9 +37,10 @@ struct ReminderRecord {
 // that does not read as a date is stored as given). A failed insert is
 // logged and shown by the write helpers and the remaining rows are still
 // written. When no number can be reserved nothing is written, since the
-// number is the reminder's unique key. Message kind 1 then shows the saved
-// notice (show_record_done_message).
-void create_reminder(platform::db::Database& db, const ReminderRecord& reminder,
+// number is the reminder's unique key. True when every row was written;
+// only then does message kind 1 show the saved notice
+// (show_record_done_message).
+bool create_reminder(platform::db::Database& db, const ReminderRecord& reminder,
                      const platform::ui::ListModel* receivers = nullptr,
                      std::optional<int> message_kind = std::nullopt);
 

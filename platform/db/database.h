@@ -42,6 +42,18 @@ std::string quote_identifier(std::string_view name);
 std::string escape_like(std::string_view value);
 std::string like_escape_clause(Engine engine);
 
+// An UPDATE over several tables, given as the system writes it: the tables
+// in bracket form and the SET and WHERE texts that name columns of them
+// ([A].[x]=[B].[y]). MariaDB/MySQL (and the engines without a driver here)
+// take "update [A],[B] set S where W" as it stands. PostgreSQL and SQLite
+// update one table and read the others in a FROM clause: "update [A] set S
+// from [B] where W", the target's columns in S unqualified. The target is
+// the table the assignments qualify (the first table when none is). Empty
+// when the engine cannot do it in one statement: assignments to columns of
+// two tables on PostgreSQL or SQLite, or no table.
+std::string multi_table_update(Engine engine, const std::vector<std::string>& tables, std::string_view assignments,
+                               std::string_view where_clause);
+
 // A statement whose one row and one column is the server's current
 // date-time as "YYYY-MM-DD HH:MM:SS".
 std::string server_time_statement(Engine engine);

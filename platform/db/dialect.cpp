@@ -2,6 +2,8 @@
 // and the server-time statement. Nothing here needs a connection.
 #include "platform/db/database.h"
 
+#include <optional>
+
 namespace platform::db {
 
 const char* engine_name(Engine engine) {
@@ -118,6 +120,110 @@ std::string escape_like(std::string_view value) {
 }
 
 std::string like_escape_clause(Engine) { return std::string(" ESCAPE '") + like_escape + "'"; }
+
+namespace {
+
+// Splits at `separator` where it stands outside quotes, brackets and
+// parentheses.
+std::vector<std::string_view> split_top_level(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    int depth = 0;
+    bool in_literal = false, in_name = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_literal) {
+            if (c == '\'') in_literal = false; // '' reads as leaving and entering again
+        } else if (in_name) {
+            if (c == ']') in_name = false;
+        } else if (c == '\'') {
+            in_literal = true;
+        } else if (c == '[') {
+            in_name = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == separator && depth == 0) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
+    return text;
+}
+
+std::string bare_name(std::string_view name) {
+    name = trimmed(name);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    return std::string(name);
+}
+
+struct Assignment {
+    std::string qualifier; // bare table name, "" when the column stands alone
+    std::string column;    // as written
+    std::string value;     // as written
+};
+
+std::optional<Assignment> parse_assignment(std::string_view text) {
+    const std::vector<std::string_view> sides = split_top_level(text, '=');
+    if (sides.size() < 2) return std::nullopt;
+    Assignment a;
+    // The value may itself hold '=' (a comparison inside parentheses is
+    // already kept whole); everything after the first '=' is the value.
+    a.value = std::string(trimmed(text.substr(sides[0].size() + 1)));
+    const std::vector<std::string_view> names = split_top_level(trimmed(sides[0]), '.');
+    if (names.size() > 2) return std::nullopt;
+    if (names.size() == 2) a.qualifier = bare_name(names[0]);
+    a.column = std::string(trimmed(names.back()));
+    return a;
+}
+
+} // namespace
+
+std::string multi_table_update(Engine engine, const std::vector<std::string>& tables, std::string_view assignments,
+                               std::string_view where_clause) {
+    if (tables.empty()) return {};
+    const std::string where = trimmed(where_clause).empty() ? std::string() : " where " + std::string(where_clause);
+    const bool from_clause = engine == Engine::PostgreSQL || engine == Engine::SQLite;
+    if (!from_clause || tables.size() == 1) {
+        std::string list;
+        for (const std::string& table : tables) list += (list.empty() ? "" : ",") + table;
+        return "update " + list + " set " + std::string(assignments) + where;
+    }
+
+    std::vector<Assignment> parsed;
+    std::string target;
+    for (std::string_view part : split_top_level(assignments, ',')) {
+        std::optional<Assignment> a = parse_assignment(part);
+        if (!a) return {};
+        if (!a->qualifier.empty()) {
+            if (!target.empty() && target != a->qualifier) return {};
+            target = a->qualifier;
+        }
+        parsed.push_back(std::move(*a));
+    }
+    std::size_t target_index = 0;
+    if (!target.empty()) {
+        target_index = tables.size();
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (bare_name(tables[i]) == target) target_index = i;
+        if (target_index == tables.size()) return {};
+    }
+
+    std::string set;
+    for (const Assignment& a : parsed) set += (set.empty() ? "" : ",") + a.column + "=" + a.value;
+    std::string from;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (i != target_index) from += (from.empty() ? "" : ",") + tables[i];
+    return "update " + tables[target_index] + " set " + set + " from " + from + where;
+}
 
 std::string server_time_statement(Engine engine) {
     switch (engine) {

@@ -4,6 +4,7 @@
 #include "platform/maker/about_box.h"
 #include "platform/maker/picker_dialog.h"
 #include "platform/maker/pickers.h"
+#include "platform/maker/setup_items.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
@@ -111,6 +112,7 @@ void register_maker_pickers() {
     platform::ui::register_picker("选择分仓", choose_warehouse);
     platform::ui::register_picker("选择操作员", choose_operator);
     platform::ui::register_picker("AboutUs", about_us);
+    register_setup_items_command();
 }
 
 } // namespace platform::maker

@@ -11,6 +11,7 @@
 //   选择分仓           (handle, object, "")               [ID]|warehouse||
 //   选择操作员         (handle)                           [ID]|login name|role|operator number
 //   AboutUs            (handle, "", "")                   the about box; always ""
+//   调用设置           (handle, item type, "")            a pick list's items (setup_items.h); always ""
 //
 // The two smart inputs and the stock-row picker answer without a window
 // when what was typed leaves no choice (nothing found: "", one row: its

@@ -12,6 +12,11 @@ std::string ask_input_text(const std::string& prompt, const std::string& initial
     return typed ? *typed : initial;
 }
 
+void call_setup_items_command(platform::db::Database& db, const std::string& type) {
+    // The command works on the window's own connection, handed on by its handle.
+    platform::ui::prompter().pick("调用设置", {platform::db::publish_connection(db), type, ""});
+}
+
 bool edit_setup_items_as_admin(platform::db::Database& db, PickListCombo& combo, const std::string& type,
                                const std::function<void(const std::string& type)>& edit_items) {
     if (common::current_user_role(db, true) != "管理员") {
@@ -19,6 +24,7 @@ bool edit_setup_items_as_admin(platform::db::Database& db, PickListCombo& combo,
         return false;
     }
     if (edit_items) edit_items(type);
+    else call_setup_items_command(db, type);
     const int selected = combo.selected;
     common::fill_pick_list_combo(db, combo.items, type);
     if (selected >= 0 && selected < static_cast<int>(combo.items.size())) {

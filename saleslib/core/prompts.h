@@ -25,11 +25,16 @@ struct PickListCombo {
     std::string text;
 };
 
+// The maker's pick-list settings command 调用设置 on the items of `type`,
+// over the connection of `db`.
+void call_setup_items_command(platform::db::Database& db, const std::string& type);
+
 // Lets an administrator (role 管理员, read from the database) edit the items
-// of `type` through `edit_items`, then refills the list, keeping the
-// selected position and showing that item's text. Anyone else gets the
-// notice and the list stays as it is. False when nothing was edited.
+// of `type` through `edit_items` (the settings command when none is given),
+// then refills the list, keeping the selected position and showing that
+// item's text. Anyone else gets the notice and the list stays as it is.
+// False when nothing was edited.
 bool edit_setup_items_as_admin(platform::db::Database& db, PickListCombo& combo, const std::string& type,
-                               const std::function<void(const std::string& type)>& edit_items);
+                               const std::function<void(const std::string& type)>& edit_items = {});
 
 } // namespace saleslib

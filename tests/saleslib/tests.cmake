@@ -38,3 +38,9 @@ retail_test(saleslib_item_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_items_test.cpp
   LIBS saleslib_core dbschema
   DATABASE)
+
+# The descriptive-item dialogs driven offscreen.
+retail_test(saleslib_descriptive_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_windows_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)

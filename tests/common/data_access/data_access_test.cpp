@@ -5,6 +5,7 @@
 
 #include "common/datetime.h"
 #include "platform/db/database.h"
+#include "platform/text/text.h"
 
 #include <functional>
 
@@ -97,6 +98,39 @@ TEST_F(DataAccessTest, TableNamesAreQuotedOneByOne) {
     EXPECT_EQ(common::sql_table("[商品]"), "[商品]");
     // A name that cannot be quoted safely never reaches a statement as written.
     EXPECT_EQ(common::sql_table("商品] where 1=1 --"), "");
+}
+
+// An update over joined tables, as the engine takes it: the order's status
+// copied into its deliveries, and only into them.
+TEST_F(DataAccessTest, AnUpdateOverJoinedTablesRunsOnEveryEngine) {
+    create_table("订单", {"[订单号] varchar(20) not null default ''", "[状态] varchar(20) not null default ''"});
+    create_table("送货", {"[送货号] varchar(20) not null default ''", "[订单号] varchar(20) not null default ''",
+                          "[状态] varchar(20) not null default ''", "[金额] decimal(18,2)"});
+    exec("insert into [订单] ([订单号],[状态]) values ('D1','已处理')");
+    exec("insert into [订单] ([订单号],[状态]) values ('D2','未处理')");
+    exec("insert into [送货] ([送货号],[订单号],[状态],[金额]) values ('S1','D1','待处理','10')");
+    exec("insert into [送货] ([送货号],[订单号],[状态],[金额]) values ('S2','D2','待处理','20')");
+    exec("insert into [送货] ([送货号],[订单号],[状态],[金额]) values ('S3','D9','待处理','30')");
+
+    EXPECT_TRUE(common::db_update(db(), "送货,订单", "[送货].[状态]=[订单].[状态],[送货].[金额]=[送货].[金额]+1",
+                                  "[送货].[订单号]=[订单].[订单号] and [订单].[状态]=" + db().literal("已处理")))
+        << db().last_error() << "\n" << common::last_statement();
+    std::vector<std::string> shown;
+    platform::db::RecordSet records = db().query("select [送货号],[状态],[金额] from [送货] order by [送货号]");
+    for (bool more = records.first(); more; more = records.next())
+        shown.push_back(records.text("送货号") + " " + records.text("状态") + " " +
+                        platform::text::number_text(records.number("金额")));
+    EXPECT_EQ(shown, (std::vector<std::string>{"S1 已处理 11", "S2 待处理 20", "S3 待处理 30"}));
+    EXPECT_TRUE(dialogs_.empty());
+
+    // Two tables changed at once cannot be one statement everywhere: refused
+    // and reported like any failed update, nothing changed.
+    if (db().engine() != platform::db::Engine::MySQL) {
+        EXPECT_FALSE(common::db_update(db(), "送货,订单", "[送货].[状态]='x',[订单].[状态]='y'",
+                                       "[送货].[订单号]=[订单].[订单号]"));
+        EXPECT_EQ(dialogs_.size(), 1u);
+        EXPECT_EQ(common::db_count(db(), "送货", common::sql_eq(db(), "状态", "x")), "0");
+    }
 }
 
 // ---- values with quotes ------------------------------------------------------

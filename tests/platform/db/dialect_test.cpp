@@ -87,5 +87,38 @@ TEST(EscapeLike, EscapesWildcardsAndTheEscapeCharacter) {
         EXPECT_EQ(like_escape_clause(engine), " ESCAPE '!'");
 }
 
+TEST(MultiTableUpdate, TakesTheFormOfEachEngine) {
+    const std::vector<std::string> two = {"[销售送货]", "[销售订货]"};
+    const std::string set = "[销售送货].[状态]=[销售订货].[状态],[销售送货].[备注]='a,b=c'";
+    const std::string where = "[销售送货].[订货单号]=[销售订货].[销售订货单编号] and [销售订货].[状态]='x'";
+    const struct {
+        Engine engine;
+        std::vector<std::string> tables;
+        std::string set;
+        std::string where;
+        std::string expected;
+    } cases[] = {
+        {Engine::MySQL, two, set, where, "update [销售送货],[销售订货] set " + set + " where " + where},
+        {Engine::PostgreSQL, two, set, where,
+         "update [销售送货] set [状态]=[销售订货].[状态],[备注]='a,b=c' from [销售订货] where " + where},
+        {Engine::SQLite, two, set, where,
+         "update [销售送货] set [状态]=[销售订货].[状态],[备注]='a,b=c' from [销售订货] where " + where},
+        // The target is the table the assignments name, wherever it stands.
+        {Engine::PostgreSQL, {"[a]", "[b]", "[c]"}, "[b].[x]=[a].[y]", "[a].[k]=[b].[k] and [c].[k]=[b].[k]",
+         "update [b] set [x]=[a].[y] from [a],[c] where [a].[k]=[b].[k] and [c].[k]=[b].[k]"},
+        // Nothing qualified: the first table; a value holding a function call.
+        {Engine::SQLite, {"[a]", "[b]"}, "[x]=coalesce([b].[y],'0')", "[a].[k]=[b].[k]",
+         "update [a] set [x]=coalesce([b].[y],'0') from [b] where [a].[k]=[b].[k]"},
+        {Engine::PostgreSQL, {"[a]"}, "[x]='1'", "[k]='2'", "update [a] set [x]='1' where [k]='2'"},
+        // One statement cannot change two tables there, nor a table not listed.
+        {Engine::PostgreSQL, two, "[销售送货].[状态]='1',[销售订货].[状态]='2'", where, ""},
+        {Engine::SQLite, {"[a]", "[b]"}, "[c].[x]='1'", "1=1", ""},
+        {Engine::SQLite, {}, "[x]='1'", "1=1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(multi_table_update(c.engine, c.tables, c.set, c.where), c.expected)
+            << engine_name(c.engine) << ": " << c.set;
+}
+
 } // namespace
 } // namespace platform::db

@@ -7,3 +7,9 @@ retail_test(maker_picker_tests
     ${CMAKE_CURRENT_LIST_DIR}/demo_shop_fixture.h
   LIBS platform_ui dbschema test_support_qt
   DATABASE)
+
+# The pick-list settings command 调用设置: its routines and its window.
+retail_test(maker_setup_items_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_items_test.cpp
+  LIBS platform_ui dbschema test_support_qt
+  DATABASE)
