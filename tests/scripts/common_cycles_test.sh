@@ -30,7 +30,7 @@ fail=0
 grep -qF "common/ parts include one another in a cycle: common/data_files common/messages common/program" <<<"$out" ||
   { echo "the loop is not reported"; fail=1; }
 [ "$(grep -c "in a cycle" <<<"$out")" -eq 1 ] || { echo "more than the one loop reported"; fail=1; }
-grep -qF "1 use(s) across folders" <<<"$out" || { echo "not counted once"; fail=1; }
+grep -qF "1 fault(s)" <<<"$out" || { echo "not counted once"; fail=1; }
 
 # Without the loop the tree passes.
 printf '\n' >"$tree/common/program.cpp"

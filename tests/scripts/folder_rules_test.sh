@@ -38,7 +38,7 @@ expected=(
   "backoffice/schema.cpp:1: backoffice/ may not include db/c.h"
   "common/CMakeLists.txt: common/ may not link dbschema (from db/)"
   "till/CMakeLists.txt: till/ may not link salvane (from saleslib/)"
-  "7 use(s) across folders"
+  "7 fault(s)"
 )
 fail=0
 [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }
