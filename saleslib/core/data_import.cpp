@@ -169,6 +169,15 @@ std::string empty_sheet_text(const std::string& sheet) {
     return "工作表[" + sheet + "]没有数据行，没有导入任何数据。";
 }
 
+std::string missing_bound_column_text(const platform::workbook::SheetRows& rows,
+                                      const std::vector<ImportBinding>& bindings) {
+    const std::vector<std::string> titles = platform::workbook::sheet_column_titles(rows);
+    for (const auto& binding : bindings)
+        if (std::find(titles.begin(), titles.end(), binding.title) == titles.end())
+            return "数据文件中已没有列[" + binding.title + "]，没有导入任何数据，请重新选择需要转换的数据字段。";
+    return {};
+}
+
 int append_import_rows(platform::ui::ListModel& target, const std::vector<std::string>& field_titles,
                        const platform::workbook::SheetRows& rows, const std::vector<ImportBinding>& bindings,
                        const std::function<void(int done, int total)>& progress) {

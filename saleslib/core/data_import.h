@@ -74,6 +74,12 @@ std::optional<platform::workbook::SheetRows> read_import_sheet(const std::string
 // The message for a sheet that has a title row but no data rows, or no rows.
 std::string empty_sheet_text(const std::string& sheet);
 
+// The message when a bound sheet column is no longer in the sheet read for
+// the import (the file changed after the columns were bound); empty when
+// every bound title is there.
+std::string missing_bound_column_text(const platform::workbook::SheetRows& rows,
+                                      const std::vector<ImportBinding>& bindings);
+
 // Appends one row to `target` for every data row of `rows` (the first row
 // holds the titles): the value of each bound sheet column, found by its
 // title in this sheet, goes into the target column titled as field grid

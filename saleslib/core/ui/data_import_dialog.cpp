@@ -239,6 +239,10 @@ void DataImportDialog::runImport() {
         common::show_message(empty_sheet_text(sheet), common::message_info, true);
         return;
     }
+    if (const std::string missing = missing_bound_column_text(*rows, bindings); !missing.empty()) {
+        common::show_message(missing, common::message_info, true);
+        return;
+    }
     progress_->setRange(0, static_cast<int>(rows->size()) - 1);
     progress_->setValue(0);
     progress_->setVisible(true);

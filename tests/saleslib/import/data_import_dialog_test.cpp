@@ -266,6 +266,19 @@ TEST_F(ImportDialog, AnUnreadableWorkbookGivesAMessageAndLosesNothing) {
     EXPECT_EQ(testsupport::shown_rows(caller_view_.get()), 1);
     EXPECT_EQ(testsupport::shown_cell(&caller_, 0, "商品编号"), "已有");
     EXPECT_EQ(stored("Vasales"), "");
+
+    // A workbook replaced by one without the bound column: named, nothing imported.
+    std::filesystem::copy_file(xls_fixture, copy);
+    script_.clear();
+    browse(*dialog, copy);
+    script_.answer_number(2);
+    toggle(*dialog, 1);
+    std::filesystem::copy_file(write_moved_xlsx(), copy, std::filesystem::copy_options::overwrite_existing);
+    click(*dialog, "按钮2");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("[商品名称]"), std::string::npos) << messages()[0];
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(testsupport::shown_rows(caller_view_.get()), 1);
 }
 
 TEST_F(ImportDialog, ASheetWithoutRowsSaysSoAndTheDialogStaysOpen) {

@@ -108,6 +108,9 @@ TEST(ImportRows, RowsGoUnderTheBoundTitlesWhateverTheSheetsColumnOrder) {
     EXPECT_EQ(grid.row_title(2), "3");
     EXPECT_EQ(grid.cell(1, "商品名称"), "");
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(missing_bound_column_text(rows, bindings), "");
+    const std::string missing = missing_bound_column_text(rows, {{0, 1, "商品编号"}, {1, 2, "商品名称"}});
+    EXPECT_NE(missing.find("[商品名称]"), std::string::npos) << missing;
     // A sheet of titles only appends nothing.
     EXPECT_EQ(append_import_rows(grid, fields, {rows[0]}, bindings), 0);
     EXPECT_EQ(grid.row_count(), 3);
