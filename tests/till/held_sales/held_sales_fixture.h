@@ -1,10 +1,9 @@
 // Held sales on the fixture shop of the posting tests: sales parked by the
-// signed-in cashier (or under another clerk), a sale screen to resume them
-// onto, and lib/Connect.dat naming the test database so that the held-sale
-// window connects its own component.
+// signed-in cashier (or under another clerk) and a sale screen to resume
+// them onto. The held-sale window connects its own component through the
+// fixture's lib/Connect.dat.
 #pragma once
 
-#include "common/connection.h"
 #include "tests/till/posting/posting_fixture.h"
 #include "till/checkout/held_sales.h"
 #include "till/checkout/sale_screen.h"
@@ -26,18 +25,6 @@ using till::SaleScreen;
 
 class HeldSalesFixture : public posting_test::PostingFixture {
 protected:
-    void SetUp() override {
-        PostingFixture::SetUp();
-        common::ConnectionSettings settings;
-        settings.server = test_db.server;
-        settings.database = test_db.database;
-        settings.user = test_db.user;
-        settings.password = test_db.password;
-        settings.port = test_db.port;
-        settings.kind = test_db.kind;
-        ASSERT_TRUE(common::write_connection_file(test_db.folder() + "/lib/Connect.dat", settings));
-    }
-
     // Parks a sale paid in cash (so its money rows exist). An empty clerk box
     // stores the signed-in cashier as the sale's clerk.
     PostingResult park(const std::vector<Line>& lines, bool with_member = false, const std::string& clerk = "") {
