@@ -1,34 +1,19 @@
-// The pay command on a real database: a program folder over a fresh
-// database with the installation data and a small shop (three goods in two
-// categories with stock, a member with a stored-value balance, a cash-back
-// and a points rule), signed in as the cashier. The payment window is
+// The pay command on the shared installed till (tests/support/till_fixture.h)
+// with its small shop, extended by stock for the three goods, a member with
+// a stored-value balance, a cash-back and a points rule. The payment window is
 // replaced by one that fills the payment state through the payment rules,
 // as the real window does at OK; the payment-info popup opens offscreen.
-// Message boxes go to a scripted prompter, the SQL-error dialog to a
-// recorder, prints to PDF files named after their print jobs in the
+// Prints to PDF files named after their print jobs in the
 // program folder's print/ folder, and the customer display and the cash
 // drawer to files standing in for their ports.
 #pragma once
 
-#include "common/connection.h"
-#include "common/data_access.h"
-#include "common/data_files.h"
 #include "common/datetime.h"
-#include "common/error_log.h"
-#include "common/messages.h"
 #include "common/numbering.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
-#include "platform/files/ini_file.h"
-#include "platform/text/text.h"
-#include "platform/ui/core/end_program.h"
 #include "platform/ui/core/list_model.h"
-#include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/posting/pay.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/rounding.h"
@@ -37,15 +22,9 @@
 #include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,25 +33,18 @@
 namespace pay_test {
 
 using platform::db::Database;
-using Row = std::map<std::string, std::string>;
-using Values = std::vector<std::pair<std::string, std::string>>;
+using testsupport::Row;
+using testsupport::Values;
+using testsupport::num;
 
-inline double num(const std::string& text) { return platform::text::to_number(text); }
+using Goods = testsupport::Goods;
+inline constexpr const Goods& water = testsupport::shop::water;
+inline constexpr const Goods& crisps = testsupport::shop::crisps;
+inline constexpr const Goods& biscuits = testsupport::shop::biscuits;
+inline constexpr Goods umbrella{"Z1", "雨伞", "6909", "ZP", ""};
 
-struct Goods {
-    const char* item;
-    const char* name;
-    const char* barcode;
-    const char* category;
-    double price;
-};
-inline const Goods water{"A", "矿泉水", "6901", "YL", 2.5};
-inline const Goods crisps{"B", "薯片", "6902", "LS", 8};
-inline const Goods biscuits{"C", "饼干", "6903", "LS", 5};
-inline const Goods umbrella{"Z1", "雨伞", "6909", "ZP", 0};
-
-inline const char* const member_number = "M001";
-inline const char* const member_name = "王芳";
+inline const char* const member_number = testsupport::shop::member_number;
+inline const char* const member_name = testsupport::shop::member_name;
 
 using testsupport::EnvSetting;
 
@@ -88,59 +60,26 @@ struct Payment {
     bool confirm = true;    // false: the window is closed with 退出[F4]
 };
 
-class PayFixture : public ::testing::Test {
+class PayFixture : public testsupport::TillFixture {
 protected:
-    testsupport::TestDatabase test_db;
-    Database& db = test_db.db();
-    std::string home = test_db.folder() + "/home";
-    EnvSetting home_setting{"RETAIL_HOME"};
     EnvSetting printer_setting{"RETAIL_PRINTER"};
     EnvSetting display_port{"RETAIL_PORT_COM1"};
     EnvSetting drawer_port{"RETAIL_PORT_COM2"};
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
-    platform::ui::EndProgramThrows end_throws;
-
-    std::mutex dialogs_mutex;
-    std::vector<std::string> error_dialogs;   // statements of the SQL-error dialogs shown
 
     int payment_windows = 0;                  // times the payment window opened
     std::string amount_due_at_opening;        // receivable_total when it last opened
 
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        TillFixture::SetUp();
+        if (HasFatalFailure()) return;
         testsupport::qt_app();
-        home_setting.set(home);
         // "PDF:" without a path: each print job becomes print/<job name>.pdf.
         printer_setting.set("PDF:");
         display_port.set(home + "/display.port");
         drawer_port.set(home + "/drawer.port");
-        std::filesystem::create_directories(home + "/lib");
-        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = db::cashier_login;
-        user.role = db::cashier_role;
-        ASSERT_TRUE(common::write_current_user(home + "/lib/userinfo.dat", user));
-        common::ConnectionSettings settings;
-        settings.server = test_db.server;
-        settings.database = test_db.database;
-        settings.user = test_db.user;
-        settings.password = test_db.password;
-        settings.port = test_db.port;
-        settings.kind = test_db.kind;
-        ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", settings));
         std::ofstream(home + "/display.port").flush();
         std::ofstream(home + "/drawer.port").flush();
 
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
-        common::set_error_dialog_window([this](const std::string&, const std::string& statement) {
-            const std::lock_guard<std::mutex> lock(dialogs_mutex);
-            error_dialogs.push_back(statement);
-        });
         load_shop();
         // The display and the drawer are attached; the drawer opens after a
         // receipt.
@@ -154,51 +93,30 @@ protected:
     void TearDown() override {
         till::set_payment_window({});
         till::close_payment_info_popup();
-        common::set_error_dialog_window(nullptr);
-        common::set_remembered_database(nullptr);
+        TillFixture::TearDown();
         std::filesystem::remove(home + "/sysset.ini");
         till::load_device_settings();
     }
 
     // ---- the shop
 
-    void run(const std::string& statement) {
-        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
-    }
-    void insert(const std::string& table, const Values& values) {
-        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values)))
-            << common::last_statement() << ": " << db.last_error();
-    }
-    void sysset(const std::string& section, const std::string& key, const std::string& value) {
-        ASSERT_TRUE(platform::files::ini_write(home + "/sysset.ini", section, key, value));
-    }
-
     void load_shop() {
-        for (const Goods* g : {&water, &crisps, &biscuits}) {
-            insert("商品", {{"商品编号", g->item},
-                            {"商品名称", g->name},
-                            {"单位", "个"},
-                            {"条形码", g->barcode},
-                            {"分类码", g->category}});
+        TillFixture::load_shop();
+        for (const Goods* g : testsupport::shop::goods)
             insert("shop_num_hp", {{"商品编号", g->item},
                                    {"分仓", db::main_warehouse},
                                    {"条形码", g->barcode},
                                    {"单位", "个"},
                                    {"数量", "100"}});
-        }
         // 1 point per 10.00 spent; cash-back 1.50 per line.
-        insert("会员", {{"会员编号", member_number},
-                        {"会员名称", member_name},
-                        {"会员状态", "正常"},
-                        {"分类码", "HY01"},
-                        {"分类名称", "普通会员"},
-                        {"会员等级", "银卡"},
-                        {"会员积分", "0"},
-                        {"总积分", "0"},
-                        {"总消费额", "0"},
-                        {"消费次数", "0"},
-                        {"帐户金额", "500"},
-                        {"返", "1.5"}});
+        add_shop_member({{"分类名称", "普通会员"},
+                         {"会员等级", "银卡"},
+                         {"会员积分", "0"},
+                         {"总积分", "0"},
+                         {"总消费额", "0"},
+                         {"消费次数", "0"},
+                         {"帐户金额", "500"},
+                         {"返", "1.5"}});
         insert("member_jffs", {{"分类码", "HY01"},
                                {"分类名称", "普通会员"},
                                {"会员等级", "银卡"},
@@ -313,23 +231,6 @@ protected:
 
     // ---- reading back
 
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db.query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-        for (bool more = records.first(); more; more = records.next()) {
-            Row row;
-            for (int field = 1; field <= records.field_count(); ++field)
-                row[records.field_name(field)] = records.text(field);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    Row one(const std::string& statement) {
-        const std::vector<Row> found = rows(statement);
-        EXPECT_EQ(found.size(), 1u) << statement;
-        return found.empty() ? Row{} : found.front();
-    }
     // The rows of a checkout's table, in the order they were written.
     std::vector<Row> of_checkout(const std::string& table, const std::string& number) {
         return rows("select * from [" + table + "] where " + common::sql_eq(db, "客户结帐单编号", number) +
@@ -341,9 +242,6 @@ protected:
     double balance() {
         return num(one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number))
                        .at("帐户金额"));
-    }
-    long long count(const std::string& table) {
-        return platform::text::to_integer(common::db_count(db, table, std::string("1=1")));
     }
     // The numbers the posted checkouts were stored under, oldest first.
     std::vector<std::string> checkout_numbers() {
