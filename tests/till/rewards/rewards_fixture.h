@@ -1,33 +1,14 @@
-// An installed database with a small shop for member rewards: three goods
-// in two categories, three gift items, goods stock for all of them, one
-// settled checkout, a program folder signed in as the cashier, message boxes
-// through a scripted prompter and the SQL-error dialog as a recorder. Each
-// test adds the member, the points rule, the gift rules and the gift stock
-// it needs.
+// Member rewards on the shared installed till (tests/support/till_fixture.h):
+// its small shop extended by three gift items, goods stock for all six and
+// one settled checkout. Each test adds the member, the points rule, the gift
+// rules and the gift stock it needs.
 #pragma once
 
-#include "common/data_access.h"
-#include "common/data_files.h"
 #include "common/datetime.h"
-#include "common/error_log.h"
-#include "common/messages.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
-#include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/checkout/sale_screen.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,30 +16,21 @@
 namespace rewards_test {
 
 using platform::db::Database;
-using Row = std::map<std::string, std::string>;
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-inline double num(const std::string& text) { return platform::text::to_number(text); }
+using testsupport::Row;
+using testsupport::Values;
+using testsupport::num;
 
 inline const char* const checkout_number = "KJ0001";
 inline const char* const delivery_number = "SH0001";
 
-// Goods of the shop: number, name, package spec, spec number, barcode, category.
-struct Goods {
-    const char* item;
-    const char* name;
-    const char* spec;
-    const char* spec_number;
-    const char* barcode;
-    const char* category;
-    const char* category_name;
-};
-inline const Goods water{"A", "矿泉水", "500ml", "G01", "6901", "YL", "饮料"};
-inline const Goods crisps{"B", "薯片", "", "", "6902", "LS", "零食"};
-inline const Goods biscuits{"C", "饼干", "", "", "6903", "LS", "零食"};
-inline const Goods umbrella{"Z1", "雨伞", "", "", "Z1BC", "ZP", "赠品"};
-inline const Goods cup{"Z2", "水杯", "", "", "Z2BC", "ZP", "赠品"};
-inline const Goods towel{"Z3", "毛巾", "", "", "Z3BC", "ZP", "赠品"};
+// Goods of the shop and the gift items.
+using Goods = testsupport::Goods;
+inline constexpr const Goods& water = testsupport::shop::water;
+inline constexpr const Goods& crisps = testsupport::shop::crisps;
+inline constexpr const Goods& biscuits = testsupport::shop::biscuits;
+inline constexpr Goods umbrella{"Z1", "雨伞", "Z1BC", "ZP", "赠品"};
+inline constexpr Goods cup{"Z2", "水杯", "Z2BC", "ZP", "赠品"};
+inline constexpr Goods towel{"Z3", "毛巾", "Z3BC", "ZP", "赠品"};
 
 struct MemberSeed {
     std::string number = "M001";
@@ -88,65 +60,20 @@ struct GiftRule {
     std::string member_name;
 };
 
-class RewardsFixture : public ::testing::Test {
+class RewardsFixture : public testsupport::TillFixture {
 protected:
-    testsupport::TestDatabase test_db;
-    Database& db = test_db.db();
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
-    std::mutex dialogs_mutex;
-    std::vector<std::string> error_dialogs;   // statements of the SQL-error dialogs shown
-
     void SetUp() override {
-        if (const char* home = std::getenv("RETAIL_HOME")) previous_home_ = home;
-        ::setenv("RETAIL_HOME", test_db.folder().c_str(), 1);
-        std::filesystem::create_directories(test_db.folder() + "/lib");
-        ASSERT_TRUE(platform::files::create_error_log(test_db.folder() + "/lib/errorlog.dat"));
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = db::cashier_login;
-        user.role = db::cashier_role;
-        ASSERT_TRUE(common::write_current_user(test_db.folder() + "/lib/userinfo.dat", user));
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
-        common::set_error_dialog_window([this](const std::string&, const std::string& statement) {
-            const std::lock_guard<std::mutex> lock(dialogs_mutex);
-            error_dialogs.push_back(statement);
-        });
+        TillFixture::SetUp();
+        if (HasFatalFailure()) return;
         load_shop();
-    }
-
-    void TearDown() override {
-        common::set_error_dialog_window(nullptr);
-        common::set_remembered_database(nullptr);
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
     }
 
     // ---- writing the shop
 
-    void run(const std::string& statement) {
-        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
-    }
-    void insert(const std::string& table, const Values& values) {
-        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values)))
-            << common::last_statement() << ": " << db.last_error();
-    }
-
     void load_shop() {
-        for (const Goods* g : {&water, &crisps, &biscuits, &umbrella, &cup, &towel}) {
-            insert("商品", {{"商品编号", g->item},
-                            {"商品名称", g->name},
-                            {"单位", "个"},
-                            {"包装规格", g->spec},
-                            {"规格编号", g->spec_number},
-                            {"条形码", g->barcode},
-                            {"分类码", g->category},
-                            {"分类名称", g->category_name}});
-            goods_stock(*g, "50");
-        }
+        TillFixture::load_shop();
+        for (const Goods* g : {&umbrella, &cup, &towel}) add_goods(*g);
+        for (const Goods* g : {&water, &crisps, &biscuits, &umbrella, &cup, &towel}) goods_stock(*g, "50");
         insert("客户结帐", {{"客户结帐单编号", checkout_number},
                             {"货单编号", delivery_number},
                             {"货单状态", "已锁定"},
@@ -154,15 +81,6 @@ protected:
                             {"结帐类型", "销售商品"}});
     }
 
-    void goods_stock(const Goods& g, const std::string& quantity, const std::string& batch = "") {
-        insert("shop_num_hp", {{"商品编号", g.item},
-                               {"分仓", db::main_warehouse},
-                               {"规格", g.spec},
-                               {"条形码", g.barcode},
-                               {"产品批号", batch},
-                               {"单位", "个"},
-                               {"数量", quantity}});
-    }
     void gift_stock(const Goods& g, const std::string& quantity) {
         insert("shop_num_zp", {{"商品编号", g.item},
                                {"分仓", db::main_warehouse},
@@ -288,23 +206,6 @@ protected:
 
     // ---- reading back
 
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db.query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-        for (bool more = records.first(); more; more = records.next()) {
-            Row row;
-            for (int field = 1; field <= records.field_count(); ++field)
-                row[records.field_name(field)] = records.text(field);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    Row one(const std::string& statement) {
-        const std::vector<Row> found = rows(statement);
-        EXPECT_EQ(found.size(), 1u) << statement;
-        return found.empty() ? Row{} : found.front();
-    }
     Row member_row(const std::string& number = "M001") {
         return one("select * from [会员] where " + common::sql_eq(db, "会员编号", number));
     }
@@ -324,23 +225,11 @@ protected:
         for (const Row& row : of_item("shop_num_hp", g)) total += num(row.at("数量"));
         return total;
     }
-    // Every numbering serial, of the forms and of their groups.
-    std::string serials() {
-        std::string text;
-        for (const Row& row : rows("select [表单名称],[流水] from setup_biaodan order by [ID]"))
-            text += row.at("表单名称") + "=" + row.at("流水") + ";";
-        for (const Row& row : rows("select * from setup_biaodan_z order by [ID]"))
-            text += row.at("业务名称") + "/" + row.at("分组号") + "=" + row.at("流水") + ";";
-        return text;
-    }
     std::vector<std::string> messages() {
         std::vector<std::string> out;
         for (const platform::ui::Shown& shown : prompts.messages()) out.push_back(shown.text);
         return out;
     }
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 } // namespace rewards_test
