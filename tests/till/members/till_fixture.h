@@ -1,32 +1,15 @@
-// A program folder over a fresh database with the schema and the
-// installation data, signed in as the cashier: RETAIL_HOME points at it,
-// lib/Connect.dat names the test database, boxes go to a scripted prompter
-// and end_program throws. Helpers write goods, members and sale lines.
+// The shared installed till (tests/support/till_fixture.h) for the member
+// tests, whose SQL-error boxes go to the prompter like every other box.
+// Helpers write goods, members and sale lines of the tests' own.
 #pragma once
 
 #include "common/cipher.h"
-#include "common/connection.h"
-#include "common/data_access.h"
-#include "common/data_files.h"
-#include "common/program.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
-#include "platform/files/ini_file.h"
+#include "common/datetime.h"
 #include "platform/files/program_folder.h"
-#include "platform/text/text.h"
-#include "platform/ui/core/end_program.h"
 #include "platform/ui/core/list_model.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/checkout/sale_screen.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,63 +46,22 @@ struct Member {
     std::string balance = "88.5";
 };
 
-class TillFixture : public ::testing::Test {
+class TillFixture : public testsupport::TillFixture {
 protected:
-    testsupport::TestDatabase test_db;
-    Database& db = test_db.db();
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
-    platform::ui::EndProgramThrows end_throws;
-    std::string home;
+    bool records_error_dialogs() const override { return false; }
 
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (const char* value = std::getenv("RETAIL_HOME")) previous_home_ = value;
-        home = test_db.folder() + "/home";
-        std::filesystem::create_directories(home + "/lib");
-        ::setenv("RETAIL_HOME", home.c_str(), 1);
-        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
+        testsupport::TillFixture::SetUp();
         common::set_module_message_title("收银台");
-        sign_in(db::cashier_login);
-
-        common::ConnectionSettings settings;
-        settings.server = test_db.server;
-        settings.database = test_db.database;
-        settings.user = test_db.user;
-        settings.password = test_db.password;
-        settings.port = test_db.port;
-        settings.kind = test_db.kind;
-        ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", settings));
-
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
     }
 
-    void TearDown() override {
-        common::set_module_message_title("");
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
-    }
-
-    void sign_in(const std::string& login) {
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = login;
-        user.role = db::cashier_role;
-        ASSERT_TRUE(common::write_current_user(home + "/lib/userinfo.dat", user));
-    }
-
+    // [possale] of sysset.ini.
+    using testsupport::TillFixture::sysset;
     void sysset(const std::string& key, const std::string& value) {
         ASSERT_TRUE(platform::files::ini_write(platform::files::program_path("sysset.ini"), "possale", key, value));
     }
     std::string sysset_value(const std::string& key) {
         return platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", key, "<none>");
-    }
-
-    void insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
-        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();
     }
 
     void add_goods(const Goods& goods) {
@@ -170,9 +112,6 @@ protected:
     static std::string day(int offset) {
         return common::sql_date_text(common::add_days(common::now_local(), offset));
     }
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 // Appends a sale line as goods entry leaves it: 金额 from its cells, the
