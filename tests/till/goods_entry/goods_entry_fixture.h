@@ -1,34 +1,20 @@
-// A fresh database with the schema and installation data, a scratch program
-// folder (RETAIL_HOME) signed in as the cashier, the pickers and questions
-// through a scripted prompter, the SQL-error dialog and the number-retry
-// popup as recorders, and a till screen on the main warehouse.
+// The shared installed till (tests/support/till_fixture.h) for goods entry:
+// the pickers and questions through its scripted prompter, the number-retry
+// popup as a recorder beside its SQL-error recorder, and a till screen on
+// the main warehouse. A test that leaves an error dialog, a retry popup or
+// an unused answer fails.
 #pragma once
 
-#include "common/data_access.h"
-#include "common/data_files.h"
-#include "common/error_log.h"
 #include "common/numbering.h"
 #include "db/demo_shop.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
-#include "platform/text/text.h"
-#include "platform/ui/core/end_program.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,29 +27,11 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 inline const char* const login = db::cashier_login;
 inline const char* const warehouse = db::main_warehouse;
 
-class GoodsEntryFixture : public ::testing::Test {
+class GoodsEntryFixture : public testsupport::TillFixture {
 protected:
     void SetUp() override {
-        if (const char* home = std::getenv("RETAIL_HOME")) previous_home_ = home;
-        home_ = tdb_.folder() + "/home";
-        std::filesystem::create_directories(home_ + "/lib");
-        ::setenv("RETAIL_HOME", home_.c_str(), 1);
-
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = login;
-        user.role = db::cashier_role;
-        ASSERT_TRUE(common::write_current_user(home_ + "/lib/userinfo.dat", user));
-        ASSERT_TRUE(platform::files::create_error_log(home_ + "/lib/errorlog.dat"));
-
-        const db::Result created = db::create_schema(db());
-        ASSERT_TRUE(created) << created.error;
-        const db::Result loaded = db::load_installation_data(db());
-        ASSERT_TRUE(loaded) << loaded.error;
-
-        common::set_error_dialog_window([this](const std::string& message, const std::string& statement) {
-            dialogs_.push_back(message + " | " + statement);
-        });
+        TillFixture::SetUp();
+        if (HasFatalFailure()) return;
         common::set_number_retry_window([this](const std::string&) {
             ++retry_popups_;
             return std::string();
@@ -76,14 +44,17 @@ protected:
         EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
         EXPECT_EQ(retry_popups_, 0);
         EXPECT_EQ(prompter_.pending(), 0u) << "answers left unused";
-        common::set_error_dialog_window({});
         common::set_number_retry_window({});
         till::set_goods_pick_list({});
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
+        TillFixture::TearDown();
     }
 
-    platform::db::Database& db() { return tdb_.db(); }
+    // The suite's names for the shared fixture's parts.
+    platform::db::Database& db() { return test_db.db(); }
+    testsupport::TestDatabase& tdb_ = test_db;
+    std::string& home_ = home;
+    std::vector<std::string>& dialogs_ = error_dialog_texts;  // "message | statement"
+    platform::ui::ScriptedPrompter& prompter_ = prompts;
 
     void exec(const std::string& statement) {
         ASSERT_TRUE(db().execute(statement)) << statement << "\n" << db().last_error();
@@ -97,17 +68,7 @@ protected:
         return db().last_insert_id();
     }
 
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db().query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << "\n" << db().last_error();
-        for (records.first(); !records.at_end(); records.next()) {
-            Row row;
-            for (int i = 1; i <= records.field_count(); ++i) row[records.field_name(i)] = records.text(i);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
+    std::vector<Row> rows(const std::string& statement) { return testsupport::rows_of(db(), statement); }
 
     double number(const std::string& statement) {
         platform::db::RecordSet records = db().query(statement);
@@ -213,17 +174,8 @@ protected:
         return out;
     }
 
-    testsupport::TestDatabase tdb_;
-    std::string home_;
-    std::vector<std::string> dialogs_;
     int retry_popups_ = 0;
-    platform::ui::ScriptedPrompter prompter_;
-    platform::ui::PrompterScope prompter_scope_{prompter_};
-    platform::ui::EndProgramThrows end_throws_;
     till::SaleScreen screen_;
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 inline double num(const std::string& text) { return platform::text::to_number(text); }
