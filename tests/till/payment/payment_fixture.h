@@ -1,27 +1,16 @@
-// A program folder over a fresh database with the schema and the
-// installation data: RETAIL_HOME points at it, lib/Connect.dat names the test
-// database (the windows connect their own components through it), boxes go
-// to a scripted prompter and end_program throws. Members are written with
-// their stored-value balance.
+// The shared installed till (tests/support/till_fixture.h) for the payment
+// rules and windows: the windows connect their own components through its
+// lib/Connect.dat, and their SQL-error boxes go to the prompter like every
+// other box. Members are written with their stored-value balance.
 #pragma once
 
 #include "common/connection.h"
 #include "common/data_access.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
-#include "platform/ui/core/end_program.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace till_payment_test {
@@ -29,41 +18,14 @@ namespace till_payment_test {
 using platform::db::Database;
 using platform::ui::MessageIcon;
 
-class PaymentFixture : public ::testing::Test {
+class PaymentFixture : public testsupport::TillFixture {
 protected:
-    testsupport::TestDatabase test_db;
-    Database& db = test_db.db();
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
-    platform::ui::EndProgramThrows end_throws;
-    std::string home;
+    bool records_error_dialogs() const override { return false; }
 
     void SetUp() override {
-        if (const char* value = std::getenv("RETAIL_HOME")) previous_home_ = value;
-        home = test_db.folder() + "/home";
-        std::filesystem::create_directories(home + "/lib");
-        ::setenv("RETAIL_HOME", home.c_str(), 1);
-        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
-
-        common::ConnectionSettings settings;
-        settings.server = test_db.server;
-        settings.database = test_db.database;
-        settings.user = test_db.user;
-        settings.password = test_db.password;
-        settings.port = test_db.port;
-        settings.kind = test_db.kind;
-        ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", settings));
-
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
+        TillFixture::SetUp();
+        if (HasFatalFailure()) return;
         set_receipt_setting("0");
-    }
-
-    void TearDown() override {
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
     }
 
     void add_member(const std::string& number, const std::string& balance) {
@@ -100,9 +62,6 @@ protected:
         broken.kind = "4";
         ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", broken));
     }
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 } // namespace till_payment_test
