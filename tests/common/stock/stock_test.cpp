@@ -1,4 +1,4 @@
-#include "tests/till/stock/stock_fixture.h"
+#include "tests/common/stock/stock_fixture.h"
 
 #include "common/datetime.h"
 #include "common/stock/stock.h"

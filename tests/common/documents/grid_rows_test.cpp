@@ -1,4 +1,4 @@
-#include "tests/till/stock/stock_fixture.h"
+#include "tests/common/stock/stock_fixture.h"
 
 #include "common/grid_loader.h"
 #include "platform/ui/core/list_model.h"
