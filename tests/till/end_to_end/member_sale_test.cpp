@@ -18,7 +18,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"

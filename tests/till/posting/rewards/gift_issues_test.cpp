@@ -1,6 +1,6 @@
 // Gift issue documents, cash-back collections and the cash-back amount of a
 // grid, on real databases.
-#include "tests/till/rewards/rewards_fixture.h"
+#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "common/documents/gift_issues.h"
 #include "till/posting/member_rewards.h"
 

@@ -1,5 +1,5 @@
 // The unit price chain, the pack factor and the line rate on real databases.
-#include "tests/till/goods_entry/goods_entry_fixture.h"
+#include "tests/till/checkout/goods_entry/goods_entry_fixture.h"
 
 #include "till/checkout/unit_price.h"
 

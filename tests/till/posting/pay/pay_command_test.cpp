@@ -2,7 +2,7 @@
 // way of paying, the member's cash-back and stored-value debit, rounding,
 // the totals, the customer display, a cancelled payment, the member
 // question and a resumed held sale.
-#include "tests/till/pay/pay_fixture.h"
+#include "tests/till/posting/pay/pay_fixture.h"
 
 #include "common/documents/checkout.h"
 #include "till/posting/posting.h"

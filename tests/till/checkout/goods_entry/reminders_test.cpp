@@ -1,5 +1,5 @@
 // Reminders (list_tx with one list_tx_js row per receiver) on real databases.
-#include "tests/till/goods_entry/goods_entry_fixture.h"
+#include "tests/till/checkout/goods_entry/goods_entry_fixture.h"
 
 #include "common/reminders.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/key_dispatch.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/till_lock.h"

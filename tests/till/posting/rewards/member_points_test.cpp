@@ -1,5 +1,5 @@
 // Points, level and counters of the member after a sale, on real databases.
-#include "tests/till/rewards/rewards_fixture.h"
+#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
 namespace rewards_test {

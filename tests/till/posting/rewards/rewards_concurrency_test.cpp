@@ -1,7 +1,7 @@
 // Four tills, each with its own connection, process sales of the same
 // member with the same gifts at once: no points, counters or gift stock may
 // be lost between them.
-#include "tests/till/rewards/rewards_fixture.h"
+#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
 #include <atomic>

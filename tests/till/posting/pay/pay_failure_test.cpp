@@ -5,7 +5,7 @@
 // stored, the card is not debited, nothing is printed or sent to the
 // display or the drawer, and the sale is on the screen as it was.
 #include "tests/support/write_faults.h"
-#include "tests/till/pay/pay_fixture.h"
+#include "tests/till/posting/pay/pay_fixture.h"
 
 namespace pay_test {
 namespace {

@@ -2,7 +2,7 @@
 // of this test program's own: stopped and restarted between two pays, and
 // stopped under a pay whose transaction is waiting on a lock.
 #include "tests/support/private_server.h"
-#include "tests/till/pay/pay_fixture.h"
+#include "tests/till/posting/pay/pay_fixture.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 // Goods entry end to end on real databases: the line it adds, the stock-row
 // filters, the shortage paths, the low-stock reminder, quotes in codes and
 // names, bad input, the customer display and a scan on the demo shop.
-#include "tests/till/goods_entry/goods_entry_fixture.h"
+#include "tests/till/checkout/goods_entry/goods_entry_fixture.h"
 #include "till/checkout/line_edits.h"
 
 #include "common/datetime.h"

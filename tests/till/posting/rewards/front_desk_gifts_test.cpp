@@ -1,6 +1,6 @@
 // Gifts handed out at the till after a sale and the member's cash-back, on
 // real databases.
-#include "tests/till/rewards/rewards_fixture.h"
+#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
 namespace rewards_test {

@@ -4,7 +4,7 @@
 // the cash-back collection and the last-sale summary - under the number the
 // sale was stored with, also when another till stored a sale under the
 // number this till showed.
-#include "tests/till/pay/pay_fixture.h"
+#include "tests/till/posting/pay/pay_fixture.h"
 
 namespace pay_test {
 namespace {
