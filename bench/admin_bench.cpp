@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/support/env_setting.h"
 #include "till/admin/hand_over.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +59,7 @@ public:
             return;
         }
         std::filesystem::create_directories(folder_ + "/lib");
-        ::setenv("RETAIL_HOME", folder_.c_str(), 1);
+        home_setting_.set(folder_);
         platform::files::create_error_log(folder_ + "/lib/errorlog.dat");
         common::UserInfoRecord user;
         user.store_name = "测试店";
@@ -128,6 +129,7 @@ private:
     }
 
     std::string folder_, server_text_, database_name_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
 
 BenchShop& shop(Target target) {

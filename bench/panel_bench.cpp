@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/support/env_setting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,9 @@ const std::string& program_folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "retail-panel-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return std::string();
         std::filesystem::create_directories(pattern + "/lib");
-        ::setenv("RETAIL_HOME", pattern.c_str(), 1);
+        // For the whole run of the benchmarks.
+        static testsupport::EnvSetting home{"RETAIL_HOME"};
+        home.set(pattern);
         common::UserInfoRecord user;
         user.login_name = "varentis";
         common::write_current_user(pattern + "/lib/userinfo.dat", user);

@@ -17,6 +17,7 @@
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/text/text.h"
+#include "tests/support/env_setting.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -121,7 +122,7 @@ public:
 
     // This shop's folder becomes the program folder, and its settings the till's.
     void use() {
-        ::setenv("RETAIL_HOME", folder_.c_str(), 1);
+        home_setting_.set(folder_);
         till::load_receipt_settings(db);
     }
 
@@ -131,6 +132,7 @@ public:
 
 private:
     std::string root_, folder_, server_text_, database_name_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
 
 BenchShop& shop(Target target) {

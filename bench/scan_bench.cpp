@@ -15,6 +15,7 @@
 #include "db/schema.h"
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
+#include "tests/support/env_setting.h"
 #include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -46,7 +47,9 @@ const std::string& program_folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "retail-scan-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return std::string();
         std::filesystem::create_directories(pattern + "/lib");
-        ::setenv("RETAIL_HOME", pattern.c_str(), 1);
+        // For the whole run of the benchmarks.
+        static testsupport::EnvSetting home{"RETAIL_HOME"};
+        home.set(pattern);
         common::UserInfoRecord user;
         user.store_name = "城南店";
         user.login_name = db::cashier_login;

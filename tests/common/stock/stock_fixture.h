@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,9 @@ using Row = std::map<std::string, std::string>;
 class StockFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* home = std::getenv("RETAIL_HOME")) previous_home_ = home;
         home_ = tdb_.folder() + "/home";
         std::filesystem::create_directories(home_ + "/lib");
-        ::setenv("RETAIL_HOME", home_.c_str(), 1);
+        home_setting_.set(home_);
 
         common::UserInfoRecord user;
         user.store_name = "城南店";
@@ -59,8 +59,6 @@ protected:
 
     void TearDown() override {
         common::set_error_dialog_window({});
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
     }
 
     platform::db::Database& db() { return tdb_.db(); }
@@ -114,7 +112,7 @@ protected:
     platform::ui::EndProgramThrows end_throws_;
 
 private:
-    std::optional<std::string> previous_home_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
 
 inline double num(const std::string& text) { return platform::text::to_number(text); }

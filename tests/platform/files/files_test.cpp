@@ -4,6 +4,7 @@
 #include "platform/files/record_file.h"
 #include "platform/files/sha256.h"
 #include "platform/text/text.h"
+#include "tests/support/env_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,7 @@ protected:
     fs::path dir_;
 };
 
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name)) saved_ = v;
-    }
-    ~EnvGuard() {
-        if (saved_) setenv(name_, saved_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using testsupport::EnvSetting;
 
 std::string hex(const Digest& d) {
     static const char digits[] = "0123456789abcdef";
@@ -85,19 +72,19 @@ TEST(Sha256, KnownVectors) {
 }
 
 TEST(ProgramFolder, SettingOrExecutableFolder) {
-    EnvGuard guard("RETAIL_HOME");
-    setenv("RETAIL_HOME", "/srv/shop", 1);
+    EnvSetting home("RETAIL_HOME");
+    home.set("/srv/shop");
     EXPECT_EQ(program_folder(), "/srv/shop");
     EXPECT_EQ(program_path("lib/Connect.dat"), "/srv/shop/lib/Connect.dat");
     EXPECT_EQ(program_path("/sysset.ini"), "/srv/shop/sysset.ini");
-    setenv("RETAIL_HOME", "/srv/shop/", 1);
+    home.set("/srv/shop/");
     EXPECT_EQ(program_path("sysset.ini"), "/srv/shop/sysset.ini");
 
-    unsetenv("RETAIL_HOME");
+    home.unset();
     fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(program_folder(), exe.parent_path().string());
-    EXPECT_EQ(executable_name(), "text_files_tests");
-    EXPECT_EQ(executable_name(true), "text_files_tests");
+    EXPECT_EQ(executable_name(), "platform_files_tests");
+    EXPECT_EQ(executable_name(true), "platform_files_tests");
 }
 
 // ---- encrypted record files ----
@@ -213,12 +200,12 @@ TEST_F(RecordFile, DamagedFilesAreRefusedWhole) {
 TEST_F(RecordFile, WriteFailureAndKeySetting) {
     EXPECT_EQ(write_record_file(path("no/such/folder/x.dat"), sample(), key), RecordFileError::WriteFailed);
 
-    EnvGuard guard("RETAIL_DATA_FILE_KEY");
-    unsetenv("RETAIL_DATA_FILE_KEY");
+    EnvSetting key("RETAIL_DATA_FILE_KEY");
+    key.unset();
     std::string builtin = data_file_key();
     EXPECT_EQ(builtin.size(), 29u);
     for (char c : builtin) EXPECT_TRUE(c >= ' ' && c <= '~');
-    setenv("RETAIL_DATA_FILE_KEY", "site key", 1);
+    key.set("site key");
     EXPECT_EQ(data_file_key(), "site key");
 }
 
