@@ -34,7 +34,7 @@ struct Goods {
 };
 
 namespace shop {
-inline constexpr Goods water{"A", "矿泉水", "6901", "YL", "饮料", "500ml", "G01", 2.5};
+inline constexpr Goods water{"A", "矿泉水", "6901", "YL", "饮料", "", "", 2.5};
 inline constexpr Goods crisps{"B", "薯片", "6902", "LS", "零食", "", "", 8};
 inline constexpr Goods biscuits{"C", "饼干", "6903", "LS", "零食", "", "", 5};
 inline constexpr const Goods* goods[] = {&water, &crisps, &biscuits};

@@ -123,18 +123,7 @@ protected:
 
     // ---- reading the database
 
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db.query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-        for (bool more = records.first(); more; more = records.next()) {
-            Row row;
-            for (int field = 1; field <= records.field_count(); ++field)
-                row[records.field_name(field)] = records.text(field);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
+    std::vector<Row> rows(const std::string& statement) { return testsupport::rows_of(db, statement); }
     Row one(const std::string& statement) {
         const std::vector<Row> found = rows(statement);
         EXPECT_EQ(found.size(), 1u) << statement;

@@ -87,7 +87,10 @@ protected:
 
     void load_shop() {
         TillFixture::load_shop();
-        goods_stock(testsupport::shop::water, "20");
+        // The water's stock row is of its 500ml package.
+        testsupport::Goods bottle = testsupport::shop::water;
+        bottle.spec = "500ml";
+        goods_stock(bottle, "20");
         goods_stock(testsupport::shop::crisps, "5", "B1");
         goods_stock(testsupport::shop::crisps, "3", "B2");
         goods_stock(testsupport::shop::biscuits, "4");

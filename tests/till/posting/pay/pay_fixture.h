@@ -142,6 +142,7 @@ protected:
                            {"单位", "个"},
                            {"数量", "100"}});
         insert("shop_gift", {{"分类码", water.category},
+                             {"分类名称", water.category_name},
                              {"商品编号", water.item},
                              {"商品名称", water.name},
                              {"商品条码", water.barcode},

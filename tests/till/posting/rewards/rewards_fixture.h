@@ -25,7 +25,8 @@ inline const char* const delivery_number = "SH0001";
 
 // Goods of the shop and the gift items.
 using Goods = testsupport::Goods;
-inline constexpr const Goods& water = testsupport::shop::water;
+// The shop's water, sold here in its 500ml package (G01).
+inline constexpr Goods water{"A", "矿泉水", "6901", "YL", "饮料", "500ml", "G01", 2.5};
 inline constexpr const Goods& crisps = testsupport::shop::crisps;
 inline constexpr const Goods& biscuits = testsupport::shop::biscuits;
 inline constexpr Goods umbrella{"Z1", "雨伞", "Z1BC", "ZP", "赠品"};
@@ -72,6 +73,9 @@ protected:
 
     void load_shop() {
         TillFixture::load_shop();
+        const Values packed{{"包装规格", water.spec}, {"规格编号", water.spec_number}};
+        ASSERT_TRUE(common::db_update(db, "商品", common::sql_assign(db, "商品", packed),
+                                      common::sql_eq(db, "商品编号", water.item)));
         for (const Goods* g : {&umbrella, &cup, &towel}) add_goods(*g);
         for (const Goods* g : {&water, &crisps, &biscuits, &umbrella, &cup, &towel}) goods_stock(*g, "50");
         insert("客户结帐", {{"客户结帐单编号", checkout_number},
