@@ -15,6 +15,7 @@
 #include "platform/files/error_log_file.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/support/env_setting.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -167,7 +168,7 @@ public:
 
     // This folder becomes the program folder.
     void use() const {
-        if (!folder.empty()) ::setenv("RETAIL_HOME", folder.c_str(), 1);
+        if (!folder.empty()) home_setting_.set(folder);
     }
 
     // The schema and the installation data.
@@ -211,6 +212,8 @@ public:
 
 private:
     std::string admin_text_, database_name_;
+    // Restored when the folder goes, like every test's program folder.
+    mutable testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
 
 // Keeps a folder until remove_folders(), which the benchmark programs' main

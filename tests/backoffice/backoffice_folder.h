@@ -1,32 +1,18 @@
-// An installed program folder over the test database for the back office:
-// RETAIL_HOME points at it, its module folder holds the test module library
-// (libtestmodule.so) and a foreign library (libforeign.so), the runtime
-// folder of the single-instance lock is private to the test, message boxes
-// go to a scripted prompter, end-program throws, and a scripted login signs
-// in `login_as` (nobody when it is empty).
+// The back office's installed program folder with the demo shop
+// (tests/support/installed_folder.h): its module folder holds the test
+// module library (libtestmodule.so) and a foreign library (libforeign.so),
+// the runtime folder of the single-instance lock is private to the test,
+// and a scripted login signs in `login_as` (nobody when it is empty).
 #pragma once
 
 #include "backoffice/shell/modules.h"
 #include "common/data_access.h"
 #include "common/login.h"
-#include "common/program.h"
 #include "db/installation_data.h"
 #include "platform/db/database.h"
-#include "platform/ui/core/end_program.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/env_setting.h"
-#include "tests/support/qt_test_app.h"
-#include "tests/support/test_db.h"
-#include "tools/installer.h"
+#include "platform/files/program_folder.h"
+#include "tests/support/installed_folder.h"
 
-#include <QApplication>
-#include <QList>
-#include <QPointer>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,25 +21,14 @@ namespace backofficetest {
 
 using testsupport::EnvSetting;
 
-class BackofficeFolder : public ::testing::Test {
+class BackofficeFolder : public testsupport::InstalledFolder {
 protected:
-    testsupport::TestDatabase test_db;
-    platform::db::Database& db = test_db.db();
-    EnvSetting home{"RETAIL_HOME"};
-    EnvSetting machine{"RETAIL_MACHINE_ID"};
     EnvSetting runtime{"XDG_RUNTIME_DIR"};
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
-    platform::ui::EndProgramThrows end_throws;
-    std::string folder = test_db.folder() + "/office";
     std::string login_as = db::administrator_login;
     int login_calls = 0;
 
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        testsupport::qt_app();
-        home.set(folder);
-        machine.set("office-test");
+        set_up_folder("office-test");
         std::filesystem::create_directories(test_db.folder() + "/run");
         runtime.set(test_db.folder() + "/run");
         install();
@@ -68,30 +43,7 @@ protected:
         });
     }
 
-    void TearDown() override {
-        common::set_login_command({});
-        common::set_module_message_title("");
-        QList<QPointer<QWidget>> left;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (!window->parentWidget()) left.append(window);
-        for (const QPointer<QWidget>& window : left) delete window.data();
-    }
-
-    void install() {
-        tools::InstallOptions options;
-        options.program_folder = folder;
-        options.kind = test_db.kind;
-        options.server = test_db.server;
-        options.database = test_db.database;
-        options.user = test_db.user;
-        options.password = test_db.password;
-        options.port = test_db.port;
-        options.demo = true;
-        options.title = "零售通";
-        options.caption = "后台管理";
-        const tools::InstallResult installed = tools::install_program_folder(options);
-        ASSERT_TRUE(installed.ok()) << installed.error;
-    }
+    void install() { install_folder(true, "后台管理"); }
 
     // Signs `login` in as the login command would.
     void sign_in(const std::string& login) { ASSERT_TRUE(common::record_signed_in_user(db, login)); }
@@ -120,12 +72,6 @@ protected:
             db.query("select [业务项目],[业务内容] from list_log where [业务对象]='测试模块' order by [ID]");
         for (rows.first(); !rows.at_end(); rows.next()) calls.push_back(rows.text("业务项目") + ":" + rows.text("业务内容"));
         return calls;
-    }
-
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
     }
 
     backoffice::ModuleHost host() {

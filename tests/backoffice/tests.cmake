@@ -1,19 +1,8 @@
-# The back office. The test module library and a foreign library are built
-# with the tests and copied into each test's module folder.
-add_library(retail_test_module SHARED ${CMAKE_CURRENT_LIST_DIR}/test_module.cpp)
-target_link_libraries(retail_test_module PRIVATE platform Qt6::Widgets)
-add_library(retail_foreign_library SHARED ${CMAKE_CURRENT_LIST_DIR}/foreign_library.cpp)
-
+# The back office. The test module library and a foreign library
+# (tests/platform/modules) are copied into each test's module folder.
 set(BACKOFFICE_TEST_MODULES
   RETAIL_TEST_MODULE="$<TARGET_FILE:retail_test_module>"
   RETAIL_FOREIGN_LIBRARY="$<TARGET_FILE:retail_foreign_library>")
-
-# Loading and calling module libraries; no database.
-retail_test(module_loader_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/module_loader_test.cpp
-  LIBS platform)
-add_dependencies(module_loader_tests retail_test_module retail_foreign_library)
-target_compile_definitions(module_loader_tests PRIVATE ${BACKOFFICE_TEST_MODULES})
 
 # The start, the main window, the launcher and the system commands on an
 # installed program folder. The window's picture goes to screenshots/.

@@ -9,6 +9,7 @@
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/record_file.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 #include "tools/installer.h"
 
@@ -31,17 +32,10 @@ using platform::files::RecordField;
 // RETAIL_HOME set for one test, as a program started in the folder sees it.
 class ProgramHome {
 public:
-    explicit ProgramHome(const std::string& folder) {
-        if (const char* v = std::getenv("RETAIL_HOME")) saved_ = v;
-        ::setenv("RETAIL_HOME", folder.c_str(), 1);
-    }
-    ~ProgramHome() {
-        if (saved_) ::setenv("RETAIL_HOME", saved_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
-    }
+    explicit ProgramHome(const std::string& folder) { home_.set(folder); }
 
 private:
-    std::optional<std::string> saved_;
+    testsupport::EnvSetting home_{"RETAIL_HOME"};
 };
 
 int run_command(std::vector<std::string> args, std::string* out_text = nullptr, std::string* err_text = nullptr) {

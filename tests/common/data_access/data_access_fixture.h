@@ -12,6 +12,7 @@
 #include "platform/files/error_log_file.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,9 @@ inline const char* const login_name = "张三";
 class DataAccessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* home = std::getenv("RETAIL_HOME")) previous_home_ = home;
         home_ = tdb_.folder() + "/home";
         std::filesystem::create_directories(home_ + "/lib");
-        ::setenv("RETAIL_HOME", home_.c_str(), 1);
+        home_setting_.set(home_);
 
         common::UserInfoRecord user;
         user.store_name = "城南店";
@@ -56,8 +56,6 @@ protected:
     void TearDown() override {
         common::set_error_dialog_window({});
         common::set_remembered_database(nullptr);
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
     }
 
     platform::db::Database& db() { return tdb_.db(); }
@@ -98,7 +96,7 @@ protected:
     platform::ui::EndProgramThrows end_throws_;
 
 private:
-    std::optional<std::string> previous_home_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
 
 } // namespace data_access_test

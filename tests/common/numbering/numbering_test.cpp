@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/number_retry.h"
 #include "common/numbering.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,10 @@ class NumberingTest : public ::testing::Test {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
+    testsupport::EnvSetting home{"RETAIL_HOME"};
 
     void SetUp() override {
-        setenv("RETAIL_HOME", test_db.folder().c_str(), 1);
+        home.set(test_db.folder());
         std::filesystem::create_directories(test_db.folder() + "/lib");
         const std::string id = testsupport::id_column_declaration(db.engine());
         run("CREATE TABLE setup_biaodan (" + id +

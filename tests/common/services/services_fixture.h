@@ -13,6 +13,7 @@
 #include "platform/ui/core/busy_window.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +31,14 @@ namespace services_test {
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* home = std::getenv("RETAIL_HOME")) previous_home_ = home;
         folder_ = testsupport::make_temp_folder();
         std::filesystem::create_directories(folder_ + "/lib");
-        ::setenv("RETAIL_HOME", folder_.c_str(), 1);
+        home_setting_.set(folder_);
         reset_program_state();
     }
 
     void TearDown() override {
         reset_program_state();
-        if (previous_home_) ::setenv("RETAIL_HOME", previous_home_->c_str(), 1);
-        else ::unsetenv("RETAIL_HOME");
         testsupport::remove_tree(folder_);
     }
 
@@ -107,7 +105,7 @@ protected:
     platform::ui::EndProgramThrows end_throws_;
 
 private:
-    std::optional<std::string> previous_home_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
     std::vector<platform::ui::Shown> last_messages_;
 };
 

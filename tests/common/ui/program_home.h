@@ -16,6 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -35,12 +36,10 @@ protected:
         // did not reach the test.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         testsupport::qt_app();
-        save_env("RETAIL_HOME", previous_home_);
-        save_env("RETAIL_ADMIN_ACCOUNT", previous_admin_);
-        ::unsetenv("RETAIL_ADMIN_ACCOUNT");
+        admin_account_.unset();
         home_ = tdb_.folder() + "/home";
         std::filesystem::create_directories(home_ + "/lib");
-        ::setenv("RETAIL_HOME", home_.c_str(), 1);
+        home_setting_.set(home_);
         common::set_module_message_title("城南店收银");
 
         const db::Result created = db::create_schema(db());
@@ -54,8 +53,6 @@ protected:
         common::set_login_command({});
         common::set_remembered_database(nullptr);
         common::set_module_message_title("");
-        restore_env("RETAIL_HOME", previous_home_);
-        restore_env("RETAIL_ADMIN_ACCOUNT", previous_admin_);
     }
 
     platform::db::Database& db() { return tdb_.db(); }
@@ -119,16 +116,8 @@ protected:
     platform::ui::EndProgramThrows end_throws_;
 
 private:
-    static void save_env(const char* name, std::optional<std::string>& saved) {
-        if (const char* value = std::getenv(name)) saved = value;
-    }
-    static void restore_env(const char* name, const std::optional<std::string>& saved) {
-        if (saved) ::setenv(name, saved->c_str(), 1);
-        else ::unsetenv(name);
-    }
-
-    std::optional<std::string> previous_home_;
-    std::optional<std::string> previous_admin_;
+    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
+    testsupport::EnvSetting admin_account_{"RETAIL_ADMIN_ACCOUNT"};
 };
 
 } // namespace common_windows_test

@@ -3,7 +3,7 @@
 #include "common/data_access.h"
 #include "platform/ui/list_view.h"
 #include "tests/common/ui/modal_driver.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/admin/ui/admin_windows.h"
 #include "till/admin/ui/cashier_details_window.h"
 #include "till/admin/ui/settings_windows.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/list_view.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/view_probe.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/ui/held_sales_window.h"
 #include "till/checkout/ui/main_till_window.h"

@@ -7,18 +7,17 @@
 // its OK.
 //
 // Everything the sale stored is then read back from the database and held
-// against what the demo shop's own data says it must be: the prices and
-// member rates of the goods, the member's points rule and level bands, the
-// member and goods gift rules handed out at the till, the member's
-// cash-back and the receipt setting. The expectations are worked out here
-// from those rules, not taken from the till. Afterwards the window must show
-// a fresh sale and the summary of the sale just stored.
+// against the figures the demo shop gives this sale, written out in each
+// test: the prices and member rates of the lines, the member's points,
+// spending and level afterwards, the gifts handed out at the till, the
+// cash-back and the receipt. Afterwards the window must show a fresh sale
+// and the summary of the sale just stored.
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -124,18 +123,7 @@ protected:
 
     // ---- reading the database
 
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db.query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-        for (bool more = records.first(); more; more = records.next()) {
-            Row row;
-            for (int field = 1; field <= records.field_count(); ++field)
-                row[records.field_name(field)] = records.text(field);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
+    std::vector<Row> rows(const std::string& statement) { return testsupport::rows_of(db, statement); }
     Row one(const std::string& statement) {
         const std::vector<Row> found = rows(statement);
         EXPECT_EQ(found.size(), 1u) << statement;
@@ -169,137 +157,15 @@ protected:
     double stock_of_row(const std::string& id) {
         return num(one("select [数量] from shop_num_hp where [ID]=" + id).at("数量"));
     }
-    int receipt_setting() {
-        return static_cast<int>(num(one("select [项目值] from system_info where " + eq("项目", "打印收银小票")).at("项目值")));
+    // ---- the demo shop's figures for a sale
+
+    // A line's price, discount per unit and amount.
+    static void figures(Line& line, double price, double discount, double amount) {
+        line.price = price;
+        line.discount = discount;
+        line.amount = amount;
     }
-
-    // ---- the rules of the demo shop, applied by hand
-
-    // The member's rate: the promotion rate when it is lower, else the regular one.
-    static double member_rate(const Row& member) {
-        const double regular = num(member.at("常扣"));
-        const double promotion = num(member.at("促扣"));
-        return platform::text::below_zero(promotion - regular) ? promotion : regular;
-    }
-
-    // The price is the goods' own (the demo has no customer or public
-    // prices); the member's lower rate replaces the goods' rate on goods of
-    // the member's restricted category, or on all goods when there is none.
-    static void price_line(Line& line, const Row& member) {
-        line.price = num(line.goods.at("单价"));
-        double rate = num(line.goods.at("折扣"));
-        const std::string& limited = member.at("限品种");
-        if ((limited.empty() || limited == line.goods.at("分类码")) && platform::text::above_zero(rate - member_rate(member)))
-            rate = member_rate(member);
-        line.discount = round2((rate - 1) * line.price);
-        line.amount = round2(line.price * line.quantity + line.discount * line.quantity);
-    }
-
-    // The front-desk rules of a rule table that a gift is handed out for,
-    // each when the gift stock (less what this sale already gave) holds its
-    // quantity; otherwise the shortage message.
-    void hand_out(const std::vector<Row>& rules, std::vector<Gift>& given, std::map<std::string, double>& left,
-                  Expected& e) {
-        for (const Row& rule : rules) {
-            if (rule.at("赠品编号").empty() || rule.at("销售前台兑换") != "Y") continue;
-            const std::string& gift = rule.at("赠品编号");
-            if (!left.count(gift)) left[gift] = gift_stock(gift);
-            const double quantity = num(rule.at("数量"));
-            if (platform::text::above_zero(quantity - left[gift])) {
-                e.messages.push_back("当前赠品[" + gift + "]数量不足，不能兑换！");
-                continue;
-            }
-            left[gift] -= quantity;
-            given.push_back({rule, quantity});
-        }
-    }
-
-    Expected expect_sale(const Row& member, std::vector<Line> lines) {
-        Expected e;
-        e.member = member;
-        if (!member.at("会员密码").empty()) e.member_password = demo_member_password;
-        for (Line& line : lines) {
-            price_line(line, member);
-            e.total += line.amount;
-            e.quantity_total += line.quantity;
-            e.discount_total += line.discount * line.quantity;
-        }
-        e.total = round2(e.total);
-        e.lines = lines;
-
-        // Points: the amount due buys whole steps of the points rule of the
-        // member's category and level; with 积分后余额累加 "Y" what is left
-        // over is carried to the next sale.
-        const Row band = one("select * from member_jffs where " + eq("分类码", member.at("分类码")) + " and " +
-                             eq("分类名称", member.at("分类名称")) + " and " + eq("会员等级", member.at("会员等级")));
-        const double spend = num(band.at("消费"));
-        EXPECT_GT(spend, platform::text::zero_tolerance) << "the member's level has a points rule";
-        const double carried = num(member.at("最新积分后余额"));
-        const double steps = std::floor((e.total + carried) / spend);
-        const double earned = steps * num(band.at("积分"));
-        e.points_total = num(member.at("总积分")) + earned;
-        e.points = num(member.at("会员积分")) + earned;
-        e.spent = num(member.at("总消费额")) + e.total;
-        e.remainder = band.at("积分后余额累加") == "Y" ? std::fmod(e.total + carried, spend) : carried;
-        // The scenario keeps the member inside the level's band, so the level stays.
-        EXPECT_LE(e.points_total, num(band.at("最高积分"))) << "the sale moves the member to another level";
-        e.level = member.at("会员等级");
-        e.visits = num(member.at("消费次数")) + 1;
-
-        // The member's gifts: the rules of the member's category for this
-        // member by number and name, or for the member's level.
-        std::map<std::string, double> left;
-        const std::vector<Row> member_rules =
-            rows("select * from member_gift where " + eq("分类码", member.at("分类码")) + " and " +
-                 eq("分类名称", member.at("分类名称")) + " and ((" + eq("会员编号", member.at("会员编号")) +
-                 " and " + eq("会员名称", member.at("会员名称")) + ") or " + eq("会员等级", e.level) +
-                 ") order by [ID]");
-        for (const Row& rule : member_rules) {
-            if (rule.at("销售前台兑换") == "Y") {
-                EXPECT_NE(rule.at("积分兑换"), "Y") << "the scenario has no gift that costs points";
-            }
-        }
-        hand_out(member_rules, e.member_gifts, left, e);
-        e.redemptions = num(member.at("兑换次数")) + (e.member_gifts.empty() ? 0 : 1);
-
-        // The goods gifts of each line: the rules of its goods, package spec, barcode
-        // and warehouse. The first line's goods have a gift rule, so every
-        // line meets the front-desk flag that rule sets, whatever the order
-        // of the member's rules.
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line& line = lines[i];
-            const std::vector<Row> goods_rules =
-                rows("select * from shop_gift where " + eq("分类码", line.goods.at("分类码")) + " and " +
-                     eq("分类名称", line.goods.at("分类名称")) + " and " + eq("商品编号", line.goods.at("商品编号")) +
-                     " and " + eq("商品名称", line.goods.at("商品名称")) + " and " +
-                     eq("商品分仓", db::main_warehouse) + " and " + eq("商品规格", line.goods.at("包装规格")) +
-                     " and " + eq("商品规格编号", line.goods.at("规格编号")) + " and " +
-                     eq("商品条码", line.stock.at("条形码")) + " order by [ID]");
-            if (i == 0) {
-                EXPECT_FALSE(goods_rules.empty()) << "the first line's goods earn a gift at the till";
-                for (const Row& rule : goods_rules) EXPECT_EQ(rule.at("销售前台兑换"), "Y");
-            }
-            std::vector<Gift> given;
-            hand_out(goods_rules, given, left, e);
-            if (!given.empty()) e.goods_gifts[i] = given;
-        }
-
-        // Cash-back: the member's 返 once per line of the restricted category
-        // (every line when there is none). At the till it is paid out as a
-        // payable; it is recorded as collected only when the sale reaches the
-        // member's 信用额度.
-        const double per_line = num(member.at("返"));
-        const std::string& limited = member.at("限品种");
-        for (const Line& line : lines) {
-            if (!limited.empty() && limited != line.goods.at("分类码")) continue;
-            e.cashback_at_pay += per_line;
-            if (platform::text::above_zero(per_line) && platform::text::at_least_zero(e.total - num(member.at("信用额度")))) e.cashback_collected += per_line;
-        }
-
-        // The payment window's receipt box starts ticked when 打印收银小票 is 0.
-        e.receipt = receipt_setting() == 0;
-        return e;
-    }
+    static Gift gift(const std::string& number, double quantity) { return {Row{{"赠品编号", number}}, quantity}; }
 
     // ---- the cashier at the window
 
@@ -691,7 +557,29 @@ TEST_F(MemberSaleEndToEnd, MemberWithPasswordPaysCashAndGetsPointsGiftsAndReceip
     ASSERT_FALSE(member.at("会员密码").empty());
     ASSERT_EQ(member.at("限品种"), "04");
     ASSERT_GT(num(member.at("帐户金额")), 0);
-    const Expected e = expect_sale(member, {line_of("030103", 1), line_of("040301", 2, "2")});
+    Expected e;
+    e.member = member;
+    e.member_password = demo_member_password;
+    // The oil keeps its price; the milk is dairy, rated 0.98: -0.06 a carton.
+    e.lines = {line_of("030103", 1), line_of("040301", 2, "2")};
+    figures(e.lines[0], 79.00, 0, 79.00);
+    figures(e.lines[1], 2.90, -0.06, 5.68);
+    e.total = 84.68;
+    e.quantity_total = 3;
+    e.discount_total = -0.12;
+    // 1 point per 10.00, the remainder carried: 84.68 and the 1.13 she
+    // brought buy 8 points, and 5.81 is carried on. She stays silver.
+    e.points_total = 1441;
+    e.points = 1441;
+    e.spent = 14416.68;
+    e.remainder = 5.81;
+    e.level = "银卡会员";
+    e.visits = 66;
+    // The silver level's 环保购物袋, and the oil's own.
+    e.member_gifts = {gift("110001", 1)};
+    e.goods_gifts[0] = {gift("110001", 1)};
+    e.redemptions = 1;
+    e.receipt = true;
     ASSERT_FALSE(HasFailure());
     // What the rules make of it, for the reader: the oil keeps its price,
     // the milk is rated 0.98 (-0.06 a carton).
@@ -721,7 +609,31 @@ TEST_F(MemberSaleEndToEnd, MemberWithCashBackPaysCashWithoutReceipt) {
     const Row member = member_row("88000001");
     ASSERT_TRUE(member.at("会员密码").empty());
     ASSERT_GT(num(member.at("返")), 0);
-    const Expected e = expect_sale(member, {line_of("030103", 2, "2"), line_of("010101", 1)});
+    Expected e;
+    e.member = member;
+    // 0.92 on everything: the oil 79.00 less 6.32 a bottle, the water 1.50
+    // less 0.12.
+    e.lines = {line_of("030103", 2, "2"), line_of("010101", 1)};
+    figures(e.lines[0], 79.00, -6.32, 145.36);
+    figures(e.lines[1], 1.50, -0.12, 1.38);
+    e.total = 146.74;
+    e.quantity_total = 3;
+    e.discount_total = -12.76;
+    // 2 points per 10.00, nothing carried: 14 steps, 28 points. She stays gold.
+    e.points_total = 6166;
+    e.points = 6066;
+    e.spent = 30838.74;
+    e.remainder = 0;
+    e.level = "金卡会员";
+    e.visits = 14;
+    // Her own 钥匙扣, and the oil's 环保购物袋.
+    e.member_gifts = {gift("110003", 1)};
+    e.goods_gifts[0] = {gift("110001", 1)};
+    e.redemptions = 2;
+    // 2.00 back on each line, paid out, and collected: the sale reaches her 信用额度.
+    e.cashback_at_pay = 4;
+    e.cashback_collected = 4;
+    e.receipt = false;
     ASSERT_FALSE(HasFailure());
     ASSERT_GT(e.cashback_collected, 0) << "the sale reaches the member's 信用额度";
     ASSERT_FALSE(e.member_gifts.empty());

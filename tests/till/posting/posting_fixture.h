@@ -1,51 +1,35 @@
-// An installed database with a small shop (three goods, stock rows with
-// batches, one member), a program folder signed in as the cashier, and a
-// sale screen to post from. The SQL-error dialog is recorded, not shown.
+// The posting tests' shop on the shared installed till
+// (tests/support/till_fixture.h): the small shop with stock rows that have
+// batches (crisps) and two rows of one key (biscuits), its member, and a
+// sale screen to post from.
 #pragma once
 
-#include "common/data_access.h"
-#include "common/data_files.h"
 #include "common/datetime.h"
-#include "common/error_log.h"
-#include "common/messages.h"
 #include "common/numbering.h"
-#include "db/installation_data.h"
-#include "db/schema.h"
-#include "platform/db/database.h"
-#include "platform/files/error_log_file.h"
-#include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/env_setting.h"
-#include "tests/support/test_db.h"
+#include "tests/support/till_fixture.h"
 #include "till/checkout/sale_screen.h"
 #include "till/posting/posting.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace posting_test {
 
 using platform::db::Database;
-using Row = std::map<std::string, std::string>;
-
-inline double num(const std::string& text) { return platform::text::to_number(text); }
+using testsupport::Row;
+using testsupport::num;
+using testsupport::rows_of;
+using testsupport::EnvSetting;
 
 // The goods of the fixture shop, all in the main warehouse.
-inline const char* const water = "A";        // one stock row, package spec 500ml
-inline const char* const water_barcode = "6900000000011";
-inline const char* const crisps = "B";       // two batches: B1 (5) and B2 (3)
-inline const char* const crisps_barcode = "6900000000028";
-inline const char* const biscuits = "C";     // two rows of one key: 4 and 6
-inline const char* const biscuits_barcode = "6900000000035";
-inline const char* const member_number = "M001";
+inline const char* const water = testsupport::shop::water.item;  // one stock row, package spec 500ml
+inline const char* const water_barcode = testsupport::shop::water.barcode;
+inline const char* const crisps = testsupport::shop::crisps.item;  // two batches: B1 (5) and B2 (3)
+inline const char* const crisps_barcode = testsupport::shop::crisps.barcode;
+inline const char* const biscuits = testsupport::shop::biscuits.item;  // two rows of one key: 4 and 6
+inline const char* const biscuits_barcode = testsupport::shop::biscuits.barcode;
+inline const char* const member_number = testsupport::shop::member_number;
 
 // The date the fixture's sales are made on.
 inline const common::DateTime sale_date{2024, 3, 7, 10, 15, 0};
@@ -74,82 +58,22 @@ inline Line biscuits_line(double quantity) {
     return {biscuits, "饼干", "", biscuits_barcode, "", quantity, 5, 0, "", "", ""};
 }
 
-using testsupport::EnvSetting;
-
-// Reads a whole result as rows of column -> text.
-inline std::vector<Row> rows_of(Database& db, const std::string& statement) {
-    std::vector<Row> out;
-    platform::db::RecordSet records = db.query(statement);
-    EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-    for (bool more = records.first(); more; more = records.next()) {
-        Row row;
-        for (int field = 1; field <= records.field_count(); ++field)
-            row[records.field_name(field)] = records.text(field);
-        out.push_back(std::move(row));
-    }
-    return out;
-}
-
-class PostingFixture : public ::testing::Test {
+class PostingFixture : public testsupport::TillFixture {
 protected:
-    testsupport::TestDatabase test_db;
-    Database& db = test_db.db();
-    EnvSetting home{"RETAIL_HOME"};
-    platform::ui::ScriptedPrompter prompts;
-    platform::ui::PrompterScope prompter_scope{prompts};
     const std::string login = db::cashier_login;
 
-    std::mutex dialogs_mutex;
-    std::vector<std::string> error_dialogs;   // statements of the SQL-error dialogs shown
-
     void SetUp() override {
-        home.set(test_db.folder());
-        std::filesystem::create_directories(test_db.folder() + "/lib");
-        ASSERT_TRUE(platform::files::create_error_log(test_db.folder() + "/lib/errorlog.dat"));
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = login;
-        user.role = db::cashier_role;
-        ASSERT_TRUE(common::write_current_user(test_db.folder() + "/lib/userinfo.dat", user));
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
-        common::set_error_dialog_window([this](const std::string&, const std::string& statement) {
-            const std::lock_guard<std::mutex> lock(dialogs_mutex);
-            error_dialogs.push_back(statement);
-        });
+        TillFixture::SetUp();
+        if (HasFatalFailure()) return;
         load_shop();
     }
 
-    void TearDown() override {
-        common::set_error_dialog_window(nullptr);
-        common::set_remembered_database(nullptr);
-    }
-
-    void run(const std::string& statement) {
-        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
-    }
-    void insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
-        ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values)))
-            << common::last_statement() << ": " << db.last_error();
-    }
-    std::vector<Row> rows(const std::string& statement) { return rows_of(db, statement); }
-    // The single row a statement selects (an empty row, and a failure, otherwise).
-    Row one(const std::string& statement) {
-        std::vector<Row> found = rows(statement);
-        EXPECT_EQ(found.size(), 1u) << statement;
-        return found.empty() ? Row{} : found.front();
-    }
     Row document(const std::string& table, const std::string& key_column, const std::string& number) {
         return one("select * from [" + table + "] where " + common::sql_eq(db, key_column, number));
     }
     std::vector<Row> lines(const std::string& table, const std::string& key_column, const std::string& number) {
         return rows("select * from [" + table + "] where " + common::sql_eq(db, key_column, number) +
                     " order by [ID]");
-    }
-    long long count(const std::string& table) {
-        return platform::text::to_integer(common::db_count(db, table, std::string("1=1")));
     }
     // Stock rows of an item, in [ID] order.
     std::vector<Row> stock_rows(const std::string& item) {
@@ -162,25 +86,16 @@ protected:
     }
 
     void load_shop() {
-        insert("商品", {{"商品编号", water}, {"商品名称", "矿泉水"}, {"单位", "瓶"}, {"条形码", water_barcode}});
-        insert("商品", {{"商品编号", crisps}, {"商品名称", "薯片"}, {"单位", "袋"}, {"条形码", crisps_barcode}});
-        insert("商品", {{"商品编号", biscuits}, {"商品名称", "饼干"}, {"单位", "盒"}, {"条形码", biscuits_barcode}});
-        stock(water, "500ml", water_barcode, "", "20");
-        stock(crisps, "", crisps_barcode, "B1", "5");
-        stock(crisps, "", crisps_barcode, "B2", "3");
-        stock(biscuits, "", biscuits_barcode, "", "4");
-        stock(biscuits, "", biscuits_barcode, "", "6");
-        insert("会员", {{"会员编号", member_number}, {"会员名称", "王芳"}, {"会员状态", "正常"}, {"分类码", "HY01"}});
-    }
-    void stock(const std::string& item, const std::string& spec, const std::string& barcode, const std::string& batch,
-               const std::string& quantity) {
-        insert("shop_num_hp", {{"商品编号", item},
-                               {"分仓", db::main_warehouse},
-                               {"规格", spec},
-                               {"条形码", barcode},
-                               {"产品批号", batch},
-                               {"单位", "个"},
-                               {"数量", quantity}});
+        TillFixture::load_shop();
+        // The water's stock row is of its 500ml package.
+        testsupport::Goods bottle = testsupport::shop::water;
+        bottle.spec = "500ml";
+        goods_stock(bottle, "20");
+        goods_stock(testsupport::shop::crisps, "5", "B1");
+        goods_stock(testsupport::shop::crisps, "3", "B2");
+        goods_stock(testsupport::shop::biscuits, "4");
+        goods_stock(testsupport::shop::biscuits, "6");
+        add_shop_member();
     }
 
     // A sale on the till of the fixture shop, before any payment.
@@ -271,16 +186,6 @@ protected:
                 text += "\n";
             }
         }
-        return text;
-    }
-
-    // The serials of the four forms and of every group.
-    std::string serials() {
-        std::string text;
-        for (const Row& row : rows("select [表单名称],[流水] from setup_biaodan order by [ID]"))
-            text += row.at("表单名称") + "=" + row.at("流水") + ";";
-        for (const Row& row : rows("select * from setup_biaodan_z order by [ID]"))
-            text += row.at("业务名称") + "/" + row.at("分组号") + "=" + row.at("流水") + ";";
         return text;
     }
 

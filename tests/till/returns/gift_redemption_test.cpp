@@ -16,6 +16,7 @@ protected:
         run("update [shop_num_zp] set [数量]=" + gift_stock);
         for (int i = 1; i < rules; ++i)
             insert("shop_gift", {{"分类码", water.category},
+                                 {"分类名称", water.category_name},
                                  {"商品编号", water.item},
                                  {"商品名称", water.name},
                                  {"商品条码", water.barcode},

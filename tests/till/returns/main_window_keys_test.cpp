@@ -4,7 +4,7 @@
 // window followed by a new sale; the focus goes back to 商品编码.
 #include "common/login.h"
 #include "tests/common/ui/modal_driver.h"
-#include "tests/till/main_window/till_folder.h"
+#include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/ui/main_till_window.h"
 #include "till/returns/ui/gift_redemption_window.h"
 #include "till/returns/ui/return_windows.h"

@@ -1,11 +1,11 @@
 // Returns and gift redemption on a real database: the pay command's shop
-// and folder (tests/till/pay/pay_fixture.h), sales paid through the real
+// and folder (tests/till/posting/pay/pay_fixture.h), sales paid through the real
 // pay command, then returned or redeemed through the routines the windows
 // call. Message boxes, questions and input boxes go to the scripted
 // prompter.
 #pragma once
 
-#include "tests/till/pay/pay_fixture.h"
+#include "tests/till/posting/pay/pay_fixture.h"
 #include "till/returns/gift_redemption.h"
 #include "till/returns/returns.h"
 #include "till/returns/reversal.h"

@@ -1,0 +1,96 @@
+// The pay command when the database server goes away, on a MariaDB server
+// of this test program's own: stopped and restarted between two pays, and
+// stopped under a pay whose transaction is waiting on a lock.
+#include "tests/support/private_server.h"
+#include "tests/till/posting/pay/pay_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace pay_test {
+namespace {
+
+class PayReconnectTest : public testsupport::WithPrivateMariaDB, public PayFixture {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(server().start());
+        PayFixture::TearDown();
+    }
+
+    // The cashier's view of a sale: its number, lines and total.
+    static std::string on_screen(const till::SaleScreen& screen) {
+        std::string text = screen.单据编号 + "|" + screen.合计金额 + "\n";
+        for (const platform::ui::ListRow& row : screen.销售商品列表框1.rows()) {
+            for (const std::string& cell : row.cells) text += cell + ";";
+            text += "\n";
+        }
+        return text;
+    }
+};
+
+TEST_F(PayReconnectTest, APayAfterTheServerRestartedIsStored) {
+    pay_with({});
+    till::SaleScreen first = sale({{water, 2}});
+    ASSERT_TRUE(pay(first));
+    till::SaleScreen second = sale({{crisps, 1}, {biscuits, 2}});
+
+    ASSERT_TRUE(server().restart());
+    EXPECT_TRUE(pay(second));
+    EXPECT_EQ(checkout_numbers().size(), 2u);
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_EQ(second.销售商品列表框1.row_count(), 0) << "the next sale is started";
+}
+
+// The server stops while the pay's transaction waits for a serial another
+// till holds: the pay fails, is rolled back and reported, the sale stays on
+// the screen, the till goes on, and once the server is back the next try
+// stores it.
+TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWorks) {
+    pay_with({});
+    till::SaleScreen screen = sale({{water, 2}, {biscuits, 1}});
+    const std::string typed = on_screen(screen);
+    const std::string till_connection = db.query("select connection_id()").text(1);
+    ASSERT_FALSE(till_connection.empty()) << db.last_error();
+
+    Database other_till;
+    ASSERT_TRUE(other_till.open(test_db.connection_text())) << other_till.last_error();
+    ASSERT_TRUE(other_till.begin());
+    ASSERT_TRUE(other_till.query_for_update("select * from [setup_biaodan]").is_open()) << other_till.last_error();
+
+    bool stopped = false;
+    std::thread stopper([&] {
+        Database watch;
+        if (watch.open(test_db.connection_text())) {
+            for (int tries = 0; tries < 1200; ++tries) {
+                // The till's statement on the serials is running: it waits
+                // for the other till's lock.
+                const std::string waiting =
+                    "select count(*) from information_schema.processlist where command<>'Sleep' and id=" +
+                    till_connection + " and info like '%setup_biaodan%'";
+                if (watch.query(waiting).number(1) > 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            watch.close();
+        }
+        stopped = server().stop();
+    });
+    const bool stored = pay(screen);
+    stopper.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_FALSE(error_dialogs.empty()) << "the failure is reported";
+    EXPECT_EQ(on_screen(screen), typed) << "the sale stays on the screen";
+    EXPECT_EQ(till::payment_info_popup(), nullptr);
+
+    ASSERT_TRUE(server().start());
+    EXPECT_TRUE(checkout_numbers().empty()) << "nothing of the failed pay was kept";
+    error_dialogs.clear();
+    EXPECT_TRUE(pay(screen));
+    EXPECT_EQ(checkout_numbers().size(), 1u);
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+}
+
+} // namespace
+} // namespace pay_test

@@ -1,8 +1,0 @@
-# The stock module (quantities, unit conversion, movements and ledgers of
-# the goods, gift and workshop stock) and the grid-rows writer, on real
-# databases.
-retail_test(till_stock_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/stock_test.cpp ${CMAKE_CURRENT_LIST_DIR}/grid_rows_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/stock_fixture.h
-  LIBS till dbschema
-  DATABASE)
