@@ -285,15 +285,17 @@ protected:
         }
 
         // Cash-back: the member's 返 once per line of the restricted category
-        // (every line when there is none). At the till it is paid out as a
-        // payable; it is recorded as collected only when the sale reaches the
-        // member's 信用额度.
+        // (every line when there is none), when the sale reaches the
+        // member's 信用额度 (a gift is handed out at the till from the first
+        // line on). The same amount is paid out as a payable and recorded as
+        // collected.
         const double per_line = num(member.at("返"));
         const std::string& limited = member.at("限品种");
         for (const Line& line : lines) {
             if (!limited.empty() && limited != line.goods.at("分类码")) continue;
+            if (per_line <= 1e-7 || e.total - num(member.at("信用额度")) < -1e-7) continue;
             e.cashback_at_pay += per_line;
-            if (per_line > 1e-7 && e.total - num(member.at("信用额度")) >= -1e-7) e.cashback_collected += per_line;
+            e.cashback_collected += per_line;
         }
 
         // The payment window's receipt box starts ticked when 打印收银小票 is 0.
@@ -653,7 +655,10 @@ protected:
         EXPECT_EQ(text_of("商品编码"), "");
         EXPECT_EQ(text_of("会员名称"), "");
         EXPECT_EQ(text_of("会员编号"), "");
-        EXPECT_EQ(text_of("销售会员返现"), "返现金额:0.00");
+        // The cash-back handed over stays in view.
+        EXPECT_EQ(text_of("销售会员返现"), e.cashback_collected > 1e-7
+                                              ? "总返现额：" + money_text(e.cashback_collected)
+                                              : std::string("返现金额:0.00"));
         EXPECT_TRUE(control("会员信息外形框")->isHidden());
         EXPECT_EQ(screen.member_selected, 0);
         EXPECT_EQ(text_of("上一单据标签1"), "上一单号：" + number);

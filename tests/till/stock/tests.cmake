@@ -3,6 +3,7 @@
 # databases.
 retail_test(till_stock_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/stock_test.cpp ${CMAKE_CURRENT_LIST_DIR}/grid_rows_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/stock_failure_message_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/stock_fixture.h
   LIBS till dbschema
   DATABASE)
