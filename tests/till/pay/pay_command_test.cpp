@@ -260,8 +260,10 @@ TEST_F(PayCommandTest, CancelledPaymentWritesNothing) {
 
 // The member question comes only for a sale without member when the till
 // asks for it; on yes the member picker attaches the member, whose
-// cash-back the sale then books.
+// cash-back (handed over with the umbrella that water earns) the sale then
+// books.
 TEST_F(PayCommandTest, MemberAccountQuestion) {
+    umbrella_with_water();
     struct Case {
         const char* name;
         bool ask;
