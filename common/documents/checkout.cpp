@@ -59,7 +59,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
         // 结存状态 is set once: the shift hand-over changes it later.
         columns.insert(columns.begin() + 2, {"结存状态", "未结存"});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
-    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+    } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                                   sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
         return false;
     }

@@ -116,7 +116,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     if (!existing) {
         columns.insert(columns.begin(), {"销售送货单编号", delivery.销售送货单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
-    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+    } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                           sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) {
         return false;
     }
@@ -180,7 +180,7 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     if (!existing) {
         columns.insert(columns.begin(), {"出库单编号", stock_out.出库单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
-    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+    } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                           sql_eq(db, "出库单编号", stock_out.出库单编号))) {
         return false;
     }

@@ -165,7 +165,7 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
         const std::string key_where = sql_eq(db, form.key_column, number);
         if (existing) {
             values.erase(values.begin() + 1);   // the key stays
-            if (!db_update(db, header_table, sql_assign(db, header_table, values), key_where))
+            if (!writing::update_document_header(db, header_table, sql_assign(db, header_table, values), key_where))
                 return false;
         } else if (!db_insert(db, header_table, sql_values(db, header_table, values))) {
             return false;

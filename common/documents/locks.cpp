@@ -58,13 +58,13 @@ bool lock_sales_documents(Database& db, const std::string& checkout_number, int 
                                         sql_eq(db, "销售送货单编号", delivery));
         if (!set_document_status(db, "销售送货", delivery, status)) return false;
         if (!set_document_status(db, "销售订货", order, status)) return false;
-        if (!db_update(db, checkout_table, settled_status, where)) return false;
+        if (!writing::update_document_header(db, checkout_table, settled_status, where)) return false;
         if (show) common::show_message(locking ? "销售订单已锁定！" : "销售订单已解锁！", message_info, false);
     }
     if (type == "销售退货") {
         const std::string sales_return = db_read_field_where(db, checkout_table, "货单编号", where);
         if (!set_document_status(db, "销售退货", sales_return, status)) return false;
-        if (!db_update(db, checkout_table, settled_status, where)) return false;
+        if (!writing::update_document_header(db, checkout_table, settled_status, where)) return false;
         if (show)
             common::show_message(locking ? "销售退货单已锁定！" : "销售退货单已解锁！", message_info, false);
     }

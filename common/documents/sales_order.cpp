@@ -55,7 +55,7 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     if (!existing) {
         columns.insert(columns.begin(), {"销售订货单编号", order.销售订货单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
-    } else if (!db_update(db, header_table, sql_assign(db, header_table, columns),
+    } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                           sql_eq(db, "销售订货单编号", order.销售订货单编号))) {
         return false;
     }

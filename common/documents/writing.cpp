@@ -59,6 +59,18 @@ void report_posting_failure(Database& db, const std::string& what) {
     show_storage_failure(db);
 }
 
+bool update_document_header(Database& db, const std::string& table, const std::string& assignments,
+                            const std::string& where_clause) {
+    if (!db_update(db, table, assignments, where_clause)) return false;
+    // Every engine counts the rows the update met, those that already held
+    // the values included (the database component asks MariaDB for that).
+    const long long met = db.affected_rows();
+    if (met == 1) return true;
+    log_error("对数据表" + table + "改记录时" + std::to_string(met) + "条记录符合条件：" + where_clause);
+    show_message(document_gone_message, message_error, true);
+    return false;
+}
+
 std::string reserve_number(Database& db, const std::string& form_name) {
     const NumberReservation reservation = reserve_document_number_once(db, form_name);
     if (reservation.number && !reservation.number->empty()) return *reservation.number;

@@ -52,6 +52,17 @@ void report_posting_failure(Database& db, const std::string& what);
 // has been logged but not shown, such as a failed delete).
 void show_storage_failure(Database& db);
 
+// Shown when a document that a posting updates is no longer stored (deleted
+// elsewhere since it was loaded).
+inline constexpr const char* document_gone_message = "当前单据已被删除，不能保存！";
+
+// Updates a document's header row, which must change exactly one row: a
+// header deleted elsewhere (no row met) or a key that meets several ends the
+// posting; it is logged and document_gone_message shown (held until the
+// transaction has ended). A failed statement is reported like db_update.
+[[nodiscard]] bool update_document_header(Database& db, const std::string& table, const std::string& assignments,
+                                          const std::string& where_clause);
+
 // A new document's number: the form's serial reserved inside the running
 // transaction. Empty (and reported) when it cannot be reserved.
 std::string reserve_number(Database& db, const std::string& form_name);

@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/error_log.h"
+#include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
@@ -97,20 +98,33 @@ RowLookup target_row(Database& db, const StockBook& book, const std::string& con
     return RowLookup::found;
 }
 
-// Logs why a write of the key did not run; false for the caller to return.
+// Tells the cashier that the stock of an item could not be written: the
+// posting stops and is rolled back. Inside a posting the message is held
+// until the transaction has ended.
+void tell_stock_failure(const StockKey& key, const std::string& why) {
+    show_message("商品[" + key.item_number + "]在[" + key.warehouse + "]的库存记录" + why + "，不能保存！",
+                 message_error, true);
+}
+
+// Logs why a write of the key did not run and tells the cashier; false for
+// the caller to return.
 bool refuse(RowLookup lookup, const StockKey& key, long long row_id) {
-    if (lookup == RowLookup::refused)
+    if (lookup == RowLookup::refused) {
         log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number +
                           " in " + key.warehouse + "; nothing written");
-    else
+        tell_stock_failure(key, "已被改动");
+    } else {
         log_error("stock rows of item " + key.item_number + " in " + key.warehouse +
                           " could not be read; nothing written");
+        tell_stock_failure(key, "无法读取");
+    }
     return false;
 }
 
 void log_unusable_key(const StockKey& key) {
     log_error("stock key of item " + key.item_number + " in " + key.warehouse +
                       " names a column that cannot be used; nothing written");
+    tell_stock_failure(key, "无法定位");
 }
 
 double conversion_factor(Database& db, const StockBook& book, const std::string& item_number,

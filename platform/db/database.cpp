@@ -572,14 +572,25 @@ bool Database::open(const std::string& connection_text) {
     // Everything in memory is UTF-8. MariaDB Connector/ODBC takes its
     // character set only from the text (it refuses SET NAMES), so a text
     // that names none and did not get utf8mb4 connects again asking for it.
-    if (c->engine == Engine::MySQL && !contains(lower_text, "charset")) {
-        RecordSet sets;
-        if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results", &sets)) {
-            own_error_ = c->error;
-            return false;
+    if (c->engine == Engine::MySQL) {
+        std::string extra;
+        if (!contains(lower_text, "charset")) {
+            RecordSet sets;
+            if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results",
+                        &sets)) {
+                own_error_ = c->error;
+                return false;
+            }
+            if (sets.text(1) != "utf8mb4" || sets.text(2) != "utf8mb4" || sets.text(3) != "utf8mb4")
+                extra += "CHARSET=utf8mb4;";
         }
-        if ((sets.text(1) != "utf8mb4" || sets.text(2) != "utf8mb4" || sets.text(3) != "utf8mb4") &&
-            !link_with("CHARSET=utf8mb4;")) {
+        // An update counts the rows it met, those that already held the new
+        // values included, as on every other engine (the connector's
+        // found-rows flag), so that a caller can tell an update that met its
+        // row from one whose row is gone. A text that sets its own options
+        // keeps them.
+        if (!contains(lower_text, "option=")) extra += "OPTION=2;";
+        if (!extra.empty() && !link_with(extra)) {
             own_error_ = c->error;
             return false;
         }

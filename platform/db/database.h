@@ -166,8 +166,10 @@ public:
     // A statement that returns no rows; true on success. On failure the
     // driver's diagnostic stays in last_error().
     bool execute(std::string_view statement);
-    // Rows changed by the last successful execute(), as the driver counts
-    // them: MariaDB/MySQL leave out rows that already held the new values.
+    // Rows met by the last successful execute(): an update counts the rows
+    // its condition met, those that already held the new values included,
+    // on every engine (a MariaDB/MySQL text without its own OPTION= gets
+    // the connector's found-rows flag).
     long long affected_rows() const;
     // The auto-number [ID] of the last row this connection inserted.
     long long last_insert_id();

@@ -153,12 +153,15 @@ enum class PaymentCheck { Confirmed, CardShortfall, Shortfall, BadRemark };
 // "付款金额不能小于应付金额！差额为：" + the (negative) difference.
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db);
 
-// The labels of the payment-info popup "付款信息", from the confirmed payment.
+// The labels of the payment-info popup "付款信息", from the confirmed payment
+// and the member's cash-back that the stored sale hands over
+// (line_cashback): every amount the cashier hands over is in view.
 struct PaymentInfo {
     std::string 付款信息标签3;  // amount due
     std::string 付款信息标签6;  // amount paid: tendered + card + voucher
     std::string 付款信息标签5;  // change
+    std::string 付款信息标签8;  // cash-back, "￥" + 2 decimals; empty when there is none
 };
-PaymentInfo payment_info(const PaymentState& state);
+PaymentInfo payment_info(const PaymentState& state, double cashback = 0);
 
 } // namespace till

@@ -269,15 +269,9 @@ private:
         const ListModel& sale = screen_.销售商品列表框1;
         const std::string& warehouse = screen_.分仓;
         const std::string goods_table = common::object_table_name(db_, "商品");
-        const std::string checkout_table = common::header_table_of_form(db_, "客户结帐");
-        const std::string delivery_number = common::db_read_field_where(
-            db_, checkout_table, "货单编号",
-            common::sql_eq(db_, "客户结帐单编号", screen_.单据编号) + " and " + common::sql_eq(db_, "状态", "已结帐") +
-                " and (" + common::sql_eq(db_, "货单状态", "已处理") + " or " +
-                common::sql_eq(db_, "货单状态", "已锁定") + ")");
         const double sale_total = common::grid_column_sum(sale, common::grid_column_index(sale, "金额"));
-        const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
-        double cashback = 0;
+        const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种,
+                                  member_.返, member_.信用额度};
 
         for (int row = 0; row < sale.row_count(); ++row) {
             const std::string item = sale.cell(row, "商品编号");
@@ -304,16 +298,10 @@ private:
 
             if (!goods_gifts(item, name, spec, spec_number, barcode, category, category_name)) return false;
 
-            const bool qualifies = front_desk_flag_ == "Y" && member &&
-                                   (member_.限品种.empty() || member_.限品种 == category) && member_.返 > tolerance &&
-                                   sale_total - member_.信用额度 >= -tolerance;
-            if (!qualifies) continue;
-            cashback += member_.返;
-            screen_.销售会员返现 = "总返现额：" + platform::text::money_text(cashback);
-            if (!screen_.单据编号.empty() &&
-                !save_rebate_collection(db_, screen_.单据编号, screen_.会员编号, screen_.会员名称, delivery_number,
-                                        cashback))
-                return false;
+            const double earned = line_cashback(terms, front_desk_flag_, category, sale_total);
+            if (earned <= tolerance) continue;
+            result_.cashback += earned;
+            screen_.销售会员返现 = cashback_label(result_.cashback);
         }
         screen_.赠品列表框1.clear_rows();
         return true;
@@ -360,7 +348,11 @@ private:
 
 } // namespace
 
-MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) {
+namespace {
+
+// hand_out_member_rewards, with the cash-back collection recorded in the
+// same transaction when `record` is true.
+MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool record) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
     screen.赠品领取列表框1.clear_rows();
@@ -374,6 +366,14 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
         return result;
     }
     bool ok = AfterSale(screen, db, result).run();
+    if (ok && record) {
+        const std::string delivery_number = common::db_read_field_where(
+            db, common::header_table_of_form(db, "客户结帐"), "货单编号",
+            common::sql_eq(db, "客户结帐单编号", screen.单据编号) + " and " + common::sql_eq(db, "状态", "已结帐") +
+                " and (" + common::sql_eq(db, "货单状态", "已处理") + " or " +
+                common::sql_eq(db, "货单状态", "已锁定") + ")");
+        ok = record_member_cashback(screen, db, result, delivery_number);
+    }
     if (ok && !transaction.commit()) {
         common::writing::report_posting_failure(db, "会员积分处理无法提交事务");
         ok = false;
@@ -389,6 +389,34 @@ MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) 
     result.ok = true;
     return result;
 }
+
+} // namespace
+
+MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) {
+    return run_member_rewards(screen, db, true);
+}
+
+MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db) {
+    return run_member_rewards(screen, db, false);
+}
+
+bool record_member_cashback(const SaleScreen& screen, Database& db, const MemberRewardsResult& result,
+                            const std::string& delivery_number) {
+    // The collection holds the sale's whole cash-back, written once.
+    if (result.cashback <= tolerance || screen.单据编号.empty()) return true;
+    return save_rebate_collection(db, screen.单据编号, screen.会员编号, screen.会员名称, delivery_number,
+                                  result.cashback);
+}
+
+double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag,
+                     const std::string& line_category, double sale_total) {
+    const bool earns = front_desk_flag == "Y" && member.attached &&
+                       (member.限品种.empty() || member.限品种 == line_category) && member.返 > tolerance &&
+                       sale_total - member.信用额度 >= -tolerance;
+    return earns ? member.返 : 0;
+}
+
+std::string cashback_label(double amount) { return "总返现额：" + platform::text::money_text(amount); }
 
 void append_gift_line(ListModel& gift_grid, ListModel& collection_grid, const std::string& goods_number,
                       const std::string& goods_name, const std::string& quantity, const std::string& package_spec,

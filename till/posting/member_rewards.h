@@ -31,7 +31,35 @@ struct MemberRewardsResult {
     // gift_collection_list_height once a gift was added: the window shows
     // 赠品领取列表框1 with it.
     std::optional<int> gift_collection_height;
+    // The cash-back handed over with the sale (line_cashback summed over
+    // its lines); 0 when none.
+    double cashback = 0;
 };
+
+// The member's terms that decide the cash-back at the till.
+struct CashbackTerms {
+    bool attached = false;      // member_selected with a 会员编号
+    std::string 限品种;          // empty: every category
+    double 返 = 0;              // per qualifying line
+    double 信用额度 = 0;         // the sale must reach it
+};
+
+// The one rule for the cash-back a member is handed with a sale: the money
+// rows booked as paid out (销售返现), the label 销售会员返现, the payment-info
+// popup, the receipt and the collection row "_fx" all show what it decides.
+// A line earns the member's 返 only when a gift rule handed out at the till
+// has been met (front_desk_flag "Y", the 销售前台兑换 of the last gift rule
+// row read), the line's goods category is the member's 限品种 (any category
+// when that is empty), 返 is above zero and the sale's total reaches the
+// member's 信用额度. Cash-back that is not handed out at the till is left to
+// the gift-redemption window. Returns the line's cash-back, 0 when it earns
+// none; the quantity of a line does not matter.
+double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag,
+                     const std::string& line_category, double sale_total);
+
+// "总返现额：" + the amount with 2 decimals: what 销售会员返现 shows once
+// the sale's cash-back has been decided.
+std::string cashback_label(double amount);
 
 // Runs after the sale on the screen has been posted (单据编号 is the number
 // the checkout was stored under). With a member attached (member_selected
@@ -51,6 +79,20 @@ struct MemberRewardsResult {
 // Joins the caller's transaction when there is one (the pay command's, after
 // the posting); otherwise runs in a transaction of its own.
 [[nodiscard]] MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db);
+
+// The same as process_member_after_sale without the cash-back collection:
+// the pay command runs it before it books the money rows and stores the
+// sale, so that the cash-back it pays out is the one the rewards decided
+// (result.cashback), and records the collection once the checkout is stored
+// (record_member_cashback).
+[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db);
+
+// Records the sale's cash-back (result.cashback, when above zero) as
+// collected in the checkout's "_fx" table under 单据编号, with the delivery
+// number as voucher. Joins the caller's transaction; false after a failed
+// write (reported).
+[[nodiscard]] bool record_member_cashback(const SaleScreen& screen, Database& db, const MemberRewardsResult& result,
+                                          const std::string& delivery_number);
 
 // Adds one gift to a gift grid (商品编号, 商品名称, 数量, 包装规格, 规格编号,
 // 条形码, 分仓) and to a collection grid, whose 备注 numbers its rows "赠品1",

@@ -134,9 +134,8 @@ void add_payment_rows(SaleScreen& screen) {
     add_receipt(screen, payment.payment_method, plain_amount(payment.receivable_total));
 }
 
-void add_member_cashback_rows(SaleScreen& screen, Database& db) {
+void add_member_cashback_rows(SaleScreen& screen, double amount) {
     if (screen.销售商品列表框1.row_count() == 0) return;
-    const double amount = member_cashback_amount(db, screen.会员编号, screen.销售商品列表框1);
     if (std::fabs(amount) <= tolerance) return;
     const std::string summary = cashback_prefix + screen.单据编号;
     add_payable(screen, "销售返现", money_text(amount), summary);
@@ -223,21 +222,24 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         apply_posting_result(screen, paid.posting);
         fill_receivable_rows(screen, paid.posting.delivery_number);
         add_payment_rows(screen);
-        if (member_attached(screen)) {
-            add_member_cashback_rows(screen, db);
-            ok = debit_member_card(screen, db);
-        }
+        if (member_attached(screen)) ok = debit_member_card(screen, db);
+    }
+    // The rewards decide the cash-back before the money rows are booked, so
+    // that the rows paid out are the cash-back the member is recorded to
+    // have collected; they count the sale's full receivable.
+    if (ok) {
+        sum_money_grids(screen);
+        paid.rewards = hand_out_member_rewards(screen, db);
+        ok = paid.rewards.ok;
     }
     if (ok) {
+        if (member_attached(screen)) add_member_cashback_rows(screen, paid.rewards.cashback);
         add_rounding_rows(screen);
         sum_money_grids(screen);
         ok = write_sale_documents(screen, db, post_mode, paid.posting);
     }
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
-    if (ok) {
-        paid.rewards = process_member_after_sale(screen, db);
-        ok = paid.rewards.ok;
-    }
+    ok = ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
     if (ok && !transaction.commit()) {
         common::writing::report_posting_failure(db, "销售付款无法提交事务");
         ok = false;
@@ -271,6 +273,9 @@ void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, Re
         devices.print_form(platform::db::publish_connection(db), "商品出库", paid.posting.stock_out_number);
     show_last_sale_summary(screen);
     start_new_sale(screen, db);
+    // The cash-back just handed over stays in view with the gifts to
+    // collect, as the payment-info popup shows it.
+    if (paid.rewards.cashback > tolerance) screen.销售会员返现 = cashback_label(paid.rewards.cashback);
 }
 
 } // namespace till

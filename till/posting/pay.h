@@ -53,9 +53,9 @@ void sum_money_grids(SaleScreen& screen);
 // each even when it is zero; any other method one row of receivable_total.
 void add_payment_rows(SaleScreen& screen);
 
-// The member's cash-back (member_cashback_amount over the sale's lines) as
-// the payable 销售返现 and a 现金 payment; nothing when it is zero.
-void add_member_cashback_rows(SaleScreen& screen, Database& db);
+// The member's cash-back, as the rewards decided it (line_cashback), as the
+// payable 销售返现 and a 现金 payment; nothing when it is zero.
+void add_member_cashback_rows(SaleScreen& screen, double amount);
 
 // A rounding above the zero tolerance: received in 现金 on top of the lowered receivable,
 // and paid back as the payable 销售抹零 with its 现金 payment.
@@ -89,9 +89,11 @@ struct PaidSale {
 
 // Everything a confirmed payment writes, in one transaction (joined when the
 // caller already runs one): first the sale's numbers (reserve_sale_numbers),
-// then the receipt, cash-back and rounding rows and the totals booked under
-// them, the member's stored-value debit, the posting of the sale (mode 1),
-// the rounding record and the member's points, gifts and cash-back. The
+// then the receipt rows, the member's stored-value debit, the member's
+// points and gifts with the cash-back they decide (hand_out_member_rewards),
+// the cash-back and rounding rows and the totals booked under the numbers,
+// the posting of the sale (mode 1), the rounding record and the cash-back
+// collection. The
 // first failure rolls it all back (it has been reported); the caller then
 // puts the screen back from the one PayScreenState it took before the pay.
 // On success 单据编号 is the stored checkout number.
@@ -108,7 +110,8 @@ bool stock_out_print_enabled();
 
 // What follows a stored sale: the customer display, the receipt (with its
 // drawer step), the stock-out note when printchuku asks for it, the
-// last-sale summary and a new sale.
+// last-sale summary and a new sale, whose 销售会员返现 then shows the
+// cash-back handed over (cashback_label) when there was one.
 void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, ReceiptDevices& devices);
 
 } // namespace till

@@ -59,18 +59,8 @@ PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db) {
             common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", numbers.delivery_number);
         numbers.stock_out_number =
             common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", numbers.delivery_number);
-        // Documents deleted elsewhere since the sale was resumed: updating
-        // them would change no row and report success.
-        const auto exists = [&](const char* form, const char* key, const std::string& number) {
-            return !number.empty() &&
-                   !common::db_read_field_eq(db, common::header_table_of_form(db, form), key, key, number).empty();
-        };
-        if (!exists("销售订货", "销售订货单编号", numbers.order_number) ||
-            !exists("销售送货", "销售送货单编号", numbers.delivery_number) ||
-            !exists("商品出库", "出库单编号", numbers.stock_out_number)) {
-            common::show_message(held_sale_gone_message, common::message_error, true);
-            return {};
-        }
+        // Documents deleted elsewhere since the sale was resumed are found
+        // by their header updates, which must each change one row.
         numbers.ok = true;
         return numbers;
     }

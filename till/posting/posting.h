@@ -47,8 +47,8 @@ struct PostingResult {
 };
 
 // A resumed sale whose held documents were deleted elsewhere is refused with
-// this message.
-inline constexpr const char* held_sale_gone_message = "当前挂单已被删除，不能保存！";
+// this message: a header update of the posting changed no row.
+inline constexpr const char* held_sale_gone_message = common::writing::document_gone_message;
 
 // A sale without lines or without a checkout number: "数据不完整！" is shown
 // and true returned, before anything is written.
@@ -58,8 +58,8 @@ bool refuse_incomplete_sale(const SaleScreen& screen);
 // written, inside the caller's transaction: a resumed sale's own documents;
 // a new sale's four numbers reserved from their forms' serials (the
 // reservation goes back with a rollback); stamped_at is the clock now. ok false when a number could not
-// be reserved (reported), or a resumed sale's documents are gone
-// (held_sale_gone_message shown).
+// be reserved (reported). A resumed sale's documents that are gone are
+// found when write_sale_documents updates them (held_sale_gone_message).
 [[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db);
 
 // Writes the four documents, the hang list and (when posting) the locks,

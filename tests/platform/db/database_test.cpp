@@ -241,6 +241,18 @@ TEST_F(DatabaseTest, FailedStatementsKeepTheDiagnosticUntilASuccess) {
     EXPECT_EQ(db.last_error(), "");
 }
 
+// An update counts the rows it met, those that already held the values
+// included, so that a caller can tell a row that is gone from one that did
+// not change (MariaDB's connector counts only changed rows unless asked).
+TEST_F(DatabaseTest, AnUpdateCountsTheRowsItMet) {
+    ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] integer)"));
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values (1)"));
+    ASSERT_TRUE(db.execute("update [t] set [v]=1 where [v]=1"));
+    EXPECT_EQ(db.affected_rows(), 1);
+    ASSERT_TRUE(db.execute("update [t] set [v]=1 where [v]=2"));
+    EXPECT_EQ(db.affected_rows(), 0);
+}
+
 TEST_F(DatabaseTest, AffectedRowsAndLastInsertId) {
     ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] integer)"));
     ASSERT_TRUE(db.execute("insert into [t] ([v]) values (1)"));

@@ -519,7 +519,10 @@ protected:
         EXPECT_EQ(text_of("商品编码"), "");
         EXPECT_EQ(text_of("会员名称"), "");
         EXPECT_EQ(text_of("会员编号"), "");
-        EXPECT_EQ(text_of("销售会员返现"), "返现金额:0.00");
+        // The cash-back handed over stays in view.
+        EXPECT_EQ(text_of("销售会员返现"), platform::text::above_zero(e.cashback_collected)
+                                              ? "总返现额：" + money_text(e.cashback_collected)
+                                              : std::string("返现金额:0.00"));
         EXPECT_TRUE(control("会员信息外形框")->isHidden());
         EXPECT_EQ(screen.member_selected, 0);
         EXPECT_EQ(text_of("上一单据标签1"), "上一单号：" + number);

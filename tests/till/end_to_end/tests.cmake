@@ -13,3 +13,11 @@ retail_test(till_cashier_day_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cashier_day_test.cpp
   LIBS till_ui installer test_support_qt
   DATABASE)
+
+# The member's cash-back and gifts on the main till window: the one rule
+# behind the rows paid out, the collection, the label, the payment-info
+# popup and the printed receipt; the gifts in the gift-claim list.
+retail_test(till_member_cashback_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/member_cashback_test.cpp
+  LIBS till_ui installer test_support_qt
+  DATABASE)

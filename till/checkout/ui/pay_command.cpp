@@ -33,6 +33,14 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The gift-claim list 赠品领取列表框1 of the main window shows the gifts the
+// sale handed out at the height the rewards gave it.
+void show_gift_claims(QWidget* owner, const MemberRewardsResult& rewards) {
+    if (owner == nullptr || !rewards.gift_collection_height) return;
+    if (QWidget* claims = owner->findChild<QWidget*>(QStringLiteral("赠品领取列表框1")))
+        claims->resize(claims->width(), *rewards.gift_collection_height);
+}
+
 } // namespace
 
 void set_payment_window(PaymentWindowCall call) { installed_payment_window() = std::move(call); }
@@ -58,13 +66,17 @@ bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* o
         close_payment_info_popup();
     } else {
         const WaitCursor wait;
-        show_payment_info_popup(screen.payment, screen.inface, owner);
+        // The popup shows the payment as confirmed, and the cash-back that
+        // only the stored sale has decided.
+        const PaymentState confirmed = screen.payment;
         // A heartbeat that comes due meanwhile waits until the sale is stored
         // and its receipt printed.
         const common::PostingGuard guard;
         const PaidSale paid = store_paid_sale(screen, db);
         if (paid.ok) {
+            show_payment_info_popup(confirmed, screen.inface, owner, paid.rewards.cashback);
             finish_paid_sale(screen, db, paid, receipt_printer());
+            show_gift_claims(owner, paid.rewards);
             stored = true;
         } else {
             // Nothing was paid: the popup must not say otherwise.

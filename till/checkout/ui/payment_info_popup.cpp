@@ -22,16 +22,19 @@ QPointer<PaymentInfoPopup>& open_popup() {
 
 } // namespace
 
-PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent)
-    : SkinnedDialog(parent, dialog_skin(design_width, design_height)) {
+PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent, double cashback)
+    : SkinnedDialog(parent, dialog_skin(design_width, design_height + (cashback > 1e-7 ? cashback_row_height : 0))) {
+    const PaymentInfo info = payment_info(state, cashback);
+    const bool with_cashback = !info.付款信息标签8.empty();
+    const int extra = with_cashback ? cashback_row_height : 0;
     setTitle(QStringLiteral("付款信息"));
-    resize(design_width, design_height);
+    resize(design_width, design_height + extra);
     const QColor colour = windows_colour(inface);
     const QColor ink = text_colour_on(colour);
     setWindowColour(colour);
 
     QWidget* panel = background();
-    付款信息面板框1 = make_coloured_frame(panel, "付款信息面板框1", QRect(4, 4, 382, 228), colour);
+    付款信息面板框1 = make_coloured_frame(panel, "付款信息面板框1", QRect(4, 4, 382, 228 + extra), colour);
 
     QWidget* p = 付款信息面板框1;
     付款信息标签1 = make_label(p, "付款信息标签1", QStringLiteral("应付金额："), QRect(20, 24, 140, 40));
@@ -40,18 +43,23 @@ PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidge
     付款信息标签6 = make_label(p, "付款信息标签6", QString(), QRect(160, 92, 210, 40));
     付款信息标签4 = make_label(p, "付款信息标签4", QStringLiteral("找零金额："), QRect(20, 160, 140, 40));
     付款信息标签5 = make_label(p, "付款信息标签5", QString(), QRect(160, 160, 210, 40));
+    付款信息标签7 = make_label(p, "付款信息标签7", QStringLiteral("返现金额："), QRect(20, 228, 140, 40));
+    付款信息标签8 = make_label(p, "付款信息标签8", QString(), QRect(160, 228, 210, 40));
     QFont big = font();
     big.setPointSize(18);
     big.setBold(true);
-    for (QLabel* label : {付款信息标签1, 付款信息标签2, 付款信息标签3, 付款信息标签4, 付款信息标签5, 付款信息标签6}) {
+    for (QLabel* label : {付款信息标签1, 付款信息标签2, 付款信息标签3, 付款信息标签4, 付款信息标签5, 付款信息标签6,
+                          付款信息标签7, 付款信息标签8}) {
         label->setFont(big);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     }
 
-    const PaymentInfo info = payment_info(state);
     付款信息标签3->setText(QString::fromStdString(info.付款信息标签3));
     付款信息标签6->setText(QString::fromStdString(info.付款信息标签6));
     付款信息标签5->setText(QString::fromStdString(info.付款信息标签5));
+    付款信息标签8->setText(QString::fromStdString(info.付款信息标签8));
+    付款信息标签7->setVisible(with_cashback);
+    付款信息标签8->setVisible(with_cashback);
 
     // The labels let the mouse through to the panel beneath them.
     付款信息面板框1->installEventFilter(this);
@@ -75,9 +83,9 @@ bool PaymentInfoPopup::eventFilter(QObject* watched, QEvent* event) {
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner) {
+PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner, double cashback) {
     close_payment_info_popup();
-    auto* popup = new PaymentInfoPopup(state, inface, owner);
+    auto* popup = new PaymentInfoPopup(state, inface, owner, cashback);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     // The cashier goes on typing in the main window.
     popup->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,6 +1,7 @@
 // The payment-info popup "付款信息": after a confirmed payment it keeps the
 // amount due, the amount paid and the change in view while the cashier goes
-// on with the next sale. Non-modal and shown without taking the keyboard
+// on with the next sale; and, when the member is handed cash-back with the
+// sale, the cash-back too (a fourth row "返现金额："). Non-modal and shown without taking the keyboard
 // from the main window; it reads PaymentState once, when it is created.
 //
 // At most one is open. It closes on a left or right button press or a
@@ -25,15 +26,19 @@ class PaymentInfoPopup : public platform::ui::SkinnedDialog {
 public:
     static constexpr int design_width = 396;
     static constexpr int design_height = 257;
+    // The cash-back row below the change, when there is cash-back.
+    static constexpr int cashback_row_height = 68;
 
     // It reads nothing from the database, so it has no database component:
     // it opens no connection that could fail after the payment is confirmed.
-    PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent = nullptr);
+    PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent = nullptr, double cashback = 0);
 
     QFrame* panel() const { return 付款信息面板框1; }
     QLabel* amountDueLabel() const { return 付款信息标签3; }
     QLabel* paidLabel() const { return 付款信息标签6; }
     QLabel* changeLabel() const { return 付款信息标签5; }
+    // Shown only when there is cash-back to hand over.
+    QLabel* cashbackLabel() const { return 付款信息标签8; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,11 +51,15 @@ private:
     QLabel* 付款信息标签4 = nullptr;
     QLabel* 付款信息标签5 = nullptr;
     QLabel* 付款信息标签6 = nullptr;
+    QLabel* 付款信息标签7 = nullptr;
+    QLabel* 付款信息标签8 = nullptr;
 };
 
 // Opens the popup over `owner` for a confirmed payment, in place of one
 // still open, and hands it back (it deletes itself when it closes).
-PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner);
+// `cashback` is what the stored sale hands the member (0: none).
+PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner,
+                                          double cashback = 0);
 // The open popup, or nullptr.
 PaymentInfoPopup* payment_info_popup();
 // Closes the open popup, if any.

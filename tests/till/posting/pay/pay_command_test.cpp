@@ -94,9 +94,11 @@ TEST_F(PayCommandTest, CashSaleRoundedByHalfAYuan) {
 }
 
 // Each way of paying, with and without a member: the receipt rows, the
-// member's cash-back rows (1.50 per line), the debit of the stored-value
-// card and the four totals. The sale is water 4 + crisps 1 = 18.00.
+// member's cash-back rows (1.50 per line, handed over with the umbrella
+// that water earns at the till), the debit of the stored-value card and the
+// four totals. The sale is water 4 + crisps 1 = 18.00.
 TEST_F(PayCommandTest, PaymentMethodsBookTheirRows) {
+    umbrella_with_water();
     struct Case {
         const char* name;
         bool member;
@@ -258,8 +260,10 @@ TEST_F(PayCommandTest, CancelledPaymentWritesNothing) {
 
 // The member question comes only for a sale without member when the till
 // asks for it; on yes the member picker attaches the member, whose
-// cash-back the sale then books.
+// cash-back (handed over with the umbrella that water earns) the sale then
+// books.
 TEST_F(PayCommandTest, MemberAccountQuestion) {
+    umbrella_with_water();
     struct Case {
         const char* name;
         bool ask;

@@ -123,9 +123,10 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     EXPECT_TRUE(error_dialogs.empty());
 
     // The failures covered every kind of write, in the command's order: the
-    // numbers first, the debit, the money rows (written once, under their
-    // final numbers: never updated afterwards), the rounding record, then the
-    // rewards (the member, the gift issue, the cash-back).
+    // numbers first, the debit, the rewards that decide the cash-back (the
+    // member, the gift issue), the money rows (written once, under their
+    // final numbers: never updated afterwards), the rounding record, then
+    // the cash-back collection.
     const auto first_failure = [&](const std::string& start) -> int {
         for (std::size_t i = 0; i < failed.size(); ++i)
             if (failed[i].rfind(start, 0) == 0) return static_cast<int>(i);
@@ -139,16 +140,16 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     const int gift_issue = first_failure("insert into [商品赠品]");
     const int cashback = first_failure("insert into [客户结帐_fx]");
     EXPECT_GT(debit, 0);
-    EXPECT_GT(money_rows, debit);
+    int member_rewards = -1;
+    for (std::size_t i = static_cast<std::size_t>(debit) + 1; i < failed.size() && member_rewards < 0; ++i)
+        if (failed[i].rfind("update [会员]", 0) == 0) member_rewards = static_cast<int>(i);
+    EXPECT_GT(member_rewards, debit);
+    EXPECT_GT(gift_issue, member_rewards);
+    EXPECT_GT(money_rows, gift_issue);
     for (const char* money_table : {"[客户结帐_sk]", "[客户结帐_skxm]", "[客户结帐_tk]", "[客户结帐_tkxm]"})
         EXPECT_EQ(first_failure(std::string("update ") + money_table), -1) << money_table;
     EXPECT_GT(rounding_record, money_rows);
-    EXPECT_GT(gift_issue, rounding_record);
     EXPECT_GT(cashback, rounding_record);
-    int member_rewards = -1;
-    for (std::size_t i = static_cast<std::size_t>(rounding_record); i < failed.size(); ++i)
-        if (failed[i].rfind("update [会员]", 0) == 0) member_rewards = static_cast<int>(i);
-    EXPECT_GT(member_rewards, rounding_record);
 
     // The sale that finally went through is whole.
     EXPECT_EQ(checkout_numbers().size(), 2u);
