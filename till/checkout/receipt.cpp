@@ -162,19 +162,8 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
     if (!platform::text::is_zero(discount)) lines.push_back(payment_line("折扣: ", "现金", number_text(discount), W));
     if (!platform::text::is_zero(to_number(c.rounding))) lines.push_back(payment_line("抹零: ", "现金", c.rounding, W));
     lines.push_back(payment_line("找零: ", "现金", c.change, W));
-    // What else the cashier hands over: the member's cash-back and the gifts.
+    // The member's cash-back is money handed over too: the receipt accounts for it.
     if (!platform::text::is_zero(to_number(c.cashback))) lines.push_back(payment_line("返现: ", "现金", c.cashback, W));
-    for (const ReceiptGift& gift : c.gifts) {
-        const std::string start = pad_right("赠品: ", payment_label_columns) + gift.name;
-        const std::string figure = number_text(platform::text::round_half_away(to_number(gift.quantity), 2));
-        const int fill = W - receipt_columns(start) - receipt_columns(figure);
-        if (fill >= 1) {
-            lines.push_back(start + spaces(fill) + figure);
-        } else {
-            for (const std::string& chunk : break_at_width(start, W)) lines.push_back(chunk);
-            lines.push_back(spaces(W - receipt_columns(figure)) + figure);
-        }
-    }
 
     lines.push_back("");
     lines.push_back("");
@@ -235,22 +224,6 @@ ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request,
     content.cashback = money_text(common::db_sum(
         db, header_table + "_tkxm", "应付金额",
         common::sql_eq(db, "客户结帐单编号", number) + " and " + common::sql_eq(db, "应付款项", "销售返现")));
-    for (const auto& [form, key_name] :
-         {std::pair{"会员赠品", "会员赠品领取单编号"}, std::pair{"商品赠品", "商品赠品领取单编号"}}) {
-        const std::string key = std::string("[") + key_name + "]";
-        const std::string issues = common::header_table_of_form(db, form);
-        const std::string issue_lines = common::line_table_of_form(db, form);
-        if (issues.empty() || issue_lines.empty()) continue;
-        platform::db::RecordSet gifts = db.query(
-            "select * from " + common::sql_table(issue_lines) + " where " + key + " in (select " + key + " from " +
-            common::sql_table(issues) + " where " +
-            common::sql_eq(db, "客户结帐单编号", number) + " and " + common::sql_eq(db, "领取方式", "前台发放") +
-            " and " + common::sql_eq(db, "状态", "已兑换") + ") order by [ID]");
-        for (bool more = gifts.first(); more; more = gifts.next())
-            content.gifts.push_back({gifts.text("商品名称"), gifts.text("数量")});
-        gifts.close();
-    }
-
     for (const char* footer : {"小票尾标一", "小票尾标二", "小票尾标三"}) content.footers.push_back(info_item(db, footer));
     platform::db::RecordSet others =
         db.query("select * from system_info where " + common::sql_eq(db, "项目", "小票其他信") + " order by [ID]");

@@ -49,12 +49,6 @@ struct ReceiptGoodsLine {
     std::string discount;   // 折扣: signed, per unit
 };
 
-// A gift handed out with the sale at the till, for the customer to collect.
-struct ReceiptGift {
-    std::string name;       // 商品名称 of the gift
-    std::string quantity;   // 数量
-};
-
 // Everything a receipt says, gathered; receipt_lines lays it out.
 struct ReceiptContent {
     int width = 32;
@@ -74,9 +68,6 @@ struct ReceiptContent {
     // The member's cash-back paid out with the sale: its 销售返现 payables,
     // booked as the rewards decided it. Printed after the change.
     std::string cashback;
-    // The gifts handed out at the till with the sale (posted front-desk gift
-    // issues of the checkout), one line each after the payment lines.
-    std::vector<ReceiptGift> gifts;
     std::vector<std::string> footers;       // 小票尾标一, 二, 三 (empty ones print nothing)
     std::vector<std::string> other_lines;   // the 小票其他信 rows
 };
@@ -110,8 +101,8 @@ struct SmallReceiptRequest {
 
 // Reads what the receipt needs besides the request: the title, footers and
 // further lines of system_info, the sub-title of sysset.ini, each item's
-// barcode in the warehouse, the checkout's rounding record, its cash-back
-// payables and the gifts handed out at the till with it.
+// barcode in the warehouse, the checkout's rounding record and its cash-back
+// payables.
 ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request, const common::DateTime& printed_at);
 
 // The print job of a receipt: named "打印-" + checkout number, the title in

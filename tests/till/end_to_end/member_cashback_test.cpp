@@ -266,13 +266,9 @@ protected:
             const int row = static_cast<int>(i);
             EXPECT_EQ(testsupport::shown_cell(claims, row, "商品名称"), gifts[i].at("商品名称"));
             EXPECT_EQ(testsupport::shown_cell(claims, row, "备注"), "赠品" + std::to_string(i + 1));
-            EXPECT_TRUE(shows_amount(line_with(receipt, "赠品:", gifts[i].at("商品名称")), gifts[i].at("商品名称"),
-                                     platform::text::number_text(num(gifts[i].at("数量")))))
-                << receipt;
         }
-        if (!expected.gifts) {
-            EXPECT_EQ(line_with(receipt, "赠品:"), "") << receipt;
-        }
+        // The receipt lists no gifts: the claim list above is where the cashier sees them.
+        EXPECT_EQ(line_with(receipt, "赠品:"), "") << receipt;
     }
 };
 
