@@ -60,11 +60,12 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
         return false;
     }
 
-    if (!delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
+    // A new order has no lines to replace.
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
+    InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        if (!db_insert(db, line_table,
-                               sql_values(db, line_table,
+        lines.add(db,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"包装规格", text("包装规格")},
@@ -79,10 +80,9 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
                                                    {"备注", text("备注")},
                                                    {"产品批号", text("产品批号")},
                                                    {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}})))
-            return false;
+                                                   {"有效期至", text("有效期至")}});
     }
-    return true;
+    return lines.write(db);
 }
 
 } // namespace common

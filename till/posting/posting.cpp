@@ -152,8 +152,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     checkout.number_reserved = reserved;
     checkout.货单编号 = numbers.delivery_number;
     // The status the delivery writer has just stored.
-    checkout.货单状态 = common::db_read_field_eq(db, common::header_table_of_form(db, "销售送货"), "状态",
-                                                 "销售送货单编号", numbers.delivery_number);
+    checkout.货单状态 = mode == post_mode ? std::string("已处理") : delivery.状态;
     checkout.客户编号 = screen.客户编号;
     checkout.客户名称 = screen.客户名称;
     checkout.结帐方式 = screen.payment.payment_method;
