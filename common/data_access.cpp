@@ -262,6 +262,15 @@ bool db_delete(Database& db, const std::string& table, const std::optional<std::
     return false;
 }
 
+void add_operation_log(Database& db, InsertBatch& log, const std::string& business_object,
+                       const std::string& business_item, const std::string& content) {
+    log.add(db, {{"业务对象", business_object},
+                 {"业务项目", business_item},
+                 {"业务内容", content},
+                 {"业务日期", sql_date_text(now_local())},
+                 {"操作员", read_current_user()}});
+}
+
 bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
                          const std::string& content) {
     // [业务日期] is a DATE column: written zero-padded like every date in a statement.

@@ -103,6 +103,10 @@ private:
 bool db_delete(Database& db, const std::string& table,
                const std::optional<std::string>& where_clause = std::nullopt);
 
+// The same row added to a batch of list_log rows, written by the caller.
+void add_operation_log(Database& db, InsertBatch& log, const std::string& business_object,
+                       const std::string& business_item, const std::string& content);
+
 // False when the insert failed (logged and shown by db_insert).
 bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,
                          const std::string& content);

@@ -103,7 +103,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
     const std::string order_table = header_table_of_form(db, "销售订货");
-    std::string group_serial = read_group_serial(db, "销售送货", delivery.组码);
+    // A new delivery's group serial is advanced below.
+    std::string group_serial = existing ? read_group_serial(db, "销售送货", delivery.组码) : std::string();
     const std::string order_date = sql_date_text(delivery.订货日期);
     const std::string delivery_date = sql_date_text(delivery.送货日期);
     const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);

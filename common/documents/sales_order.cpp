@@ -20,7 +20,8 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string status = mode == post_mode ? "已确认" : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    std::string group_serial = read_group_serial(db, "销售订货", order.组码);
+    // A new order's group serial is advanced below.
+    std::string group_serial = existing ? read_group_serial(db, "销售订货", order.组码) : std::string();
     const std::string order_date = sql_date_text(order.订货日期);
     const std::string delivery_date = sql_date_text(order.交货日期);
     const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
