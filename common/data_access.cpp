@@ -1,11 +1,15 @@
 #include "common/data_access.h"
 
+#include "common/configuration.h"
+
 #include "common/connection.h"
 #include "common/data_files.h"
 #include "common/error_log.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+
+#include <algorithm>
 
 namespace common {
 
@@ -169,16 +173,30 @@ bool recordset_has_rows(const platform::db::RecordSet& records) { return !(recor
 
 // ---- table dictionary ----------------------------------------------------------
 
+namespace {
+
+// db_read_field_eq of a configuration table: read once per connection and
+// kept (common/configuration.h); the statement is the one it would run.
+std::string configuration_field_eq(Database& db, const std::string& table, const std::string& field,
+                                   const std::string& key_column, const std::string& key_value) {
+    const std::string statement =
+        "select * from " + sql_table(table) + " where " + column_name(key_column) + "=" + db.literal(key_value) + ";";
+    last_statement_store() = statement;
+    return configuration_field(db, statement, field);
+}
+
+} // namespace
+
 std::string object_table_name(Database& db, const std::string& object_name) {
-    return db_read_field_eq(db, "system_dx", "数据表", "对象名称", object_name);
+    return configuration_field_eq(db, "system_dx", "数据表", "对象名称", object_name);
 }
 
 std::string header_table_of_form(Database& db, const std::string& form_name) {
-    return db_read_field_eq(db, "setup_biaodan", "库", "表单名称", form_name);
+    return configuration_field_eq(db, "setup_biaodan", "库", "表单名称", form_name);
 }
 
 std::string line_table_of_form(Database& db, const std::string& form_name) {
-    return db_read_field_eq(db, "setup_biaodan", "表", "表单名称", form_name);
+    return configuration_field_eq(db, "setup_biaodan", "表", "表单名称", form_name);
 }
 
 // ---- writes ----------------------------------------------------------------------
@@ -217,11 +235,52 @@ bool db_insert(Database& db, const std::string& table, const std::string& column
     return false;
 }
 
+void InsertBatch::add(Database& db, const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string both = sql_values(db, table_, values);
+    const std::string::size_type split = both.find(") values (");
+    if (split == std::string::npos) return;
+    std::string names = both.substr(0, split + 1);
+    std::string row = both.substr(split + 9);
+    // Only the last group takes the row, so the rows are inserted in the
+    // order they were added.
+    if (!groups_.empty() && groups_.back().first == names) {
+        groups_.back().second.push_back(std::move(row));
+        return;
+    }
+    groups_.emplace_back(std::move(names), std::vector<std::string>{std::move(row)});
+}
+
+bool InsertBatch::write(Database& db) {
+    const auto groups = std::move(groups_);
+    groups_.clear();
+    for (const auto& [names, rows] : groups) {
+        for (std::size_t first = 0; first < rows.size(); first += rows_per_statement) {
+            std::string values = names + " values ";
+            const std::size_t end = std::min(rows.size(), first + rows_per_statement);
+            for (std::size_t row = first; row < end; ++row) {
+                if (row != first) values += ",";
+                values += rows[row];
+            }
+            if (!db_insert(db, table_, values)) return false;
+        }
+    }
+    return true;
+}
+
 bool db_delete(Database& db, const std::string& table, const std::optional<std::string>& where_clause) {
     const std::string statement = "delete from " + sql_table(table) + where_part(where_clause) + ";";
     if (run_execute(db, statement)) return true;
     log_error("删除数据表" + table + "条件数据记录时操作错误！条件：" + where_clause.value_or(std::string()));
     return false;
+}
+
+void add_operation_log(Database& db, InsertBatch& log, const std::string& business_object,
+                       const std::string& business_item, const std::string& content) {
+    log.add(db, {{"业务对象", business_object},
+                 {"业务项目", business_item},
+                 {"业务内容", content},
+                 {"业务日期", sql_date_text(now_local())},
+                 {"操作员", read_current_user()}});
 }
 
 bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,

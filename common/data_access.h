@@ -78,9 +78,34 @@ bool db_update(Database& db, const std::string& table, const std::string& assign
                const std::string& where_clause);
 // "insert into T (cols) values (...);" — columns_and_values from sql_values.
 bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values);
+// Rows of one table gathered and written with multi-row inserts: one
+// "insert into T (cols) values (...),(...);" per column list and per
+// rows_per_statement rows, so a statement stays of bounded size. Rows are
+// inserted in the order they were added (a row with another column list
+// starts the next statement).
+class InsertBatch {
+public:
+    static constexpr std::size_t rows_per_statement = 50;
+    explicit InsertBatch(std::string table) : table_(std::move(table)) {}
+    const std::string& table() const { return table_; }
+    void add(Database& db, const std::vector<std::pair<std::string, std::string>>& values);
+    bool empty() const { return groups_.empty(); }
+    // Writes and empties the batch; false at the first failed insert (logged
+    // and shown by db_insert).
+    [[nodiscard]] bool write(Database& db);
+
+private:
+    std::string table_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups_; // "(cols)" -> "(values)"
+};
+
 // "delete from T[ where W];" — no where clause deletes every row.
 bool db_delete(Database& db, const std::string& table,
                const std::optional<std::string>& where_clause = std::nullopt);
+
+// The same row added to a batch of list_log rows, written by the caller.
+void add_operation_log(Database& db, InsertBatch& log, const std::string& business_object,
+                       const std::string& business_item, const std::string& content);
 
 // False when the insert failed (logged and shown by db_insert).
 bool write_operation_log(Database& db, const std::string& business_object, const std::string& business_item,

@@ -1,5 +1,7 @@
 #include "common/grid_loader.h"
 
+#include "common/configuration.h"
+
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -155,9 +157,13 @@ void recordset_move_to(platform::db::RecordSet& records, long long n) {
 }
 
 bool is_column_hidden(platform::db::Database& db, const std::string& column_title) {
+    // The account's hidden columns, read once for the session.
     const std::string login_name = read_current_user();
-    const std::string where = sql_eq(db, "用户名", login_name) + " and " + sql_eq(db, "屏蔽字段名称", column_title);
-    return platform::text::above_zero(to_number(db_count(db, "system_col_limit", where)));
+    platform::db::RecordSet hidden = configuration_query(
+        db, "select [屏蔽字段名称] from system_col_limit where " + sql_eq(db, "用户名", login_name) + ";");
+    for (bool more = hidden.first(); more; more = hidden.next())
+        if (hidden.text(1) == column_title) return true;
+    return false;
 }
 
 namespace {

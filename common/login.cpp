@@ -1,5 +1,7 @@
 #include "common/login.h"
 
+#include "common/configuration.h"
+
 #include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -38,6 +40,8 @@ LoginResult check_login(platform::db::Database& db, const std::string& login_nam
 }
 
 bool record_signed_in_user(platform::db::Database& db, const std::string& login_name) {
+    // A sign-in starts a session: configuration kept for the last one is read again.
+    refresh_configuration();
     UserInfoRecord record;
     record.store_name = db_read_field_eq(db, "system_info", "项目值", "项目", "企业名称");
     record.login_name = login_name;

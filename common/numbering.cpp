@@ -1,5 +1,7 @@
 #include "common/numbering.h"
 
+#include "common/configuration.h"
+
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/messages.h"
@@ -75,13 +77,14 @@ struct FormRule {
     std::string prefix;
     bool year = false, month = false, day = false;
     int digits = 0;
-    std::string serial;
 };
 
 // nullopt when the row cannot be read or the form has none: then no number
 // can be issued for it.
 std::optional<FormRule> read_form_rule(Database& db, const std::string& form_name) {
-    RecordSet records = db.query("select * from setup_biaodan where " + form_where(db, form_name) + ";");
+    // The rule is configuration, kept for the session; its serial is not
+    // (read_form_serial).
+    RecordSet records = configuration_query(db, "select * from setup_biaodan where " + form_where(db, form_name) + ";");
     if (!records.is_open() || !records.first()) return std::nullopt;
     FormRule rule;
     rule.prefix = records.text("码头");
@@ -89,9 +92,16 @@ std::optional<FormRule> read_form_rule(Database& db, const std::string& form_nam
     rule.month = records.text("月") == "Y";
     rule.day = records.text("日") == "Y";
     rule.digits = static_cast<int>(platform::text::to_integer(records.text("流水位数")));
-    rule.serial = records.text("流水");
     records.close();
     return rule;
+}
+
+// The form's own serial as it stands now.
+std::optional<std::string> read_form_serial(Database& db, const std::string& form_name) {
+    RecordSet records = db.query("select [流水] from setup_biaodan where " + form_where(db, form_name) + ";");
+    if (!records.is_open()) return std::nullopt;
+    records.first();
+    return records.text("流水");
 }
 
 std::string document_group(Database& db, const std::string& form_name) {
@@ -108,8 +118,12 @@ DocumentNumber preview_number(Database& db, const std::string& form_name) {
     const std::optional<FormRule> rule = read_form_rule(db, form_name);
     if (!rule) return {};
     const std::string group = document_group(db, form_name);
-    std::string serial = rule->serial;
-    if (!group.empty()) {
+    std::string serial;
+    if (group.empty()) {
+        const std::optional<std::string> current = read_form_serial(db, form_name);
+        if (!current) return {};
+        serial = *current;
+    } else {
         RecordSet records =
             db.query("select [流水] from setup_biaodan_z where " + group_where(db, form_name, group) + ";");
         if (!records.is_open()) return {};
@@ -201,8 +215,10 @@ DocumentNumber compose_document_number(const std::string& group, const std::stri
 std::string role_group_number(Database& db, const std::string& form_name, const std::optional<std::string>& role) {
     const std::string who = role && !role->empty() ? *role : current_user_role(db, true);
     if (who == administrator_role) return {};
-    return db_read_field_where(db, "setup_biaodan_z_js", "分组号",
-                               sql_eq(db, "角色策略", who) + " and " + sql_eq(db, "业务名称", form_name));
+    return configuration_field(db,
+                               "select * from setup_biaodan_z_js where " + sql_eq(db, "角色策略", who) + " and " +
+                                   sql_eq(db, "业务名称", form_name) + ";",
+                               "分组号");
 }
 
 std::optional<DateTime> query_server_time(Database& db, std::optional<int> kind) {

@@ -1,5 +1,7 @@
 #include "common/role.h"
 
+#include "common/configuration.h"
+
 #include "common/data_access.h"
 #include "common/data_files.h"
 
@@ -44,7 +46,9 @@ std::string current_user_role(platform::db::Database& db, bool from_database) {
 
 std::string login_role(platform::db::Database& db, const std::string& login_name) {
     if (is_builtin_admin(login_name)) return administrator_role;
-    return db_read_field_eq(db, "system_password", "角色策略", "登陆名", login_name);
+    // Kept for the session: a sign-in again refreshes it.
+    return configuration_field(db, "select * from system_password where " + sql_eq(db, "登陆名", login_name) + ";",
+                               "角色策略");
 }
 
 } // namespace common

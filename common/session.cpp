@@ -1,5 +1,7 @@
 #include "common/session.h"
 
+#include "common/configuration.h"
+
 #include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -170,6 +172,8 @@ int posting_depth = 0;
 Database* deferred_heartbeat = nullptr;
 
 void run_heartbeat_now(Database& db) {
+    // Configuration the back office changed since (its stamp moved) is read again.
+    refresh_configuration_if_changed(db);
     check_operator_session(db, read_current_user());
 }
 

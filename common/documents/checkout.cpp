@@ -52,12 +52,21 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     };
     if (with_clerk) columns.emplace_back("营业员", checkout.营业员);
 
+    const std::pair<const ListModel*, const char*> money_tables[] = {{&grids.receivable_items, "_skxm"},
+                                                                     {&grids.receipts, "_sk"},
+                                                                     {&grids.payable_items, "_tkxm"},
+                                                                     {&grids.payments, "_tk"}};
+    std::vector<std::pair<const ListModel*, int>> carry_columns;
+    for (const auto& [grid, suffix] : money_tables) carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
+
     if (!existing) {
         if (!checkout.number_reserved) checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
         if (checkout.客户结帐单编号.empty()) return false;
         columns.insert(columns.begin(), {{"客户结帐单编号", checkout.客户结帐单编号}});
         // 结存状态 is set once: the shift hand-over changes it later.
         columns.insert(columns.begin() + 2, {"结存状态", "未结存"});
+        // A new checkout is stored with its carry-over status at once.
+        columns.emplace_back("结转状态", carry_over_status(carry_columns));
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                                   sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
@@ -65,12 +74,13 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     }
 
     const std::string& number = checkout.客户结帐单编号;
-    if (!delete_rows(db, line_table, sql_eq(db, "客户结帐单编号", number))) return false;
+    // A new checkout has no lines or money rows to replace.
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "客户结帐单编号", number))) return false;
     const ListModel& goods = grids.goods;
+    InsertBatch lines(line_table);
     for (int row = 0; row < goods.row_count(); ++row) {
         const auto text = [&](const char* title) { return goods.cell(row, title); };
-        if (!db_insert(db, line_table,
-                               sql_values(db, line_table,
+        lines.add(db,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"数量", quantity_cell(goods, row, "数量")},
@@ -84,34 +94,32 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
                                                    {"备注", text("备注")},
                                                    {"产品批号", text("产品批号")},
                                                    {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}})))
-            return false;
+                                                   {"有效期至", text("有效期至")}});
     }
+    if (!lines.write(db)) return false;
 
-    const std::pair<const ListModel*, const char*> money_tables[] = {{&grids.receivable_items, "_skxm"},
-                                                                     {&grids.receipts, "_sk"},
-                                                                     {&grids.payable_items, "_tkxm"},
-                                                                     {&grids.payments, "_tk"}};
-    std::vector<std::pair<const ListModel*, int>> carry_columns;
-    for (const auto& [grid, suffix] : money_tables) {
-        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix)) return false;
-        carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
-    }
+    for (const auto& [grid, suffix] : money_tables)
+        if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix, std::nullopt, existing))
+            return false;
+    if (!existing) return true;
     return update_carry_over_status(db, header_table, "客户结帐单编号", number, carry_columns);
 }
 
-bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
-                              const std::string& key_value,
-                              const std::vector<std::pair<const ListModel*, int>>& money_grids) {
+std::string carry_over_status(const std::vector<std::pair<const ListModel*, int>>& money_grids) {
     bool open = false;
     for (const auto& [grid, column] : money_grids) {
         for (int row = 0; row < grid->row_count() && !open; ++row)
             if (grid->cell(row, column).empty()) open = true;
         if (open) break;
     }
-    return db_update(db, header_table,
-                             sql_assign(db, header_table, {{"结转状态", open ? "部分" : "全部"}}),
-                             sql_eq(db, key_column, key_value));
+    return open ? "部分" : "全部";
+}
+
+bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
+                              const std::string& key_value,
+                              const std::vector<std::pair<const ListModel*, int>>& money_grids) {
+    return db_update(db, header_table, sql_assign(db, header_table, {{"结转状态", carry_over_status(money_grids)}}),
+                     sql_eq(db, key_column, key_value));
 }
 
 bool save_rounding_record(Database& db, const std::string& checkout_number, const std::string& amount) {

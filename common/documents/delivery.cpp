@@ -8,6 +8,7 @@
 #include "common/documents/writing.h"
 #include "common/stock/stock.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,14 +41,24 @@ StockKey line_stock_key(const ListModel& grid, int row, const std::string& wareh
 // Takes the line's goods out of its stock row: the row is read under a lock,
 // and the new balance is worked out from its unrounded quantity, so that two
 // tills selling the same goods never lose a movement.
+// The stock rows this stock-out has locked, by key, with the balance the
+// last line left on each.
+using LockedRows = std::map<std::string, LockedStock>;
+
 bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListModel& grid, int row,
-                   const std::string& barcode) {
+                   const std::string& barcode, LockedRows& locked, InsertBatch& ledger) {
     const StockKey key = line_stock_key(grid, row, stock_out.分仓, barcode);
-    const std::optional<LockedStock> stock = locked_stock_quantity(db, key);
-    if (!stock) {
-        report_posting_failure(db, "无法锁定库存：" + key.item_number);
-        return false;
+    const std::string key_text = stock_key_condition(db, key);
+    auto held = locked.find(key_text);
+    if (held == locked.end()) {
+        const std::optional<LockedStock> read = locked_stock_quantity(db, key);
+        if (!read) {
+            report_posting_failure(db, "无法锁定库存：" + key.item_number);
+            return false;
+        }
+        held = locked.emplace(key_text, *read).first;
     }
+    LockedStock* const stock = &held->second;
     const double quantity = platform::text::to_number(grid.cell(row, "数量"));
     StockMovement movement;
     movement.document_number = stock_out.出库单编号;
@@ -62,7 +73,17 @@ bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListMode
     movement.barcode = key.barcode;
     movement.extra_pairs = key.extra_pairs;
     movement.row_id = stock->row_id;
-    if (!apply_stock_movement(db, movement)) return false;
+    // What the line carries and the lock just taken: nothing is read again.
+    movement.row_locked = stock->row_id != 0;
+    movement.item_name = grid.cell(row, "商品名称");
+    movement.item_unit = grid.cell(row, "单位");
+    if (!apply_stock_movement(db, movement, &ledger)) return false;
+    if (stock->row_id == 0) {
+        // A row the movement created: the next line of the key locks it afresh.
+        locked.erase(held);
+    } else {
+        stock->row_quantity = movement.new_balance;
+    }
 
     const std::string spec_number = grid.cell(row, "规格编号");
     if (spec_number.empty()) return true;
@@ -82,7 +103,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
     const std::string order_table = header_table_of_form(db, "销售订货");
-    std::string group_serial = read_group_serial(db, "销售送货", delivery.组码);
+    // A new delivery's group serial is advanced below.
+    std::string group_serial = existing ? read_group_serial(db, "销售送货", delivery.组码) : std::string();
     const std::string order_date = sql_date_text(delivery.订货日期);
     const std::string delivery_date = sql_date_text(delivery.送货日期);
     const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
@@ -130,11 +152,13 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
                            sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
         return false;
 
-    if (!delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) return false;
+    // A new delivery has no lines to replace.
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号)))
+        return false;
+    InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        if (!db_insert(db, line_table,
-                               sql_values(db, line_table,
+        lines.add(db,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"包装规格", text("包装规格")},
@@ -149,10 +173,9 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
                                                    {"备注", text("备注")},
                                                    {"产品批号", text("产品批号")},
                                                    {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}})))
-            return false;
+                                                   {"有效期至", text("有效期至")}});
     }
-    return true;
+    return lines.write(db);
 }
 
 bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing) {
@@ -191,13 +214,14 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
                            sql_eq(db, "销售送货单编号", stock_out.凭证单号)))
         return false;
 
-    if (!delete_rows(db, line_table, sql_eq(db, "出库单编号", stock_out.出库单编号))) return false;
+    // A new stock-out has no lines to replace.
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "出库单编号", stock_out.出库单编号))) return false;
     std::vector<std::string> barcodes;
+    InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        if (!db_insert(db, line_table,
-                               sql_values(db, line_table,
+        lines.add(db,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"数量", quantity_cell(sale_grid, row, "数量")},
@@ -209,14 +233,19 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
                                                    {"出库单编号", stock_out.出库单编号},
                                                    {"产品批号", text("产品批号")},
                                                    {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}})))
-            return false;
+                                                   {"有效期至", text("有效期至")}});
     }
+    if (!lines.write(db)) return false;
 
     if (mode != post_mode) return true;
+    // Each stock row is locked once; lines of the same row go on from the
+    // balance the last one left. The ledger rows are written together.
+    LockedRows locked;
+    InsertBatch ledger("jcb_shop_hp");
     for (int row = 0; row < sale_grid.row_count(); ++row)
-        if (!move_line_out(db, stock_out, sale_grid, row, barcodes[static_cast<std::size_t>(row)])) return false;
-    return true;
+        if (!move_line_out(db, stock_out, sale_grid, row, barcodes[static_cast<std::size_t>(row)], locked, ledger))
+            return false;
+    return ledger.write(db);
 }
 
 } // namespace common

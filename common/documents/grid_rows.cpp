@@ -54,7 +54,7 @@ std::string stored_cell(platform::db::Database& db, const std::string& table, co
 
 bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid, const std::string& key_column,
                     const std::string& key_value, const std::optional<std::string>& table,
-                    const std::optional<std::pair<std::string, std::string>>& extra) {
+                    const std::optional<std::pair<std::string, std::string>>& extra, bool replace) {
     const std::string target = table && !table->empty() ? *table : grid.tag();
     if (target.empty()) {
         show_message("错误的标记！");
@@ -77,11 +77,13 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
     }
 
     const std::string key_condition = sql_eq(db, key_column, key_value);
-    const StoredValues stored = stored_hidden_values(db, grid, target, key_condition, hidden_columns);
+    const StoredValues stored =
+        replace ? stored_hidden_values(db, grid, target, key_condition, hidden_columns) : StoredValues{};
 
     // A failed delete is logged by db_delete and shown here, like a failed insert.
-    if (!writing::delete_rows(db, target, key_condition)) return false;
+    if (replace && !writing::delete_rows(db, target, key_condition)) return false;
 
+    InsertBatch rows(target);
     for (int row = 0; row < grid.row_count(); ++row) {
         const auto kept = stored.find(grid.item(row));
         std::vector<std::pair<std::string, std::string>> columns;
@@ -97,9 +99,9 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
         }
         columns.emplace_back(key_column, key_value);
         if (extra) columns.emplace_back(extra->first, extra->second);
-        if (!db_insert(db, target, sql_values(db, target, columns))) return false;
+        rows.add(db, columns);
     }
-    return true;
+    return rows.write(db);
 }
 
 } // namespace common

@@ -20,7 +20,8 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string status = mode == post_mode ? "已确认" : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    std::string group_serial = read_group_serial(db, "销售订货", order.组码);
+    // A new order's group serial is advanced below.
+    std::string group_serial = existing ? read_group_serial(db, "销售订货", order.组码) : std::string();
     const std::string order_date = sql_date_text(order.订货日期);
     const std::string delivery_date = sql_date_text(order.交货日期);
     const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
@@ -60,11 +61,12 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
         return false;
     }
 
-    if (!delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
+    // A new order has no lines to replace.
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
+    InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        if (!db_insert(db, line_table,
-                               sql_values(db, line_table,
+        lines.add(db,
                                                   {{"商品编号", text("商品编号")},
                                                    {"商品名称", text("商品名称")},
                                                    {"包装规格", text("包装规格")},
@@ -79,10 +81,9 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
                                                    {"备注", text("备注")},
                                                    {"产品批号", text("产品批号")},
                                                    {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}})))
-            return false;
+                                                   {"有效期至", text("有效期至")}});
     }
-    return true;
+    return lines.write(db);
 }
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "common/stock/stock.h"
 
+#include "common/configuration.h"
 #include "common/data_access.h"
 #include "common/error_log.h"
 #include "common/messages.h"
@@ -176,7 +177,7 @@ const char* latest_date_column(const std::string& type) {
     return nullptr;
 }
 
-bool apply_movement(Database& db, StockKind kind, const StockMovement& movement) {
+bool apply_movement(Database& db, StockKind kind, const StockMovement& movement, InsertBatch* ledger_batch = nullptr) {
     const StockBook& book = book_of(kind);
     const StockKey key = movement.key();
     const std::string condition = key_condition(db, key, book);
@@ -184,12 +185,19 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
         log_unusable_key(key);
         return false;
     }
-    long long row_id = 0;
-    const RowLookup lookup = target_row(db, book, condition, movement.row_id, row_id);
-    if (lookup != RowLookup::found) return refuse(lookup, key, movement.row_id);
+    long long row_id = movement.row_locked ? movement.row_id : 0;
+    if (!movement.row_locked) {
+        const RowLookup lookup = target_row(db, book, condition, movement.row_id, row_id);
+        if (lookup != RowLookup::found) return refuse(lookup, key, movement.row_id);
+    }
 
     std::string item_name, item_unit;
-    item_info(db, movement.item_number, &item_name, &item_unit);
+    if (movement.item_name && movement.item_unit) {
+        item_name = *movement.item_name;
+        item_unit = *movement.item_unit;
+    } else {
+        item_info(db, movement.item_number, &item_name, &item_unit);
+    }
     std::string unit = item_unit;
     if (book.package_unit_is_unit && movement.spec && !movement.spec->empty()) {
         const std::string package_unit = spec_package_unit(db, *movement.spec);
@@ -197,11 +205,17 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
     }
 
     const std::string balance = quantity_text(movement.new_balance);
+    const char* date_column = latest_date_column(movement.type);
+    const std::string date = sql_date_text(movement.date);
+    bool date_written = false;
     if (row_id != 0) {
-        if (!db_update(db, book.stock_table,
-                               sql_assign(db, book.stock_table, {{book.quantity_column, balance}}),
+        // The quantity and the latest date in one statement.
+        std::vector<std::pair<std::string, std::string>> assignments{{book.quantity_column, balance}};
+        if (date_column) assignments.emplace_back(date_column, date);
+        if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
                                "[ID]=" + id_literal(db, row_id)))
             return false;
+        date_written = true;
     } else {
         std::vector<std::pair<std::string, std::string>> columns{
             {"商品编号", movement.item_number}, {book.quantity_column, balance}, {book.place_column, movement.warehouse}};
@@ -215,12 +229,11 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
             return refuse(RowLookup::failed, key, 0);
     }
 
-    const char* date_column = latest_date_column(movement.type);
     if (!date_column) return true; // another kind of movement sets the quantity only
 
-    const std::string date = sql_date_text(movement.date);
-    if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{date_column, date}}),
-                           "[ID]=" + id_literal(db, row_id)))
+    if (!date_written &&
+        !db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{date_column, date}}),
+                   "[ID]=" + id_literal(db, row_id)))
         return false;
 
     const std::string ledger_barcode =
@@ -243,6 +256,10 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement)
     ledger.emplace_back("条形码", ledger_barcode);
     for (const auto& pair : movement.extra_pairs)
         if (pair_takes_part(pair)) ledger.emplace_back(pair.first, pair.second);
+    if (ledger_batch && ledger_batch->table() == book.ledger_table) {
+        ledger_batch->add(db, ledger);
+        return true;
+    }
     return db_insert(db, book.ledger_table, sql_values(db, book.ledger_table, ledger));
 }
 
@@ -344,14 +361,18 @@ bool item_info(Database& db, const std::string& item_number, std::string* name, 
 std::string spec_package_unit(Database& db, const std::string& spec_name, const std::optional<std::string>& table,
                               const std::optional<std::string>& spec_number) {
     const std::string spec_table = table ? *table : object_table_name(db, "规格");
-    if (spec_number) return db_read_field_eq(db, spec_table, "包装单位", "规格编号", *spec_number);
-    return db_read_field_eq(db, spec_table, "包装单位", "规格名称", spec_name);
+    // The spec rows are configuration, kept for the session.
+    const std::string column = spec_number ? "规格编号" : "规格名称";
+    return configuration_field(db,
+                               "select * from " + sql_table(spec_table) + " where " +
+                                   sql_eq(db, column, spec_number ? *spec_number : spec_name) + ";",
+                               "包装单位");
 }
 
 // ---- movements ------------------------------------------------------------------
 
-bool apply_stock_movement(Database& db, const StockMovement& movement) {
-    return apply_movement(db, StockKind::goods, movement);
+bool apply_stock_movement(Database& db, const StockMovement& movement, InsertBatch* ledger) {
+    return apply_movement(db, StockKind::goods, movement, ledger);
 }
 
 bool apply_gift_stock_movement(Database& db, const StockMovement& movement) {

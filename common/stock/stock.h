@@ -29,6 +29,8 @@ namespace platform::db { class Database; }
 
 namespace common {
 
+class InsertBatch;
+
 using platform::db::Database;
 
 // Further key columns of a stock row, e.g. ("产品批号", batch number). A pair
@@ -149,6 +151,12 @@ struct StockMovement {
     // first row by [ID], created when the key has none. A row id that no
     // longer matches the key is refused (nothing written, false).
     long long row_id = 0;
+    // The caller read row_id under its lock in this transaction (with
+    // locked_stock_quantity): the movement does not lock it again.
+    bool row_locked = false;
+    // The item's name and unit as the caller's line carries them; read from
+    // the goods table when absent.
+    std::optional<std::string> item_name, item_unit;
 
     StockKey key() const { return {item_number, warehouse, spec, barcode, extra_pairs}; }
 };
@@ -159,7 +167,9 @@ struct StockMovement {
 // side and 0.00000 on the other (入库 and 盘点 in, 出库 out). A type that is
 // none of the three sets the quantity only. Quantities are written with 5
 // decimals. False when a write failed or the row id does not match the key.
-[[nodiscard]] bool apply_stock_movement(Database& db, const StockMovement& movement);
+// With `ledger` the ledger row is added to it for the caller to write with
+// the others, instead of being inserted at once.
+[[nodiscard]] bool apply_stock_movement(Database& db, const StockMovement& movement, InsertBatch* ledger = nullptr);
 // The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
 // unit is always the item's.
 [[nodiscard]] bool apply_gift_stock_movement(Database& db, const StockMovement& movement);

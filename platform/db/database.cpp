@@ -347,6 +347,7 @@ public:
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
         note_statement(statement);
         std::string sql = render_identifiers(engine, statement);
+        ++statements;
         SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
         // SQL_NO_DATA: a searched update or delete that met no row.
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail(SQL_HANDLE_STMT, st.handle);
@@ -373,10 +374,16 @@ public:
         return false;
     }
 
-    bool set_autocommit(bool on) {
-        SQLRETURN rc = SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
-        return SQL_SUCCEEDED(rc) || fail(SQL_HANDLE_DBC, dbc);
+    // The statement that begins a transaction: one round trip, the driver
+    // left in autocommit (the transaction is the server's own until COMMIT
+    // or ROLLBACK). SQLite takes the write lock at once, so that the reads
+    // of a transaction are protected too.
+    const char* begin_statement() const {
+        switch (engine) {
+        case Engine::SQLite: return "BEGIN IMMEDIATE";
+        case Engine::MySQL: return "START TRANSACTION";
+        default: return "BEGIN";
+        }
     }
 
     bool start() {
@@ -385,18 +392,14 @@ public:
             error = "a transaction is already running on this connection";
             return false;
         }
-        // Outside a transaction nothing is lost by making the link again, so
-        // a server's link is tried first: a server restarted since the last
-        // statement costs a reconnect here instead of the whole transaction.
-        if (engine == Engine::MySQL || engine == Engine::PostgreSQL) {
-            RecordSet alive;
-            if (!run("select 1", &alive)) return false;
-        } else if (!ready()) {
-            return false;
+        if (!ready()) return false;
+        // Outside a transaction nothing is lost by making the link again: a
+        // server restarted since the last statement costs a reconnect here
+        // instead of the whole transaction. A begin that failed began nothing.
+        if (!run(begin_statement(), nullptr)) {
+            if (!lost) return false;
+            if (!relink() || !run_once(begin_statement(), nullptr, nullptr)) return false;
         }
-        // SQLite: the driver stays in autocommit and the transaction is ours,
-        // taking the write lock at once so that its reads are protected too.
-        if (engine == Engine::SQLite ? !run("BEGIN IMMEDIATE", nullptr) : !set_autocommit(false)) return false;
         in_transaction = true;
         return true;
     }
@@ -410,21 +413,12 @@ public:
         }
         in_transaction = false;
         if (lost) return end_lost_transaction(commit);
-        bool ok;
-        if (engine == Engine::SQLite) {
-            ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
-            if (!ok && commit) {
-                std::string reason = error;
-                run("ROLLBACK", nullptr);
-                error = reason;
-            }
-        } else {
-            ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)) || fail(SQL_HANDLE_DBC, dbc);
-            if (lost) return end_lost_transaction(commit);
-            if (!ok && commit) SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
+        if (lost) return end_lost_transaction(commit);
+        if (!ok && commit) {
             std::string reason = error;
-            ok = set_autocommit(true) && ok;
-            if (!reason.empty()) error = reason;
+            run("ROLLBACK", nullptr);
+            error = reason;
         }
         return ok;
     }
@@ -464,6 +458,7 @@ public:
         } else {
             StatementHandle st;
             std::string name(table);
+            ++statements;
             if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
                 SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
                                          static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
@@ -488,6 +483,7 @@ public:
         RecordSet rows;
         StatementHandle st;
         std::string name(table);
+        ++statements;
         if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
             SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
                                      static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
@@ -529,6 +525,9 @@ public:
     std::string relink_text; // the text that connected, with what open() added to it
     std::string error;
     long long affected = 0;
+    // Statements sent on this connection since it opened (catalogue reads,
+    // begins and ends of transactions included): every one is a round trip.
+    long long statements = 0;
     bool in_transaction = false;
     // Lower-case table name -> lower-case column name -> holds text.
     std::map<std::string, std::map<std::string, bool>> text_columns;
@@ -671,6 +670,8 @@ bool Database::rollback() {
     Connection* c = live();
     return c && c->finish(false);
 }
+
+long long Database::statement_count() const { return connection_ ? connection_->statements : 0; }
 
 bool Database::in_transaction() const { return connection_ && connection_->in_transaction; }
 

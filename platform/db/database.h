@@ -186,6 +186,11 @@ public:
     bool rollback();
     bool in_transaction() const;
 
+    // Statements sent on the connection since it opened, for every component
+    // sharing it: queries, writes, catalogue reads, begin/commit/rollback.
+    // Each is a round trip to a server; compare two readings to count a step.
+    long long statement_count() const;
+
     // Read for read-modify-write: SELECT ... FOR UPDATE on MariaDB/MySQL and
     // PostgreSQL; on SQLite the plain read inside the write transaction.
     // Must be called inside begin()/commit(); outside one it fails (returns a

@@ -190,7 +190,8 @@ void enter_goods(SaleScreen& screen, Database& db) {
     std::string barcode, spec, batch;
     const long long row_id =
         common::split_picker_reply(prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
-    read_stock_row_batch(db, row_id, &batch);
+    // No row picked: no row to read a batch from.
+    if (row_id > 0) read_stock_row_batch(db, row_id, &batch);
 
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
     if (records.first()) add_line(screen, db, goods_table, records);

@@ -237,7 +237,7 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
 
 PaymentInfo payment_info(const PaymentState& state, double cashback) {
     PaymentInfo info;
-    if (cashback > 1e-7) info.付款信息标签8 = yuan_text(cashback);
+    if (platform::text::above_zero(cashback)) info.付款信息标签8 = yuan_text(cashback);
     info.付款信息标签3 = yuan_sign + state.receivable_total;
     info.付款信息标签6 = yuan_text(to_number(state.tendered_amount) + to_number(state.card_amount) +
                                    to_number(state.voucher_amount));

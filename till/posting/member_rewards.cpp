@@ -273,25 +273,37 @@ private:
         const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种,
                                   member_.返, member_.信用额度};
 
+        // The goods rows and gift rules of every line in one read each; each
+        // line then takes the rows its own values select.
+        std::string items;
+        for (int row = 0; row < sale.row_count(); ++row)
+            items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
+        platform::db::RecordSet goods = db_.query("select * from " + common::sql_table(goods_table) +
+                                                  " where [商品编号] in (" + items + ") order by [ID]");
+        rules_ = db_.query("select * from shop_gift where " + common::sql_eq(db_, "商品分仓", warehouse) +
+                           " and [商品编号] in (" + items + ") order by [ID]");
+
         for (int row = 0; row < sale.row_count(); ++row) {
             const std::string item = sale.cell(row, "商品编号");
             const std::string name = sale.cell(row, "商品名称");
             const std::string spec = sale.cell(row, "包装规格");
             const std::string spec_number = sale.cell(row, "规格编号");
-
-            const std::string barcode = common::db_read_field_where(
-                db_, "shop_num_hp", "条形码",
-                common::sql_eq(db_, "分仓", warehouse) + " and " + common::sql_eq(db_, "商品编号", item) + " and " +
-                    common::sql_eq(db_, "规格", spec) + " order by [ID]");
+            // The barcode the line was sold under; a line without one takes
+            // its stock row's.
+            std::string barcode = sale.cell(row, "条形码");
+            if (barcode.empty())
+                barcode = common::db_read_field_where(
+                    db_, "shop_num_hp", "条形码",
+                    common::sql_eq(db_, "分仓", warehouse) + " and " + common::sql_eq(db_, "商品编号", item) + " and " +
+                        common::sql_eq(db_, "规格", spec) + " order by [ID]");
 
             // The line's own category: a line whose goods row is missing has
             // none, rather than the previous line's or the member's.
             std::string category, category_name;
-            platform::db::RecordSet goods = db_.query(
-                "select * from " + common::sql_table(goods_table) + " where " + common::sql_eq(db_, "商品名称", name) +
-                " and " + common::sql_eq(db_, "商品编号", item) + " and " + common::sql_eq(db_, "包装规格", spec) +
-                " and " + common::sql_eq(db_, "规格编号", spec_number) + " order by [ID]");
             for (goods.first(); !goods.at_end(); goods.next()) {
+                if (!same(goods, "商品名称", name) || !same(goods, "商品编号", item) ||
+                    !same(goods, "包装规格", spec) || !same(goods, "规格编号", spec_number))
+                    continue;
                 category = goods.text("分类码");
                 category_name = goods.text("分类名称");
             }
@@ -310,18 +322,17 @@ private:
     bool goods_gifts(const std::string& item, const std::string& name, const std::string& spec,
                      const std::string& spec_number, const std::string& barcode, const std::string& category,
                      const std::string& category_name) {
-        platform::db::RecordSet rules = db_.query(
-            "select * from shop_gift where " + common::sql_eq(db_, "分类码", category) + " and " +
-            common::sql_eq(db_, "分类名称", category_name) + " and " + common::sql_eq(db_, "商品编号", item) + " and " +
-            common::sql_eq(db_, "商品名称", name) + " and " + common::sql_eq(db_, "商品分仓", screen_.分仓) + " and " +
-            common::sql_eq(db_, "商品规格", spec) + " and " + common::sql_eq(db_, "商品规格编号", spec_number) +
-            " and " + common::sql_eq(db_, "商品条码", barcode) + " order by [ID]");
+        platform::db::RecordSet& rules = rules_;
         if (!rules.is_open()) {
             common::show_message("当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
                                  common::message_error, true);
             return true;
         }
         for (rules.first(); !rules.at_end(); rules.next()) {
+            if (!same(rules, "分类码", category) || !same(rules, "分类名称", category_name) ||
+                !same(rules, "商品编号", item) || !same(rules, "商品名称", name) || !same(rules, "商品规格", spec) ||
+                !same(rules, "商品规格编号", spec_number) || !same(rules, "商品条码", barcode))
+                continue;
             const std::optional<Gift> gift = front_desk_gift(rules);
             if (!gift) continue;
             bool added = false;
@@ -338,9 +349,16 @@ private:
         return true;
     }
 
+    // A field equal to the value, as the statement's "=" compared it: NULL equals nothing.
+    static bool same(const platform::db::RecordSet& rows, const char* field, const std::string& value) {
+        const platform::db::Field& f = rows.field(field);
+        return !f.is_null && f.text == value;
+    }
+
     SaleScreen& screen_;
     Database& db_;
     MemberRewardsResult& result_;
+    platform::db::RecordSet rules_; // shop_gift rows of the sale's goods
     Member member_;
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift

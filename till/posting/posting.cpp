@@ -105,8 +105,9 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     order.订货总额 = screen.合计金额;
     order.per_unit_column = sale_discount_column;
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
-    if (!log_operation(db, screen.客户编号, log_prefix + "销售订货", "销售订货单编号：" + numbers.order_number))
-        return false;
+    // The operation log's rows go in together once the documents are written.
+    common::InsertBatch log("list_log");
+    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售订货", "销售订货单编号：" + numbers.order_number);
 
     SalesDeliveryRecord delivery;
     delivery.销售送货单编号 = numbers.delivery_number;
@@ -123,8 +124,8 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.送货总额 = screen.合计金额;
     delivery.per_unit_column = sale_discount_column;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
-    if (!log_operation(db, screen.客户编号, log_prefix + "销售送货", "销售送货单编号：" + numbers.delivery_number))
-        return false;
+    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
+                              "销售送货单编号：" + numbers.delivery_number);
 
     StockOutRecord stock_out;
     stock_out.出库单编号 = numbers.stock_out_number;
@@ -142,8 +143,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     checkout.number_reserved = reserved;
     checkout.货单编号 = numbers.delivery_number;
     // The status the delivery writer has just stored.
-    checkout.货单状态 = common::db_read_field_eq(db, common::header_table_of_form(db, "销售送货"), "状态",
-                                                 "销售送货单编号", numbers.delivery_number);
+    checkout.货单状态 = mode == post_mode ? std::string("已处理") : delivery.状态;
     checkout.客户编号 = screen.客户编号;
     checkout.客户名称 = screen.客户名称;
     checkout.结帐方式 = screen.payment.payment_method;
@@ -159,8 +159,9 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     checkout.营业员 = sale_clerk(screen);
     const CheckoutGrids grids{grid, screen.应收框, screen.实收框, screen.应付框, screen.实付框, sale_discount_column};
     if (!common::save_customer_checkout(db, checkout, grids, mode, existing)) return false;
-    if (!log_operation(db, screen.客户编号, log_prefix + "客户结帐", "客户结帐单编号：" + numbers.checkout_number))
-        return false;
+    common::add_operation_log(db, log, screen.客户编号, log_prefix + "客户结帐",
+                              "客户结帐单编号：" + numbers.checkout_number);
+    if (!log.write(db)) return false;
 
     if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != park_mode, numbers.checkout_number,
                                     screen.会员编号, screen.会员名称, existing))

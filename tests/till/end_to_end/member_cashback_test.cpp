@@ -197,7 +197,7 @@ protected:
         const std::string number = checkouts[0].at("客户结帐单编号");
         const double total = num(checkouts[0].at("应收帐款"));
         const std::string cashback = money_text(expected.cashback);
-        const bool any = expected.cashback > 1e-7;
+        const bool any = platform::text::above_zero(expected.cashback);
 
         // The rows paid out: 销售返现 as payable and a 现金 payment of the
         // same amount, and the collection row, all from the one rule.
