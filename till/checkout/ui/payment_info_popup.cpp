@@ -1,5 +1,6 @@
 #include "till/checkout/ui/payment_info_popup.h"
 
+#include "platform/text/text.h"
 #include "platform/ui/qt_platform.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
