@@ -45,8 +45,10 @@ public:
     // Puts every checkout of the hand-over back to "not carried".
     bool reset_hand_over() {
         return db.execute("delete from [jcb_sk]") &&
-               db.execute("update [客户结帐] set [结存状态]='未结存' where [操作员]=" + db.literal(db::cashier_login)) &&
-               db.execute("update [客户结帐_skxm] set [结转状态]=''") && db.execute("update [客户结帐_sk] set [结转状态]=''");
+               db.execute("update [客户结帐] set [结存状态]='未结存' where [操作员]=" +
+                          db.literal(db::cashier_login)) &&
+               db.execute("update [客户结帐_skxm] set [结转状态]=''") &&
+               db.execute("update [客户结帐_sk] set [结转状态]=''");
     }
 
     common::DateTime today = common::now_local();
@@ -149,4 +151,3 @@ BENCHMARK(list_line_keyword_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(list_line_keyword_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(hand_over_1000_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(hand_over_1000_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-

@@ -60,9 +60,7 @@ struct Server {
 inline std::optional<Server> server(Target target) {
     if (target == Target::SQLite) return std::nullopt;
     const std::string prefix = target == Target::MariaDB ? "RETAIL_TEST_MARIADB_" : "RETAIL_TEST_POSTGRESQL_";
-    auto setting = [&](const char* item, const char* fallback) {
-        return env_or((prefix + item).c_str(), fallback);
-    };
+    auto setting = [&](const char* item, const char* fallback) { return env_or((prefix + item).c_str(), fallback); };
     Server s{setting("HOST", "127.0.0.1"), setting("PORT", ""), setting("USER", "retail"),
              setting("PASSWORD", "retail-test")};
     if (s.port.empty()) return std::nullopt;
@@ -70,9 +68,8 @@ inline std::optional<Server> server(Target target) {
 }
 
 inline std::string no_server(Target target) {
-    return target == Target::MariaDB
-               ? "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)"
-               : "RETAIL_TEST_POSTGRESQL_PORT is not set (start scripts/test-pg-server)";
+    return target == Target::MariaDB ? "RETAIL_TEST_MARIADB_PORT is not set (start scripts/test-db-server)"
+                                     : "RETAIL_TEST_POSTGRESQL_PORT is not set (start scripts/test-pg-server)";
 }
 
 // The connection text of a database on a server; `database` empty: the
@@ -120,9 +117,8 @@ public:
             admin_text_ = server_text(target, *s, "");
             platform::db::Database admin;
             const std::string database = name + "_" + std::to_string(getpid());
-            const std::string create =
-                "CREATE DATABASE " + platform::db::quote_identifier(database) +
-                (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
+            const std::string create = "CREATE DATABASE " + platform::db::quote_identifier(database) +
+                                       (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
             if (!admin.open(admin_text_) || !admin.execute(create)) {
                 error = admin.last_error();
                 return;
@@ -224,8 +220,7 @@ inline std::vector<std::unique_ptr<BenchFolder>>& kept_folders() {
     return folders;
 }
 
-template <class Folder>
-Folder& keep_folder(std::unique_ptr<Folder> folder) {
+template <class Folder> Folder& keep_folder(std::unique_ptr<Folder> folder) {
     Folder& kept = *folder;
     kept_folders().push_back(std::move(folder));
     return kept;

@@ -35,16 +35,19 @@ bench::BenchFolder& floor_shop(Target target) {
     static bench::BenchFolder* shops[bench::target_count] = {};
     auto& s = shops[static_cast<int>(target)];
     if (s) return *s;
-    s = &bench::keep_folder(std::make_unique<bench::BenchFolder>(target, std::string("floor_") + bench::target_name(target)));
+    s = &bench::keep_folder(
+        std::make_unique<bench::BenchFolder>(target, std::string("floor_") + bench::target_name(target)));
     if (!s->error.empty()) return *s;
     platform::db::Database& db = s->db;
     const std::string id = id_column(db.engine());
-    bool ok = db.execute("create table [货品] (" + id + ", [编号] varchar(20), [名称] varchar(50), [单价] decimal(18,2))") &&
-              db.execute("create unique index [货品_编号] on [货品] ([编号])") &&
-              db.execute("create table [流水] (" + id + ", [编号] varchar(20), [金额] decimal(18,2))") && db.begin();
+    bool ok =
+        db.execute("create table [货品] (" + id + ", [编号] varchar(20), [名称] varchar(50), [单价] decimal(18,2))") &&
+        db.execute("create unique index [货品_编号] on [货品] ([编号])") &&
+        db.execute("create table [流水] (" + id + ", [编号] varchar(20), [金额] decimal(18,2))") && db.begin();
     for (int i = 0; ok && i < goods_count; ++i)
-        ok = db.execute("insert into [货品] ([编号],[名称],[单价]) values (" + db.literal(goods_number(i)) + "," +
-                        db.literal("货品" + std::to_string(i)) + "," + db.literal(std::to_string(i % 500) + ".5") + ")");
+        ok =
+            db.execute("insert into [货品] ([编号],[名称],[单价]) values (" + db.literal(goods_number(i)) + "," +
+                       db.literal("货品" + std::to_string(i)) + "," + db.literal(std::to_string(i % 500) + ".5") + ")");
     ok = ok && db.commit();
     if (!ok) s->error = db.last_error().empty() ? "cannot fill the goods table" : db.last_error();
     return *s;
@@ -59,7 +62,8 @@ void select_by_key(benchmark::State& state, Target target) {
     int i = 0;
     for (auto _ : state) {
         i = (i + 7919) % goods_count;
-        RecordSet rs = s.db.query("select [ID],[名称],[单价] from [货品] where [编号]=" + s.db.literal(goods_number(i)));
+        RecordSet rs =
+            s.db.query("select [ID],[名称],[单价] from [货品] where [编号]=" + s.db.literal(goods_number(i)));
         if (rs.row_count() != 1) {
             state.SkipWithError("the goods row was not found");
             break;

@@ -110,4 +110,3 @@ BENCHMARK_CAPTURE(panel_page, mariadb_50th, Target::MariaDB, 50)->Unit(benchmark
 BENCHMARK_CAPTURE(panel_new_query, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

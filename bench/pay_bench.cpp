@@ -66,12 +66,27 @@ void pay_sale(benchmark::State& state, Target target) {
     }
     till::set_payment_window({});
     state.SetItemsProcessed(state.iterations());
-    state.counters["statements"] =
-        static_cast<double>(capture.count()) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["statements"] = static_cast<double>(capture.count()) /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-BENCHMARK_CAPTURE(pay_sale, sqlite, Target::SQLite)->ArgName("lines")->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(pay_sale, mariadb, Target::MariaDB)->ArgName("lines")->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(pay_sale, postgresql, Target::PostgreSQL)->ArgName("lines")->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(pay_sale, sqlite, Target::SQLite)
+    ->ArgName("lines")
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(pay_sale, mariadb, Target::MariaDB)
+    ->ArgName("lines")
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(pay_sale, postgresql, Target::PostgreSQL)
+    ->ArgName("lines")
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -132,4 +132,12 @@ void posting_postgresql(benchmark::State& state) { post_ten_line_sale(state, Tar
 BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_postgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(tills_mariadb)->ArgName("tills")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tills_mariadb)
+    ->ArgName("tills")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -53,17 +53,29 @@ void scan_to_line(benchmark::State& state, Target target, ScanBy by) {
             state.ResumeTiming();
         }
     }
-    state.counters["statements"] =
-        static_cast<double>(capture.count()) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["statements"] = static_cast<double>(capture.count()) /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["goods"] = s.goods_count;
     state.counters["build_s"] = s.build_seconds;
 }
 
-BENCHMARK_CAPTURE(scan_to_line, sqlite_by_number, Target::SQLite, ScanBy::number)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(scan_to_line, sqlite_by_barcode, Target::SQLite, ScanBy::barcode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(scan_to_line, mariadb_by_number, Target::MariaDB, ScanBy::number)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(scan_to_line, mariadb_by_barcode, Target::MariaDB, ScanBy::barcode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(scan_to_line, postgresql_by_number, Target::PostgreSQL, ScanBy::number)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(scan_to_line, postgresql_by_barcode, Target::PostgreSQL, ScanBy::barcode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, sqlite_by_number, Target::SQLite, ScanBy::number)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, sqlite_by_barcode, Target::SQLite, ScanBy::barcode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, mariadb_by_number, Target::MariaDB, ScanBy::number)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, mariadb_by_barcode, Target::MariaDB, ScanBy::barcode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, postgresql_by_number, Target::PostgreSQL, ScanBy::number)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(scan_to_line, postgresql_by_barcode, Target::PostgreSQL, ScanBy::barcode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -38,8 +38,8 @@ bool check_document_right(Database& db, const std::string& form_name, int kind) 
     const std::string where = sql_eq(db, "角色", role) + " and " + sql_eq(db, "业务名称", form_name);
     bool allowed = db_exists(db, "guize_cl_yw", where);
     if (allowed && kind != right_open) {
-        const char* column = kind == right_print    ? "打印"
-                             : kind == right_delete ? "删除"
+        const char* column = kind == right_print           ? "打印"
+                             : kind == right_delete        ? "删除"
                              : kind == right_change_status ? "改变状态"
                                                            : nullptr;
         allowed = column && db_read_field_where(db, "guize_cl_yw", column, where) == "√";
@@ -60,8 +60,7 @@ std::string load_keyword_list(Database& db, const std::string& table, ListModel&
                               const std::optional<std::string>& status_column,
                               const std::optional<std::string>& status_value) {
     const std::string first_column = platform::db::quote_identifier(list.column_title(1));
-    const std::string status =
-        status_column ? sql_eq(db, *status_column, status_value.value_or("Y")) : std::string();
+    const std::string status = status_column ? sql_eq(db, *status_column, status_value.value_or("Y")) : std::string();
     const std::string range =
         dates ? sql_bracket_range_condition(db.engine(), dates->column, dates->from, dates->to) : std::string();
 

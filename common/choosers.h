@@ -87,8 +87,7 @@ DocumentForm read_document_form(platform::db::Database& db, const std::string& f
 // [显示长度] of 0 hides one, any other 80 pixels wide, or 8 pixels per
 // GBK byte of a title of 12 bytes or more. A form with no configured
 // columns gets the designed ones: 客户结帐单编号 (230) and 货单编号 (190).
-void set_document_list_columns(platform::db::Database& db, platform::ui::ListModel& list,
-                               const std::string& form_name);
+void set_document_list_columns(platform::db::Database& db, platform::ui::ListModel& list, const std::string& form_name);
 
 struct DocumentQuery {
     DateTime from;

@@ -19,7 +19,8 @@ std::string rc4_variant(std::string_view input, std::string_view key) {
     for (int m = 0; m < 256; ++m) {
         s[static_cast<std::size_t>(m)] = static_cast<unsigned char>(m);
         // An empty key leaves K all zero rather than dividing by zero.
-        if (!key.empty()) k[static_cast<std::size_t>(m)] = static_cast<unsigned char>(key[static_cast<std::size_t>(m) % key.size()]);
+        if (!key.empty())
+            k[static_cast<std::size_t>(m)] = static_cast<unsigned char>(key[static_cast<std::size_t>(m) % key.size()]);
     }
     unsigned p = 0;
     for (std::size_t m = 0; m < 256; ++m) {

@@ -76,9 +76,7 @@ void refresh_configuration() {
 // The stamp's row is written with the dialect's own quoting: this file sits
 // below data_access, which reads its kept configuration through it.
 namespace {
-std::string version_condition(Database& db) {
-    return "[项目]=" + db.literal(configuration_version_item);
-}
+std::string version_condition(Database& db) { return "[项目]=" + db.literal(configuration_version_item); }
 } // namespace
 
 std::string read_configuration_version(Database& db) {
@@ -91,8 +89,8 @@ bool bump_configuration_version(Database& db) {
     platform::db::RecordSet rows = db.query("select [项目值] from system_info where " + version_condition(db));
     if (!rows.is_open()) return false;
     if (!rows.first())
-        return db.execute("insert into system_info ([项目],[项目值]) values (" + db.literal(configuration_version_item) +
-                          ",'1')");
+        return db.execute("insert into system_info ([项目],[项目值]) values (" +
+                          db.literal(configuration_version_item) + ",'1')");
     const long long next = platform::text::to_integer(rows.text(1)) + 1;
     rows.close();
     return db.execute("update system_info set [项目值]=" + db.literal(std::to_string(next)) + " where " +
@@ -100,8 +98,7 @@ bool bump_configuration_version(Database& db) {
 }
 
 bool refresh_configuration_if_changed(Database& db) {
-    platform::db::RecordSet rows =
-        db.query("select [项目值] from system_info where " + version_condition(db));
+    platform::db::RecordSet rows = db.query("select [项目值] from system_info where " + version_condition(db));
     if (!rows.is_open()) return false;
     rows.first();
     const std::string version = rows.text(1);

@@ -49,7 +49,8 @@ ReadOutcome read_stored_fields(StoredFields& stored) {
         files::read_record_file(connection_file_path(), files::data_file_key(), fields, expected);
     if (error == files::RecordFileError::Missing) return ReadOutcome::Missing;
     if (error != files::RecordFileError::None) return ReadOutcome::Unreadable;
-    for (int i = 0; i < connection_field_count; ++i) stored[static_cast<std::size_t>(i)] = fields[static_cast<std::size_t>(i)].value;
+    for (int i = 0; i < connection_field_count; ++i)
+        stored[static_cast<std::size_t>(i)] = fields[static_cast<std::size_t>(i)].value;
     return ReadOutcome::Ok;
 }
 
@@ -97,8 +98,8 @@ std::string locate_database_file(const std::string& data_folder, const std::stri
 std::string fixed_server_text(const std::string& driver, const std::string& server_key, const std::string& server,
                               const std::string& name, const std::string& extra, const std::string& user,
                               const std::string& password, const std::string& port) {
-    return "DRIVER={" + driver + "};" + server_key + "=" + server + ";DATABASE=" + name + ";" + extra +
-           "UID=" + user + ";PWD=" + password + ";PORT=" + port + ";";
+    return "DRIVER={" + driver + "};" + server_key + "=" + server + ";DATABASE=" + name + ";" + extra + "UID=" + user +
+           ";PWD=" + password + ";PORT=" + port + ";";
 }
 
 // The kind table: the stored number matched against 0..7 by same_number; any
@@ -143,12 +144,12 @@ bool connect_database(Database& database, const ConnectionOverrides& overrides) 
 
 bool connect_mysql(Database& database, const std::string& server, const std::string& name, const std::string& user,
                    const std::string& password, const std::string& port) {
-    return open_and_record(database,
-                           fixed_server_text("MySQL ODBC 3.51 Driver", "SERVER", server, name, "", user, password, port));
+    return open_and_record(
+        database, fixed_server_text("MySQL ODBC 3.51 Driver", "SERVER", server, name, "", user, password, port));
 }
 
-bool connect_sql_server(Database& database, const std::string& server, const std::string& name,
-                        const std::string& user, const std::string& password, const std::string& port) {
+bool connect_sql_server(Database& database, const std::string& server, const std::string& name, const std::string& user,
+                        const std::string& password, const std::string& port) {
     return open_and_record(database, fixed_server_text("SQL Server", "SERVER", server, name, "", user, password, port));
 }
 
@@ -164,8 +165,8 @@ bool connect_db2(Database& database, const std::string& server, const std::strin
                                                        "PROTOCOL=TCPIP;", user, password, port));
 }
 
-bool connect_postgresql(Database& database, const std::string& server, const std::string& name,
-                        const std::string& user, const std::string& password, const std::string& port) {
+bool connect_postgresql(Database& database, const std::string& server, const std::string& name, const std::string& user,
+                        const std::string& password, const std::string& port) {
     const std::string rest =
         "};DATABASE=" + name + ";SERVER=" + server + ";PORT=" + port + ";UID=" + user + ";PWD=" + password + ";";
     for (const char* driver : {"PostgreSQL ANSI", "PostgreSQL Unicode"}) {

@@ -22,8 +22,14 @@ struct ConnectionSettings {
 };
 
 enum DatabaseKind {
-    kind_mysql = 0, kind_sql_server = 1, kind_oracle = 2, kind_db2 = 3,
-    kind_connection_text = 4, kind_access = 5, kind_dbase = 6, kind_postgresql = 7,
+    kind_mysql = 0,
+    kind_sql_server = 1,
+    kind_oracle = 2,
+    kind_db2 = 3,
+    kind_connection_text = 4,
+    kind_access = 5,
+    kind_dbase = 6,
+    kind_postgresql = 7,
 };
 
 // An omitted argument keeps the stored field; a given one (even empty)

@@ -56,9 +56,8 @@ std::string sql_table(const std::string& table) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = table.find(',', start);
-        const std::string name =
-            platform::text::trim(std::string_view(table).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                                  : comma - start));
+        const std::string name = platform::text::trim(
+            std::string_view(table).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (start != 0) out += ",";
         out += quoted_table_name(name);
         if (comma == std::string::npos) break;
@@ -201,9 +200,7 @@ std::string line_table_of_form(Database& db, const std::string& form_name) {
 
 // ---- writes ----------------------------------------------------------------------
 
-namespace {
-const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
-}
+namespace { const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。"; }
 
 bool db_update(Database& db, const std::string& table, const std::string& assignments,
                const std::string& where_clause) {
@@ -289,12 +286,12 @@ bool write_operation_log(Database& db, const std::string& business_object, const
     const std::string today = sql_date_text(now_local());
     const std::string login_name = read_current_user();
     return db_insert(db, "list_log",
-              sql_values(db, "list_log",
-                         {{"业务对象", business_object},
-                          {"业务项目", business_item},
-                          {"业务内容", content},
-                          {"业务日期", today},
-                          {"操作员", login_name}}));
+                     sql_values(db, "list_log",
+                                {{"业务对象", business_object},
+                                 {"业务项目", business_item},
+                                 {"业务内容", content},
+                                 {"业务日期", today},
+                                 {"操作员", login_name}}));
 }
 
 // ---- dates in statements ----------------------------------------------------------
@@ -310,10 +307,8 @@ std::string sql_date_condition(Database& db, const std::string& column, const Da
     const std::string quote = platform::text::is_zero(kind_number - static_cast<double>(kind_access)) ? "#" : "'";
 
     std::string text;
-    if (with_time && *with_time == 1)
-        text = (time_only && *time_only == 1) ? time_text(value) : datetime_text(value);
-    else
-        text = sql_date_text(value);
+    if (with_time && *with_time == 1) text = (time_only && *time_only == 1) ? time_text(value) : datetime_text(value);
+    else text = sql_date_text(value);
     return column_name(column) + op.value_or("=") + quote + text + quote;
 }
 
@@ -348,7 +343,8 @@ double grid_column_sum(const platform::ui::ListModel& grid, int column) {
 double grid_sum_of_products(const platform::ui::ListModel& grid, int column_a, int column_b) {
     double sum = 0;
     for (int row = 0; row < grid.row_count(); ++row)
-        sum += platform::text::to_number(grid.cell(row, column_a)) * platform::text::to_number(grid.cell(row, column_b));
+        sum +=
+            platform::text::to_number(grid.cell(row, column_a)) * platform::text::to_number(grid.cell(row, column_b));
     return sum;
 }
 

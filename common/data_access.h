@@ -16,7 +16,10 @@
 #include <utility>
 #include <vector>
 
-namespace platform::db { class Database; class RecordSet; }
+namespace platform::db {
+class Database;
+class RecordSet;
+} // namespace platform::db
 namespace platform::ui { class ListModel; }
 
 namespace common {
@@ -31,8 +34,7 @@ using platform::db::Database;
 // (a name already in [bracket] form is kept as it is).
 std::string sql_table(const std::string& table);
 // "[column]=<literal>" (the operator may be another comparison).
-std::string sql_eq(Database& db, const std::string& column, const std::string& value,
-                   const std::string& op = "=");
+std::string sql_eq(Database& db, const std::string& column, const std::string& value, const std::string& op = "=");
 // "[a]=<lit>,[b]=<lit>": empty values of non-text columns become NULL.
 std::string sql_assign(Database& db, const std::string& table,
                        const std::vector<std::pair<std::string, std::string>>& assignments);
@@ -74,8 +76,7 @@ std::string line_table_of_form(Database& db, const std::string& form_name);
 // ---- writes -----------------------------------------------------------------
 
 // "update T set S where W;" — the table part may list several tables.
-bool db_update(Database& db, const std::string& table, const std::string& assignments,
-               const std::string& where_clause);
+bool db_update(Database& db, const std::string& table, const std::string& assignments, const std::string& where_clause);
 // "insert into T (cols) values (...);" — columns_and_values from sql_values.
 bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values);
 // Rows of one table gathered and written with multi-row inserts: one
@@ -100,8 +101,7 @@ private:
 };
 
 // "delete from T[ where W];" — no where clause deletes every row.
-bool db_delete(Database& db, const std::string& table,
-               const std::optional<std::string>& where_clause = std::nullopt);
+bool db_delete(Database& db, const std::string& table, const std::optional<std::string>& where_clause = std::nullopt);
 
 // The same row added to a batch of list_log rows, written by the caller.
 void add_operation_log(Database& db, InsertBatch& log, const std::string& business_object,
@@ -124,8 +124,8 @@ std::string sql_date_condition(Database& db, const std::string& column, const Da
 
 // 0 and nothing changed when nothing was chosen; else parts 2..4 go into the
 // given texts and part 1 is returned as an integer.
-long long apply_picker_reply(const std::string& reply, std::string* part2 = nullptr,
-                             std::string* part3 = nullptr, std::string* part4 = nullptr);
+long long apply_picker_reply(const std::string& reply, std::string* part2 = nullptr, std::string* part3 = nullptr,
+                             std::string* part4 = nullptr);
 
 int grid_column_index(const platform::ui::ListModel& grid, const std::string& title);
 double grid_column_sum(const platform::ui::ListModel& grid, int column);

@@ -70,7 +70,8 @@ bool write_record(const std::string& path, std::vector<files::RecordField> field
 } // namespace
 
 std::string read_system_info(const SystemInfoOutputs& outputs) {
-    const std::vector<files::RecordField> f = read_or_end("lib/systeminfo.dat", system_info_layout(), "SYSTEMO", "SYSTEMR");
+    const std::vector<files::RecordField> f =
+        read_or_end("lib/systeminfo.dat", system_info_layout(), "SYSTEMO", "SYSTEMR");
     auto field = [&](int n) -> const std::string& { return f[static_cast<std::size_t>(n - 1)].value; };
 
     put(outputs.quote, "'");
@@ -115,19 +116,30 @@ void hold_signed_in_user(const UserInfoRecord& record) {
 bool write_system_info(const std::string& path, const SystemInfoRecord& r) {
     using files::RecordField;
     return write_record(path, {
-        RecordField::text(r.field1), RecordField::text(r.field2), RecordField::bytes(r.field3),
-        RecordField::text(r.field4), RecordField::text(r.field5), RecordField::text(r.field6),
-        RecordField::text(r.field7), RecordField::text(r.field8), RecordField::bytes(r.field9),
-        RecordField::text(r.field10), RecordField::text(r.field11), RecordField::bytes(r.field12),
-    });
+                                  RecordField::text(r.field1),
+                                  RecordField::text(r.field2),
+                                  RecordField::bytes(r.field3),
+                                  RecordField::text(r.field4),
+                                  RecordField::text(r.field5),
+                                  RecordField::text(r.field6),
+                                  RecordField::text(r.field7),
+                                  RecordField::text(r.field8),
+                                  RecordField::bytes(r.field9),
+                                  RecordField::text(r.field10),
+                                  RecordField::text(r.field11),
+                                  RecordField::bytes(r.field12),
+                              });
 }
 
 bool write_current_user(const std::string& path, const UserInfoRecord& r) {
     using files::RecordField;
     return write_record(path, {
-        RecordField::text(r.store_name), RecordField::text(r.field2), RecordField::text(r.login_name),
-        RecordField::text(r.role), RecordField::text(r.field5),
-    });
+                                  RecordField::text(r.store_name),
+                                  RecordField::text(r.field2),
+                                  RecordField::text(r.login_name),
+                                  RecordField::text(r.role),
+                                  RecordField::text(r.field5),
+                              });
 }
 
 } // namespace common

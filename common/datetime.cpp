@@ -171,8 +171,7 @@ std::optional<DateTime> parse_datetime(const std::string& text) {
     out.day = d;
     if (r.done()) return out;
     if (!r.literal(" ") && !r.literal("T")) return std::nullopt;
-    while (r.literal(" ")) {
-    }
+    while (r.literal(" ")) {}
     if (!read_time(r, out)) return std::nullopt;
     return out;
 }

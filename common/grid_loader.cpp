@@ -34,8 +34,7 @@ bool contains_ignoring_case(const std::string& text, const std::string& word) {
 }
 
 bool all_digits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A trailing limit clause that the loader applies while reading.
@@ -99,8 +98,7 @@ bool looks_like_date(const std::string& text) {
 // `date_column`: the record set typed the field as a date or date-time;
 // only such a cell is rewritten as a date (a batch number "2023-05-01" in a
 // text column stays as it is).
-std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places,
-                        bool date_column) {
+std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places, bool date_column) {
     const std::string& title = column.title;
     if (text.empty() && column.alignment == platform::ui::Alignment::Right) text = "0";
     if (title == "金额" || title == "成本单价" || title == "单价/kg") {
@@ -131,7 +129,8 @@ std::string& last_grid_statement_store() {
 const std::string& last_grid_statement() { return last_grid_statement_store(); }
 
 int weight_decimals(platform::db::Database& db) {
-    const long long places = platform::text::to_integer(db_read_field_eq(db, "system_setup", "设置", "项目", "重量小数位"));
+    const long long places =
+        platform::text::to_integer(db_read_field_eq(db, "system_setup", "设置", "项目", "重量小数位"));
     if (places < 0 || places > 5) return 4;
     return static_cast<int>(places);
 }
@@ -159,8 +158,8 @@ void recordset_move_to(platform::db::RecordSet& records, long long n) {
 bool is_column_hidden(platform::db::Database& db, const std::string& column_title) {
     // The account's hidden columns, read once for the session.
     const std::string login_name = read_current_user();
-    platform::db::RecordSet hidden = configuration_query(
-        db, "select [屏蔽字段名称] from system_col_limit where " + sql_eq(db, "用户名", login_name) + ";");
+    platform::db::RecordSet hidden = configuration_query(db, "select [屏蔽字段名称] from system_col_limit where " +
+                                                                 sql_eq(db, "用户名", login_name) + ";");
     for (bool more = hidden.first(); more; more = hidden.next())
         if (hidden.text(1) == column_title) return true;
     return false;
@@ -182,10 +181,8 @@ int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& st
     if (!contains_ignoring_case(sql, " order by ")) {
         std::string sort_name;
         if (options.sort_column) sort_name = platform::db::quote_identifier(grid.column_title(*options.sort_column));
-        if (!sort_name.empty())
-            sql += " order by " + sort_name;
-        else if (!contains_ignoring_case(statement, " limit "))
-            sql += " order by [ID]";
+        if (!sort_name.empty()) sql += " order by " + sort_name;
+        else if (!contains_ignoring_case(statement, " limit ")) sql += " order by [ID]";
     }
 
     reset_grid(grid, options.keep_layout);
@@ -218,8 +215,9 @@ int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& st
             const int row = grid.add_row(row_numbers ? std::to_string(shown) : std::string(), picture);
             for (int c = 1; c < columns; ++c) {
                 const platform::ui::ListColumn& column = sources[static_cast<std::size_t>(c)];
-                grid.set_cell(row, c, format_cell(column, records.text(column.title), weight_places,
-                                                  records.is_date_field(column.title)));
+                grid.set_cell(row, c,
+                              format_cell(column, records.text(column.title), weight_places,
+                                          records.is_date_field(column.title)));
             }
             grid.set_item(row, platform::text::to_integer(records.text("ID")));
             if (limit && shown >= limit->count) break;

@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
-namespace platform::db { class Database; class RecordSet; }
+namespace platform::db {
+class Database;
+class RecordSet;
+} // namespace platform::db
 namespace platform::ui { class ListModel; }
 
 namespace common {

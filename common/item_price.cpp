@@ -19,12 +19,11 @@ bool found(double value) { return platform::text::above_zero(value); }
 
 // The conditions of one lookup step after "[商品编号]=<goods>". nullopt when
 // a filter column cannot be quoted: the step then finds nothing.
-std::optional<std::string> price_condition(Database& db, const std::string& goods_number,
-                                           const UnitPriceQuery& query, bool customer_step) {
+std::optional<std::string> price_condition(Database& db, const std::string& goods_number, const UnitPriceQuery& query,
+                                           bool customer_step) {
     std::string condition = sql_eq(db, "商品编号", goods_number);
     if (customer_step) condition += " and " + sql_eq(db, "客户编号", query.customer_number.value_or(""));
-    if (query.package_spec)
-        condition += " and " + sql_eq(db, customer_step ? "包装规格" : "规格", *query.package_spec);
+    if (query.package_spec) condition += " and " + sql_eq(db, customer_step ? "包装规格" : "规格", *query.package_spec);
     if (query.barcode) condition += " and " + sql_eq(db, "条形码", *query.barcode);
     for (const PriceFilter& filter : query.filters) {
         if (filter.column.empty()) continue;
@@ -40,8 +39,7 @@ double read_number_where(Database& db, const std::string& table, const std::stri
     return to_number(db_read_field_where(db, table, field, *condition));
 }
 
-double spec_quantity(Database& db, const std::string& spec_table, const std::string& column,
-                     const std::string& value) {
+double spec_quantity(Database& db, const std::string& spec_table, const std::string& column, const std::string& value) {
     return to_number(db_read_field_eq(db, spec_table, "数量", column, value));
 }
 
@@ -60,8 +58,8 @@ double pack_unit_factor(Database& db, const std::string& goods_number, const std
     const double small_units = to_number(db_read_field_eq(db, goods_table, "小单位数量", "商品编号", goods_number));
     if (found(small_units)) return small_units;
 
-    std::string name = package_spec ? *package_spec
-                                    : db_read_field_eq(db, goods_table, "包装规格", "商品编号", goods_number);
+    std::string name =
+        package_spec ? *package_spec : db_read_field_eq(db, goods_table, "包装规格", "商品编号", goods_number);
     double n = 0;
     if (!name.empty()) {
         n = spec_quantity(db, spec_table, "规格名称", name);
@@ -78,8 +76,7 @@ double lookup_unit_price(Database& db, const std::string& goods_number, const Un
     const std::string goods_table = object_table_name(db, "商品");
 
     if (query.customer_number) {
-        const double price =
-            read_number_where(db, "cost_sale", "单价", price_condition(db, goods_number, query, true));
+        const double price = read_number_where(db, "cost_sale", "单价", price_condition(db, goods_number, query, true));
         if (found(price)) return price;
     }
 
@@ -97,9 +94,8 @@ double lookup_unit_price(Database& db, const std::string& goods_number, const Un
                                              : pack_unit_factor(db, goods_number);
     price = platform::text::round_half_away(per_small_unit * factor, stored_price_decimals);
     if (found(price)) {
-        db_update(db, goods_table,
-                          sql_assign(db, goods_table, {{"单价", platform::text::number_text(price)}}),
-                          sql_eq(db, "商品编号", goods_number));
+        db_update(db, goods_table, sql_assign(db, goods_table, {{"单价", platform::text::number_text(price)}}),
+                  sql_eq(db, "商品编号", goods_number));
         return price;
     }
 
@@ -116,9 +112,8 @@ double lookup_unit_price(Database& db, const std::string& goods_number, const Un
     records.close();
     price = platform::text::round_half_away(weight * price_per_weight, stored_price_decimals);
     if (found(price)) {
-        db_update(db, "shop_num_hp",
-                          sql_assign(db, "shop_num_hp", {{"单价", platform::text::number_text(price)}}),
-                          *condition);
+        db_update(db, "shop_num_hp", sql_assign(db, "shop_num_hp", {{"单价", platform::text::number_text(price)}}),
+                  *condition);
         return price;
     }
     return 0;

@@ -39,8 +39,7 @@ struct UnitPriceQuery {
 // and every later sale of the goods charge the same. 0 when no source has a
 // price. A filter column whose name cannot be quoted makes the steps that
 // use the filters find nothing.
-double lookup_unit_price(platform::db::Database& db, const std::string& goods_number,
-                         const UnitPriceQuery& query = {});
+double lookup_unit_price(platform::db::Database& db, const std::string& goods_number, const UnitPriceQuery& query = {});
 
 // How many small units one package of the goods holds: the spec table's
 // [数量] of the given spec number, the goods' [小单位数量], the spec table's

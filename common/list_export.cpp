@@ -36,7 +36,8 @@ bool parse_date(const std::string& text, int& year, int& month, int& day) {
     const std::size_t first = text.find('-');
     const std::size_t second = first == std::string::npos ? first : text.find('-', first + 1);
     if (second == std::string::npos || first != 4) return false;
-    if (!all_digits(text, 0, first) || !all_digits(text, first + 1, second) || !all_digits(text, second + 1, text.size()))
+    if (!all_digits(text, 0, first) || !all_digits(text, first + 1, second) ||
+        !all_digits(text, second + 1, text.size()))
         return false;
     if (second - first - 1 > 2 || text.size() - second - 1 > 2) return false;
     year = std::stoi(text.substr(0, first));
@@ -73,8 +74,7 @@ platform::files::XlsxSheet list_to_sheet(const platform::ui::ListModel& list) {
     for (int r = 0; r < list.row_count(); ++r) {
         std::vector<XlsxCell> row;
         for (int c = 1; c < list.column_count(); ++c) {
-            const bool numeric =
-                list.column_numeric(c) || list.column_alignment(c) == platform::ui::Alignment::Right;
+            const bool numeric = list.column_numeric(c) || list.column_alignment(c) == platform::ui::Alignment::Right;
             row.push_back(export_cell(list.cell(r, c), numeric));
         }
         sheet.rows.push_back(std::move(row));

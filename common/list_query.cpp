@@ -22,15 +22,16 @@ const char* const administrator_role = "管理员";
 
 // Column words that mark a column holding numbers.
 const char* const numeric_words[] = {
-    "数",   "价",   "额",   "入",   "出",   "值",   "率",   "税",   "重",     "利",     "龄",     "ID",   "应收",
-    "实收", "应付", "实付", "成本", "费用", "序号", "索引", "长度", "宽度",   "借方",   "贷方",   "列宽", "顺序",
+    "数",   "价",   "额",   "入",   "出",   "值",   "率",   "税",   "重",     "利",     "龄",     "ID",      "应收",
+    "实收", "应付", "实付", "成本", "费用", "序号", "索引", "长度", "宽度",   "借方",   "贷方",   "列宽",    "顺序",
     "流水", "节点", "积分", "批次", "其他", "年龄", "工资", "附件", "凭证号", "父项目", "会计年", "会计期间"};
 
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 std::string date_quote(Engine engine) { return engine == Engine::Access ? "#" : "'"; }
 
-std::string value_text(const DateTime& value, const std::optional<int>& with_time, const std::optional<int>& time_only) {
+std::string value_text(const DateTime& value, const std::optional<int>& with_time,
+                       const std::optional<int>& time_only) {
     if (with_time && *with_time == 1) return (time_only && *time_only == 1) ? time_text(value) : datetime_text(value);
     return sql_date_text(value);
 }
@@ -91,8 +92,8 @@ std::string restriction(Database& db, const ConfiguredListRequest& request, cons
 
 // ---- builders ----------------------------------------------------------------------
 
-std::string sql_date_range_condition(Engine engine, const std::string& column, const DateTime& from,
-                                     const DateTime& to, const DateRangeOptions& options) {
+std::string sql_date_range_condition(Engine engine, const std::string& column, const DateTime& from, const DateTime& to,
+                                     const DateRangeOptions& options) {
     return range_condition(engine, column, from, to, options);
 }
 
@@ -233,8 +234,8 @@ std::string line_table_search_condition(Database& db, const std::string& line_ta
         if (check_extra && extra.find("[" + name + "]") != std::string::npos) continue;
         const std::string quoted = platform::db::quote_identifier(name);
         if (quoted.empty()) continue;
-        const std::string clause = exact ? prefix + quoted + "=" + db.literal(keyword)
-                                         : keyword_like_condition(db, name, keyword, prefix);
+        const std::string clause =
+            exact ? prefix + quoted + "=" + db.literal(keyword) : keyword_like_condition(db, name, keyword, prefix);
         clauses += (clauses.empty() ? "" : " or ") + clause;
     }
     return clauses;
@@ -289,8 +290,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     ConfiguredListResult result;
     list.set_visible(false);
     list.clear_rows();
-    const std::string role =
-        request.role && !request.role->empty() ? *request.role : current_user_role(db, true);
+    const std::string role = request.role && !request.role->empty() ? *request.role : current_user_role(db, true);
 
     const DocumentForm form = read_document_form(db, request.form_name);
     std::string header = request.header_table.value_or("");
@@ -352,10 +352,9 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     const std::string key_name = platform::db::quote_identifier(key);
     for (bool exact : {true, false}) {
         if (request.keyword.empty() || records.row_count() > 0 || line_name.empty() || key_name.empty()) break;
-        const std::string line_clause =
-            line_table_search_condition(db, line_table, titles, true, request.keyword,
-                                        request.extra_condition.value_or(""), request.extra_condition.has_value(),
-                                        exact, true);
+        const std::string line_clause = line_table_search_condition(db, line_table, titles, true, request.keyword,
+                                                                    request.extra_condition.value_or(""),
+                                                                    request.extra_condition.has_value(), exact, true);
         if (line_clause.empty()) break;
         const std::string t = header_name + ".";
         const std::string l = line_name + ".";
@@ -368,14 +367,11 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
                                   restriction(db, request, role, group, key, header, true);
         // distinct, not a group by on the key, which strict servers refuse.
         std::string statement;
-        if (db.engine() == Engine::Access)
-        {
+        if (db.engine() == Engine::Access) {
             const std::string derived = platform::db::quote_identifier(header + "_table");
             statement = "select distinct(" + derived + "." + key_name + ")," + derived + ".* from (select " + t +
                         "* from " + header_name + "," + line_name + " where " + where + ") as " + derived;
-        }
-        else
-            statement = "select distinct " + t + "* from " + header_name + "," + line_name + " where " + where;
+        } else statement = "select distinct " + t + "* from " + header_name + "," + line_name + " where " + where;
         records = run(statement);
     }
 

@@ -41,9 +41,8 @@ struct DateRangeOptions {
 std::string sql_date_range_condition(platform::db::Engine engine, const std::string& column, const DateTime& from,
                                      const DateTime& to, const DateRangeOptions& options = {});
 // The same with the column written as an identifier ("[C]").
-std::string sql_bracket_range_condition(platform::db::Engine engine, const std::string& column,
-                                        const DateTime& from, const DateTime& to,
-                                        const DateRangeOptions& options = {});
+std::string sql_bracket_range_condition(platform::db::Engine engine, const std::string& column, const DateTime& from,
+                                        const DateTime& to, const DateRangeOptions& options = {});
 // "C op 'v'" with op "=" unless given.
 std::string sql_date_compare_condition(platform::db::Engine engine, const std::string& column, const DateTime& value,
                                        std::optional<int> with_time = std::nullopt,
@@ -54,8 +53,8 @@ std::string sql_date_compare_condition(platform::db::Engine engine, const std::s
 // equal the group, n being the group's length in characters. substr on
 // SQLite, PostgreSQL, Oracle and DB2, mid on Access, substring otherwise.
 // With `qualify` the key column is written T.[K]. Empty for an empty group.
-std::string group_prefix_condition(platform::db::Engine engine, const std::string& key_column,
-                                   const std::string& group, const std::string& table, bool qualify);
+std::string group_prefix_condition(platform::db::Engine engine, const std::string& key_column, const std::string& group,
+                                   const std::string& table, bool qualify);
 
 // Titles that hold numbers (金额, 单价, 数量, ...) unless they also name a
 // code or a name (编号, 名称); titles that hold dates or times.
@@ -64,8 +63,8 @@ bool is_date_column(const std::string& name);
 
 // "[C] like '%keyword%' ESCAPE '!'" with the keyword's % and _ escaped;
 // empty when the column cannot be quoted.
-std::string keyword_like_condition(platform::db::Database& db, const std::string& column,
-                                   const std::string& keyword, const std::string& prefix = {});
+std::string keyword_like_condition(platform::db::Database& db, const std::string& column, const std::string& keyword,
+                                   const std::string& prefix = {});
 
 // Columns of a table in the table's own order, from the driver's catalogue
 // (ODBC SQLColumns). With a closed `db` the connection text opens one (the

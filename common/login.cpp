@@ -11,16 +11,13 @@
 
 namespace common {
 
-namespace {
-
-const char* const usable_state = "正常";
-
-} // namespace
+namespace { const char* const usable_state = "正常"; } // namespace
 
 LoginResult check_login(platform::db::Database& db, const std::string& login_name, const std::string& password) {
     LoginResult result;
-    platform::db::RecordSet records = db.query("select [登陆名],[密码],[帐号状态] from " + sql_table("system_password") +
-                                               " where " + sql_eq(db, "登陆名", login_name) + ";");
+    platform::db::RecordSet records =
+        db.query("select [登陆名],[密码],[帐号状态] from " + sql_table("system_password") + " where " +
+                 sql_eq(db, "登陆名", login_name) + ";");
     // The server may compare without regard to case or trailing blanks; the
     // account is the row whose name is the typed one exactly.
     for (records.first(); !records.at_end(); records.next()) {

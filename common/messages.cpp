@@ -38,9 +38,7 @@ void show_typed_box(const std::string& text, int type, bool typed, bool topmost)
             icon = ui::MessageIcon::Error;
             caption = "错误";
             break;
-        default:
-            caption = "提示";
-            break;
+        default: caption = "提示"; break;
         }
     }
     ui::prompter().message(text, caption, icon, topmost);

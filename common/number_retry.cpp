@@ -22,8 +22,7 @@ int draw_interval() {
 
 } // namespace
 
-NumberRetry::NumberRetry(std::string form_name)
-    : form_name_(std::move(form_name)), interval_ms_(draw_interval()) {
+NumberRetry::NumberRetry(std::string form_name) : form_name_(std::move(form_name)), interval_ms_(draw_interval()) {
     attempt_ = [form = form_name_]() -> NumberAttempt {
         Database* db = remembered_database();
         if (!db) return {};
@@ -32,8 +31,7 @@ NumberRetry::NumberRetry(std::string form_name)
 }
 
 NumberRetry::NumberRetry(Attempt attempt, std::optional<int> interval_ms)
-    : attempt_(std::move(attempt)),
-      interval_ms_(interval_ms ? *interval_ms : draw_interval()) {}
+    : attempt_(std::move(attempt)), interval_ms_(interval_ms ? *interval_ms : draw_interval()) {}
 
 void NumberRetry::tick() {
     if (finished_ || !timer_running_) return;

@@ -68,9 +68,7 @@ std::string group_where(Database& db, const std::string& business_name, const st
     return sql_eq(db, "业务名称", business_name) + " and " + sql_eq(db, "分组号", group);
 }
 
-std::string form_where(Database& db, const std::string& form_name) {
-    return sql_eq(db, "表单名称", form_name);
-}
+std::string form_where(Database& db, const std::string& form_name) { return sql_eq(db, "表单名称", form_name); }
 
 // The numbering rule of a form: its setup_biaodan row.
 struct FormRule {
@@ -149,10 +147,9 @@ AdvanceResult advance_locked(Database& db, const std::string& form_name, const s
     if (!records.is_open()) return {std::nullopt, true};
     if (!records.first()) {
         if (!grouped) return {}; // a form without its row has no serial to advance
-        const std::string values = sql_values(db, table,
-                                              {{"业务名称", form_name},
-                                               {"分组号", group},
-                                               {"流水", std::to_string(new_group_first_serial + 1)}});
+        const std::string values = sql_values(
+            db, table,
+            {{"业务名称", form_name}, {"分组号", group}, {"流水", std::to_string(new_group_first_serial + 1)}});
         // Another machine may create the same row at the same moment: the
         // unique index refuses one of them, which then reads the row again.
         if (!db.execute("insert into " + sql_table(table) + " " + values + ";")) return {std::nullopt, true};
@@ -193,9 +190,8 @@ std::string group_code(const std::string& group) {
     return group;
 }
 
-DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year,
-                                       bool month, bool day, const std::string& serial, int digits,
-                                       const DateTime& date) {
+DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year, bool month,
+                                       bool day, const std::string& serial, int digits, const DateTime& date) {
     const std::string code = group_code(group);
     DocumentNumber number = code.empty() ? std::string() : code + ".";
     number += prefix;
@@ -275,17 +271,16 @@ NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) 
     // Without the server's clock the lock can be neither checked nor taken;
     // the number is then composed without it rather than waited for.
     if (server_now) {
-        RecordSet records =
-            db.query("select [获取时间] from setup_biaodan where " + form_where(db, form_name) + ";");
+        RecordSet records = db.query("select [获取时间] from setup_biaodan where " + form_where(db, form_name) + ";");
         if (!records.is_open() || !records.first()) return {};
         // A stamp that does not read as a date-time holds no lock.
         const std::optional<DateTime> stamp = parse_datetime(records.text("获取时间"));
         records.close();
         if (stamp && seconds_between(*stamp, *server_now) < lock_seconds) return {NumberAttemptStatus::locked, {}};
-        db_update(db, "setup_biaodan",
-                  sql_assign(db, "setup_biaodan",
-                             {{"当前获取帐号", login_name}, {"获取时间", datetime_text(*server_now)}}),
-                  form_where(db, form_name));
+        db_update(
+            db, "setup_biaodan",
+            sql_assign(db, "setup_biaodan", {{"当前获取帐号", login_name}, {"获取时间", datetime_text(*server_now)}}),
+            form_where(db, form_name));
         if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(true);
     }
     DocumentNumber number = preview_number(db, form_name);
@@ -315,9 +310,8 @@ DocumentNumber next_document_number(Database& db, const std::string& form_name, 
     // A copy: the window may install another while it runs.
     if (const NumberRetryWindow window = state.window) return window(form_name);
     NumberRetry retry(form_name);
-    return run_number_retry(retry, [](int milliseconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    });
+    return run_number_retry(
+        retry, [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
 }
 
 void set_number_retry_window(NumberRetryWindow window) { retry_state().window = std::move(window); }

@@ -15,8 +15,7 @@ namespace common {
 
 using DocumentNumber = std::string;
 
-DocumentNumber next_document_number(platform::db::Database& db, const std::string& form_name,
-                                    bool take_lock = false);
+DocumentNumber next_document_number(platform::db::Database& db, const std::string& form_name, bool take_lock = false);
 // Advances the serial that next_document_number uses for the form and the
 // current role by one, atomically; returns the serial that was reserved
 // (the value before the advance), or nullopt when it could not be advanced.
@@ -27,19 +26,16 @@ std::string role_group_number(platform::db::Database& db, const std::string& for
 // a final "." dropped; "" for no group ("." alone included).
 std::string group_code(const std::string& group);
 std::optional<DateTime> query_server_time(platform::db::Database& db, std::optional<int> kind = std::nullopt);
-std::string read_group_serial(platform::db::Database& db, const std::string& business_name,
-                              const std::string& group);
+std::string read_group_serial(platform::db::Database& db, const std::string& business_name, const std::string& group);
 // Advances the group's serial by one in one statement; false when the update
 // failed (logged and shown by db_update).
-bool next_group_serial(platform::db::Database& db, const std::string& business_name,
-                       const std::string& group);
+bool next_group_serial(platform::db::Database& db, const std::string& business_name, const std::string& group);
 
 // The number composed from its parts (group code, prefix, date flags,
 // serial, digits) on the given date: the rule in one place, for tests and
 // for writers that reserve a serial and then compose its number.
-DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year,
-                                       bool month, bool day, const std::string& serial, int digits,
-                                       const DateTime& date);
+DocumentNumber compose_document_number(const std::string& group, const std::string& prefix, bool year, bool month,
+                                       bool day, const std::string& serial, int digits, const DateTime& date);
 
 // What a writer of a new document uses: advances the serial atomically and
 // returns the number composed with the serial it reserved, so two machines
@@ -53,8 +49,7 @@ struct NumberReservation {
     std::optional<DocumentNumber> number;
     bool reported = false;
 };
-[[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db,
-                                                             const std::string& form_name);
+[[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db, const std::string& form_name);
 
 // The retry popup shown while another account holds the soft lock: called
 // with the pending form; returns the number an attempt obtained. The

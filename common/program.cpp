@@ -36,10 +36,10 @@ void run_till_initialisers() {
     // the first one that meets a damaged file ends the program there.
     using Initialiser = void (*)();
     static constexpr Initialiser order[] = {
-        init_module_titles, init_module_titles_quote, init_module_stub, init_module_stub_hooked,
-        init_module_titles, init_module_titles, init_module_titles_quote, init_module_stub,
-        init_module_stub, init_module_titles, init_module_titles, init_module_titles_quote,
-        init_module_stub_hooked, init_module_titles, init_module_titles, init_module_titles,
+        init_module_titles,       init_module_titles_quote, init_module_stub,         init_module_stub_hooked,
+        init_module_titles,       init_module_titles,       init_module_titles_quote, init_module_stub,
+        init_module_stub,         init_module_titles,       init_module_titles,       init_module_titles_quote,
+        init_module_stub_hooked,  init_module_titles,       init_module_titles,       init_module_titles,
         init_module_titles_quote, init_module_stub,
     };
     for (Initialiser initialise : order) initialise();

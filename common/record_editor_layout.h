@@ -48,8 +48,7 @@ int record_editor_box_width(int column_width);
 // The editor for row `row` of the grid, with `locked_column` (a grid column
 // index) shown but not editable. Column 0, the row-title column, is never
 // shown.
-RecordEditorLayout layout_record_editor(const platform::ui::ListModel& grid, int row,
-                                        std::optional<int> locked_column);
+RecordEditorLayout layout_record_editor(const platform::ui::ListModel& grid, int row, std::optional<int> locked_column);
 
 // OK: writes the boxes' texts (entry k for column k + 1) into the row and
 // fits each column to its contents, never narrower than it was. A hidden

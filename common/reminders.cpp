@@ -54,21 +54,21 @@ bool create_reminder(Database& db, const ReminderRecord& reminder, const platfor
     if (!number || number->empty()) return false;
 
     bool written = db_insert(db, reminder_table,
-              sql_values(db, reminder_table,
-                         {{"提醒编号", *number},
-                          {"提醒标题", reminder.title},
-                          {"重要级别", reminder.importance},
-                          {"发起人", reminder.initiator},
-                          {"发起日期", stored_date(reminder.start_date)},
-                          {"提醒日期", stored_date(reminder.reminder_date)},
-                          {"提醒时间", stored_datetime(reminder.reminder_time)},
-                          {"来源", "创建"},
-                          {"提醒方式", reminder.way},
-                          {"事务编号", reminder.transaction_number},
-                          {"提醒说明", reminder.description},
-                          {"月", reminder.month},
-                          {"日", reminder.day},
-                          {"周", reminder.week}}));
+                             sql_values(db, reminder_table,
+                                        {{"提醒编号", *number},
+                                         {"提醒标题", reminder.title},
+                                         {"重要级别", reminder.importance},
+                                         {"发起人", reminder.initiator},
+                                         {"发起日期", stored_date(reminder.start_date)},
+                                         {"提醒日期", stored_date(reminder.reminder_date)},
+                                         {"提醒时间", stored_datetime(reminder.reminder_time)},
+                                         {"来源", "创建"},
+                                         {"提醒方式", reminder.way},
+                                         {"事务编号", reminder.transaction_number},
+                                         {"提醒说明", reminder.description},
+                                         {"月", reminder.month},
+                                         {"日", reminder.day},
+                                         {"周", reminder.week}}));
 
     for (const std::string& user : receiver_names(db, receivers)) {
         if (user == reminder.initiator) continue;

@@ -61,13 +61,13 @@ struct ReportPrintSettings {
     int range_begin = 1;         // Begin
     int range_end = 0;           // End: 0 = to the end
     int lines_per_page = 0;      // LinesPrePage: 0 = as many as fit
-    int scale = 0;               // PrintScale: -1 fit to paper width, -2 shrink only when wider, 0 = 100 %, else percent
+    int scale = 0; // PrintScale: -1 fit to paper width, -2 shrink only when wider, 0 = 100 %, else percent
 };
 
 // sysset.ini under the program folder, the section and the per-form offsets file.
 std::string print_settings_file();
 inline constexpr const char* print_settings_section = "ReportPrintSet";
-std::string form_offsets_file();   // tableprintset.ini
+std::string form_offsets_file(); // tableprintset.ini
 
 // Fills the record from [ReportPrintSet] (a missing key keeps the default;
 // numbers are cut toward zero, margins are millimetres x 10, a flag is 1
@@ -83,16 +83,16 @@ int stored_orientation();
 
 // What the print settings dialog holds, as the boxes show it.
 struct PrintSettingsTexts {
-    std::string top_margin, bottom_margin, left_margin, right_margin;   // millimetres
-    int paper_type = 0;            // the chosen paper entry's number
+    std::string top_margin, bottom_margin, left_margin, right_margin; // millimetres
+    int paper_type = 0; // the chosen paper entry's number
     int orientation = 0;
     int page_number = 0;
     std::string copies;
     bool auto_fill = false;
     std::string file_name;
     int page_mode = 0;
-    int scale_choice = 2;          // 0 缩放到纸宽, 1 如超宽则压缩到纸宽, 2 自定义
-    std::string scale_percent;     // with 自定义
+    int scale_choice = 2; // 0 缩放到纸宽, 1 如超宽则压缩到纸宽, 2 自定义
+    std::string scale_percent; // with 自定义
     std::string first_page_number;
     int range_mode = 0;
     std::string range_begin, range_end, lines_per_page;
@@ -154,8 +154,8 @@ struct ReportRow {
 
 struct ReportTable {
     std::vector<ReportRow> rows;
-    std::vector<int> column_widths;     // 0.1 mm
-    int header_row = -1;                // index of the header row
+    std::vector<int> column_widths; // 0.1 mm
+    int header_row = -1; // index of the header row
     std::string font_family = "宋体";
     double font_size = 10;
 

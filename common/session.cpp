@@ -217,8 +217,7 @@ bool check_operator_session(Database& db, const std::string& login) {
 
     refresh_last_seen(db, login);
     const std::string machine = rc4_encrypt_hex(here, key);
-    if (db_exists(db, "system_user_zt", sql_eq(db, "帐号", login)))
-        mark_online_here(db, login, machine);
+    if (db_exists(db, "system_user_zt", sql_eq(db, "帐号", login))) mark_online_here(db, login, machine);
     else if (!unreadable(db))
         db_insert(db, "system_user_zt",
                   sql_values(db, "system_user_zt", {{"帐号", login}, {"是否在线", "Y"}, {"备注", machine}}));

@@ -32,36 +32,116 @@ struct Category {
 };
 
 const Category categories[] = {
-    {"01", "饮料", 24, 365, false,
-     {{"矿泉水", "550ml", "瓶", 1.5}, {"可乐", "330ml", "罐", 3.0}, {"橙汁", "1L", "瓶", 8.5},
-      {"绿茶", "500ml", "瓶", 3.5}, {"苏打水", "400ml", "瓶", 4.0}, {"椰汁", "245ml", "罐", 4.5}}},
-    {"02", "休闲零食", 20, 270, false,
-     {{"薯片", "70g", "袋", 6.5}, {"苏打饼干", "400g", "袋", 9.9}, {"香瓜子", "250g", "袋", 8.0},
-      {"牛肉干", "100g", "袋", 25.0}, {"海苔", "30g", "袋", 7.5}, {"巧克力", "90g", "盒", 12.8}}},
-    {"03", "粮油调味", 6, 540, false,
-     {{"大米", "5kg", "袋", 32.0}, {"面粉", "2.5kg", "袋", 15.5}, {"花生油", "5L", "桶", 79.0},
-      {"生抽酱油", "500ml", "瓶", 9.8}, {"陈醋", "420ml", "瓶", 6.5}, {"白砂糖", "500g", "袋", 5.8}}},
-    {"04", "乳制品", 12, 180, false,
-     {{"纯牛奶", "250ml", "盒", 3.2}, {"酸奶", "200g", "杯", 4.5}, {"奶粉", "900g", "罐", 168.0},
-      {"奶酪棒", "100g", "袋", 18.8}, {"豆奶", "250ml", "盒", 2.8}, {"早餐奶", "250ml", "盒", 3.5}}},
-    {"05", "酒类", 12, 720, false,
-     {{"啤酒", "500ml", "瓶", 4.5}, {"白酒", "500ml", "瓶", 88.0}, {"干红葡萄酒", "750ml", "瓶", 68.0},
-      {"黄酒", "500ml", "瓶", 15.0}, {"米酒", "500ml", "瓶", 9.9}, {"果酒", "375ml", "瓶", 12.0}}},
-    {"06", "日化用品", 0, 0, false,
-     {{"洗衣粉", "1.5kg", "袋", 19.9}, {"洗发水", "400ml", "瓶", 32.0}, {"沐浴露", "750ml", "瓶", 29.9},
-      {"牙膏", "120g", "支", 9.9}, {"香皂", "125g", "块", 4.5}, {"洗洁精", "1.1kg", "瓶", 12.9}}},
-    {"07", "冷冻食品", 10, 180, false,
-     {{"水饺", "1kg", "袋", 22.0}, {"汤圆", "500g", "袋", 12.5}, {"冰淇淋", "75g", "支", 5.0},
-      {"速冻包子", "600g", "袋", 16.8}, {"鸡翅中", "500g", "袋", 26.0}, {"鱼丸", "400g", "袋", 14.5}}},
-    {"08", "文具", 0, 0, false,
-     {{"笔记本", "A5", "本", 5.0}, {"中性笔", "0.5mm", "支", 2.0}, {"铅笔", "HB", "支", 1.0},
-      {"橡皮擦", "标准", "块", 1.5}, {"透明胶带", "18mm", "卷", 3.0}, {"订书机", "12号", "个", 15.0}}},
-    {"09", "家居百货", 0, 0, false,
-     {{"毛巾", "70×35cm", "条", 15.9}, {"拖鞋", "42码", "双", 19.9}, {"衣架", "10只装", "包", 12.0},
-      {"保鲜膜", "30m", "卷", 9.9}, {"垃圾袋", "50只", "卷", 6.5}, {"收纳盒", "中号", "个", 25.0}}},
-    {"10", "生鲜", 0, 7, true,
-     {{"苹果", "散装", "kg", 8.8}, {"香蕉", "散装", "kg", 5.6}, {"鸡蛋", "散装", "kg", 11.0},
-      {"五花肉", "散装", "kg", 28.0}, {"大白菜", "散装", "kg", 2.2}, {"土豆", "散装", "kg", 3.5}}},
+    {"01",
+     "饮料",
+     24,
+     365,
+     false,
+     {{"矿泉水", "550ml", "瓶", 1.5},
+      {"可乐", "330ml", "罐", 3.0},
+      {"橙汁", "1L", "瓶", 8.5},
+      {"绿茶", "500ml", "瓶", 3.5},
+      {"苏打水", "400ml", "瓶", 4.0},
+      {"椰汁", "245ml", "罐", 4.5}}},
+    {"02",
+     "休闲零食",
+     20,
+     270,
+     false,
+     {{"薯片", "70g", "袋", 6.5},
+      {"苏打饼干", "400g", "袋", 9.9},
+      {"香瓜子", "250g", "袋", 8.0},
+      {"牛肉干", "100g", "袋", 25.0},
+      {"海苔", "30g", "袋", 7.5},
+      {"巧克力", "90g", "盒", 12.8}}},
+    {"03",
+     "粮油调味",
+     6,
+     540,
+     false,
+     {{"大米", "5kg", "袋", 32.0},
+      {"面粉", "2.5kg", "袋", 15.5},
+      {"花生油", "5L", "桶", 79.0},
+      {"生抽酱油", "500ml", "瓶", 9.8},
+      {"陈醋", "420ml", "瓶", 6.5},
+      {"白砂糖", "500g", "袋", 5.8}}},
+    {"04",
+     "乳制品",
+     12,
+     180,
+     false,
+     {{"纯牛奶", "250ml", "盒", 3.2},
+      {"酸奶", "200g", "杯", 4.5},
+      {"奶粉", "900g", "罐", 168.0},
+      {"奶酪棒", "100g", "袋", 18.8},
+      {"豆奶", "250ml", "盒", 2.8},
+      {"早餐奶", "250ml", "盒", 3.5}}},
+    {"05",
+     "酒类",
+     12,
+     720,
+     false,
+     {{"啤酒", "500ml", "瓶", 4.5},
+      {"白酒", "500ml", "瓶", 88.0},
+      {"干红葡萄酒", "750ml", "瓶", 68.0},
+      {"黄酒", "500ml", "瓶", 15.0},
+      {"米酒", "500ml", "瓶", 9.9},
+      {"果酒", "375ml", "瓶", 12.0}}},
+    {"06",
+     "日化用品",
+     0,
+     0,
+     false,
+     {{"洗衣粉", "1.5kg", "袋", 19.9},
+      {"洗发水", "400ml", "瓶", 32.0},
+      {"沐浴露", "750ml", "瓶", 29.9},
+      {"牙膏", "120g", "支", 9.9},
+      {"香皂", "125g", "块", 4.5},
+      {"洗洁精", "1.1kg", "瓶", 12.9}}},
+    {"07",
+     "冷冻食品",
+     10,
+     180,
+     false,
+     {{"水饺", "1kg", "袋", 22.0},
+      {"汤圆", "500g", "袋", 12.5},
+      {"冰淇淋", "75g", "支", 5.0},
+      {"速冻包子", "600g", "袋", 16.8},
+      {"鸡翅中", "500g", "袋", 26.0},
+      {"鱼丸", "400g", "袋", 14.5}}},
+    {"08",
+     "文具",
+     0,
+     0,
+     false,
+     {{"笔记本", "A5", "本", 5.0},
+      {"中性笔", "0.5mm", "支", 2.0},
+      {"铅笔", "HB", "支", 1.0},
+      {"橡皮擦", "标准", "块", 1.5},
+      {"透明胶带", "18mm", "卷", 3.0},
+      {"订书机", "12号", "个", 15.0}}},
+    {"09",
+     "家居百货",
+     0,
+     0,
+     false,
+     {{"毛巾", "70×35cm", "条", 15.9},
+      {"拖鞋", "42码", "双", 19.9},
+      {"衣架", "10只装", "包", 12.0},
+      {"保鲜膜", "30m", "卷", 9.9},
+      {"垃圾袋", "50只", "卷", 6.5},
+      {"收纳盒", "中号", "个", 25.0}}},
+    {"10",
+     "生鲜",
+     0,
+     7,
+     true,
+     {{"苹果", "散装", "kg", 8.8},
+      {"香蕉", "散装", "kg", 5.6},
+      {"鸡蛋", "散装", "kg", 11.0},
+      {"五花肉", "散装", "kg", 28.0},
+      {"大白菜", "散装", "kg", 2.2},
+      {"土豆", "散装", "kg", 3.5}}},
 };
 
 const char* const brands[] = {"惠民", "康源", "金穗", "福满", "清泉"};
@@ -77,8 +157,8 @@ struct Gift {
 };
 
 const Gift gifts[] = {
-    {"110001", "环保购物袋", "中号", "个", 2.0},  {"110002", "抽纸小包", "10抽", "包", 1.5},
-    {"110003", "钥匙扣", "单个", "个", 3.0},      {"110004", "保温杯", "350ml", "个", 39.0},
+    {"110001", "环保购物袋", "中号", "个", 2.0}, {"110002", "抽纸小包", "10抽", "包", 1.5},
+    {"110003", "钥匙扣", "单个", "个", 3.0},     {"110004", "保温杯", "350ml", "个", 39.0},
     {"110005", "雨伞", "折叠", "把", 25.0},
 };
 
@@ -97,14 +177,22 @@ struct MemberCategory {
     Level levels[3];
 };
 const MemberCategory member_categories[] = {
-    {"HY01", "普通会员", 10, 1, "Y",
+    {"HY01",
+     "普通会员",
+     10,
+     1,
+     "Y",
      {{"普通会员", 0, 999.99999, 1.0}, {"银卡会员", 1000, 4999.99999, 0.98}, {"金卡会员", 5000, 99999999, 0.95}}},
-    {"HY02", "VIP会员", 10, 2, "",
+    {"HY02",
+     "VIP会员",
+     10,
+     2,
+     "",
      {{"银卡会员", 0, 1999.99999, 0.95}, {"金卡会员", 2000, 9999.99999, 0.92}, {"钻石会员", 10000, 99999999, 0.9}}},
 };
 
 const char* const surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙"};
-const char* const given_names[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
+const char* const given_names[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",   "军",   "洋",
                                    "勇", "艳", "杰", "娟", "涛", "明", "超", "秀英", "桂英", "建华"};
 
 const long today = days_from_civil(2025, 6, 1); // the demo's "now"
@@ -219,14 +307,14 @@ private:
             // till derives [单价] from it on the first sale.
             Value price = c.by_weight ? null_value() : fixed(g.price, 2);
             Value small_price = c.by_weight ? fixed(g.price, 2) : fixed(g.price / g.factor, 3);
-            w.add({text(g.number), text(g.name), text(g.barcode), text(g.unit), text(g.small_unit),
-                   fixed(g.factor, 5), text(g.pack), text(g.pack_number), text(c.code), text(c.name), price,
-                   small_price, fixed(rate, 5), fixed(g.factor > 1 ? 2 : (c.by_weight ? 5 : 10), 5)});
+            w.add({text(g.number), text(g.name), text(g.barcode), text(g.unit), text(g.small_unit), fixed(g.factor, 5),
+                   text(g.pack), text(g.pack_number), text(c.code), text(c.name), price, small_price, fixed(rate, 5),
+                   fixed(g.factor > 1 ? 2 : (c.by_weight ? 5 : 10), 5)});
         }
         for (const auto& gift : gifts)
-            w.add({text(gift.number), text(gift.name), text(gift_barcodes_[gift.number] = next_barcode()), text(gift.unit), text(gift.unit),
-                   fixed(1, 5), text(gift.pack), text(pack_numbers_[gift.pack]), text("11"), text("赠品"),
-                   fixed(gift.price, 2), fixed(gift.price, 3), fixed(1, 5), fixed(0, 5)});
+            w.add({text(gift.number), text(gift.name), text(gift_barcodes_[gift.number] = next_barcode()),
+                   text(gift.unit), text(gift.unit), fixed(1, 5), text(gift.pack), text(pack_numbers_[gift.pack]),
+                   text("11"), text("赠品"), fixed(gift.price, 2), fixed(gift.price, 3), fixed(1, 5), fixed(0, 5)});
         return w.flush() ? "" : w.error();
     }
 
@@ -247,15 +335,14 @@ private:
         auto row = [&](const GoodsRow& g, const char* warehouse, long produced, double quantity) {
             const Category& c = *g.category;
             bool batched = c.shelf_days > 0;
-            std::string batch = batched ? "P" + date_of_day(produced).substr(0, 4) + date_of_day(produced).substr(5, 2) +
-                                              date_of_day(produced).substr(8, 2)
+            std::string batch = batched ? "P" + date_of_day(produced).substr(0, 4) +
+                                              date_of_day(produced).substr(5, 2) + date_of_day(produced).substr(8, 2)
                                         : "";
             w.add({text(g.number), text(warehouse), text(g.pack), text(g.barcode), text(batch), text(""), text(""),
                    text(g.pack_number), text(g.unit), fixed(g.factor, 5), fixed(quantity, 5),
                    batched ? text(date_of_day(produced)) : null_value(),
-                   batched ? text(date_of_day(produced + c.shelf_days)) : null_value(),
-                   text(date_of_day(produced + 2)), null_value(), null_value(), null_value(), null_value(),
-                   null_value()});
+                   batched ? text(date_of_day(produced + c.shelf_days)) : null_value(), text(date_of_day(produced + 2)),
+                   null_value(), null_value(), null_value(), null_value(), null_value()});
         };
         for (const auto& g : goods_) {
             const Category& c = *g.category;
@@ -298,11 +385,10 @@ private:
         if (!stock.flush()) return stock.error();
 
         RowWriter rules(db_, "member_gift",
-                        {"分类码", "分类名称", "会员编号", "会员名称", "会员等级", "赠品编号", "赠品名称", "分仓", "规格",
-                         "规格编号", "条形码", "数量", "销售前台兑换", "积分兑换", "需要积分", "扣除积分"});
-        auto member_rule = [&](const MemberCategory& mc, const char* member, const char* member_name,
-                               const char* level, const Gift& gift, double quantity, const char* at_till,
-                               double points) {
+                        {"分类码", "分类名称", "会员编号", "会员名称", "会员等级", "赠品编号", "赠品名称", "分仓",
+                         "规格", "规格编号", "条形码", "数量", "销售前台兑换", "积分兑换", "需要积分", "扣除积分"});
+        auto member_rule = [&](const MemberCategory& mc, const char* member, const char* member_name, const char* level,
+                               const Gift& gift, double quantity, const char* at_till, double points) {
             bool costs_points = points > 0;
             rules.add({text(mc.code), text(mc.name), text(member), text(member_name), text(level), text(gift.number),
                        text(gift.name), text(main_warehouse), text(gift.pack), text(pack_numbers_[gift.pack]),
@@ -322,11 +408,10 @@ private:
                                "商品分仓", "赠品编号", "赠品名称", "分仓", "规格", "规格编号", "条形码", "数量",
                                "销售前台兑换"});
         auto goods_rule = [&](const GoodsRow& g, const Gift& gift, double quantity, const char* at_till) {
-            goods_rules.add({text(g.category->code), text(g.category->name), text(g.number), text(g.name),
-                             text(g.pack), text(g.pack_number), text(g.barcode), text(main_warehouse),
-                             text(gift.number), text(gift.name), text(main_warehouse), text(gift.pack),
-                             text(pack_numbers_[gift.pack]), text(gift_barcode(gift.number)), fixed(quantity, 5),
-                             text(at_till)});
+            goods_rules.add({text(g.category->code), text(g.category->name), text(g.number), text(g.name), text(g.pack),
+                             text(g.pack_number), text(g.barcode), text(main_warehouse), text(gift.number),
+                             text(gift.name), text(main_warehouse), text(gift.pack), text(pack_numbers_[gift.pack]),
+                             text(gift_barcode(gift.number)), fixed(quantity, 5), text(at_till)});
         };
         goods_rule(goods("010102", 24), gifts[1], 1, "Y"); // a case of cola
         goods_rule(goods("030103"), gifts[0], 1, "Y");     // peanut oil
@@ -345,9 +430,10 @@ private:
         if (!bands.flush()) return bands.error();
 
         RowWriter w(db_, "会员",
-                    {"会员编号", "会员名称", "会员状态", "使用期限", "截止日期", "会员密码", "分类码", "分类名称",
-                     "会员等级", "会员积分", "总积分", "减积分", "总消费额", "最新积分后余额", "消费次数", "兑换次数",
-                     "常扣", "促扣", "限品种", "返", "信用额度", "帐户金额", "修改日期", "备注"});
+                    {"会员编号", "会员名称", "会员状态", "使用期限", "截止日期", "会员密码", "分类码",
+                     "分类名称", "会员等级", "会员积分", "总积分",   "减积分",   "总消费额", "最新积分后余额",
+                     "消费次数", "兑换次数", "常扣",     "促扣",     "限品种",   "返",       "信用额度",
+                     "帐户金额", "修改日期", "备注"});
         const std::string key = common::text_cipher_key();
         std::string special_number, special_name, special_level;
         for (int m = 0; m < 60; ++m) {
@@ -363,15 +449,29 @@ private:
             double promotion = m % 10 == 3 ? std::min(rate, 0.88) : rate;
             bool cash_back = m % 8 == 0;
             bool expires = m % 5 == 1;
-            w.add({text(number), text(name), text(m == 13 ? "锁定" : "正常"), text(expires ? "Y" : ""),
+            w.add({text(number),
+                   text(name),
+                   text(m == 13 ? "锁定" : "正常"),
+                   text(expires ? "Y" : ""),
                    expires ? text(date_of_day(m == 6 ? today - 30 : today + 900)) : null_value(),
-                   text(m % 4 == 1 ? common::rc4_encrypt_hex("8888", key) : ""), text(mc.code), text(mc.name),
-                   text(level->name), fixed(total - spent_on_gifts, 5), fixed(total, 5), fixed(spent_on_gifts, 5),
+                   text(m % 4 == 1 ? common::rc4_encrypt_hex("8888", key) : ""),
+                   text(mc.code),
+                   text(mc.name),
+                   text(level->name),
+                   fixed(total - spent_on_gifts, 5),
+                   fixed(total, 5),
+                   fixed(spent_on_gifts, 5),
                    fixed(total / mc.points_per_step * mc.spend_per_step + pick(10), 2),
-                   fixed(*mc.carry_remainder ? pick(1000) / 100.0 : 0, 2), whole(1 + pick(80)),
-                   whole(spent_on_gifts > 0 ? 1 : 0), fixed(rate, 5), fixed(promotion, 5),
-                   text(m % 7 == 2 ? "04" : ""), fixed(cash_back ? 2 : 0, 2), fixed(cash_back ? 100 : 0, 2),
-                   fixed(m % 3 == 0 ? pick(50000) / 100.0 : 0, 2), text(date_of_day(today - pick(200))),
+                   fixed(*mc.carry_remainder ? pick(1000) / 100.0 : 0, 2),
+                   whole(1 + pick(80)),
+                   whole(spent_on_gifts > 0 ? 1 : 0),
+                   fixed(rate, 5),
+                   fixed(promotion, 5),
+                   text(m % 7 == 2 ? "04" : ""),
+                   fixed(cash_back ? 2 : 0, 2),
+                   fixed(cash_back ? 100 : 0, 2),
+                   fixed(m % 3 == 0 ? pick(50000) / 100.0 : 0, 2),
+                   text(date_of_day(today - pick(200))),
                    text("")});
             if (m == 0) {
                 special_number = number;
@@ -383,8 +483,8 @@ private:
 
         // One rule written for a single member.
         RowWriter rule(db_, "member_gift",
-                       {"分类码", "分类名称", "会员编号", "会员名称", "会员等级", "赠品编号", "赠品名称", "分仓", "规格",
-                        "规格编号", "条形码", "数量", "销售前台兑换", "积分兑换", "需要积分", "扣除积分"});
+                       {"分类码", "分类名称", "会员编号", "会员名称", "会员等级", "赠品编号", "赠品名称", "分仓",
+                        "规格", "规格编号", "条形码", "数量", "销售前台兑换", "积分兑换", "需要积分", "扣除积分"});
         const Gift& gift = gifts[2];
         const auto& vip = member_categories[1];
         rule.add({text(vip.code), text(vip.name), text(special_number), text(special_name), text(special_level),
@@ -401,10 +501,17 @@ private:
             const char* name;
         };
         const Person people[] = {
-            {"员工", "E001", cashier_login}, {"员工", "E002", "刘洋"},   {"员工", "E003", "陈静"},
-            {"员工", "E004", "杨帆"},        {"业务员", "Y001", "张伟"}, {"业务员", "Y002", "李娜"},
-            {"业务员", "Y003", "王强"},      {"联系人", "L001", "赵敏"}, {"联系人", "L002", "孙丽"},
-            {"供应商", "G001", "华润饮品有限公司"}, {"供应商", "G002", "金穗粮油有限公司"},
+            {"员工", "E001", cashier_login},
+            {"员工", "E002", "刘洋"},
+            {"员工", "E003", "陈静"},
+            {"员工", "E004", "杨帆"},
+            {"业务员", "Y001", "张伟"},
+            {"业务员", "Y002", "李娜"},
+            {"业务员", "Y003", "王强"},
+            {"联系人", "L001", "赵敏"},
+            {"联系人", "L002", "孙丽"},
+            {"供应商", "G001", "华润饮品有限公司"},
+            {"供应商", "G002", "金穗粮油有限公司"},
             {"供应商", "G003", "洁美日化有限公司"},
         };
         for (const auto& p : people) {

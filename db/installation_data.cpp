@@ -50,10 +50,10 @@ const char* const objects[] = {"商品", "规格", "客户", "会员", "员工",
 
 // Settings items with the value that behaves as a missing row would.
 const std::pair<const char*, const char*> info_items[] = {
-    {"企业名称", ""},       {"软件名称", ""},       {"版本号", ""},         {"打印换班小票", "0"},
-    {"打印收银小票", "0"},  {"自动打开钱箱", "0"},  {"小票横打长度", "32"}, {"小票左边距", "0"},
-    {"小票顶边距", "0"},    {"小票字体大小", "11"}, {"小票字体名称", "宋体"}, {"小票主标题", ""},
-    {"小票尾标一", ""},     {"小票尾标二", ""},     {"小票尾标三", ""},
+    {"企业名称", ""},      {"软件名称", ""},       {"版本号", ""},           {"打印换班小票", "0"},
+    {"打印收银小票", "0"}, {"自动打开钱箱", "0"},  {"小票横打长度", "32"},   {"小票左边距", "0"},
+    {"小票顶边距", "0"},   {"小票字体大小", "11"}, {"小票字体名称", "宋体"}, {"小票主标题", ""},
+    {"小票尾标一", ""},    {"小票尾标二", ""},     {"小票尾标三", ""},
 };
 
 // The list columns of the checkout chooser (reprint, return, gift redemption);
@@ -69,8 +69,8 @@ std::string load(platform::db::Database& database) {
                        "模块身份证", "码头", "年", "月", "日", "流水位数", "流水", "当前获取帐号", "获取时间"});
     for (const auto& f : forms)
         biaodan.add({text(f.name), text(f.header), text(f.lines), text(f.key), text(f.date_column), text(""), text(""),
-                     text(""), text(""), text(f.module_code), text(f.prefix), text("Y"), text("Y"), text("Y"),
-                     whole(6), whole(1), text(""), text("")});
+                     text(""), text(""), text(f.module_code), text(f.prefix), text("Y"), text("Y"), text("Y"), whole(6),
+                     whole(1), text(""), text("")});
     if (!biaodan.flush()) return biaodan.error();
 
     RowWriter columns(database, "setup_biaodan_zdy", {"业务名称", "序号", "列表字段", "显示长度"});

@@ -16,8 +16,8 @@ constexpr std::size_t rows_per_statement = 500;
 constexpr long long rows_per_transaction = 10000;
 constexpr int lines_per_order = 10;
 
-const char* const category_names[] = {"饮料", "休闲零食", "粮油调味", "乳制品", "酒类",
-                                      "日化用品", "冷冻食品", "文具", "家居百货", "生鲜"};
+const char* const category_names[] = {"饮料",     "休闲零食", "粮油调味", "乳制品",   "酒类",
+                                      "日化用品", "冷冻食品", "文具",     "家居百货", "生鲜"};
 
 std::string goods_number(long long i) { return "L" + zero_padded(i + 1, 7); }
 std::string goods_barcode(long long i) { return ean13("697" + zero_padded(i + 1, 9)); }
@@ -69,29 +69,45 @@ Result load_large_shop(platform::db::Database& database, double scale) {
         if (!items.add("商品分仓", store_warehouse, "MDC") || !items.flush()) return {false, items.error()};
     }
 
-    std::string error = write_in_chunks(
-        database, "商品",
-        {"商品编号", "商品名称", "条形码", "单位", "小单位", "小单位数量", "包装规格", "规格编号", "分类码", "分类名称",
-         "单价", "折合单位单价", "折扣", "最低库限"},
-        size.goods, [&](long long i) -> std::vector<Value> {
-            int c = static_cast<int>(i % 10);
-            return {text(goods_number(i)), text(std::string(category_names[c]) + "商品" + zero_padded(i + 1, 7)),
-                    text(goods_barcode(i)), text("件"), text("件"), fixed(1, 5), text("标准"), text(""),
-                    text(zero_padded(c + 1, 2)), text(category_names[c]), fixed(goods_price(i), 2),
-                    fixed(goods_price(i), 3), fixed(1, 5), fixed(5, 5)};
-        });
+    std::string error =
+        write_in_chunks(database, "商品",
+                        {"商品编号", "商品名称", "条形码", "单位", "小单位", "小单位数量", "包装规格", "规格编号",
+                         "分类码", "分类名称", "单价", "折合单位单价", "折扣", "最低库限"},
+                        size.goods, [&](long long i) -> std::vector<Value> {
+                            int c = static_cast<int>(i % 10);
+                            return {text(goods_number(i)),
+                                    text(std::string(category_names[c]) + "商品" + zero_padded(i + 1, 7)),
+                                    text(goods_barcode(i)),
+                                    text("件"),
+                                    text("件"),
+                                    fixed(1, 5),
+                                    text("标准"),
+                                    text(""),
+                                    text(zero_padded(c + 1, 2)),
+                                    text(category_names[c]),
+                                    fixed(goods_price(i), 2),
+                                    fixed(goods_price(i), 3),
+                                    fixed(1, 5),
+                                    fixed(5, 5)};
+                        });
     if (!error.empty()) return {false, error};
 
-    error = write_in_chunks(database, "shop_num_hp",
-                            {"商品编号", "分仓", "规格", "条形码", "产品批号", "规格编号", "单位", "单位重量", "数量",
-                             "最新入库日期"},
-                            size.stock_rows, [&](long long r) -> std::vector<Value> {
-                                long long i = r / 2;
-                                return {text(goods_number(i)), text(r % 2 ? store_warehouse : main_warehouse),
-                                        text("标准"), text(goods_barcode(i)), text(""), text(""), text("件"),
-                                        fixed(1, 5), fixed(static_cast<double>(10 + (r * 7919) % 500), 5),
-                                        text(date_of_day(first_day + r % 150))};
-                            });
+    error = write_in_chunks(
+        database, "shop_num_hp",
+        {"商品编号", "分仓", "规格", "条形码", "产品批号", "规格编号", "单位", "单位重量", "数量", "最新入库日期"},
+        size.stock_rows, [&](long long r) -> std::vector<Value> {
+            long long i = r / 2;
+            return {text(goods_number(i)),
+                    text(r % 2 ? store_warehouse : main_warehouse),
+                    text("标准"),
+                    text(goods_barcode(i)),
+                    text(""),
+                    text(""),
+                    text("件"),
+                    fixed(1, 5),
+                    fixed(static_cast<double>(10 + (r * 7919) % 500), 5),
+                    text(date_of_day(first_day + r % 150))};
+        });
     if (!error.empty()) return {false, error};
 
     // The public price list repeats the goods' own prices, so a price looked
@@ -105,54 +121,79 @@ Result load_large_shop(platform::db::Database& database, double scale) {
 
     // Gift rules for goods sold from the store warehouse only: a sale from
     // the main warehouse looks them up and finds none that applies.
-    error = write_in_chunks(
-        database, "shop_gift",
-        {"分类码", "分类名称", "商品编号", "商品名称", "商品规格", "商品条码", "商品分仓", "赠品编号", "赠品名称",
-         "分仓", "规格", "条形码", "数量", "销售前台兑换"},
-        size.gift_rules, [&](long long r) -> std::vector<Value> {
-            const long long i = r * 10;
-            const long long gift = (i + 1) % size.goods;
-            const int c = static_cast<int>(i % 10);
-            return {text(zero_padded(c + 1, 2)), text(category_names[c]), text(goods_number(i)),
-                    text(std::string(category_names[c]) + "商品" + zero_padded(i + 1, 7)), text("标准"),
-                    text(goods_barcode(i)), text(store_warehouse), text(goods_number(gift)),
-                    text(std::string(category_names[gift % 10]) + "商品" + zero_padded(gift + 1, 7)),
-                    text(store_warehouse), text("标准"), text(goods_barcode(gift)), fixed(1, 5), text("Y")};
-        });
+    error =
+        write_in_chunks(database, "shop_gift",
+                        {"分类码", "分类名称", "商品编号", "商品名称", "商品规格", "商品条码", "商品分仓", "赠品编号",
+                         "赠品名称", "分仓", "规格", "条形码", "数量", "销售前台兑换"},
+                        size.gift_rules, [&](long long r) -> std::vector<Value> {
+                            const long long i = r * 10;
+                            const long long gift = (i + 1) % size.goods;
+                            const int c = static_cast<int>(i % 10);
+                            return {text(zero_padded(c + 1, 2)),
+                                    text(category_names[c]),
+                                    text(goods_number(i)),
+                                    text(std::string(category_names[c]) + "商品" + zero_padded(i + 1, 7)),
+                                    text("标准"),
+                                    text(goods_barcode(i)),
+                                    text(store_warehouse),
+                                    text(goods_number(gift)),
+                                    text(std::string(category_names[gift % 10]) + "商品" + zero_padded(gift + 1, 7)),
+                                    text(store_warehouse),
+                                    text("标准"),
+                                    text(goods_barcode(gift)),
+                                    fixed(1, 5),
+                                    text("Y")};
+                        });
     if (!error.empty()) return {false, error};
 
     auto order_number = [](long long o) { return "DH250101" + zero_padded(o + 1, 6); };
     auto line_goods = [&](long long line) { return (line * 7919) % size.goods; };
     auto line_quantity = [](long long line) { return static_cast<double>(1 + line % 5); };
 
-    error = write_in_chunks(
-        database, "销售订货",
-        {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期", "交货日期", "营业员", "订货总额", "利润审核",
-         "审核状态", "操作员", "送货状态", "出库状态", "结帐状态"},
-        size.orders, [&](long long o) -> std::vector<Value> {
-            double total = 0;
-            for (long long l = o * lines_per_order; l < std::min(size.order_lines, (o + 1) * lines_per_order); ++l)
-                total += std::round(goods_price(line_goods(l)) * line_quantity(l) * 100) / 100;
-            long day = first_day + static_cast<long>(o % 150);
-            return {text(order_number(o)), text("已确认"), text(walk_in_customer_number), text(walk_in_customer_name),
-                    text(date_of_day(day)), text(date_of_day(day + 3)), text(cashier_login), fixed(total, 2),
-                    text("未审核"), text("未审核"), text(cashier_login), text("待处理"), text("待出库"),
-                    text("待结帐")};
-        });
+    error = write_in_chunks(database, "销售订货",
+                            {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期", "交货日期", "营业员",
+                             "订货总额", "利润审核", "审核状态", "操作员", "送货状态", "出库状态", "结帐状态"},
+                            size.orders, [&](long long o) -> std::vector<Value> {
+                                double total = 0;
+                                for (long long l = o * lines_per_order;
+                                     l < std::min(size.order_lines, (o + 1) * lines_per_order); ++l)
+                                    total += std::round(goods_price(line_goods(l)) * line_quantity(l) * 100) / 100;
+                                long day = first_day + static_cast<long>(o % 150);
+                                return {text(order_number(o)),
+                                        text("已确认"),
+                                        text(walk_in_customer_number),
+                                        text(walk_in_customer_name),
+                                        text(date_of_day(day)),
+                                        text(date_of_day(day + 3)),
+                                        text(cashier_login),
+                                        fixed(total, 2),
+                                        text("未审核"),
+                                        text("未审核"),
+                                        text(cashier_login),
+                                        text("待处理"),
+                                        text("待出库"),
+                                        text("待结帐")};
+                            });
     if (!error.empty()) return {false, error};
 
-    error = write_in_chunks(database, "销售订货明细",
-                            {"销售订货单编号", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "单价",
-                             "金额", "备注"},
-                            size.order_lines, [&](long long l) -> std::vector<Value> {
-                                long long g = line_goods(l);
-                                int c = static_cast<int>(g % 10);
-                                double price = goods_price(g);
-                                return {text(order_number(l / lines_per_order)), text(goods_number(g)),
-                                        text(std::string(category_names[c]) + "商品" + zero_padded(g + 1, 7)),
-                                        text(goods_barcode(g)), fixed(line_quantity(l), 5), text("件"), text("标准"),
-                                        fixed(price, 2), fixed(price * line_quantity(l), 2), text("  ")};
-                            });
+    error = write_in_chunks(
+        database, "销售订货明细",
+        {"销售订货单编号", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "单价", "金额", "备注"},
+        size.order_lines, [&](long long l) -> std::vector<Value> {
+            long long g = line_goods(l);
+            int c = static_cast<int>(g % 10);
+            double price = goods_price(g);
+            return {text(order_number(l / lines_per_order)),
+                    text(goods_number(g)),
+                    text(std::string(category_names[c]) + "商品" + zero_padded(g + 1, 7)),
+                    text(goods_barcode(g)),
+                    fixed(line_quantity(l), 5),
+                    text("件"),
+                    text("标准"),
+                    fixed(price, 2),
+                    fixed(price * line_quantity(l), 2),
+                    text("  ")};
+        });
     if (!error.empty()) return {false, error};
 
     // The next number must not repeat one written here.

@@ -26,8 +26,8 @@ RowWriter::RowWriter(platform::db::Database& database, std::string table, std::v
 bool RowWriter::add(const std::vector<Value>& values) {
     if (!ok()) return false;
     if (values.size() != columns_) {
-        error_ = table_ + ": a row with " + std::to_string(values.size()) + " values for " +
-                 std::to_string(columns_) + " columns";
+        error_ = table_ + ": a row with " + std::to_string(values.size()) + " values for " + std::to_string(columns_) +
+                 " columns";
         return false;
     }
     std::string row = "(";

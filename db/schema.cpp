@@ -166,8 +166,7 @@ std::vector<TableDef> parse_schema(const std::string& source) {
 std::string type_text(Engine engine, const ColumnDef& c) {
     switch (c.type) {
     case ColumnType::Varchar: return "VARCHAR(" + std::to_string(c.length) + ")";
-    case ColumnType::Decimal:
-        return "DECIMAL(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
+    case ColumnType::Decimal: return "DECIMAL(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     case ColumnType::Integer: return engine == Engine::MySQL ? "INT" : "INTEGER";
     case ColumnType::Date: return "DATE";
     case ColumnType::DateTime: return engine == Engine::PostgreSQL ? "TIMESTAMP" : "DATETIME";
@@ -234,7 +233,8 @@ Result create_schema(platform::db::Database& database) {
     if (!database.is_open()) return {false, "the database is not open"};
     auto statements = render_schema(database.engine());
     if (statements.empty())
-        return {false, std::string("no schema for the database engine ") + platform::db::engine_name(database.engine())};
+        return {false,
+                std::string("no schema for the database engine ") + platform::db::engine_name(database.engine())};
     for (const auto& statement : statements) {
         if (!database.execute(statement)) {
             result.ok = false;

@@ -36,8 +36,7 @@ inline std::string date_of_day(long days) {
 // Twelve digits followed by their EAN-13 check digit.
 inline std::string ean13(const std::string& twelve_digits) {
     int sum = 0;
-    for (std::size_t i = 0; i < twelve_digits.size(); ++i)
-        sum += (twelve_digits[i] - '0') * (i % 2 ? 3 : 1);
+    for (std::size_t i = 0; i < twelve_digits.size(); ++i) sum += (twelve_digits[i] - '0') * (i % 2 ? 3 : 1);
     return twelve_digits + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 

@@ -4,10 +4,10 @@
 #include "platform/modules/module_entry.h"
 #include "saleslib/core/entries.h"
 
-#define SALES_ENTRY(identifier, name)                                                                     \
+#define SALES_ENTRY(identifier, name)                                                                    \
     RETAIL_MODULE_EXPORT intptr_t identifier(intptr_t window, const char* connection, const char* text3, \
                                              const char* text4) {                                        \
-        return saleslib::run_sales_entry(name, window, connection, text3, text4);                       \
+        return saleslib::run_sales_entry(name, window, connection, text3, text4);                        \
     }
 
 extern "C" {

@@ -13,10 +13,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,8 +52,9 @@ InstallResult check(const InstallOptions& o) {
     if (o.program_folder.empty()) return bad("no program folder given");
     std::string kind = canonical_kind(o.kind);
     if (kind.empty())
-        return bad("the database kind must be 0 (MySQL or MariaDB), 4 (an ODBC connection text) or 7 (PostgreSQL), not \"" +
-                   o.kind + "\"");
+        return bad(
+            "the database kind must be 0 (MySQL or MariaDB), 4 (an ODBC connection text) or 7 (PostgreSQL), not \"" +
+            o.kind + "\"");
     if (kind == "4") {
         if (o.database.empty()) return bad("kind 4 needs the whole ODBC connection text as the database field");
     } else {
@@ -96,8 +97,9 @@ const std::vector<std::pair<std::string, std::vector<std::pair<const char*, cons
 
 // Writes each default whose key is missing, so a folder installed again
 // keeps the settings made since.
-bool write_missing(const std::string& path,
-                   const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>>& sections) {
+bool write_missing(
+    const std::string& path,
+    const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>>& sections) {
     for (const auto& [section, keys] : sections) {
         std::vector<std::string> present = platform::files::ini_keys(path, section);
         for (const auto& [key, value] : keys) {
@@ -272,10 +274,11 @@ CreateStatements create_statements(const std::string& kind, const std::string& q
     if (kind == "0")
         return {"CREATE DATABASE " + quoted_name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin",
                 "GRANT ALL PRIVILEGES ON " + quoted_name + ".* TO " + account};
-    return {"CREATE DATABASE " + quoted_name + " OWNER " +
-                platform::db::render_identifiers(platform::db::Engine::PostgreSQL, platform::db::quote_identifier(user)) +
-                " ENCODING 'UTF8' TEMPLATE template0",
-            ""};
+    return {
+        "CREATE DATABASE " + quoted_name + " OWNER " +
+            platform::db::render_identifiers(platform::db::Engine::PostgreSQL, platform::db::quote_identifier(user)) +
+            " ENCODING 'UTF8' TEMPLATE template0",
+        ""};
 }
 
 // The database named by the options does not exist on a MariaDB or
@@ -288,7 +291,8 @@ InstallResult create_missing_database(const InstallOptions& o, const std::string
     const std::string user_bracketed = platform::db::quote_identifier(o.user);
     if (bracketed.empty() || user_bracketed.empty() || o.database.find('`') != std::string::npos ||
         o.database.find('"') != std::string::npos || o.user.find('"') != std::string::npos)
-        return failed("the database " + o.database + " does not exist, and its name or the user's cannot be quoted safely");
+        return failed("the database " + o.database +
+                      " does not exist, and its name or the user's cannot be quoted safely");
     const std::string quoted = platform::db::render_identifiers(engine, bracketed);
 
     // The server without the database: MariaDB takes an empty name,
@@ -318,13 +322,14 @@ InstallResult create_missing_database(const InstallOptions& o, const std::string
         return {};
     }
     std::string why = server.is_open() ? server.last_error() : "";
-    std::string text = "the database " + o.database + " does not exist (or the account " + o.user +
-                       " may not use it) and the account may not create it" + (why.empty() ? "" : " (" + why + ")") +
-                       ". Have the server's administrator run" +
-                       (kind == "0" ? " (for example in mariadb -u root):\n" : " (for example in psql -U postgres):\n") +
-                       "  " + statements.create + ";\n" + (statements.grant.empty() ? "" : "  " + statements.grant + ";\n") +
-                       (statements.grant.empty() ? "" : "(the first statement only when the database does not exist yet), ") +
-                       "then run retail-install again.";
+    std::string text =
+        "the database " + o.database + " does not exist (or the account " + o.user +
+        " may not use it) and the account may not create it" + (why.empty() ? "" : " (" + why + ")") +
+        ". Have the server's administrator run" +
+        (kind == "0" ? " (for example in mariadb -u root):\n" : " (for example in psql -U postgres):\n") + "  " +
+        statements.create + ";\n" + (statements.grant.empty() ? "" : "  " + statements.grant + ";\n") +
+        (statements.grant.empty() ? "" : "(the first statement only when the database does not exist yet), ") +
+        "then run retail-install again.";
     return failed(text);
 }
 
@@ -387,8 +392,8 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
     std::string password_env;
     bool password_given = false;
     const std::vector<std::pair<const char*, std::string*>> valued = {
-        {"--folder", &o.program_folder}, {"--kind", &o.kind},   {"--server", &o.server},
-        {"--database", &o.database},     {"--user", &o.user},   {"--port", &o.port},
+        {"--folder", &o.program_folder},   {"--kind", &o.kind},   {"--server", &o.server},
+        {"--database", &o.database},       {"--user", &o.user},   {"--port", &o.port},
         {"--password-env", &password_env}, {"--title", &o.title}, {"--caption", &o.caption},
     };
     for (int i = 1; i < argc; ++i) {
@@ -442,8 +447,8 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         err << "retail-install: " << r.error << "\n";
         return 1;
     }
-    out << "retail-install: program folder " << o.program_folder << " is ready"
-        << (o.demo ? " with the demo shop" : "") << ".\n"
+    out << "retail-install: program folder " << o.program_folder << " is ready" << (o.demo ? " with the demo shop" : "")
+        << ".\n"
         << "The accounts " << db::administrator_login << " (administrator) and " << db::cashier_login
         << " (cashier) were created with their first passwords (RETAIL_ADMIN_PASSWORD and\n"
         << "RETAIL_CASHIER_PASSWORD when set, else the built-in ones): change both passwords before the shop opens.\n"

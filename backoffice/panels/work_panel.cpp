@@ -29,10 +29,11 @@ std::string from_and_where(platform::db::Database& db, const PanelConstants& pan
                       "<=" + db.literal(common::sql_date_text(criteria.to)) + " and " +
                       column_of(lines, panel.key_column) + " = " + column_of(header, panel.key_column);
     if (window)
-        sql += " and " + date + ">=" + db.literal(window->first_date) + " and " + date + "<=" + db.literal(window->last_date);
+        sql += " and " + date + ">=" + db.literal(window->first_date) + " and " + date +
+               "<=" + db.literal(window->last_date);
     if (!criteria.keyword.empty()) {
-        const std::string pattern =
-            db.literal("%" + platform::db::escape_like(criteria.keyword) + "%") + platform::db::like_escape_clause(db.engine());
+        const std::string pattern = db.literal("%" + platform::db::escape_like(criteria.keyword) + "%") +
+                                    platform::db::like_escape_clause(db.engine());
         std::vector<std::string> tests;
         for (const std::string& column : panel.header_keyword_columns)
             tests.push_back(column_of(header, column) + " like " + pattern);
@@ -174,17 +175,15 @@ std::string page_clause(platform::db::Database& db, long long count, long long s
     case Engine::Oracle:
     case Engine::DB2:
         return " OFFSET " + std::to_string(skip) + " ROWS FETCH NEXT " + std::to_string(count) + " ROWS ONLY";
-    case Engine::Access:
-        return " limit " + std::to_string(count) + " offset " + std::to_string(skip);
+    case Engine::Access: return " limit " + std::to_string(count) + " offset " + std::to_string(skip);
     default:
         // Upper case: the list filler leaves it to the database.
         return " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(skip);
     }
 }
 
-PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel,
-                                 const PanelCriteria& criteria, long long skip, long long count,
-                                 const PageWindow* window) {
+PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel, const PanelCriteria& criteria,
+                                 long long skip, long long count, const PageWindow* window) {
     const std::string header = quote_identifier(common::header_table_of_form(db, panel.form));
     const std::string lines = quote_identifier(common::line_table_of_form(db, panel.form));
     std::string select = "select " + lines + ".*," + column_of(lines, "包装规格") + " as " + quote_identifier("规格");

@@ -61,9 +61,8 @@ struct PageWindow {
 
 // The statements of a page starting after `skip` rows of the query; the
 // list asks for `count` rows (a page and the one that shows another follows).
-PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel,
-                                 const PanelCriteria& criteria, long long skip,
-                                 long long count = panel_page_rows + 1,
+PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel, const PanelCriteria& criteria,
+                                 long long skip, long long count = panel_page_rows + 1,
                                  const PageWindow* window = nullptr);
 // " LIMIT n OFFSET m" in the engine's own form (SQL Server, Oracle and DB2:
 // OFFSET ... FETCH NEXT ...). Access has none: the list filler's own

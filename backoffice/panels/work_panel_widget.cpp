@@ -80,8 +80,8 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
 
     auto* bar_layout = new QHBoxLayout(bar_);
     bar_layout->setContentsMargins(4, 2, 12, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{previous_, next_, from_, between, to_, keyword_, query_,
-                                                      export_, print_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{previous_, next_, from_, between, to_, keyword_, query_, export_, print_})
         bar_layout->addWidget(w);
     bar_layout->addStretch(1);
     bar_layout->addWidget(totals_);

@@ -27,13 +27,14 @@ void report_failure(const std::string& text, const std::string& detail) {
 
 std::optional<ModuleRegistryRow> read_module_row(Database& db, const std::string& module_name,
                                                  const std::string& module_code) {
-    platform::db::RecordSet records = db.query("select * from system_varentis where " + sql_eq(db, "模块名称", module_name) +
-                                               " and " + sql_eq(db, "模块身份证", module_code));
+    platform::db::RecordSet records =
+        db.query("select * from system_varentis where " + sql_eq(db, "模块名称", module_name) + " and " +
+                 sql_eq(db, "模块身份证", module_code));
     std::optional<ModuleRegistryRow> row;
     for (records.first(); !records.at_end(); records.next()) {
         // Each row overwrites the one before: the last one wins.
         row = ModuleRegistryRow{records.text("模块名称"), records.text("模块身份证"), records.text("库文件名"),
-                                records.text("函数名称"), records.text("第三参数"), records.text("第四参数")};
+                                records.text("函数名称"), records.text("第三参数"),   records.text("第四参数")};
     }
     records.close();
     return row;
@@ -65,9 +66,9 @@ LaunchResult load_module_entry(const ModuleHost& host, const std::string& module
         report_failure(bad_library_name_text + row->库文件名, "module " + module_name + " " + module_code);
         return LaunchResult::bad_library_name;
     }
-    const platform::modules::CallOutcome outcome = platform::modules::call_module_entry(
-        *path, row->函数名称, host.window, host.connection, third.value_or(row->第三参数),
-        fourth.value_or(row->第四参数));
+    const platform::modules::CallOutcome outcome =
+        platform::modules::call_module_entry(*path, row->函数名称, host.window, host.connection,
+                                             third.value_or(row->第三参数), fourth.value_or(row->第四参数));
     switch (outcome.status) {
     case platform::modules::call_ran: return LaunchResult::ran;
     case platform::modules::call_missing_file:

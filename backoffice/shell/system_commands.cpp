@@ -32,7 +32,7 @@ Restarter& restarter() {
 }
 
 bool file_exists(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -3,11 +3,11 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/grid_rows.h"
+#include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "common/documents/grid_rows.h"
-#include "common/documents/writing.h"
 
 namespace common {
 
@@ -57,7 +57,8 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
                                                                      {&grids.payable_items, "_tkxm"},
                                                                      {&grids.payments, "_tk"}};
     std::vector<std::pair<const ListModel*, int>> carry_columns;
-    for (const auto& [grid, suffix] : money_tables) carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
+    for (const auto& [grid, suffix] : money_tables)
+        carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
 
     if (!existing) {
         if (!checkout.number_reserved) checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
@@ -69,7 +70,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
         columns.emplace_back("结转状态", carry_over_status(carry_columns));
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
-                                  sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
+                                       sql_eq(db, "客户结帐单编号", checkout.客户结帐单编号))) {
         return false;
     }
 
@@ -80,21 +81,20 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     InsertBatch lines(line_table);
     for (int row = 0; row < goods.row_count(); ++row) {
         const auto text = [&](const char* title) { return goods.cell(row, title); };
-        lines.add(db,
-                                                  {{"商品编号", text("商品编号")},
-                                                   {"商品名称", text("商品名称")},
-                                                   {"数量", quantity_cell(goods, row, "数量")},
-                                                   {"单位", text("单位")},
-                                                   {"包装规格", text("包装规格")},
-                                                   {"其他", line_other_amount(goods, row, grids.per_unit_column)},
-                                                   {"单价", price_cell(goods, row, "单价")},
-                                                   {"金额", money_cell(goods, row, "金额")},
-                                                   {"客户结帐单编号", number},
-                                                   {"条形码", text("条形码")},
-                                                   {"备注", text("备注")},
-                                                   {"产品批号", text("产品批号")},
-                                                   {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}});
+        lines.add(db, {{"商品编号", text("商品编号")},
+                       {"商品名称", text("商品名称")},
+                       {"数量", quantity_cell(goods, row, "数量")},
+                       {"单位", text("单位")},
+                       {"包装规格", text("包装规格")},
+                       {"其他", line_other_amount(goods, row, grids.per_unit_column)},
+                       {"单价", price_cell(goods, row, "单价")},
+                       {"金额", money_cell(goods, row, "金额")},
+                       {"客户结帐单编号", number},
+                       {"条形码", text("条形码")},
+                       {"备注", text("备注")},
+                       {"产品批号", text("产品批号")},
+                       {"生产日期", text("生产日期")},
+                       {"有效期至", text("有效期至")}});
     }
     if (!lines.write(db)) return false;
 
@@ -127,14 +127,14 @@ bool save_rounding_record(Database& db, const std::string& checkout_number, cons
     const std::string table = header_table_of_form(db, "客户结帐") + "_ml";
     const DateTime now = now_local();
     return db_insert(db, table,
-                             sql_values(db, table,
-                                                {{"客户结帐单编号", checkout_number},
-                                                 {"结帐状态", "已结帐"},
-                                                 {"结帐类型", "销售商品"},
-                                                 {"抹零金额", writing::stored_number(platform::text::to_number(amount), 2)},
-                                                 {"结帐日期", sql_date_text(now)},
-                                                 {"结帐时间", time_text(now)},
-                                                 {"营业员", read_current_user()}}));
+                     sql_values(db, table,
+                                {{"客户结帐单编号", checkout_number},
+                                 {"结帐状态", "已结帐"},
+                                 {"结帐类型", "销售商品"},
+                                 {"抹零金额", writing::stored_number(platform::text::to_number(amount), 2)},
+                                 {"结帐日期", sql_date_text(now)},
+                                 {"结帐时间", time_text(now)},
+                                 {"营业员", read_current_user()}}));
 }
 
 } // namespace common

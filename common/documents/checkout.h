@@ -52,16 +52,17 @@ struct CheckoutGrids {
 // lines (其他 = per-unit amount x 数量) and the rows of the four money
 // tables, and sets the carry-over status. The clerk flag is on unless the
 // caller turns it off. False after the first failed write.
-[[nodiscard]] bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
-                            bool existing, bool clerk_flag = true);
+[[nodiscard]] bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids,
+                                          int mode, bool existing, bool clerk_flag = true);
 
 // The header's [结转状态] for the money grids (a new checkout is inserted with it).
 std::string carry_over_status(const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 // Sets the header's [结转状态]: "部分" while any row of the money grids has
 // an empty cell in its carry-over column (given by index), else "全部".
-[[nodiscard]] bool update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
-                              const std::string& key_value,
-                              const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
+[[nodiscard]] bool
+update_carry_over_status(Database& db, const std::string& header_table, const std::string& key_column,
+                         const std::string& key_value,
+                         const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 
 // The rounding record of a settled checkout in the checkout's "_ml" table;
 // nothing for an amount not above_zero. False when the insert failed.

@@ -1,12 +1,12 @@
 #include "common/documents/delivery.h"
 
 #include "common/data_access.h"
+#include "common/documents/writing.h"
 #include "common/numbering.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "common/documents/writing.h"
-#include "common/stock/stock.h"
 
 #include <map>
 #include <optional>
@@ -27,14 +27,17 @@ std::string line_barcode(Database& db, const ListModel& grid, int row, const std
     const std::string own = grid.cell(row, "条形码");
     if (!own.empty()) return own;
     return db_read_field_where(db, "shop_num_hp", "条形码",
-                                       sql_eq(db, "分仓", warehouse) + " and " +
-                                           sql_eq(db, "商品编号", grid.cell(row, "商品编号")) + " and " +
-                                           sql_eq(db, "规格", grid.cell(row, "包装规格")) + " and " +
-                                           sql_eq(db, "产品批号", grid.cell(row, "产品批号")));
+                               sql_eq(db, "分仓", warehouse) + " and " +
+                                   sql_eq(db, "商品编号", grid.cell(row, "商品编号")) + " and " +
+                                   sql_eq(db, "规格", grid.cell(row, "包装规格")) + " and " +
+                                   sql_eq(db, "产品批号", grid.cell(row, "产品批号")));
 }
 
 StockKey line_stock_key(const ListModel& grid, int row, const std::string& warehouse, const std::string& barcode) {
-    return StockKey{grid.cell(row, "商品编号"), warehouse, grid.cell(row, "包装规格"), barcode,
+    return StockKey{grid.cell(row, "商品编号"),
+                    warehouse,
+                    grid.cell(row, "包装规格"),
+                    barcode,
                     {{"产品批号", grid.cell(row, "产品批号")}}};
 }
 
@@ -88,11 +91,11 @@ bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListMode
     const std::string spec_number = grid.cell(row, "规格编号");
     if (spec_number.empty()) return true;
     return db_update(db, "shop_num_hp",
-                             sql_assign(db, "shop_num_hp",
-                                                {{"规格编号", spec_number},
-                                                 {"生产日期", grid.cell(row, "生产日期")},
-                                                 {"有效期至", grid.cell(row, "有效期至")}}),
-                             stock_key_condition(db, key));
+                     sql_assign(db, "shop_num_hp",
+                                {{"规格编号", spec_number},
+                                 {"生产日期", grid.cell(row, "生产日期")},
+                                 {"有效期至", grid.cell(row, "有效期至")}}),
+                     stock_key_condition(db, key));
 }
 
 } // namespace
@@ -139,41 +142,39 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
         columns.insert(columns.begin(), {"销售送货单编号", delivery.销售送货单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
-                          sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) {
+                                       sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) {
         return false;
     }
 
     // The order's back-link keeps the total as it was shown.
-    if (!db_update(db, order_table,
-                           sql_assign(db, order_table,
-                                              {{"销售送货单编号", delivery.销售送货单编号},
-                                               {"送货状态", status},
-                                               {"送货总额", delivery.送货总额}}),
-                           sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
+    if (!db_update(
+            db, order_table,
+            sql_assign(
+                db, order_table,
+                {{"销售送货单编号", delivery.销售送货单编号}, {"送货状态", status}, {"送货总额", delivery.送货总额}}),
+            sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
         return false;
 
     // A new delivery has no lines to replace.
-    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号)))
-        return false;
+    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) return false;
     InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        lines.add(db,
-                                                  {{"商品编号", text("商品编号")},
-                                                   {"商品名称", text("商品名称")},
-                                                   {"包装规格", text("包装规格")},
-                                                   {"数量", quantity_cell(sale_grid, row, "数量")},
-                                                   {"单位", text("单位")},
-                                                   {"单价", price_cell(sale_grid, row, "单价")},
-                                                   {"其他", line_other_amount(sale_grid, row, delivery.per_unit_column)},
-                                                   {"金额", money_cell(sale_grid, row, "金额")},
-                                                   {"规格编号", text("规格编号")},
-                                                   {"销售送货单编号", delivery.销售送货单编号},
-                                                   {"条形码", text("条形码")},
-                                                   {"备注", text("备注")},
-                                                   {"产品批号", text("产品批号")},
-                                                   {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}});
+        lines.add(db, {{"商品编号", text("商品编号")},
+                       {"商品名称", text("商品名称")},
+                       {"包装规格", text("包装规格")},
+                       {"数量", quantity_cell(sale_grid, row, "数量")},
+                       {"单位", text("单位")},
+                       {"单价", price_cell(sale_grid, row, "单价")},
+                       {"其他", line_other_amount(sale_grid, row, delivery.per_unit_column)},
+                       {"金额", money_cell(sale_grid, row, "金额")},
+                       {"规格编号", text("规格编号")},
+                       {"销售送货单编号", delivery.销售送货单编号},
+                       {"条形码", text("条形码")},
+                       {"备注", text("备注")},
+                       {"产品批号", text("产品批号")},
+                       {"生产日期", text("生产日期")},
+                       {"有效期至", text("有效期至")}});
     }
     return lines.write(db);
 }
@@ -204,14 +205,14 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
         columns.insert(columns.begin(), {"出库单编号", stock_out.出库单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
-                          sql_eq(db, "出库单编号", stock_out.出库单编号))) {
+                                       sql_eq(db, "出库单编号", stock_out.出库单编号))) {
         return false;
     }
 
     // The order is found through its delivery.
     if (!db_update(db, order_table,
-                           sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
-                           sql_eq(db, "销售送货单编号", stock_out.凭证单号)))
+                   sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
+                   sql_eq(db, "销售送货单编号", stock_out.凭证单号)))
         return false;
 
     // A new stock-out has no lines to replace.
@@ -221,19 +222,18 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        lines.add(db,
-                                                  {{"商品编号", text("商品编号")},
-                                                   {"商品名称", text("商品名称")},
-                                                   {"数量", quantity_cell(sale_grid, row, "数量")},
-                                                   {"单位", text("单位")},
-                                                   {"包装规格", text("包装规格")},
-                                                   {"规格编号", text("规格编号")},
-                                                   {"备注", text("备注")},
-                                                   {"条形码", barcodes.back()},
-                                                   {"出库单编号", stock_out.出库单编号},
-                                                   {"产品批号", text("产品批号")},
-                                                   {"生产日期", text("生产日期")},
-                                                   {"有效期至", text("有效期至")}});
+        lines.add(db, {{"商品编号", text("商品编号")},
+                       {"商品名称", text("商品名称")},
+                       {"数量", quantity_cell(sale_grid, row, "数量")},
+                       {"单位", text("单位")},
+                       {"包装规格", text("包装规格")},
+                       {"规格编号", text("规格编号")},
+                       {"备注", text("备注")},
+                       {"条形码", barcodes.back()},
+                       {"出库单编号", stock_out.出库单编号},
+                       {"产品批号", text("产品批号")},
+                       {"生产日期", text("生产日期")},
+                       {"有效期至", text("有效期至")}});
     }
     if (!lines.write(db)) return false;
 

@@ -34,8 +34,8 @@ struct SalesDeliveryRecord {
 // Writes the delivery (new under a reserved number with its group serial
 // advanced, or updated in place when `existing`), links it into its sales
 // order (number, status and the total as shown) and replaces its lines.
-[[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const platform::ui::ListModel& sale_grid,
-                         int mode, bool existing);
+[[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
+                                       const platform::ui::ListModel& sale_grid, int mode, bool existing);
 
 // A stock-out (header table of form 商品出库).
 struct StockOutRecord {
@@ -58,7 +58,7 @@ struct StockOutRecord {
 // (warehouse, item, package spec, barcode, batch) is read under a row lock
 // and that one row gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.
-[[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid, int mode,
-                    bool existing);
+[[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
+                                  int mode, bool existing);
 
 } // namespace common

@@ -3,14 +3,14 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/writing.h"
 #include "common/error_log.h"
 #include "common/numbering.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "common/documents/writing.h"
-#include "common/stock/stock.h"
 
 #include <optional>
 #include <utility>
@@ -20,8 +20,8 @@ namespace common {
 
 namespace {
 
-using platform::ui::ListModel;
 using platform::text::to_number;
+using platform::ui::ListModel;
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
 const char* const redeemed = "已兑换";
@@ -44,8 +44,7 @@ struct IssueHeader {
 
 // Runs `work` in the caller's transaction, or in one of its own that is
 // committed when the work succeeded and rolled back otherwise.
-template <typename Work>
-bool in_transaction(Database& db, const std::string& what, Work&& work) {
+template <typename Work> bool in_transaction(Database& db, const std::string& what, Work&& work) {
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         writing::report_posting_failure(db, what + "无法开始事务");
@@ -60,9 +59,7 @@ bool in_transaction(Database& db, const std::string& what, Work&& work) {
 }
 
 // A grid quantity as it is stored: a number with at most 5 decimals.
-std::string quantity_value(const std::string& text) {
-    return platform::text::stored_number(to_number(text), 5);
-}
+std::string quantity_value(const std::string& text) { return platform::text::stored_number(to_number(text), 5); }
 
 // A date text as it is written into a DATE column (empty when it is not a date).
 std::string date_column_text(const std::string& text) {
@@ -75,8 +72,11 @@ std::string date_column_text(const std::string& text) {
 // movement changes exactly that row.
 bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
                    const DateTime& date, const std::string& summary) {
-    const StockKey key{lines.cell(row, "商品编号"), lines.cell(row, "分仓"), lines.cell(row, "包装规格"),
-                       lines.cell(row, "条形码"), {}};
+    const StockKey key{lines.cell(row, "商品编号"),
+                       lines.cell(row, "分仓"),
+                       lines.cell(row, "包装规格"),
+                       lines.cell(row, "条形码"),
+                       {}};
     const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
     if (!stock) {
         writing::report_posting_failure(db, "无法锁定库存：" + key.item_number);
@@ -102,8 +102,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
     const std::string spec_number = lines.cell(row, "规格编号");
     if (spec_number.empty()) return true;
     const std::string table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
-    return db_update(db, table, sql_assign(db, table, {{"规格编号", spec_number}}),
-                             stock_key_condition(db, key, kind));
+    return db_update(db, table, sql_assign(db, table, {{"规格编号", spec_number}}), stock_key_condition(db, key, kind));
 }
 
 // Whether the issue stored under `number` is already posted, read under a
@@ -111,8 +110,8 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
 // read failed (reported).
 std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
                                      const std::string& number) {
-    platform::db::RecordSet records = db.query_for_update("select [状态] from " + sql_table(header_table) +
-                                                          " where " + sql_eq(db, form.key_column, number));
+    platform::db::RecordSet records = db.query_for_update("select [状态] from " + sql_table(header_table) + " where " +
+                                                          sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
         writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
         return std::nullopt;
@@ -179,16 +178,16 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
         for (int row = 0; row < lines.row_count(); ++row) {
             const auto text = [&](const char* title) { return lines.cell(row, title); };
             if (!db_insert(db, line_table,
-                                   sql_values(db, line_table,
-                                                      {{"商品编号", text("商品编号")},
-                                                       {"商品名称", text("商品名称")},
-                                                       {"数量", quantity_value(text("数量"))},
-                                                       {"包装规格", text("包装规格")},
-                                                       {"规格编号", text("规格编号")},
-                                                       {"条形码", text("条形码")},
-                                                       {"分仓", text("分仓")},
-                                                       {"客户结帐单编号", header.checkout_number},
-                                                       {form.key_column, number}})))
+                           sql_values(db, line_table,
+                                      {{"商品编号", text("商品编号")},
+                                       {"商品名称", text("商品名称")},
+                                       {"数量", quantity_value(text("数量"))},
+                                       {"包装规格", text("包装规格")},
+                                       {"规格编号", text("规格编号")},
+                                       {"条形码", text("条形码")},
+                                       {"分仓", text("分仓")},
+                                       {"客户结帐单编号", header.checkout_number},
+                                       {form.key_column, number}})))
                 return false;
         }
 
@@ -200,8 +199,7 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
             result = gift_issue_other_mode;
             return true;
         }
-        const DateTime moved_on =
-            parse_datetime(header.issue_date).value_or(now_local());
+        const DateTime moved_on = parse_datetime(header.issue_date).value_or(now_local());
         const std::string summary = header.handout_method + header.party[1];
         for (int row = 0; row < lines.row_count(); ++row) {
             if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary)) return false;
@@ -226,20 +224,33 @@ int save_member_gift_issue(Database& db, const std::string& checkout_number, std
                            const std::string& member_number, const std::string& member_name,
                            const std::string& issue_date, const std::string& handler, ListModel& lines, int mode,
                            int edit) {
-    const IssueHeader header{checkout_number, checkout_status, checkout_type, handout_method, voucher_number, status,
-                             {category_code, member_number, member_name}, issue_date, handler};
+    const IssueHeader header{checkout_number,
+                             checkout_status,
+                             checkout_type,
+                             handout_method,
+                             voucher_number,
+                             status,
+                             {category_code, member_number, member_name},
+                             issue_date,
+                             handler};
     return save_issue(db, member_issue, header, document_number, lines, mode, edit);
 }
 
 int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
                               const std::string& checkout_status, const std::string& checkout_type,
                               const std::string& handout_method, const std::string& voucher_number,
-                              const std::string& status, const std::string& warehouse,
-                              const std::string& goods_number, const std::string& goods_name,
-                              const std::string& issue_date, const std::string& handler, ListModel& lines, int mode,
-                              int edit) {
-    const IssueHeader header{checkout_number, checkout_status, checkout_type, handout_method, voucher_number, status,
-                             {warehouse, goods_number, goods_name}, issue_date, handler};
+                              const std::string& status, const std::string& warehouse, const std::string& goods_number,
+                              const std::string& goods_name, const std::string& issue_date, const std::string& handler,
+                              ListModel& lines, int mode, int edit) {
+    const IssueHeader header{checkout_number,
+                             checkout_status,
+                             checkout_type,
+                             handout_method,
+                             voucher_number,
+                             status,
+                             {warehouse, goods_number, goods_name},
+                             issue_date,
+                             handler};
     return save_issue(db, goods_issue, header, document_number, lines, mode, edit);
 }
 
@@ -248,17 +259,15 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
     return in_transaction(db, "返现领取", [&] {
         const std::string checkout_table = header_table_of_form(db, "客户结帐");
         const std::string settled = sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
-                                    sql_eq(db, "状态", "已结帐") + " and (" +
-                                    sql_eq(db, "货单状态", "已处理") + " or " +
-                                    sql_eq(db, "货单状态", "已锁定") + ")";
+                                    sql_eq(db, "状态", "已结帐") + " and (" + sql_eq(db, "货单状态", "已处理") +
+                                    " or " + sql_eq(db, "货单状态", "已锁定") + ")";
         const std::string checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
         const std::string checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
 
         const std::string table = checkout_table + "_fx";
         platform::db::RecordSet records = db.query_for_update(
             "select [ID],[总返现额] from " + sql_table(table) + " where " +
-            sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "状态", "已领取") +
-            " order by [ID]");
+            sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "状态", "已领取") + " order by [ID]");
         if (!records.is_open()) {
             writing::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;
@@ -284,9 +293,8 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
                              {"领取日期", sql_date_text(now_local())},
                              {"经办人", read_current_user()}};
         if (platform::text::above_zero(collected) && !collected_row.empty())
-            return db_update(db, table,
-                                     sql_assign(db, table, Columns(values.begin() + 1, values.end())),
-                                     sql_eq(db, "ID", collected_row));
+            return db_update(db, table, sql_assign(db, table, Columns(values.begin() + 1, values.end())),
+                             sql_eq(db, "ID", collected_row));
         return db_insert(db, table, sql_values(db, table, values));
     });
 }

@@ -41,23 +41,24 @@ inline constexpr int gift_issue_refused = -2;      // the stored issue is alread
 // 领取方式 followed by the member number, dated 领取日期). The grid is emptied
 // after mode 0 and mode 1; it keeps its rows after a failure or another mode.
 [[nodiscard]] int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
-                           const std::string& checkout_status, const std::string& checkout_type,
-                           const std::string& handout_method, const std::string& voucher_number,
-                           const std::string& status, const std::string& category_code,
-                           const std::string& member_number, const std::string& member_name,
-                           const std::string& issue_date, const std::string& handler,
-                           platform::ui::ListModel& lines, int mode, int edit);
+                                         const std::string& checkout_status, const std::string& checkout_type,
+                                         const std::string& handout_method, const std::string& voucher_number,
+                                         const std::string& status, const std::string& category_code,
+                                         const std::string& member_number, const std::string& member_name,
+                                         const std::string& issue_date, const std::string& handler,
+                                         platform::ui::ListModel& lines, int mode, int edit);
 
 // The same for a goods gift issue: the header names the sale's warehouse and
 // the sale line's goods number and name; the summary of its stock movements
 // is 领取方式 followed by that goods number.
-[[nodiscard]] int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
-                              const std::string& checkout_status, const std::string& checkout_type,
-                              const std::string& handout_method, const std::string& voucher_number,
-                              const std::string& status, const std::string& warehouse,
-                              const std::string& goods_number, const std::string& goods_name,
-                              const std::string& issue_date, const std::string& handler,
-                              platform::ui::ListModel& lines, int mode, int edit);
+[[nodiscard]] int save_gift_collection_slip(Database& db, const std::string& checkout_number,
+                                            std::string& document_number, const std::string& checkout_status,
+                                            const std::string& checkout_type, const std::string& handout_method,
+                                            const std::string& voucher_number, const std::string& status,
+                                            const std::string& warehouse, const std::string& goods_number,
+                                            const std::string& goods_name, const std::string& issue_date,
+                                            const std::string& handler, platform::ui::ListModel& lines, int mode,
+                                            int edit);
 
 // Records `amount` (the checkout's whole cash-back so far, not an increment)
 // as collected (后台领取, 已领取) for the checkout, with the checkout's status
@@ -66,7 +67,8 @@ inline constexpr int gift_issue_refused = -2;      // the stored issue is alread
 // the checkout has nothing collected yet a row is inserted. Only the row
 // that holds the collected amount changes, so rows holding 0.00 never take
 // the total a second time. False when a read under lock or a write failed.
-[[nodiscard]] bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
-                            const std::string& member_name, const std::string& voucher_number, double amount);
+[[nodiscard]] bool save_rebate_collection(Database& db, const std::string& checkout_number,
+                                          const std::string& member_number, const std::string& member_name,
+                                          const std::string& voucher_number, double amount);
 
 } // namespace common

@@ -2,12 +2,12 @@
 
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "common/documents/writing.h"
 
 #include <map>
 #include <vector>
@@ -65,8 +65,7 @@ bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& g
     // column titled like the key or the extra column is left to them, so a
     // row never names one column twice.
     const auto is_own_column = [&](const std::string& title) {
-        return platform::text::iequals(title, key_column) ||
-               (extra && platform::text::iequals(title, extra->first));
+        return platform::text::iequals(title, key_column) || (extra && platform::text::iequals(title, extra->first));
     };
     std::vector<int> saved_columns, hidden_columns;
     for (int c = 1; c < grid.column_count(); ++c) {

@@ -32,9 +32,9 @@ namespace common {
 // With `replace` false the key has no rows yet (a new document): nothing is
 // deleted first. The rows go in with multi-row inserts.
 [[nodiscard]] bool save_grid_rows(platform::db::Database& db, const platform::ui::ListModel& grid,
-                    const std::string& key_column, const std::string& key_value,
-                    const std::optional<std::string>& table = std::nullopt,
-                    const std::optional<std::pair<std::string, std::string>>& extra = std::nullopt,
-                    bool replace = true);
+                                  const std::string& key_column, const std::string& key_value,
+                                  const std::optional<std::string>& table = std::nullopt,
+                                  const std::optional<std::pair<std::string, std::string>>& extra = std::nullopt,
+                                  bool replace = true);
 
 } // namespace common

@@ -3,9 +3,9 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/writing.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
-#include "common/documents/writing.h"
 
 namespace common {
 
@@ -24,21 +24,21 @@ bool save_member_suspended_sale(Database& db, bool member_attached, bool posting
     const std::string login_name = read_current_user();
     if (existing)
         return db_update(db, table,
-                                 sql_assign(db, table,
-                                                    {{"分类码", category},
-                                                     {"会员编号", member_number},
-                                                     {"会员名称", member_name},
-                                                     {"挂单日期", today},
-                                                     {"经办人", login_name}}),
-                                 where);
+                         sql_assign(db, table,
+                                    {{"分类码", category},
+                                     {"会员编号", member_number},
+                                     {"会员名称", member_name},
+                                     {"挂单日期", today},
+                                     {"经办人", login_name}}),
+                         where);
     return db_insert(db, table,
-                             sql_values(db, table,
-                                                {{"客户结帐单编号", checkout_number},
-                                                 {"分类码", category},
-                                                 {"会员编号", member_number},
-                                                 {"会员名称", member_name},
-                                                 {"挂单日期", today},
-                                                 {"经办人", login_name}}));
+                     sql_values(db, table,
+                                {{"客户结帐单编号", checkout_number},
+                                 {"分类码", category},
+                                 {"会员编号", member_number},
+                                 {"会员名称", member_name},
+                                 {"挂单日期", today},
+                                 {"经办人", login_name}}));
 }
 
 bool lock_sales_documents(Database& db, const std::string& checkout_number, int mode,
@@ -53,9 +53,8 @@ bool lock_sales_documents(Database& db, const std::string& checkout_number, int 
 
     if (type == "销售货品" || type == "销售商品") {
         const std::string delivery = db_read_field_where(db, checkout_table, "货单编号", where);
-        const std::string order =
-            db_read_field_where(db, header_table_of_form(db, "销售送货"), "销售订货单编号",
-                                        sql_eq(db, "销售送货单编号", delivery));
+        const std::string order = db_read_field_where(db, header_table_of_form(db, "销售送货"), "销售订货单编号",
+                                                      sql_eq(db, "销售送货单编号", delivery));
         if (!set_document_status(db, "销售送货", delivery, status)) return false;
         if (!set_document_status(db, "销售订货", order, status)) return false;
         if (!writing::update_document_header(db, checkout_table, settled_status, where)) return false;
@@ -65,8 +64,7 @@ bool lock_sales_documents(Database& db, const std::string& checkout_number, int 
         const std::string sales_return = db_read_field_where(db, checkout_table, "货单编号", where);
         if (!set_document_status(db, "销售退货", sales_return, status)) return false;
         if (!writing::update_document_header(db, checkout_table, settled_status, where)) return false;
-        if (show)
-            common::show_message(locking ? "销售退货单已锁定！" : "销售退货单已解锁！", message_info, false);
+        if (show) common::show_message(locking ? "销售退货单已锁定！" : "销售退货单已解锁！", message_info, false);
     }
     return true;
 }
@@ -81,8 +79,7 @@ bool set_document_status(Database& db, const std::string& form_name, const std::
     records.close();
     // Table and key column come from configuration: quoted as identifiers by
     // the helpers; a form without a definition gives a statement that fails.
-    return db_update(db, table, sql_assign(db, table, {{"状态", status}}),
-                             sql_eq(db, key_column, document_number));
+    return db_update(db, table, sql_assign(db, table, {{"状态", status}}), sql_eq(db, key_column, document_number));
 }
 
 } // namespace common

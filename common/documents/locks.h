@@ -15,8 +15,9 @@ using platform::db::Database;
 // checkout's entry; parking a resumed sale (`existing`) rewrites it, parking
 // a new sale inserts it. Nothing happens without a member. False when a
 // write failed.
-[[nodiscard]] bool save_member_suspended_sale(Database& db, bool member_attached, bool posting, const std::string& checkout_number,
-                                const std::string& member_number, const std::string& member_name, bool existing);
+[[nodiscard]] bool save_member_suspended_sale(Database& db, bool member_attached, bool posting,
+                                              const std::string& checkout_number, const std::string& member_number,
+                                              const std::string& member_name, bool existing);
 
 // Mode 1 locks ("已锁定"), any other mode unlocks ("已解锁") the documents
 // behind a checkout: for a sale its delivery and sales order, for a return
@@ -24,11 +25,11 @@ using platform::db::Database;
 // confirmation is shown unless show_message is false. False when a write
 // failed.
 [[nodiscard]] bool lock_sales_documents(Database& db, const std::string& checkout_number, int mode,
-                          std::optional<bool> show_message = std::nullopt);
+                                        std::optional<bool> show_message = std::nullopt);
 
 // Sets [状态] of a document through its form definition (header table and
 // key column from setup_biaodan). False when the update failed.
 [[nodiscard]] bool set_document_status(Database& db, const std::string& form_name, const std::string& document_number,
-                         const std::string& status);
+                                       const std::string& status);
 
 } // namespace common

@@ -8,9 +8,9 @@
 
 namespace common {
 
+using platform::text::to_number;
 using writing::stored_date;
 using writing::stored_number;
-using platform::text::to_number;
 
 bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                         const std::string& per_unit_other_column) {

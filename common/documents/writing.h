@@ -69,12 +69,11 @@ std::string reserve_number(Database& db, const std::string& form_name);
 
 // The per-group serial [分组流水号] of a sales document: advanced, then read
 // back. nullopt when the advance failed.
-std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name,
-                                                const std::string& group);
+std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group);
 
 // One operation-log row; false when its insert failed.
-[[nodiscard]] bool log_operation(Database& db, const std::string& business_object,
-                                 const std::string& business_item, const std::string& content);
+[[nodiscard]] bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
+                                 const std::string& content);
 
 } // namespace writing
 

@@ -59,8 +59,7 @@ std::optional<std::string> key_tail(Database& db, const StockKey& key, bool with
 std::string key_condition(Database& db, const StockKey& key, const StockBook& book, bool with_barcode = true) {
     const std::optional<std::string> tail = key_tail(db, key, with_barcode);
     if (!tail) return {};
-    return sql_eq(db, "商品编号", key.item_number) + " and " + sql_eq(db, book.place_column, key.warehouse) +
-           *tail;
+    return sql_eq(db, "商品编号", key.item_number) + " and " + sql_eq(db, book.place_column, key.warehouse) + *tail;
 }
 
 // The key's optional columns in insert order: spec, barcode, extra pairs.
@@ -84,10 +83,8 @@ enum class RowLookup { found, refused, failed };
 RowLookup target_row(Database& db, const StockBook& book, const std::string& condition, long long row_id,
                      long long& found) {
     std::string statement = "select [ID] from " + sql_table(book.stock_table) + " where ";
-    if (row_id != 0)
-        statement += "[ID]=" + id_literal(db, row_id) + " and " + condition;
-    else
-        statement += condition + " order by [ID]";
+    if (row_id != 0) statement += "[ID]=" + id_literal(db, row_id) + " and " + condition;
+    else statement += condition + " order by [ID]";
     platform::db::RecordSet records = db.in_transaction() ? db.query_for_update(statement) : db.query(statement);
     // A read that failed must not pass for a missing row: that would create
     // a second row for the key.
@@ -111,12 +108,12 @@ void tell_stock_failure(const StockKey& key, const std::string& why) {
 // the caller to return.
 bool refuse(RowLookup lookup, const StockKey& key, long long row_id) {
     if (lookup == RowLookup::refused) {
-        log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number +
-                          " in " + key.warehouse + "; nothing written");
+        log_error("stock row " + std::to_string(row_id) + " does not belong to item " + key.item_number + " in " +
+                  key.warehouse + "; nothing written");
         tell_stock_failure(key, "已被改动");
     } else {
         log_error("stock rows of item " + key.item_number + " in " + key.warehouse +
-                          " could not be read; nothing written");
+                  " could not be read; nothing written");
         tell_stock_failure(key, "无法读取");
     }
     return false;
@@ -124,7 +121,7 @@ bool refuse(RowLookup lookup, const StockKey& key, long long row_id) {
 
 void log_unusable_key(const StockKey& key) {
     log_error("stock key of item " + key.item_number + " in " + key.warehouse +
-                      " names a column that cannot be used; nothing written");
+              " names a column that cannot be used; nothing written");
     tell_stock_failure(key, "无法定位");
 }
 
@@ -133,20 +130,20 @@ double conversion_factor(Database& db, const StockBook& book, const std::string&
                          const StockKeyPairs& extra_pairs) {
     if (!spec || spec->empty() || item_number.empty()) return 0;
 
-    const double per_package = to_number(db_read_field_where(
-        db, object_table_name(db, "规格"), "数量", sql_eq(db, "规格名称", *spec)));
+    const double per_package =
+        to_number(db_read_field_where(db, object_table_name(db, "规格"), "数量", sql_eq(db, "规格名称", *spec)));
     if (!is_zero(per_package)) return per_package;
 
     const StockKey key{item_number, {}, spec, barcode, extra_pairs};
     if (const std::optional<std::string> tail = key_tail(db, key, true)) {
-        const double unit_weight = to_number(db_read_field_where(
-            db, book.stock_table, "单位重量", sql_eq(db, "商品编号", item_number) + *tail));
+        const double unit_weight = to_number(
+            db_read_field_where(db, book.stock_table, "单位重量", sql_eq(db, "商品编号", item_number) + *tail));
         if (!is_zero(unit_weight)) return unit_weight;
     }
 
-    const double small_units = to_number(db_read_field_where(
-        db, object_table_name(db, "商品"), "小单位数量",
-        sql_eq(db, "商品编号", item_number) + " and " + sql_eq(db, "包装规格", *spec)));
+    const double small_units =
+        to_number(db_read_field_where(db, object_table_name(db, "商品"), "小单位数量",
+                                      sql_eq(db, "商品编号", item_number) + " and " + sql_eq(db, "包装规格", *spec)));
     if (!is_zero(small_units)) return small_units;
 
     const double spec_number = to_number(*spec);
@@ -162,8 +159,7 @@ std::string new_row_unit_weight(Database& db, StockKind kind, const StockMovemen
         w = number_text(conversion_factor(db, book_of(kind), movement.item_number, movement.spec,
                                           movement.barcode.value_or(std::string()), movement.extra_pairs));
     } else {
-        w = db_read_field_eq(db, object_table_name(db, "商品"), "小单位数量", "商品编号",
-                                     movement.item_number);
+        w = db_read_field_eq(db, object_table_name(db, "商品"), "小单位数量", "商品编号", movement.item_number);
         if (platform::text::at_most_zero(to_number(w))) w = "1";
     }
     if (is_zero(to_number(w))) w = has_spec ? number_text(to_number(*movement.spec)) : "1";
@@ -213,12 +209,13 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
         std::vector<std::pair<std::string, std::string>> assignments{{book.quantity_column, balance}};
         if (date_column) assignments.emplace_back(date_column, date);
         if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
-                               "[ID]=" + id_literal(db, row_id)))
+                       "[ID]=" + id_literal(db, row_id)))
             return false;
         date_written = true;
     } else {
-        std::vector<std::pair<std::string, std::string>> columns{
-            {"商品编号", movement.item_number}, {book.quantity_column, balance}, {book.place_column, movement.warehouse}};
+        std::vector<std::pair<std::string, std::string>> columns{{"商品编号", movement.item_number},
+                                                                 {book.quantity_column, balance},
+                                                                 {book.place_column, movement.warehouse}};
         if (movement.spec) columns.emplace_back("规格", *movement.spec);
         columns.emplace_back("单位重量", new_row_unit_weight(db, kind, movement));
         columns.emplace_back("单位", unit);
@@ -231,9 +228,8 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
 
     if (!date_column) return true; // another kind of movement sets the quantity only
 
-    if (!date_written &&
-        !db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{date_column, date}}),
-                   "[ID]=" + id_literal(db, row_id)))
+    if (!date_written && !db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{date_column, date}}),
+                                    "[ID]=" + id_literal(db, row_id)))
         return false;
 
     const std::string ledger_barcode =
@@ -242,9 +238,10 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
 
     const bool goes_out = movement.type == "出库";
     const std::string moved = quantity_text(movement.moved_quantity);
-    std::vector<std::pair<std::string, std::string>> ledger{
-        {"商品编号", movement.item_number}, {"商品名称", item_name}, {"结存数量", balance},
-        {"分仓", movement.warehouse}};
+    std::vector<std::pair<std::string, std::string>> ledger{{"商品编号", movement.item_number},
+                                                            {"商品名称", item_name},
+                                                            {"结存数量", balance},
+                                                            {"分仓", movement.warehouse}};
     if (movement.spec) ledger.emplace_back("规格", *movement.spec);
     ledger.emplace_back("单位", unit);
     ledger.emplace_back("入库数量", goes_out ? std::string("0.00000") : moved);
@@ -281,8 +278,7 @@ double stock_quantity(Database& db, const StockKey& key, StockKind kind) {
     const std::string condition = key_condition(db, key, book);
     if (condition.empty()) return 0;
     if (book.sums_rows) return db_sum(db, book.stock_table, book.quantity_column, condition);
-    return to_number(db_read_field_where(db, book.stock_table, book.quantity_column,
-                                                 condition + " order by [ID]"));
+    return to_number(db_read_field_where(db, book.stock_table, book.quantity_column, condition + " order by [ID]"));
 }
 
 double current_stock_quantity(Database& db, const std::string& warehouse, const std::string& item_number,
@@ -335,9 +331,8 @@ double spec_conversion_factor(Database& db, const std::string& item_number, cons
     return conversion_factor(db, book_of(StockKind::goods), item_number, spec, barcode, extra_pairs);
 }
 
-double gift_spec_conversion_factor(Database& db, const std::string& item_number,
-                                   const std::optional<std::string>& spec, const std::optional<std::string>& barcode,
-                                   const StockKeyPairs& extra_pairs) {
+double gift_spec_conversion_factor(Database& db, const std::string& item_number, const std::optional<std::string>& spec,
+                                   const std::optional<std::string>& barcode, const StockKeyPairs& extra_pairs) {
     return conversion_factor(db, book_of(StockKind::gift), item_number, spec, barcode, extra_pairs);
 }
 
@@ -392,11 +387,13 @@ bool update_workshop_stock(Database& db, const StockKey& key, double net_quantit
     if (lookup != RowLookup::found) return refuse(lookup, key, row_id);
     const std::string net = quantity_text(net_quantity);
     if (row != 0)
-        return db_update(db, book.stock_table,
-                                 sql_assign(db, book.stock_table, {{"净数量", net}, {"净单位", "kg"}}),
-                                 "[ID]=" + id_literal(db, row));
-    std::vector<std::pair<std::string, std::string>> columns{
-        {"商品编号", key.item_number}, {"净数量", net}, {"车间", key.warehouse}, {"商品名称", item_name}, {"净单位", "kg"}};
+        return db_update(db, book.stock_table, sql_assign(db, book.stock_table, {{"净数量", net}, {"净单位", "kg"}}),
+                         "[ID]=" + id_literal(db, row));
+    std::vector<std::pair<std::string, std::string>> columns{{"商品编号", key.item_number},
+                                                             {"净数量", net},
+                                                             {"车间", key.warehouse},
+                                                             {"商品名称", item_name},
+                                                             {"净单位", "kg"}};
     append_key_columns(key, columns);
     return db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns));
 }

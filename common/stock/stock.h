@@ -99,8 +99,7 @@ struct LockedStock {
 // inside the caller's transaction; nullopt when the rows cannot be read
 // under a lock (no transaction, failed statement, unquotable key column),
 // which the posting treats as a failure.
-std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key,
-                                                 StockKind kind = StockKind::goods);
+std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key, StockKind kind = StockKind::goods);
 
 // ---- unit conversion ----------------------------------------------------------
 
@@ -121,8 +120,8 @@ double gift_spec_conversion_factor(Database& db, const std::string& item_number,
 
 // Name, unit and small unit of an item from the goods table; each out is
 // filled only when given. False (outs untouched) when the item has no row.
-bool item_info(Database& db, const std::string& item_number, std::string* name = nullptr,
-               std::string* unit = nullptr, std::string* small_unit = nullptr);
+bool item_info(Database& db, const std::string& item_number, std::string* name = nullptr, std::string* unit = nullptr,
+               std::string* small_unit = nullptr);
 
 // [包装单位] of a package spec: by [规格编号] when a spec number is given,
 // else by [规格名称]; in the given table, else the 规格 object's table.
@@ -177,7 +176,7 @@ struct StockMovement {
 // Sets the workshop stock row of the key to the caller's net quantity with
 // [净单位] kg, inserting the row (with the item name) when the key has
 // none. row_id as in StockMovement. False when a write failed.
-[[nodiscard]] bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity, const std::string& item_name,
-                           long long row_id = 0);
+[[nodiscard]] bool update_workshop_stock(Database& db, const StockKey& key, double net_quantity,
+                                         const std::string& item_name, long long row_id = 0);
 
 } // namespace common

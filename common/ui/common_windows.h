@@ -4,8 +4,4 @@
 // (call_login). A program installs them once, after install_qt_platform.
 #pragma once
 
-namespace common {
-
-void install_common_windows();
-
-} // namespace common
+namespace common { void install_common_windows(); } // namespace common

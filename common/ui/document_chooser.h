@@ -34,7 +34,7 @@ class QLineEdit;
 namespace platform::ui {
 class ListView;
 class PictureButton;
-}
+} // namespace platform::ui
 
 namespace common {
 

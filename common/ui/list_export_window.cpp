@@ -42,7 +42,8 @@ void run_export(const platform::ui::ListModel& list, QWidget* parent,
 void set_export_file_chooser(ExportFileChooser chooser) { chooser_store() = std::move(chooser); }
 
 void export_list_to_excel(const platform::ui::ListModel& list, PrintVariant variant, QWidget* parent) {
-    run_export(list, parent, [variant](const std::string& text) { show_print_message(variant, text, message_info, true); });
+    run_export(list, parent,
+               [variant](const std::string& text) { show_print_message(variant, text, message_info, true); });
 }
 
 void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent) {

@@ -23,8 +23,7 @@ void export_list_to_excel(const platform::ui::ListModel& list, PrintVariant vari
                           QWidget* parent = nullptr);
 // The work panels' export: refused without the export right; an empty list
 // gives a workbook with the titles only.
-void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list,
-                           QWidget* parent = nullptr);
+void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent = nullptr);
 
 // The save dialog; tests install one that answers without a display. The
 // chooser returns the file name, nullopt when cancelled. The Qt dialog

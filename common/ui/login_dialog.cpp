@@ -36,8 +36,7 @@ QLineEdit* make_box(QWidget* parent, const char* name, int top) {
 
 } // namespace
 
-LoginDialog::LoginDialog(platform::db::Database& db, QWidget* parent)
-    : SkinnedDialog(parent, login_skin()), db_(db) {
+LoginDialog::LoginDialog(platform::db::Database& db, QWidget* parent) : SkinnedDialog(parent, login_skin()), db_(db) {
     setTitle(QStringLiteral("登录"));
     QWidget* panel = background();
     make_label(panel, "标签1", "用户名：", 16);

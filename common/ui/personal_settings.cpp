@@ -33,7 +33,8 @@ QLineEdit* make_box(QWidget* panel, const char* name, const char* caption, int t
 } // namespace
 
 PasswordWindow::PasswordWindow(platform::db::Database& db, std::string login, QWidget* parent)
-    : SkinnedDialog(parent, platform::ui::layout_skin(window_width, window_height, platform::ui::standard_skin_design())),
+    : SkinnedDialog(parent,
+                    platform::ui::layout_skin(window_width, window_height, platform::ui::standard_skin_design())),
       db_(db), login_(std::move(login)) {
     setTitle(QStringLiteral("密码修改"));
     QWidget* panel = background();

@@ -150,7 +150,8 @@ void PrintQueryWindow::print_query_table() {
         show_print_message(variant_, "无打印权限，请咨询网络管理员！");
         return;
     }
-    const ReportPrintOutcome outcome = print_with_settings(table_, orientation_->currentIndex(), request_.title, {}, this);
+    const ReportPrintOutcome outcome =
+        print_with_settings(table_, orientation_->currentIndex(), request_.title, {}, this);
     // A preview is not a print, and a cancelled print dialog printed nothing.
     if (outcome.previewed || outcome.cancelled) return;
     if (outcome.printed) show_print_message(variant_, "表单打印成功！");

@@ -33,8 +33,7 @@ platform::ui::SkinGeometry design_of(int width, int height) {
     return platform::ui::layout_skin(width, height, design);
 }
 
-template <typename W>
-W* named(W* widget, const char* name, const QRect& place) {
+template <typename W> W* named(W* widget, const char* name, const QRect& place) {
     widget->setObjectName(QString::fromUtf8(name));
     widget->setGeometry(place);
     return widget;
@@ -73,7 +72,8 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
     orientation_ = named(new QComboBox(p), "组合框2", QRect(360, 8, 56, 22));
     orientation_->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
 
-    show_dialog_ = named(new QCheckBox(QStringLiteral("打印时显示系统打印设置对话框"), p), "选择框1", QRect(10, 36, 220, 20));
+    show_dialog_ =
+        named(new QCheckBox(QStringLiteral("打印时显示系统打印设置对话框"), p), "选择框1", QRect(10, 36, 220, 20));
     preview_ = named(new QCheckBox(QStringLiteral("打印前预览"), p), "选择框6", QRect(240, 36, 120, 20));
     to_file_ = named(new QCheckBox(QStringLiteral("打印到文件："), p), "选择框2", QRect(10, 62, 100, 20));
     file_name_ = box(p, "编辑框1", QRect(110, 60, 270, 22));
@@ -98,7 +98,8 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
 
     label(p, "标签8", "奇偶页方式：", QRect(10, 232, 80, 20));
     page_mode_ = named(new QComboBox(p), "组合框3", QRect(92, 230, 120, 22));
-    page_mode_->addItems({QStringLiteral("打印全部页"), QStringLiteral("仅打印奇数页"), QStringLiteral("仅打印偶数页")});
+    page_mode_->addItems(
+        {QStringLiteral("打印全部页"), QStringLiteral("仅打印奇数页"), QStringLiteral("仅打印偶数页")});
 
     auto* range = named(new QGroupBox(QStringLiteral("打印范围"), p), "打印范围", QRect(10, 258, 404, 80));
     all_pages_ = named(new QRadioButton(QStringLiteral("打印所有页"), range), "单选框4", QRect(10, 20, 100, 20));
@@ -119,7 +120,8 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
                             QStringLiteral("下边右")});
     label(p, "标签14", "首页打印页号：", QRect(10, 372, 90, 20));
     first_page_ = box(p, "编辑框11", QRect(100, 370, 50, 22));
-    auto_fill_ = named(new QCheckBox(QStringLiteral("自动重复尾行填充尾页空白"), p), "选择框4", QRect(170, 372, 200, 20));
+    auto_fill_ =
+        named(new QCheckBox(QStringLiteral("自动重复尾行填充尾页空白"), p), "选择框4", QRect(170, 372, 200, 20));
     add_lines_ = named(new QCheckBox(QStringLiteral("自动添加表格线"), p), "选择框5", QRect(10, 398, 140, 20));
     label(p, "标签11", "每页打印行数(为0自动判断)：", QRect(160, 398, 180, 20));
     lines_ = box(p, "编辑框9", QRect(340, 396, 50, 22));
@@ -216,8 +218,9 @@ void PrintSettingsDialog::toggle_print_file() {
 }
 
 void PrintSettingsDialog::choose_print_file() {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("请选择欲打印到文件名："), file_name_->text(),
-                                                        QStringLiteral("打印输出文件(*.prn);;全部文件(*.*)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QStringLiteral("请选择欲打印到文件名："), file_name_->text(),
+                                     QStringLiteral("打印输出文件(*.prn);;全部文件(*.*)"));
     if (!chosen.isEmpty()) file_name_->setText(chosen);
 }
 
@@ -225,8 +228,8 @@ void PrintSettingsDialog::update_scale_box() { scale_->setEnabled(custom_scale_-
 
 void PrintSettingsDialog::on_paper_type_changed(int index) {
     if (index < 0 || index >= static_cast<int>(paper_numbers_.size())) return;
-    if (index == custom_paper_entry) paper_numbers_[static_cast<std::size_t>(index)] =
-        choose_custom_paper(variant_, form_name_, this);
+    if (index == custom_paper_entry)
+        paper_numbers_[static_cast<std::size_t>(index)] = choose_custom_paper(variant_, form_name_, this);
     else paper_numbers_[static_cast<std::size_t>(index)] = index;
 }
 
@@ -315,10 +318,10 @@ void CustomPaperDialog::confirm_custom_paper() {
 }
 
 void CustomPaperDialog::edit_continuous_paper() {
-    const std::string stored =
-        form_name_.empty() ? std::string(continuous_paper_default)
-                           : platform::files::ini_read(print_settings_file(), continuous_paper_section, form_name_,
-                                                       continuous_paper_default);
+    const std::string stored = form_name_.empty()
+                                   ? std::string(continuous_paper_default)
+                                   : platform::files::ini_read(print_settings_file(), continuous_paper_section,
+                                                               form_name_, continuous_paper_default);
     const std::optional<std::string> input = platform::ui::prompter().input_text(
         "格式：打印方向｜纸张宽度｜纸张高度｜上边距｜下边距|左边空|顶边空|右边空|底边空(0｜210｜297｜23｜23|0|0|0|0)\r\n"
         "0-#纵向、1-#横向，上下宽高左顶右底单位为毫米（mm）",

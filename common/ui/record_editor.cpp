@@ -85,7 +85,8 @@ void RecordEditor::confirm() {
 }
 
 void RecordEditor::skinLaidOut(const platform::ui::SkinGeometry& geometry) {
-    if (picture_) picture_->setGeometry(0, 0, std::max(0, geometry.background.width), std::max(0, geometry.background.height));
+    if (picture_)
+        picture_->setGeometry(0, 0, std::max(0, geometry.background.width), std::max(0, geometry.background.height));
 }
 
 void open_record_editor(platform::ui::ListModel& grid, std::optional<int> locked_column) {

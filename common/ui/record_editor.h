@@ -26,8 +26,7 @@ class RecordEditor : public platform::ui::SkinnedDialog {
 public:
     // Edits row `row` of the grid; `locked_column` is shown but cannot be
     // changed. The grid must outlive the dialog.
-    RecordEditor(platform::ui::ListModel& grid, int row, std::optional<int> locked_column,
-                 QWidget* parent = nullptr);
+    RecordEditor(platform::ui::ListModel& grid, int row, std::optional<int> locked_column, QWidget* parent = nullptr);
 
     const RecordEditorLayout& layout() const { return layout_; }
     // Entry k belongs to grid column k + 1.

@@ -76,12 +76,12 @@ Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrin
     layout.row_height = table.font_size * units_per_point * row_spacing;
     layout.title_height = layout.row_height * title_enlarge;
 
-    const double available =
-        std::max(layout.row_height, (layout.paper_height - settings.top_margin - settings.bottom_margin) / layout.scale);
+    const double available = std::max(
+        layout.row_height, (layout.paper_height - settings.top_margin - settings.bottom_margin) / layout.scale);
     double titles = 0;
     for (int r = 0; r < table.header_row; ++r)
         titles += table.rows[static_cast<std::size_t>(r)].style == ReportRowStyle::title ? layout.title_height
-                                                                                          : layout.row_height;
+                                                                                         : layout.row_height;
 
     // The data rows in the line range.
     std::vector<int> data;
@@ -102,7 +102,7 @@ Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrin
         page.with_titles = all.empty();
         const double room = available - (page.with_titles ? titles : 0) - layout.row_height;
         int capacity = settings.lines_per_page > 0 ? settings.lines_per_page
-                                                    : static_cast<int>(std::floor(room / layout.row_height + 1e-9));
+                                                   : static_cast<int>(std::floor(room / layout.row_height + 1e-9));
         capacity = std::max(1, capacity);
         while (next < data.size() && static_cast<int>(page.rows.size()) < capacity) page.rows.push_back(data[next++]);
         if (next >= data.size() && settings.auto_fill == 1) page.fill = capacity - static_cast<int>(page.rows.size());
@@ -202,8 +202,7 @@ private:
         const double top = position <= 3 ? std::max(0.0, settings_.top_margin * device_per_unit_ - band)
                                          : (layout_.paper_height - settings_.bottom_margin) * device_per_unit_;
         const int column = (position - 1) % 3;
-        const Qt::Alignment align =
-            column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+        const Qt::Alignment align = column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
         painter_.drawText(QRectF(left, top, width, band), static_cast<int>(align | Qt::AlignVCenter), text);
     }
 
@@ -217,8 +216,9 @@ private:
 
 void set_paper(QPrinter& printer, const ReportPrintSettings& settings) {
     QPageSize size = page_size_for(settings.paper_type);
-    if (!size.isValid()) size = printer.outputFormat() == QPrinter::PdfFormat ? QPageSize(QPageSize::A4)
-                                                                              : printer.pageLayout().pageSize();
+    if (!size.isValid())
+        size =
+            printer.outputFormat() == QPrinter::PdfFormat ? QPageSize(QPageSize::A4) : printer.pageLayout().pageSize();
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(size, settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
@@ -304,8 +304,7 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
     platform::print::PrintTarget target;
     if (settings.print_to_file == 1 && !settings.file_name.empty())
         target.file_path = under_program_folder(settings.file_name);
-    else
-        target = platform::print::resolve_print_target(platform::print::configured_printer(), document_name);
+    else target = platform::print::resolve_print_target(platform::print::configured_printer(), document_name);
     if (target.to_file) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(target.file_path).parent_path(), ignored);
@@ -324,7 +323,8 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
         }
     }
     if (!paint_report(table, settings, printer, &outcome.pages)) {
-        outcome.error = target.to_file ? "无法写入文件 " + target.file_path : "无法在打印机 " + target.printer_name + " 上打印";
+        outcome.error =
+            target.to_file ? "无法写入文件 " + target.file_path : "无法在打印机 " + target.printer_name + " 上打印";
         return outcome;
     }
     outcome.printed = true;

@@ -43,7 +43,12 @@ bool says_link_lost(std::string_view state, SQLINTEGER native, std::string_view 
     if (state.substr(0, 2) == "08") return true;
     if (state == "57P01" || state == "57P02" || state == "57P03") return true;
     switch (native) {
-    case 1053: case 1927: case 2006: case 2013: case 2055: case 4031: return true;
+    case 1053:
+    case 1927:
+    case 2006:
+    case 2013:
+    case 2055:
+    case 4031: return true;
     default: break;
     }
     std::string m = lower_ascii(message);
@@ -107,7 +112,8 @@ bool read_field(SQLHSTMT statement, SQLUSMALLINT column, std::vector<char>& buff
             value.append(buffer.data(), static_cast<std::size_t>(room));
             continue;
         }
-        std::size_t length = indicator >= 0 ? static_cast<std::size_t>(std::min(indicator, room)) : std::strlen(buffer.data());
+        std::size_t length =
+            indicator >= 0 ? static_cast<std::size_t>(std::min(indicator, room)) : std::strlen(buffer.data());
         value.append(buffer.data(), length);
         break;
     }
@@ -185,8 +191,12 @@ std::string info_text(SQLHDBC dbc, SQLUSMALLINT item) {
 
 bool is_text_type(long long odbc_type) {
     switch (odbc_type) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
-    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return true;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return true;
     default: return false;
     }
 }
@@ -264,7 +274,8 @@ public:
         }
         std::string text = connection_text;
         SQLSMALLINT out_length = 0;
-        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc =
+            SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
         connected = SQL_SUCCEEDED(rc);
         if (!connected) {
             error = diagnostics(SQL_HANDLE_DBC, dbc);
@@ -281,7 +292,8 @@ public:
         if (!connected) return;
         if (lost && engine != Engine::SQLite) {
             SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
         }
         if (!SQL_SUCCEEDED(SQLDisconnect(dbc))) {
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -506,8 +518,7 @@ public:
             }
         }
         error = std::move(saved);
-        std::stable_sort(found.begin(), found.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::string> names;
         names.reserve(found.size());
         for (auto& column : found) names.push_back(std::move(column.second));
@@ -575,8 +586,7 @@ bool Database::open(const std::string& connection_text) {
         std::string extra;
         if (!contains(lower_text, "charset")) {
             RecordSet sets;
-            if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results",
-                        &sets)) {
+            if (!c->run("select @@character_set_client, @@character_set_connection, @@character_set_results", &sets)) {
                 own_error_ = c->error;
                 return false;
             }

@@ -67,8 +67,7 @@ std::optional<std::string> write_to_port(const std::string& port, const std::str
         error = "写入设备端口[" + port + "]失败：" + system_error(n < 0 ? errno : EIO);
         break;
     }
-    if (::close(fd) != 0 && !error && errno != EINTR)
-        error = "写入设备端口[" + port + "]失败：" + system_error(errno);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = "写入设备端口[" + port + "]失败：" + system_error(errno);
     return error;
 }
 
@@ -87,17 +86,15 @@ std::optional<std::string> port_device_path(const std::string& port) {
 std::optional<std::string> open_cash_drawer_port(const std::string& port, long long a, long long b, long long c,
                                                  long long d) {
     if (auto error = check_codes({a, b, c, d})) return error;
-    const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
-                            static_cast<char>(d)};
+    const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
     return write_to_port(port, bytes);
 }
 
 std::optional<std::string> send_to_customer_display_port(const std::string& text, const std::string& port,
-                                                          long long clear, long long a, long long b,
-                                                          long long c, long long d) {
+                                                         long long clear, long long a, long long b, long long c,
+                                                         long long d) {
     if (auto error = check_codes({clear, a, b, c, d})) return error;
-    std::string bytes{static_cast<char>(clear), static_cast<char>(a), static_cast<char>(b),
-                      static_cast<char>(c)};
+    std::string bytes{static_cast<char>(clear), static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
     bytes += platform::text::utf8_to_gbk(text);
     bytes += static_cast<char>(d);
     return write_to_port(port, bytes);

@@ -21,14 +21,14 @@ namespace platform::devices {
 std::optional<std::string> port_device_path(const std::string& port);
 
 // Writes the bytes a, b, c, d to the port. nullopt on success, else the error.
-std::optional<std::string> open_cash_drawer_port(const std::string& port, long long a, long long b,
-                                                 long long c, long long d);
+std::optional<std::string> open_cash_drawer_port(const std::string& port, long long a, long long b, long long c,
+                                                 long long d);
 
 // Writes clear, then a, b, c, the text as GBK bytes, and d. With the usual
 // codes (12, 27, 81, 65, 13) that is: clear the display, ESC 'Q' 'A' (show on
 // the upper line), the text, CR. nullopt on success, else the error.
 std::optional<std::string> send_to_customer_display_port(const std::string& text, const std::string& port,
-                                                          long long clear, long long a, long long b,
-                                                          long long c, long long d);
+                                                         long long clear, long long a, long long b, long long c,
+                                                         long long d);
 
 } // namespace platform::devices

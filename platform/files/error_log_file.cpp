@@ -36,7 +36,10 @@ std::string escape(std::string_view utf8) {
 std::optional<std::string> unescape(std::string_view field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') { out += field[i]; continue; }
+        if (field[i] != '\\') {
+            out += field[i];
+            continue;
+        }
         if (++i == field.size()) return std::nullopt;
         switch (field[i]) {
         case '\\': out += '\\'; break;
@@ -68,7 +71,8 @@ bool create_error_log(const std::string& path) {
 bool append_error_log(const std::string& path, const ErrorLogRecord& record) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string line = escape(record.login_name) + '\t' + escape(record.date_time) + '\t' + escape(record.message) + '\n';
+    std::string line =
+        escape(record.login_name) + '\t' + escape(record.date_time) + '\t' + escape(record.message) + '\n';
     bool ok = ::flock(fd, LOCK_EX) == 0 && write_all(fd, line);
     ::close(fd); // releases the lock
     return ok;

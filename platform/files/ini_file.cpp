@@ -65,7 +65,8 @@ std::pair<std::size_t, std::size_t> find_section(const Lines& lines, const std::
     return {begin, end};
 }
 
-std::optional<std::size_t> find_key(const Lines& lines, std::pair<std::size_t, std::size_t> range, const std::string& key) {
+std::optional<std::size_t> find_key(const Lines& lines, std::pair<std::size_t, std::size_t> range,
+                                    const std::string& key) {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
         auto entry = entry_of(lines[i]);
         if (entry && iequals(entry->first, trim(key))) return i;
@@ -78,9 +79,14 @@ class WriteLock {
 public:
     explicit WriteLock(const std::string& path)
         : fd_(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) { ::close(fd_); fd_ = -1; }
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
-    ~WriteLock() { if (fd_ >= 0) ::close(fd_); }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
     bool held() const { return fd_ >= 0; }
@@ -91,11 +97,10 @@ private:
 
 // Under the lock: loads the file (empty when missing), lets `change` edit the
 // lines, and writes them back in GBK with CR LF when `change` says so.
-template <typename Change>
-bool rewrite(const std::string& path, Change change) {
+template <typename Change> bool rewrite(const std::string& path, Change change) {
     WriteLock lock(path);
     if (!lock.held()) return false;
-    struct stat st {};
+    struct stat st{};
     bool exists = ::stat(path.c_str(), &st) == 0;
     Lines lines;
     if (exists) {
@@ -120,8 +125,7 @@ std::string ini_read(const std::string& path, const std::string& section, const 
     return at ? entry_of((*lines)[*at])->second : default_value;
 }
 
-bool ini_write(const std::string& path, const std::string& section, const std::string& key,
-               const std::string& value) {
+bool ini_write(const std::string& path, const std::string& section, const std::string& key, const std::string& value) {
     return rewrite(path, [&](Lines& lines) {
         std::string line = trim(key) + "=" + value;
         auto range = find_section(lines, section);

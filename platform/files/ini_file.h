@@ -13,8 +13,7 @@ namespace platform::files {
 
 std::string ini_read(const std::string& path, const std::string& section, const std::string& key,
                      const std::string& default_value = "");
-bool ini_write(const std::string& path, const std::string& section, const std::string& key,
-               const std::string& value);
+bool ini_write(const std::string& path, const std::string& section, const std::string& key, const std::string& value);
 bool ini_delete_key(const std::string& path, const std::string& section, const std::string& key);
 bool ini_delete_section(const std::string& path, const std::string& section);
 std::vector<std::string> ini_sections(const std::string& path);

@@ -11,7 +11,7 @@ namespace platform::files {
 
 std::string user_runtime_folder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat info {};
+        struct stat info{};
         if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return runtime;
     }
     const std::string folder = "/tmp/retail-" + std::to_string(::getuid());

@@ -29,7 +29,8 @@ void apply_keystream(std::string& data, const std::string& key) {
         std::string counter = "keystream";
         for (int i = 0; i < 8; ++i) counter += static_cast<char>(std::uint64_t(block) >> (8 * i));
         Digest pad = hmac_sha256(key, counter);
-        for (std::size_t i = 0; i < 32 && block * 32 + i < data.size(); ++i) data[block * 32 + i] ^= static_cast<char>(pad[i]);
+        for (std::size_t i = 0; i < 32 && block * 32 + i < data.size(); ++i)
+            data[block * 32 + i] ^= static_cast<char>(pad[i]);
     }
 }
 
@@ -45,7 +46,8 @@ void put_u32(std::string& out, std::uint32_t v) {
 
 std::uint32_t get_u32(std::string_view in, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])) << (8 * i);
     return v;
 }
 

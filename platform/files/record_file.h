@@ -44,8 +44,7 @@ RecordFileError write_record_file(const std::string& path, const std::vector<Rec
 // Reads the record. `expected` (when not empty) gives the kinds the caller
 // reads, in order; a file with fewer fields or other kinds is Layout. Nothing
 // is returned from a file that fails any check: it is never half-read.
-RecordFileError read_record_file(const std::string& path, const std::string& key,
-                                 std::vector<RecordField>& fields,
+RecordFileError read_record_file(const std::string& path, const std::string& key, std::vector<RecordField>& fields,
                                  const std::vector<RecordField::Kind>& expected = {});
 
 } // namespace platform::files

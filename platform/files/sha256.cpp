@@ -32,9 +32,23 @@ void compress(std::uint32_t h[8], const unsigned char* block) {
     for (int i = 0; i < 64; ++i) {
         std::uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
         std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        hh = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+        hh = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
     }
-    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
 }
 
 } // namespace
@@ -49,9 +63,11 @@ Digest sha256(std::string_view data) {
     tail.append((tail.size() <= 56 ? 56 : 120) - tail.size(), '\0');
     std::uint64_t bits = std::uint64_t(data.size()) * 8;
     for (int i = 7; i >= 0; --i) tail += static_cast<char>(bits >> (8 * i));
-    for (std::size_t i = 0; i < tail.size(); i += 64) compress(h, reinterpret_cast<const unsigned char*>(tail.data() + i));
+    for (std::size_t i = 0; i < tail.size(); i += 64)
+        compress(h, reinterpret_cast<const unsigned char*>(tail.data() + i));
     Digest out;
-    for (int i = 0; i < 32; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+    for (int i = 0; i < 32; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
     return out;
 }
 

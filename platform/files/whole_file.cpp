@@ -16,7 +16,10 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ::close(fd); return std::nullopt; }
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
         if (n == 0) break;
         data.append(buf, static_cast<std::size_t>(n));
     }

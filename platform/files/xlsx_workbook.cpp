@@ -33,7 +33,8 @@ bool write_xlsx(const std::string& path, const XlsxSheet& sheet, std::string& er
         auto found = decimals.find(places);
         if (found != decimals.end()) return found->second;
         lxw_format* format = workbook_add_format(workbook);
-        format_set_num_format(format, places == 0 ? "0" : ("0." + std::string(static_cast<std::size_t>(places), '0')).c_str());
+        format_set_num_format(format,
+                              places == 0 ? "0" : ("0." + std::string(static_cast<std::size_t>(places), '0')).c_str());
         decimals.emplace(places, format);
         return format;
     };
@@ -56,8 +57,7 @@ bool write_xlsx(const std::string& path, const XlsxSheet& sheet, std::string& er
             const lxw_col_t col = static_cast<lxw_col_t>(c);
             lxw_format* header = (r == 0 && sheet.bold_first_row) ? bold : nullptr;
             switch (cell.kind) {
-            case XlsxCell::Kind::Blank:
-                break;
+            case XlsxCell::Kind::Blank: break;
             case XlsxCell::Kind::Text:
                 if (!cell.text.empty()) failed = worksheet_write_string(worksheet, at, col, cell.text.c_str(), header);
                 break;

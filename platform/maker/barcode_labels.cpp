@@ -62,8 +62,8 @@ BarcodeDrawing encode_barcode(const std::string& code) {
     symbol->symbology = all_digits(code) && (digits == 12 || digits == 13) ? BARCODE_EANX : BARCODE_CODE128;
     symbol->show_hrt = 0; // the text is printed by the label itself
     symbol->input_mode = UNICODE_MODE;
-    const int encoded = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(code.data()),
-                                        static_cast<int>(code.size()));
+    const int encoded =
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size()));
     if (encoded >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol, 0) >= ZINT_ERROR) {
         drawing.error = symbol->errtxt;
         ZBarcode_Delete(symbol);
@@ -143,10 +143,12 @@ BarcodeLabelWindow::BarcodeLabelWindow(QWidget* parent)
 }
 
 void BarcodeLabelWindow::printLabels() {
-    LabelRequest request{条码编辑框_->text().trimmed().toStdString(), 名称编辑框_->text().toStdString(), 数量框_->value()};
+    LabelRequest request{条码编辑框_->text().trimmed().toStdString(), 名称编辑框_->text().toStdString(),
+                         数量框_->value()};
     const platform::print::PrintOutcome outcome = print_barcode_labels(request, platform::print::configured_printer());
     if (!outcome.ok) {
-        platform::ui::prompter().message("条码无法打印：" + outcome.error, "错误", platform::ui::MessageIcon::Error, true);
+        platform::ui::prompter().message("条码无法打印：" + outcome.error, "错误", platform::ui::MessageIcon::Error,
+                                         true);
         return;
     }
     const std::string where = outcome.file_path.empty() ? std::string("打印机") : outcome.file_path;

@@ -68,8 +68,8 @@ bool sqlite_is_ours(const std::string& file, std::string& why) {
         return false;
     }
     sqlite3_stmt* statement = nullptr;
-    const std::string count = std::string("select count(*) from sqlite_master where type='table' and name in (") +
-                              marker_tables + ")";
+    const std::string count =
+        std::string("select count(*) from sqlite_master where type='table' and name in (") + marker_tables + ")";
     int tables = 0;
     if (sqlite3_prepare_v2(backup.handle, count.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
@@ -200,9 +200,11 @@ MaintenanceOutcome server_backup(Database& db, const std::string& file) {
                                  QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
         run = run_tool(QStringLiteral("mariadb-dump"), arguments, f, db.engine(), {}, q(part));
     } else {
-        QStringList arguments = {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                                 QStringLiteral("--no-privileges"), QStringLiteral("-h"), q(f.server),
-                                 QStringLiteral("-U"), q(f.user), QStringLiteral("-d"), q(f.database)};
+        QStringList arguments = {QStringLiteral("--clean"),    QStringLiteral("--if-exists"),
+                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                 QStringLiteral("-h"),         q(f.server),
+                                 QStringLiteral("-U"),         q(f.user),
+                                 QStringLiteral("-d"),         q(f.database)};
         if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
         run = run_tool(QStringLiteral("pg_dump"), arguments, f, db.engine(), {}, q(part));
     }
@@ -221,10 +223,10 @@ MaintenanceOutcome server_restore(Database& db, const std::string& file) {
         QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
         run = run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), q(file), {});
     } else {
-        QStringList arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), q(f.server),
-                                 QStringLiteral("-U"), q(f.user), QStringLiteral("-d"), q(f.database),
-                                 QStringLiteral("-f"), q(file)};
+        QStringList arguments = {
+            QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+            QStringLiteral("-h"), q(f.server),          QStringLiteral("-U"), q(f.user),
+            QStringLiteral("-d"), q(f.database),        QStringLiteral("-f"), q(file)};
         if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
         run = run_tool(QStringLiteral("psql"), arguments, f, db.engine(), {}, {});
     }
@@ -252,7 +254,8 @@ std::string connection_field(const std::string& connection_text, const std::stri
         const std::size_t equals = part.find('=');
         if (equals != std::string::npos && lower(part.substr(0, equals)) == wanted) {
             std::string value = part.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                value = value.substr(1, value.size() - 2);
             return value;
         }
         start = end + 1;
@@ -290,10 +293,10 @@ MaintenanceOutcome restore_database(Database& db, const std::string& file) {
 }
 
 MaintenanceOutcome initialise_business_data(Database& db) {
-    std::set<std::string> tables = {"shop_num_hp", "jcb_shop_hp", "shop_num_zp", "jcb_shop_zp", "shop_num_hp_cj",
-                                    "jcb_sk", "list_log", "list_tx", "list_tx_js", "list_sk_hygd", "list_sk_skyh",
-                                    "list_fk_fkyh", "cost_sale", "cost_shop", "hpxq", "list_jh_hp", "list_jh_hp_grd",
-                                    "list_zzd_hp", "list_zzd_hp_kz"};
+    std::set<std::string> tables = {"shop_num_hp",  "jcb_shop_hp",    "shop_num_zp", "jcb_shop_zp",   "shop_num_hp_cj",
+                                    "jcb_sk",       "list_log",       "list_tx",     "list_tx_js",    "list_sk_hygd",
+                                    "list_sk_skyh", "list_fk_fkyh",   "cost_sale",   "cost_shop",     "hpxq",
+                                    "list_jh_hp",   "list_jh_hp_grd", "list_zzd_hp", "list_zzd_hp_kz"};
     platform::db::RecordSet forms = db.query("select [表单名称],[库],[表] from setup_biaodan");
     for (forms.first(); !forms.at_end(); forms.next()) {
         for (const char* column : {"库", "表"})

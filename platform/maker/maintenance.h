@@ -33,8 +33,7 @@ bool is_backup_for(platform::db::Database& db, const std::string& file, std::str
 // is not a backup for this engine and changes nothing then.
 MaintenanceOutcome restore_database(platform::db::Database& db, const std::string& file);
 
-inline constexpr const char* restore_question =
-    "恢复将以备份文件中的数据替换当前数据库的全部数据，确定要恢复吗？";
+inline constexpr const char* restore_question = "恢复将以备份文件中的数据替换当前数据库的全部数据，确定要恢复吗？";
 inline constexpr const char* not_a_backup_text = "所选文件不是本系统的数据库备份，未作任何恢复！";
 inline constexpr const char* initialise_question =
     "系统数据初始化将清除全部业务数据（单据、库存、帐目、提醒和日志），保留系统设置、帐号、资料和表单定义。确定要初始化吗？";

@@ -19,7 +19,7 @@ class QLineEdit;
 namespace platform::ui {
 class ListView;
 class PictureButton;
-}
+} // namespace platform::ui
 
 namespace platform::maker {
 

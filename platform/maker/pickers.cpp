@@ -15,8 +15,8 @@ const char* const goods_object = "商品";
 
 // "<column> like '%search%' ESCAPE ..." for each column, joined by " or ".
 std::string contains_any(Database& db, const std::vector<std::string>& columns, const std::string& search) {
-    const std::string pattern = db.literal("%" + platform::db::escape_like(search) + "%") +
-                                platform::db::like_escape_clause(db.engine());
+    const std::string pattern =
+        db.literal("%" + platform::db::escape_like(search) + "%") + platform::db::like_escape_clause(db.engine());
     std::string clause;
     for (const std::string& column : columns) {
         if (!clause.empty()) clause += " or ";
@@ -97,8 +97,7 @@ std::optional<std::string> answer_without_asking(const PickerList& list) {
 
 std::optional<ObjectTable> object_table(Database& db, const std::string& object_name) {
     if (object_name.empty()) return std::nullopt;
-    RecordSet records =
-        db.query("select [数据表] from system_dx where [对象名称]=" + db.literal(object_name));
+    RecordSet records = db.query("select [数据表] from system_dx where [对象名称]=" + db.literal(object_name));
     ObjectTable table;
     table.table = platform::db::quote_identifier(records.first() ? records.text("数据表") : std::string());
     table.number_column = platform::db::quote_identifier(object_name + "编号");
@@ -111,8 +110,8 @@ std::optional<ObjectTable> object_table(Database& db, const std::string& object_
 PickerList object_rows(Database& db, const std::string& object_name, const std::string& search) {
     const std::optional<ObjectTable> table = object_table(db, object_name);
     if (!table) return {};
-    const std::string where = search.empty() ? std::string()
-                                             : contains_any(db, match_columns(*table, object_name), search);
+    const std::string where =
+        search.empty() ? std::string() : contains_any(db, match_columns(*table, object_name), search);
     return object_list(db, *table, object_name, where);
 }
 
@@ -139,7 +138,8 @@ PickerList stock_line_rows(Database& db, const std::string& warehouse, const std
     list.columns = {"条形码", "规格", "产品批号", "生产日期", "有效期至", "数量", "分仓"};
     if (code.empty()) return list;
 
-    std::string statement = "select * from shop_num_hp where (" + equals_any(db, {"[商品编号]", "[条形码]"}, code) + ")";
+    std::string statement =
+        "select * from shop_num_hp where (" + equals_any(db, {"[商品编号]", "[条形码]"}, code) + ")";
     if (!warehouse.empty()) statement += " and [分仓]=" + db.literal(warehouse);
     if (!search.empty()) statement += " and (" + contains_any(db, {"[条形码]", "[规格]", "[产品批号]"}, search) + ")";
     statement += " order by [ID]";
@@ -154,7 +154,8 @@ PickerList stock_line_rows(Database& db, const std::string& warehouse, const std
         PickerRow row;
         for (const std::string& column : list.columns)
             row.cells.push_back(column == "数量" ? shown_quantity(records.text(column)) : records.text(column));
-        row.reply = picker_reply(records.text("ID"), records.text("条形码"), records.text("规格"), records.text("分仓"));
+        row.reply =
+            picker_reply(records.text("ID"), records.text("条形码"), records.text("规格"), records.text("分仓"));
         list.rows.push_back(std::move(row));
     }
     return list;
@@ -183,8 +184,8 @@ PickerList operator_rows(Database& db, const std::string& search) {
     for (records.first(); !records.at_end(); records.next()) {
         PickerRow row;
         for (const std::string& column : list.columns) row.cells.push_back(records.text(column));
-        row.reply = picker_reply(records.text("ID"), records.text("登陆名"), records.text("角色策略"),
-                                 records.text("编号"));
+        row.reply =
+            picker_reply(records.text("ID"), records.text("登陆名"), records.text("角色策略"), records.text("编号"));
         list.rows.push_back(std::move(row));
     }
     return list;

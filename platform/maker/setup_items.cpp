@@ -26,8 +26,8 @@ void tell(const std::string& text, MessageIcon icon = MessageIcon::Information) 
 }
 
 bool name_taken(Database& db, const std::string& type, const std::string& name, std::int64_t other_than) {
-    platform::db::RecordSet rows = db.query("select [ID] from [setup_sz] where [类型]=" + db.literal(type) +
-                                            " and [项目]=" + db.literal(name));
+    platform::db::RecordSet rows =
+        db.query("select [ID] from [setup_sz] where [类型]=" + db.literal(type) + " and [项目]=" + db.literal(name));
     for (bool more = rows.first(); more; more = rows.next())
         if (platform::text::to_integer(rows.text("ID")) != other_than) return true;
     return false;
@@ -74,8 +74,8 @@ bool rename_setup_item(Database& db, const std::string& type, std::int64_t id, c
     if (id <= 0) return false;
     const std::optional<std::string> name = acceptable_name(db, type, typed, id);
     if (!name) return false;
-    return written(db, "update [setup_sz] set [项目]=" + db.literal(*name) + " where [ID]=" +
-                           db.literal(std::to_string(id)) + " and [类型]=" + db.literal(type));
+    return written(db, "update [setup_sz] set [项目]=" + db.literal(*name) +
+                           " where [ID]=" + db.literal(std::to_string(id)) + " and [类型]=" + db.literal(type));
 }
 
 bool delete_setup_item(Database& db, std::int64_t id) {
@@ -84,7 +84,8 @@ bool delete_setup_item(Database& db, std::int64_t id) {
 }
 
 SetupItemsWindow::SetupItemsWindow(Database& db, const std::string& type, QWidget* parent)
-    : SkinnedDialog(parent, platform::ui::layout_skin(design_width, design_height, platform::ui::standard_skin_design())),
+    : SkinnedDialog(parent,
+                    platform::ui::layout_skin(design_width, design_height, platform::ui::standard_skin_design())),
       db_(db), type_(type) {
     setTitle(QString::fromStdString(type) + QStringLiteral("设置"));
     resize(design_width, design_height);
@@ -180,7 +181,8 @@ void register_setup_items_command() {
     platform::ui::register_picker("调用设置", [](const std::vector<std::string>& arguments) -> std::string {
         Database db;
         if (arguments.empty() || !platform::db::attach_connection(arguments[0], db)) {
-            platform::ui::prompter().message("连接数据库服务器失败，请与管理员联系！", "错误", MessageIcon::Error, true);
+            platform::ui::prompter().message("连接数据库服务器失败，请与管理员联系！", "错误", MessageIcon::Error,
+                                             true);
             return {};
         }
         QWidget* owner = QApplication::activeModalWidget();

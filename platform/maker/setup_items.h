@@ -16,7 +16,10 @@
 #include <vector>
 
 namespace platform::db { class Database; }
-namespace platform::ui { class ListView; class PictureButton; }
+namespace platform::ui {
+class ListView;
+class PictureButton;
+} // namespace platform::ui
 
 namespace platform::maker {
 
@@ -35,8 +38,7 @@ inline constexpr const char* setup_item_failed_text = "项目保存失败！";
 // Each refuses an empty name and a name the type already has (with the
 // message above) and says when the write failed; true when the list changed.
 bool add_setup_item(platform::db::Database& db, const std::string& type, const std::string& name);
-bool rename_setup_item(platform::db::Database& db, const std::string& type, std::int64_t id,
-                       const std::string& name);
+bool rename_setup_item(platform::db::Database& db, const std::string& type, std::int64_t id, const std::string& name);
 bool delete_setup_item(platform::db::Database& db, std::int64_t id);
 
 class SetupItemsWindow : public platform::ui::SkinnedDialog {

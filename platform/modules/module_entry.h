@@ -56,8 +56,7 @@ extern "C" {
 /* The name of the list of declared entries. */
 #define RETAIL_MODULE_ENTRIES_SYMBOL "retail_module_entries"
 
-typedef intptr_t (*retail_module_entry)(intptr_t window, const char* connection, const char* text3,
-                                        const char* text4);
+typedef intptr_t (*retail_module_entry)(intptr_t window, const char* connection, const char* text3, const char* text4);
 
 typedef const char* const* (*retail_module_entry_list)(void);
 

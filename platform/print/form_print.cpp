@@ -80,8 +80,7 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     // Columns that no line fills only take room from the others.
     std::vector<std::size_t> kept;
     for (std::size_t c = 0; c < positions.size(); ++c)
-        if (std::any_of(rows.begin(), rows.end(), [c](const auto& row) { return !row[c].empty(); }))
-            kept.push_back(c);
+        if (std::any_of(rows.begin(), rows.end(), [c](const auto& row) { return !row[c].empty(); })) kept.push_back(c);
     for (std::size_t c : kept) {
         const std::string& column = lines.field_name(positions[c]);
         page.columns.push_back(column);
@@ -96,7 +95,7 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
 }
 
 PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
-                     const std::string& document_number) {
+                      const std::string& document_number) {
     PrintOutcome outcome;
     Database db;
     if (!platform::db::attach_connection(connection_handle, db)) {

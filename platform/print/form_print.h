@@ -29,6 +29,6 @@ std::optional<FormPage> form_page(platform::db::Database& db, const std::string&
 // answers; the outcome says what happened (an unknown handle, form or
 // document prints nothing).
 PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
-                     const std::string& document_number);
+                      const std::string& document_number);
 
 } // namespace platform::print

@@ -121,8 +121,8 @@ QFont printer_default_font() {
     QFont font;
     // Fixed pitch with double-width CJK, so that columns measured in GBK
     // bytes line up on paper.
-    font.setFamilies({"Noto Sans Mono CJK SC", "WenQuanYi Zen Hei Mono", "Noto Sans Mono", "DejaVu Sans Mono",
-                      "monospace"});
+    font.setFamilies(
+        {"Noto Sans Mono CJK SC", "WenQuanYi Zen Hei Mono", "Noto Sans Mono", "DejaVu Sans Mono", "monospace"});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(9);
@@ -168,14 +168,12 @@ bool Printer::begin() {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(d.target.file_path).parent_path(), ignored);
         d.printer.setOutputFileName(qt(d.target.file_path));
-        d.printer.setPageLayout(QPageLayout(QPageSize(d.file_paper_mm, QPageSize::Millimeter),
-                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                            QPageLayout::Millimeter));
+        d.printer.setPageLayout(QPageLayout(QPageSize(d.file_paper_mm, QPageSize::Millimeter), QPageLayout::Portrait,
+                                            QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     }
     d.printer.setDocName(qt(d.document_name));
     if (!d.painter.begin(&d.printer)) {
-        d.error = d.target.to_file ? "cannot write " + d.target.file_path
-                                   : "cannot print on " + d.target.printer_name;
+        d.error = d.target.to_file ? "cannot write " + d.target.file_path : "cannot print on " + d.target.printer_name;
         return false;
     }
     d.painter.setFont(d.font);
@@ -191,7 +189,7 @@ bool Printer::end() {
 PrintFont Printer::font() const {
     PrintFont font;
     font.name = impl_->font.families().isEmpty() ? impl_->font.family().toStdString()
-                                                  : impl_->font.families().front().toStdString();
+                                                 : impl_->font.families().front().toStdString();
     font.size = impl_->font.pointSizeF();
     font.bold = impl_->font.bold();
     return font;
@@ -273,7 +271,8 @@ PrintOutcome print_text_document(const TextDocument& document, const std::string
     printer.set_document_name(document.document_name);
 
     const PrintFont own_font = printer.font();
-    const double line_width = printer.text_width(std::string(static_cast<std::size_t>(std::max(document.width, 0)), ' '));
+    const double line_width =
+        printer.text_width(std::string(static_cast<std::size_t>(std::max(document.width, 0)), ' '));
     const double body_line = printer.line_height();
     double widest = line_width;
     for (const std::string& line : document.lines) widest = std::max(widest, printer.text_width(line));

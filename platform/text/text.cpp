@@ -40,7 +40,10 @@ std::optional<std::string> convert(std::string_view in, const char* to, const ch
         out.append(buf.data(), dst);
         if (rc != static_cast<std::size_t>(-1) || error == E2BIG) continue;
         // EILSEQ (a byte that cannot be converted) or EINVAL (cut short at the end).
-        if (!lenient) { ok = false; break; }
+        if (!lenient) {
+            ok = false;
+            break;
+        }
         out += '?';
         std::size_t skip = 1;
         if (error == EINVAL) skip = left;
@@ -73,7 +76,10 @@ Decimal shortest_decimal(double value) {
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
     std::string_view s(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     Decimal d;
-    if (!s.empty() && s.front() == '-') { d.negative = true; s.remove_prefix(1); }
+    if (!s.empty() && s.front() == '-') {
+        d.negative = true;
+        s.remove_prefix(1);
+    }
     std::size_t e = s.find('e');
     for (char c : s.substr(0, e))
         if (c != '.') d.digits += c;
@@ -89,9 +95,11 @@ Decimal shortest_decimal(double value) {
 // (or as many as the digits need when decimals < 0).
 std::string plain_text(bool negative, const std::string& digits, int point, int decimals) {
     std::string whole, fraction;
-    for (int i = 0; i < point; ++i) whole += i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
+    for (int i = 0; i < point; ++i)
+        whole += i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
     if (whole.empty()) whole = "0";
-    for (int i = point; i < static_cast<int>(digits.size()); ++i) fraction += i < 0 ? '0' : digits[static_cast<std::size_t>(i)];
+    for (int i = point; i < static_cast<int>(digits.size()); ++i)
+        fraction += i < 0 ? '0' : digits[static_cast<std::size_t>(i)];
     if (decimals >= 0) fraction.resize(static_cast<std::size_t>(decimals), '0');
     std::string text = whole;
     if (!fraction.empty()) text += '.' + fraction;
@@ -103,8 +111,12 @@ std::string plain_text(bool negative, const std::string& digits, int point, int 
 
 std::string gbk_to_utf8(std::string_view gbk) { return *convert(gbk, "UTF-8", "GBK", true, false); }
 std::string utf8_to_gbk(std::string_view utf8) { return *convert(utf8, "GBK", "UTF-8", true, true); }
-std::optional<std::string> gbk_to_utf8_strict(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", false, false); }
-std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", false, true); }
+std::optional<std::string> gbk_to_utf8_strict(std::string_view gbk) {
+    return convert(gbk, "UTF-8", "GBK", false, false);
+}
+std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8) {
+    return convert(utf8, "GBK", "UTF-8", false, true);
+}
 
 double to_number(std::string_view text) {
     std::size_t i = 0;
@@ -112,10 +124,16 @@ double to_number(std::string_view text) {
     std::size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) { ++i; ++digits; }
+    while (i < text.size() && is_digit(text[i])) {
+        ++i;
+        ++digits;
+    }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && is_digit(text[i])) { ++i; ++digits; }
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return 0.0;
     // An exponent counts only when at least one digit follows it.
@@ -167,9 +185,13 @@ std::string fixed_text(double value, int decimals) {
         d.digits.resize(static_cast<std::size_t>(keep));
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
+            while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
+                d.digits[static_cast<std::size_t>(i--)] = '0';
             if (i >= 0) ++d.digits[static_cast<std::size_t>(i)];
-            else { d.digits.insert(0, 1, '1'); ++d.point; }
+            else {
+                d.digits.insert(0, 1, '1');
+                ++d.point;
+            }
         }
         if (d.digits.empty()) return plain_text(false, "0", 1, decimals);
     }

@@ -18,24 +18,20 @@ struct BusyState {
     QPointer<BusyPopup> popup;
 };
 
-BusyState& state()
-{
+BusyState& state() {
     static BusyState busy;
     return busy;
 }
 
-Qt::WindowFlags popup_flags(bool topmost)
-{
+Qt::WindowFlags popup_flags(bool topmost) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
-    if (topmost)
-        flags |= Qt::WindowStaysOnTopHint;
+    if (topmost) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
 
 } // namespace
 
-BusyPopup::BusyPopup(QWidget* parent) : QWidget(parent, popup_flags(true))
-{
+BusyPopup::BusyPopup(QWidget* parent) : QWidget(parent, popup_flags(true)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(309, 48);
@@ -52,34 +48,24 @@ BusyPopup::BusyPopup(QWidget* parent) : QWidget(parent, popup_flags(true))
     label_->setGeometry(74, 14, 160, 20);
 }
 
-BusyPopup::~BusyPopup()
-{
-    finish();
-}
+BusyPopup::~BusyPopup() { finish(); }
 
-void BusyPopup::closeEvent(QCloseEvent* event)
-{
+void BusyPopup::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // Closed is gone, as far as anyone asks: the deletion itself comes later.
-    if (event->isAccepted())
-        finish();
+    if (event->isAccepted()) finish();
 }
 
-void BusyPopup::finish()
-{
-    if (finished_)
-        return;
+void BusyPopup::finish() {
+    if (finished_) return;
     finished_ = true;
     BusyState& busy = state();
-    if (busy.popup == this)
-        busy.popup = nullptr;
+    if (busy.popup == this) busy.popup = nullptr;
     QWidget* again = busy.mode == 1 ? busy.object_1.data() : busy.mode == 2 ? busy.object_2.data() : nullptr;
-    if (again)
-        again->setEnabled(true);
+    if (again) again->setEnabled(true);
 }
 
-void show_busy_window(QWidget* first, QWidget* second)
-{
+void show_busy_window(QWidget* first, QWidget* second) {
     BusyState& busy = state();
     busy.mode = 0;
     if (first) {
@@ -100,46 +86,28 @@ void show_busy_window(QWidget* first, QWidget* second)
     busy.popup->show();
 }
 
-void close_busy_popup()
-{
+void close_busy_popup() {
     // At once, not later: the caller relies on the object being enabled
     // again when this returns.
     delete state().popup.data();
 }
 
-bool busy_popup_open()
-{
-    return !state().popup.isNull();
-}
+bool busy_popup_open() { return !state().popup.isNull(); }
 
-BusyPopup* busy_popup()
-{
-    return state().popup.data();
-}
+BusyPopup* busy_popup() { return state().popup.data(); }
 
-void set_busy_popup_topmost(bool topmost)
-{
+void set_busy_popup_topmost(bool topmost) {
     if (BusyPopup* popup = state().popup.data()) {
         const bool shown = popup->isVisible();
         popup->setWindowFlags(popup_flags(topmost));
-        if (shown)
-            popup->show();
+        if (shown) popup->show();
     }
 }
 
-int busy_mode()
-{
-    return state().mode;
-}
+int busy_mode() { return state().mode; }
 
-QWidget* busy_object_1()
-{
-    return state().object_1.data();
-}
+QWidget* busy_object_1() { return state().object_1.data(); }
 
-QWidget* busy_object_2()
-{
-    return state().object_2.data();
-}
+QWidget* busy_object_2() { return state().object_2.data(); }
 
 } // namespace platform::ui

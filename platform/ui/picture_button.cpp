@@ -6,73 +6,54 @@
 
 namespace platform::ui {
 
-PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
-{
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-PictureButton::PictureButton(const QString& text, QWidget* parent) : PictureButton(parent)
-{
-    setText(text);
-}
+PictureButton::PictureButton(const QString& text, QWidget* parent) : PictureButton(parent) { setText(text); }
 
-void PictureButton::setPicture(State state, const QPixmap& picture)
-{
+void PictureButton::setPicture(State state, const QPixmap& picture) {
     pictures_[state] = picture;
     update();
 }
 
-QPixmap PictureButton::picture(State state) const
-{
-    return pictures_[state];
-}
+QPixmap PictureButton::picture(State state) const { return pictures_[state]; }
 
-QPixmap PictureButton::pictureFor(State state) const
-{
+QPixmap PictureButton::pictureFor(State state) const {
     return pictures_[state].isNull() ? pictures_[Normal] : pictures_[state];
 }
 
 void PictureButton::setPictures(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed,
-                                const QPixmap& disabled)
-{
+                                const QPixmap& disabled) {
     pictures_ = {normal, hover, pressed, disabled};
     update();
 }
 
-void PictureButton::clearPictures()
-{
+void PictureButton::clearPictures() {
     pictures_ = {};
     update();
 }
 
-void PictureButton::setPainter(Painter painter)
-{
+void PictureButton::setPainter(Painter painter) {
     painter_ = std::move(painter);
     update();
 }
 
-PictureButton::State PictureButton::visualState() const
-{
-    if (!isEnabled())
-        return Disabled;
-    if (isDown())
-        return Pressed;
-    if (underMouse())
-        return Hover;
+PictureButton::State PictureButton::visualState() const {
+    if (!isEnabled()) return Disabled;
+    if (isDown()) return Pressed;
+    if (underMouse()) return Hover;
     return Normal;
 }
 
-QSize PictureButton::sizeHint() const
-{
-    if (!pictures_[Normal].isNull())
-        return pictures_[Normal].size() / pictures_[Normal].devicePixelRatio();
+QSize PictureButton::sizeHint() const {
+    if (!pictures_[Normal].isNull()) return pictures_[Normal].size() / pictures_[Normal].devicePixelRatio();
     const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
     return {text.width() + 16, text.height() + 8};
 }
 
-void PictureButton::paintEvent(QPaintEvent*)
-{
+void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const State state = visualState();
     if (painter_) {
@@ -87,10 +68,8 @@ void PictureButton::paintEvent(QPaintEvent*)
     // No pictures: a plain face in the palette's colours.
     const QPalette& colours = palette();
     QColor fill = colours.color(QPalette::Button);
-    if (state == Hover)
-        fill = fill.lighter(110);
-    else if (state == Pressed)
-        fill = fill.darker(115);
+    if (state == Hover) fill = fill.lighter(110);
+    else if (state == Pressed) fill = fill.darker(115);
     painter.fillRect(rect(), fill);
     painter.setPen(colours.color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -98,8 +77,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
-std::array<QPixmap, 3> close_button_pictures(QSize size)
-{
+std::array<QPixmap, 3> close_button_pictures(QSize size) {
     std::array<QPixmap, 3> faces;
     const QColor fills[3] = {QColor(0xE8, 0xE8, 0xE8), QColor(0xE8, 0x6A, 0x5A), QColor(0xB0, 0x3A, 0x2E)};
     const QColor crosses[3] = {QColor(0x40, 0x40, 0x40), Qt::white, Qt::white};

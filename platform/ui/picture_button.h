@@ -27,8 +27,7 @@ public:
     // The picture drawn in this state (the normal one stands in for a
     // missing one; null when there is none at all).
     QPixmap pictureFor(State state) const;
-    void setPictures(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed,
-                     const QPixmap& disabled);
+    void setPictures(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed, const QPixmap& disabled);
     void clearPictures();
 
     void setPainter(Painter painter);

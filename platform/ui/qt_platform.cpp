@@ -18,8 +18,7 @@
 
 namespace platform::ui {
 
-void install_qt_platform(QApplication&)
-{
+void install_qt_platform(QApplication&) {
     static QtPrompter qt_prompter;
     set_prompter(&qt_prompter);
 
@@ -42,57 +41,35 @@ void install_qt_platform(QApplication&)
     });
 }
 
-int show_modal(QDialog& dialog)
-{
-    return dialog.exec();
-}
+int show_modal(QDialog& dialog) { return dialog.exec(); }
 
-void show_non_modal(QWidget* window)
-{
+void show_non_modal(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void centre_on_screen(QWidget* window)
-{
+void centre_on_screen(QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     QRect placed = window->frameGeometry();
     placed.moveCenter(screen->availableGeometry().center());
     window->move(placed.topLeft());
 }
 
-QtTimer::QtTimer() : timer_(new QTimer)
-{
+QtTimer::QtTimer() : timer_(new QTimer) {
     QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
 }
 
-QtTimer::~QtTimer()
-{
-    delete timer_;
-}
+QtTimer::~QtTimer() { delete timer_; }
 
-void QtTimer::start(int interval_ms)
-{
-    timer_->start(interval_ms);
-}
+void QtTimer::start(int interval_ms) { timer_->start(interval_ms); }
 
-void QtTimer::stop()
-{
-    timer_->stop();
-}
+void QtTimer::stop() { timer_->stop(); }
 
-bool QtTimer::active() const
-{
-    return timer_->isActive();
-}
+bool QtTimer::active() const { return timer_->isActive(); }
 
-int QtTimer::interval() const
-{
-    return timer_->interval();
-}
+int QtTimer::interval() const { return timer_->interval(); }
 
 } // namespace platform::ui

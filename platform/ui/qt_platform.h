@@ -3,7 +3,6 @@
 
 #include "platform/ui/core/timer.h"
 
-
 class QApplication;
 class QDialog;
 class QTimer;

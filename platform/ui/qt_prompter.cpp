@@ -16,29 +16,24 @@ namespace platform::ui {
 
 namespace {
 
-std::map<std::string, PickerFunction>& pickers()
-{
+std::map<std::string, PickerFunction>& pickers() {
     static std::map<std::string, PickerFunction> registry;
     return registry;
 }
 
 // The system writes line breaks as CR LF; Qt shows LF.
-QString shown_text(const std::string& text)
-{
+QString shown_text(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
 }
 
-QWidget* box_owner()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
+QWidget* box_owner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
 }
 
-QMessageBox::Icon box_icon(MessageIcon icon)
-{
+QMessageBox::Icon box_icon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Warning: return QMessageBox::Warning;
     case MessageIcon::Error: return QMessageBox::Critical;
@@ -48,38 +43,28 @@ QMessageBox::Icon box_icon(MessageIcon icon)
     return QMessageBox::Information;
 }
 
-void prepare_box(QMessageBox& box, const std::string& text, const std::string& caption, bool topmost)
-{
+void prepare_box(QMessageBox& box, const std::string& text, const std::string& caption, bool topmost) {
     box.setTextFormat(Qt::PlainText);
     box.setText(shown_text(text));
     box.setWindowTitle(QString::fromStdString(caption));
-    if (topmost)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 } // namespace
 
-void register_picker(const std::string& name, PickerFunction picker)
-{
-    if (picker)
-        pickers()[name] = std::move(picker);
-    else
-        pickers().erase(name);
+void register_picker(const std::string& name, PickerFunction picker) {
+    if (picker) pickers()[name] = std::move(picker);
+    else pickers().erase(name);
 }
 
-bool picker_registered(const std::string& name)
-{
-    return pickers().count(name) > 0;
-}
+bool picker_registered(const std::string& name) { return pickers().count(name) > 0; }
 
-QValidator* make_number_validator(QObject* parent, bool integer_only)
-{
+QValidator* make_number_validator(QObject* parent, bool integer_only) {
     const QString pattern = integer_only ? QStringLiteral(R"([+-]?\d*)") : QStringLiteral(R"([+-]?\d*\.?\d*)");
     return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
 }
 
-void QtPrompter::message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost)
-{
+void QtPrompter::message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost) {
     QMessageBox box(box_owner());
     prepare_box(box, text, caption, topmost);
     box.setIcon(box_icon(icon));
@@ -89,8 +74,7 @@ void QtPrompter::message(const std::string& text, const std::string& caption, Me
     box.exec();
 }
 
-bool QtPrompter::question_ok_cancel(const std::string& text, const std::string& caption)
-{
+bool QtPrompter::question_ok_cancel(const std::string& text, const std::string& caption) {
     QMessageBox box(box_owner());
     prepare_box(box, text, caption, true);
     box.setIcon(QMessageBox::Question);
@@ -102,8 +86,7 @@ bool QtPrompter::question_ok_cancel(const std::string& text, const std::string& 
     return box.clickedButton() == ok;
 }
 
-bool QtPrompter::question_yes_no(const std::string& text, const std::string& caption)
-{
+bool QtPrompter::question_yes_no(const std::string& text, const std::string& caption) {
     QMessageBox box(box_owner());
     prepare_box(box, text, caption, true);
     box.setIcon(QMessageBox::Question);
@@ -116,30 +99,24 @@ bool QtPrompter::question_yes_no(const std::string& text, const std::string& cap
 }
 
 std::optional<std::string> QtPrompter::input_text(const std::string& prompt, const std::string& caption,
-                                                  const std::string& initial, bool password)
-{
+                                                  const std::string& initial, bool password) {
     InputBox box(shown_text(prompt), QString::fromStdString(caption), QString::fromStdString(initial),
                  password ? InputBox::Kind::Password : InputBox::Kind::Text, box_owner());
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
     return box.text().toStdString();
 }
 
 std::optional<double> QtPrompter::input_number(const std::string& prompt, const std::string& caption,
-                                               const std::string& initial, bool integer_only)
-{
+                                               const std::string& initial, bool integer_only) {
     InputBox box(shown_text(prompt), QString::fromStdString(caption), QString::fromStdString(initial),
                  integer_only ? InputBox::Kind::Integer : InputBox::Kind::Number, box_owner());
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
     return box.number();
 }
 
-std::string QtPrompter::pick(const std::string& picker, const std::vector<std::string>& arguments)
-{
+std::string QtPrompter::pick(const std::string& picker, const std::vector<std::string>& arguments) {
     const auto found = pickers().find(picker);
-    if (found == pickers().end())
-        return {};
+    if (found == pickers().end()) return {};
     // A copy: the picker may register pickers while it runs.
     const PickerFunction function = found->second;
     return function(arguments);
@@ -147,10 +124,8 @@ std::string QtPrompter::pick(const std::string& picker, const std::vector<std::s
 
 // ------------------------------------------------------------------ InputBox
 
-InputBox::InputBox(const QString& prompt, const QString& caption, const QString& initial, Kind kind,
-                   QWidget* parent)
-    : QDialog(parent)
-{
+InputBox::InputBox(const QString& prompt, const QString& caption, const QString& initial, Kind kind, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
@@ -164,16 +139,13 @@ InputBox::InputBox(const QString& prompt, const QString& caption, const QString&
     input_->setObjectName(QStringLiteral("input"));
     input_->selectAll();
     switch (kind) {
-    case Kind::Password:
-        input_->setEchoMode(QLineEdit::Password);
-        break;
+    case Kind::Password: input_->setEchoMode(QLineEdit::Password); break;
     case Kind::Number:
     case Kind::Integer:
         input_->setValidator(make_number_validator(input_, kind == Kind::Integer));
         input_->setAlignment(Qt::AlignRight);
         break;
-    case Kind::Text:
-        break;
+    case Kind::Text: break;
     }
 
     ok_ = new QPushButton(QStringLiteral("确定"), this);
@@ -195,13 +167,9 @@ InputBox::InputBox(const QString& prompt, const QString& caption, const QString&
     setMinimumWidth(320);
 }
 
-QString InputBox::text() const
-{
-    return input_->text();
-}
+QString InputBox::text() const { return input_->text(); }
 
-double InputBox::number() const
-{
+double InputBox::number() const {
     bool ok = false;
     const double value = QLocale::c().toDouble(input_->text().trimmed(), &ok);
     return ok ? value : 0.0;

@@ -14,8 +14,7 @@ namespace platform::ui {
 
 namespace {
 
-QRect to_qrect(const Rect& r)
-{
+QRect to_qrect(const Rect& r) {
     // A size the rule makes negative shows as empty.
     return QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
 }
@@ -23,8 +22,7 @@ QRect to_qrect(const Rect& r)
 } // namespace
 
 SkinnedDialog::SkinnedDialog(QWidget* parent, const SkinGeometry& design)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), design_(design)
-{
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), design_(design) {
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("界面外形父窗"));
     frame_->setFrameShape(QFrame::Box);
@@ -53,16 +51,14 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, const SkinGeometry& design)
     setSkinDesign(design);
 }
 
-void SkinnedDialog::setTitle(const QString& title)
-{
+void SkinnedDialog::setTitle(const QString& title) {
     title_->setText(title);
     setWindowTitle(title);
 }
 
-void SkinnedDialog::setWindowColour(const QColor& colour)
-{
-    for (QWidget* panel : {static_cast<QWidget*>(this), static_cast<QWidget*>(frame_),
-                           static_cast<QWidget*>(background_)}) {
+void SkinnedDialog::setWindowColour(const QColor& colour) {
+    for (QWidget* panel :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(frame_), static_cast<QWidget*>(background_)}) {
         QPalette colours = panel->palette();
         colours.setColor(QPalette::Window, colour);
         panel->setPalette(colours);
@@ -70,13 +66,9 @@ void SkinnedDialog::setWindowColour(const QColor& colour)
     setAutoFillBackground(true);
 }
 
-QColor SkinnedDialog::windowColour() const
-{
-    return background_->palette().color(QPalette::Window);
-}
+QColor SkinnedDialog::windowColour() const { return background_->palette().color(QPalette::Window); }
 
-void SkinnedDialog::setSkinDesign(const SkinGeometry& design)
-{
+void SkinnedDialog::setSkinDesign(const SkinGeometry& design) {
     design_ = design;
     frame_->setGeometry(to_qrect(design.frame));
     title_->setGeometry(to_qrect(design.title));
@@ -85,8 +77,7 @@ void SkinnedDialog::setSkinDesign(const SkinGeometry& design)
     layoutSkin();
 }
 
-void SkinnedDialog::layoutSkin()
-{
+void SkinnedDialog::layoutSkin() {
     const SkinGeometry g = layout_skin(width(), height(), design_);
     frame_->setGeometry(to_qrect(g.frame));
     background_->setGeometry(to_qrect(g.background));
@@ -95,14 +86,12 @@ void SkinnedDialog::layoutSkin()
     skinLaidOut(g);
 }
 
-void SkinnedDialog::resizeEvent(QResizeEvent* event)
-{
+void SkinnedDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     layoutSkin();
 }
 
-void SkinnedDialog::keyPressEvent(QKeyEvent* event)
-{
+void SkinnedDialog::keyPressEvent(QKeyEvent* event) {
     // Esc closes a dialog only where the dialog says so; either way the
     // key ends here and reaches no other window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -112,19 +101,15 @@ void SkinnedDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool SkinnedDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != title_)
-        return QDialog::eventFilter(watched, event);
+bool SkinnedDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != title_) return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
-            break;
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) break;
         // Let the window manager move the window; where it cannot, follow
         // the mouse ourselves.
-        if (windowHandle() && windowHandle()->startSystemMove())
-            return true;
+        if (windowHandle() && windowHandle()->startSystemMove()) return true;
         dragging_ = true;
         drag_offset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
         return true;
@@ -141,8 +126,7 @@ bool SkinnedDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

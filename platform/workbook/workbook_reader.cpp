@@ -80,9 +80,7 @@ public:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    row.emplace_back(value.value.text_value ? value.value.text_value : "");
-                    break;
+                case FREEXL_CELL_TIME: row.emplace_back(value.value.text_value ? value.value.text_value : ""); break;
                 default: row.emplace_back(); break;
                 }
             }
@@ -290,12 +288,15 @@ private:
         if (inline_text || type == "inlineStr" || type == "str" || type == "e") return raw;
         if (type == "s") {
             const long long index = text::to_integer(raw);
-            return index >= 0 && index < static_cast<long long>(strings_.size()) ? strings_[static_cast<std::size_t>(index)] : "";
+            return index >= 0 && index < static_cast<long long>(strings_.size())
+                       ? strings_[static_cast<std::size_t>(index)]
+                       : "";
         }
         if (type == "b") return raw == "1" ? "TRUE" : "FALSE";
         if (raw.empty()) return raw;
         const double number = text::to_number(raw);
-        if (style >= 0 && style < static_cast<long long>(date_styles_.size()) && date_styles_[static_cast<std::size_t>(style)])
+        if (style >= 0 && style < static_cast<long long>(date_styles_.size()) &&
+            date_styles_[static_cast<std::size_t>(style)])
             return date_text(number, base_1904_);
         return text::number_text(number);
     }

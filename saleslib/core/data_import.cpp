@@ -97,7 +97,8 @@ std::optional<std::vector<ImportBinding>> match_stored_bindings(const std::strin
             binding.title = sheet_titles[static_cast<std::size_t>(*item)];
         }
         if (binding.column < 1 || binding.column >= field_columns) {
-            problem = "字段列" + std::to_string(binding.column) + "超出范围（1-" + std::to_string(field_columns - 1) + "）";
+            problem =
+                "字段列" + std::to_string(binding.column) + "超出范围（1-" + std::to_string(field_columns - 1) + "）";
             return std::nullopt;
         }
         for (const auto& other : matched) {
@@ -118,8 +119,7 @@ std::string stored_binding_problem_text(const std::string& problem) {
 std::optional<int> ask_import_binding(const std::string& item_text, const std::vector<std::string>& field_titles,
                                       const std::vector<int>& taken) {
     const int last = static_cast<int>(field_titles.size()) - 1;
-    const std::string prompt =
-        "请输入与[" + item_text + "]绑定的字段列数字（从1-" + std::to_string(last) + "）。";
+    const std::string prompt = "请输入与[" + item_text + "]绑定的字段列数字（从1-" + std::to_string(last) + "）。";
     while (true) {
         const std::optional<double> answer =
             platform::ui::prompter().input_number(prompt, import_binding_title, "1", true);
@@ -143,7 +143,7 @@ std::optional<int> ask_import_binding(const std::string& item_text, const std::v
 }
 
 std::optional<platform::workbook::SheetRows> read_import_sheet(const std::string& path, const std::string& sheet,
-                                                              std::string& error) {
+                                                               std::string& error) {
     const std::string file = import_file_path(path);
     std::string reason;
     const auto reader = platform::workbook::open_workbook(file, reason);
@@ -165,9 +165,7 @@ std::optional<platform::workbook::SheetRows> read_import_sheet(const std::string
     return rows;
 }
 
-std::string empty_sheet_text(const std::string& sheet) {
-    return "工作表[" + sheet + "]没有数据行，没有导入任何数据。";
-}
+std::string empty_sheet_text(const std::string& sheet) { return "工作表[" + sheet + "]没有数据行，没有导入任何数据。"; }
 
 std::string missing_bound_column_text(const platform::workbook::SheetRows& rows,
                                       const std::vector<ImportBinding>& bindings) {

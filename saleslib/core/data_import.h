@@ -69,7 +69,7 @@ std::optional<int> ask_import_binding(const std::string& item_text, const std::v
 // import_file_path); nullopt, with a message for the user in `error`, when
 // the file or the sheet cannot be read.
 std::optional<platform::workbook::SheetRows> read_import_sheet(const std::string& path, const std::string& sheet,
-                                                              std::string& error);
+                                                               std::string& error);
 
 // The message for a sheet that has a title row but no data rows, or no rows.
 std::string empty_sheet_text(const std::string& sheet);

@@ -61,18 +61,20 @@ bool type_has_item(Database& db, const std::string& type, const std::string& nam
 std::string free_item_number(Database& db, const std::string& type, const std::string& item, int sequence,
                              bool with_letters) {
     std::string number = item_number(type, item, sequence, with_letters);
-    for (int attempt = 1; attempt < 100 && common::db_exists(db, "setup_sz", sql_eq(db, "类型", type) + " and " +
-                                                                                  sql_eq(db, "项目编号", number));
+    for (int attempt = 1;
+         attempt < 100 &&
+         common::db_exists(db, "setup_sz", sql_eq(db, "类型", type) + " and " + sql_eq(db, "项目编号", number));
          ++attempt)
         number = item_number(type, item, sequence + attempt, with_letters);
     return number;
 }
 
 bool insert_item(Database& db, const std::string& type, const std::string& name, const std::string& number) {
-    return common::db_insert(db, "setup_sz",
-                             common::sql_values(db, "setup_sz",
-                                                {{"类型", type}, {"项目", name}, {"拼音", spelling_code(name)},
-                                                 {"五笔", ""}, {"项目编号", number}}));
+    return common::db_insert(
+        db, "setup_sz",
+        common::sql_values(
+            db, "setup_sz",
+            {{"类型", type}, {"项目", name}, {"拼音", spelling_code(name)}, {"五笔", ""}, {"项目编号", number}}));
 }
 
 } // namespace
@@ -106,8 +108,8 @@ std::string item_number(const std::string& type, const std::string& item, int se
         if (!platform::text::trim(item).empty()) number += spelling_code(item).substr(0, 2);
     }
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%05d", now.year, now.month, now.day, now.minute,
-                  now.second, sequence);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%05d", now.year, now.month, now.day, now.minute, now.second,
+                  sequence);
     return number + stamp;
 }
 
@@ -188,10 +190,10 @@ bool save_descriptive_item(Database& db, int mode, const std::string& type, cons
     }
     bool written = false;
     if (mode == 0) {
-        written = common::db_insert(db, "xm",
-                                    common::sql_values(db, "xm",
-                                                       {{"项目类型", type}, {"项目", item},
-                                                        {"索引编号", record_number}, {"项目内容", content}}));
+        written = common::db_insert(
+            db, "xm",
+            common::sql_values(
+                db, "xm", {{"项目类型", type}, {"项目", item}, {"索引编号", record_number}, {"项目内容", content}}));
     } else {
         written = common::db_update(db, "xm", common::sql_assign(db, "xm", {{"项目", item}, {"项目内容", content}}),
                                     sql_eq(db, "ID", id));

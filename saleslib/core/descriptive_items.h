@@ -53,7 +53,8 @@ inline constexpr const char* saved_text = "保存完毕！";
 inline constexpr const char* choose_type_text = "请选择一个项目类型！";
 inline constexpr const char* duplicate_item_text = "新增项目重名，添加失败！";
 inline constexpr const char* duplicate_rename_text = "该项目名称已存在，修改失败！";
-inline constexpr const char* delete_used_question = "已有描述项目使用此项目，删除后这些描述项目也将一并删除，是否继续？";
+inline constexpr const char* delete_used_question =
+    "已有描述项目使用此项目，删除后这些描述项目也将一并删除，是否继续？";
 inline constexpr const char* bad_input_text = "输入内容有错误！";
 inline constexpr const char* item_saved_text = "项目属性保存成功！";
 

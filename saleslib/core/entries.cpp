@@ -68,16 +68,14 @@ const char* const* declared_entry_names() {
 }
 
 void set_sales_window_opener(SalesWindow window, SalesWindowOpener opener) {
-    if (opener)
-        openers()[window] = std::move(opener);
-    else
-        openers().erase(window);
+    if (opener) openers()[window] = std::move(opener);
+    else openers().erase(window);
 }
 
 bool has_sales_window_opener(SalesWindow window) { return openers().count(window) != 0; }
 
-std::intptr_t run_sales_entry(const std::string& name, std::intptr_t window, const char* connection,
-                              const char* text3, const char* text4) {
+std::intptr_t run_sales_entry(const std::string& name, std::intptr_t window, const char* connection, const char* text3,
+                              const char* text4) {
     const SalesEntry* entry = find_sales_entry(name);
     if (!entry) return entry_unknown;
     // The library's own copies of the caller's texts.

@@ -82,7 +82,7 @@ inline constexpr const char* not_available_suffix = "：此窗口尚未提供，
 // The road of every entry. Null texts read as empty. A connection failure
 // shows its message and answers entry_connection_failed: the host program
 // goes on.
-std::intptr_t run_sales_entry(const std::string& name, std::intptr_t window, const char* connection,
-                              const char* text3, const char* text4);
+std::intptr_t run_sales_entry(const std::string& name, std::intptr_t window, const char* connection, const char* text3,
+                              const char* text4);
 
 } // namespace saleslib

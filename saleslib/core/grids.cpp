@@ -71,7 +71,9 @@ long long date_key(const std::string& text) {
     const std::optional<common::DateTime> date = common::parse_datetime(platform::text::trim(text));
     if (!date) return 0;
     return ((((static_cast<long long>(date->year) * 13 + date->month) * 32 + date->day) * 24 + date->hour) * 60 +
-            date->minute) * 60 + date->second;
+            date->minute) *
+               60 +
+           date->second;
 }
 
 // -1, 0, 1 as a is before, equal to or after b.

@@ -22,8 +22,8 @@ int load_grid_from_sql_basic(platform::db::Database& db, platform::ui::ListModel
 
 // The keyword list of the document chooser, filled by the loader above:
 // the statement it built (the keyword's % and _ escaped) is handed back.
-std::string load_keyword_list_basic(platform::db::Database& db, const std::string& table,
-                                    platform::ui::ListModel& grid, const std::string& keyword, int row_picture,
+std::string load_keyword_list_basic(platform::db::Database& db, const std::string& table, platform::ui::ListModel& grid,
+                                    const std::string& keyword, int row_picture,
                                     const std::optional<common::DateRange>& dates = std::nullopt,
                                     const std::optional<std::string>& status_column = std::nullopt,
                                     const std::optional<std::string>& status_value = std::nullopt);

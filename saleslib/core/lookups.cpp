@@ -88,7 +88,8 @@ std::string package_unit_name(Database& db, const std::string& item_number,
 }
 
 std::string small_unit_name(Database& db, const std::string& item_number, const std::optional<std::string>& table_name,
-                            const std::optional<std::string>& spec_name, const std::optional<std::string>& spec_number) {
+                            const std::optional<std::string>& spec_name,
+                            const std::optional<std::string>& spec_number) {
     return unit_name(db, item_number, table_name, spec_name, spec_number, "单位", "小单位", "单位");
 }
 
@@ -120,7 +121,8 @@ SpecPackaging lookup_spec_packaging(Database& db, const std::string& item_number
     const std::string specs = common::object_table_name(db, "规格");
     std::string number, spec, unit;
     if (!products.empty()) {
-        platform::db::RecordSet rows = db.query("select * from " + products + " where " + sql_eq(db, "商品编号", item_number));
+        platform::db::RecordSet rows =
+            db.query("select * from " + products + " where " + sql_eq(db, "商品编号", item_number));
         for (bool more = rows.first(); more; more = rows.next()) {
             number = rows.text("规格编号");
             spec = rows.text("包装规格");
@@ -153,7 +155,8 @@ SpecPackaging lookup_spec_packaging(Database& db, const std::string& item_number
 std::optional<ProductNameUnit> lookup_product_name_unit(Database& db, const std::string& item_number) {
     const std::string products = common::sql_table(common::object_table_name(db, "商品"));
     if (products.empty()) return std::nullopt;
-    platform::db::RecordSet rows = db.query("select * from " + products + " where " + sql_eq(db, "商品编号", item_number));
+    platform::db::RecordSet rows =
+        db.query("select * from " + products + " where " + sql_eq(db, "商品编号", item_number));
     if (!rows.first()) return std::nullopt;
     return ProductNameUnit{rows.text("商品名称"), rows.text("单位")};
 }

@@ -49,20 +49,25 @@ protected:
     void sign_in(const std::string& login) { ASSERT_TRUE(common::record_signed_in_user(db, login)); }
 
     void add_account(const std::string& login, const std::string& role) {
-        ASSERT_TRUE(common::db_insert(db, "system_password",
-                                      common::sql_values(db, "system_password",
-                                                         {{"登陆名", login}, {"角色策略", role}, {"帐号状态", "正常"}})));
+        ASSERT_TRUE(common::db_insert(
+            db, "system_password",
+            common::sql_values(db, "system_password", {{"登陆名", login}, {"角色策略", role}, {"帐号状态", "正常"}})));
     }
     void grant(const std::string& role, const std::string& module) {
-        ASSERT_TRUE(common::db_insert(db, "system_soft_limit",
-                                      common::sql_values(db, "system_soft_limit", {{"角色策略", role}, {"模块名称", module}})));
+        ASSERT_TRUE(
+            common::db_insert(db, "system_soft_limit",
+                              common::sql_values(db, "system_soft_limit", {{"角色策略", role}, {"模块名称", module}})));
     }
     void register_module(const std::string& name, const std::string& code, const std::string& library,
                          const std::string& entry, const std::string& third = "", const std::string& fourth = "") {
         ASSERT_TRUE(common::db_insert(db, "system_varentis",
                                       common::sql_values(db, "system_varentis",
-                                                         {{"模块名称", name}, {"模块身份证", code}, {"库文件名", library},
-                                                          {"函数名称", entry}, {"第三参数", third}, {"第四参数", fourth}})));
+                                                         {{"模块名称", name},
+                                                          {"模块身份证", code},
+                                                          {"库文件名", library},
+                                                          {"函数名称", entry},
+                                                          {"第三参数", third},
+                                                          {"第四参数", fourth}})));
     }
 
     // What the test module wrote: "item:content" per call, in order.
@@ -70,7 +75,8 @@ protected:
         std::vector<std::string> calls;
         platform::db::RecordSet rows =
             db.query("select [业务项目],[业务内容] from list_log where [业务对象]='测试模块' order by [ID]");
-        for (rows.first(); !rows.at_end(); rows.next()) calls.push_back(rows.text("业务项目") + ":" + rows.text("业务内容"));
+        for (rows.first(); !rows.at_end(); rows.next())
+            calls.push_back(rows.text("业务项目") + ":" + rows.text("业务内容"));
         return calls;
     }
 

@@ -110,10 +110,9 @@ TEST_F(Launcher, EachOpenerHandsOnItsTexts) {
     // A given third text replaces the row's.
     load_module_entry(host(), "客户", "20000004", std::string("给定"));
 
-    EXPECT_EQ(module_calls(), (std::vector<std::string>{"记录调用:二|四|no window",
-                                                       "记录调用:" + report_id + "|第四|no window",
-                                                       "记录调用:采购订货||no window",
-                                                       "记录调用:给定|四|no window"}));
+    EXPECT_EQ(module_calls(),
+              (std::vector<std::string>{"记录调用:二|四|no window", "记录调用:" + report_id + "|第四|no window",
+                                        "记录调用:采购订货||no window", "记录调用:给定|四|no window"}));
     EXPECT_TRUE(shown_messages().empty());
 }
 

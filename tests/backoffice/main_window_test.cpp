@@ -6,12 +6,12 @@
 #include "backoffice/shell/start.h"
 #include "backoffice/shell/system_commands.h"
 #include "backoffice/shell/ui/backoffice_program.h"
+#include "backoffice/shell/ui/main_window.h"
 #include "common/data_access.h"
 #include "common/datetime.h"
-#include "platform/ui/list_view.h"
-#include "backoffice/shell/ui/main_window.h"
 #include "common/session.h"
 #include "platform/ui/core/timer.h"
+#include "platform/ui/list_view.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,8 +56,8 @@ TEST_F(OfficeMainWindow, CreationShowsCaptionStatusBarAndStartsTheHeartbeat) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("零售通 - 后台管理"));
     EXPECT_EQ(window->minimumSize(), QSize(design_width, design_height));
-    const QString store = QString::fromStdString(
-        common::db_read_field_eq(db, "system_info", "项目值", "项目", "企业名称"));
+    const QString store =
+        QString::fromStdString(common::db_read_field_eq(db, "system_info", "项目值", "项目", "企业名称"));
     EXPECT_EQ(window->statusTexts(),
               (QStringList{QStringLiteral(" 企业名称:") + store,
                            QStringLiteral("服务器:") + QString::fromStdString(test_db.server),
@@ -112,8 +112,8 @@ TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
         const bool drops = button->text() == "资料配置" || button->text() == "管理分析";
         EXPECT_EQ(button->menu() != nullptr, drops) << button->text().toStdString();
     }
-    EXPECT_EQ(tools, (QStringList{"-", "进货入库(商品进货入库)", "资料配置(对象资料数据管理)", "管理分析(经营业务统计分析)",
-                                  "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
+    EXPECT_EQ(tools, (QStringList{"-", "进货入库(商品进货入库)", "资料配置(对象资料数据管理)",
+                                  "管理分析(经营业务统计分析)", "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
 }
 
 TEST_F(OfficeMainWindow, TheLayoutFollowsTheWindowSize) {
@@ -157,13 +157,17 @@ TEST_F(OfficeMainWindow, TheWorkPanelsGoIntoTheWorkbench) {
 
 TEST_F(OfficeMainWindow, TheProgramsPanelsShowThisMonthsOpenOrderLines) {
     const std::string today = common::sql_date_text(common::now_local());
-    ASSERT_TRUE(common::db_insert(db, "销售订货",
-                                  common::sql_values(db, "销售订货", {{"销售订货单编号", "XD-PANEL-1"}, {"订货日期", today},
-                                                                    {"客户名称", "面板客户"}})));
+    ASSERT_TRUE(common::db_insert(
+        db, "销售订货",
+        common::sql_values(db, "销售订货",
+                           {{"销售订货单编号", "XD-PANEL-1"}, {"订货日期", today}, {"客户名称", "面板客户"}})));
     ASSERT_TRUE(common::db_insert(db, "销售订货明细",
                                   common::sql_values(db, "销售订货明细",
-                                                     {{"销售订货单编号", "XD-PANEL-1"}, {"商品编号", "0012"},
-                                                      {"商品名称", "面板商品"}, {"数量", "2"}, {"金额", "7.5"}})));
+                                                     {{"销售订货单编号", "XD-PANEL-1"},
+                                                      {"商品编号", "0012"},
+                                                      {"商品名称", "面板商品"},
+                                                      {"数量", "2"},
+                                                      {"金额", "7.5"}})));
     set_work_panel_factory(make_work_panels);
     open();
     window->resize(1024, 700);

@@ -21,15 +21,17 @@ protected:
     std::string backup_file() { return test_db.folder() + "/shop.bak"; }
 
     void add_sale(const std::string& number, const std::string& amount) {
-        ASSERT_TRUE(common::db_insert(db, "客户结帐",
-                                      common::sql_values(db, "客户结帐",
-                                                         {{"客户结帐单编号", number}, {"客户名称", "零售普通客户"},
-                                                          {"实收帐款", amount}, {"状态", "已结帐"}})))
+        ASSERT_TRUE(common::db_insert(
+            db, "客户结帐",
+            common::sql_values(
+                db, "客户结帐",
+                {{"客户结帐单编号", number}, {"客户名称", "零售普通客户"}, {"实收帐款", amount}, {"状态", "已结帐"}})))
             << db.last_error();
     }
     std::vector<std::string> sales() {
         std::vector<std::string> numbers;
-        platform::db::RecordSet rows = db.query("select [客户结帐单编号],[实收帐款] from 客户结帐 order by [客户结帐单编号]");
+        platform::db::RecordSet rows =
+            db.query("select [客户结帐单编号],[实收帐款] from 客户结帐 order by [客户结帐单编号]");
         for (rows.first(); !rows.at_end(); rows.next())
             numbers.push_back(rows.text("客户结帐单编号") + "=" + platform::text::money_text(rows.number("实收帐款")));
         return numbers;
@@ -99,7 +101,8 @@ TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
     prompts.answer_ok();
     EXPECT_TRUE(run_data_initialisation(db));
     EXPECT_EQ(shown_messages().back(), "系统数据初始化完成！");
-    for (const char* table : {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "shop_num_hp", "jcb_shop_hp", "list_log"})
+    for (const char* table :
+         {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "shop_num_hp", "jcb_shop_hp", "list_log"})
         EXPECT_EQ(common::db_count(db, table), "0") << table;
     EXPECT_EQ(common::db_count(db, "system_password"), accounts);
     EXPECT_EQ(common::db_count(db, "商品"), goods);
@@ -141,7 +144,8 @@ TEST_F(Maintenance, BarcodeLabelsAreDrawnAndPrinted) {
     }
     EXPECT_FALSE(encode_barcode("").ok);
     const std::string pdf = test_db.folder() + "/labels.pdf";
-    const platform::print::PrintOutcome printed = print_barcode_labels({"6901234567892", "可乐 330ml", 2}, "PDF:" + pdf);
+    const platform::print::PrintOutcome printed =
+        print_barcode_labels({"6901234567892", "可乐 330ml", 2}, "PDF:" + pdf);
     ASSERT_TRUE(printed.ok) << printed.error;
     EXPECT_EQ(printed.file_path, pdf);
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);

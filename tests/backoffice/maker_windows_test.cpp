@@ -9,11 +9,11 @@
 #include "platform/maker/system_commands.h"
 #include "platform/ui/qt_prompter.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QApplication>
-#include <QKeyEvent>
 
 namespace {
 

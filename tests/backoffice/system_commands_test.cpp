@@ -20,8 +20,8 @@
 namespace {
 
 using namespace backoffice;
-using platform::ui::PromptKind;
 using platform::ui::ProgramEnded;
+using platform::ui::PromptKind;
 
 class SystemCommands : public backofficetest::BackofficeFolder {
 protected:
@@ -99,7 +99,8 @@ TEST_F(SystemCommands, TheExitPathAsksWhatItShould) {
             // Without the question the backup answer plays no part.
             if (std::string(nobackwin) == "Y" && !backup) continue;
             for (bool leave : {true, false}) {
-                const std::string label = std::string("nobackwin=") + nobackwin + " backup=" + (backup ? "OK" : "cancel") +
+                const std::string label = std::string("nobackwin=") + nobackwin +
+                                          " backup=" + (backup ? "OK" : "cancel") +
                                           " exit=" + (leave ? "OK" : "cancel");
                 ASSERT_TRUE(platform::files::ini_write(sysset, "varentisset", "nobackwin", nobackwin));
                 common::check_operator_session(db, db::administrator_login);
@@ -168,10 +169,11 @@ TEST_F(SystemCommands, OnlyThisMachinesSessionGoesOffline) {
     sign_in(db::administrator_login);
     common::check_operator_session(db, db::administrator_login);
     // Another machine took the account over.
-    ASSERT_TRUE(common::db_update(db, "system_user_zt",
-                                  common::sql_assign(db, "system_user_zt",
-                                                     {{"备注", common::rc4_encrypt_hex("till-7", common::text_cipher_key())}}),
-                                  common::sql_eq(db, "帐号", db::administrator_login)));
+    ASSERT_TRUE(
+        common::db_update(db, "system_user_zt",
+                          common::sql_assign(db, "system_user_zt",
+                                             {{"备注", common::rc4_encrypt_hex("till-7", common::text_cipher_key())}}),
+                          common::sql_eq(db, "帐号", db::administrator_login)));
     set_session_offline(db);
     EXPECT_EQ(online(db::administrator_login), "Y");
 

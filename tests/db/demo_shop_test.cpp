@@ -46,8 +46,9 @@ TEST_F(DemoShop, HasAFewHundredGoodsWithStockInTwoWarehouses) {
     for (const char* warehouse : {db::main_warehouse, db::store_warehouse}) {
         EXPECT_GT(count("SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [分仓]=" + q(warehouse) + " AND [数量]>0"), 100)
             << warehouse;
-        EXPECT_EQ(count("SELECT COUNT([ID]) FROM [setup_sz] WHERE [类型]=" + q("商品分仓") + " AND [项目]=" + q(warehouse)),
-                  1)
+        EXPECT_EQ(
+            count("SELECT COUNT([ID]) FROM [setup_sz] WHERE [类型]=" + q("商品分仓") + " AND [项目]=" + q(warehouse)),
+            1)
             << warehouse;
     }
     // Batches with their dates, several batches of one goods in one warehouse.
@@ -87,10 +88,11 @@ TEST_F(DemoShop, EveryRowRefersToRowsThatExist) {
         {"goods whose pack does not match its row of 规格",
          "SELECT COUNT([g].[ID]) FROM [商品] [g] LEFT JOIN [规格] [p] ON [p].[规格编号]=[g].[规格编号] AND "
          "[p].[规格名称]=[g].[包装规格] AND [p].[数量]=[g].[小单位数量] AND [p].[单位]=[g].[小单位] WHERE [p].[ID] IS NULL"},
-        {"pack names used twice", "SELECT COUNT(*) FROM (SELECT [规格名称] FROM [规格] GROUP BY [规格名称] HAVING COUNT([ID])>1) [t]"},
-        {"barcodes used twice", "SELECT COUNT(*) FROM (SELECT [条形码] FROM [商品] GROUP BY [条形码] HAVING COUNT([ID])>1) [t]"},
-        {"goods without any price",
-         "SELECT COUNT([ID]) FROM [商品] WHERE NOT ([单价]>0 OR [折合单位单价]>0)"},
+        {"pack names used twice",
+         "SELECT COUNT(*) FROM (SELECT [规格名称] FROM [规格] GROUP BY [规格名称] HAVING COUNT([ID])>1) [t]"},
+        {"barcodes used twice",
+         "SELECT COUNT(*) FROM (SELECT [条形码] FROM [商品] GROUP BY [条形码] HAVING COUNT([ID])>1) [t]"},
+        {"goods without any price", "SELECT COUNT([ID]) FROM [商品] WHERE NOT ([单价]>0 OR [折合单位单价]>0)"},
         {"goods rates outside (0, 1]", "SELECT COUNT([ID]) FROM [商品] WHERE NOT ([折扣]>0 AND [折扣]<=1)"},
         {"members whose level is not their band of lifetime points",
          "SELECT COUNT([m].[ID]) FROM [会员] [m] LEFT JOIN [member_jffs] [j] ON [j].[分类码]=[m].[分类码] AND "
@@ -133,7 +135,8 @@ TEST_F(DemoShop, OffersTheCasesTheTillHandles) {
         {"members limited to one category", "SELECT COUNT([ID]) FROM [会员] WHERE [限品种]<>''", 1},
         {"members with cash-back", "SELECT COUNT([ID]) FROM [会员] WHERE [返]>0 AND [信用额度]>0", 1},
         {"members with stored value", "SELECT COUNT([ID]) FROM [会员] WHERE [帐户金额]>0", 5},
-        {"goods priced per small unit only", "SELECT COUNT([ID]) FROM [商品] WHERE [单价] IS NULL AND [折合单位单价]>0", 5},
+        {"goods priced per small unit only", "SELECT COUNT([ID]) FROM [商品] WHERE [单价] IS NULL AND [折合单位单价]>0",
+         5},
         {"goods sold by the case", "SELECT COUNT([ID]) FROM [商品] WHERE [小单位数量]>1", 20},
         {"goods on promotion", "SELECT COUNT([ID]) FROM [商品] WHERE [折扣]<1", 1},
         {"sold-out stock rows", "SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [数量]=0", 1},
@@ -158,11 +161,12 @@ TEST_F(DemoShop, AScannedBarcodeFindsItsStockLine) {
     auto sample = db().query("SELECT [条形码],[商品编号],[包装规格] FROM [商品] WHERE [分类码]='01' ORDER BY [ID]");
     ASSERT_TRUE(sample.first());
     const std::string barcode = sample.text(1);
-    auto line = db().query(
-        "SELECT [商品].[商品编号],[商品].[商品名称],[shop_num_hp].[规格] AS [包装规格],[shop_num_hp].[单位],"
-        "[shop_num_hp].[产品批号],[shop_num_hp].[数量] FROM [商品],[shop_num_hp] WHERE "
-        "[商品].[商品编号]=[shop_num_hp].[商品编号] AND [shop_num_hp].[分仓]=" + q(db::main_warehouse) +
-        " AND [shop_num_hp].[数量]>0 AND [shop_num_hp].[条形码]=" + q(barcode) + " AND [商品].[条形码]=" + q(barcode));
+    auto line =
+        db().query("SELECT [商品].[商品编号],[商品].[商品名称],[shop_num_hp].[规格] AS [包装规格],[shop_num_hp].[单位],"
+                   "[shop_num_hp].[产品批号],[shop_num_hp].[数量] FROM [商品],[shop_num_hp] WHERE "
+                   "[商品].[商品编号]=[shop_num_hp].[商品编号] AND [shop_num_hp].[分仓]=" +
+                   q(db::main_warehouse) + " AND [shop_num_hp].[数量]>0 AND [shop_num_hp].[条形码]=" + q(barcode) +
+                   " AND [商品].[条形码]=" + q(barcode));
     ASSERT_TRUE(line.first()) << db().last_error();
     EXPECT_EQ(line.text("商品编号"), sample.text(2));
     EXPECT_EQ(line.text("包装规格"), sample.text(3));
@@ -251,15 +255,17 @@ TEST(LargeShop, WritesConsistentRowsAtATinyScale) {
                          "[h].[销售订货单编号]=[l].[销售订货单编号] WHERE [h].[ID] IS NULL"),
               0);
     // Each header's total is the sum of its lines.
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM (SELECT [h].[销售订货单编号] FROM [销售订货] [h] JOIN [销售订货明细] [l] ON "
-                         "[l].[销售订货单编号]=[h].[销售订货单编号] GROUP BY [h].[销售订货单编号],[h].[订货总额] "
-                         "HAVING ABS(SUM([l].[金额])-[h].[订货总额])>0.001) [t]"),
+    EXPECT_EQ(scalar(db,
+                     "SELECT COUNT(*) FROM (SELECT [h].[销售订货单编号] FROM [销售订货] [h] JOIN [销售订货明细] [l] ON "
+                     "[l].[销售订货单编号]=[h].[销售订货单编号] GROUP BY [h].[销售订货单编号],[h].[订货总额] "
+                     "HAVING ABS(SUM([l].[金额])-[h].[订货总额])>0.001) [t]"),
               0);
     EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [分仓]=" + db.literal(db::store_warehouse)),
               size.goods);
     EXPECT_EQ(scalar(db, "SELECT COUNT([ID]) FROM [setup_sz] WHERE [项目]=" + db.literal(db::store_warehouse)), 1);
     // The next order number cannot repeat a generated one.
-    EXPECT_EQ(scalar(db, "SELECT [流水] FROM [setup_biaodan] WHERE [表单名称]=" + db.literal("销售订货")), size.orders + 1);
+    EXPECT_EQ(scalar(db, "SELECT [流水] FROM [setup_biaodan] WHERE [表单名称]=" + db.literal("销售订货")),
+              size.orders + 1);
     EXPECT_FALSE(db.in_transaction());
 
     EXPECT_FALSE(db::load_large_shop(db, 0));

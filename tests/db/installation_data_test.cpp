@@ -192,8 +192,8 @@ TEST_F(InstallationData, InstallsTheSettingsItemsWithTheirMissingRowBehaviour) {
         const char* value;
     };
     const Item items[] = {
-        {"企业名称", ""},         {"打印换班小票", "0"}, {"打印收银小票", "0"}, {"自动打开钱箱", "0"},
-        {"小票横打长度", "32"},   {"小票字体大小", "11"}, {"小票字体名称", "宋体"}, {"小票尾标三", ""},
+        {"企业名称", ""},       {"打印换班小票", "0"},  {"打印收银小票", "0"},    {"自动打开钱箱", "0"},
+        {"小票横打长度", "32"}, {"小票字体大小", "11"}, {"小票字体名称", "宋体"}, {"小票尾标三", ""},
     };
     for (const auto& i : items) {
         auto row = db().query("SELECT [项目值] FROM [system_info] WHERE [项目]=" + q(i.name));
@@ -211,7 +211,8 @@ TEST_F(InstallationData, InstallsTheWarehouseCustomerRegistryAndChooserColumns) 
     EXPECT_EQ(first_warehouse.text(1), db::main_warehouse);
     EXPECT_EQ(count("setup_sz", "[类型]=" + q("维修状态") + " AND [项目]=" + q("客户取件")), 1);
     // Item numbers never repeat within a type.
-    auto repeats = db().query("SELECT [类型],[项目编号] FROM [setup_sz] GROUP BY [类型],[项目编号] HAVING COUNT([ID])>1");
+    auto repeats =
+        db().query("SELECT [类型],[项目编号] FROM [setup_sz] GROUP BY [类型],[项目编号] HAVING COUNT([ID])>1");
     EXPECT_FALSE(repeats.first());
 
     auto customer = db().query("SELECT [客户名称] FROM [客户] WHERE [客户编号]=" + q("LL000000"));
@@ -233,8 +234,8 @@ TEST_F(InstallationData, InstallsTheWarehouseCustomerRegistryAndChooserColumns) 
     EXPECT_EQ(count("system_bb"), 7);
     EXPECT_EQ(count("system_bb", "[模块身份证]=" + q("30000120")), 1);
 
-    auto columns = db().query("SELECT [列表字段],[显示长度] FROM [setup_biaodan_zdy] WHERE [业务名称]=" + q("客户结帐") +
-                              " ORDER BY [序号]");
+    auto columns = db().query(
+        "SELECT [列表字段],[显示长度] FROM [setup_biaodan_zdy] WHERE [业务名称]=" + q("客户结帐") + " ORDER BY [序号]");
     std::vector<std::string> titles;
     for (columns.first(); !columns.at_end(); columns.next()) {
         titles.push_back(columns.text(1));

@@ -31,8 +31,8 @@ protected:
     }
     std::string count(const std::string& table, const std::string& where) { return common::db_count(db, table, where); }
     std::string item_id(const std::string& name) {
-        return common::db_read_field_where(db, "setup_sz", "ID",
-                                           common::sql_eq(db, "类型", type) + " and " + common::sql_eq(db, "项目", name));
+        return common::db_read_field_where(
+            db, "setup_sz", "ID", common::sql_eq(db, "类型", type) + " and " + common::sql_eq(db, "项目", name));
     }
     void add_record_item(const std::string& name) {
         ASSERT_TRUE(save_descriptive_item(db, 0, type, "C01", "", name, "内容"));
@@ -51,8 +51,8 @@ TEST_F(ItemTypes, SpellingCodesAndItemNumbers) {
 
 TEST_F(ItemTypes, ANewTypeGetsItsDefaultItemOnceAndNewItemsKeepNamesUnique) {
     EXPECT_TRUE(create_item_type(db, "重要程度"));
-    EXPECT_EQ(count("setup_sz", common::sql_eq(db, "类型", "重要程度描述项目") + " and " +
-                                    common::sql_eq(db, "项目", "默认项目")),
+    EXPECT_EQ(count("setup_sz",
+                    common::sql_eq(db, "类型", "重要程度描述项目") + " and " + common::sql_eq(db, "项目", "默认项目")),
               "1");
     EXPECT_FALSE(create_item_type(db, "重要程度描述项目"));
     EXPECT_EQ(shown(), (std::vector<std::string>{saved_text, type_exists_text}));

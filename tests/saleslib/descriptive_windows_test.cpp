@@ -109,7 +109,8 @@ TEST_F(DescriptiveWindows, TheItemTypeDialogKeepsTheNamesOfEachType) {
 TEST_F(DescriptiveWindows, ANewItemIsStoredOnEachSaveAndTheCallersListShowsThemOnClose) {
     platform::ui::ListView caller(nullptr, platform::ui::ListView::Look::Report);
     // The caller's report of the record's items, with its designed columns.
-    for (const char* title : {"*", "项目", "项目内容"}) caller.list().add_column({title, platform::ui::Alignment::Left, 100});
+    for (const char* title : {"*", "项目", "项目内容"})
+        caller.list().add_column({title, platform::ui::Alignment::Left, 100});
     caller.resize(400, 200);
     caller.show();
     std::string caption, index;
@@ -135,7 +136,8 @@ TEST_F(DescriptiveWindows, ANewItemIsStoredOnEachSaveAndTheCallersListShowsThemO
     EXPECT_EQ(caption, "新建描述项目");
     EXPECT_EQ(index, "客户描述项目:C01");
     EXPECT_EQ(offered, (std::vector<std::string>{"父母住址", "喜爱的明星"}));
-    EXPECT_EQ(messages(), (std::vector<std::string>{item_saved_text, item_saved_text, item_saved_text, bad_input_text}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{item_saved_text, item_saved_text, item_saved_text, bad_input_text}));
     EXPECT_EQ(count(common::sql_eq(db(), "索引编号", "C01")), "3");
     // The caller's report list now shows the record's three items.
     EXPECT_EQ(testsupport::shown_rows(&caller), 3);

@@ -18,8 +18,8 @@ namespace {
 using namespace saleslib;
 
 const std::vector<std::string> entry_names = {
-    "报价智能更新", "调拨送货",     "订单成本查询", "订单状况查询", "订货单检查",   "客户报价表",
-    "客户跟踪",     "客户历史报价", "商品维护",     "商品销售精灵", "物料需求",     "销售报价",
+    "报价智能更新", "调拨送货",     "订单成本查询", "订单状况查询", "订货单检查",     "客户报价表",
+    "客户跟踪",     "客户历史报价", "商品维护",     "商品销售精灵", "物料需求",       "销售报价",
     "销售订单跟踪", "销售订单审核", "销售订货",     "销售换货",     "销售交期延期表", "销售利润审核",
     "销售送货",     "销售退货",     "样品送货",     "业务员查询",   "业务员业绩查询",
 };
@@ -55,7 +55,8 @@ protected:
             testsupport::when_modal<QDialog>([](QDialog& shown) { shown.accept(); });
             dialog.exec();
             // The window's own component is connected and reads the database.
-            const bool reads = common::db_exists(own, "system_varentis", common::sql_eq(own, "库文件名", "libsalvane.so"));
+            const bool reads =
+                common::db_exists(own, "system_varentis", common::sql_eq(own, "库文件名", "libsalvane.so"));
             opened.push_back(std::string(entry.name) + ">" + entry.caption + (reads ? ":connected" : ":not connected"));
         });
     }
@@ -83,8 +84,8 @@ TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
         EXPECT_EQ(outcome.status, platform::modules::call_ran) << name;
         EXPECT_EQ(outcome.entry_result, entry_done) << name;
         EXPECT_FALSE(guard.opened()) << name;
-        ASSERT_EQ(shown_messages(), (std::vector<std::string>{std::string(find_sales_entry(name)->caption) +
-                                                              not_available_suffix}))
+        ASSERT_EQ(shown_messages(),
+                  (std::vector<std::string>{std::string(find_sales_entry(name)->caption) + not_available_suffix}))
             << name;
     }
     // The caller's connection is still open and usable.

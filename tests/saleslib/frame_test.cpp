@@ -10,13 +10,13 @@
 #include "saleslib/core/grids.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace {
 
@@ -26,21 +26,34 @@ class SalesFrame : public common_windows_test::ProgramHome {
 protected:
     void SetUp() override {
         ProgramHome::SetUp();
-        ASSERT_TRUE(common::db_insert(
-            db(), "setup_biaodan",
-            common::sql_values(db(), "setup_biaodan",
-                               {{"表单名称", "销售订货"}, {"库", "销售订货"}, {"索引", "销售订货单编号"},
-                                {"码头", "DH"}, {"年", "Y"}, {"月", "Y"}, {"日", ""}, {"流水", "7"}, {"流水位数", "4"}})))
+        ASSERT_TRUE(common::db_insert(db(), "setup_biaodan",
+                                      common::sql_values(db(), "setup_biaodan",
+                                                         {{"表单名称", "销售订货"},
+                                                          {"库", "销售订货"},
+                                                          {"索引", "销售订货单编号"},
+                                                          {"码头", "DH"},
+                                                          {"年", "Y"},
+                                                          {"月", "Y"},
+                                                          {"日", ""},
+                                                          {"流水", "7"},
+                                                          {"流水位数", "4"}})))
             << db().last_error();
-        ASSERT_TRUE(common::db_insert(
-            db(), "销售订货",
-            common::sql_values(db(), "销售订货",
-                               {{"销售订货单编号", "DH0901"}, {"状态", "已锁定"}, {"客户编号", "C01"},
-                                {"客户名称", "城南五金"}, {"订货日期", "2009-03-05"}, {"营业员", "张三"},
-                                {"业务员", "李四"}, {"电话", "8801"}, {"联系人", "王五"}, {"送货地址", "南街1号"},
-                                {"传真", "8802"}})))
+        ASSERT_TRUE(common::db_insert(db(), "销售订货",
+                                      common::sql_values(db(), "销售订货",
+                                                         {{"销售订货单编号", "DH0901"},
+                                                          {"状态", "已锁定"},
+                                                          {"客户编号", "C01"},
+                                                          {"客户名称", "城南五金"},
+                                                          {"订货日期", "2009-03-05"},
+                                                          {"营业员", "张三"},
+                                                          {"业务员", "李四"},
+                                                          {"电话", "8801"},
+                                                          {"联系人", "王五"},
+                                                          {"送货地址", "南街1号"},
+                                                          {"传真", "8802"}})))
             << db().last_error();
-        order_id = common::db_read_field_where(db(), "销售订货", "ID", common::sql_eq(db(), "销售订货单编号", "DH0901"));
+        order_id =
+            common::db_read_field_where(db(), "销售订货", "ID", common::sql_eq(db(), "销售订货单编号", "DH0901"));
     }
     std::string order_id;
 };

@@ -84,8 +84,13 @@ TEST_F(SalesLookups, FactorsUnitsAndPackagingFollowTheirFallbacks) {
 }
 
 TEST_F(SalesLookups, StockRowsGiveTheirSpecAndBatch) {
-    add("shop_num_hp", {{"商品编号", "A"}, {"分仓", "一仓"}, {"规格", "箱装"}, {"规格编号", "G1"}, {"产品批号", "B01"},
-                        {"生产日期", "2009-01-05"}, {"有效期至", ""}});
+    add("shop_num_hp", {{"商品编号", "A"},
+                        {"分仓", "一仓"},
+                        {"规格", "箱装"},
+                        {"规格编号", "G1"},
+                        {"产品批号", "B01"},
+                        {"生产日期", "2009-01-05"},
+                        {"有效期至", ""}});
     add("shop_num_hp", {{"商品编号", "A"}, {"分仓", "二仓"}, {"规格", "箱装"}, {"规格编号", "G2"}});
     EXPECT_EQ(stock_row_spec_number(db, "A", std::string("二仓")), "G2");
     EXPECT_EQ(stock_row_spec_number(db, "A", std::string("二仓"), std::nullopt, std::nullopt, {{"", "ignored"}}), "G2");
@@ -106,7 +111,8 @@ TEST_F(SalesLookups, TheDiscountShareCountsAMissingRateAsFullPrice) {
     add("商品", {{"商品编号", "B"}, {"包装规格", "箱"}});
     platform::ui::ListModel grid;
     for (const char* title : {"*", "商品编号", "包装规格", "金额"}) grid.add_column({title});
-    for (const auto& [item, amount] : std::vector<std::pair<std::string, std::string>>{{"A", "100"}, {"B", "50"}, {"X", "30"}}) {
+    for (const auto& [item, amount] :
+         std::vector<std::pair<std::string, std::string>>{{"A", "100"}, {"B", "50"}, {"X", "30"}}) {
         const int row = grid.add_row();
         grid.set_cell(row, "商品编号", item);
         grid.set_cell(row, "包装规格", "箱");
@@ -132,8 +138,14 @@ TEST_F(SalesLookups, AccountSumsTakeTheWholeMonthAndOnlySettledCheckouts) {
     };
     int number = 0;
     for (const auto& c : checkouts)
-        add("客户结帐", {{"客户结帐单编号", "JZ" + std::to_string(++number)}, {"客户编号", "C1"}, {"结帐日期", c.date}, {"状态", c.state}, {"应收帐款", c.receivable},
-                         {"实收帐款", c.received}, {"应付帐款", "0"}, {"实付帐款", "0"}});
+        add("客户结帐", {{"客户结帐单编号", "JZ" + std::to_string(++number)},
+                         {"客户编号", "C1"},
+                         {"结帐日期", c.date},
+                         {"状态", c.state},
+                         {"应收帐款", c.receivable},
+                         {"实收帐款", c.received},
+                         {"应付帐款", "0"},
+                         {"实付帐款", "0"}});
     const common::DateTime march{2009, 3, 20, 10, 0, 0};
     EXPECT_EQ(customer_receivable_total(db, "C1"), "1617.00");
     EXPECT_EQ(customer_receivable_this_month(db, "C1", march), "110.00");

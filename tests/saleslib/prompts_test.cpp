@@ -104,11 +104,14 @@ TEST_F(SalesPrompts, ThePickListOfAWindowGoesThroughTheSettingsCommand) {
 // A reminder to the other accounts: the saved notice only when every row
 // was stored.
 TEST_F(SalesPrompts, AReminderSaysItWasSavedOnlyWhenItWas) {
-    ASSERT_TRUE(common::db_insert(
-        db(), "setup_biaodan",
-        common::sql_values(db(), "setup_biaodan",
-                           {{"表单名称", "提醒"}, {"库", "list_tx"}, {"索引", "提醒编号"}, {"码头", "TX"},
-                            {"流水", "1"}, {"流水位数", "4"}})));
+    ASSERT_TRUE(common::db_insert(db(), "setup_biaodan",
+                                  common::sql_values(db(), "setup_biaodan",
+                                                     {{"表单名称", "提醒"},
+                                                      {"库", "list_tx"},
+                                                      {"索引", "提醒编号"},
+                                                      {"码头", "TX"},
+                                                      {"流水", "1"},
+                                                      {"流水位数", "4"}})));
     add_account("甲", "x", "会计");
     add_account("乙", "x", "会计");
     write_user("甲");

@@ -4,8 +4,8 @@
 #include "tests/support/test_db.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -68,7 +68,8 @@ bool PrivateMariaDB::stop() {
 
 bool PrivateMariaDB::start() {
     std::string out;
-    return run_script("start", folder_, out) && exported(out, "RETAIL_TEST_MARIADB_PORT") == std::getenv("RETAIL_TEST_MARIADB_PORT");
+    return run_script("start", folder_, out) &&
+           exported(out, "RETAIL_TEST_MARIADB_PORT") == std::getenv("RETAIL_TEST_MARIADB_PORT");
 }
 
 namespace {

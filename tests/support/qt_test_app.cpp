@@ -4,8 +4,7 @@
 
 namespace testsupport {
 
-QApplication& qt_app()
-{
+QApplication& qt_app() {
     static int argc = 1;
     static char name[] = "platform_ui_tests";
     static char* argv[] = {name, nullptr};
@@ -18,7 +17,4 @@ QApplication& qt_app()
 
 // Fontconfig keeps its caches until the process ends; that is not ours to
 // report when the leak checker of a sanitized build looks at exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -3,6 +3,4 @@
 
 class QApplication;
 
-namespace testsupport {
-QApplication& qt_app();
-}
+namespace testsupport { QApplication& qt_app(); }

@@ -72,8 +72,8 @@ TestDatabase::TestDatabase() {
     } else {
         static std::atomic<int> counter{0};
         std::random_device rd;
-        const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-                                 std::to_string(rd() % 100000);
+        const std::string name =
+            "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
         const bool maria = engine == TestEngine::MariaDB;
         const char* prefix = maria ? "RETAIL_TEST_MARIADB_" : "RETAIL_TEST_POSTGRESQL_";
         auto setting = [&](const char* item, const char* fallback) {
@@ -99,12 +99,11 @@ TestDatabase::TestDatabase() {
         } else {
             // The text the programs build for kind 7 (its first driver).
             kind = "7";
-            connection_text_ = "DRIVER={PostgreSQL ANSI};DATABASE=" + database + ";SERVER=" + server +
-                               ";PORT=" + port + ";UID=" + user + ";PWD=" + password + ";";
+            connection_text_ = "DRIVER={PostgreSQL ANSI};DATABASE=" + database + ";SERVER=" + server + ";PORT=" + port +
+                               ";UID=" + user + ";PWD=" + password + ";";
         }
     }
-    if (!db_.open(connection_text_))
-        throw std::runtime_error("cannot open the test database: " + db_.last_error());
+    if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
 }
 
 TestDatabase::~TestDatabase() {
@@ -114,9 +113,9 @@ TestDatabase::~TestDatabase() {
         platform::db::Database admin;
         // FORCE: a connection a test left open must not keep its database.
         if (admin.open(admin_text(engine, *this)))
-            admin.execute(engine == TestEngine::MariaDB ? "DROP DATABASE IF EXISTS `" + server_database_ + "`"
-                                                        : "DROP DATABASE IF EXISTS \"" + server_database_ +
-                                                              "\" WITH (FORCE)");
+            admin.execute(engine == TestEngine::MariaDB
+                              ? "DROP DATABASE IF EXISTS `" + server_database_ + "`"
+                              : "DROP DATABASE IF EXISTS \"" + server_database_ + "\" WITH (FORCE)");
     }
     remove_tree(folder_);
 }

@@ -86,7 +86,7 @@ TEST_F(Installer, BuildsAFolderTheProgramsStartFrom) {
     ASSERT_TRUE(result.ok()) << result.error;
 
     for (const char* name : {"systeminfo.dat", "Connect.dat", "errorlog.dat"}) {
-        struct stat st {};
+        struct stat st{};
         ASSERT_EQ(::stat(lib(name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
@@ -95,8 +95,8 @@ TEST_F(Installer, BuildsAFolderTheProgramsStartFrom) {
     // until a program connects.
     const auto fields = connection_fields();
     ASSERT_EQ(fields.size(), 7u);
-    const std::vector<std::string> expected = {"", tdb_.server, tdb_.database, tdb_.user, tdb_.password, tdb_.port,
-                                               tdb_.kind};
+    const std::vector<std::string> expected = {"",        tdb_.server, tdb_.database, tdb_.user, tdb_.password,
+                                               tdb_.port, tdb_.kind};
     EXPECT_EQ(fields, expected);
     std::ifstream raw(lib("Connect.dat"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(raw)), {});
@@ -155,10 +155,10 @@ TEST_F(Installer, WritesTheTillsDefaultSettings) {
         const char* value;
     };
     const Setting settings[] = {
-        {"sysset.ini", "possale", "inface", "6316128"},      {"sysset.ini", "possale", "comuputer", "1"},
-        {"sysset.ini", "possale", "adminuser", "管理员"},    {"sysset.ini", "possale", "neinavsale", "0"},
-        {"sysset.ini", "possale", "printtamode", "0"},       {"sysset.ini", "vascasboin", "casboctrd", "255"},
-        {"sysset.ini", "vascossigin", "vascretctrt", "12"},  {"systeminfo.ini", "possaleinfo", "memselinfo", "0"},
+        {"sysset.ini", "possale", "inface", "6316128"},     {"sysset.ini", "possale", "comuputer", "1"},
+        {"sysset.ini", "possale", "adminuser", "管理员"},   {"sysset.ini", "possale", "neinavsale", "0"},
+        {"sysset.ini", "possale", "printtamode", "0"},      {"sysset.ini", "vascasboin", "casboctrd", "255"},
+        {"sysset.ini", "vascossigin", "vascretctrt", "12"}, {"systeminfo.ini", "possaleinfo", "memselinfo", "0"},
     };
     for (const auto& s : settings)
         EXPECT_EQ(platform::files::ini_read(file(s.file), s.section, s.key, "<missing>"), s.value) << s.key;
@@ -256,7 +256,7 @@ TEST_F(Installer, ANewSqliteFileIsTheOwnersAndTheEndNamesTheAccounts) {
                           &out, &err),
               0)
         << err;
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const std::string& said : {std::string(db::administrator_login), std::string(db::cashier_login),
@@ -291,9 +291,9 @@ TEST_F(Installer, AMissingServerDatabaseIsMadeOrTheFailureSaysWhatToRun) {
     result = tools::install_program_folder(o);
     for (const char* host : {"127.0.0.1", "localhost"}) tdb_.db().execute("DROP USER '" + user + "'@'" + host + "'");
     EXPECT_EQ(result.status, tools::InstallStatus::Failed);
-    for (const std::string& said : {"CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;",
-                                    "GRANT ALL PRIVILEGES ON `" + name + "`.* TO '" + user + "'@'",
-                                    std::string("then run retail-install again")})
+    for (const std::string& said :
+         {"CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;",
+          "GRANT ALL PRIVILEGES ON `" + name + "`.* TO '" + user + "'@'", std::string("then run retail-install again")})
         EXPECT_NE(result.error.find(said), std::string::npos) << said << " in: " << result.error;
     EXPECT_FALSE(fs::exists(folder_));
 }
@@ -342,11 +342,13 @@ TEST(InstallCommand, BuildsTheConnectionTextsTheProgramsUse) {
     o.port = "3306";
     o.kind = "0";
     EXPECT_EQ(tools::connection_texts(o),
-              std::vector<std::string>{"DRIVER={MySQL ODBC 3.51 Driver};SERVER=db.local;DATABASE=shop;UID=u;PWD=p;PORT=3306;"});
+              std::vector<std::string>{
+                  "DRIVER={MySQL ODBC 3.51 Driver};SERVER=db.local;DATABASE=shop;UID=u;PWD=p;PORT=3306;"});
     o.kind = "7";
-    EXPECT_EQ(tools::connection_texts(o),
-              (std::vector<std::string>{"DRIVER={PostgreSQL ANSI};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;",
-                                        "DRIVER={PostgreSQL Unicode};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;"}));
+    EXPECT_EQ(
+        tools::connection_texts(o),
+        (std::vector<std::string>{"DRIVER={PostgreSQL ANSI};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;",
+                                  "DRIVER={PostgreSQL Unicode};DATABASE=shop;SERVER=db.local;PORT=3306;UID=u;PWD=p;"}));
     o.kind = "4.0";
     o.database = "DRIVER={SQLite3};Database=/tmp/a.db;";
     EXPECT_EQ(tools::connection_texts(o), std::vector<std::string>{"DRIVER={SQLite3};Database=/tmp/a.db;"});
@@ -372,11 +374,11 @@ protected:
 
 TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
     ::setenv("RETAIL_TEST_INSTALL_DB_PASSWORD", tdb_.password.c_str(), 1);
-    std::vector<std::string> args = {"--folder", folder_, "--kind", tdb_.kind, "--database", tdb_.database,
-                                     "--password-env", "RETAIL_TEST_INSTALL_DB_PASSWORD"};
+    std::vector<std::string> args = {"--folder",   folder_,       "--kind",         tdb_.kind,
+                                     "--database", tdb_.database, "--password-env", "RETAIL_TEST_INSTALL_DB_PASSWORD"};
     if (tdb_.kind != "4")
-        for (const auto& extra : {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user,
-                                  std::string("--port"), tdb_.port})
+        for (const auto& extra :
+             {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user, std::string("--port"), tdb_.port})
             args.push_back(extra);
     std::string err;
     EXPECT_EQ(run_tool(args, err), 0) << err;

@@ -48,8 +48,8 @@ std::string cashier_range_condition(Engine engine, const std::string& checkout_t
     const std::string t = common::sql_table(checkout_table) + ".";
     const std::string date = t + "[结帐日期]";
     const std::string time = t + "[结帐时间]";
-    const auto after_from = "(" + common::sql_date_compare_condition(engine, date, from, std::nullopt, ">") +
-                            " or (" + common::sql_date_compare_condition(engine, date, from) + " and " +
+    const auto after_from = "(" + common::sql_date_compare_condition(engine, date, from, std::nullopt, ">") + " or (" +
+                            common::sql_date_compare_condition(engine, date, from) + " and " +
                             common::sql_date_compare_condition(engine, time, from, 1, ">=", 1) + "))";
     const auto before_to = "(" + common::sql_date_compare_condition(engine, date, to, std::nullopt, "<") + " or (" +
                            common::sql_date_compare_condition(engine, date, to) + " and " +
@@ -70,9 +70,8 @@ std::string cashier_summary_statement(Database& db, const CashierQuery& query) {
     const std::string l = common::sql_table(line_table(db));
     return "select " + l + ".[商品编号]," + l + ".[商品名称],sum(" + l + ".[数量]) as [数量总和],sum(" + l +
            ".[金额]) as [金额总和] from " + common::sql_table(t) + " inner join " + l + " on " + l +
-           ".[客户结帐单编号]=" + common::sql_table(t) + ".[客户结帐单编号] where " +
-           cashier_conditions(db, t, query) + " group by " + l + ".[商品编号]," + l + ".[商品名称] order by " + l +
-           ".[商品编号]";
+           ".[客户结帐单编号]=" + common::sql_table(t) + ".[客户结帐单编号] where " + cashier_conditions(db, t, query) +
+           " group by " + l + ".[商品编号]," + l + ".[商品名称] order by " + l + ".[商品编号]";
 }
 
 void set_cashier_grid_columns(ListModel& grid) {
@@ -141,13 +140,13 @@ std::vector<std::string> cashier_report_lines(const CashierReport& report, const
         const std::string name = grid.cell(row, "商品名称");
         const std::string code = grid.cell(row, "商品编号");
         const double quantity = platform::text::to_number(grid.cell(row, "数量"));
-        const std::string qty = platform::text::number_text(platform::text::to_number(platform::text::fixed_text(quantity, 2)));
+        const std::string qty =
+            platform::text::number_text(platform::text::to_number(platform::text::fixed_text(quantity, 2)));
         const std::string amount = platform::text::money_text(platform::text::to_number(grid.cell(row, "金额")));
         const int qty_width = receipt_columns(qty);
         const int left = half_up((q - qty_width) / 2.0);
         const int right = q - qty_width - left;
-        const std::string columns =
-            spaces(left) + qty + spaces(right) + spaces(s - receipt_columns(amount)) + amount;
+        const std::string columns = spaces(left) + qty + spaces(right) + spaces(s - receipt_columns(amount)) + amount;
         const std::string item = code + "/" + name;
         if (receipt_columns(item) > n) {
             lines.push_back(item);

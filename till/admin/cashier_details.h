@@ -68,7 +68,6 @@ struct CashierReport {
     int font_size = 11;
 };
 std::vector<std::string> cashier_report_lines(const CashierReport& report, const platform::ui::ListModel& grid);
-platform::print::TextDocument cashier_report_document(const CashierReport& report,
-                                                      const platform::ui::ListModel& grid);
+platform::print::TextDocument cashier_report_document(const CashierReport& report, const platform::ui::ListModel& grid);
 
 } // namespace till

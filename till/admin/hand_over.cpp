@@ -29,11 +29,11 @@ double shift_sum(Database& db, const std::string& table, const std::string& logi
                  const std::string& suffix, const std::string& amount, const std::string& method = {}) {
     const std::string t = common::sql_table(table);
     const std::string m = common::sql_table(table + suffix);
-    std::string statement = "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " + t +
-                            "." + common::sql_eq(db, "状态", "已结帐") + " and " + t + "." +
-                            common::sql_eq(db, "结帐类型", kind) + " and " + not_marked(db, t + ".[结存状态]", "已结存") +
-                            " and " + t + "." + common::sql_eq(db, "操作员", login) + " and " + m +
-                            ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
+    std::string statement =
+        "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " + t + "." +
+        common::sql_eq(db, "状态", "已结帐") + " and " + t + "." + common::sql_eq(db, "结帐类型", kind) + " and " +
+        not_marked(db, t + ".[结存状态]", "已结存") + " and " + t + "." + common::sql_eq(db, "操作员", login) +
+        " and " + m + ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
     if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
     return to_number(money_text(to_number(common::db_read_field_sql(db, statement, "total"))));
 }
@@ -82,19 +82,26 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
             const double amount = to_number(records.text(money.amount));
             std::string figures[4] = {"0", "0", "0", "0"};
             figures[money.ledger_column] = number_text(amount);
-            const double balance = money.ledger_column == 0 || money.ledger_column == 3 ? previous + amount
-                                                                                       : previous - amount;
+            const double balance =
+                money.ledger_column == 0 || money.ledger_column == 3 ? previous + amount : previous - amount;
             const std::string date =
                 *money.date_column ? ledger_date(records.text(money.date_column)) : ledger_date(checkout.date);
             const std::string kind = *money.kind_column ? records.text(money.kind_column) : checkout.kind;
             const std::vector<std::pair<std::string, std::string>> ledger = {
-                {"客户编号", checkout.customer_number}, {"客户名称", checkout.customer_name},
-                {"结帐日期", date},                     {"结帐单编号", checkout.number},
-                {"货单编号", checkout.delivery_number}, {"发票号码", checkout.invoice_number},
-                {"结帐类型", kind},                     {"结帐方式", checkout.method},
-                {"上期余款", number_text(previous)},    {"应收帐款", figures[0]},
-                {"实收帐款", figures[1]},               {"应付帐款", figures[2]},
-                {"实付帐款", figures[3]},               {"结存余款", number_text(balance)},
+                {"客户编号", checkout.customer_number},
+                {"客户名称", checkout.customer_name},
+                {"结帐日期", date},
+                {"结帐单编号", checkout.number},
+                {"货单编号", checkout.delivery_number},
+                {"发票号码", checkout.invoice_number},
+                {"结帐类型", kind},
+                {"结帐方式", checkout.method},
+                {"上期余款", number_text(previous)},
+                {"应收帐款", figures[0]},
+                {"实收帐款", figures[1]},
+                {"应付帐款", figures[2]},
+                {"实付帐款", figures[3]},
+                {"结存余款", number_text(balance)},
                 {"摘要", records.text("摘要")},
             };
             if (!common::db_insert(db, "jcb_sk", common::sql_values(db, "jcb_sk", ledger))) return false;
@@ -125,7 +132,9 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
 }
 
 std::string hand_over_text(const ShiftTotals& totals, const std::string& login, const common::DateTime& now) {
-    const auto line = [](const char* label, double amount) { return std::string(label) + money_text(amount) + "元\r\n"; };
+    const auto line = [](const char* label, double amount) {
+        return std::string(label) + money_text(amount) + "元\r\n";
+    };
     return "操作员(收银员)：" + login + "\r\n" + line("现金金额: ", totals.现金金额) +
            line("退货金额: ", totals.退货金额) + line("储值卡额: ", totals.储值卡额) +
            line("入款金额: ", totals.入款金额) + line("代金券额: ", totals.代金券额) +
@@ -154,10 +163,10 @@ CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_ta
     CarryResult result;
     std::vector<CheckoutToCarry> checkouts;
     {
-        RecordSet records = db.query("select * from " + common::sql_table(checkout_table) + " where " +
-                                     common::sql_eq(db, "状态", "已结帐") + " and " +
-                                     not_marked(db, "[结存状态]", "已结存") + " and " +
-                                     common::sql_eq(db, "操作员", login) + " order by [ID]");
+        RecordSet records =
+            db.query("select * from " + common::sql_table(checkout_table) + " where " +
+                     common::sql_eq(db, "状态", "已结帐") + " and " + not_marked(db, "[结存状态]", "已结存") + " and " +
+                     common::sql_eq(db, "操作员", login) + " order by [ID]");
         for (records.first(); !records.at_end(); records.next())
             checkouts.push_back({records.text("客户结帐单编号"), records.text("客户编号"), records.text("客户名称"),
                                  records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),

@@ -27,8 +27,8 @@ void hand_over_shift(SaleScreen& screen, platform::db::Database& db, ReceiptDevi
         HandOverSlip slip;
         slip.width = settings.小票横打长度;
         slip.title = common::db_read_field_eq(db, "system_info", "项目值", "项目", "小票主标题");
-        slip.subheading = platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale",
-                                                    "subheading", "");
+        slip.subheading =
+            platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "subheading", "");
         slip.operator_number = screen.operator_number;
         slip.till_number = screen.till_number;
         slip.text = text;

@@ -177,15 +177,18 @@ std::optional<std::string> invalid_device_code(const DeviceSettingsForm& f) {
         if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos) return false;
         return std::stoi(t) <= 255;
     };
-    const std::pair<const char*, const std::string*> drawer[] = {
-        {"钱箱字符参数一", &f.casboctra}, {"钱箱字符参数二", &f.casboctrb},
-        {"钱箱字符参数三", &f.casboctrc}, {"钱箱字符参数四", &f.casboctrd}};
+    const std::pair<const char*, const std::string*> drawer[] = {{"钱箱字符参数一", &f.casboctra},
+                                                                 {"钱箱字符参数二", &f.casboctrb},
+                                                                 {"钱箱字符参数三", &f.casboctrc},
+                                                                 {"钱箱字符参数四", &f.casboctrd}};
     for (const auto& [label, value] : drawer)
         if (!valid(*value)) return std::string(label);
     if (!f.uscossowe) return std::nullopt;
-    const std::pair<const char*, const std::string*> display[] = {
-        {"客显清零字符串", &f.vascretctrt}, {"客显字符参数一", &f.vascossctra}, {"客显字符参数二", &f.vascossctrb},
-        {"客显字符参数三", &f.vascossctrc}, {"客显字符参数四", &f.vascossctrd}};
+    const std::pair<const char*, const std::string*> display[] = {{"客显清零字符串", &f.vascretctrt},
+                                                                  {"客显字符参数一", &f.vascossctra},
+                                                                  {"客显字符参数二", &f.vascossctrb},
+                                                                  {"客显字符参数三", &f.vascossctrc},
+                                                                  {"客显字符参数四", &f.vascossctrd}};
     for (const auto& [label, value] : display)
         if (!valid(*value)) return std::string(label);
     return std::nullopt;
@@ -212,7 +215,8 @@ bool save_device_settings(const DeviceSettingsForm& f) {
         ok = write_key("vascossigin", "vascossctrd", code(f.vascossctrd)) && ok;
     } else {
         // Removed, so that later reads fall back to the defaults.
-        for (const char* key : {"vascossport", "vascretctrt", "vascossctra", "vascossctrb", "vascossctrc", "vascossctrd"})
+        for (const char* key :
+             {"vascossport", "vascretctrt", "vascossctra", "vascossctrb", "vascossctrc", "vascossctrd"})
             platform::files::ini_delete_key(sysset(), "vascossigin", key);
     }
     return ok;

@@ -49,8 +49,8 @@ void raise_low_stock_reminder(Database& db, const std::string& code, double stoc
     reminder.reminder_time = common::datetime_text(now);
     reminder.way = "0";
     // Stock quantities keep five decimals.
-    reminder.description = "商品库存已经到达最低库限,请即时补货：" + code + " = " +
-                           platform::text::stored_number(stock, 5);
+    reminder.description =
+        "商品库存已经到达最低库限,请即时补货：" + code + " = " + platform::text::stored_number(stock, 5);
     reminder.source = "创建";
     common::create_reminder(db, reminder);
 }
@@ -65,8 +65,9 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
                             ".[商品名称],shop_num_hp.[规格] as [包装规格],shop_num_hp.[规格编号],shop_num_hp.[单位],"
                             "shop_num_hp.[条形码],shop_num_hp.[产品批号],shop_num_hp.[生产日期],shop_num_hp.[有效期至],"
                             "'  ' as [备注] from " +
-                            t + ",shop_num_hp where " + t + ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" +
-                            db.literal(screen.分仓) + " and shop_num_hp.[产品批号]=" + db.literal(batch);
+                            t + ",shop_num_hp where " + t +
+                            ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" + db.literal(screen.分仓) +
+                            " and shop_num_hp.[产品批号]=" + db.literal(batch);
     if (allow_negative_stock() == 0) statement += " and shop_num_hp.[数量]>0";
     if (!spec.empty()) statement += " and shop_num_hp.[规格]=" + db.literal(spec);
     statement += " and (shop_num_hp.[商品编号]=" + db.literal(code);
@@ -88,8 +89,9 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
     apply_line_rate(db, screen, goods_table, row);
 
     const double quantity = to_number(grid.cell(row, "数量"));
-    grid.set_cell(row, "金额", money_text(to_number(grid.cell(row, "单价")) * quantity +
-                                             to_number(grid.cell(row, "折扣")) * quantity));
+    grid.set_cell(
+        row, "金额",
+        money_text(to_number(grid.cell(row, "单价")) * quantity + to_number(grid.cell(row, "折扣")) * quantity));
     screen.商品金额 = grid.cell(row, "金额");
     recompute_sale_totals(screen);
     send_to_customer_display(money_text(to_number(grid.cell(row, "单价"))) + ";" + screen.合计金额 + ";" +
@@ -113,8 +115,8 @@ std::string pick_goods_from_list(const std::string& code) {
     return {};
 }
 
-void read_stock_row_batch(Database& db, long long row_id, std::string* batch_number,
-                          common::DateTime* production_date, common::DateTime* expiry_date) {
+void read_stock_row_batch(Database& db, long long row_id, std::string* batch_number, common::DateTime* production_date,
+                          common::DateTime* expiry_date) {
     platform::db::RecordSet records = db.query("select * from shop_num_hp where [ID]=" + std::to_string(row_id));
     records.first();
     if (batch_number) {
@@ -161,9 +163,9 @@ void enter_goods(SaleScreen& screen, Database& db) {
     common::apply_picker_reply(prompts.pick("智能输入", {handle, typed, ""}), &screen.商品编码);
 
     // Unrounded: a decimal stock sold exactly is no shortage.
-    const double stock = common::db_sum_as(db, "shop_num_hp", "数量", "总数量",
-                                           sql_eq(db, "分仓", screen.分仓) + " and (" +
-                                               number_or_barcode(db, screen.商品编码) + ")");
+    const double stock =
+        common::db_sum_as(db, "shop_num_hp", "数量", "总数量",
+                          sql_eq(db, "分仓", screen.分仓) + " and (" + number_or_barcode(db, screen.商品编码) + ")");
     const double quantity = to_number(screen.商品数量);
 
     if (platform::text::below_zero(stock - quantity)) {
@@ -183,13 +185,13 @@ void enter_goods(SaleScreen& screen, Database& db) {
         return;
     }
 
-    const double minimum = to_number(
-        common::db_read_field_where(db, goods_table, "最低库限", number_or_barcode(db, code)));
+    const double minimum =
+        to_number(common::db_read_field_where(db, goods_table, "最低库限", number_or_barcode(db, code)));
     if (platform::text::at_most_zero(stock - quantity - minimum)) raise_low_stock_reminder(db, code, stock);
 
     std::string barcode, spec, batch;
-    const long long row_id =
-        common::split_picker_reply(prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
+    const long long row_id = common::split_picker_reply(
+        prompts.pick("分仓详细商品选择", {handle, screen.分仓, code, typed}), &barcode, &spec);
     // No row picked: no row to read a batch from.
     if (row_id > 0) read_stock_row_batch(db, row_id, &batch);
 

@@ -4,6 +4,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/messages.h"
 #include "common/numbering.h"
@@ -15,7 +16,6 @@
 #include "till/checkout/members.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "common/documents/writing.h"
 
 #include <initializer_list>
 
@@ -99,7 +99,6 @@ void remove_member_display(SaleScreen& screen) {
     screen.focus = "商品编码";
 }
 
-
 } // namespace
 
 // ---- the held-sale window -------------------------------------------------------------
@@ -119,8 +118,8 @@ void list_held_sales(HeldSalesForm& form, Database& db) {
     common::load_grid_from_sql(db, list,
                                "select " + checkouts + ".* from " + orders + "," + checkouts + " where " + orders +
                                    ".[销售送货单编号]=" + checkouts + ".[货单编号] and " + orders + "." +
-                                   common::sql_eq(db, "营业员", common::read_current_user()) + " and " +
-                                   checkouts + "." + common::sql_eq(db, "状态", "待结帐"));
+                                   common::sql_eq(db, "营业员", common::read_current_user()) + " and " + checkouts +
+                                   "." + common::sql_eq(db, "状态", "待结帐"));
     list.set_column_width(list.column_index("状态"), 100);
 
     if (list.row_count() == 0) {
@@ -231,11 +230,10 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
         common::GridLoadOptions options;
         options.keep_layout = 1;
         options.stored_titles = {{"折扣", "其他"}};
-        common::load_grid_from_sql(
-            db, grid,
-            "select * from " + common::sql_table(common::line_table_of_form(db, delivery_form)) + " where " +
-                common::sql_eq(db, "销售送货单编号", delivery),
-            options);
+        common::load_grid_from_sql(db, grid,
+                                   "select * from " + common::sql_table(common::line_table_of_form(db, delivery_form)) +
+                                       " where " + common::sql_eq(db, "销售送货单编号", delivery),
+                                   options);
         // The delivery stores the adjustment of the whole line; the grid
         // holds it per unit.
         for (int row = 0; row < grid.row_count(); ++row) {

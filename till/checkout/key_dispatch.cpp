@@ -51,25 +51,16 @@ constexpr KeyBinding plain_keys[] = {
 };
 
 constexpr KeyBinding shift_keys[] = {
-    {vk::f(1), C::cashier_details, true},
-    {vk::f(2), C::pos_settings, true},
-    {vk::f(3), C::device_settings, true},
-    {vk::f(4), C::window_colour, true},
-    {vk::f(5), C::change_password, true},
-    {vk::f(6), C::reprint_receipt, true},
-    {vk::f(7), C::gift_redemption, true},
-    {vk::f(8), C::about_box, true},
+    {vk::f(1), C::cashier_details, true}, {vk::f(2), C::pos_settings, true},    {vk::f(3), C::device_settings, true},
+    {vk::f(4), C::window_colour, true},   {vk::f(5), C::change_password, true}, {vk::f(6), C::reprint_receipt, true},
+    {vk::f(7), C::gift_redemption, true}, {vk::f(8), C::about_box, true},
 };
 
 constexpr KeyBinding ctrl_keys[] = {
-    {vk::f(1), C::toggle_button_panel, true},
-    {vk::f(2), C::choose_member, true},
-    {vk::f(3), C::cash_out_message, true},
-    {vk::f(4), C::remove_member, true},
-    {vk::f(5), C::cash_in_message, true},
-    {vk::f(7), C::choose_clerk, true},
-    {vk::f(11), C::choose_guide, true},
-    {vk::f(12), C::choose_customer, true},
+    {vk::f(1), C::toggle_button_panel, true}, {vk::f(2), C::choose_member, true},
+    {vk::f(3), C::cash_out_message, true},    {vk::f(4), C::remove_member, true},
+    {vk::f(5), C::cash_in_message, true},     {vk::f(7), C::choose_clerk, true},
+    {vk::f(11), C::choose_guide, true},       {vk::f(12), C::choose_customer, true},
     {vk::letter_m, C::minimise, true},
 };
 
@@ -80,49 +71,29 @@ template <std::size_t N> KeyRoute find_key(const KeyBinding (&table)[N], int key
 }
 
 constexpr std::pair<int, C> picture_buttons[] = {
-    {1, C::toggle_button_panel},
-    {2, C::focus_quantity_box},
-    {3, C::edit_line},
-    {4, C::park_sale},
-    {5, C::choose_member},
-    {6, C::pay},
-    {7, C::open_drawer},
-    {8, C::delete_line},
-    {9, C::clear_sale},
-    {10, C::resume_held_sale},
-    {11, C::hand_over_shift},
-    {12, C::lock_till},
-    {13, C::exit_program},
-    {14, C::choose_guide},
-    {15, C::choose_customer},
-    {16, C::choose_warehouse},
-    {17, C::choose_clerk},
-    {18, C::toggle_object_panel},
+    {1, C::toggle_button_panel}, {2, C::focus_quantity_box}, {3, C::edit_line},
+    {4, C::park_sale},           {5, C::choose_member},      {6, C::pay},
+    {7, C::open_drawer},         {8, C::delete_line},        {9, C::clear_sale},
+    {10, C::resume_held_sale},   {11, C::hand_over_shift},   {12, C::lock_till},
+    {13, C::exit_program},       {14, C::choose_guide},      {15, C::choose_customer},
+    {16, C::choose_warehouse},   {17, C::choose_clerk},      {18, C::toggle_object_panel},
 };
 
 constexpr std::pair<std::string_view, C> menu_items[] = {
-    {"打印明细", C::cashier_details},
-    {"打印设置", C::pos_settings},
-    {"客显设置", C::device_settings},
-    {"界面颜色", C::window_colour},
-    {"修改密码", C::change_password},
-    {"补打小票", C::reprint_receipt},
-    {"兑换赠品", C::gift_redemption},
-    {"销售退货", C::sales_return},
-    {"销售入款", C::cash_in_message},
-    {"销售出款", C::cash_out_message},
-    {"编辑商品", C::edit_line_record},
-    {"关于软件", C::about_box},
+    {"打印明细", C::cashier_details},  {"打印设置", C::pos_settings},     {"客显设置", C::device_settings},
+    {"界面颜色", C::window_colour},    {"修改密码", C::change_password},  {"补打小票", C::reprint_receipt},
+    {"兑换赠品", C::gift_redemption},  {"销售退货", C::sales_return},     {"销售入款", C::cash_in_message},
+    {"销售出款", C::cash_out_message}, {"编辑商品", C::edit_line_record}, {"关于软件", C::about_box},
     {"退出系统", C::exit_program},
 };
 
 const KeyControl key_control_table[] = {
-    {"销售商品列表框1", KeySource::sale_grid},     {"销售商品列表框2", KeySource::dispatch_only},
-    {"赠品列表框1", KeySource::dispatch_only},      {"赠品领取列表框1", KeySource::dispatch_only},
-    {"分仓", KeySource::dispatch_only},             {"标签3", KeySource::dispatch_only},
-    {"商品编码", KeySource::goods_code},            {"会员名称", KeySource::member_box},
-    {"商品数量", KeySource::quantity_box},          {"客户名称", KeySource::customer_box},
-    {"营业员", KeySource::clerk_box},               {"业务员", KeySource::guide_box},
+    {"销售商品列表框1", KeySource::sale_grid}, {"销售商品列表框2", KeySource::dispatch_only},
+    {"赠品列表框1", KeySource::dispatch_only}, {"赠品领取列表框1", KeySource::dispatch_only},
+    {"分仓", KeySource::dispatch_only},        {"标签3", KeySource::dispatch_only},
+    {"商品编码", KeySource::goods_code},       {"会员名称", KeySource::member_box},
+    {"商品数量", KeySource::quantity_box},     {"客户名称", KeySource::customer_box},
+    {"营业员", KeySource::clerk_box},          {"业务员", KeySource::guide_box},
 };
 
 // Enter in an object box: the smart object input for what was typed.

@@ -106,8 +106,16 @@ std::optional<TillCommand> menu_command(std::string_view item);
 // an Enter of its own runs it first; the sale grid lets no Up or Down on to
 // the grid, which would move the current line a second time; every other
 // key of every control goes to dispatch_key.
-enum class KeySource { dispatch_only, sale_grid, goods_code, member_box, quantity_box, customer_box, clerk_box,
-                       guide_box };
+enum class KeySource {
+    dispatch_only,
+    sale_grid,
+    goods_code,
+    member_box,
+    quantity_box,
+    customer_box,
+    clerk_box,
+    guide_box
+};
 struct KeyControl {
     const char* name;
     KeySource source;

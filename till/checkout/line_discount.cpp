@@ -35,9 +35,7 @@ std::string discount_rate_text(double discount, double unit_price) {
     return money_text(discount / unit_price + 1);
 }
 
-std::string discount_from_rate_text(double unit_price, double rate) {
-    return money_text(unit_price * (rate - 1));
-}
+std::string discount_from_rate_text(double unit_price, double rate) { return money_text(unit_price * (rate - 1)); }
 
 LineDiscountForm open_line_discount(const platform::ui::ListModel& grid) {
     LineDiscountForm form;
@@ -69,11 +67,10 @@ void line_discount_box_changed(LineDiscountForm& form, DiscountBox box) {
         form.修改折扣编辑框2 = discount_rate_text(to_number(form.修改折扣编辑框3), to_number(form.修改折扣编辑框1));
         break;
     case DiscountBox::Rate:
-        form.修改折扣编辑框3 = discount_from_rate_text(to_number(form.修改折扣编辑框1), to_number(form.修改折扣编辑框2));
+        form.修改折扣编辑框3 =
+            discount_from_rate_text(to_number(form.修改折扣编辑框1), to_number(form.修改折扣编辑框2));
         break;
-    case DiscountBox::Quantity:
-        form.quantity_changed = true;
-        break;
+    case DiscountBox::Quantity: form.quantity_changed = true; break;
     }
 }
 

@@ -29,9 +29,7 @@ constexpr const char* goods_box = "商品编码";
 
 std::string sysset_path() { return platform::files::program_path("sysset.ini"); }
 
-double cell_number(const ListModel& grid, int row, const char* column) {
-    return to_number(grid.cell(row, column));
-}
+double cell_number(const ListModel& grid, int row, const char* column) { return to_number(grid.cell(row, column)); }
 
 bool has_current_row(const SaleScreen& screen) {
     const ListModel& grid = screen.销售商品列表框1;

@@ -44,8 +44,8 @@ TillWindowGeometry till_window_design() {
     g.图形按钮1 = {W - 8 - narrow_button_width, 6, narrow_button_width, narrow_button_height};
     g.图形按钮18 = {W - 8 - narrow_button_width, 36, narrow_button_width, narrow_button_height};
 
-    g.对象资料外形框 = {W - 2 - object_panel_width, g.销售合计外形框2.y - 2 - object_panel_height,
-                        object_panel_width, object_panel_height};
+    g.对象资料外形框 = {W - 2 - object_panel_width, g.销售合计外形框2.y - 2 - object_panel_height, object_panel_width,
+                        object_panel_height};
     g.销售会员返现 = {8, g.销售合计外形框2.y - 20, 220, 18};
 
     g.销售合计图片框1 = {W - totals_picture_width, 4, totals_picture_width, 62};
@@ -169,15 +169,9 @@ std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts) {
 namespace {
 
 const BoundText bound_box_table[] = {
-    {"商品编码", &SaleScreen::商品编码},
-    {"商品数量", &SaleScreen::商品数量},
-    {"会员编号", &SaleScreen::会员编号},
-    {"会员名称", &SaleScreen::会员名称},
-    {"业务员", &SaleScreen::业务员},
-    {"营业员", &SaleScreen::营业员},
-    {"客户编号", &SaleScreen::客户编号},
-    {"客户名称", &SaleScreen::客户名称},
-    {"分仓", &SaleScreen::分仓},
+    {"商品编码", &SaleScreen::商品编码}, {"商品数量", &SaleScreen::商品数量}, {"会员编号", &SaleScreen::会员编号},
+    {"会员名称", &SaleScreen::会员名称}, {"业务员", &SaleScreen::业务员},     {"营业员", &SaleScreen::营业员},
+    {"客户编号", &SaleScreen::客户编号}, {"客户名称", &SaleScreen::客户名称}, {"分仓", &SaleScreen::分仓},
 };
 
 const BoundText bound_label_table[] = {
@@ -246,16 +240,27 @@ const char* const coloured_box_table[] = {"标签3", "商品数量"};
 const char* const plain_box_table[] = {"商品编码", "会员名称", "分仓", "业务员", "客户名称", "营业员"};
 
 const char* const wide_caption_table[] = {
-    "[*小键盘]:修改数量", "[/小键盘]:修改折扣", "[PageUp]:挂单",        "[F2]:选择会员",
-    "[F5|+小键盘]:付款",  "[F6|-小键盘]:开钱箱", "[Delete]:删除",       "[End]:全部删除",
-    "[PageDown]:解挂",    "[Home]:换班",         "[F4]:锁机",           "[Esc]:退出系统",
+    "[*小键盘]:修改数量", "[/小键盘]:修改折扣",  "[PageUp]:挂单", "[F2]:选择会员",
+    "[F5|+小键盘]:付款",  "[F6|-小键盘]:开钱箱", "[Delete]:删除", "[End]:全部删除",
+    "[PageDown]:解挂",    "[Home]:换班",         "[F4]:锁机",     "[Esc]:退出系统",
 };
 
 const std::pair<const char*, const char*> menu_item_table[] = {
-    {"打印明细", "Shift+F1"}, {"打印设置", "Shift+F2"}, {"客显设置", "Shift+F3"}, {"界面颜色", "Shift+F4"},
-    {"修改密码", "Shift+F5"}, {"", ""},                 {"补打小票", "Shift+F6"}, {"兑换赠品", "Shift+F7"},
-    {"销售退货", "F3"},       {"销售入款", "Ctrl+F5"},  {"销售出款", "Ctrl+F3"},  {"编辑商品", "F8"},
-    {"", ""},                 {"关于软件", "Shift+F8"}, {"退出系统", ""},
+    {"打印明细", "Shift+F1"},
+    {"打印设置", "Shift+F2"},
+    {"客显设置", "Shift+F3"},
+    {"界面颜色", "Shift+F4"},
+    {"修改密码", "Shift+F5"},
+    {"", ""},
+    {"补打小票", "Shift+F6"},
+    {"兑换赠品", "Shift+F7"},
+    {"销售退货", "F3"},
+    {"销售入款", "Ctrl+F5"},
+    {"销售出款", "Ctrl+F3"},
+    {"编辑商品", "F8"},
+    {"", ""},
+    {"关于软件", "Shift+F8"},
+    {"退出系统", ""},
 };
 
 } // namespace

@@ -123,7 +123,7 @@ std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts);
 // A control and the screen's text it shows.
 struct BoundText {
     const char* name;
-    std::string SaleScreen::*text;
+    std::string SaleScreen::* text;
 };
 // The boxes the cashier types into: shown and read back.
 extern const std::span<const BoundText> bound_boxes;
@@ -135,7 +135,7 @@ extern const std::span<const char* const> fitted_totals;
 // A control the layout moves and its rectangle in TillWindowGeometry.
 struct PlacedControl {
     const char* name;
-    Rect TillWindowGeometry::*rect;
+    Rect TillWindowGeometry::* rect;
 };
 extern const std::span<const PlacedControl> placed_controls;
 
@@ -152,8 +152,9 @@ extern const std::span<const char* const> plain_boxes;
 extern const std::span<const char* const> wide_button_captions;
 // The key help of the status bar's part 1, of 操作提示标签1 and the design
 // text of the key-help box 标签3.
-inline constexpr const char* status_key_help = "[Ins]:备注|[PageUp]:挂单|[PageDown]:解挂|[Del]:删除|[End]:全部删除|[Home]:"
-                                           "换班|[F4]:锁机|[F5]:付款[F6]:钱箱|[F9]:商品|[Esc]:退出";
+inline constexpr const char* status_key_help =
+    "[Ins]:备注|[PageUp]:挂单|[PageDown]:解挂|[Del]:删除|[End]:全部删除|[Home]:"
+    "换班|[F4]:锁机|[F5]:付款[F6]:钱箱|[F9]:商品|[Esc]:退出";
 inline constexpr const char* totals_key_help = "[*]:数量|[/]:折扣|[+]:付款|[-]:钱箱|[F3]:退货";
 inline constexpr const char* key_help_box_text =
     "[Shift+F1]:打印明细|[Shift+F2]:打印设置|[Shift+F3]:客显设置|[Shift+F4]:界面颜色|[Shift+F5]:修改密码|"

@@ -28,9 +28,7 @@ std::string member_table(platform::db::Database& db) { return common::object_tab
 std::string goods_table(platform::db::Database& db) { return common::object_table_name(db, "商品"); }
 
 // A rate column read as a number; an empty one is full price, never free.
-double rate_value(const std::string& text) {
-    return platform::text::trim(text).empty() ? 1.0 : to_number(text);
-}
+double rate_value(const std::string& text) { return platform::text::trim(text).empty() ? 1.0 : to_number(text); }
 
 std::string plain_number(const std::string& text) {
     return platform::text::trim(text).empty() ? std::string() : number_text(to_number(text));
@@ -98,17 +96,15 @@ void attach_member(SaleScreen& screen, platform::db::Database& db) {
 
 } // namespace
 
-std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member,
-                                  const std::string& number) {
+std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member, const std::string& number) {
     std::string refusal;
     if (member.会员状态 != "正常") {
         refusal = "该会员帐号已经锁定，不能使用！";
     } else if (const common::DateTime now = common::now_local(); member_expired(member, now)) {
         const std::string table = member_table(db);
-        common::db_update(db, table,
-                          common::sql_assign(db, table,
-                                             {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
-                          common::sql_eq(db, "会员编号", number));
+        common::db_update(
+            db, table, common::sql_assign(db, table, {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
+            common::sql_eq(db, "会员编号", number));
         refusal = "该会员帐号已经过期，不能使用！";
     } else if (!member.会员密码.empty()) {
         const std::optional<std::string> typed =
@@ -184,8 +180,8 @@ void enter_member(SaleScreen& screen, platform::db::Database& db) {
     screen.销售会员返现 = idle_cashback;
     if (screen.会员名称.empty()) return;
 
-    const std::string reply = platform::ui::prompter().pick(
-        "智能对象输入", {platform::db::publish_connection(db), "会员", screen.会员名称});
+    const std::string reply =
+        platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(db), "会员", screen.会员名称});
     common::apply_picker_reply(reply, &screen.会员编号, &screen.会员名称);
     attach_member(screen, db);
 }
@@ -200,12 +196,9 @@ void choose_member(SaleScreen& screen, platform::db::Database& db) {
     attach_member(screen, db);
 }
 
-void clear_member(SaleScreen& screen, platform::db::Database& db) {
-    detach_member(screen);
-}
+void clear_member(SaleScreen& screen, platform::db::Database& db) { detach_member(screen); }
 
-void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const std::string& category,
-                           double rate) {
+void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const std::string& category, double rate) {
     ListModel& grid = screen.销售商品列表框1;
     const std::string goods = goods_table(db);
     for (int row = 0; row < grid.row_count(); ++row) {

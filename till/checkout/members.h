@@ -55,8 +55,7 @@ bool member_expired(const MemberRecord& member, const common::DateTime& now);
 // limit is locked in the member table (修改日期 today) and refused; a card
 // with a password asks for it. Empty when the member may be used, else the
 // refusal message, already shown.
-std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member,
-                                  const std::string& number);
+std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member, const std::string& number);
 
 // The member panel's six labels for an attached member.
 void show_member_labels(SaleScreen& screen, const MemberRecord& member, const std::string& number,
@@ -84,7 +83,6 @@ void clear_member(SaleScreen& screen, platform::db::Database& db);
 // Gives every line of the sale grid whose goods fall under `category` (all
 // when it is empty) the discount of `rate`, unless the line already has a
 // better one; then 销售折扣金额 and 合计金额.
-void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const std::string& category,
-                           double rate);
+void apply_member_discount(SaleScreen& screen, platform::db::Database& db, const std::string& category, double rate);
 
 } // namespace till

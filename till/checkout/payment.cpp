@@ -140,9 +140,7 @@ PaymentKeyAction payment_box_key(PaymentForm& form, PaymentBox box, PaymentKey k
     case PaymentKey::F1: return {PaymentKeyAction::FocusMethod};
     case PaymentKey::F4: return {PaymentKeyAction::Close};
     case PaymentKey::F6: return {PaymentKeyAction::Rounding};
-    case PaymentKey::F3:
-        form.print_receipt = !form.print_receipt;
-        return {};
+    case PaymentKey::F3: form.print_receipt = !form.print_receipt; return {};
     case PaymentKey::Up:
         switch (box) {
         case PaymentBox::Tendered: return focus(PaymentBox::Remark);
@@ -183,8 +181,7 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
     const double rounding = to_number(state.rounding_amount);
     // The amount due is always the amount before rounding less the current
     // rounding, so a second rounding replaces the first.
-    state.receivable_total =
-        money_text(to_number(state.receivable_total) + to_number(previous_rounding) - rounding);
+    state.receivable_total = money_text(to_number(state.receivable_total) + to_number(previous_rounding) - rounding);
     form.销售付款编辑框1 = yuan_sign + state.receivable_total;
     payment_box_changed(form, state, PaymentBox::Tendered);
     if (platform::text::above_zero(rounding)) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
@@ -195,13 +192,13 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     // posting, when that column cannot hold it.
     if (!check_remark(form.销售付款编辑框2, "付款备注")) return PaymentCheck::BadRemark;
     if (form.member_selected != 0) {
-        const double card = payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1
-                                                                              : form.销售付款编辑框3);
+        const double card =
+            payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1 : form.销售付款编辑框3);
         // Only a card part is held against the balance: a member whose
         // balance is below zero may still pay in cash or by voucher.
         if (platform::text::above_zero(card)) {
-            const double balance = to_number(common::db_read_field_eq(
-                db, common::object_table_name(db, "会员"), "帐户金额", "会员编号", form.会员编号));
+            const double balance = to_number(common::db_read_field_eq(db, common::object_table_name(db, "会员"),
+                                                                      "帐户金额", "会员编号", form.会员编号));
             if (platform::text::above_zero(card - balance)) {
                 show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足");
                 return PaymentCheck::CardShortfall;
@@ -229,9 +226,7 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     // last digits (99.99 - 100 is -0.010000000000005116); at 7 decimals it
     // reads as the cashier typed it and never rounds a refused shortfall
     // (beyond the zero tolerance) to zero.
-    show_information("付款金额不能小于应付金额！差额为：" +
-                         platform::text::stored_number(difference, 7),
-                     "系统提示");
+    show_information("付款金额不能小于应付金额！差额为：" + platform::text::stored_number(difference, 7), "系统提示");
     return PaymentCheck::Shortfall;
 }
 
@@ -239,8 +234,8 @@ PaymentInfo payment_info(const PaymentState& state, double cashback) {
     PaymentInfo info;
     if (platform::text::above_zero(cashback)) info.付款信息标签8 = yuan_text(cashback);
     info.付款信息标签3 = yuan_sign + state.receivable_total;
-    info.付款信息标签6 = yuan_text(to_number(state.tendered_amount) + to_number(state.card_amount) +
-                                   to_number(state.voucher_amount));
+    info.付款信息标签6 =
+        yuan_text(to_number(state.tendered_amount) + to_number(state.card_amount) + to_number(state.voucher_amount));
     info.付款信息标签5 = yuan_sign + state.change_amount;
     return info;
 }

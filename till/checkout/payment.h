@@ -157,10 +157,10 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
 // and the member's cash-back that the stored sale hands over
 // (line_cashback): every amount the cashier hands over is in view.
 struct PaymentInfo {
-    std::string 付款信息标签3;  // amount due
-    std::string 付款信息标签6;  // amount paid: tendered + card + voucher
-    std::string 付款信息标签5;  // change
-    std::string 付款信息标签8;  // cash-back, "￥" + 2 decimals; empty when there is none
+    std::string 付款信息标签3; // amount due
+    std::string 付款信息标签6; // amount paid: tendered + card + voucher
+    std::string 付款信息标签5; // change
+    std::string 付款信息标签8; // cash-back, "￥" + 2 decimals; empty when there is none
 };
 PaymentInfo payment_info(const PaymentState& state, double cashback = 0);
 

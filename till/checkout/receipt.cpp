@@ -27,13 +27,9 @@ constexpr int payment_label_columns = 13;
 
 std::string spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 
-std::string pad_right(const std::string& text, int columns) {
-    return text + spaces(columns - receipt_columns(text));
-}
+std::string pad_right(const std::string& text, int columns) { return text + spaces(columns - receipt_columns(text)); }
 
-std::string align_right(const std::string& text, int columns) {
-    return spaces(columns - receipt_columns(text)) + text;
-}
+std::string align_right(const std::string& text, int columns) { return spaces(columns - receipt_columns(text)) + text; }
 
 // Halves go up: (6 - 3) / 2 gives 2 spaces before.
 int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
@@ -99,9 +95,7 @@ std::string info_item(Database& db, const std::string& item) {
 
 void ReceiptDevices::open_cash_drawer() { till::open_cash_drawer(); }
 
-int receipt_columns(const std::string& text) {
-    return static_cast<int>(platform::text::utf8_to_gbk(text).size());
-}
+int receipt_columns(const std::string& text) { return static_cast<int>(platform::text::utf8_to_gbk(text).size()); }
 
 std::vector<std::string> receipt_lines(const ReceiptContent& c) {
     const int W = c.width;
@@ -120,7 +114,8 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
     const std::string cashier = "收银员: " + c.operator_number;
     lines.push_back(till + spaces(W - receipt_columns(till) - receipt_columns(cashier)) + cashier);
     lines.push_back(std::string(static_cast<std::size_t>(std::max(W, 0)), '-'));
-    lines.push_back(pad_right("货号/品名", N) + align_right("单价", P) + align_right("数量", Q) + align_right("小计", A));
+    lines.push_back(pad_right("货号/品名", N) + align_right("单价", P) + align_right("数量", Q) +
+                    align_right("小计", A));
 
     double discount_sum = 0;
     double quantity_sum = 0;
@@ -202,9 +197,9 @@ ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request,
             ReceiptGoodsLine line;
             const std::string item = grid->cell(row, "商品编号");
             line.name = grid->cell(row, "商品名称");
-            line.barcode = common::db_read_field_where(
-                db, "shop_num_hp", "条形码",
-                common::sql_eq(db, "分仓", request.warehouse) + " and " + common::sql_eq(db, "商品编号", item));
+            line.barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
+                                                       common::sql_eq(db, "分仓", request.warehouse) + " and " +
+                                                           common::sql_eq(db, "商品编号", item));
             if (line.barcode.empty()) line.barcode = item;
             line.price = grid->cell(row, "单价");
             line.quantity = grid->cell(row, "数量");
@@ -215,16 +210,17 @@ ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request,
     }
 
     const std::string header_table = common::header_table_of_form(db, checkout_form);
-    content.rounding = common::db_read_field_where(
-        db, header_table + "_ml", "抹零金额",
-        common::sql_eq(db, "客户结帐单编号", request.checkout_number) + " and " + common::sql_eq(db, "结帐状态", "已结帐") +
-            " and " + common::sql_eq(db, "结帐类型", "销售商品"));
+    content.rounding = common::db_read_field_where(db, header_table + "_ml", "抹零金额",
+                                                   common::sql_eq(db, "客户结帐单编号", request.checkout_number) +
+                                                       " and " + common::sql_eq(db, "结帐状态", "已结帐") + " and " +
+                                                       common::sql_eq(db, "结帐类型", "销售商品"));
 
     const std::string& number = request.checkout_number;
-    content.cashback = money_text(common::db_sum(
-        db, header_table + "_tkxm", "应付金额",
-        common::sql_eq(db, "客户结帐单编号", number) + " and " + common::sql_eq(db, "应付款项", "销售返现")));
-    for (const char* footer : {"小票尾标一", "小票尾标二", "小票尾标三"}) content.footers.push_back(info_item(db, footer));
+    content.cashback = money_text(common::db_sum(db, header_table + "_tkxm", "应付金额",
+                                                 common::sql_eq(db, "客户结帐单编号", number) + " and " +
+                                                     common::sql_eq(db, "应付款项", "销售返现")));
+    for (const char* footer : {"小票尾标一", "小票尾标二", "小票尾标三"})
+        content.footers.push_back(info_item(db, footer));
     platform::db::RecordSet others =
         db.query("select * from system_info where " + common::sql_eq(db, "项目", "小票其他信") + " order by [ID]");
     for (bool more = others.first(); more; more = others.next()) content.other_lines.push_back(others.text("项目值"));
@@ -283,9 +279,9 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
     if (number.empty()) return ReprintOutcome::nothing_chosen;
 
     const std::string header_table = common::header_table_of_form(db, checkout_form);
-    const std::string settled = common::sql_eq(db, "客户结帐单编号", number) + " and " +
-                                common::sql_eq(db, "状态", "已结帐") + " and (" + common::sql_eq(db, "货单状态", "已处理") +
-                                " or " + common::sql_eq(db, "货单状态", "已锁定") + ")";
+    const std::string settled =
+        common::sql_eq(db, "客户结帐单编号", number) + " and " + common::sql_eq(db, "状态", "已结帐") + " and (" +
+        common::sql_eq(db, "货单状态", "已处理") + " or " + common::sql_eq(db, "货单状态", "已锁定") + ")";
     // Only a settled sale has a receipt to print again; a parked or
     // unsettled checkout would print a payment that never happened.
     if (!common::db_exists(db, header_table, settled)) {
@@ -318,16 +314,17 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
                                    " where " + common::sql_eq(db, "客户结帐单编号", number));
     for (int row = 0; row < grid.row_count(); ++row) {
         const double quantity = to_number(grid.cell(row, "数量"));
-        if (platform::text::above_zero(quantity)) grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
+        if (platform::text::above_zero(quantity))
+            grid.set_cell(row, "其他", number_text(to_number(grid.cell(row, "其他")) / quantity));
     }
     grid.set_column_title(grid.column_index("其他"), "折扣");
 
     SmallReceiptRequest request;
     request.width = receipt_settings().小票横打长度;
-    request.warehouse = common::db_read_field_where(
-        db, common::header_table_of_form(db, "商品出库"), "分仓",
-        common::sql_eq(db, "凭证单号", delivery) + " and " + common::sql_eq(db, "状态", "已出库") + " and " +
-            common::sql_eq(db, "出库日期", checkout_date));
+    request.warehouse = common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓",
+                                                    common::sql_eq(db, "凭证单号", delivery) + " and " +
+                                                        common::sql_eq(db, "状态", "已出库") + " and " +
+                                                        common::sql_eq(db, "出库日期", checkout_date));
     request.checkout_number = number;
     request.payment_method = common::db_read_field_where(db, header_table, "结帐方式", settled);
 

@@ -111,8 +111,7 @@ platform::print::TextDocument receipt_document(const ReceiptContent& content, co
 
 // Builds the receipt (at the local time) and prints it; with open_drawer the
 // drawer step follows the print (the receipt of a sale just paid).
-void print_small_receipt(Database& db, const SmallReceiptRequest& request, ReceiptDevices& devices,
-                         bool open_drawer);
+void print_small_receipt(Database& db, const SmallReceiptRequest& request, ReceiptDevices& devices, bool open_drawer);
 
 // The receipt of the sale just posted, as the till is set up for it. Nothing
 // unless the cashier asked for a receipt (print_receipt). With [possale]
@@ -123,9 +122,8 @@ void print_checkout_receipt(SaleScreen& screen, Database& db, ReceiptDevices& de
 
 // The sales-document query window: (ConnectionHandle, form name, initial
 // text) -> PickerReply, empty when nothing was chosen.
-using SalesDocumentChooser =
-    std::function<std::string(const std::string& connection_handle, const std::string& form_name,
-                              const std::string& initial_text)>;
+using SalesDocumentChooser = std::function<std::string(const std::string& connection_handle,
+                                                       const std::string& form_name, const std::string& initial_text)>;
 
 enum class ReprintOutcome {
     nothing_chosen,   // the chooser answered nothing

@@ -31,8 +31,8 @@ RoundingCheck confirm_rounding(const RoundingForm& form, PaymentState& state) {
     const double rounding = platform::text::round_half_away(to_number(form.销售抹零编辑框1), 2);
     const double before = to_number(form.销售抹零标签3);
     if (platform::text::below_zero(rounding)) {
-        platform::ui::prompter().message("抹零金额不能小于零！", "系统提示",
-                                         platform::ui::MessageIcon::Information, false);
+        platform::ui::prompter().message("抹零金额不能小于零！", "系统提示", platform::ui::MessageIcon::Information,
+                                         false);
         return RoundingCheck::BelowZero;
     }
     if (platform::text::above_zero(rounding - before)) {

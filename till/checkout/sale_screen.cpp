@@ -90,14 +90,9 @@ SaleScreen::SaleScreen() : 销售日期框1(common::now_local()) {
     set_columns(销售商品列表框2, {{"条形码"}, {"商品名称"}, {"产品批号"}, {"包装规格"}, {"数量", true}});
     set_columns(赠品列表框1,
                 {{"商品编号"}, {"商品名称"}, {"包装规格"}, {"规格编号"}, {"分仓"}, {"数量", true}, {"条形码"}});
-    set_columns(赠品领取列表框1, {{"商品编号"},
-                                  {"商品名称"},
-                                  {"条形码"},
-                                  {"备注"},
-                                  {"分仓"},
-                                  {"数量", true},
-                                  {"包装规格"},
-                                  {"规格编号"}});
+    set_columns(
+        赠品领取列表框1,
+        {{"商品编号"}, {"商品名称"}, {"条形码"}, {"备注"}, {"分仓"}, {"数量", true}, {"包装规格"}, {"规格编号"}});
     set_columns(应收框, {{"应收款项"}, {"应收金额", true}, {"摘要"}, {"结转状态"}});
     set_columns(实收框, {{"收款日期"}, {"收款金额", true}, {"收付方式"}, {"摘要"}, {"结转状态"}});
     set_columns(应付框, {{"应付款项"}, {"应付金额", true}, {"摘要"}, {"结转状态"}});
@@ -121,8 +116,8 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     screen.销售日期 = common::date_text(screen.销售日期框1);
     screen.操作员 = common::read_current_user();
 
-    for (ListModel* list : {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.应付框,
-                            &screen.实收框, &screen.实付框})
+    for (ListModel* list :
+         {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.应付框, &screen.实收框, &screen.实付框})
         list->clear_rows();
 
     PaymentState& payment = screen.payment;
@@ -161,8 +156,8 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
 }
 
 void load_startup_settings(SaleScreen& screen, platform::db::Database& db) {
-    const std::string memselinfo = platform::files::ini_read(platform::files::program_path("systeminfo.ini"),
-                                                             "possaleinfo", "memselinfo", "0");
+    const std::string memselinfo =
+        platform::files::ini_read(platform::files::program_path("systeminfo.ini"), "possaleinfo", "memselinfo", "0");
     screen.ask_member_account = !platform::text::is_zero(platform::text::to_number(memselinfo));
 
     screen.inface = window_colour(sysset("inface", "6316128"));

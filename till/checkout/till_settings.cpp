@@ -101,9 +101,9 @@ void open_cash_drawer() {
 void send_to_customer_display(const std::string& text) {
     if (current_devices.uscossowe != 1) return;
     const CustomerDisplaySettings& display = current_devices.customer_display;
-    if (auto error = platform::devices::send_to_customer_display_port(
-            text, display.vascossport, display.vascretctrt, display.vascossctra, display.vascossctrb,
-            display.vascossctrc, display.vascossctrd))
+    if (auto error = platform::devices::send_to_customer_display_port(text, display.vascossport, display.vascretctrt,
+                                                                      display.vascossctra, display.vascossctrb,
+                                                                      display.vascossctrc, display.vascossctrd))
         common::show_message(*error, common::message_error);
 }
 

@@ -3,17 +3,17 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/gift_issues.h"
 #include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
-#include "common/documents/gift_issues.h"
 #include "till/posting/posting.h"
-#include "common/stock/stock.h"
 
 #include <cmath>
 #include <optional>
@@ -177,11 +177,11 @@ private:
     }
 
     bool member_gifts(const std::string& member_table, const std::string& member_where) {
-        platform::db::RecordSet rules = db_.query(
-            "select * from member_gift where " + category_condition() + " and ((" +
-            common::sql_eq(db_, "会员编号", screen_.会员编号) + " and " +
-            common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " + common::sql_eq(db_, "会员等级", level_) +
-            ") order by [ID]");
+        platform::db::RecordSet rules =
+            db_.query("select * from member_gift where " + category_condition() + " and ((" +
+                      common::sql_eq(db_, "会员编号", screen_.会员编号) + " and " +
+                      common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " +
+                      common::sql_eq(db_, "会员等级", level_) + ") order by [ID]");
         if (!rules.is_open()) {
             common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
             return true;
@@ -209,10 +209,10 @@ private:
 
         if (screen_.赠品列表框1.row_count() == 0) return true;
         std::string number;
-        const int posted = save_member_gift_issue(
-            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换",
-            member_.分类码, screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()),
-            common::read_current_user(), screen_.赠品列表框1, 1, 0);
+        const int posted = save_member_gift_issue(db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放",
+                                                  screen_.单据编号, "未兑换", member_.分类码, screen_.会员编号,
+                                                  screen_.会员名称, common::date_text(common::now_local()),
+                                                  common::read_current_user(), screen_.赠品列表框1, 1, 0);
         if (posted != gift_issue_posted) return false;
         result_.member_gift_issue = number;
         ++member_.兑换次数;
@@ -270,8 +270,8 @@ private:
         const std::string& warehouse = screen_.分仓;
         const std::string goods_table = common::object_table_name(db_, "商品");
         const double sale_total = common::grid_column_sum(sale, common::grid_column_index(sale, "金额"));
-        const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种,
-                                  member_.返, member_.信用额度};
+        const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种, member_.返,
+                                  member_.信用额度};
 
         // The goods rows and gift rules of every line in one read each; each
         // line then takes the rows its own values select.
@@ -292,10 +292,10 @@ private:
             // its stock row's.
             std::string barcode = sale.cell(row, "条形码");
             if (barcode.empty())
-                barcode = common::db_read_field_where(
-                    db_, "shop_num_hp", "条形码",
-                    common::sql_eq(db_, "分仓", warehouse) + " and " + common::sql_eq(db_, "商品编号", item) + " and " +
-                        common::sql_eq(db_, "规格", spec) + " order by [ID]");
+                barcode = common::db_read_field_where(db_, "shop_num_hp", "条形码",
+                                                      common::sql_eq(db_, "分仓", warehouse) + " and " +
+                                                          common::sql_eq(db_, "商品编号", item) + " and " +
+                                                          common::sql_eq(db_, "规格", spec) + " order by [ID]");
 
             // The line's own category: a line whose goods row is missing has
             // none, rather than the previous line's or the member's.
@@ -426,8 +426,8 @@ bool record_member_cashback(const SaleScreen& screen, Database& db, const Member
                                   result.cashback);
 }
 
-double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag,
-                     const std::string& line_category, double sale_total) {
+double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag, const std::string& line_category,
+                     double sale_total) {
     const bool earns = front_desk_flag == "Y" && member.attached &&
                        (member.限品种.empty() || member.限品种 == line_category) && member.返 > tolerance &&
                        sale_total - member.信用额度 >= -tolerance;
@@ -464,12 +464,12 @@ double member_cashback_amount(Database& db, const std::string& member_number, co
     double total = 0;
     for (int row = 0; row < grid.row_count(); ++row) {
         if (!restricted_to.empty()) {
-            const std::string category = common::db_read_field_where(
-                db, goods_table, "分类码",
-                common::sql_eq(db, "商品名称", grid.cell(row, "商品名称")) + " and " +
-                    common::sql_eq(db, "商品编号", grid.cell(row, "商品编号")) + " and " +
-                    common::sql_eq(db, "包装规格", grid.cell(row, "包装规格")) + " and " +
-                    common::sql_eq(db, "规格编号", grid.cell(row, "规格编号")));
+            const std::string category =
+                common::db_read_field_where(db, goods_table, "分类码",
+                                            common::sql_eq(db, "商品名称", grid.cell(row, "商品名称")) + " and " +
+                                                common::sql_eq(db, "商品编号", grid.cell(row, "商品编号")) + " and " +
+                                                common::sql_eq(db, "包装规格", grid.cell(row, "包装规格")) + " and " +
+                                                common::sql_eq(db, "规格编号", grid.cell(row, "规格编号")));
             if (category != restricted_to) continue;
         }
         total += per_line;

@@ -54,8 +54,8 @@ struct CashbackTerms {
 // member's 信用额度. Cash-back that is not handed out at the till is left to
 // the gift-redemption window. Returns the line's cash-back, 0 when it earns
 // none; the quantity of a line does not matter.
-double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag,
-                     const std::string& line_category, double sale_total);
+double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag, const std::string& line_category,
+                     double sale_total);
 
 // "总返现额：" + the amount with 2 decimals: what 销售会员返现 shows once
 // the sale's cash-back has been decided.

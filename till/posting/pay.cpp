@@ -126,7 +126,8 @@ void sum_money_grids(SaleScreen& screen) {
 void add_payment_rows(SaleScreen& screen) {
     const PaymentState& payment = screen.payment;
     if (payment.payment_method == "联合结帐") {
-        add_receipt(screen, "现金", plain_amount(to_number(payment.tendered_amount) - to_number(payment.change_amount)));
+        add_receipt(screen, "现金",
+                    plain_amount(to_number(payment.tendered_amount) - to_number(payment.change_amount)));
         add_receipt(screen, "代金券", plain_amount(payment.voucher_amount));
         if (member_attached(screen)) add_receipt(screen, "储值卡", plain_amount(payment.card_amount));
         return;
@@ -171,9 +172,9 @@ bool debit_member_card(SaleScreen& screen, Database& db) {
     double balance = 0;
     for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
     records.close();
-    return common::db_update(db, table,
-                             common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
-                             member);
+    return common::db_update(
+        db, table, common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
+        member);
 }
 
 // ---- storing the paid sale ----------------------------------------------------------

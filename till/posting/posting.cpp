@@ -1,12 +1,12 @@
 #include "till/posting/posting.h"
 
 #include "common/data_access.h"
+#include "common/data_files.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/locks.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
-#include "common/data_files.h"
 #include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
@@ -35,9 +35,7 @@ namespace {
 const char* const sale_discount_column = "折扣";
 
 // The clerk stored with the sale: the clerk box, else the signed-in cashier.
-std::string sale_clerk(const SaleScreen& screen) {
-    return screen.营业员.empty() ? screen.操作员 : screen.营业员;
-}
+std::string sale_clerk(const SaleScreen& screen) { return screen.营业员.empty() ? screen.操作员 : screen.营业员; }
 
 } // namespace
 
@@ -107,7 +105,8 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售订货", "销售订货单编号：" + numbers.order_number);
+    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售订货",
+                              "销售订货单编号：" + numbers.order_number);
 
     SalesDeliveryRecord delivery;
     delivery.销售送货单编号 = numbers.delivery_number;
@@ -164,7 +163,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     if (!log.write(db)) return false;
 
     if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != park_mode, numbers.checkout_number,
-                                    screen.会员编号, screen.会员名称, existing))
+                                            screen.会员编号, screen.会员名称, existing))
         return false;
     if (mode != park_mode && !common::lock_sales_documents(db, numbers.checkout_number, mode, false)) return false;
     return true;

@@ -65,8 +65,7 @@ bool refuse_incomplete_sale(const SaleScreen& screen);
 // Writes the four documents, the hang list and (when posting) the locks,
 // every row once under `numbers`, inside the caller's transaction. False
 // after the first failed write (reported).
-[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode,
-                                        const PostingResult& numbers);
+[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers);
 
 // What a posting changes on the screen: 单据编号 becomes the number the
 // checkout is stored under, 销售日期框1 and 销售日期 the time it is stamped

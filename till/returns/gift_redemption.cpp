@@ -56,8 +56,9 @@ public:
     double available(const StockKey& key) {
         auto found = left_.find(key);
         if (found == left_.end())
-            found = left_.emplace(key, returns_calls::gift_stock_now(db_, std::get<0>(key), std::get<1>(key),
-                                                                     std::get<2>(key), std::get<3>(key)))
+            found = left_
+                        .emplace(key, returns_calls::gift_stock_now(db_, std::get<0>(key), std::get<1>(key),
+                                                                    std::get<2>(key), std::get<3>(key)))
                         .first;
         return found->second;
     }
@@ -304,23 +305,24 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
         bool has_member_issue = false;
         for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
         const auto text = [](double value) { return platform::text::stored_number(value, 5); };
-        if (!common::db_update(db, table,
-                               common::sql_assign(db, table,
-                                                  {{"会员积分", text(points - plan.points_deducted)},
-                                                   {"减积分", text(deducted + plan.points_deducted)},
-                                                   {"兑换次数", std::to_string(redemptions + (has_member_issue ? 1 : 0))}}),
-                               member_where))
+        if (!common::db_update(
+                db, table,
+                common::sql_assign(db, table,
+                                   {{"会员积分", text(points - plan.points_deducted)},
+                                    {"减积分", text(deducted + plan.points_deducted)},
+                                    {"兑换次数", std::to_string(redemptions + (has_member_issue ? 1 : 0))}}),
+                member_where))
             return false;
     }
 
     for (PlannedIssue& issue : plan.issues) {
         std::string number;
         ListModel lines = issue.lines;
-        const bool posted =
-            issue.member ? returns_calls::post_member_gift_issue(db, sale, number, plan.delivery, issue.category, member,
-                                                                 screen.会员名称, lines)
-                         : returns_calls::post_goods_gift_issue(db, sale, number, plan.delivery, screen.分仓,
-                                                                issue.goods_number, issue.goods_name, lines);
+        const bool posted = issue.member
+                                ? returns_calls::post_member_gift_issue(db, sale, number, plan.delivery, issue.category,
+                                                                        member, screen.会员名称, lines)
+                                : returns_calls::post_goods_gift_issue(db, sale, number, plan.delivery, screen.分仓,
+                                                                       issue.goods_number, issue.goods_name, lines);
         if (!posted) return false;
     }
 
@@ -337,7 +339,8 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
 GiftScreen::GiftScreen() {
     sale_lookup::set_columns(所购商品框1,
                              {"商品编号", "商品名称", "数量", "单位", "包装规格", "单价", "折扣", "金额", "规格编号"});
-    sale_lookup::set_columns(赠品框, {"商品编号", "商品名称", "数量", "备注", "条形码", "分仓", "包装规格", "规格编号"});
+    sale_lookup::set_columns(赠品框,
+                             {"商品编号", "商品名称", "数量", "备注", "条形码", "分仓", "包装规格", "规格编号"});
     sale_lookup::set_columns(赠品列表框1, {"商品编号", "商品名称", "包装规格", "规格编号", "分仓", "数量", "条形码"});
     日期 = common::now_local();
 }
@@ -446,11 +449,11 @@ void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& p
     const std::optional<common::DateTime> until = common::parse_datetime(deadline);
     if (limited == "Y" && until &&
         static_cast<double>(common::seconds_between(*until, common::now_local())) / 86400.0 > tolerance) {
-        common::db_update(db, table,
-                          common::sql_assign(db, table,
-                                             {{"会员状态", "锁定"},
-                                              {"修改日期", common::sql_date_text(common::now_local())}}),
-                          common::sql_eq(db, "会员编号", screen.会员编号));
+        common::db_update(
+            db, table,
+            common::sql_assign(db, table,
+                               {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(common::now_local())}}),
+            common::sql_eq(db, "会员编号", screen.会员编号));
         warn("该会员帐号已经过期，不能使用！");
         clear_gift_member(screen);
         return;
@@ -492,10 +495,10 @@ void add_purchased_goods(GiftScreen& screen, Database& db, const ReplyChooser& p
         return;
     }
     const std::string code = screen.商品赠品编号;
-    const std::string item = common::db_read_field_where(
-        db, "shop_num_hp", "商品编号",
-        common::sql_eq(db, "分仓", screen.分仓) + " and (" + common::sql_eq(db, "商品编号", code) + " or " +
-            common::sql_eq(db, "条形码", code) + ")");
+    const std::string item = common::db_read_field_where(db, "shop_num_hp", "商品编号",
+                                                         common::sql_eq(db, "分仓", screen.分仓) + " and (" +
+                                                             common::sql_eq(db, "商品编号", code) + " or " +
+                                                             common::sql_eq(db, "条形码", code) + ")");
     const double bought = to_number(common::db_read_field_where(
         db, common::line_table_of_form(db, "客户结帐"), "数量",
         common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "商品编号", item)));
@@ -576,9 +579,9 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     if (!member_gifts_redeemed(screen, db) && has_lines) collector.member_gifts();
     if (!goods_gifts_redeemed(screen, db) && has_lines) collector.goods_gifts();
 
-    const double collected = common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
-                                            common::sql_eq(db, "客户结帐单编号", sale) + " and " +
-                                                common::sql_eq(db, "状态", "已领取"));
+    const double collected =
+        common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
+                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
     if (!sale.empty() && !screen.会员编号.empty() && screen.gift_rebate_total > tolerance && collected > tolerance)
         screen.销售会员返现 = "应返现额：" + money_text(screen.gift_rebate_total - collected);
     if (mode != gift_process) return true;

@@ -1,12 +1,12 @@
 #include "till/returns/posting_calls.h"
 
 #include "common/data_files.h"
-#include "platform/db/database.h"
-#include "platform/text/text.h"
 #include "common/documents/gift_issues.h"
 #include "common/documents/locks.h"
 #include "common/documents/writing.h"
 #include "common/stock/stock.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
 #include "till/posting/member_rewards.h"
 
 namespace till::returns_calls {
@@ -95,8 +95,8 @@ bool post_member_gift_issue(Database& db, const std::string& sale_number, std::s
                             const std::string& voucher, const std::string& category, const std::string& member_number,
                             const std::string& member_name, platform::ui::ListModel& lines) {
     number.clear();
-    return save_member_gift_issue(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换", category,
-                                  member_number, member_name, common::date_text(common::now_local()),
+    return save_member_gift_issue(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换",
+                                  category, member_number, member_name, common::date_text(common::now_local()),
                                   common::read_current_user(), lines, 1, 0) == gift_issue_posted;
 }
 

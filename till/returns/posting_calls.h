@@ -15,9 +15,9 @@ namespace platform::ui { class ListModel; }
 
 namespace till::returns_calls {
 
-using platform::db::Database;
-using common::CustomerCheckoutRecord;
 using common::CheckoutGrids;
+using common::CustomerCheckoutRecord;
+using platform::db::Database;
 
 // Logs and shows a failure no data-access helper reported itself.
 void report_failure(Database& db, const std::string& what);

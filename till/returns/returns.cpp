@@ -23,12 +23,12 @@ namespace till {
 
 namespace {
 
+using common::CheckoutGrids;
+using common::CustomerCheckoutRecord;
 using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
-using common::CheckoutGrids;
-using common::CustomerCheckoutRecord;
 
 constexpr double tolerance = platform::text::zero_tolerance;
 
@@ -83,11 +83,11 @@ double column_total(const ListModel& grid, const char* title) {
 } // namespace
 
 ReturnScreen::ReturnScreen() {
-    sale_lookup::set_columns(框, {"商品编号", "商品名称", "产品批号", "数量", "单位", "包装规格", "单价", "折扣", "金额",
-                                  "规格编号", "条形码", "生产日期", "有效期至"});
+    sale_lookup::set_columns(框, {"商品编号", "商品名称", "产品批号", "数量", "单位", "包装规格", "单价", "折扣",
+                                  "金额", "规格编号", "条形码", "生产日期", "有效期至"});
     框.set_tag("list_xsth_grd");
-    sale_lookup::set_columns(赠品框,
-                             {"赠品领取单编号", "赠品编号", "赠品名称", "条形码", "分仓", "数量", "包装规格", "规格编号"});
+    sale_lookup::set_columns(
+        赠品框, {"赠品领取单编号", "赠品编号", "赠品名称", "条形码", "分仓", "数量", "包装规格", "规格编号"});
     日期 = common::now_local();
 }
 
@@ -168,9 +168,9 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     screen.框.clear_rows();
     sale_lookup::append_delivery_lines(db, screen.框, delivery, {});
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
-    const double collected = common::db_sum(db, checkout_table + "_fx", "总返现额",
-                                            common::sql_eq(db, "客户结帐单编号", sale) + " and " +
-                                                common::sql_eq(db, "状态", "已领取"));
+    const double collected =
+        common::db_sum(db, checkout_table + "_fx", "总返现额",
+                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
     screen.返现 = collected > tolerance ? "已返现：" + money_text(collected) : std::string();
     screen.loaded_sale = sale;
     screen.loaded_delivery = delivery;
@@ -187,10 +187,10 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
 void load_sale_gifts(ReturnScreen& screen, Database& db, const std::string& sale_number) {
     screen.赠品框.clear_rows();
     const std::string member_header = common::header_table_of_form(db, "会员赠品");
-    screen.销售退货标签6 = common::db_read_field_where(
-        db, member_header, "会员编号",
-        common::sql_eq(db, "客户结帐单编号", sale_number) + " and " + common::sql_eq(db, "结帐状态", "已结帐") + " and " +
-            common::sql_eq(db, "状态", "已兑换") + " order by [ID]");
+    screen.销售退货标签6 = common::db_read_field_where(db, member_header, "会员编号",
+                                                       common::sql_eq(db, "客户结帐单编号", sale_number) + " and " +
+                                                           common::sql_eq(db, "结帐状态", "已结帐") + " and " +
+                                                           common::sql_eq(db, "状态", "已兑换") + " order by [ID]");
     for (const char* form : {"会员赠品", "商品赠品"})
         sale_lookup::append_issued_gifts(db, screen.赠品框, form, sale_number);
     layout_return_grids(screen);
@@ -256,8 +256,8 @@ void edit_return_quantity(ReturnScreen& screen, Database& db) {
         if (typed) {
             // What is left of the item: delivered, less earlier returns, less
             // the other lines of this return.
-            const double left = item_quantity_left(db, screen.loaded_delivery, item) -
-                                grid_item_quantity(grid, item, row);
+            const double left =
+                item_quantity_left(db, screen.loaded_delivery, item) - grid_item_quantity(grid, item, row);
             if (const std::optional<std::string> refused = check_return_quantity(*typed, left)) {
                 warn(*refused);
             } else {
@@ -272,8 +272,8 @@ void edit_return_quantity(ReturnScreen& screen, Database& db) {
 double recompute_line_amounts(ListModel& grid) {
     const int amount_column = grid.column_index("金额");
     for (int row = 0; row < grid.row_count(); ++row) {
-        const double amount = (to_number(grid.cell(row, "单价")) + to_number(grid.cell(row, "折扣"))) *
-                              to_number(grid.cell(row, "数量"));
+        const double amount =
+            (to_number(grid.cell(row, "单价")) + to_number(grid.cell(row, "折扣"))) * to_number(grid.cell(row, "数量"));
         grid.set_cell(row, "金额", money_text(amount));
     }
     if (amount_column >= 0) {
@@ -362,25 +362,25 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
 
     // ---- the questions, all before anything is written
-    double cashback = common::db_sum(db, checkout_table + "_fx", "总返现额",
-                                     common::sql_eq(db, "客户结帐单编号", sale) + " and " +
-                                         common::sql_eq(db, "状态", "已领取"));
+    double cashback =
+        common::db_sum(db, checkout_table + "_fx", "总返现额",
+                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
     if (!member.empty()) {
         const double due = returns_calls::member_cashback(db, member, screen.框);
-        const std::optional<double> typed = platform::ui::prompter().input_number(
-            "销售单已返现：" + money_text(cashback) + "\r\n退货单应返现：" + money_text(due) +
-                "\r\n请输入实际应退回返现额：",
-            "当前销售单返现额信息：", money_text(due));
+        const std::optional<double> typed =
+            platform::ui::prompter().input_number("销售单已返现：" + money_text(cashback) + "\r\n退货单应返现：" +
+                                                      money_text(due) + "\r\n请输入实际应退回返现额：",
+                                                  "当前销售单返现额信息：", money_text(due));
         cashback = typed ? *typed : due;
     }
-    double rounding = common::db_sum(db, checkout_table + "_ml", "抹零金额",
-                                     common::sql_eq(db, "客户结帐单编号", sale) + " and " +
-                                         common::sql_eq(db, "结帐状态", "已结帐"));
+    double rounding =
+        common::db_sum(db, checkout_table + "_ml", "抹零金额",
+                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "结帐状态", "已结帐"));
     if (std::fabs(rounding) > tolerance) {
-        const std::optional<double> typed = platform::ui::prompter().input_number(
-            "销售单已抹零：" + money_text(rounding) + "\r\n退货单应抹零：" + money_text(rounding) +
-                "\r\n请输入实际应退回抹零额：",
-            "当前销售单抹零额信息：", money_text(rounding));
+        const std::optional<double> typed =
+            platform::ui::prompter().input_number("销售单已抹零：" + money_text(rounding) + "\r\n退货单应抹零：" +
+                                                      money_text(rounding) + "\r\n请输入实际应退回抹零额：",
+                                                  "当前销售单抹零额信息：", money_text(rounding));
         if (typed) rounding = *typed;
     }
     const RewardReversalPlan plan = plan_reward_reversal(db, member, sale, screen.框);
@@ -400,10 +400,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     const bool ok = run_in_transaction(db, "销售退货", [&] {
         // Returns of one delivery wait for each other here, so two tills never
         // both take what is left of it: the check runs again under the lock.
-        platform::db::RecordSet locked =
-            db.query_for_update("select [状态] from " +
-                                common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
-                                common::sql_eq(db, "销售送货单编号", delivery));
+        platform::db::RecordSet locked = db.query_for_update(
+            "select [状态] from " + common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
+            common::sql_eq(db, "销售送货单编号", delivery));
         if (!locked.is_open()) {
             returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
             return false;
@@ -459,10 +458,11 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             line.有效期至 = cell("有效期至");
             line.条形码 = cell("条形码");
             if (line.条形码.empty())
-                line.条形码 = sale_lookup::stock_row_barcode(db, warehouse, line.商品编号, line.包装规格, line.产品批号);
+                line.条形码 =
+                    sale_lookup::stock_row_barcode(db, warehouse, line.商品编号, line.包装规格, line.产品批号);
             if (!common::write_stock_in_line(db, stock_in, line)) return false;
-            const returns_calls::StockLine moved{line.商品编号, warehouse, line.包装规格, line.条形码, line.产品批号,
-                                                 line.数量};
+            const returns_calls::StockLine moved{line.商品编号, warehouse,     line.包装规格,
+                                                 line.条形码,   line.产品批号, line.数量};
             if (!returns_calls::move_goods_stock(db, moved, true, stored.stock_in_number, screen.日期,
                                                  "销售退货 " + sale_row.客户编号))
                 return false;
@@ -486,10 +486,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                            std::pair<const char*, double>{"退销售已抹零款", rounding}}) {
             if (std::fabs(amount) <= tolerance) continue;
             add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
-            add_money_row(实收框, {{"收款日期", day},
-                                   {"收款金额", money_text(amount)},
-                                   {"收付方式", "现金"},
-                                   {"摘要", sale_summary}});
+            add_money_row(
+                实收框,
+                {{"收款日期", day}, {"收款金额", money_text(amount)}, {"收付方式", "现金"}, {"摘要", sale_summary}});
         }
 
         CustomerCheckoutRecord checkout;
@@ -533,10 +532,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     stored.net_refund = column_total(实付框, "付款金额") - column_total(实收框, "收款金额");
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
-    platform::ui::prompter().message(
-        "客户退货操作处理完毕！\r\n实际应付退货帐款：" +
-            platform::text::stored_number(stored.net_refund, 2) + "元",
-        "退货信息：", platform::ui::MessageIcon::Information);
+    platform::ui::prompter().message("客户退货操作处理完毕！\r\n实际应付退货帐款：" +
+                                         platform::text::stored_number(stored.net_refund, 2) + "元",
+                                     "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }
 

@@ -25,9 +25,7 @@ constexpr double tolerance = platform::text::zero_tolerance;
 // The mark of an issue line whose gift came back with a return.
 const char* const taken_back = "已退回";
 
-std::string stored(double value, int decimals) {
-    return platform::text::stored_number(value, decimals);
-}
+std::string stored(double value, int decimals) { return platform::text::stored_number(value, decimals); }
 
 struct MemberRow {
     bool found = false;
@@ -78,11 +76,12 @@ void offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         "select " + R + ".[赠品名称]," + R + ".[积分兑换]," + R + ".[需要积分]," + R + ".[扣除积分]," + L +
         ".[ID] as [明细ID]," + L + ".[" + key + "] as [赠品领取单编号]," + L + ".[商品编号]," + L + ".[分仓]," + L +
         ".[条形码]," + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[数量] from " + H + "," + L + "," + R +
-        " where " + L + ".[" + key + "]=" + H + ".[" + key + "] and " + H + ".[客户结帐单编号]=" +
-        db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " + H + ".[状态]=" +
-        db.literal("已兑换") + " and " + L + ".[商品编号]=" + R + ".[赠品编号] and " + L + ".[规格编号]=" + R +
-        ".[规格编号] and " + L + ".[条形码]=" + R + ".[条形码] and " + L + ".[分仓]=" + R + ".[分仓] and " + L +
-        ".[退回状态]<>" + db.literal(taken_back) + " and " + conditions + " order by " + L + ".[ID]";
+        " where " + L + ".[" + key + "]=" + H + ".[" + key + "] and " + H +
+        ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " +
+        H + ".[状态]=" + db.literal("已兑换") + " and " + L + ".[商品编号]=" + R + ".[赠品编号] and " + L +
+        ".[规格编号]=" + R + ".[规格编号] and " + L + ".[条形码]=" + R + ".[条形码] and " + L + ".[分仓]=" + R +
+        ".[分仓] and " + L + ".[退回状态]<>" + db.literal(taken_back) + " and " + conditions + " order by " + L +
+        ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) return;
     std::vector<ReturnedGift> candidates;
@@ -129,8 +128,8 @@ PointsReversal points_reversal(double step, double balance, double amount) {
     return out;
 }
 
-RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number,
-                                        const std::string& sale_number, const ListModel& return_grid) {
+RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number, const std::string& sale_number,
+                                        const ListModel& return_grid) {
     RewardReversalPlan plan;
     plan.sale_number = sale_number;
     std::set<long long> offered;
@@ -141,8 +140,9 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
         if (member.found) {
             plan.member_number = member_number;
             const auto conditions = [&](const std::string&, const std::string& R) {
-                return R + ".[分类码]=" + db.literal(member.分类码) + " and (" + R + ".[会员编号]=" +
-                       db.literal(member_number) + " or " + R + ".[会员等级]=" + db.literal(member.level()) + ")";
+                return R + ".[分类码]=" + db.literal(member.分类码) + " and (" + R +
+                       ".[会员编号]=" + db.literal(member_number) + " or " + R +
+                       ".[会员等级]=" + db.literal(member.level()) + ")";
             };
             offer_gifts(db, "会员赠品", true, sale_number, "member_gift", conditions, offered, plan.gifts);
         }
@@ -152,9 +152,9 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
         const std::string spec = return_grid.cell(row, "包装规格");
         std::string barcode = platform::text::trim(return_grid.cell(row, "条形码"));
         if (barcode.empty())
-            barcode = common::db_read_field_where(
-                db, "shop_num_hp", "条形码",
-                common::sql_eq(db, "商品编号", item) + " and " + common::sql_eq(db, "规格", spec) + " order by [ID]");
+            barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
+                                                  common::sql_eq(db, "商品编号", item) + " and " +
+                                                      common::sql_eq(db, "规格", spec) + " order by [ID]");
         const std::string spec_number = return_grid.cell(row, "规格编号");
         const auto conditions = [&](const std::string&, const std::string& R) {
             return R + ".[商品编号]=" + db.literal(item) + " and " + R + ".[商品规格编号]=" + db.literal(spec_number) +
@@ -185,8 +185,8 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
     }
     if (member.found) {
         const std::string level = member.level();
-        const std::string category = common::sql_eq(db, "分类码", member.分类码) + " and " +
-                                     common::sql_eq(db, "分类名称", member.分类名称);
+        const std::string category =
+            common::sql_eq(db, "分类码", member.分类码) + " and " + common::sql_eq(db, "分类名称", member.分类名称);
         double step = 0, points = 0, top = 0;
         std::string carries;
         platform::db::RecordSet rule = db.query("select * from member_jffs where " + category + " and " +
@@ -213,8 +213,9 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
             const std::string found = common::db_read_field_where(
                 db, "member_jffs", "会员等级",
                 category + " and ((" + common::sql_eq(db, "会员等级", level, "<>") + " and " +
-                    common::sql_eq(db, "最低积分", total, "<=") + " and " + common::sql_eq(db, "最高积分", total, ">=") +
-                    ") or " + common::sql_eq(db, "最高积分", total, "<") + ") order by [最高积分] desc");
+                    common::sql_eq(db, "最低积分", total, "<=") + " and " +
+                    common::sql_eq(db, "最高积分", total, ">=") + ") or " + common::sql_eq(db, "最高积分", total, "<") +
+                    ") order by [最高积分] desc");
             if (!found.empty()) new_level = found;
         }
         if (!common::db_update(db, member_table,
@@ -247,8 +248,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
         if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
-        const std::string lines =
-            common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
+        const std::string lines = common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
         if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", taken_back}}),
                                common::sql_eq(db, "ID", std::to_string(gift.line_id))))
             return false;

@@ -50,8 +50,8 @@ struct RewardReversalPlan {
 // asks "是否退回赠品[...]" for each (member gifts, then the goods gifts of the
 // return lines; a gift line is offered once however many return lines name
 // its goods).
-RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number,
-                                        const std::string& sale_number, const platform::ui::ListModel& return_grid);
+RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number, const std::string& sale_number,
+                                        const platform::ui::ListModel& return_grid);
 
 // Inside the caller's transaction: lowers the member's [总消费额] (only
 // under a points rule, as the sale raised it), points and balance by the

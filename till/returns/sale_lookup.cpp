@@ -34,10 +34,10 @@ double joined_quantity(Database& db, const std::string& form, const std::string&
     if (delivery.empty()) return 0;
     const std::string header = common::sql_table(common::header_table_of_form(db, form));
     const std::string lines = common::sql_table(common::line_table_of_form(db, form));
-    std::string statement = "select sum(" + lines + ".[数量]) as [合计] from " + header + "," + lines + " where " +
-                            header + ".[" + key + "]=" + lines + ".[" + key + "] and " + header +
-                            ".[销售送货单编号]=" + db.literal(delivery) + " and (" + header + ".[状态]=" +
-                            db.literal("已处理") + " or " + header + ".[状态]=" + db.literal("已锁定") + ")";
+    std::string statement =
+        "select sum(" + lines + ".[数量]) as [合计] from " + header + "," + lines + " where " + header + ".[" + key +
+        "]=" + lines + ".[" + key + "] and " + header + ".[销售送货单编号]=" + db.literal(delivery) + " and (" +
+        header + ".[状态]=" + db.literal("已处理") + " or " + header + ".[状态]=" + db.literal("已锁定") + ")";
     if (!item.empty()) statement += " and " + lines + ".[商品编号]=" + db.literal(item);
     platform::db::RecordSet records = db.query(statement);
     double total = 0;
@@ -96,14 +96,13 @@ double returned_quantity(Database& db, const std::string& delivery_number, const
     return joined_quantity(db, "销售退货", "销售退货单编号", delivery_number, item);
 }
 
-void append_delivery_lines(Database& db, ListModel& grid, const std::string& delivery_number,
-                           const std::string& item) {
+void append_delivery_lines(Database& db, ListModel& grid, const std::string& delivery_number, const std::string& item) {
     if (delivery_number.empty()) return;
     std::string where = common::sql_eq(db, "销售送货单编号", delivery_number);
     if (!item.empty()) where += " and " + common::sql_eq(db, "商品编号", item);
-    platform::db::RecordSet records = db.query("select * from " +
-                                               common::sql_table(common::line_table_of_form(db, "销售送货")) +
-                                               " where " + where + " order by [ID]");
+    platform::db::RecordSet records =
+        db.query("select * from " + common::sql_table(common::line_table_of_form(db, "销售送货")) + " where " + where +
+                 " order by [ID]");
     if (!records.is_open()) return;
     for (bool more = records.first(); more; more = records.next()) {
         const int row = grid.add_row(std::to_string(grid.row_count() + 1));
@@ -111,7 +110,8 @@ void append_delivery_lines(Database& db, ListModel& grid, const std::string& del
             const std::string title = grid.column_title(column);
             if (title == "折扣") continue;
             const std::string value = records.text(title);
-            if (title == "数量" || title == "单价") grid.set_cell(row, column, value.empty() ? value : number_text(to_number(value)));
+            if (title == "数量" || title == "单价")
+                grid.set_cell(row, column, value.empty() ? value : number_text(to_number(value)));
             else if (title == "金额") grid.set_cell(row, column, platform::text::money_text(to_number(value)));
             else if (title == "生产日期" || title == "有效期至") grid.set_cell(row, column, date_cell(value));
             else grid.set_cell(row, column, value);
@@ -137,16 +137,15 @@ std::optional<std::string> sold_item(Database& db, const std::string& sale_numbe
                               common::sql_date_condition(db, "出库日期", *day);
     const std::string number = common::db_read_field_where(db, stock_out, "出库单编号", where);
     const std::string warehouse = common::db_read_field_where(db, stock_out, "分仓", where);
-    const std::string item = common::db_read_field_where(
-        db, "shop_num_hp", "商品编号",
-        common::sql_eq(db, "分仓", warehouse) + " and (" + common::sql_eq(db, "商品编号", code) + " or " +
-            common::sql_eq(db, "条形码", code) + ")");
+    const std::string item = common::db_read_field_where(db, "shop_num_hp", "商品编号",
+                                                         common::sql_eq(db, "分仓", warehouse) + " and (" +
+                                                             common::sql_eq(db, "商品编号", code) + " or " +
+                                                             common::sql_eq(db, "条形码", code) + ")");
     if (item.empty()) return std::nullopt;
-    const double out = common::db_sum(db, "jcb_shop_hp", "出库数量",
-                                      common::sql_eq(db, "分仓", warehouse) + " and " +
-                                          common::sql_eq(db, "商品编号", item) + " and " +
-                                          common::sql_eq(db, "流水号", number) + " and " +
-                                          common::sql_date_condition(db, "流水日期", *day));
+    const double out = common::db_sum(
+        db, "jcb_shop_hp", "出库数量",
+        common::sql_eq(db, "分仓", warehouse) + " and " + common::sql_eq(db, "商品编号", item) + " and " +
+            common::sql_eq(db, "流水号", number) + " and " + common::sql_date_condition(db, "流水日期", *day));
     if (!platform::text::above_zero(out)) return std::nullopt;
     return item;
 }
@@ -160,8 +159,8 @@ void append_issued_gifts(Database& db, ListModel& grid, const std::string& form_
         ".[商品编号] as [赠品编号]," + lines + ".[商品名称] as [赠品名称]," + lines + ".[条形码]," + lines +
         ".[数量]," + lines + ".[规格编号]," + lines + ".[包装规格] from " + header + "," + lines + " where " + lines +
         ".[" + key + "]=" + header + ".[" + key + "] and " + header + ".[客户结帐单编号]=" + db.literal(sale_number) +
-        " and " + header + ".[结帐状态]=" + db.literal("已结帐") + " and " + header + ".[状态]=" +
-        db.literal("已兑换") + " order by " + lines + ".[ID]";
+        " and " + header + ".[结帐状态]=" + db.literal("已结帐") + " and " + header +
+        ".[状态]=" + db.literal("已兑换") + " order by " + lines + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) return;
     for (bool more = records.first(); more; more = records.next()) {
@@ -195,18 +194,18 @@ SaleRow read_sale_row(Database& db, const std::string& sale_number) {
 
 std::string sale_warehouse(Database& db, const std::string& delivery_number, const std::string& sale_day) {
     const std::optional<common::DateTime> day = common::parse_datetime(sale_day);
-    std::string where = common::sql_eq(db, "凭证单号", delivery_number) + " and " + common::sql_eq(db, "状态", "已出库");
+    std::string where =
+        common::sql_eq(db, "凭证单号", delivery_number) + " and " + common::sql_eq(db, "状态", "已出库");
     if (day) where += " and " + common::sql_date_condition(db, "出库日期", *day);
     return common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓", where);
 }
 
 std::string stock_row_barcode(Database& db, const std::string& warehouse, const std::string& item,
                               const std::string& spec, const std::string& batch) {
-    return common::db_read_field_where(db, "shop_num_hp", "条形码",
-                                       common::sql_eq(db, "分仓", warehouse) + " and " +
-                                           common::sql_eq(db, "商品编号", item) + " and " +
-                                           common::sql_eq(db, "规格", spec) + " and " +
-                                           common::sql_eq(db, "产品批号", batch) + " order by [ID]");
+    return common::db_read_field_where(
+        db, "shop_num_hp", "条形码",
+        common::sql_eq(db, "分仓", warehouse) + " and " + common::sql_eq(db, "商品编号", item) + " and " +
+            common::sql_eq(db, "规格", spec) + " and " + common::sql_eq(db, "产品批号", batch) + " order by [ID]");
 }
 
 bool stamp_stock_row(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
@@ -216,15 +215,13 @@ bool stamp_stock_row(Database& db, const std::string& warehouse, const std::stri
         const std::optional<common::DateTime> parsed = common::parse_datetime(text);
         return parsed ? common::sql_date_text(*parsed) : std::string();
     };
-    return common::db_update(db, "shop_num_hp",
-                             common::sql_assign(db, "shop_num_hp",
-                                                {{"规格编号", spec_number},
-                                                 {"生产日期", date(made)},
-                                                 {"有效期至", date(expires)}}),
-                             common::sql_eq(db, "商品编号", item) + " and " + common::sql_eq(db, "分仓", warehouse) +
-                                 " and " + common::sql_eq(db, "规格", spec) + " and " +
-                                 common::sql_eq(db, "条形码", barcode) + " and " +
-                                 common::sql_eq(db, "产品批号", batch));
+    return common::db_update(
+        db, "shop_num_hp",
+        common::sql_assign(db, "shop_num_hp",
+                           {{"规格编号", spec_number}, {"生产日期", date(made)}, {"有效期至", date(expires)}}),
+        common::sql_eq(db, "商品编号", item) + " and " + common::sql_eq(db, "分仓", warehouse) + " and " +
+            common::sql_eq(db, "规格", spec) + " and " + common::sql_eq(db, "条形码", barcode) + " and " +
+            common::sql_eq(db, "产品批号", batch));
 }
 
 } // namespace till::sale_lookup

@@ -39,8 +39,8 @@ void append_delivery_lines(Database& db, platform::ui::ListModel& grid, const st
 // The goods number behind a code or barcode that the sale's stock-out took
 // out of its warehouse on the sale's day; nullopt when there is no such
 // movement.
-std::optional<std::string> sold_item(Database& db, const std::string& sale_number,
-                                     const std::string& delivery_number, const std::string& code);
+std::optional<std::string> sold_item(Database& db, const std::string& sale_number, const std::string& delivery_number,
+                                     const std::string& code);
 // Appends the gift lines issued (已兑换) on the sale by a gift form (会员赠品
 // or 商品赠品), with 赠品领取单编号, 赠品编号, 赠品名称 and the line's fields.
 void append_issued_gifts(Database& db, platform::ui::ListModel& grid, const std::string& form_name,

@@ -1,8 +1,8 @@
 #include "backoffice/shell/ui/backoffice_program.h"
 
+#include "backoffice/panels/work_panel_widget.h"
 #include "backoffice/shell/start.h"
 #include "backoffice/shell/system_commands.h"
-#include "backoffice/panels/work_panel_widget.h"
 #include "backoffice/shell/ui/main_window.h"
 #include "common/program.h"
 #include "common/ui/personal_settings.h"

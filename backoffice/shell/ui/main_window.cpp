@@ -109,7 +109,9 @@ Splash::Splash(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::Frameless
     if (owner) move(owner->geometry().center() - rect().center());
 }
 
-void Splash::setSteps(int steps) { findChild<QProgressBar*>(QStringLiteral("进度条1"))->setRange(0, std::max(1, steps)); }
+void Splash::setSteps(int steps) {
+    findChild<QProgressBar*>(QStringLiteral("进度条1"))->setRange(0, std::max(1, steps));
+}
 
 void Splash::step() {
     auto* bar = findChild<QProgressBar*>(QStringLiteral("进度条1"));
@@ -244,10 +246,9 @@ void BackofficeMainWindow::buildToolbar() {
     工作选择_工具条1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     工作选择_工具条1_->setMovable(false);
     // The toolbar lies on the banner: its captions are light on the banner's colour.
-    工作选择_工具条1_->setStyleSheet(QStringLiteral(
-        "QToolBar{background:transparent;border:none;}"
-        "QToolButton{color:#FFFFFF;background:transparent;padding:2px 6px;}"
-        "QToolButton:hover{background:#2E6BB8;}"));
+    工作选择_工具条1_->setStyleSheet(QStringLiteral("QToolBar{background:transparent;border:none;}"
+                                                    "QToolButton{color:#FFFFFF;background:transparent;padding:2px 6px;}"
+                                                    "QToolButton:hover{background:#2E6BB8;}"));
     QToolBar* bar = 工作选择_工具条1_;
     auto button = [this, bar](const char* caption, const char* tip, std::function<void()> click, QMenu* menu) {
         auto* tool = new QToolButton(bar);
@@ -265,7 +266,8 @@ void BackofficeMainWindow::buildToolbar() {
     bar->addSeparator();
     button("进货入库", "商品进货入库", [this] { open_module_with_rights(host_, "采购进货精灵", "10000343"); }, nullptr);
     button("资料配置", "对象资料数据管理", [this] { open_module_with_rights(host_, "商品", "20000051"); }, 资料配置_);
-    button("管理分析", "经营业务统计分析", [this] { open_module_with_rights(host_, "商品查询", "10000136"); }, 管理分析_);
+    button(
+        "管理分析", "经营业务统计分析", [this] { open_module_with_rights(host_, "商品查询", "10000136"); }, 管理分析_);
     bar->addSeparator();
     button("软件帮助", "软件帮助", [] { show_help_file(); }, nullptr);
     button("退出系统", "退出系统", [this] { close(); }, nullptr);
@@ -297,7 +299,8 @@ void BackofficeMainWindow::create() {
     outputs.field3 = &field3;
     common::read_system_info(outputs);
     QPixmap logo;
-    if (!field3.empty() && logo.loadFromData(reinterpret_cast<const uchar*>(field3.data()), static_cast<uint>(field3.size())))
+    if (!field3.empty() &&
+        logo.loadFromData(reinterpret_cast<const uchar*>(field3.data()), static_cast<uint>(field3.size())))
         图片框1_->setPixmap(logo);
     setWindowTitle(QString::fromStdString(main_window_caption(database_, field1, field2)));
     标签1_->setText(QString::fromStdString(field1));
@@ -394,8 +397,7 @@ void BackofficeMainWindow::closeEvent(QCloseEvent* event) {
 
 bool BackofficeMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centre_ && event->type() == QEvent::Resize) layoutMainWindow();
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == 主_帮助_标签_) {
             show_about(host_);
             return true;

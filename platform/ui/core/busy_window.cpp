@@ -4,34 +4,23 @@ namespace platform::ui {
 
 namespace {
 
-BusyWindowHooks& hooks()
-{
+BusyWindowHooks& hooks() {
     static BusyWindowHooks installed;
     return installed;
 }
 
 } // namespace
 
-void set_busy_window_hooks(BusyWindowHooks installed)
-{
-    hooks() = std::move(installed);
+void set_busy_window_hooks(BusyWindowHooks installed) { hooks() = std::move(installed); }
+
+void close_busy_window() {
+    if (hooks().close) hooks().close();
 }
 
-void close_busy_window()
-{
-    if (hooks().close)
-        hooks().close();
-}
+bool busy_window_open() { return hooks().is_open && hooks().is_open(); }
 
-bool busy_window_open()
-{
-    return hooks().is_open && hooks().is_open();
-}
-
-void set_busy_window_topmost(bool topmost)
-{
-    if (hooks().set_topmost)
-        hooks().set_topmost(topmost);
+void set_busy_window_topmost(bool topmost) {
+    if (hooks().set_topmost) hooks().set_topmost(topmost);
 }
 
 } // namespace platform::ui

@@ -9,8 +9,7 @@ namespace {
 QuietPrompter quiet_prompter;
 Prompter* current_prompter = nullptr;
 
-std::string kind_name(PromptKind kind)
-{
+std::string kind_name(PromptKind kind) {
     switch (kind) {
     case PromptKind::Message: return "message box";
     case PromptKind::OkCancel: return "OK/Cancel question";
@@ -25,119 +24,89 @@ std::string kind_name(PromptKind kind)
 } // namespace
 
 namespace {
-std::string& typed_ahead_store()
-{
+std::string& typed_ahead_store() {
     static std::string typed;
     return typed;
 }
 } // namespace
 
-void keep_typed_ahead(const std::string& typed)
-{
-    typed_ahead_store() = typed;
-}
+void keep_typed_ahead(const std::string& typed) { typed_ahead_store() = typed; }
 
-std::string take_typed_ahead()
-{
+std::string take_typed_ahead() {
     std::string typed;
     typed.swap(typed_ahead_store());
     return typed;
 }
 
-Prompter& prompter()
-{
-    return current_prompter ? *current_prompter : quiet_prompter;
-}
+Prompter& prompter() { return current_prompter ? *current_prompter : quiet_prompter; }
 
-void set_prompter(Prompter* prompter)
-{
-    current_prompter = prompter;
-}
+void set_prompter(Prompter* prompter) { current_prompter = prompter; }
 
-PrompterScope::PrompterScope(Prompter& prompter) : previous_(current_prompter)
-{
-    current_prompter = &prompter;
-}
+PrompterScope::PrompterScope(Prompter& prompter) : previous_(current_prompter) { current_prompter = &prompter; }
 
-PrompterScope::~PrompterScope()
-{
-    current_prompter = previous_;
-}
+PrompterScope::~PrompterScope() { current_prompter = previous_; }
 
 // ------------------------------------------------------- ScriptedPrompter
 
-ScriptedPrompter& ScriptedPrompter::answer_ok()
-{
+ScriptedPrompter& ScriptedPrompter::answer_ok() {
     answers_.push_back({AnswerKind::Ok, {}});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_cancel()
-{
+ScriptedPrompter& ScriptedPrompter::answer_cancel() {
     answers_.push_back({AnswerKind::Cancel, {}});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_yes()
-{
+ScriptedPrompter& ScriptedPrompter::answer_yes() {
     answers_.push_back({AnswerKind::Yes, {}});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_no()
-{
+ScriptedPrompter& ScriptedPrompter::answer_no() {
     answers_.push_back({AnswerKind::No, {}});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_text(const std::string& text)
-{
+ScriptedPrompter& ScriptedPrompter::answer_text(const std::string& text) {
     answers_.push_back({AnswerKind::Text, text});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_number(double value)
-{
+ScriptedPrompter& ScriptedPrompter::answer_number(double value) {
     answers_.push_back({AnswerKind::Number, {}, value});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::cancel_input()
-{
+ScriptedPrompter& ScriptedPrompter::cancel_input() {
     answers_.push_back({AnswerKind::CancelInput, {}});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answer_pick(const std::string& reply)
-{
+ScriptedPrompter& ScriptedPrompter::answer_pick(const std::string& reply) {
     answers_.push_back({AnswerKind::PickReply, reply});
     return *this;
 }
 
-std::vector<Shown> ScriptedPrompter::messages() const
-{
+std::vector<Shown> ScriptedPrompter::messages() const {
     std::vector<Shown> found;
     std::copy_if(shown_.begin(), shown_.end(), std::back_inserter(found),
                  [](const Shown& s) { return s.kind == PromptKind::Message; });
     return found;
 }
 
-void ScriptedPrompter::clear()
-{
+void ScriptedPrompter::clear() {
     answers_.clear();
     shown_.clear();
 }
 
-std::string ScriptedPrompter::describe(const Shown& shown)
-{
+std::string ScriptedPrompter::describe(const Shown& shown) {
     std::string text = kind_name(shown.kind) + " \"" + shown.caption + "\": \"" + shown.text + "\"";
-    for (const std::string& argument : shown.arguments)
-        text += " [" + argument + "]";
+    for (const std::string& argument : shown.arguments) text += " [" + argument + "]";
     return text;
 }
 
-std::string ScriptedPrompter::describe(const Answer& answer)
-{
+std::string ScriptedPrompter::describe(const Answer& answer) {
     switch (answer.kind) {
     case AnswerKind::Ok: return "answer_ok";
     case AnswerKind::Cancel: return "answer_cancel";
@@ -151,10 +120,8 @@ std::string ScriptedPrompter::describe(const Answer& answer)
     return "answer";
 }
 
-ScriptedPrompter::Answer ScriptedPrompter::take(const Shown& shown, std::initializer_list<AnswerKind> accepted)
-{
-    if (answers_.empty())
-        throw UnexpectedPrompt("unexpected " + describe(shown) + ": no scripted answer left");
+ScriptedPrompter::Answer ScriptedPrompter::take(const Shown& shown, std::initializer_list<AnswerKind> accepted) {
+    if (answers_.empty()) throw UnexpectedPrompt("unexpected " + describe(shown) + ": no scripted answer left");
     const Answer next = answers_.front();
     if (std::find(accepted.begin(), accepted.end(), next.kind) == accepted.end())
         throw UnexpectedPrompt("unexpected " + describe(shown) + ": the next scripted answer is " + describe(next));
@@ -162,8 +129,7 @@ ScriptedPrompter::Answer ScriptedPrompter::take(const Shown& shown, std::initial
     return next;
 }
 
-void ScriptedPrompter::message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost)
-{
+void ScriptedPrompter::message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost) {
     Shown shown;
     shown.kind = PromptKind::Message;
     shown.caption = caption;
@@ -173,8 +139,7 @@ void ScriptedPrompter::message(const std::string& text, const std::string& capti
     shown_.push_back(shown);
 }
 
-bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::string& caption)
-{
+bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::string& caption) {
     Shown shown;
     shown.kind = PromptKind::OkCancel;
     shown.caption = caption;
@@ -185,8 +150,7 @@ bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::st
     return take(shown, {AnswerKind::Ok, AnswerKind::Cancel}).kind == AnswerKind::Ok;
 }
 
-bool ScriptedPrompter::question_yes_no(const std::string& text, const std::string& caption)
-{
+bool ScriptedPrompter::question_yes_no(const std::string& text, const std::string& caption) {
     Shown shown;
     shown.kind = PromptKind::YesNo;
     shown.caption = caption;
@@ -198,8 +162,7 @@ bool ScriptedPrompter::question_yes_no(const std::string& text, const std::strin
 }
 
 std::optional<std::string> ScriptedPrompter::input_text(const std::string& prompt, const std::string& caption,
-                                                        const std::string& initial, bool password)
-{
+                                                        const std::string& initial, bool password) {
     Shown shown;
     shown.kind = PromptKind::InputText;
     shown.caption = caption;
@@ -208,14 +171,12 @@ std::optional<std::string> ScriptedPrompter::input_text(const std::string& promp
     shown.password = password;
     shown_.push_back(shown);
     const Answer answer = take(shown, {AnswerKind::Text, AnswerKind::CancelInput});
-    if (answer.kind == AnswerKind::CancelInput)
-        return std::nullopt;
+    if (answer.kind == AnswerKind::CancelInput) return std::nullopt;
     return answer.text;
 }
 
 std::optional<double> ScriptedPrompter::input_number(const std::string& prompt, const std::string& caption,
-                                                     const std::string& initial, bool integer_only)
-{
+                                                     const std::string& initial, bool integer_only) {
     Shown shown;
     shown.kind = PromptKind::InputNumber;
     shown.caption = caption;
@@ -224,13 +185,11 @@ std::optional<double> ScriptedPrompter::input_number(const std::string& prompt, 
     shown.integer_only = integer_only;
     shown_.push_back(shown);
     const Answer answer = take(shown, {AnswerKind::Number, AnswerKind::CancelInput});
-    if (answer.kind == AnswerKind::CancelInput)
-        return std::nullopt;
+    if (answer.kind == AnswerKind::CancelInput) return std::nullopt;
     return answer.number;
 }
 
-std::string ScriptedPrompter::pick(const std::string& picker, const std::vector<std::string>& arguments)
-{
+std::string ScriptedPrompter::pick(const std::string& picker, const std::vector<std::string>& arguments) {
     Shown shown;
     shown.kind = PromptKind::Pick;
     shown.caption = picker;

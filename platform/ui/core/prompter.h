@@ -49,10 +49,12 @@ public:
     void message(const std::string&, const std::string&, MessageIcon, bool) override {}
     bool question_ok_cancel(const std::string&, const std::string&) override { return false; }
     bool question_yes_no(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string&,
-                                          bool) override { return std::nullopt; }
-    std::optional<double> input_number(const std::string&, const std::string&, const std::string&,
-                                       bool) override { return std::nullopt; }
+    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
+    std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
     std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 

@@ -2,8 +2,7 @@
 
 namespace platform::ui {
 
-SkinGeometry layout_skin(int width, int height, const SkinGeometry& designed)
-{
+SkinGeometry layout_skin(int width, int height, const SkinGeometry& designed) {
     SkinGeometry g = designed;
     g.frame.width = width - 2 * designed.frame.left;
     g.frame.height = height - 2 * designed.frame.top;
@@ -14,8 +13,7 @@ SkinGeometry layout_skin(int width, int height, const SkinGeometry& designed)
     return g;
 }
 
-SkinGeometry standard_skin_design()
-{
+SkinGeometry standard_skin_design() {
     SkinGeometry g;
     g.frame = {2, 2, 0, 0};
     g.title = {1, 1, 0, 15};

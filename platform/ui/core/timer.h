@@ -22,12 +22,10 @@ public:
     void set_handler(std::function<void()> handler) { handler_ = std::move(handler); }
 
 protected:
-    void tick()
-    {
+    void tick() {
         // A copy: the handler may replace itself or stop the timer.
         auto handler = handler_;
-        if (handler)
-            handler();
+        if (handler) handler();
     }
 
 private:
@@ -37,15 +35,16 @@ private:
 // Ticks only when fire() is called.
 class ManualTimer : public Timer {
 public:
-    void start(int interval_ms) override { interval_ = interval_ms; active_ = true; }
+    void start(int interval_ms) override {
+        interval_ = interval_ms;
+        active_ = true;
+    }
     void stop() override { active_ = false; }
     bool active() const override { return active_; }
     int interval() const override { return interval_; }
     // One tick, when the timer is running; true when it ticked.
-    bool fire()
-    {
-        if (!active_)
-            return false;
+    bool fire() {
+        if (!active_) return false;
         tick();
         return true;
     }

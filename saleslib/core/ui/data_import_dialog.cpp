@@ -31,8 +31,8 @@ ImportFileChooser& chooser_store() {
 
 std::optional<std::string> ask_file(QWidget* parent) {
     if (chooser_store()) return chooser_store()(parent);
-    const QString chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(),
-                                                        QStringLiteral("EXCEL(*.xls *.xlsx)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(), QStringLiteral("EXCEL(*.xls *.xlsx)"));
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
@@ -208,8 +208,7 @@ bool DataImportDialog::restoreBindings() {
     const std::string stored =
         platform::files::ini_read(import_settings_file(), import_settings_section, settings_key_, "");
     std::string problem;
-    const auto matched =
-        match_stored_bindings(stored, sheet_titles_, field_view_->list().column_count(), problem);
+    const auto matched = match_stored_bindings(stored, sheet_titles_, field_view_->list().column_count(), problem);
     if (!matched) {
         common::show_message(stored_binding_problem_text(problem), common::message_info, true);
         return false;

@@ -24,7 +24,11 @@ class QListWidgetItem;
 class QProgressBar;
 
 namespace platform::db { class Database; }
-namespace platform::ui { class ListModel; class ListView; class PictureButton; }
+namespace platform::ui {
+class ListModel;
+class ListView;
+class PictureButton;
+} // namespace platform::ui
 
 namespace saleslib {
 

@@ -73,8 +73,8 @@ ItemTypeDialog::ItemTypeDialog(Database& db, QWidget* parent) : SalesWindowFrame
     超级按钮4 = make_button(panel, "超级按钮4", "新增项目", QRect());
     超级按钮6 = make_button(panel, "超级按钮6", "修改项目", QRect());
     超级按钮7 = make_button(panel, "超级按钮7", "删除项目", QRect());
-    notes_ = make_label(panel, QString::fromUtf8(item_type_note) + QStringLiteral("\n") +
-                                   QString::fromUtf8(item_type_warning),
+    notes_ = make_label(panel,
+                        QString::fromUtf8(item_type_note) + QStringLiteral("\n") + QString::fromUtf8(item_type_warning),
                         QRect(), true);
 
     connect(超级按钮1, &QPushButton::clicked, this, &ItemTypeDialog::newType);
@@ -85,10 +85,9 @@ ItemTypeDialog::ItemTypeDialog(Database& db, QWidget* parent) : SalesWindowFrame
 
     // Only the descriptive item types: the other pick lists of setup_sz are
     // changed by administrators through their own windows.
-    platform::db::RecordSet types = db.query(
-        "select distinct [类型] from setup_sz where [类型] like " +
-        db.literal("%" + platform::db::escape_like(item_type_suffix)) + platform::db::like_escape_clause(db.engine()) +
-        " order by [类型]");
+    platform::db::RecordSet types = db.query("select distinct [类型] from setup_sz where [类型] like " +
+                                             db.literal("%" + platform::db::escape_like(item_type_suffix)) +
+                                             platform::db::like_escape_clause(db.engine()) + " order by [类型]");
     for (bool more = types.first(); more; more = types.next()) 组合框->addItem(qt(types.text("类型")));
     if (组合框->count() > 0) {
         组合框->setCurrentIndex(0);
@@ -212,8 +211,7 @@ DescriptiveItemDialog::DescriptiveItemDialog(Database& db, const std::string& re
     if (mode_ == 1) {
         setTitle(QStringLiteral("编辑描述项目"));
         if (is_record_id(item_id_)) {
-            platform::db::RecordSet row =
-                db.query("select * from xm where " + common::sql_eq(db, "ID", item_id_));
+            platform::db::RecordSet row = db.query("select * from xm where " + common::sql_eq(db, "ID", item_id_));
             if (row.first()) {
                 项目框->setCurrentText(qt(row.text("项目")));
                 项目->setText(qt(row.text("项目内容")));
@@ -253,10 +251,8 @@ void DescriptiveItemDialog::done(int result) {
     if (caller_list_.list) {
         const std::string statement = "select * from xm where " + common::sql_eq(database(), "项目类型", type_) +
                                       " and " + common::sql_eq(database(), "索引编号", record_number_);
-        if (caller_list_.icon_view)
-            fill_item_list(database(), *caller_list_.list, statement, "项目", 0);
-        else
-            load_grid_from_sql_basic(database(), *caller_list_.list, statement);
+        if (caller_list_.icon_view) fill_item_list(database(), *caller_list_.list, statement, "项目", 0);
+        else load_grid_from_sql_basic(database(), *caller_list_.list, statement);
     }
     SalesWindowFrame::done(result);
 }

@@ -13,7 +13,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace platform::ui { class ListModel; class ListView; }
+namespace platform::ui {
+class ListModel;
+class ListView;
+} // namespace platform::ui
 
 namespace saleslib {
 
@@ -117,6 +120,7 @@ inline constexpr const char* descriptive_item_hint =
     "用户可将描述字段自行定义给不同的记录，如某个“联系人”的描述可以加入“父母住址”“喜爱的明星”“退伍日期”等专主属于这个联系人的特殊描述项目。";
 inline constexpr const char* item_type_note =
     "*如果新建项目类型直接输入内容并按[新建项目类型],如创建一个“重要程度”，并且可以建立重要程度分别为“重要”/“普通”的项目。";
-inline constexpr const char* item_type_warning = "注意：当设置项一旦启用，不要再修改基本的分类设置，否则将影响历史数据的准确性";
+inline constexpr const char* item_type_warning =
+    "注意：当设置项一旦启用，不要再修改基本的分类设置，否则将影响历史数据的准确性";
 
 } // namespace saleslib

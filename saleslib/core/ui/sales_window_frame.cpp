@@ -25,9 +25,7 @@ namespace saleslib {
 
 namespace {
 
-std::string control_tag(const QWidget* control) {
-    return control->property(binding_property).toString().toStdString();
-}
+std::string control_tag(const QWidget* control) { return control->property(binding_property).toString().toStdString(); }
 
 std::string control_text(const QWidget* control) {
     if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text().toStdString();
@@ -84,8 +82,8 @@ std::string SalesWindowFrame::bound_column(const QWidget* control, int number) {
     return tag;
 }
 
-void SalesWindowFrame::read_record(Target target, const std::string& table, const std::string& id, int first,
-                                   int last, int offset) {
+void SalesWindowFrame::read_record(Target target, const std::string& table, const std::string& id, int first, int last,
+                                   int offset) {
     // A record id is a whole number; anything else names no row.
     if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) return;
     platform::db::RecordSet record =

@@ -16,7 +16,10 @@
 class QWidget;
 
 namespace platform::db { class Database; }
-namespace platform::ui { class ListModel; class ListView; }
+namespace platform::ui {
+class ListModel;
+class ListView;
+} // namespace platform::ui
 
 namespace saleslib {
 

@@ -59,16 +59,17 @@ protected:
 
     void insert_header(const std::string& table, const std::string& key, const std::string& order,
                        const std::string& date, const std::string& name_column, const std::string& name) {
-        ASSERT_TRUE(common::db_insert(db(), table,
-                                      common::sql_values(db(), table, {{key, order}, {"订货日期", date}, {name_column, name}})))
+        ASSERT_TRUE(common::db_insert(
+            db(), table, common::sql_values(db(), table, {{key, order}, {"订货日期", date}, {name_column, name}})))
             << db().last_error();
     }
     void insert_line(const std::string& table, const std::string& key, const std::string& order,
                      const std::string& goods, const std::string& quantity, const std::string& amount) {
-        ASSERT_TRUE(common::db_insert(db(), table,
-                                      common::sql_values(db(), table,
-                                                         {{key, order}, {"商品编号", "0012"}, {"商品名称", goods},
-                                                          {"数量", quantity}, {"金额", amount}})))
+        ASSERT_TRUE(common::db_insert(
+            db(), table,
+            common::sql_values(
+                db(), table,
+                {{key, order}, {"商品编号", "0012"}, {"商品名称", goods}, {"数量", quantity}, {"金额", amount}})))
             << db().last_error();
     }
 
@@ -196,8 +197,7 @@ TEST_F(PanelTest, TheSalesPanelOrdersNewestFirstAndItsSubtitleSumsAmounts) {
     EXPECT_EQ(list_.cell(0, "客户名称"), "老王");
 }
 
-template <typename W>
-W* child(QWidget& parent, const std::string& name) {
+template <typename W> W* child(QWidget& parent, const std::string& name) {
     W* widget = parent.findChild<W*>(QString::fromStdString(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;

@@ -48,9 +48,8 @@ protected:
         ASSERT_TRUE(common::db_insert(db(), table, common::sql_values(db(), table, values))) << db().last_error();
     }
 
-    void checkout(const std::string& number, const std::string& state, const std::string& kind,
-                  const std::string& date, const std::string& customer, const std::string& document,
-                  const std::string& warehouse) {
+    void checkout(const std::string& number, const std::string& state, const std::string& kind, const std::string& date,
+                  const std::string& customer, const std::string& document, const std::string& warehouse) {
         insert("客户结帐", {{"客户结帐单编号", number},
                             {"状态", state},
                             {"结帐类型", kind},

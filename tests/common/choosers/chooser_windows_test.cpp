@@ -1,12 +1,12 @@
 // The document chooser and the goods pick list, driven offscreen.
 #include "chooser_fixture.h"
-#include "tests/support/view_probe.h"
 #include "common/ui/document_chooser.h"
 #include "common/ui/goods_pick_list.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/busy_window.h"
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/support/view_probe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +60,7 @@ TEST_F(ChooserWindows, TheChooserListsTodaysSettledSalesAndAnswersTheChosenOne) 
         EXPECT_EQ(testsupport::shown_rows(window.超级列表框1), 3);
         EXPECT_EQ(testsupport::shown_cell(window.超级列表框1, 1, "客户结帐单编号"), "JZ005");
         for (QWidget* caption : std::initializer_list<QWidget*>{window.titleLabel(), window.销售业务按钮1,
-                                                                 window.销售业务按钮2, window.标签3})
+                                                                window.销售业务按钮2, window.标签3})
             EXPECT_GE(testsupport::caption_contrast(caption, 1), testsupport::readable_contrast)
                 << caption->objectName().toStdString();
         EXPECT_EQ(window.超级列表框1->list().current_row(), 0);

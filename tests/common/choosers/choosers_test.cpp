@@ -70,8 +70,7 @@ TEST_F(PickLists, AComboGetsTheItemsOfItsTypeAndOnlyThose) {
     ASSERT_EQ(combo.size(), 2u);
     EXPECT_EQ(combo[0].text, "主仓库");
     EXPECT_EQ(combo[1].text, "门店仓");
-    EXPECT_EQ(std::to_string(combo[1].id),
-              common::db_read_field_where(db(), "setup_sz", "ID", "[项目]='门店仓'"));
+    EXPECT_EQ(std::to_string(combo[1].id), common::db_read_field_where(db(), "setup_sz", "ID", "[项目]='门店仓'"));
     common::fill_pick_list_combo(db(), combo, "没有的类型");
     EXPECT_TRUE(combo.empty());
 }
@@ -130,8 +129,8 @@ TEST_F(KeywordList, NumericAndDateColumnsAreNotSearchedAndTheStatementOrdersByTh
     const std::string filtered =
         common::load_keyword_list(db(), "shop_num_hp", list_, "", 13, range, std::string("分仓"));
     EXPECT_NE(filtered.find("[分仓]='Y'"), std::string::npos) << filtered;
-    EXPECT_NE(filtered.find("[最新入库日期]>='" + common::sql_date_text(common::now_local()) + "'"),
-              std::string::npos) << filtered;
+    EXPECT_NE(filtered.find("[最新入库日期]>='" + common::sql_date_text(common::now_local()) + "'"), std::string::npos)
+        << filtered;
 }
 
 using DocumentList = ChooserHome;
@@ -200,8 +199,7 @@ TEST_F(DocumentList, TheReplyIsTheIdTheNumberAndTheTwoFurtherKeyColumns) {
 
     ASSERT_TRUE(db().execute("update setup_biaodan set [关键字段2]='客户名称',[关键字段3]='货单编号' "
                              "where [表单名称]='客户结帐'"));
-    EXPECT_EQ(common::document_reply_of_row(db(), list, "客户结帐"),
-              id_of("JZ005") + "|JZ005|百分之50%_折'扣店|SH005");
+    EXPECT_EQ(common::document_reply_of_row(db(), list, "客户结帐"), id_of("JZ005") + "|JZ005|百分之50%_折'扣店|SH005");
 
     list.set_current_row(-1);
     EXPECT_EQ(common::document_reply_of_row(db(), list, "客户结帐"), "");

@@ -32,8 +32,7 @@ const Fixed kFixed[] = {
     {"A", "94,", "36,"},
     {"password", "A5,96,9C,F6,5A,40,6A,F8,", "07,7C,FB,B2,18,0D,D5,2B,"},
     {"管理员", "6C,2B,2F,68,F9,9E,", "CE,C1,48,2C,BB,D3,"},
-    {"Server=127.0.0.1;Port=3306",
-     "86,92,9D,F3,48,5D,25,AD,BC,F9,53,5E,E9,46,F7,A5,A2,17,65,36,35,09,40,6C,64,E5,",
+    {"Server=127.0.0.1;Port=3306", "86,92,9D,F3,48,5D,25,AD,BC,F9,53,5E,E9,46,F7,A5,A2,17,65,36,35,09,40,6C,64,E5,",
      "24,78,FA,B7,0A,10,9A,7E,B6,6E,D6,E7,13,4D,FF,73,A0,08,9B,89,4C,76,84,D1,7B,5C,"},
     // 200 bytes: x passes 255 and starts again at 1.
     {letters(200),
@@ -115,12 +114,17 @@ TEST(HexRc4, RoundTripOfAnyTextUnderAnyKey) {
 }
 
 TEST(HexRc4, HexHelpers) {
-    struct { int value; const char* hex; } to_hex[] = {{0, "0"}, {10, "A"}, {15, "F"}, {16, "10"}, {255, "FF"},
-                                                       {4096, "1000"}, {-1, "FFFFFFFF"}};
+    struct {
+        int value;
+        const char* hex;
+    } to_hex[] = {{0, "0"}, {10, "A"}, {15, "F"}, {16, "10"}, {255, "FF"}, {4096, "1000"}, {-1, "FFFFFFFF"}};
     for (auto& c : to_hex) EXPECT_EQ(byte_to_hex(c.value), c.hex) << c.value;
 
-    struct { const char* text; int value; } to_int[] = {{"FF", 255}, {"ff", 255}, {"0A", 10}, {"a", 10}, {"7", 7},
-                                                        {"", 0}, {"ZZ", 0}, {"G1", 0}, {"1G", 1}, {"-1", 0}};
+    struct {
+        const char* text;
+        int value;
+    } to_int[] = {{"FF", 255}, {"ff", 255}, {"0A", 10}, {"a", 10}, {"7", 7},
+                  {"", 0},     {"ZZ", 0},   {"G1", 0},  {"1G", 1}, {"-1", 0}};
     for (auto& c : to_int) EXPECT_EQ(hex_pair_to_int(c.text), c.value) << c.text;
 }
 

@@ -47,10 +47,9 @@ protected:
         ASSERT_TRUE(platform::files::create_error_log(home_ + "/lib/errorlog.dat"));
         write_connection_kind(tdb_.kind);
 
-        common::set_error_dialog_window(
-            [this](const std::string& message, const std::string& statement) {
-                dialogs_.push_back({message, statement});
-            });
+        common::set_error_dialog_window([this](const std::string& message, const std::string& statement) {
+            dialogs_.push_back({message, statement});
+        });
     }
 
     void TearDown() override {
@@ -80,7 +79,9 @@ protected:
         ASSERT_TRUE(db().execute(ddl)) << db().last_error();
     }
 
-    void exec(const std::string& statement) { ASSERT_TRUE(db().execute(statement)) << statement << "\n" << db().last_error(); }
+    void exec(const std::string& statement) {
+        ASSERT_TRUE(db().execute(statement)) << statement << "\n" << db().last_error();
+    }
 
     std::vector<platform::files::ErrorLogRecord> error_log() {
         std::vector<platform::files::ErrorLogRecord> records;

@@ -18,23 +18,25 @@ class DataAccessTest : public DataAccessFixture {
 protected:
     void SetUp() override {
         DataAccessFixture::SetUp();
-        create_table("商品", {"[商品编号] varchar(40) not null default ''", "[商品名称] varchar(100) not null default ''",
-                              "[数量] decimal(18,5)", "[金额] decimal(18,2)", "[日期] date"});
-        create_table("system_dx", {"[对象名称] varchar(40) not null default ''",
-                                   "[数据表] varchar(60) not null default ''"});
-        create_table("setup_biaodan", {"[表单名称] varchar(40) not null default ''", "[库] varchar(60) not null default ''",
-                                       "[表] varchar(60) not null default ''"});
-        create_table("list_log", {"[业务对象] varchar(60) not null default ''", "[业务项目] varchar(60) not null default ''",
-                                  "[业务内容] varchar(200) not null default ''", "[业务日期] date",
-                                  "[操作员] varchar(40) not null default ''"});
+        create_table("商品",
+                     {"[商品编号] varchar(40) not null default ''", "[商品名称] varchar(100) not null default ''",
+                      "[数量] decimal(18,5)", "[金额] decimal(18,2)", "[日期] date"});
+        create_table("system_dx",
+                     {"[对象名称] varchar(40) not null default ''", "[数据表] varchar(60) not null default ''"});
+        create_table("setup_biaodan", {"[表单名称] varchar(40) not null default ''",
+                                       "[库] varchar(60) not null default ''", "[表] varchar(60) not null default ''"});
+        create_table("list_log",
+                     {"[业务对象] varchar(60) not null default ''", "[业务项目] varchar(60) not null default ''",
+                      "[业务内容] varchar(200) not null default ''", "[业务日期] date",
+                      "[操作员] varchar(40) not null default ''"});
         exec("insert into [system_dx] ([对象名称],[数据表]) values ('商品','商品')");
         exec("insert into [setup_biaodan] ([表单名称],[库],[表]) values ('销售订货','销售订货','销售订货明细')");
     }
 
     void add_goods(const std::string& code, const std::string& name, const std::string& quantity) {
-        ASSERT_TRUE(common::db_insert(db(), "商品",
-                                      common::sql_values(db(), "商品",
-                                                         {{"商品编号", code}, {"商品名称", name}, {"数量", quantity}})));
+        ASSERT_TRUE(common::db_insert(
+            db(), "商品",
+            common::sql_values(db(), "商品", {{"商品编号", code}, {"商品名称", name}, {"数量", quantity}})));
     }
 };
 
@@ -114,7 +116,8 @@ TEST_F(DataAccessTest, AnUpdateOverJoinedTablesRunsOnEveryEngine) {
 
     EXPECT_TRUE(common::db_update(db(), "送货,订单", "[送货].[状态]=[订单].[状态],[送货].[金额]=[送货].[金额]+1",
                                   "[送货].[订单号]=[订单].[订单号] and [订单].[状态]=" + db().literal("已处理")))
-        << db().last_error() << "\n" << common::last_statement();
+        << db().last_error() << "\n"
+        << common::last_statement();
     std::vector<std::string> shown;
     platform::db::RecordSet records = db().query("select [送货号],[状态],[金额] from [送货] order by [送货号]");
     for (bool more = records.first(); more; more = records.next())
@@ -264,7 +267,9 @@ TEST_F(DataAccessTest, OperationLogRowCarriesTodayAndTheOperator) {
     const DateTime after = common::now_local();
 
     const std::string statement = common::last_statement();
-    EXPECT_EQ(statement.rfind("insert into [list_log] ([业务对象],[业务项目],[业务内容],[业务日期],[操作员]) values (", 0), 0u)
+    EXPECT_EQ(
+        statement.rfind("insert into [list_log] ([业务对象],[业务项目],[业务内容],[业务日期],[操作员]) values (", 0),
+        0u)
         << statement;
     auto records = db().query("select * from [list_log]");
     ASSERT_EQ(records.row_count(), 1u);

@@ -18,13 +18,14 @@ class GridLoaderTest : public DataAccessFixture {
 protected:
     void SetUp() override {
         DataAccessFixture::SetUp();
-        create_table("商品", {"[商品编号] varchar(40) not null default ''", "[商品名称] varchar(100) not null default ''",
-                              "[数量] decimal(18,5)", "[金额] decimal(18,2)", "[成本单价] decimal(18,3)",
-                              "[配方量] decimal(18,5)", "[报价] decimal(18,3)", "[报价单] varchar(40) not null default ''",
-                              "[日期] date"});
-        create_table("system_setup", {"[项目] varchar(40) not null default ''", "[设置] varchar(255) not null default ''"});
-        create_table("system_col_limit", {"[用户名] varchar(40) not null default ''",
-                                          "[屏蔽字段名称] varchar(40) not null default ''"});
+        create_table("商品", {"[商品编号] varchar(40) not null default ''",
+                              "[商品名称] varchar(100) not null default ''", "[数量] decimal(18,5)",
+                              "[金额] decimal(18,2)", "[成本单价] decimal(18,3)", "[配方量] decimal(18,5)",
+                              "[报价] decimal(18,3)", "[报价单] varchar(40) not null default ''", "[日期] date"});
+        create_table("system_setup",
+                     {"[项目] varchar(40) not null default ''", "[设置] varchar(255) not null default ''"});
+        create_table("system_col_limit",
+                     {"[用户名] varchar(40) not null default ''", "[屏蔽字段名称] varchar(40) not null default ''"});
         // IDs 1..4 in code order; names in another order.
         add("A1", "梨", "1", "12.5", "3.456", "1.25", "3.1", "BJ-01", "2009-03-07");
         add("A2", "橙", "", "", "", "", "", "", "1900-01-01");
@@ -36,12 +37,17 @@ protected:
              const std::string& cost, const std::string& recipe, const std::string& quote, const std::string& quote_no,
              const std::string& date) {
         auto& d = db();
-        ASSERT_TRUE(common::db_insert(
-            d, "商品",
-            common::sql_values(d, "商品",
-                               {{"商品编号", code}, {"商品名称", name}, {"数量", quantity}, {"金额", amount},
-                                {"成本单价", cost}, {"配方量", recipe}, {"报价", quote}, {"报价单", quote_no},
-                                {"日期", date}})));
+        ASSERT_TRUE(common::db_insert(d, "商品",
+                                      common::sql_values(d, "商品",
+                                                         {{"商品编号", code},
+                                                          {"商品名称", name},
+                                                          {"数量", quantity},
+                                                          {"金额", amount},
+                                                          {"成本单价", cost},
+                                                          {"配方量", recipe},
+                                                          {"报价", quote},
+                                                          {"报价单", quote_no},
+                                                          {"日期", date}})));
     }
 
     void set_weight_decimals(const std::string& value) {
@@ -88,7 +94,10 @@ TEST_F(GridLoaderTest, OrderRuleAndLimitClause) {
         {"no order: by ID", base, std::nullopt, base + " order by [ID]", {"A1", "A2", "A3", "A4"}},
         // Names in code-point order: 桃 梨 橙 苹果.
         {"sort column", base, 2, base + " order by [商品名称]", {"A4", "A1", "A2", "A3"}},
-        {"already ordered", base + " ORDER BY [商品编号] desc", 2, base + " ORDER BY [商品编号] desc",
+        {"already ordered",
+         base + " ORDER BY [商品编号] desc",
+         2,
+         base + " ORDER BY [商品编号] desc",
          {"A4", "A3", "A2", "A1"}},
         {"row count", base + " limit 2", std::nullopt, base, {"A1", "A2"}},
         {"count and offset", base + " limit 2 offset 1", std::nullopt, base, {"A2", "A3"}},
@@ -99,13 +108,19 @@ TEST_F(GridLoaderTest, OrderRuleAndLimitClause) {
         {"count above the rows", base + " limit 20", std::nullopt, base, {"A1", "A2", "A3", "A4"}},
         {"count of zero shows nothing", base + " limit 0", std::nullopt, base, {}},
         {"sort column and limit together", base + " limit 2 offset 1", 2, base + " order by [商品名称]", {"A1", "A2"}},
-        {"ordered and limited", base + " order by [商品编号] desc limit 2", std::nullopt,
-         base + " order by [商品编号] desc", {"A4", "A3"}},
+        {"ordered and limited",
+         base + " order by [商品编号] desc limit 2",
+         std::nullopt,
+         base + " order by [商品编号] desc",
+         {"A4", "A3"}},
         // Written in capitals it is no limit clause: the database applies it.
         {"capital LIMIT goes to the database", base + " LIMIT 3", std::nullopt, base + " LIMIT 3", {"A1", "A2", "A3"}},
         // Not a strict trailing clause: left in the statement as written.
-        {"limit inside a text", base + " where [商品名称]<>'x limit 1'", std::nullopt,
-         base + " where [商品名称]<>'x limit 1'", {"A1", "A2", "A3", "A4"}},
+        {"limit inside a text",
+         base + " where [商品名称]<>'x limit 1'",
+         std::nullopt,
+         base + " where [商品名称]<>'x limit 1'",
+         {"A1", "A2", "A3", "A4"}},
     };
     for (const auto& c : cases) {
         // A list that was loaded before: "*" is column 0, 商品名称 column 2.
@@ -209,7 +224,7 @@ TEST_F(GridLoaderTest, WeightDecimalsOutsideTheRangeBecomeFourAndAMissingSetting
     };
     const std::vector<Case> cases = {
         {std::nullopt, 0, "1"}, {"3", 3, "1.250"}, {"5", 5, "1.25000"}, {"7", 4, "1.2500"},
-        {"-1", 4, "1.2500"},     {"0", 0, "1"},     {"2.9", 2, "1.25"},
+        {"-1", 4, "1.2500"},    {"0", 0, "1"},     {"2.9", 2, "1.25"},
     };
     for (const auto& c : cases) {
         exec("delete from [system_setup]");
@@ -222,9 +237,11 @@ TEST_F(GridLoaderTest, WeightDecimalsOutsideTheRangeBecomeFourAndAMissingSetting
 }
 
 TEST_F(GridLoaderTest, ColumnsHiddenFromTheUserAreBlankButStay) {
-    exec(std::string("insert into [system_col_limit] ([用户名],[屏蔽字段名称]) values ('") + login_name + "','成本单价')");
+    exec(std::string("insert into [system_col_limit] ([用户名],[屏蔽字段名称]) values ('") + login_name +
+         "','成本单价')");
     exec("insert into [system_col_limit] ([用户名],[屏蔽字段名称]) values ('李四','金额')");
-    ListModel grid = designed({{"商品编号", Alignment::Left}, {"金额", Alignment::Right}, {"成本单价", Alignment::Right}});
+    ListModel grid =
+        designed({{"商品编号", Alignment::Left}, {"金额", Alignment::Right}, {"成本单价", Alignment::Right}});
     ASSERT_EQ(common::load_grid_from_sql(db(), grid, "select * from [商品]"), 4);
     EXPECT_EQ(grid.column_index("成本单价"), 3);
     EXPECT_EQ(grid.column_width(3), 60);
@@ -253,7 +270,8 @@ TEST_F(GridLoaderTest, AFailedStatementLeavesAnEmptyResetList) {
 }
 
 TEST_F(GridLoaderTest, FirstColumnTitleAndFittedWidths) {
-    ListModel grid = designed({{"商品编号", Alignment::Left}, {"商品名称", Alignment::Left}, {"数量", Alignment::Right}});
+    ListModel grid =
+        designed({{"商品编号", Alignment::Left}, {"商品名称", Alignment::Left}, {"数量", Alignment::Right}});
     grid.set_column_width(0, 5);   // narrower than its content: grows
     grid.set_column_width(1, 0);   // hidden: stays hidden
     grid.set_column_width(2, 500); // wider than its content: stays

@@ -1,8 +1,8 @@
 #include "tests/common/stock/stock_fixture.h"
 
+#include "common/documents/grid_rows.h"
 #include "common/grid_loader.h"
 #include "platform/ui/core/list_model.h"
-#include "common/documents/grid_rows.h"
 
 namespace stock_test {
 namespace {
@@ -24,7 +24,8 @@ protected:
         }
         for (const auto& row_cells : cells) {
             const int row = grid.add_row(std::to_string(grid.row_count() + 1));
-            for (std::size_t c = 0; c < row_cells.size(); ++c) grid.set_cell(row, static_cast<int>(c) + 1, row_cells[c]);
+            for (std::size_t c = 0; c < row_cells.size(); ++c)
+                grid.set_cell(row, static_cast<int>(c) + 1, row_cells[c]);
         }
         grid.set_tag(receipts);
         return grid;
@@ -59,8 +60,7 @@ TEST_F(GridRowsTest, DatesInDateColumnsAreWrittenZeroPaddedAndTextsAsTheyAre) {
     // text column is no date and stays as typed.
     ListModel grid = receipts_grid({{"2024-3-7", "10.00", "现金", "2024-3-7"}});
     ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1"));
-    const std::vector<Row> found =
-        rows("select * from [" + std::string(receipts) + "] where [收款日期]='2024-03-07'");
+    const std::vector<Row> found = rows("select * from [" + std::string(receipts) + "] where [收款日期]='2024-03-07'");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].at("摘要"), "2024-3-7");
 }
@@ -70,13 +70,13 @@ TEST_F(GridRowsTest, RowsOfTheKeyAreReplacedByTheNonEmptyCells) {
     insert(receipts, {{"客户结帐单编号", "K1"}, {"收付方式", "旧"}});
     insert(receipts, {{"客户结帐单编号", "K2"}, {"收付方式", "别的"}});
 
-    ListModel grid = receipts_grid({{"2024-03-07", "10.50", "现金", "O'Neil'); delete from [客户结帐_sk]; --"},
-                                    {"", "5.00", "银行卡", ""}});
+    ListModel grid = receipts_grid(
+        {{"2024-03-07", "10.50", "现金", "O'Neil'); delete from [客户结帐_sk]; --"}, {"", "5.00", "银行卡", ""}});
     // The tag names the table; saving twice leaves one set of rows.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         ASSERT_TRUE(common::save_grid_rows(db(), grid, "客户结帐单编号", "K1", std::nullopt,
-                                         std::make_pair(std::string("结转状态"), std::string("未结转"))));
+                                           std::make_pair(std::string("结转状态"), std::string("未结转"))));
         std::vector<Row> stored = receipts_of("K1");
         ASSERT_EQ(stored.size(), 2u);
         EXPECT_NEAR(num(stored[0]["收款金额"]), 10.5, 1e-9);

@@ -23,8 +23,8 @@ protected:
     }
 
     void line(const std::string& number, const std::string& code, const std::string& name) {
-        insert("客户结帐明细", {{"客户结帐单编号", number}, {"商品编号", code}, {"商品名称", name},
-                                {"数量", "1"}, {"金额", "12.50"}});
+        insert("客户结帐明细",
+               {{"客户结帐单编号", number}, {"商品编号", code}, {"商品名称", name}, {"数量", "1"}, {"金额", "12.50"}});
     }
 
     ConfiguredListRequest request(const std::string& keyword, int days_back = 0) {
@@ -100,7 +100,8 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
         SCOPED_TRACE(c.group);
         ASSERT_TRUE(db().execute("delete from setup_biaodan_z_js"));
         if (!c.group.empty())
-            insert("setup_biaodan_z_js", {{"角色策略", db::cashier_role}, {"业务名称", "客户结帐"}, {"分组号", c.group}});
+            insert("setup_biaodan_z_js",
+                   {{"角色策略", db::cashier_role}, {"业务名称", "客户结帐"}, {"分组号", c.group}});
         ConfiguredListRequest r = request("");
         common::load_configured_list(db(), list_, r);
         EXPECT_EQ(numbers(list_), c.numbers);
@@ -120,7 +121,8 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
 
 TEST_F(ConfiguredList, AKeywordWithNoSearchableListedColumnGoesStraightToTheLines) {
     ASSERT_TRUE(db().execute("delete from setup_biaodan_zdy where [业务名称]='客户结帐'"));
-    insert("setup_biaodan_zdy", {{"业务名称", "客户结帐"}, {"序号", "1"}, {"列表字段", "应收帐款"}, {"显示长度", "80"}});
+    insert("setup_biaodan_zdy",
+           {{"业务名称", "客户结帐"}, {"序号", "1"}, {"列表字段", "应收帐款"}, {"显示长度", "80"}});
     ConfiguredListRequest r = request("惠民矿泉水");
     const common::ConfiguredListResult result = common::load_configured_list(db(), list_, r);
     for (const std::string& statement : result.statements) EXPECT_EQ(statement.find("()"), std::string::npos);

@@ -43,9 +43,9 @@ TEST(ComposeDocumentNumber, FollowsTheFormRule) {
     };
     for (const CompositionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(common::compose_document_number(c.group, c.prefix, c.year, c.month, c.day, c.serial, c.digits,
-                                                  c.date),
-                  c.expected);
+        EXPECT_EQ(
+            common::compose_document_number(c.group, c.prefix, c.year, c.month, c.day, c.serial, c.digits, c.date),
+            c.expected);
     }
 }
 

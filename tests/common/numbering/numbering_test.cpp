@@ -58,7 +58,9 @@ protected:
         common::set_remembered_database(nullptr);
     }
 
-    void run(const std::string& statement) { ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error(); }
+    void run(const std::string& statement) {
+        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
+    }
     std::string lit(const std::string& value) { return db.literal(value); }
 
     // Writes lib/userinfo.dat for the login and gives the account its role.
@@ -303,7 +305,8 @@ TEST_F(NumberingTest, TwoMachinesReservingAtOnceNeverGetTheSameNumber) {
         std::snprintf(expected_last, sizeof expected_last, "%s%06lld", prefix.c_str(), c.first + 2 * per_machine - 1);
         EXPECT_EQ(*distinct.begin(), expected_first);
         EXPECT_EQ(*distinct.rbegin(), expected_last);
-        const std::string stored = c.serial_group.empty() ? form_column(name, "流水") : group_serial(name, c.serial_group);
+        const std::string stored =
+            c.serial_group.empty() ? form_column(name, "流水") : group_serial(name, c.serial_group);
         EXPECT_EQ(stored, std::to_string(c.first + 2 * per_machine));
     }
 }
@@ -380,9 +383,8 @@ TEST_F(NumberingTest, UnreadableLockStampDoesNotHoldTheLock) {
         ++windows;
         return std::string();
     });
-    for (std::optional<std::string> stamp :
-         {std::optional<std::string>("kaputt"), std::optional<std::string>(""), std::optional<std::string>("--:--"),
-          std::optional<std::string>()}) {
+    for (std::optional<std::string> stamp : {std::optional<std::string>("kaputt"), std::optional<std::string>(""),
+                                             std::optional<std::string>("--:--"), std::optional<std::string>()}) {
         SCOPED_TRACE(stamp.value_or("NULL"));
         if (stamp) set_lock_stamp(form, *stamp);
         else run("update setup_biaodan set [获取时间]=NULL");

@@ -23,16 +23,25 @@ TEST(ExportCell, EachTextKeepsItsType) {
         int decimals;
     };
     const Case cases[] = {
-        {"0012", false, XlsxCell::Kind::Text, 0, 0},   {"0012", true, XlsxCell::Kind::Text, 0, 0},
-        {"12", false, XlsxCell::Kind::Text, 0, 0},     {"0.5", false, XlsxCell::Kind::Text, 0, 0},
-        {"1.50", false, XlsxCell::Kind::Text, 0, 0},   {"1.50", true, XlsxCell::Kind::Number, 1.5, 2},
-        {"12.5", true, XlsxCell::Kind::Number, 12.5, 1}, {"-3", true, XlsxCell::Kind::Number, -3, 0},
-        {"0.5", true, XlsxCell::Kind::Number, 0.5, 1}, {"1e5", true, XlsxCell::Kind::Text, 0, 0},
+        {"0012", false, XlsxCell::Kind::Text, 0, 0},
+        {"0012", true, XlsxCell::Kind::Text, 0, 0},
+        {"12", false, XlsxCell::Kind::Text, 0, 0},
+        {"0.5", false, XlsxCell::Kind::Text, 0, 0},
+        {"1.50", false, XlsxCell::Kind::Text, 0, 0},
+        {"1.50", true, XlsxCell::Kind::Number, 1.5, 2},
+        {"12.5", true, XlsxCell::Kind::Number, 12.5, 1},
+        {"-3", true, XlsxCell::Kind::Number, -3, 0},
+        {"0.5", true, XlsxCell::Kind::Number, 0.5, 1},
+        {"1e5", true, XlsxCell::Kind::Text, 0, 0},
         {"12345678901234567890", true, XlsxCell::Kind::Text, 0, 0},
-        {"abc", true, XlsxCell::Kind::Text, 0, 0},     {"苹果", false, XlsxCell::Kind::Text, 0, 0},
-        {"", true, XlsxCell::Kind::Blank, 0, 0},        {"2009-3-7", false, XlsxCell::Kind::Date, 0, 0},
-        {"2009-03-07", false, XlsxCell::Kind::Date, 0, 0}, {"2009-2-30", false, XlsxCell::Kind::Text, 0, 0},
-        {"2008-2-29", false, XlsxCell::Kind::Date, 0, 0}, {"09-3-7", false, XlsxCell::Kind::Text, 0, 0},
+        {"abc", true, XlsxCell::Kind::Text, 0, 0},
+        {"苹果", false, XlsxCell::Kind::Text, 0, 0},
+        {"", true, XlsxCell::Kind::Blank, 0, 0},
+        {"2009-3-7", false, XlsxCell::Kind::Date, 0, 0},
+        {"2009-03-07", false, XlsxCell::Kind::Date, 0, 0},
+        {"2009-2-30", false, XlsxCell::Kind::Text, 0, 0},
+        {"2008-2-29", false, XlsxCell::Kind::Date, 0, 0},
+        {"09-3-7", false, XlsxCell::Kind::Text, 0, 0},
     };
     for (const Case& c : cases) {
         const XlsxCell cell = common::export_cell(c.text, c.numeric_column);
@@ -74,7 +83,7 @@ TEST_F(ExportFile, TheWorkbookHoldsTitlesAndTypedCells) {
     const auto sheet = read_sheet(path);
     const std::pair<const char*, printing_test::SheetCell> expected[] = {
         {"A1", {"s", "商品编号"}}, {"B1", {"s", "商品名称"}}, {"F1", {"s", "规格"}}, {"G1", {"s", "规格"}},
-        {"A2", {"s", "0012"}},     {"B2", {"s", "苹果"}},     {"C2", {"n", "1.5"}}, {"D2", {"n", "12.5"}},
+        {"A2", {"s", "0012"}},     {"B2", {"s", "苹果"}},     {"C2", {"n", "1.5"}},  {"D2", {"n", "12.5"}},
         {"E2", {"d", "39879"}},    {"F2", {"s", "1.50"}},
     };
     for (const auto& [ref, cell] : expected) {

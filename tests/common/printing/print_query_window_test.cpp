@@ -71,9 +71,10 @@ protected:
     }
 
     void set_rights(const std::string& login, const std::string& print, const std::string& export_right) {
-        ASSERT_TRUE(common::db_update(db(), "system_password",
-                                      common::sql_assign(db(), "system_password", {{"打印", print}, {"导出", export_right}}),
-                                      common::sql_eq(db(), "登陆名", login)));
+        ASSERT_TRUE(
+            common::db_update(db(), "system_password",
+                              common::sql_assign(db(), "system_password", {{"打印", print}, {"导出", export_right}}),
+                              common::sql_eq(db(), "登陆名", login)));
     }
     void set_print_key(const std::string& key, const std::string& value) {
         ASSERT_TRUE(platform::files::ini_write(home_ + "/sysset.ini", "ReportPrintSet", key, value));
@@ -95,8 +96,7 @@ protected:
         return r;
     }
 
-    template <typename W>
-    static W* child(QWidget& parent, const char* name) {
+    template <typename W> static W* child(QWidget& parent, const char* name) {
         W* widget = parent.findChild<W*>(QString::fromUtf8(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
@@ -144,7 +144,8 @@ TEST_F(PrintQueryTest, PrintingWritesTheListToThePrinterAndSaysSo) {
     EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
     ASSERT_TRUE(std::filesystem::exists(pdf_));
     const std::string text = pdf_text(pdf_);
-    for (const char* expected : {"进货明细表", "进货总量：15.50", "商品编号", "商品名称", "0012", "苹果", "12.5", "葡萄"})
+    for (const char* expected :
+         {"进货明细表", "进货总量：15.50", "商品编号", "商品名称", "0012", "苹果", "12.5", "葡萄"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     // The rows come in the list's order.
     EXPECT_LT(text.find("苹果"), text.find("葡萄"));
@@ -204,8 +205,8 @@ TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
     add_account("甲", "1", "收银");
     add_account("乙", "1", "采购");
     set_rights("甲", "否", "");
-    ASSERT_TRUE(common::db_insert(db(), "guize",
-                                  common::sql_values(db(), "guize", {{"角色策略", "采购"}, {"打印", "是"}, {"导出", "否"}})));
+    ASSERT_TRUE(common::db_insert(
+        db(), "guize", common::sql_values(db(), "guize", {{"角色策略", "采购"}, {"打印", "是"}, {"导出", "否"}})));
     struct Case {
         const char* login;
         const char* right;
@@ -213,9 +214,9 @@ TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
         bool saleslib;
     };
     const Case cases[] = {
-        {"打印员", "打印", true, true},   {"打印员", "导出", true, true},  {"店长", "打印", true, true},
+        {"打印员", "打印", true, true},    {"打印员", "导出", true, true},    {"店长", "打印", true, true},
         {"varentis", "导出", true, false}, {"VARENTIS", "打印", true, false}, {"甲", "打印", false, false},
-        {"乙", "打印", false, true},      {"乙", "导出", false, false},   {"无此人", "打印", false, false},
+        {"乙", "打印", false, true},       {"乙", "导出", false, false},      {"无此人", "打印", false, false},
     };
     for (const Case& c : cases) {
         write_user(c.login);
@@ -227,7 +228,8 @@ TEST_F(PrintQueryTest, RightsFollowTheAccountTheRoleAndTheVariant) {
     common::PrintQueryWindow window(request(), PrintVariant::backoffice);
     child<QPushButton>(window, "按钮3")->click();
     child<QPushButton>(window, "按钮2")->click();
-    EXPECT_EQ(message_texts(), (std::vector<std::string>{"无打印权限，请咨询网络管理员！", "无导出权限，请咨询网络管理员！"}));
+    EXPECT_EQ(message_texts(),
+              (std::vector<std::string>{"无打印权限，请咨询网络管理员！", "无导出权限，请咨询网络管理员！"}));
     EXPECT_FALSE(std::filesystem::exists(pdf_));
     EXPECT_FALSE(prompter_.messages().front().topmost);
 }
@@ -372,9 +374,8 @@ TEST_F(PrintQueryTest, ChoosingCustomPaperTakesTheDialogsCode) {
     EXPECT_EQ(dialog.paper_entry_number(common::custom_paper_entry), 1010);
 
     // Cancelled again: the previous code stays.
-    testsupport::when_modal<common::CustomPaperDialog>([&](common::CustomPaperDialog& custom) {
-        child<QPushButton>(custom, "按钮3")->click();
-    });
+    testsupport::when_modal<common::CustomPaperDialog>(
+        [&](common::CustomPaperDialog& custom) { child<QPushButton>(custom, "按钮3")->click(); });
     dialog.on_paper_type_changed(common::custom_paper_entry);
     child<QPushButton>(dialog, "按钮2")->click();
     EXPECT_EQ(print_key("PaperType"), "1010");

@@ -71,7 +71,7 @@ TEST_F(PrintHome, StoredTextsConvertAsTheRecordWantsThem) {
     struct Case {
         const char* key;
         const char* stored;
-        int ReportPrintSettings::*field;
+        int ReportPrintSettings::* field;
         int expected;
     };
     const Case cases[] = {
@@ -122,11 +122,11 @@ TEST_F(PrintHome, SavingWritesAllTwentyOneKeysAndReadsBack) {
     // Unchanged settings go back as they were: margins "23" stay "23".
     ASSERT_FALSE(common::save_print_settings_texts(common::stored_print_settings_texts()));
     const std::vector<std::string> keys = platform::files::ini_keys(ini(), "ReportPrintSet");
-    const std::vector<std::string> order = {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin", "PaperType",
-                                            "PaperOrient", "PageNum", "PrintCopies", "AutoFill", "PrintFileName",
-                                            "PageMode", "PrintScale", "FirstPageNum", "RangeMode", "Begin", "End",
-                                            "LinesPrePage", "IsPrintIntoFile", "AutoAddLine", "ShowDefaltBox",
-                                            "PrintBefView"};
+    const std::vector<std::string> order = {
+        "TopMargin",    "BottomMargin",  "LeftMargin",  "RightMargin",   "PaperType",    "PaperOrient",
+        "PageNum",      "PrintCopies",   "AutoFill",    "PrintFileName", "PageMode",     "PrintScale",
+        "FirstPageNum", "RangeMode",     "Begin",       "End",           "LinesPrePage", "IsPrintIntoFile",
+        "AutoAddLine",  "ShowDefaltBox", "PrintBefView"};
     EXPECT_EQ(keys, order);
     EXPECT_EQ(get("TopMargin"), "23");
     EXPECT_EQ(get("PrintCopies"), "1");
@@ -212,7 +212,7 @@ TEST_F(PrintHome, TheScaleBoxIsStoredAsTyped) {
 
 TEST_F(PrintHome, BadInputIsRefusedAndNothingIsWritten) {
     struct Case {
-        std::string PrintSettingsTexts::*box;
+        std::string PrintSettingsTexts::* box;
         const char* typed;
         const char* message;
     };
@@ -242,9 +242,9 @@ TEST(PaperTable, PaperNumbersMapToSizesAndQtPages) {
         QPageSize::PageSizeId qt_id;
     };
     const Case cases[] = {
-        {1, 297, 420, QPageSize::A3},      {2, 210, 297, QPageSize::A4},      {3, 148, 210, QPageSize::A5},
-        {5, 182, 257, QPageSize::JisB5},      {6, 215, 275, QPageSize::Custom},  {7, 146, 215, QPageSize::Custom},
-        {9, 216, 279, QPageSize::Letter},  {10, 216, 355, QPageSize::Legal},  {13, 279, 432, QPageSize::Tabloid},
+        {1, 297, 420, QPageSize::A3},      {2, 210, 297, QPageSize::A4},        {3, 148, 210, QPageSize::A5},
+        {5, 182, 257, QPageSize::JisB5},   {6, 215, 275, QPageSize::Custom},    {7, 146, 215, QPageSize::Custom},
+        {9, 216, 279, QPageSize::Letter},  {10, 216, 355, QPageSize::Legal},    {13, 279, 432, QPageSize::Tabloid},
         {15, 432, 279, QPageSize::Ledger}, {1001, 216, 279, QPageSize::Letter}, {1008, 210, 297, QPageSize::A4},
         {1010, 148, 210, QPageSize::A5},   {1117, 458, 324, QPageSize::Custom},
     };

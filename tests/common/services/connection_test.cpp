@@ -81,7 +81,8 @@ TEST_P(KindTableTest, KindChoosesTheConnectionText) {
     EXPECT_EQ(after[0], common::rc4_encrypt_hex(GetParam().text, common::text_cipher_key()));
 }
 
-const char* const mysql_text = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=10.0.0.5;DATABASE=retail;UID=sa;PWD=p;w;PORT=3306;";
+const char* const mysql_text =
+    "DRIVER={MySQL ODBC 3.51 Driver};SERVER=10.0.0.5;DATABASE=retail;UID=sa;PWD=p;w;PORT=3306;";
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, KindTableTest,
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "PORT=3306;"},
         KindCase{"4", "retail"},
         KindCase{"7", "DRIVER={PostgreSQL ANSI};DATABASE=retail;SERVER=10.0.0.5;PORT=3306;UID=sa;PWD=p;w;"},
-        KindCase{"1.001", mysql_text}, KindCase{"9", mysql_text}, KindCase{"", mysql_text},
-        KindCase{"abc", mysql_text}, KindCase{"-1", mysql_text}));
+        KindCase{"1.001", mysql_text}, KindCase{"9", mysql_text}, KindCase{"", mysql_text}, KindCase{"abc", mysql_text},
+        KindCase{"-1", mysql_text}));
 
 TEST_F(ConnectionTest, EmptyValuesLeaveTheirKeysEmpty) {
     write_settings("1", "", "", "", "", "");
@@ -120,13 +121,13 @@ TEST_F(ConnectionTest, SameConnectionAgainDoesNotRewriteTheFile) {
     accept_all_ = true;
     ASSERT_TRUE(common::connect_database(db_));
     const ino_t inode = inode_of(connect_file());
-    struct stat first {};
+    struct stat first{};
     ASSERT_EQ(::stat(connect_file().c_str(), &first), 0);
     EXPECT_EQ(first.st_mode & 0777, 0600u);
 
     platform::db::Database second;
     ASSERT_TRUE(common::connect_database(second));
-    struct stat again {};
+    struct stat again{};
     ASSERT_EQ(::stat(connect_file().c_str(), &again), 0);
     EXPECT_EQ(inode_of(connect_file()), inode);
     EXPECT_EQ(again.st_mtim.tv_sec, first.st_mtim.tv_sec);
@@ -225,7 +226,8 @@ TEST_F(FileDatabaseTest, AccessLooksAtThePathThenInTheDataFolder) {
     touch(folder_ + "/data/shop.mdb");
     accept_all_ = true;
     EXPECT_TRUE(common::connect_database(db_));
-    const std::string in_data = "ODBC;DBQ=" + folder_ + "/data/shop.mdb;Driver={Microsoft Access Driver (*.mdb)};Pwd=secret;";
+    const std::string in_data =
+        "ODBC;DBQ=" + folder_ + "/data/shop.mdb;Driver={Microsoft Access Driver (*.mdb)};Pwd=secret;";
     EXPECT_EQ(attempts_, std::vector<std::string>{in_data});
     EXPECT_EQ(stored_last_connection(), in_data);
 
@@ -342,13 +344,12 @@ TEST_P(ConnectionFileFailureTest, ShowsItsCodeAndEndsWithExitCodeOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ConnectionFileFailureTest,
-    ::testing::Values(
-        FileFailureCase{"ConnectMissing", false, 0, "文件系统错误，请关闭后运行！错误代码：CONNO"},
-        FileFailureCase{"UpdateMissing", false, 1, "文件系统错误，请关闭后运行！错误代码：CONNO"},
-        FileFailureCase{"ReadMissing", false, 2, "文件系统错误，请关闭后运行！错误代码：CONNO"},
-        FileFailureCase{"ConnectDamaged", true, 0, "文件系统错误，请关闭后运行！错误代码：CONND"},
-        FileFailureCase{"UpdateDamaged", true, 1, "文件系统错误，请关闭后运行！错误代码：CONNR"},
-        FileFailureCase{"ReadDamaged", true, 2, "文件系统错误，请关闭后运行！错误代码：CONNR"}),
+    ::testing::Values(FileFailureCase{"ConnectMissing", false, 0, "文件系统错误，请关闭后运行！错误代码：CONNO"},
+                      FileFailureCase{"UpdateMissing", false, 1, "文件系统错误，请关闭后运行！错误代码：CONNO"},
+                      FileFailureCase{"ReadMissing", false, 2, "文件系统错误，请关闭后运行！错误代码：CONNO"},
+                      FileFailureCase{"ConnectDamaged", true, 0, "文件系统错误，请关闭后运行！错误代码：CONND"},
+                      FileFailureCase{"UpdateDamaged", true, 1, "文件系统错误，请关闭后运行！错误代码：CONNR"},
+                      FileFailureCase{"ReadDamaged", true, 2, "文件系统错误，请关闭后运行！错误代码：CONNR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, FailedRewriteEndsWithConnwAndKeepsTheOldFile) {
@@ -357,7 +358,7 @@ TEST_F(ConnectionTest, FailedRewriteEndsWithConnwAndKeepsTheOldFile) {
     accept_all_ = true;
     // The rewrite cannot be written while files may not grow past a few
     // bytes; the old file must survive whole.
-    struct rlimit saved {};
+    struct rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

@@ -60,21 +60,20 @@ TEST_P(DamagedDataFileTest, ShowsItsCodeAndEndsWithExitCodeOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, DamagedDataFileTest,
-    ::testing::Values(
-        DamagedFileCase{"SystemMissing", "systeminfo.dat", DamagedFileCase::Missing, true,
-                        "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMO"},
-        DamagedFileCase{"SystemGarbage", "systeminfo.dat", DamagedFileCase::Garbage, true,
-                        "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
-        DamagedFileCase{"SystemOtherLayout", "systeminfo.dat", DamagedFileCase::OtherLayout, true,
-                        "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
-        DamagedFileCase{"SystemOtherKey", "systeminfo.dat", DamagedFileCase::OtherKey, true,
-                        "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
-        DamagedFileCase{"UserMissing", "userinfo.dat", DamagedFileCase::Missing, false,
-                        "系统关键文件错误，请与技术人员联系！错误代码：USERO"},
-        DamagedFileCase{"UserGarbage", "userinfo.dat", DamagedFileCase::Garbage, false,
-                        "系统关键文件错误，请与技术人员联系！错误代码：USERR"},
-        DamagedFileCase{"UserOtherLayout", "userinfo.dat", DamagedFileCase::OtherLayout, false,
-                        "系统关键文件错误，请与技术人员联系！错误代码：USERR"}),
+    ::testing::Values(DamagedFileCase{"SystemMissing", "systeminfo.dat", DamagedFileCase::Missing, true,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMO"},
+                      DamagedFileCase{"SystemGarbage", "systeminfo.dat", DamagedFileCase::Garbage, true,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
+                      DamagedFileCase{"SystemOtherLayout", "systeminfo.dat", DamagedFileCase::OtherLayout, true,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
+                      DamagedFileCase{"SystemOtherKey", "systeminfo.dat", DamagedFileCase::OtherKey, true,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：SYSTEMR"},
+                      DamagedFileCase{"UserMissing", "userinfo.dat", DamagedFileCase::Missing, false,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：USERO"},
+                      DamagedFileCase{"UserGarbage", "userinfo.dat", DamagedFileCase::Garbage, false,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：USERR"},
+                      DamagedFileCase{"UserOtherLayout", "userinfo.dat", DamagedFileCase::OtherLayout, false,
+                                      "系统关键文件错误，请与技术人员联系！错误代码：USERR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFilesTest, SystemInfoOutputsMapToTheirFields) {
@@ -95,7 +94,7 @@ TEST_F(DataFilesTest, SystemInfoOutputsMapToTheirFields) {
 
     std::string out[13];
     SystemInfoOutputs outputs;
-    std::string* slots[] = {&out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6],
+    std::string* slots[] = {&out[0], &out[1], &out[2], &out[3],  &out[4],  &out[5], &out[6],
                             &out[7], &out[8], &out[9], &out[10], &out[11], &out[12]};
     outputs.quote = slots[0];
     outputs.program_name = slots[1];
@@ -112,8 +111,8 @@ TEST_F(DataFilesTest, SystemInfoOutputsMapToTheirFields) {
     outputs.field12 = slots[12];
 
     EXPECT_EQ(common::read_system_info(outputs), "零售管理系统");
-    const std::string expected[13] = {"'",  "tillora", "零售管理系统", "前台", record.field3, "f4", "f5",
-                                      "f6", "f7",      "f8",         record.field9, "f10", record.field12};
+    const std::string expected[13] = {"'",  "tillora", "零售管理系统", "前台", record.field3, "f4", "f5", "f6",
+                                      "f7", "f8",      record.field9,  "f10",  record.field12};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(out[i], expected[i]) << "output " << (i + 1);
     EXPECT_TRUE(prompter_.shown().empty());
 }
@@ -159,7 +158,7 @@ TEST_F(DataFilesTest, WrittenFilesAreOwnerOnly) {
     write_system("零售");
     write_user("zhang");
     for (const char* name : {"systeminfo.dat", "userinfo.dat"}) {
-        struct stat info {};
+        struct stat info{};
         ASSERT_EQ(::stat(lib(name).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
     }

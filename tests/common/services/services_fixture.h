@@ -120,7 +120,7 @@ inline std::vector<std::string> stored_connection_fields(const std::string& path
 }
 
 inline ino_t inode_of(const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_ino;
 }

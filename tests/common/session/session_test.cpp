@@ -68,8 +68,8 @@ protected:
     std::string key() { return common::text_cipher_key(); }
 
     void add_account(const std::string& state) {
-        run("insert into system_password ([登陆名],[编号],[帐号状态]) values (" + lit(login) + ",'007'," +
-            lit(state) + ")");
+        run("insert into system_password ([登陆名],[编号],[帐号状态]) values (" + lit(login) + ",'007'," + lit(state) +
+            ")");
     }
 
     DateTime server_now() {

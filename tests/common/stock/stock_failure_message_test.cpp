@@ -35,8 +35,10 @@ protected:
 };
 
 TEST_F(StockFailureMessageTest, TheCashierIsToldAfterTheRollback) {
-    const long long b1 = insert("shop_num_hp", {{"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "10"}, {"产品批号", "B1"}});
-    const long long b2 = insert("shop_num_hp", {{"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "20"}, {"产品批号", "B2"}});
+    const long long b1 =
+        insert("shop_num_hp", {{"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "10"}, {"产品批号", "B1"}});
+    const long long b2 =
+        insert("shop_num_hp", {{"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "20"}, {"产品批号", "B2"}});
 
     struct Case {
         const char* name;
@@ -50,7 +52,8 @@ TEST_F(StockFailureMessageTest, TheCashierIsToldAfterTheRollback) {
     StockMovement bad_key = out_of("A", 1, 9);
     bad_key.extra_pairs = {{"产品批号] = '' or [ID", "x"}};
     const std::vector<Case> cases = {
-        {"the row no longer matches its key", moved_elsewhere, nullptr, "商品[A]在[主仓]的库存记录已被改动，不能保存！"},
+        {"the row no longer matches its key", moved_elsewhere, nullptr,
+         "商品[A]在[主仓]的库存记录已被改动，不能保存！"},
         {"a key that names no usable column", bad_key, nullptr, "商品[A]在[主仓]的库存记录无法定位，不能保存！"},
         // Last: the stock table goes.
         {"the rows cannot be read", out_of("A", 1, 9), "drop table [shop_num_hp]",
@@ -75,8 +78,10 @@ TEST_F(StockFailureMessageTest, TheCashierIsToldAfterTheRollback) {
         EXPECT_EQ(shown[0].text, c.message);
         EXPECT_EQ(error_log().size(), logged + 1);
         if (!c.before) {
-            EXPECT_DOUBLE_EQ(num(rows("select [数量] from shop_num_hp where [ID]=" + std::to_string(b1))[0]["数量"]), 10);
-            EXPECT_DOUBLE_EQ(num(rows("select [数量] from shop_num_hp where [ID]=" + std::to_string(b2))[0]["数量"]), 20);
+            EXPECT_DOUBLE_EQ(num(rows("select [数量] from shop_num_hp where [ID]=" + std::to_string(b1))[0]["数量"]),
+                             10);
+            EXPECT_DOUBLE_EQ(num(rows("select [数量] from shop_num_hp where [ID]=" + std::to_string(b2))[0]["数量"]),
+                             20);
         }
     }
 }

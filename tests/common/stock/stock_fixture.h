@@ -57,9 +57,7 @@ protected:
         });
     }
 
-    void TearDown() override {
-        common::set_error_dialog_window({});
-    }
+    void TearDown() override { common::set_error_dialog_window({}); }
 
     platform::db::Database& db() { return tdb_.db(); }
 

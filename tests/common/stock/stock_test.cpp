@@ -39,8 +39,8 @@ protected:
         return number("select [数量] from [" + table + "] where [ID]=" + std::to_string(id));
     }
 
-    StockMovement movement(const std::string& item, const std::string& warehouse, const std::string& type,
-                           double moved, double balance) {
+    StockMovement movement(const std::string& item, const std::string& warehouse, const std::string& type, double moved,
+                           double balance) {
         StockMovement m;
         m.document_number = "CK0001";
         m.warehouse = warehouse;
@@ -192,8 +192,7 @@ TEST_F(StockTest, MovementSetsTheRowStampsItsDateAndWritesOneLedgerRow) {
         for (const char* column : {"最新入库日期", "最新出库日期", "最新盘点日期"}) {
             if (c.date_column && std::string(column) == c.date_column)
                 EXPECT_EQ(date_of(stock[0][column]), "2024-03-07") << column;
-            else
-                EXPECT_EQ(stock[0][column], "") << column;
+            else EXPECT_EQ(stock[0][column], "") << column;
         }
 
         std::vector<Row> led = ledger();
@@ -451,8 +450,9 @@ TEST_F(StockTest, WorkshopStockKeepsOneNetQuantityInKilograms) {
 
     // A second row of the key: an update changes one row, inserts nothing.
     const long long first = num(rows_now[0]["ID"]);
-    const long long second = insert("shop_num_hp_cj", {{"商品编号", "A"}, {"车间", "一车间"}, {"规格", "箱"},
-                                                       {"产品批号", "B1"}, {"净数量", "7"}, {"净单位", "斤"}});
+    const long long second = insert(
+        "shop_num_hp_cj",
+        {{"商品编号", "A"}, {"车间", "一车间"}, {"规格", "箱"}, {"产品批号", "B1"}, {"净数量", "7"}, {"净单位", "斤"}});
     ASSERT_TRUE(common::update_workshop_stock(db(), key, 3.5, "矿泉水"));
     EXPECT_DOUBLE_EQ(number("select [净数量] from [shop_num_hp_cj] where [ID]=" + std::to_string(first)), 3.5);
     EXPECT_DOUBLE_EQ(number("select [净数量] from [shop_num_hp_cj] where [ID]=" + std::to_string(second)), 7);

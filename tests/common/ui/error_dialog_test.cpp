@@ -1,8 +1,8 @@
 // The SQL-error dialog "信息", offscreen.
 #include "common/ui/error_dialog.h"
 
-#include "platform/ui/core/end_program.h"
 #include "modal_driver.h"
+#include "platform/ui/core/end_program.h"
 #include "platform/ui/picture_button.h"
 #include "tests/support/qt_test_app.h"
 
@@ -99,8 +99,8 @@ TEST(ErrorDialog, ArrowKeysCycleTheDefaultAmongTheThreeButtons) {
         QPushButton* expected;
     };
     const std::vector<Step> steps = {
-        {Qt::Key_Right, exit}, {Qt::Key_Right, details}, {Qt::Key_Right, ok},
-        {Qt::Key_Left, details}, {Qt::Key_Left, exit}, {Qt::Key_Left, ok},
+        {Qt::Key_Right, exit},   {Qt::Key_Right, details}, {Qt::Key_Right, ok},
+        {Qt::Key_Left, details}, {Qt::Key_Left, exit},     {Qt::Key_Left, ok},
     };
     QPushButton* at = ok;
     for (const Step& step : steps) {

@@ -109,9 +109,9 @@ TEST_F(LoginTest, RecordsTheStoreTheLoginAndTheRole) {
 TEST_F(LoginTest, ALaterSignInElsewhereInTheFolderNeverChangesTheOperator) {
     const auto login_in_file = [&] {
         std::vector<platform::files::RecordField> fields;
-        EXPECT_EQ(platform::files::read_record_file(lib("userinfo.dat"), platform::files::data_file_key(), fields,
-                                                    std::vector<platform::files::RecordField::Kind>(
-                                                        5, platform::files::RecordField::Kind::Text)),
+        EXPECT_EQ(platform::files::read_record_file(
+                      lib("userinfo.dat"), platform::files::data_file_key(), fields,
+                      std::vector<platform::files::RecordField::Kind>(5, platform::files::RecordField::Kind::Text)),
                   platform::files::RecordFileError::None);
         return fields.size() == 5 ? fields[2].value : std::string("<unreadable>");
     };
@@ -193,9 +193,7 @@ TEST_F(LoginTest, CancelAndTheCloseButtonSignNobodyIn) {
 
 TEST_F(LoginTest, TheLoginCommandConnectsItsOwnDatabase) {
     common::install_common_windows();
-    testsupport::when_modal<LoginDialog>([this](LoginDialog& dialog) {
-        type_and_confirm(dialog, "zhang", "secret");
-    });
+    testsupport::when_modal<LoginDialog>([this](LoginDialog& dialog) { type_and_confirm(dialog, "zhang", "secret"); });
     int address = 0;
     EXPECT_EQ(common::call_login(address), 1);
     EXPECT_EQ(read_user().login_name, "zhang");

@@ -15,8 +15,7 @@
 
 namespace testsupport {
 
-template <typename Window>
-void when_modal(std::function<void(Window&)> act) {
+template <typename Window> void when_modal(std::function<void(Window&)> act) {
     QTimer::singleShot(0, [act = std::move(act)] {
         QWidget* active = QApplication::activeModalWidget();
         if (auto* window = qobject_cast<Window*>(active)) {

@@ -75,18 +75,19 @@ protected:
 
     void add_account(const std::string& login, const std::string& password, const std::string& role,
                      const std::string& state = "正常") {
-        ASSERT_TRUE(common::db_insert(db(), "system_password",
-                                      common::sql_values(db(), "system_password",
-                                                         {{"登陆名", login},
-                                                          {"密码", common::rc4_encrypt_hex(password, common::text_cipher_key())},
-                                                          {"角色策略", role},
-                                                          {"帐号状态", state}})))
+        ASSERT_TRUE(common::db_insert(
+            db(), "system_password",
+            common::sql_values(db(), "system_password",
+                               {{"登陆名", login},
+                                {"密码", common::rc4_encrypt_hex(password, common::text_cipher_key())},
+                                {"角色策略", role},
+                                {"帐号状态", state}})))
             << db().last_error();
     }
 
     void set_store_name(const std::string& name) {
-        ASSERT_TRUE(common::db_insert(db(), "system_info",
-                                      common::sql_values(db(), "system_info", {{"项目", "企业名称"}, {"项目值", name}})));
+        ASSERT_TRUE(common::db_insert(
+            db(), "system_info", common::sql_values(db(), "system_info", {{"项目", "企业名称"}, {"项目值", name}})));
     }
 
     void write_user(const std::string& login_name) {

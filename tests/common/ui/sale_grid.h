@@ -11,16 +11,15 @@
 
 namespace record_editor_test {
 
-inline constexpr int barcode = 1, name = 2, batch = 3, spec = 4, quantity = 5, unit = 6, price = 7,
-                     discount = 8, amount = 9, spec_number = 10, goods_number = 11, note = 12,
-                     produced = 13, expires = 14;
+inline constexpr int barcode = 1, name = 2, batch = 3, spec = 4, quantity = 5, unit = 6, price = 7, discount = 8,
+                     amount = 9, spec_number = 10, goods_number = 11, note = 12, produced = 13, expires = 14;
 
 inline void make_sale_grid(platform::ui::ListModel& grid) {
     using platform::ui::ListColumn;
     const std::vector<std::pair<std::string, int>> columns = {
-        {"*", 0},      {"条形码", 100}, {"商品名称", 115}, {"产品批号", 100}, {"包装规格", 100},
-        {"数量", 85},  {"单位", 62},    {"单价", 100},     {"折扣", 69},      {"金额", 150},
-        {"规格编号", 0}, {"商品编号", 0}, {"备注", 55},     {"生产日期", 0},   {"有效期至", 0},
+        {"*", 0},        {"条形码", 100}, {"商品名称", 115}, {"产品批号", 100}, {"包装规格", 100},
+        {"数量", 85},    {"单位", 62},    {"单价", 100},     {"折扣", 69},      {"金额", 150},
+        {"规格编号", 0}, {"商品编号", 0}, {"备注", 55},      {"生产日期", 0},   {"有效期至", 0},
     };
     for (const auto& [title, width] : columns) {
         ListColumn column;
@@ -40,7 +39,8 @@ inline void make_sale_grid(platform::ui::ListModel& grid) {
     };
     for (const auto& cells : rows) {
         const int row = grid.add_row(cells[0]);
-        for (int c = 1; c < static_cast<int>(cells.size()); ++c) grid.set_cell(row, c, cells[static_cast<std::size_t>(c)]);
+        for (int c = 1; c < static_cast<int>(cells.size()); ++c)
+            grid.set_cell(row, c, cells[static_cast<std::size_t>(c)]);
     }
     grid.set_current_row(0);
 }

@@ -30,8 +30,8 @@ TEST_F(ProgramHome, AFailedInsertOpensTheErrorDialogWithItsStatement) {
         tall_shows_statement = dialog.statementBox()->height() > 0;
         dialog.okButton()->click();
     });
-    const bool stored = common::db_insert(db(), "no_such_table",
-                                          common::sql_values(db(), "no_such_table", {{"名称", "o'neil"}}));
+    const bool stored =
+        common::db_insert(db(), "no_such_table", common::sql_values(db(), "no_such_table", {{"名称", "o'neil"}}));
     EXPECT_FALSE(stored);
     EXPECT_EQ(message, "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。");
     EXPECT_EQ(statement, common::last_statement());
@@ -47,13 +47,11 @@ protected:
         if (HasFatalFailure()) return;
         // The built-in account: no numbering group.
         write_user("varentis");
-        ASSERT_TRUE(common::db_insert(db(), "setup_biaodan",
-                                      common::sql_values(db(), "setup_biaodan",
-                                                         {{"表单名称", "提醒"},
-                                                          {"码头", "TX"},
-                                                          {"流水位数", "4"},
-                                                          {"流水", "7"},
-                                                          {"当前获取帐号", "li"}})));
+        ASSERT_TRUE(common::db_insert(
+            db(), "setup_biaodan",
+            common::sql_values(
+                db(), "setup_biaodan",
+                {{"表单名称", "提醒"}, {"码头", "TX"}, {"流水位数", "4"}, {"流水", "7"}, {"当前获取帐号", "li"}})));
         stamp_lock_now();
     }
 

@@ -71,11 +71,12 @@ TEST_F(DatabaseTest, ChineseTextAndBracketedIdentifiersRoundTrip) {
         << db.last_error();
     std::string long_text;
     for (int i = 0; i < 5000; ++i) long_text += "长文本" + std::to_string(i % 10);
-    ASSERT_TRUE(db.execute("insert into [商品] ([商品名称],[单价/kg],[说明]) values (" + db.literal("红富士苹果") + "," +
-                           db.literal("12.5") + "," + db.literal(long_text) + ")"))
+    ASSERT_TRUE(db.execute("insert into [商品] ([商品名称],[单价/kg],[说明]) values (" + db.literal("红富士苹果") +
+                           "," + db.literal("12.5") + "," + db.literal(long_text) + ")"))
         << db.last_error();
 
-    RecordSet rs = db.query("select [商品名称],[单价/kg],[说明] from [商品] where [商品名称]=" + db.literal("红富士苹果") + ";");
+    RecordSet rs =
+        db.query("select [商品名称],[单价/kg],[说明] from [商品] where [商品名称]=" + db.literal("红富士苹果") + ";");
     ASSERT_TRUE(rs.is_open()) << db.last_error();
     ASSERT_EQ(rs.row_count(), 1u);
     EXPECT_EQ(rs.field_name(1), "商品名称");
@@ -86,7 +87,8 @@ TEST_F(DatabaseTest, ChineseTextAndBracketedIdentifiersRoundTrip) {
 
     // Stored as UTF-8, not merely given back as it was sent (a latin1
     // connection would give the text back too, stored double-encoded).
-    EXPECT_EQ(db.query("select " + dbtest::stored_hex(db, "[商品名称]") + " from [商品]").text(1), "E7BAA2E5AF8CE5A3ABE88BB9E69E9C");
+    EXPECT_EQ(db.query("select " + dbtest::stored_hex(db, "[商品名称]") + " from [商品]").text(1),
+              "E7BAA2E5AF8CE5A3ABE88BB9E69E9C");
 }
 
 TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
@@ -94,9 +96,24 @@ TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
     std::string every_char;
     for (int c = 1; c < 128; ++c) every_char += static_cast<char>(c);
     const std::vector<std::string> values = {
-        "it's",     "\"quoted\"", "a\\b",       "trailing\\",   "\\",          "\\'",       "''",
-        "100%",     "a_b",        "--",         ";",            "x'); drop table t; --",  "x\\'); drop table t; --",
-        "what?",    "[v]",        "中文'\\名称", every_char,     "",
+        "it's",
+        "\"quoted\"",
+        "a\\b",
+        "trailing\\",
+        "\\",
+        "\\'",
+        "''",
+        "100%",
+        "a_b",
+        "--",
+        ";",
+        "x'); drop table t; --",
+        "x\\'); drop table t; --",
+        "what?",
+        "[v]",
+        "中文'\\名称",
+        every_char,
+        "",
     };
     for (const auto& v : values)
         ASSERT_TRUE(db.execute("insert into [t] ([v]) values (" + db.literal(v) + ")")) << v << ": " << db.last_error();
@@ -122,8 +139,8 @@ TEST_F(DatabaseTest, LiteralsStaySafeOnAServerThatReadsBackslashEscapes) {
     ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
     ASSERT_TRUE(other.execute("create table [t] ([v] text)")) << other.last_error();
     for (const std::string v : {"x\\'); drop table t; --", "trailing\\", "a\\b"}) {
-        ASSERT_TRUE(other.execute("insert into [t] ([v]) values (" + other.literal(v) + ")")) << v << ": "
-                                                                                           << other.last_error();
+        ASSERT_TRUE(other.execute("insert into [t] ([v]) values (" + other.literal(v) + ")"))
+            << v << ": " << other.last_error();
         EXPECT_EQ(other.query("select count(*) from [t] where [v]=" + other.literal(v)).number(1), 1) << v;
     }
     EXPECT_EQ(other.query("select count(*) from [t]").number(1), 3);
@@ -139,7 +156,8 @@ TEST_F(DatabaseTest, LikeMatchesWildcardsInTheValueLiterally) {
         std::vector<std::string> matches;
     };
     const std::vector<Case> cases = {
-        {"50%", {"50%off"}}, {"a_b", {"a_b"}}, {"a!b", {"a!b"}}, {"!!", {"a!!b"}}, {"%文", {"中%文"}}, {"off", {"50%off", "50Xoff", "500off"}},
+        {"50%", {"50%off"}}, {"a_b", {"a_b"}},   {"a!b", {"a!b"}},
+        {"!!", {"a!!b"}},    {"%文", {"中%文"}}, {"off", {"50%off", "50Xoff", "500off"}},
     };
     for (const auto& c : cases) {
         RecordSet rs = db.query("select [v] from [t] where [v] like " + db.literal("%" + escape_like(c.keyword) + "%") +
@@ -157,7 +175,8 @@ TEST_F(DatabaseTest, LikeMatchesWildcardsInTheValueLiterally) {
 TEST_F(DatabaseTest, TypedColumnsReadAsTextAndNullsAsEmpty) {
     ASSERT_TRUE(db.execute("create table [单据] (" + id_column(db) +
                            ", [名称] varchar(50), [金额] decimal(18,2), [数量] decimal(18,5), [日期] date, "
-                           "[时间] " + dbtest::datetime_type(db) + ", [件数] integer)"))
+                           "[时间] " +
+                           dbtest::datetime_type(db) + ", [件数] integer)"))
         << db.last_error();
     ASSERT_TRUE(db.execute("insert into [单据] ([名称],[金额],[数量],[日期],[时间],[件数]) values "
                            "('甲','12.5','0.12345','2009-03-07','2009-03-07 09:05:03','3')"))
@@ -194,9 +213,15 @@ TEST_F(DatabaseTest, ColumnTypesComeFromTheCatalogue) {
         std::string column;
         bool text;
     };
-    for (const Case& c : std::vector<Case>{{"名称", true}, {"备注", true}, {"金额", false}, {"日期", false},
-                                          {"时间", false}, {"件数", false}, {"ID", false}, {"id", false},
-                                          {"不存在", true}})
+    for (const Case& c : std::vector<Case>{{"名称", true},
+                                           {"备注", true},
+                                           {"金额", false},
+                                           {"日期", false},
+                                           {"时间", false},
+                                           {"件数", false},
+                                           {"ID", false},
+                                           {"id", false},
+                                           {"不存在", true}})
         EXPECT_EQ(db.column_is_text("单据_1", c.column), c.text) << c.column;
     EXPECT_TRUE(db.column_is_text("no_such_table", "x"));
 

@@ -41,12 +41,9 @@ TEST(RenderIdentifiers, RendersBracketsPerEngineAndLeavesLiteralsAlone) {
 
 TEST(SqlLiteral, DoublesQuotesAndOnMySQLBackslashes) {
     const std::vector<RenderCase> cases = {
-        {Engine::SQLite, "it's", "'it''s'"},
-        {Engine::SQLite, "", "''"},
-        {Engine::SQLite, "a\\b\\", "'a\\b\\'"},
-        {Engine::PostgreSQL, "a\\b'", "'a\\b'''"},
-        {Engine::MySQL, "a\\b'", "'a\\\\b'''"},
-        {Engine::MySQL, "x\\", "'x\\\\'"},
+        {Engine::SQLite, "it's", "'it''s'"},    {Engine::SQLite, "", "''"},
+        {Engine::SQLite, "a\\b\\", "'a\\b\\'"}, {Engine::PostgreSQL, "a\\b'", "'a\\b'''"},
+        {Engine::MySQL, "a\\b'", "'a\\\\b'''"}, {Engine::MySQL, "x\\", "'x\\\\'"},
         {Engine::MySQL, "中文'", "'中文'''"},
     };
     for (const auto& c : cases)
@@ -60,7 +57,8 @@ TEST(SqlLiteral, RenderingNeverReachesIntoALiteral) {
     for (Engine engine : {Engine::MySQL, Engine::PostgreSQL}) {
         for (const auto& v : values) {
             std::string literal = sql_literal(engine, v);
-            std::string rendered = render_identifiers(engine, "select [a] from [t] where [b]=" + literal + " and [c]=1");
+            std::string rendered =
+                render_identifiers(engine, "select [a] from [t] where [b]=" + literal + " and [c]=1");
             std::string q = engine == Engine::MySQL ? "`" : "\"";
             EXPECT_EQ(rendered, "select " + q + "a" + q + " from " + q + "t" + q + " where " + q + "b" + q + "=" +
                                     literal + " and " + q + "c" + q + "=1")
@@ -104,10 +102,16 @@ TEST(MultiTableUpdate, TakesTheFormOfEachEngine) {
         {Engine::SQLite, two, set, where,
          "update [销售送货] set [状态]=[销售订货].[状态],[备注]='a,b=c' from [销售订货] where " + where},
         // The target is the table the assignments name, wherever it stands.
-        {Engine::PostgreSQL, {"[a]", "[b]", "[c]"}, "[b].[x]=[a].[y]", "[a].[k]=[b].[k] and [c].[k]=[b].[k]",
+        {Engine::PostgreSQL,
+         {"[a]", "[b]", "[c]"},
+         "[b].[x]=[a].[y]",
+         "[a].[k]=[b].[k] and [c].[k]=[b].[k]",
          "update [b] set [x]=[a].[y] from [a],[c] where [a].[k]=[b].[k] and [c].[k]=[b].[k]"},
         // Nothing qualified: the first table; a value holding a function call.
-        {Engine::SQLite, {"[a]", "[b]"}, "[x]=coalesce([b].[y],'0')", "[a].[k]=[b].[k]",
+        {Engine::SQLite,
+         {"[a]", "[b]"},
+         "[x]=coalesce([b].[y],'0')",
+         "[a].[k]=[b].[k]",
          "update [a] set [x]=coalesce([b].[y],'0') from [b] where [a].[k]=[b].[k]"},
         {Engine::PostgreSQL, {"[a]"}, "[x]='1'", "[k]='2'", "update [a] set [x]='1' where [k]='2'"},
         // One statement cannot change two tables there, nor a table not listed.

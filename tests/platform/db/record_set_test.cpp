@@ -10,8 +10,8 @@ Field value(std::string text) { return Field{std::move(text), false}; }
 RecordSet three_rows() {
     RecordSet rs;
     rs.assign({"ID", "名称", "金额"}, {{value("1"), value("苹果"), value("12.5")},
-                                      {value("2"), value("梨"), Field{}},
-                                      {value("3"), value("x"), value("abc")}});
+                                       {value("2"), value("梨"), Field{}},
+                                       {value("3"), value("x"), value("abc")}});
     return rs;
 }
 

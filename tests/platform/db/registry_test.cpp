@@ -39,7 +39,8 @@ TEST_F(RegistryTest, RefusesWhatIsNotAPublishedOpenConnection) {
     std::string handle = publish_connection(db);
     ASSERT_FALSE(handle.empty());
 
-    for (const std::string& bad : std::vector<std::string>{"", "abc", "0", "1", "-1", " " + handle, handle + " ", "+" + handle, "0" + handle,
+    for (const std::string& bad :
+         std::vector<std::string>{"", "abc", "0", "1", "-1", " " + handle, handle + " ", "+" + handle, "0" + handle,
                                   handle + "x", std::string("99999999999999999999999")}) {
         Database receiver;
         EXPECT_FALSE(attach_connection(bad, receiver)) << bad;

@@ -16,8 +16,7 @@ using platform::devices::open_cash_drawer_port;
 using platform::devices::port_device_path;
 using platform::devices::send_to_customer_display_port;
 
-const char* const port_names[] = {"COM1", "COM2", "COM3", "COM4", "COM5",
-                                  "COM6", "LPT1", "LPT2", "LPT3", "LPT4"};
+const char* const port_names[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "LPT1", "LPT2", "LPT3", "LPT4"};
 
 // Clears the port settings for the test and puts them back afterwards.
 class PortSettings {

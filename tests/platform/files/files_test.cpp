@@ -51,7 +51,10 @@ using testsupport::EnvSetting;
 std::string hex(const Digest& d) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (auto b : d) { out += digits[b >> 4]; out += digits[b & 15]; }
+    for (auto b : d) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
     return out;
 }
 
@@ -121,7 +124,7 @@ TEST_F(RecordFile, RoundTripKeepsTextsAndBytesWithMode0600) {
         EXPECT_EQ(fields[i].kind, sample()[i].kind);
         EXPECT_EQ(fields[i].value, sample()[i].value);
     }
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -191,7 +194,8 @@ TEST_F(RecordFile, DamagedFilesAreRefusedWhole) {
     }
 
     EXPECT_EQ(read(good, fields, {Kind::Text, Kind::Text}), RecordFileError::Layout);
-    EXPECT_EQ(read(good, fields, {Kind::Text, Kind::Bytes, Kind::Text, Kind::Text, Kind::Text}), RecordFileError::Layout);
+    EXPECT_EQ(read(good, fields, {Kind::Text, Kind::Bytes, Kind::Text, Kind::Text, Kind::Text}),
+              RecordFileError::Layout);
     // Fewer kinds than fields is fine: the caller reads what it knows.
     EXPECT_EQ(read(good, fields, {Kind::Text, Kind::Bytes}), RecordFileError::None);
     EXPECT_EQ(fields.size(), 4u);
@@ -315,7 +319,7 @@ TEST_F(ErrorLog, AppendsWholeRecordsThatSurviveAnyText) {
         EXPECT_EQ(records[i].message, written[i].message);
     }
     EXPECT_NE(raw(log).find(platform::text::utf8_to_gbk("管理员")), std::string::npos);
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -37,8 +37,8 @@ TEST_F(PickerQueries, AnObjectPickerOffersEveryRowOfTheObjectsTableWithItsNumber
                          Case{"员工", "员工编号", "员工名称"}, Case{"业务员", "业务员编号", "业务员名称"},
                          Case{"联系人", "联系人编号", "联系人名称"}, Case{"规格", "规格编号", "规格名称"}}) {
         SCOPED_TRACE(c.object);
-        const std::vector<Row> stored = rows(std::string("select * from [") + c.object + "] order by [" + c.number +
-                                             "],[ID]");
+        const std::vector<Row> stored =
+            rows(std::string("select * from [") + c.object + "] order by [" + c.number + "],[ID]");
         ASSERT_FALSE(stored.empty());
         const PickerList list = platform::maker::object_rows(db(), c.object, "");
         EXPECT_EQ(list.columns, (std::vector<std::string>{c.number, c.name}));
@@ -67,14 +67,9 @@ TEST_F(PickerQueries, ASearchTextIsMatchedAsTypedWildcardsAndQuotesIncluded) {
         std::vector<std::string> numbers;
     };
     const Case cases[] = {
-        {"客户", "50%_折'", {"KH%_'9"}},
-        {"客户", "%_", {"KH%_'9"}},
-        {"客户", "50%", {"KH%_'9", "KH9990"}},
-        {"客户", "_", {"KH%_'9"}},
-        {"客户", "'", {"KH%_'9"}},
-        {"客户", "KH9X", {"KH9X9X"}},
-        {"商品", "百%", {"990001"}},
-        {"商品", "99%_", {"990001"}},   // by barcode
+        {"客户", "50%_折'", {"KH%_'9"}}, {"客户", "%_", {"KH%_'9"}},   {"客户", "50%", {"KH%_'9", "KH9990"}},
+        {"客户", "_", {"KH%_'9"}},       {"客户", "'", {"KH%_'9"}},    {"客户", "KH9X", {"KH9X9X"}},
+        {"商品", "百%", {"990001"}},     {"商品", "99%_", {"990001"}},   // by barcode
         {"客户", "没有这个客户", {}},
     };
     for (const Case& c : cases) {
@@ -135,12 +130,12 @@ TEST_F(PickerQueries, SmartInputChoosesGoodsOneRowPerGoodsNumber) {
 
 TEST_F(PickerQueries, StockLinePickerOffersTheCodesStockRowsOfTheWarehouse) {
     // A goods with an older batch next to the new one in the main warehouse.
-    const Row goods = first(
-        "select [商品编号] from shop_num_hp where [分仓]='主仓库' and [商品编号] in (select [商品编号] from "
-        "shop_num_hp where [分仓]='门店仓') group by [商品编号] having count(*)=2 order by [商品编号]");
+    const Row goods =
+        first("select [商品编号] from shop_num_hp where [分仓]='主仓库' and [商品编号] in (select [商品编号] from "
+              "shop_num_hp where [分仓]='门店仓') group by [商品编号] having count(*)=2 order by [商品编号]");
     const std::string number = goods.at("商品编号");
-    const std::vector<Row> main = rows("select * from shop_num_hp where [分仓]='主仓库' and [商品编号]='" + number +
-                                       "' order by [ID]");
+    const std::vector<Row> main =
+        rows("select * from shop_num_hp where [分仓]='主仓库' and [商品编号]='" + number + "' order by [ID]");
     const std::vector<Row> everywhere =
         rows("select * from shop_num_hp where [商品编号]='" + number + "' order by [ID]");
     ASSERT_EQ(main.size(), 2u);
@@ -149,8 +144,7 @@ TEST_F(PickerQueries, StockLinePickerOffersTheCodesStockRowsOfTheWarehouse) {
     const PickerList list = platform::maker::stock_line_rows(db(), "主仓库", number, number);
     ASSERT_EQ(list.rows.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(list.rows[i].reply,
-                  reply(main[i].at("ID"), main[i].at("条形码"), main[i].at("规格"), "主仓库"));
+        EXPECT_EQ(list.rows[i].reply, reply(main[i].at("ID"), main[i].at("条形码"), main[i].at("规格"), "主仓库"));
         EXPECT_EQ(column(list, "产品批号")[i], main[i].at("产品批号"));
     }
     // No warehouse: every warehouse's rows, the warehouse in part 4.
@@ -165,8 +159,7 @@ TEST_F(PickerQueries, StockLinePickerOffersTheCodesStockRowsOfTheWarehouse) {
 }
 
 TEST_F(PickerQueries, AScannedCaseBarcodeNarrowsTheStockRowsToTheCase) {
-    const Row box = first(
-        "select [商品编号],[条形码] from [商品] where [商品名称]='惠民可乐' and [单位]<>'罐'");
+    const Row box = first("select [商品编号],[条形码] from [商品] where [商品名称]='惠民可乐' and [单位]<>'罐'");
     const std::vector<Row> stock = rows("select * from shop_num_hp where [分仓]='主仓库' and [商品编号]='" +
                                         box.at("商品编号") + "' order by [ID]");
     ASSERT_GT(stock.size(), 1u);

@@ -12,10 +12,10 @@
 #include "tests/support/qt_test_app.h"
 #include "tests/support/view_probe.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
 
 namespace maker_test {
 namespace {
@@ -24,7 +24,7 @@ using platform::maker::PickerDialog;
 using platform::ui::PictureButton;
 
 const char* const all_pickers[] = {"智能输入", "分仓详细商品选择", "智能对象输入", "选择对象",
-                                   "选择分仓", "选择操作员", "AboutUs"};
+                                   "选择分仓", "选择操作员",       "AboutUs"};
 
 class PickerWindows : public DemoShop {
 protected:
@@ -36,9 +36,7 @@ protected:
         for (const char* name : all_pickers) platform::ui::register_picker(name, {});
     }
 
-    std::string pick(const std::string& name, std::vector<std::string> arguments) {
-        return qt_.pick(name, arguments);
-    }
+    std::string pick(const std::string& name, std::vector<std::string> arguments) { return qt_.pick(name, arguments); }
 
     static void press(QWidget* widget, Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -55,8 +53,8 @@ TEST_F(PickerWindows, EveryPickerIsRegisteredUnderItsName) {
 }
 
 TEST_F(PickerWindows, AnUnknownConnectionHandleIsRefusedWithAMessageAndNoWindow) {
-    const std::vector<std::vector<std::string>> handles = {{"999999999", "客户", "KH0001", ""}, {"", "客户", "", ""},
-                                                           {"abc", "", "", ""}, {}};
+    const std::vector<std::vector<std::string>> handles = {
+        {"999999999", "客户", "KH0001", ""}, {"", "客户", "", ""}, {"abc", "", "", ""}, {}};
     for (const char* name : all_pickers) {
         for (const auto& arguments : handles) {
             SCOPED_TRACE(name);
@@ -117,8 +115,7 @@ TEST_F(PickerWindows, TypingIntoTheSearchBoxAndEnterSearchesAgainEnterInTheListC
         after = dialog.list()->list().row_count();
         press(dialog.list(), Qt::Key_Return);
     });
-    EXPECT_EQ(pick("选择对象", {handle(), "客户", "", ""}),
-              reply(kindergarten.at("ID"), "KH0001", "阳光幼儿园", ""));
+    EXPECT_EQ(pick("选择对象", {handle(), "客户", "", ""}), reply(kindergarten.at("ID"), "KH0001", "阳光幼儿园", ""));
     EXPECT_GT(before, 1);
     EXPECT_EQ(after, 1);
 }
@@ -161,9 +158,9 @@ TEST_F(PickerWindows, AnAmbiguousSmartInputOpensTheListWithWhatWasTyped) {
 }
 
 TEST_F(PickerWindows, TheStockLinePickerAsksWhichBatchAndTheWarehousePickerWhichWarehouse) {
-    const Row goods = first(
-        "select [商品编号] from shop_num_hp where [分仓]='主仓库' and [商品编号] in (select [商品编号] from "
-        "shop_num_hp where [分仓]='门店仓') group by [商品编号] having count(*)=2 order by [商品编号]");
+    const Row goods =
+        first("select [商品编号] from shop_num_hp where [分仓]='主仓库' and [商品编号] in (select [商品编号] from "
+              "shop_num_hp where [分仓]='门店仓') group by [商品编号] having count(*)=2 order by [商品编号]");
     const std::vector<Row> stock = rows("select * from shop_num_hp where [分仓]='主仓库' and [商品编号]='" +
                                         goods.at("商品编号") + "' order by [ID]");
     ASSERT_EQ(stock.size(), 2u);

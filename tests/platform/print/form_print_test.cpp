@@ -21,9 +21,9 @@
 
 namespace {
 
+using platform::print::form_page;
 using platform::print::FormField;
 using platform::print::FormPage;
-using platform::print::form_page;
 using Values = std::vector<std::pair<std::string, std::string>>;
 
 class FormPrintTest : public testing::Test {
@@ -124,10 +124,11 @@ TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
     EXPECT_EQ(page->columns,
               (std::vector<std::string>{"商品编号", "商品名称", "数量", "单位", "其他", "单价", "金额", "条形码"}));
     EXPECT_EQ(page->numeric, (std::vector<bool>{false, false, true, false, true, true, true, false}));
-    EXPECT_EQ(page->rows, (std::vector<std::vector<std::string>>{
-                              {"A", "矿泉水", "1.5", "瓶", "0", "2.5", "3.75", ""},
-                              {"0012", "进口特级精选黑森林巧克力蛋糕礼盒装", "2", "盒", "-1", "5", "9", "6900000000035"},
-                          }));
+    EXPECT_EQ(page->rows,
+              (std::vector<std::vector<std::string>>{
+                  {"A", "矿泉水", "1.5", "瓶", "0", "2.5", "3.75", ""},
+                  {"0012", "进口特级精选黑森林巧克力蛋糕礼盒装", "2", "盒", "-1", "5", "9", "6900000000035"},
+              }));
 }
 
 TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {
@@ -142,7 +143,8 @@ TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {
 
 TEST_F(FormPrintTest, NothingToPrintWithoutAFormOrADocument) {
     store_checkout();
-    insert("setup_biaodan", {{"表单名称", "坏表单"}, {"库", "客户结帐] where 1=1 --"}, {"表", ""}, {"索引", "客户结帐单编号"}});
+    insert("setup_biaodan",
+           {{"表单名称", "坏表单"}, {"库", "客户结帐] where 1=1 --"}, {"表", ""}, {"索引", "客户结帐单编号"}});
     const struct {
         std::string form, number;
     } cases[] = {

@@ -24,12 +24,17 @@ TEST(Gbk, ConvertsBothWays) {
 }
 
 TEST(Gbk, UnconvertibleBytesBecomeQuestionMarksOrFailStrictly) {
-    struct Case { std::string utf8_in; std::string gbk_out; };
+    struct Case {
+        std::string utf8_in;
+        std::string gbk_out;
+    };
     const Case to_gbk[] = {
         {"a\xF0\x9F\x98\x80z", "a?z"},  // a character GBK lacks is one '?'
         {"a\xFFz", "a?z"},              // a byte that is not UTF-8
         {"中\xE4\xB8", "\xD6\xD0?"},     // cut short at the end
-        {"\xE4" "AB", "?AB"},           // a broken sequence takes no good byte with it
+        {"\xE4"
+         "AB",
+         "?AB"},           // a broken sequence takes no good byte with it
     };
     for (const Case& c : to_gbk) {
         EXPECT_EQ(utf8_to_gbk(c.utf8_in), c.gbk_out);
@@ -42,12 +47,39 @@ TEST(Gbk, UnconvertibleBytesBecomeQuestionMarksOrFailStrictly) {
 }
 
 TEST(Numbers, ToNumberReadsTheLongestNumericPrefix) {
-    struct { const char* text; double value; } cases[] = {
-        {"", 0}, {"   ", 0}, {"abc", 0}, {"-", 0}, {".", 0}, {"+", 0}, {"--5", 0}, {"- 5", 0},
-        {"0x1A", 0}, {"inf", 0}, {"nan", 0}, {"１２", 0},
-        {"12abc", 12}, {"  -3.5  ", -3.5}, {"\t42\r\n", 42}, {"+7", 7}, {".5", 0.5}, {"5.", 5},
-        {"-.25", -0.25}, {"1e3", 1000}, {"2E-2", 0.02}, {"1e", 1}, {"1e+", 1}, {"1ex", 1}, {"1,234", 1},
-        {"1.2.3", 1.2}, {"12.50元", 12.5}, {"0.1", 0.1}, {"123456789.123456789", 123456789.123456789},
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"", 0},
+        {"   ", 0},
+        {"abc", 0},
+        {"-", 0},
+        {".", 0},
+        {"+", 0},
+        {"--5", 0},
+        {"- 5", 0},
+        {"0x1A", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"１２", 0},
+        {"12abc", 12},
+        {"  -3.5  ", -3.5},
+        {"\t42\r\n", 42},
+        {"+7", 7},
+        {".5", 0.5},
+        {"5.", 5},
+        {"-.25", -0.25},
+        {"1e3", 1000},
+        {"2E-2", 0.02},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1ex", 1},
+        {"1,234", 1},
+        {"1.2.3", 1.2},
+        {"12.50元", 12.5},
+        {"0.1", 0.1},
+        {"123456789.123456789", 123456789.123456789},
     };
     for (auto& c : cases) EXPECT_EQ(to_number(c.text), c.value) << '"' << c.text << '"';
     EXPECT_FALSE(std::signbit(to_number("-0")));
@@ -56,20 +88,45 @@ TEST(Numbers, ToNumberReadsTheLongestNumericPrefix) {
 }
 
 TEST(Numbers, ToIntegerTruncatesTowardZeroAndClamps) {
-    struct { const char* text; long long value; } cases[] = {
-        {"12.9", 12}, {"-12.9", -12}, {"0.999", 0}, {"-0.5", 0}, {"abc", 0}, {"  42  ", 42},
-        {"9007199254740993", 9007199254740992}, {"1e30", LLONG_MAX}, {"-1e30", LLONG_MIN},
-        {"9223372036854775807", LLONG_MAX}, {"-9223372036854775808", LLONG_MIN},
+    struct {
+        const char* text;
+        long long value;
+    } cases[] = {
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"0.999", 0},
+        {"-0.5", 0},
+        {"abc", 0},
+        {"  42  ", 42},
+        {"9007199254740993", 9007199254740992},
+        {"1e30", LLONG_MAX},
+        {"-1e30", LLONG_MIN},
+        {"9223372036854775807", LLONG_MAX},
+        {"-9223372036854775808", LLONG_MIN},
     };
     for (auto& c : cases) EXPECT_EQ(to_integer(c.text), c.value) << c.text;
 }
 
 TEST(Numbers, NumberTextIsPlainAndShortest) {
-    struct { double value; const char* text; } cases[] = {
-        {12.5, "12.5"}, {3.0, "3"}, {-0.0, "0"}, {0.0, "0"}, {1e20, "100000000000000000000"},
-        {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"}, {1.5e-7, "0.00000015"}, {1e-5, "0.00001"},
-        {-1234.5, "-1234.5"}, {123456789012.0, "123456789012"}, {100.0, "100"}, {1e21, "1000000000000000000000"},
-        {-0.001, "-0.001"}, {123.456, "123.456"},
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12.5, "12.5"},
+        {3.0, "3"},
+        {-0.0, "0"},
+        {0.0, "0"},
+        {1e20, "100000000000000000000"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.5e-7, "0.00000015"},
+        {1e-5, "0.00001"},
+        {-1234.5, "-1234.5"},
+        {123456789012.0, "123456789012"},
+        {100.0, "100"},
+        {1e21, "1000000000000000000000"},
+        {-0.001, "-0.001"},
+        {123.456, "123.456"},
     };
     for (auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.text;
 
@@ -94,14 +151,40 @@ TEST(Numbers, NumberTextReadsBackAsTheSameValue) {
 }
 
 TEST(Numbers, FixedTextRoundsHalfAwayFromZeroOnTheDecimalText) {
-    struct { double value; int decimals; const char* text; } cases[] = {
-        {2.675, 2, "2.68"}, {1.005, 2, "1.01"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"}, {2.5, 0, "3"},
-        {0.5, 0, "1"}, {-0.5, 0, "-1"}, {0.49999999999999994, 0, "0"}, {1.45, 1, "1.5"}, {-1.005, 2, "-1.01"},
-        {-0.004, 2, "0.00"}, {-0.005, 2, "-0.01"}, {9.995, 2, "10.00"}, {999.9999951, 5, "1000.00000"},
-        {3, 2, "3.00"}, {0, 5, "0.00000"}, {-0.0, 2, "0.00"}, {1e20, 2, "100000000000000000000.00"},
-        {1.23456789, 5, "1.23457"}, {0.0001, 2, "0.00"}, {0.0005, 3, "0.001"}, {0.00049, 3, "0.000"},
-        {12.345, 0, "12"}, {0.1 + 0.2, 2, "0.30"}, {1234567.891, 2, "1234567.89"}, {1.000005, 5, "1.00001"},
-        {0.07, 1, "0.1"}, {-99.5, 0, "-100"}, {5e-324, 2, "0.00"},
+    struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {2.675, 2, "2.68"},
+        {1.005, 2, "1.01"},
+        {-2.5, 0, "-3"},
+        {0.125, 2, "0.13"},
+        {2.5, 0, "3"},
+        {0.5, 0, "1"},
+        {-0.5, 0, "-1"},
+        {0.49999999999999994, 0, "0"},
+        {1.45, 1, "1.5"},
+        {-1.005, 2, "-1.01"},
+        {-0.004, 2, "0.00"},
+        {-0.005, 2, "-0.01"},
+        {9.995, 2, "10.00"},
+        {999.9999951, 5, "1000.00000"},
+        {3, 2, "3.00"},
+        {0, 5, "0.00000"},
+        {-0.0, 2, "0.00"},
+        {1e20, 2, "100000000000000000000.00"},
+        {1.23456789, 5, "1.23457"},
+        {0.0001, 2, "0.00"},
+        {0.0005, 3, "0.001"},
+        {0.00049, 3, "0.000"},
+        {12.345, 0, "12"},
+        {0.1 + 0.2, 2, "0.30"},
+        {1234567.891, 2, "1234567.89"},
+        {1.000005, 5, "1.00001"},
+        {0.07, 1, "0.1"},
+        {-99.5, 0, "-100"},
+        {5e-324, 2, "0.00"},
     };
     for (auto& c : cases) EXPECT_EQ(fixed_text(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
     EXPECT_EQ(money_text(1.005), "1.01");
@@ -109,9 +192,13 @@ TEST(Numbers, FixedTextRoundsHalfAwayFromZeroOnTheDecimalText) {
 }
 
 TEST(Numbers, RoundHalfAwayGivesTheRoundedValue) {
-    struct { double value; int decimals; double rounded; } cases[] = {
-        {2.675, 2, 2.68}, {1.005, 2, 1.01}, {-2.5, 0, -3}, {0.125, 2, 0.13}, {-0.004, 2, 0},
-        {123.456789, 5, 123.45679}, {7, 2, 7},
+    struct {
+        double value;
+        int decimals;
+        double rounded;
+    } cases[] = {
+        {2.675, 2, 2.68}, {1.005, 2, 1.01},           {-2.5, 0, -3}, {0.125, 2, 0.13},
+        {-0.004, 2, 0},   {123.456789, 5, 123.45679}, {7, 2, 7},
     };
     for (auto& c : cases) EXPECT_EQ(round_half_away(c.value, c.decimals), c.rounded) << c.value;
 }
@@ -130,9 +217,12 @@ TEST(Numbers, IsZeroWithinTheTolerance) {
 TEST(Numbers, ComparisonsAgainstZeroWithinTheTolerance) {
     const double t = zero_tolerance;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct { double value; bool above, below, at_most, at_least; } cases[] = {
-        {0.0, false, false, true, true},   {t, false, false, true, true},       {-t, false, false, true, true},
-        {2 * t, true, false, false, true}, {-2 * t, false, true, true, false},  {0.01, true, false, false, true},
+    struct {
+        double value;
+        bool above, below, at_most, at_least;
+    } cases[] = {
+        {0.0, false, false, true, true},   {t, false, false, true, true},      {-t, false, false, true, true},
+        {2 * t, true, false, false, true}, {-2 * t, false, true, true, false}, {0.01, true, false, false, true},
         {nan, false, false, false, false},
     };
     for (auto& c : cases) {
@@ -148,21 +238,38 @@ TEST(Numbers, ComparisonsAgainstZeroWithinTheTolerance) {
 }
 
 TEST(Numbers, StoredNumberRoundsOnceAndDropsTrailingZeros) {
-    struct { double value; int decimals; const char* text; } cases[] = {
-        {2.675, 2, "2.68"}, {3.10, 2, "3.1"}, {3, 2, "3"}, {-0.004, 2, "0"}, {1.0000049, 5, "1"},
-        {1.000005, 5, "1.00001"}, {-2.5, 0, "-3"}, {99.99 - 100, 7, "-0.01"},
+    struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {2.675, 2, "2.68"},  {3.10, 2, "3.1"},         {3, 2, "3"},     {-0.004, 2, "0"},
+        {1.0000049, 5, "1"}, {1.000005, 5, "1.00001"}, {-2.5, 0, "-3"}, {99.99 - 100, 7, "-0.01"},
     };
     for (auto& c : cases) EXPECT_EQ(stored_number(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
 }
 
 TEST(Texts, IequalsAndTrim) {
-    struct { const char* a; const char* b; bool equal; } cmp[] = {
-        {"Possale", "POSSALE", true}, {"", "", true}, {"表单名称", "表单名称", true}, {"abc", "abd", false},
-        {"abc", "ab", false}, {"[", "{", false}, {"@", "`", false}, {"a1", "A1", true},
+    struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cmp[] = {
+        {"Possale", "POSSALE", true},
+        {"", "", true},
+        {"表单名称", "表单名称", true},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"[", "{", false},
+        {"@", "`", false},
+        {"a1", "A1", true},
     };
     for (auto& c : cmp) EXPECT_EQ(iequals(c.a, c.b), c.equal) << c.a << " / " << c.b;
 
-    struct { const char* in; const char* out; } trims[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } trims[] = {
         {"  a b \t\r\n", "a b"}, {"", ""}, {" \t ", ""}, {"中文 ", "中文"}, {"x", "x"},
     };
     for (auto& c : trims) EXPECT_EQ(trim(c.in), c.out);

@@ -23,16 +23,14 @@ namespace {
 
 class BusyPopupTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::qt_app();
         window = std::make_unique<QWidget>();
         button = new QPushButton(QStringLiteral("保存"), window.get());
         list = new QWidget(window.get());
         window->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         close_busy_popup();
         set_busy_window_hooks({});
         set_prompter(nullptr);
@@ -47,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(BusyPopupTest, ShowsThePleaseWaitWindowWithoutBlocking)
-{
+TEST_F(BusyPopupTest, ShowsThePleaseWaitWindowWithoutBlocking) {
     EXPECT_FALSE(busy_popup_open());
     show_busy_window(button);
     ASSERT_TRUE(busy_popup_open());
@@ -67,8 +64,7 @@ TEST_F(BusyPopupTest, ShowsThePleaseWaitWindowWithoutBlocking)
     EXPECT_EQ(busy_popup(), popup);
 }
 
-TEST_F(BusyPopupTest, DestroyingThePopupEnablesTheObjectOfTheBusyMode)
-{
+TEST_F(BusyPopupTest, DestroyingThePopupEnablesTheObjectOfTheBusyMode) {
     struct Case {
         const char* what;
         bool first, second;
@@ -111,8 +107,7 @@ TEST_F(BusyPopupTest, DestroyingThePopupEnablesTheObjectOfTheBusyMode)
     close_busy_popup();   // nothing open: nothing happens
 }
 
-TEST_F(BusyPopupTest, TheInstalledHooksLetDisplayFreeCodeCloseItAndMoveItDown)
-{
+TEST_F(BusyPopupTest, TheInstalledHooksLetDisplayFreeCodeCloseItAndMoveItDown) {
     install_qt_platform(testsupport::qt_app());
     show_busy_window(button);
     EXPECT_TRUE(busy_window_open());
@@ -129,8 +124,7 @@ TEST_F(BusyPopupTest, TheInstalledHooksLetDisplayFreeCodeCloseItAndMoveItDown)
     EXPECT_TRUE(button->isEnabled());
 }
 
-TEST_F(BusyPopupTest, InstallingTheQtPlatformSetsPrompterAndTimers)
-{
+TEST_F(BusyPopupTest, InstallingTheQtPlatformSetsPrompterAndTimers) {
     install_qt_platform(testsupport::qt_app());
     EXPECT_NE(dynamic_cast<QtPrompter*>(&prompter()), nullptr);
     std::unique_ptr<Timer> timer = make_timer();
@@ -142,8 +136,7 @@ TEST_F(BusyPopupTest, InstallingTheQtPlatformSetsPrompterAndTimers)
     EXPECT_FALSE(timer->active());
 }
 
-TEST(QtPlatformDeathTest, TheInstalledEndProgramEndsTheProcessWithTheCode)
-{
+TEST(QtPlatformDeathTest, TheInstalledEndProgramEndsTheProcessWithTheCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

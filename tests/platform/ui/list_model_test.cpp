@@ -16,8 +16,7 @@ namespace {
 
 // A loaded sale grid: "*" marker column, then data columns; 商品编号 twice
 // so that addressing by title takes the first.
-ListModel sale_grid()
-{
+ListModel sale_grid() {
     ListModel grid;
     grid.add_column({"*", Alignment::Left, 20, 0});
     grid.add_column({"商品编号", Alignment::Left, 80, 0});
@@ -56,8 +55,7 @@ public:
     void model_destroyed() override { calls.push_back("gone"); }
 
 private:
-    void add(const std::string& what, int a, int b)
-    {
+    void add(const std::string& what, int a, int b) {
         calls.push_back(what + " " + std::to_string(a) + "," + std::to_string(b));
     }
 };
@@ -66,8 +64,7 @@ using Calls = std::vector<std::string>;
 
 } // namespace
 
-TEST(ListModel, AddressesColumnsByTitleAndIndex)
-{
+TEST(ListModel, AddressesColumnsByTitleAndIndex) {
     ListModel grid = sale_grid();
     EXPECT_EQ(grid.column_index("*"), 0);
     EXPECT_EQ(grid.column_index("商品编号"), 1);   // the first of two
@@ -87,15 +84,16 @@ TEST(ListModel, AddressesColumnsByTitleAndIndex)
     EXPECT_EQ(grid.column_alignment(2), Alignment::Right);
 
     grid.set_cell(0, "单价", "9.99");                // no such column: nothing happens
-    for (const ListRow& row : grid.rows())
-        EXPECT_EQ(row.cells.size(), 4u);
+    for (const ListRow& row : grid.rows()) EXPECT_EQ(row.cells.size(), 4u);
 }
 
-TEST(ListModel, ReadsOutsideGiveEmptyAndWritesOutsideDoNothing)
-{
+TEST(ListModel, ReadsOutsideGiveEmptyAndWritesOutsideDoNothing) {
     ListModel grid = sale_grid();
     const ListModel before = grid;
-    struct Place { int row; int column; };
+    struct Place {
+        int row;
+        int column;
+    };
     for (const Place& p : std::vector<Place>{{-1, 1}, {3, 1}, {0, -1}, {0, 4}, {99, 99}}) {
         SCOPED_TRACE(std::to_string(p.row) + "," + std::to_string(p.column));
         EXPECT_EQ(grid.cell(p.row, p.column), "");
@@ -113,12 +111,10 @@ TEST(ListModel, ReadsOutsideGiveEmptyAndWritesOutsideDoNothing)
     grid.remove_column(4);
     EXPECT_EQ(grid.row_count(), before.row_count());
     EXPECT_EQ(grid.column_count(), before.column_count());
-    for (int r = 0; r < grid.row_count(); ++r)
-        EXPECT_EQ(grid.rows()[r].cells, before.rows()[r].cells);
+    for (int r = 0; r < grid.row_count(); ++r) EXPECT_EQ(grid.rows()[r].cells, before.rows()[r].cells);
 }
 
-TEST(ListModel, InsertingAndRemovingColumnsKeepsCellsUnderTheirColumns)
-{
+TEST(ListModel, InsertingAndRemovingColumnsKeepsCellsUnderTheirColumns) {
     ListModel grid = sale_grid();
     grid.insert_column(1, {"单位", Alignment::Centre, 40, 0});
     EXPECT_EQ(grid.column_index("商品编号"), 2);
@@ -144,8 +140,7 @@ TEST(ListModel, InsertingAndRemovingColumnsKeepsCellsUnderTheirColumns)
     EXPECT_EQ(grid.row_title(0), "");
 }
 
-TEST(ListModel, CurrentRowFollowsItsRowOrBecomesNone)
-{
+TEST(ListModel, CurrentRowFollowsItsRowOrBecomesNone) {
     struct Case {
         const char* what;
         int current;
@@ -174,8 +169,7 @@ TEST(ListModel, CurrentRowFollowsItsRowOrBecomesNone)
     }
 }
 
-TEST(ListModel, ReplacedRowsAreFittedToTheColumns)
-{
+TEST(ListModel, ReplacedRowsAreFittedToTheColumns) {
     ListModel grid = sale_grid();
     ListRow short_row;
     short_row.cells = {"1", "A"};
@@ -189,8 +183,7 @@ TEST(ListModel, ReplacedRowsAreFittedToTheColumns)
     EXPECT_EQ(grid.item(0), 5);
 }
 
-TEST(ListModel, ObserversHearEachChangeInOrder)
-{
+TEST(ListModel, ObserversHearEachChangeInOrder) {
     ListModel grid = sale_grid();
     Recorder recorder;
     grid.add_observer(&recorder);
@@ -213,8 +206,8 @@ TEST(ListModel, ObserversHearEachChangeInOrder)
     grid.remove_row(3);                    // the current row
     grid.add_column({"备注"});
     grid.remove_column(0);
-    EXPECT_EQ(recorder.calls, (Calls{"rows-? 3,3", "rows- 3,3", "current -1", "cols+? 4,4", "cols+ 4,4",
-                                     "cols-? 0,0", "cols- 0,0"}));
+    EXPECT_EQ(recorder.calls,
+              (Calls{"rows-? 3,3", "rows- 3,3", "current -1", "cols+? 4,4", "cols+ 4,4", "cols-? 0,0", "cols- 0,0"}));
 
     recorder.clear();
     grid.set_tag("真");
@@ -233,8 +226,7 @@ TEST(ListModel, ObserversHearEachChangeInOrder)
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST(ListModel, ABatchIsOneReset)
-{
+TEST(ListModel, ABatchIsOneReset) {
     Recorder recorder;   // outlives the model, which tells it when it ends
     ListModel grid = sale_grid();
     grid.add_observer(&recorder);
@@ -243,8 +235,7 @@ TEST(ListModel, ABatchIsOneReset)
         grid.clear_rows();
         {
             ListModel::Batch inner(grid);
-            for (int r = 0; r < 5; ++r)
-                grid.set_cell(grid.add_row(std::to_string(r)), 1, "x");
+            for (int r = 0; r < 5; ++r) grid.set_cell(grid.add_row(std::to_string(r)), 1, "x");
         }
         grid.set_column_width(1, 120);
         EXPECT_EQ(recorder.calls, (Calls{"reset?"}));
@@ -255,11 +246,13 @@ TEST(ListModel, ABatchIsOneReset)
     grid.remove_observer(&recorder);
 }
 
-TEST(ListModel, AnObserverMayLeaveWhileBeingToldAndHearsTheEnd)
-{
+TEST(ListModel, AnObserverMayLeaveWhileBeingToldAndHearsTheEnd) {
     struct Leaver : Recorder {
         ListModel* model = nullptr;
-        void cell_changed(int, int) override { model->remove_observer(this); calls.push_back("left"); }
+        void cell_changed(int, int) override {
+            model->remove_observer(this);
+            calls.push_back("left");
+        }
     };
     Recorder stays;
     Leaver leaves;
@@ -276,8 +269,7 @@ TEST(ListModel, AnObserverMayLeaveWhileBeingToldAndHearsTheEnd)
     EXPECT_EQ(stays.calls, (Calls{"cell 0,1", "cell 1,1", "gone"}));
 }
 
-TEST(ListModel, ACopyTakesTheDataButNotTheObservers)
-{
+TEST(ListModel, ACopyTakesTheDataButNotTheObservers) {
     Recorder recorder;
     ListModel grid = sale_grid();
     grid.set_current_row(1);
@@ -297,8 +289,7 @@ TEST(ListModel, ACopyTakesTheDataButNotTheObservers)
     grid.remove_observer(&recorder);
 }
 
-TEST(ListModel, FitsAColumnToItsCellsNotItsTitle)
-{
+TEST(ListModel, FitsAColumnToItsCellsNotItsTitle) {
     ListModel grid;
     grid.add_column({"*", Alignment::Left, 20, 0});
     grid.add_column({"a long column title", Alignment::Left, 300, 0});

@@ -19,8 +19,7 @@ namespace {
 
 class ListViewTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::qt_app();
         view = std::make_unique<ListView>();
         view->resize(600, 300);
@@ -38,8 +37,7 @@ protected:
         view->show();
     }
 
-    QString shown(int row, int column, int role = Qt::DisplayRole) const
-    {
+    QString shown(int row, int column, int role = Qt::DisplayRole) const {
         return view->model()->data(view->model()->index(row, column), role).toString();
     }
 
@@ -48,8 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(ListViewTest, ShowsTitlesWidthsAlignmentAndPictures)
-{
+TEST_F(ListViewTest, ShowsTitlesWidthsAlignmentAndPictures) {
     QAbstractItemModel* items = view->model();
     ASSERT_EQ(items->rowCount(), 4);
     ASSERT_EQ(items->columnCount(), 4);
@@ -74,8 +71,7 @@ TEST_F(ListViewTest, ShowsTitlesWidthsAlignmentAndPictures)
     EXPECT_FALSE(items->data(items->index(3, 0), Qt::DecorationRole).isValid());
 }
 
-TEST_F(ListViewTest, AHiddenColumnIsBlankOnScreenButKeepsItsCells)
-{
+TEST_F(ListViewTest, AHiddenColumnIsBlankOnScreenButKeepsItsCells) {
     EXPECT_TRUE(view->isColumnHidden(2));
     EXPECT_EQ(shown(0, 2), QString());
     EXPECT_EQ(shown(0, 2, Qt::EditRole), QStringLiteral("5.00"));
@@ -108,8 +104,7 @@ TEST_F(ListViewTest, AHiddenColumnIsBlankOnScreenButKeepsItsCells)
     EXPECT_EQ(shown(0, 3), QStringLiteral("1"));
 }
 
-TEST_F(ListViewTest, TheCurrentRowIsTheSameInModelAndView)
-{
+TEST_F(ListViewTest, TheCurrentRowIsTheSameInModelAndView) {
     std::vector<int> changes;
     QObject::connect(view.get(), &ListView::currentRowChanged, [&](int row) { changes.push_back(row); });
     view->list().set_current_row(2);
@@ -138,8 +133,7 @@ TEST_F(ListViewTest, TheCurrentRowIsTheSameInModelAndView)
     EXPECT_FALSE(view->selectionModel()->hasSelection());
 }
 
-TEST_F(ListViewTest, EnterOnARowActivatesIt)
-{
+TEST_F(ListViewTest, EnterOnARowActivatesIt) {
     std::vector<int> activated;
     QObject::connect(view.get(), &ListView::rowActivated, [&](int row) { activated.push_back(row); });
     view->list().set_current_row(1);
@@ -149,8 +143,7 @@ TEST_F(ListViewTest, EnterOnARowActivatesIt)
     EXPECT_EQ(activated, std::vector<int>{1});
 }
 
-TEST_F(ListViewTest, OnlyTheGridLookEditsCellsAndTheRowTitleNever)
-{
+TEST_F(ListViewTest, OnlyTheGridLookEditsCellsAndTheRowTitleNever) {
     QAbstractItemModel* items = view->model();
     EXPECT_FALSE(items->flags(items->index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(items->setData(items->index(0, 1), QStringLiteral("X")));
@@ -165,8 +158,7 @@ TEST_F(ListViewTest, OnlyTheGridLookEditsCellsAndTheRowTitleNever)
     EXPECT_EQ(view->list().row_title(0), "1");
 }
 
-TEST_F(ListViewTest, FittingMeasuresWithTheViewsFont)
-{
+TEST_F(ListViewTest, FittingMeasuresWithTheViewsFont) {
     const QFontMetrics metrics = view->fontMetrics();
     view->list().set_cell(2, 1, "可口可乐 500ml");
     view->list().fit_column_to_contents(1);
@@ -179,8 +171,7 @@ TEST_F(ListViewTest, FittingMeasuresWithTheViewsFont)
     EXPECT_EQ(view->list().text_width("WWW"), view->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
 }
 
-TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn)
-{
+TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn) {
     view->list().set_visible(false);
     EXPECT_TRUE(view->isHidden());
     view->list().set_visible(true);

@@ -18,23 +18,20 @@ using platform::ui::PictureButton;
 
 namespace {
 
-QPixmap face(QColor colour)
-{
+QPixmap face(QColor colour) {
     QPixmap picture(40, 20);
     picture.fill(colour);
     return picture;
 }
 
-QColor centre_of(PictureButton& button)
-{
+QColor centre_of(PictureButton& button) {
     const QImage shot = button.grab().toImage();
     return shot.pixelColor(shot.width() / 2, shot.height() / 2);
 }
 
 } // namespace
 
-TEST(PictureButton, DrawsThePictureOfItsState)
-{
+TEST(PictureButton, DrawsThePictureOfItsState) {
     testsupport::qt_app();
     PictureButton button;
     button.resize(40, 20);
@@ -59,8 +56,7 @@ TEST(PictureButton, DrawsThePictureOfItsState)
     EXPECT_TRUE(button.picture(PictureButton::Disabled).isNull());
 }
 
-TEST(PictureButton, APainterDrawsTheWholeButtonInstead)
-{
+TEST(PictureButton, APainterDrawsTheWholeButtonInstead) {
     testsupport::qt_app();
     PictureButton button(QStringLiteral("[F5|+小键盘]:付款"));
     button.resize(125, 22);
@@ -81,8 +77,7 @@ TEST(PictureButton, APainterDrawsTheWholeButtonInstead)
     EXPECT_FALSE(plain.grab().isNull());
 }
 
-TEST(WindowHelpers, ModalRunsUntilClosedAndNonModalEndsWithItsWindow)
-{
+TEST(WindowHelpers, ModalRunsUntilClosedAndNonModalEndsWithItsWindow) {
     testsupport::qt_app();
     QDialog modal;
     QTimer::singleShot(0, &modal, [&] { modal.done(7); });

@@ -13,16 +13,14 @@ using namespace platform::ui;
 namespace {
 
 // A fatal path as the programs write it: a message, then the end.
-int fatal_path(std::vector<std::string>& trace)
-{
+int fatal_path(std::vector<std::string>& trace) {
     trace.push_back("message");
     end_program(exit_fatal);
 }
 
 } // namespace
 
-TEST(EndProgram, ATestHandlerTurnsTheEndIntoAnExceptionCarryingTheCode)
-{
+TEST(EndProgram, ATestHandlerTurnsTheEndIntoAnExceptionCarryingTheCode) {
     std::vector<std::string> trace;
     {
         EndProgramThrows catcher;
@@ -52,8 +50,7 @@ TEST(EndProgram, ATestHandlerTurnsTheEndIntoAnExceptionCarryingTheCode)
     set_end_program_handler(previous);
 }
 
-TEST(EndProgramDeathTest, TheProcessEndsWithTheCodeEvenWhenAHandlerReturns)
-{
+TEST(EndProgramDeathTest, TheProcessEndsWithTheCodeEvenWhenAHandlerReturns) {
     EXPECT_EXIT(end_program(exit_fatal), testing::ExitedWithCode(1), "");
     EXPECT_EXIT(end_program(exit_user_stop), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
@@ -64,14 +61,12 @@ TEST(EndProgramDeathTest, TheProcessEndsWithTheCodeEvenWhenAHandlerReturns)
         testing::ExitedWithCode(3), "");
 }
 
-TEST(Timer, AManualTimerTicksOnlyWhileRunning)
-{
+TEST(Timer, AManualTimerTicksOnlyWhileRunning) {
     ManualTimer timer;
     int ticks = 0;
     timer.set_handler([&] {
         // The retry countdown stops its own timer on its last tick.
-        if (++ticks == 2)
-            timer.stop();
+        if (++ticks == 2) timer.stop();
     });
     EXPECT_FALSE(timer.fire());
     timer.start(1000);
@@ -87,8 +82,7 @@ TEST(Timer, AManualTimerTicksOnlyWhileRunning)
     EXPECT_EQ(ticks, 3);
 }
 
-TEST(Timer, TimersComeFromTheInstalledFactory)
-{
+TEST(Timer, TimersComeFromTheInstalledFactory) {
     // Without a factory, timers never tick by themselves.
     EXPECT_NE(dynamic_cast<ManualTimer*>(make_timer().get()), nullptr);
 
@@ -111,8 +105,7 @@ TEST(Timer, TimersComeFromTheInstalledFactory)
     EXPECT_EQ(made.size(), 1u);
 }
 
-TEST(BusyWindowHooks, CallsGoToTheInstalledHooksAndDoNothingWithout)
-{
+TEST(BusyWindowHooks, CallsGoToTheInstalledHooksAndDoNothingWithout) {
     set_busy_window_hooks({});
     close_busy_window();
     EXPECT_FALSE(busy_window_open());
@@ -121,7 +114,10 @@ TEST(BusyWindowHooks, CallsGoToTheInstalledHooksAndDoNothingWithout)
     bool open = true;
     std::vector<std::string> calls;
     set_busy_window_hooks({
-        [&] { open = false; calls.push_back("close"); },
+        [&] {
+            open = false;
+            calls.push_back("close");
+        },
         [&] { return open; },
         [&](bool topmost) { calls.push_back(topmost ? "topmost" : "not topmost"); },
     });

@@ -8,8 +8,7 @@
 
 using namespace platform::ui;
 
-TEST(Prompter, TheQuietPrompterAnswersNothingUntilOneIsInstalled)
-{
+TEST(Prompter, TheQuietPrompterAnswersNothingUntilOneIsInstalled) {
     Prompter& quiet = prompter();
     quiet.message("text", "提示", MessageIcon::Error, true);
     EXPECT_FALSE(quiet.question_ok_cancel("q", "c"));
@@ -37,11 +36,17 @@ TEST(Prompter, TheQuietPrompterAnswersNothingUntilOneIsInstalled)
     EXPECT_EQ(&prompter(), &quiet);
 }
 
-TEST(Prompter, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded)
-{
+TEST(Prompter, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded) {
     ScriptedPrompter script;
-    script.answer_cancel().answer_ok().answer_yes().answer_text("备注").cancel_input().answer_number(12.5)
-        .answer_pick("17|G001|500ml|").answer_no().answer_text("secret");
+    script.answer_cancel()
+        .answer_ok()
+        .answer_yes()
+        .answer_text("备注")
+        .cancel_input()
+        .answer_number(12.5)
+        .answer_pick("17|G001|500ml|")
+        .answer_no()
+        .answer_text("secret");
     PrompterScope scope(script);
 
     prompter().message("正在保存", "提示", MessageIcon::Information, true);   // needs no answer
@@ -49,7 +54,7 @@ TEST(Prompter, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded)
     EXPECT_TRUE(prompter().question_ok_cancel("是否删除?", "零售"));
     EXPECT_TRUE(prompter().question_yes_no("继续?", "零售"));
     EXPECT_EQ(prompter().input_text("编辑修改当前商品项备注：", "商品备注", "old", false), "备注");
-    EXPECT_EQ(prompter().input_number("数量：", "修改", "1", false), std::nullopt);   // cancel_input fits a number box
+    EXPECT_EQ(prompter().input_number("数量：", "修改", "1", false), std::nullopt); // cancel_input fits a number box
     EXPECT_EQ(prompter().input_number("绑定：", "绑定字段列", "1", true), 12.5);
     EXPECT_EQ(prompter().pick("智能输入", {"3", "690123"}), "17|G001|500ml|");
     prompter().message("出错", "错误", MessageIcon::Error, false);
@@ -83,28 +88,32 @@ TEST(Prompter, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded)
     EXPECT_TRUE(script.shown().empty());
 }
 
-TEST(Prompter, ABoxTheScriptDoesNotExpectFailsNamingItAndTheWaitingAnswer)
-{
+TEST(Prompter, ABoxTheScriptDoesNotExpectFailsNamingItAndTheWaitingAnswer) {
     struct Case {
         const char* what;
         std::function<void(ScriptedPrompter&)> script;
         std::function<void()> ask;
-        std::vector<std::string> named;   // parts the failure must name
+        std::vector<std::string> named; // parts the failure must name
     };
     const std::vector<Case> cases = {
-        {"nothing scripted", [](ScriptedPrompter&) {},
+        {"nothing scripted",
+         [](ScriptedPrompter&) {},
          [] { prompter().question_ok_cancel("是否删除?", "零售"); },
          {"OK/Cancel question", "零售", "是否删除?", "no scripted answer"}},
-        {"text for a question", [](ScriptedPrompter& s) { s.answer_text("abc"); },
+        {"text for a question",
+         [](ScriptedPrompter& s) { s.answer_text("abc"); },
          [] { prompter().question_ok_cancel("是否删除?", "零售"); },
          {"OK/Cancel question", "answer_text(\"abc\")"}},
-        {"OK for a Yes/No question", [](ScriptedPrompter& s) { s.answer_ok(); },
+        {"OK for a Yes/No question",
+         [](ScriptedPrompter& s) { s.answer_ok(); },
          [] { prompter().question_yes_no("继续?", "零售"); },
          {"Yes/No question", "answer_ok"}},
-        {"number for a text box", [](ScriptedPrompter& s) { s.answer_number(1); },
+        {"number for a text box",
+         [](ScriptedPrompter& s) { s.answer_number(1); },
          [] { prompter().input_text("备注：", "商品备注", "", false); },
          {"text input box", "商品备注", "answer_number"}},
-        {"text for a picker", [](ScriptedPrompter& s) { s.answer_text("x"); },
+        {"text for a picker",
+         [](ScriptedPrompter& s) { s.answer_text("x"); },
          [] { prompter().pick("选择对象", {"会员"}); },
          {"picker", "选择对象", "[会员]"}},
     };
@@ -118,9 +127,8 @@ TEST(Prompter, ABoxTheScriptDoesNotExpectFailsNamingItAndTheWaitingAnswer)
             ADD_FAILURE() << "no failure";
         } catch (const UnexpectedPrompt& failure) {
             const std::string said = failure.what();
-            for (const std::string& part : c.named)
-                EXPECT_NE(said.find(part), std::string::npos) << said;
+            for (const std::string& part : c.named) EXPECT_NE(said.find(part), std::string::npos) << said;
         }
-        EXPECT_EQ(script.shown().size(), 1u);   // the unexpected box is still recorded
+        EXPECT_EQ(script.shown().size(), 1u); // the unexpected box is still recorded
     }
 }

@@ -21,8 +21,7 @@ namespace {
 
 // Acts on the next modal box once it is up: the boxes are modal and the
 // call under test returns only when the box is closed.
-void when_box_opens(std::function<void(QWidget*)> act)
-{
+void when_box_opens(std::function<void(QWidget*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
@@ -35,25 +34,21 @@ void when_box_opens(std::function<void(QWidget*)> act)
     poll->start();
 }
 
-void press_key(QWidget* target, int key)
-{
+void press_key(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
 
-QPushButton* button_named(QWidget* box, const char* text)
-{
+QPushButton* button_named(QWidget* box, const char* text) {
     for (QPushButton* button : box->findChildren<QPushButton*>()) {
-        if (button->text() == QString::fromUtf8(text))
-            return button;
+        if (button->text() == QString::fromUtf8(text)) return button;
     }
     return nullptr;
 }
 
 } // namespace
 
-TEST(QtPrompter, MessageBoxesCarryTheCaptionIconAndTopmostState)
-{
+TEST(QtPrompter, MessageBoxesCarryTheCaptionIconAndTopmostState) {
     testsupport::qt_app();
     QtPrompter boxes;
     struct Case {
@@ -87,8 +82,7 @@ TEST(QtPrompter, MessageBoxesCarryTheCaptionIconAndTopmostState)
     }
 }
 
-TEST(QtPrompter, AQuestionIsTrueOnlyForOk)
-{
+TEST(QtPrompter, AQuestionIsTrueOnlyForOk) {
     testsupport::qt_app();
     QtPrompter boxes;
     struct Case {
@@ -120,8 +114,7 @@ TEST(QtPrompter, AQuestionIsTrueOnlyForOk)
     EXPECT_TRUE(boxes.question_yes_no("继续?", "零售"));
 }
 
-TEST(QtPrompter, InputBoxesGiveTheTypedTextOrNothing)
-{
+TEST(QtPrompter, InputBoxesGiveTheTypedTextOrNothing) {
     testsupport::qt_app();
     QtPrompter boxes;
 
@@ -150,8 +143,7 @@ TEST(QtPrompter, InputBoxesGiveTheTypedTextOrNothing)
     EXPECT_TRUE(masked);
 }
 
-TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale)
-{
+TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale) {
     testsupport::qt_app();
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German));   // a comma locale
@@ -163,13 +155,8 @@ TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale)
         double value;
     };
     const std::vector<Case> cases = {
-        {"12.5", false, true, 12.5},
-        {"-0.75", false, true, -0.75},
-        {"", false, true, 0},      // empty reads 0
-        {"1,5", false, false, 0},
-        {"1e5", false, false, 0},
-        {"42", true, true, 42},
-        {"4.2", true, false, 0},
+        {"12.5", false, true, 12.5}, {"-0.75", false, true, -0.75}, {"", false, true, 0},      // empty reads 0
+        {"1,5", false, false, 0},    {"1e5", false, false, 0},      {"42", true, true, 42}, {"4.2", true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -182,7 +169,8 @@ TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale)
             input->setText(state == QValidator::Invalid ? QString() : typed);
             box->findChild<QPushButton*>(QStringLiteral("ok"))->click();
         });
-        const auto got = boxes.input_number("请输入实际应退回抹零额：", "当前销售单抹零额信息：", "0.00", c.integer_only);
+        const auto got =
+            boxes.input_number("请输入实际应退回抹零额：", "当前销售单抹零额信息：", "0.00", c.integer_only);
         EXPECT_EQ(state != QValidator::Invalid, c.accepted_by_the_box);
         ASSERT_TRUE(got.has_value());
         EXPECT_DOUBLE_EQ(*got, c.value);
@@ -193,8 +181,7 @@ TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale)
     QLocale::setDefault(before);
 }
 
-TEST(QtPrompter, PickersAnswerFromTheRegistry)
-{
+TEST(QtPrompter, PickersAnswerFromTheRegistry) {
     QtPrompter boxes;
     EXPECT_EQ(boxes.pick("智能输入", {"1"}), "");
     std::vector<std::string> seen;

@@ -26,8 +26,7 @@ namespace {
 // dialog sizes its statement box: height = background height - its top - its left.
 class StatementDialog : public SkinnedDialog {
 public:
-    StatementDialog()
-    {
+    StatementDialog() {
         statement = new QTextEdit(background());
         statement->setObjectName(QStringLiteral("编辑框2"));
         statement->setGeometry(17, 169, 384, 102);
@@ -37,33 +36,27 @@ public:
     std::vector<std::string> events;
 
 protected:
-    void skinLaidOut(const SkinGeometry& g) override
-    {
-        if (statement)
-            statement->setFixedHeight(std::max(0, g.background.height - statement->y() - statement->x()));
+    void skinLaidOut(const SkinGeometry& g) override {
+        if (statement) statement->setFixedHeight(std::max(0, g.background.height - statement->y() - statement->x()));
     }
     void beforeSkinClose() override { events.push_back(isVisible() ? "before close, shown" : "before close"); }
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         events.push_back("closed");
         SkinnedDialog::closeEvent(event);
     }
 };
 
-QRect geometry_of(const QWidget& dialog, const char* name)
-{
+QRect geometry_of(const QWidget& dialog, const char* name) {
     const auto* child = dialog.findChild<QWidget*>(QString::fromUtf8(name));
     return child ? child->geometry() : QRect();
 }
 
-void press(QWidget* target, Qt::MouseButton button, QPoint local)
-{
+void press(QWidget* target, Qt::MouseButton button, QPoint local) {
     QMouseEvent event(QEvent::MouseButtonPress, local, target->mapToGlobal(local), button, button, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
-void drag_to(QWidget* target, Qt::MouseButton button, QPoint global)
-{
+void drag_to(QWidget* target, Qt::MouseButton button, QPoint global) {
     QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, button, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global, button, Qt::NoButton,
@@ -73,8 +66,7 @@ void drag_to(QWidget* target, Qt::MouseButton button, QPoint global)
 
 } // namespace
 
-TEST(SkinnedDialog, LaysOutItsSkinOnCreationAndOnEveryResize)
-{
+TEST(SkinnedDialog, LaysOutItsSkinOnCreationAndOnEveryResize) {
     testsupport::qt_app();
     StatementDialog dialog;
     dialog.setTitle(QStringLiteral("信息"));
@@ -109,8 +101,7 @@ TEST(SkinnedDialog, LaysOutItsSkinOnCreationAndOnEveryResize)
     }
 }
 
-TEST(SkinnedDialog, TheCloseButtonRunsTheHookThenClosesTheDialog)
-{
+TEST(SkinnedDialog, TheCloseButtonRunsTheHookThenClosesTheDialog) {
     testsupport::qt_app();
     StatementDialog dialog;
     int finished = -1;
@@ -130,8 +121,7 @@ TEST(SkinnedDialog, TheCloseButtonRunsTheHookThenClosesTheDialog)
     EXPECT_EQ(finished, QDialog::Rejected);
 }
 
-TEST(SkinnedDialog, PressingOnTheTitleDragsTheWindow)
-{
+TEST(SkinnedDialog, PressingOnTheTitleDragsTheWindow) {
     testsupport::qt_app();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
@@ -162,8 +152,7 @@ TEST(SkinnedDialog, PressingOnTheTitleDragsTheWindow)
     EXPECT_EQ(dialog.pos(), start);
 }
 
-TEST(SkinnedDialog, TheWindowColourPaintsThePanels)
-{
+TEST(SkinnedDialog, TheWindowColourPaintsThePanels) {
     testsupport::qt_app();
     SkinnedDialog dialog;
     const QColor inface(96, 96, 96);   // 6316128, the till's default

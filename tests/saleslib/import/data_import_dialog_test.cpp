@@ -43,9 +43,9 @@ protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         testsupport::qt_app();
-        home_ = std::filesystem::temp_directory_path() /
-                ("import_dialog_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home_ =
+            std::filesystem::temp_directory_path() / ("import_dialog_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(home_);
         std::filesystem::create_directories(home_);
         home_env_.set(home_.string());

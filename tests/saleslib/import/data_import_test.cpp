@@ -97,8 +97,9 @@ TEST(ImportRows, RowsGoUnderTheBoundTitlesWhateverTheSheetsColumnOrder) {
     };
     const std::vector<ImportBinding> bindings = {{0, 1, "商品编号"}, {2, 3, "数量"}, {1, 9, "备注"}};
     std::vector<std::pair<int, int>> heard;
-    EXPECT_EQ(append_import_rows(grid, fields, rows, bindings, [&](int done, int total) { heard.emplace_back(done, total); }),
-              2);
+    EXPECT_EQ(
+        append_import_rows(grid, fields, rows, bindings, [&](int done, int total) { heard.emplace_back(done, total); }),
+        2);
     ASSERT_EQ(grid.row_count(), 3);
     EXPECT_EQ(grid.cell(0, "商品编号"), "OLD");
     EXPECT_EQ(grid.row_title(1), "2");

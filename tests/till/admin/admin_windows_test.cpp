@@ -66,11 +66,15 @@ protected:
 
 TEST_F(AdminWindows, TheCashierDetailsShowTheLinesAndTheGoodsTotals) {
     checkout("JZ1", "销售商品", "C1", "2026-12-01", "08:00:00");
-    insert("客户结帐明细", {{"客户结帐单编号", "JZ1"}, {"商品编号", "010101"}, {"商品名称", "惠民矿泉水"},
-                            {"数量", "2"}, {"金额", "3"}});
+    insert(
+        "客户结帐明细",
+        {{"客户结帐单编号", "JZ1"}, {"商品编号", "010101"}, {"商品名称", "惠民矿泉水"}, {"数量", "2"}, {"金额", "3"}});
     checkout("JZ2", "销售商品", "C1", "2026-12-02", "12:00:00");
-    insert("客户结帐明细", {{"客户结帐单编号", "JZ2"}, {"商品编号", "010101"}, {"商品名称", "惠民矿泉水"},
-                            {"数量", "1"}, {"金额", "1.5"}});
+    insert("客户结帐明细", {{"客户结帐单编号", "JZ2"},
+                            {"商品编号", "010101"},
+                            {"商品名称", "惠民矿泉水"},
+                            {"数量", "1"},
+                            {"金额", "1.5"}});
     till::load_receipt_settings(db());
     till::SaleScreen screen;
     screen.operator_number = "0001";
@@ -222,10 +226,10 @@ TEST_F(AdminWindows, ThePasswordWindowChangesTheOwnPasswordOnEnter) {
     press(window.密码修改编辑框3, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(prompter_.messages().back().text, "密码修改成功！");
-    EXPECT_EQ(common::rc4_decrypt_hex(
-                  common::db_read_field_eq(db(), "system_password", "密码", "登陆名", db::cashier_login),
-                  common::text_cipher_key()),
-              "n1");
+    EXPECT_EQ(
+        common::rc4_decrypt_hex(common::db_read_field_eq(db(), "system_password", "密码", "登陆名", db::cashier_login),
+                                common::text_cipher_key()),
+        "n1");
 }
 
 } // namespace

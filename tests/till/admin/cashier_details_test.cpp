@@ -37,10 +37,11 @@ protected:
         checkout(number, "销售商品", "C1", date, time);
         line(number, code, name, quantity, amount);
     }
-    void line(const std::string& number, const std::string& code, const std::string& name,
-              const std::string& quantity, const std::string& amount) {
-        insert("客户结帐明细", {{"客户结帐单编号", number}, {"商品编号", code}, {"商品名称", name},
-                                {"数量", quantity}, {"金额", amount}});
+    void line(const std::string& number, const std::string& code, const std::string& name, const std::string& quantity,
+              const std::string& amount) {
+        insert(
+            "客户结帐明细",
+            {{"客户结帐单编号", number}, {"商品编号", code}, {"商品名称", name}, {"数量", quantity}, {"金额", amount}});
     }
 
     std::vector<std::string> numbers(const platform::ui::ListModel& grid) {
@@ -107,7 +108,8 @@ TEST_F(CashierDetails, DetailsAndSummaryWithTheirTotals) {
     grid.set_cell(1, "商品名称", "惠民可乐超大瓶装");
     const std::vector<std::string> lines = till::cashier_report_lines(report, grid);
     EXPECT_EQ(lines[0], "0001 - 汇总明细");
-    EXPECT_EQ(lines[4], "货号/品名" + std::string(7, ' ') + std::string(4, ' ') + "数量" + std::string(4, ' ') + "小计");
+    EXPECT_EQ(lines[4],
+              "货号/品名" + std::string(7, ' ') + std::string(4, ' ') + "数量" + std::string(4, ' ') + "小计");
     // Fits: one line; quantity centred in 8, amount right in 8.
     EXPECT_EQ(lines[5], "010101/可乐" + std::string(5, ' ') + "    4   " + "    6.00");
     // Too wide: the name alone, then the figures under their columns.
@@ -124,8 +126,8 @@ TEST(CashierTimeBoxes, StepAndWrap) {
         int step, kind;
         const char* expected;
     };
-    const Case cases[] = {{"23", 1, 1, "00"}, {"00", -1, 1, "23"}, {"00", -1, 2, "59"}, {"59", 1, 3, "00"},
-                          {"08", 1, 2, "09"}, {"x", 1, 1, "01"}};
+    const Case cases[] = {{"23", 1, 1, "00"}, {"00", -1, 1, "23"}, {"00", -1, 2, "59"},
+                          {"59", 1, 3, "00"}, {"08", 1, 2, "09"},  {"x", 1, 1, "01"}};
     for (const Case& c : cases) EXPECT_EQ(till::step_time_field(c.value, c.step, c.kind), c.expected) << c.value;
 }
 

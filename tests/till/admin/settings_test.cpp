@@ -163,8 +163,10 @@ TEST_F(Settings, PasswordChange) {
     };
     const Case cases[] = {
         {db::cashier_login, "", "x", "x", till::PasswordChange::old_missing, "请输入用户原密码！", nullptr},
-        {db::cashier_login, "wrong", "x", "x", till::PasswordChange::old_wrong, "原密码输入不正确，不能修改！", nullptr},
-        {db::cashier_login, nullptr, "Abc", "abc", till::PasswordChange::new_differs, "两次输入新密码不相同！", nullptr},
+        {db::cashier_login, "wrong", "x", "x", till::PasswordChange::old_wrong, "原密码输入不正确，不能修改！",
+         nullptr},
+        {db::cashier_login, nullptr, "Abc", "abc", till::PasswordChange::new_differs, "两次输入新密码不相同！",
+         nullptr},
         {db::cashier_login, nullptr, "新密码1", "新密码1", till::PasswordChange::changed, "密码修改成功！", "新密码1"},
         {"无密码", "", "first", "first", till::PasswordChange::changed, "密码修改成功！", "first"},
     };
@@ -173,8 +175,8 @@ TEST_F(Settings, PasswordChange) {
         write_user(c.login);
         prompter_.clear();
         const std::string before = common::db_read_field_eq(db(), "system_password", "密码", "登陆名", c.login);
-        const std::string old = c.old_password ? c.old_password
-                                               : common::rc4_decrypt_hex(before, common::text_cipher_key());
+        const std::string old =
+            c.old_password ? c.old_password : common::rc4_decrypt_hex(before, common::text_cipher_key());
         EXPECT_EQ(till::change_password(db(), old, c.new_password, c.repeated), c.outcome);
         ASSERT_EQ(prompter_.messages().size(), 1u);
         EXPECT_EQ(prompter_.messages()[0].text, c.message);

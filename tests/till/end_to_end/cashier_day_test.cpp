@@ -102,10 +102,11 @@ protected:
     std::vector<Row> stock_rows(int count) {
         std::vector<Row> found;
         std::set<std::string> goods;
-        platform::db::RecordSet records = db.query(
-            "select s.[ID],s.[商品编号],s.[条形码],s.[规格],g.[商品名称] from shop_num_hp s,[商品] g"
-            " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价]>0 and s.[数量]>50"
-            " and s.[分仓]=" + db.literal(window->screen().分仓) + " order by s.[ID]");
+        platform::db::RecordSet records =
+            db.query("select s.[ID],s.[商品编号],s.[条形码],s.[规格],g.[商品名称] from shop_num_hp s,[商品] g"
+                     " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价]>0 and s.[数量]>50"
+                     " and s.[分仓]=" +
+                     db.literal(window->screen().分仓) + " order by s.[ID]");
         for (bool more = records.first(); more && static_cast<int>(found.size()) < count; more = records.next()) {
             if (!goods.insert(records.text("商品编号")).second) continue;
             Row row;

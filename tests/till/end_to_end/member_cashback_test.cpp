@@ -35,8 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -70,7 +70,9 @@ protected:
         TillFolder::TearDown();
     }
 
-    void run(const std::string& statement) { ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error(); }
+    void run(const std::string& statement) {
+        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
+    }
     std::string eq(const std::string& column, const std::string& value) {
         return "[" + column + "]=" + db.literal(value);
     }
@@ -120,9 +122,9 @@ protected:
         enter("会员名称", member_number);
         for (const auto& [goods, quantity] : {std::pair{"030103", "2"}, std::pair{"010101", "1"}}) {
             const Row item = one("select * from [商品] where " + eq("商品编号", goods) + " and [小单位数量]=1");
-            const std::vector<Row> stock = rows("select * from shop_num_hp where " + eq("分仓", db::main_warehouse) +
-                                                " and " + eq("商品编号", goods) + " and " +
-                                                eq("条形码", item.at("条形码")) + " order by [数量] desc");
+            const std::vector<Row> stock =
+                rows("select * from shop_num_hp where " + eq("分仓", db::main_warehouse) + " and " +
+                     eq("商品编号", goods) + " and " + eq("条形码", item.at("条形码")) + " order by [数量] desc");
             ASSERT_FALSE(stock.empty()) << goods;
             prompts.answer_pick(std::string("1|") + goods + "||")
                 .answer_pick(stock[0].at("ID") + "|" + stock[0].at("条形码") + "|" + stock[0].at("规格") + "|");
@@ -246,9 +248,8 @@ protected:
         // The gifts handed out: posted issues of the checkout, listed where
         // the cashier sees them and printed on the receipt.
         std::vector<Row> gifts;
-        for (const auto& [issues, lines, key] :
-             {std::tuple{"会员赠品", "会员赠品明细", "会员赠品领取单编号"},
-              std::tuple{"商品赠品", "商品赠品明细", "商品赠品领取单编号"}}) {
+        for (const auto& [issues, lines, key] : {std::tuple{"会员赠品", "会员赠品明细", "会员赠品领取单编号"},
+                                                 std::tuple{"商品赠品", "商品赠品明细", "商品赠品领取单编号"}}) {
             for (const Row& issue : rows(std::string("select * from [") + issues + "] where " +
                                          eq("客户结帐单编号", number) + " order by [ID]")) {
                 EXPECT_EQ(issue.at("状态"), "已兑换");

@@ -140,8 +140,7 @@ protected:
         line.goods = one("select * from [商品] where " + eq("商品编号", goods_number) + " and [小单位数量]=1");
         const std::vector<Row> stock =
             rows("select * from shop_num_hp where " + eq("分仓", db::main_warehouse) + " and " +
-                 eq("商品编号", goods_number) + " and " + eq("条形码", line.goods["条形码"]) +
-                 " order by [数量] desc");
+                 eq("商品编号", goods_number) + " and " + eq("条形码", line.goods["条形码"]) + " order by [数量] desc");
         EXPECT_FALSE(stock.empty()) << goods_number;
         if (!stock.empty()) line.stock = stock.front();
         line.quantity = quantity;
@@ -272,7 +271,8 @@ protected:
         Before b;
         b.preview = text_of("单据编号");
         for (const Line& line : e.lines) b.stock[line.stock.at("ID")] = stock_of_row(line.stock.at("ID"));
-        for (const Gift& gift : e.member_gifts) b.gifts[gift.rule.at("赠品编号")] = gift_stock(gift.rule.at("赠品编号"));
+        for (const Gift& gift : e.member_gifts)
+            b.gifts[gift.rule.at("赠品编号")] = gift_stock(gift.rule.at("赠品编号"));
         for (const auto& [index, gifts] : e.goods_gifts)
             for (const Gift& gift : gifts) b.gifts[gift.rule.at("赠品编号")] = gift_stock(gift.rule.at("赠品编号"));
         return b;
@@ -282,8 +282,8 @@ protected:
     std::vector<Row> money(const std::string& suffix, const std::string& number, const std::string& item,
                            const std::string& amount) {
         std::vector<Row> picked;
-        for (const Row& row : rows("select * from [客户结帐" + suffix + "] where " + eq("客户结帐单编号", number) +
-                                   " order by [ID]"))
+        for (const Row& row :
+             rows("select * from [客户结帐" + suffix + "] where " + eq("客户结帐单编号", number) + " order by [ID]"))
             picked.push_back({{item, row.at(item)},
                               {amount, platform::text::number_text(num(row.at(amount)))},
                               {"摘要", row.at("摘要")}});
@@ -332,22 +332,20 @@ protected:
         // The money rows: the sale's receivable, the cash received, and the
         // member's cash-back paid out in cash.
         const auto amount = [](double value) { return platform::text::number_text(round2(value)); };
-        EXPECT_EQ(money("_skxm", number, "应收款项", "应收金额"),
-                  (std::vector<Row>{{{"应收款项", "销售货款"},
-                                     {"应收金额", amount(e.total)},
-                                     {"摘要", "销售送货单编号：" + delivery}}}));
+        EXPECT_EQ(
+            money("_skxm", number, "应收款项", "应收金额"),
+            (std::vector<Row>{
+                {{"应收款项", "销售货款"}, {"应收金额", amount(e.total)}, {"摘要", "销售送货单编号：" + delivery}}}));
         EXPECT_EQ(money("_sk", number, "收付方式", "收款金额"),
-                  (std::vector<Row>{{{"收付方式", "现金"},
-                                     {"收款金额", amount(e.total)},
-                                     {"摘要", "销售结帐单编号：" + number}}}));
+                  (std::vector<Row>{
+                      {{"收付方式", "现金"}, {"收款金额", amount(e.total)}, {"摘要", "销售结帐单编号：" + number}}}));
         std::vector<Row> payables, payments;
         if (platform::text::above_zero(e.cashback_at_pay)) {
             payables.push_back({{"应付款项", "销售返现"},
                                 {"应付金额", amount(e.cashback_at_pay)},
                                 {"摘要", "客户结帐单编号：" + number}});
-            payments.push_back({{"收付方式", "现金"},
-                                {"付款金额", amount(e.cashback_at_pay)},
-                                {"摘要", "客户结帐单编号：" + number}});
+            payments.push_back(
+                {{"收付方式", "现金"}, {"付款金额", amount(e.cashback_at_pay)}, {"摘要", "客户结帐单编号：" + number}});
         }
         EXPECT_EQ(money("_tkxm", number, "应付款项", "应付金额"), payables);
         EXPECT_EQ(money("_tk", number, "收付方式", "付款金额"), payments);
@@ -373,8 +371,7 @@ protected:
         EXPECT_EQ(order.at("出库单编号"), stock_out_number);
         EXPECT_EQ(rows("select * from [销售订货明细] where " + eq("销售订货单编号", order_number)).size(),
                   e.lines.size());
-        EXPECT_EQ(rows("select * from [销售送货明细] where " + eq("销售送货单编号", delivery)).size(),
-                  e.lines.size());
+        EXPECT_EQ(rows("select * from [销售送货明细] where " + eq("销售送货单编号", delivery)).size(), e.lines.size());
         EXPECT_EQ(rows("select * from [商品出库明细] where " + eq("出库单编号", stock_out_number)).size(),
                   e.lines.size());
 
@@ -416,9 +413,8 @@ protected:
         // stock with its ledger row.
         std::map<std::string, double> given;                 // gift number -> quantity
         std::map<std::string, std::vector<std::string>> summaries;   // gift number -> gift-ledger summaries
-        const auto check_issue_lines = [&](const std::string& table, const std::string& key,
-                                           const std::string& issue, const std::vector<Gift>& gifts,
-                                           const std::string& summary) {
+        const auto check_issue_lines = [&](const std::string& table, const std::string& key, const std::string& issue,
+                                           const std::vector<Gift>& gifts, const std::string& summary) {
             const std::vector<Row> issue_lines =
                 rows("select * from [" + table + "] where " + eq(key, issue) + " order by [ID]");
             ASSERT_EQ(issue_lines.size(), gifts.size());
@@ -470,8 +466,7 @@ protected:
                 EXPECT_EQ(row.at("流水类型"), "出库");
                 ledger_summaries.insert(row.at("摘要"));
             }
-            EXPECT_EQ(ledger_summaries,
-                      std::multiset<std::string>(summaries[gift].begin(), summaries[gift].end()));
+            EXPECT_EQ(ledger_summaries, std::multiset<std::string>(summaries[gift].begin(), summaries[gift].end()));
         }
         EXPECT_EQ(shown_messages(), e.messages);
 
@@ -521,8 +516,8 @@ protected:
         EXPECT_EQ(text_of("会员编号"), "");
         // The cash-back handed over stays in view.
         EXPECT_EQ(text_of("销售会员返现"), platform::text::above_zero(e.cashback_collected)
-                                              ? "总返现额：" + money_text(e.cashback_collected)
-                                              : std::string("返现金额:0.00"));
+                                               ? "总返现额：" + money_text(e.cashback_collected)
+                                               : std::string("返现金额:0.00"));
         EXPECT_TRUE(control("会员信息外形框")->isHidden());
         EXPECT_EQ(screen.member_selected, 0);
         EXPECT_EQ(text_of("上一单据标签1"), "上一单号：" + number);

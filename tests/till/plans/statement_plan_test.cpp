@@ -49,11 +49,26 @@ using platform::db::Engine;
 // settings, accounts and rights, rules of points and package sizes. A read
 // of one of them whole costs the same in a shop of any size. SQLite's
 // catalogue (pragma_table_info) is not a table of the shop either.
-const std::set<std::string> fixed_size_tables = {
-    "system_info", "system_info_text", "system_setup", "setup_sz", "system_dx", "setup_biaodan",
-    "setup_biaodan_z", "setup_biaodan_z_js", "setup_biaodan_zdy", "system_password", "system_user_zt",
-    "system_col_limit", "guize", "guize_cl_yw", "system_varentis", "system_soft_limit", "system_bb",
-    "member_jffs", "规格", "xm"};
+const std::set<std::string> fixed_size_tables = {"system_info",
+                                                 "system_info_text",
+                                                 "system_setup",
+                                                 "setup_sz",
+                                                 "system_dx",
+                                                 "setup_biaodan",
+                                                 "setup_biaodan_z",
+                                                 "setup_biaodan_z_js",
+                                                 "setup_biaodan_zdy",
+                                                 "system_password",
+                                                 "system_user_zt",
+                                                 "system_col_limit",
+                                                 "guize",
+                                                 "guize_cl_yw",
+                                                 "system_varentis",
+                                                 "system_soft_limit",
+                                                 "system_bb",
+                                                 "member_jffs",
+                                                 "规格",
+                                                 "xm"};
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -256,11 +271,26 @@ TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
     ASSERT_FALSE(pay_statements.empty());
 
     // A member's sale: the member's balance, points and rewards as well.
-    insert("会员", {{"会员编号", "M001"}, {"会员名称", "王芳"}, {"会员状态", "正常"}, {"分类码", "HY01"},
-                    {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"会员积分", "0"}, {"总积分", "0"},
-                    {"总消费额", "0"}, {"消费次数", "0"}, {"帐户金额", "500"}, {"返", "1.5"}});
-    insert("member_jffs", {{"分类码", "HY01"}, {"分类名称", "普通会员"}, {"会员等级", "银卡"}, {"消费", "10"},
-                           {"积分", "1"}, {"最低积分", "0"}, {"最高积分", "100000"}, {"积分后余额累加", "N"}});
+    insert("会员", {{"会员编号", "M001"},
+                    {"会员名称", "王芳"},
+                    {"会员状态", "正常"},
+                    {"分类码", "HY01"},
+                    {"分类名称", "普通会员"},
+                    {"会员等级", "银卡"},
+                    {"会员积分", "0"},
+                    {"总积分", "0"},
+                    {"总消费额", "0"},
+                    {"消费次数", "0"},
+                    {"帐户金额", "500"},
+                    {"返", "1.5"}});
+    insert("member_jffs", {{"分类码", "HY01"},
+                           {"分类名称", "普通会员"},
+                           {"会员等级", "银卡"},
+                           {"消费", "10"},
+                           {"积分", "1"},
+                           {"最低积分", "0"},
+                           {"最高积分", "100000"},
+                           {"积分后余额累加", "N"}});
     for (const std::string& barcode : {goods_barcodes[0], goods_barcodes[1]}) {
         screen.商品编码 = barcode;
         till::enter_goods(screen, db);
@@ -279,17 +309,19 @@ TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
     EXPECT_EQ(db.query("select count(*) from [客户结帐]").number(1), 2);
 
     const std::vector<std::string> scan_reads = whole_reads_of_growing_tables(scan_statements);
-    EXPECT_TRUE(scan_reads.empty()) << "the scan reads whole tables:\n" << [&] {
-        std::string all;
-        for (const std::string& read : scan_reads) all += read + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(scan_reads.empty()) << "the scan reads whole tables:\n"
+                                    << [&] {
+                                           std::string all;
+                                           for (const std::string& read : scan_reads) all += read + "\n";
+                                           return all;
+                                       }();
     const std::vector<std::string> pay_reads = whole_reads_of_growing_tables(pay_statements);
-    EXPECT_TRUE(pay_reads.empty()) << "the pay reads whole tables:\n" << [&] {
-        std::string all;
-        for (const std::string& read : pay_reads) all += read + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(pay_reads.empty()) << "the pay reads whole tables:\n"
+                                   << [&] {
+                                          std::string all;
+                                          for (const std::string& read : pay_reads) all += read + "\n";
+                                          return all;
+                                      }();
 }
 
 } // namespace

@@ -18,25 +18,26 @@ TEST_F(HeaderUpdateTest, AHeaderUpdateMustMeetExactlyOneRow) {
     const till::PostingResult parked = till::post_current_sale(held, db, till::park_mode);
     ASSERT_TRUE(parked.ok);
     const std::string table = common::header_table_of_form(db, "销售订货");
-    const std::string status = rows("select [状态] from [" + table + "] where [销售订货单编号]=" +
-                                    db.literal(parked.order_number))[0].at("状态");
+    const std::string status =
+        rows("select [状态] from [" + table + "] where [销售订货单编号]=" + db.literal(parked.order_number))[0].at(
+            "状态");
 
     struct Case {
         const char* name;
         std::string number;
         bool met;
     };
-    for (const Case& c : {Case{"the same values again", parked.order_number, true},
-                          Case{"a header that is gone", "XX-none", false}}) {
+    for (const Case& c :
+         {Case{"the same values again", parked.order_number, true}, Case{"a header that is gone", "XX-none", false}}) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         {
             const common::HeldMessages held_messages;
             platform::db::Transaction transaction(db);
             ASSERT_TRUE(transaction.active());
-            EXPECT_EQ(common::writing::update_document_header(
-                          db, table, common::sql_assign(db, table, {{"状态", status}}),
-                          common::sql_eq(db, "销售订货单编号", c.number)),
+            EXPECT_EQ(common::writing::update_document_header(db, table,
+                                                              common::sql_assign(db, table, {{"状态", status}}),
+                                                              common::sql_eq(db, "销售订货单编号", c.number)),
                       c.met);
             EXPECT_TRUE(prompts.messages().empty());
             transaction.rollback();
@@ -57,8 +58,8 @@ TEST_F(HeaderUpdateTest, AResumedSaleWhoseCheckoutIsGoneIsRefused) {
     till::SaleScreen held = sale({water_line(2)});
     const till::PostingResult parked = till::post_current_sale(held, db, till::park_mode);
     ASSERT_TRUE(parked.ok);
-    run("delete from [" + common::header_table_of_form(db, "客户结帐") + "] where [客户结帐单编号]=" +
-        db.literal(parked.checkout_number));
+    run("delete from [" + common::header_table_of_form(db, "客户结帐") +
+        "] where [客户结帐单编号]=" + db.literal(parked.checkout_number));
     const std::string before = snapshot();
 
     till::SaleScreen screen = sale({water_line(2)});

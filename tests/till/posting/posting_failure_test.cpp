@@ -53,8 +53,8 @@ protected:
         }
     };
     static ScreenState state_of(const SaleScreen& screen) {
-        return {screen.单据编号, screen.销售商品列表框1.rows(), screen.实收框.rows(),
-                screen.销售商品列表框1.columns(), screen.editing_existing_sale};
+        return {screen.单据编号, screen.销售商品列表框1.rows(), screen.实收框.rows(), screen.销售商品列表框1.columns(),
+                screen.editing_existing_sale};
     }
 
     // Fails the 1st, 2nd, ... row written by the posting the factory makes
@@ -74,7 +74,8 @@ protected:
                 return n - 1;
             }
             EXPECT_FALSE(db.in_transaction());
-            EXPECT_EQ(error_dialogs.size(), 1u) << "the failure is shown once; last statement: " << common::last_statement();
+            EXPECT_EQ(error_dialogs.size(), 1u)
+                << "the failure is shown once; last statement: " << common::last_statement();
             EXPECT_TRUE(result.checkout_number.empty());
             EXPECT_EQ(snapshot(), before);
             EXPECT_TRUE(state_of(screen) == typed) << "the screen keeps what was typed";

@@ -17,10 +17,10 @@
 namespace posting_test {
 
 using platform::db::Database;
-using testsupport::Row;
-using testsupport::num;
-using testsupport::rows_of;
 using testsupport::EnvSetting;
+using testsupport::num;
+using testsupport::Row;
+using testsupport::rows_of;
 
 // The goods of the fixture shop, all in the main warehouse.
 inline const char* const water = testsupport::shop::water.item;  // one stock row, package spec 500ml
@@ -72,8 +72,7 @@ protected:
         return one("select * from [" + table + "] where " + common::sql_eq(db, key_column, number));
     }
     std::vector<Row> lines(const std::string& table, const std::string& key_column, const std::string& number) {
-        return rows("select * from [" + table + "] where " + common::sql_eq(db, key_column, number) +
-                    " order by [ID]");
+        return rows("select * from [" + table + "] where " + common::sql_eq(db, key_column, number) + " order by [ID]");
     }
     // Stock rows of an item, in [ID] order.
     std::vector<Row> stock_rows(const std::string& item) {
@@ -190,9 +189,9 @@ protected:
     }
 
     static constexpr const char* chain_tables[] = {
-        "setup_biaodan", "setup_biaodan_z", "销售订货",     "销售订货明细", "销售送货",     "销售送货明细",
-        "商品出库",      "商品出库明细",    "客户结帐",     "客户结帐明细", "客户结帐_skxm", "客户结帐_sk",
-        "客户结帐_tkxm", "客户结帐_tk",     "shop_num_hp",  "jcb_shop_hp",  "list_log",     "list_sk_hygd"};
+        "setup_biaodan", "setup_biaodan_z", "销售订货",    "销售订货明细", "销售送货",      "销售送货明细",
+        "商品出库",      "商品出库明细",    "客户结帐",    "客户结帐明细", "客户结帐_skxm", "客户结帐_sk",
+        "客户结帐_tkxm", "客户结帐_tk",     "shop_num_hp", "jcb_shop_hp",  "list_log",      "list_sk_hygd"};
 };
 
 } // namespace posting_test

@@ -322,7 +322,8 @@ TEST_F(PostingTest, TheClerkIsTheClerkBoxElseTheCashier) {
     // the column alone.
     SaleScreen screen = sale({water_line(1)});
     screen.销售商品列表框1.set_column_title(screen.销售商品列表框1.column_index("折扣"), "其他");
-    const common::CheckoutGrids grids{screen.销售商品列表框1, screen.应收框, screen.实收框, screen.应付框, screen.实付框};
+    const common::CheckoutGrids grids{screen.销售商品列表框1, screen.应收框, screen.实收框, screen.应付框,
+                                      screen.实付框};
     struct FlagCase {
         std::string clerk;
         bool flag;
@@ -349,8 +350,8 @@ TEST_F(PostingTest, OneConcreteStockRowMovesPerLine) {
     const std::vector<Row> biscuit_rows = stock_rows(biscuits);
     ASSERT_EQ(biscuit_rows.size(), 2u);
     EXPECT_NEAR(num(biscuit_rows[1].at("数量")), 6, 1e-9); // the key's first row took both lines
-    const std::vector<Row> ledger = rows("select * from jcb_shop_hp where " + common::sql_eq(db, "商品编号", biscuits) +
-                                         " order by [ID]");
+    const std::vector<Row> ledger =
+        rows("select * from jcb_shop_hp where " + common::sql_eq(db, "商品编号", biscuits) + " order by [ID]");
     ASSERT_EQ(ledger.size(), 2u);
     EXPECT_NEAR(num(ledger[0].at("结存数量")), 1, 1e-9);
     EXPECT_NEAR(num(ledger[1].at("结存数量")), num(biscuit_rows[0].at("数量")), 1e-9);
@@ -442,7 +443,7 @@ TEST_F(PostingTest, AResumedSaleWhoseDocumentsWereDeletedElsewhereIsRefusedAndRo
         SaleScreen held = sale({water_line(2)});
         const PostingResult parked = till::post_current_sale(held, db, till::park_mode);
         ASSERT_TRUE(parked.ok);
-        const std::string number = std::string(c.form) == "销售送货" ? parked.delivery_number
+        const std::string number = std::string(c.form) == "销售送货"   ? parked.delivery_number
                                    : std::string(c.form) == "销售订货" ? parked.order_number
                                                                        : parked.stock_out_number;
         run("delete from [" + common::header_table_of_form(db, c.form) + "] where [" + c.key +

@@ -131,8 +131,8 @@ TEST_F(ReturnWindowsTest, TheGiftWindowShowsTheGiftsAndRedeemsThemWithF5) {
     ASSERT_NE(gifts, nullptr);
     EXPECT_FALSE(window.findChild<QLineEdit*>(QStringLiteral("会员编号"))->isEnabled());
     EXPECT_TRUE(window.background()->rect().contains(gifts->geometry()));
-    EXPECT_TRUE(window.background()->rect().contains(
-        window.findChild<QWidget*>(QStringLiteral("赠品兑换按钮7"))->geometry()));
+    EXPECT_TRUE(
+        window.background()->rect().contains(window.findChild<QWidget*>(QStringLiteral("赠品兑换按钮7"))->geometry()));
 
     type_into(number_box, QString::fromStdString(sale));
     ASSERT_EQ(bought->model()->rowCount(), 1);

@@ -8,10 +8,10 @@ namespace returns_test {
 namespace {
 
 const char* const written_tables[] = {
-    "会员",          "setup_biaodan", "setup_biaodan_z", "销售退货",     "销售退货明细",  "商品入库",
-    "商品入库明细",  "客户结帐",      "客户结帐明细",    "客户结帐_skxm", "客户结帐_sk",   "客户结帐_tkxm",
-    "客户结帐_tk",   "客户结帐_fx",   "shop_num_hp",     "jcb_shop_hp",   "shop_num_zp",   "jcb_shop_zp",
-    "会员赠品",      "会员赠品明细",  "商品赠品",        "商品赠品明细",  "list_log"};
+    "会员",         "setup_biaodan", "setup_biaodan_z", "销售退货",      "销售退货明细", "商品入库",
+    "商品入库明细", "客户结帐",      "客户结帐明细",    "客户结帐_skxm", "客户结帐_sk",  "客户结帐_tkxm",
+    "客户结帐_tk",  "客户结帐_fx",   "shop_num_hp",     "jcb_shop_hp",   "shop_num_zp",  "jcb_shop_zp",
+    "会员赠品",     "会员赠品明细",  "商品赠品",        "商品赠品明细",  "list_log"};
 
 class ReturnFailureTest : public ReturnsFixture {
 protected:

@@ -13,14 +13,14 @@
 
 namespace returns_test {
 
-using pay_test::Row;
-using pay_test::num;
-using pay_test::water;
-using pay_test::crisps;
 using pay_test::biscuits;
-using pay_test::umbrella;
-using pay_test::member_number;
+using pay_test::crisps;
 using pay_test::member_name;
+using pay_test::member_number;
+using pay_test::num;
+using pay_test::Row;
+using pay_test::umbrella;
+using pay_test::water;
 
 class ReturnsFixture : public pay_test::PayFixture {
 protected:

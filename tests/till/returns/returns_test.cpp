@@ -55,10 +55,9 @@ TEST_F(ReturnTest, ReturnQuantityAllowedTable) {
         bool allowed;
     };
     const Case cases[] = {
-        {0, 3, 0, true},        {0, 3 + 5e-8, 0, true},  {0, 3 + 2e-7, 0, false}, {0, 4, 0, false},
-        {0, 0, 1, true},        {0, 3, 1, false},        {0, 3 - 2e-7, 1, true},  {0, 3 - 5e-8, 1, false},
-        {1, 2, 0, true},        {1, 2.5, 0, false},      {1, 0, 1, true},         {3, 0, 1, false},
-        {3, 0, 0, true},        {3, 1e-6, 0, false},
+        {0, 3, 0, true},  {0, 3 + 5e-8, 0, true}, {0, 3 + 2e-7, 0, false}, {0, 4, 0, false},    {0, 0, 1, true},
+        {0, 3, 1, false}, {0, 3 - 2e-7, 1, true}, {0, 3 - 5e-8, 1, false}, {1, 2, 0, true},     {1, 2.5, 0, false},
+        {1, 0, 1, true},  {3, 0, 1, false},       {3, 0, 0, true},         {3, 1e-6, 0, false},
     };
     double stored_return = 0;
     for (const Case& c : cases) {
@@ -94,8 +93,14 @@ TEST_F(ReturnTest, TypedQuantitiesMustBeNumbersWithinWhatIsLeft) {
         const char* shown;
     };
     const Case cases[] = {
-        {"abc", false, "5"}, {"", false, "5"},  {"0", false, "5"},     {"-1", false, "5"},
-        {"6", false, "5"},   {"3", true, "3"},  {" 4.5 ", true, "4.5"}, {"5.00000005", true, "5.00000005"},
+        {"abc", false, "5"},
+        {"", false, "5"},
+        {"0", false, "5"},
+        {"-1", false, "5"},
+        {"6", false, "5"},
+        {"3", true, "3"},
+        {" 4.5 ", true, "4.5"},
+        {"5.00000005", true, "5.00000005"},
         {"5.0000002", false, "5.00000005"},
     };
     for (const Case& c : cases) {
@@ -141,8 +146,9 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
     EXPECT_DOUBLE_EQ(num(refund.at("应付帐款")), 100);
     EXPECT_DOUBLE_EQ(num(refund.at("实收帐款")), 5);
     const std::vector<std::string> payable{"应付款项", "应付金额", "摘要"};
-    EXPECT_EQ(money_row(of_checkout("客户结帐_tkxm", posted.checkout_number).at(0), payable),
-              (Row{{"应付款项", "退货货款"}, {"应付金额", "100"}, {"摘要", "销售退货单编号：" + posted.return_number}}));
+    EXPECT_EQ(
+        money_row(of_checkout("客户结帐_tkxm", posted.checkout_number).at(0), payable),
+        (Row{{"应付款项", "退货货款"}, {"应付金额", "100"}, {"摘要", "销售退货单编号：" + posted.return_number}}));
     const std::vector<std::string> paid{"付款金额", "收付方式"};
     EXPECT_EQ(money_row(of_checkout("客户结帐_tk", posted.checkout_number).at(0), paid),
               (Row{{"付款金额", "100"}, {"收付方式", "现金"}}));

@@ -14,8 +14,7 @@ constexpr long long most_statements_per_pay = 60;
 class RoundTrips : public PayFixture {
 protected:
     // Statements that `step` sent on the till's connection.
-    template <class Step>
-    long long statements(Step step) {
+    template <class Step> long long statements(Step step) {
         const long long before = db.statement_count();
         step();
         return db.statement_count() - before;

@@ -58,8 +58,9 @@ TEST_F(PostingFixture, TillsPostingTheSameAndDifferentGoodsAtOnce) {
         EXPECT_EQ(count(table), tills * sales_per_till) << table;
     // Each stock row's ledger balances step down by each movement, none lost.
     for (const char* item : {water, biscuits}) {
-        const std::vector<Row> ledger = rows(std::string("select [结存数量],[条形码],[产品批号] from jcb_shop_hp where [商品编号]='") +
-                                             item + "' order by [ID]");
+        const std::vector<Row> ledger =
+            rows(std::string("select [结存数量],[条形码],[产品批号] from jcb_shop_hp where [商品编号]='") + item +
+                 "' order by [ID]");
         std::set<std::string> balances;
         for (const Row& entry : ledger) balances.insert(platform::text::fixed_text(num(entry.at("结存数量")), 5));
         EXPECT_EQ(balances.size(), ledger.size()) << item;

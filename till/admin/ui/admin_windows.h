@@ -5,8 +5,4 @@
 // (Shift+F5).
 #pragma once
 
-namespace till {
-
-void install_admin_windows();
-
-} // namespace till
+namespace till { void install_admin_windows(); } // namespace till

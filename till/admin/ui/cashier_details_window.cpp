@@ -201,7 +201,8 @@ bool CashierDetailsWindow::windowKey(int key) {
 
 bool CashierDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* time = qobject_cast<QLineEdit*>(watched);
-    const bool is_time = time && kind_of(time->objectName()) >= 1 && time->objectName().startsWith(QStringLiteral("时间"));
+    const bool is_time =
+        time && kind_of(time->objectName()) >= 1 && time->objectName().startsWith(QStringLiteral("时间"));
     if (is_time && event->type() == QEvent::FocusIn) {
         time->setProperty("tag", QStringLiteral("Y"));
         time->selectAll();
@@ -213,8 +214,8 @@ bool CashierDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (is_time) {
         const int kind = kind_of(time->objectName());
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            time->setText(QString::fromStdString(
-                step_time_field(time->text().toStdString(), key == Qt::Key_Up ? 1 : -1, kind)));
+            time->setText(
+                QString::fromStdString(step_time_field(time->text().toStdString(), key == Qt::Key_Up ? 1 : -1, kind)));
             return true;
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right) {

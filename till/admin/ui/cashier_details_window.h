@@ -16,7 +16,10 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
-namespace platform::ui { class ListView; class PictureButton; }
+namespace platform::ui {
+class ListView;
+class PictureButton;
+} // namespace platform::ui
 
 namespace till {
 

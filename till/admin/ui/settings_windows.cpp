@@ -31,8 +31,7 @@ void select_port(QComboBox* combo, const std::string& port) {
 
 // ---- POS设置 --------------------------------------------------------------------------
 
-PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::string& connection_handle,
-                                     QWidget* parent)
+PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::string& connection_handle, QWidget* parent)
     : SkinnedDialog(parent), connection_handle_(connection_handle) {
     db_.attach(db);
     dress(*this, QStringLiteral("POS设置"), 560, 520);
@@ -104,10 +103,10 @@ PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::stri
     });
 
     // Up, Down. 选择框1 goes up to 选择框4, the box above it.
-    const std::vector<QWidget*> order = {编辑框_收银机台号, 编辑框_横打长度, 编辑框_左边距, 编辑框_顶边距,
-                                         打印设置选择框2,   打印设置选择框3, 编辑框_主标题, 编辑框_副标题,
+    const std::vector<QWidget*> order = {编辑框_收银机台号, 编辑框_横打长度, 编辑框_左边距,  编辑框_顶边距,
+                                         打印设置选择框2,   打印设置选择框3, 编辑框_主标题,  编辑框_副标题,
                                          编辑框_尾标题1,    编辑框_尾标题2,  编辑框_尾标题3, 编辑框_其他,
-                                         组合框1,           打印设置选择框1, 选择框2,       打印设置选择框4,
+                                         组合框1,           打印设置选择框1, 选择框2,        打印设置选择框4,
                                          选择框3,           选择框4,         选择框1};
     for (std::size_t i = 0; i < order.size(); ++i) {
         QWidget* up = order[(i + order.size() - 1) % order.size()];
@@ -297,9 +296,9 @@ DeviceSettingsWindow::DeviceSettingsWindow(QWidget* parent) : SkinnedDialog(pare
     字符参数8->setText(q(f.vascossctrc));
     字符参数9->setText(q(f.vascossctrd));
     setDisplayTicked(f.uscossowe);
-    for (QWidget* w : std::initializer_list<QWidget*>{组合框1, 字符参数1, 字符参数2, 字符参数3, 字符参数4,
-                                                      钱箱客显选择框1, 组合框2, 字符参数5, 字符参数6, 字符参数7,
-                                                      字符参数8, 字符参数9})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{组合框1, 字符参数1, 字符参数2, 字符参数3, 字符参数4, 钱箱客显选择框1, 组合框2,
+                                         字符参数5, 字符参数6, 字符参数7, 字符参数8, 字符参数9})
         w->installEventFilter(this);
     layoutSkin();
     platform::ui::centre_on_screen(this);
@@ -358,7 +357,8 @@ bool DeviceSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == 字符参数2) next = down ? 字符参数3 : 字符参数1;
         else if (watched == 字符参数3) next = down ? 字符参数4 : 字符参数2;
         else if (watched == 字符参数4) next = down ? static_cast<QWidget*>(钱箱客显选择框1) : 字符参数3;
-        else if (watched == 钱箱客显选择框1) next = down ? (display ? static_cast<QWidget*>(组合框2) : 组合框1) : 字符参数4;
+        else if (watched == 钱箱客显选择框1)
+            next = down ? (display ? static_cast<QWidget*>(组合框2) : 组合框1) : 字符参数4;
         else if (watched == 组合框2) next = down ? static_cast<QWidget*>(字符参数5) : 钱箱客显选择框1;
         else if (watched == 字符参数5) next = down ? static_cast<QWidget*>(字符参数6) : 组合框2;
         else if (watched == 字符参数6) next = down ? 字符参数7 : 字符参数5;
@@ -399,8 +399,7 @@ PasswordWindow::PasswordWindow(platform::db::Database& db, QWidget* parent) : Sk
 }
 
 void PasswordWindow::change() {
-    const PasswordChange outcome =
-        change_password(db_, s(密码修改编辑框1), s(密码修改编辑框2), s(密码修改编辑框3));
+    const PasswordChange outcome = change_password(db_, s(密码修改编辑框1), s(密码修改编辑框2), s(密码修改编辑框3));
     if (outcome == PasswordChange::changed || outcome == PasswordChange::failed) accept();
 }
 

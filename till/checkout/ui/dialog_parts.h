@@ -4,8 +4,8 @@
 // and the wide picture buttons that leave the focus in the boxes.
 #pragma once
 
-#include "platform/ui/picture_button.h"
 #include "platform/ui/core/skin_layout.h"
+#include "platform/ui/picture_button.h"
 
 #include <QColor>
 #include <QRect>

@@ -65,10 +65,10 @@ LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface
 
     // The buttons take no focus: the focus stays in the boxes, whose keys
     // drive the window.
-    修改折扣按钮1 = make_wide_button(panel, *临时绘制画板, "修改折扣按钮1", QStringLiteral("确定[Enter]"),
-                                     QRect(6, 204, 106, 22));
-    修改折扣按钮2 = make_wide_button(panel, *临时绘制画板, "修改折扣按钮2", QStringLiteral("取消[Esc]"),
-                                     QRect(114, 204, 106, 22));
+    修改折扣按钮1 =
+        make_wide_button(panel, *临时绘制画板, "修改折扣按钮1", QStringLiteral("确定[Enter]"), QRect(6, 204, 106, 22));
+    修改折扣按钮2 =
+        make_wide_button(panel, *临时绘制画板, "修改折扣按钮2", QStringLiteral("取消[Esc]"), QRect(114, 204, 106, 22));
     connect(修改折扣按钮1, &platform::ui::PictureButton::clicked, this, &LineDiscountWindow::apply);
     connect(修改折扣按钮2, &platform::ui::PictureButton::clicked, this, &LineDiscountWindow::cancel);
 
@@ -98,7 +98,8 @@ LineDiscountWindow::LineDiscountWindow(platform::ui::ListModel& grid, int inface
 
 void LineDiscountWindow::apply() {
     // The box being typed in is read as it stands.
-    for (std::size_t i = 0; i < boxes_.size(); ++i) form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
     if (!apply_line_discount(form_, grid_)) {
         box(DiscountBox::Quantity)->setFocus();
         box(DiscountBox::Quantity)->selectAll();
@@ -141,9 +142,7 @@ bool LineDiscountWindow::eventFilter(QObject* watched, QEvent* event) {
     if (index < 0) return SkinnedDialog::eventFilter(watched, event);
     const auto which = static_cast<DiscountBox>(index);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        line_discount_box_focused(form_, which);
-        break;
+    case QEvent::FocusIn: line_discount_box_focused(form_, which); break;
     case QEvent::FocusOut:
         form_.box(which) = boxes_[static_cast<std::size_t>(index)]->text().toStdString();
         line_discount_box_left(form_, which);
@@ -159,19 +158,13 @@ bool LineDiscountWindow::eventFilter(QObject* watched, QEvent* event) {
             if (line_discount_box_below(which) != which) moveFocus(line_discount_box_below(which));
             return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            apply();
-            return true;
-        case Qt::Key_Escape:
-            cancel();
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: apply(); return true;
+        case Qt::Key_Escape: cancel(); return true;
+        default: break;
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return SkinnedDialog::eventFilter(watched, event);
 }

@@ -18,7 +18,10 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace platform::ui { class ListModel; class PictureButton; }
+namespace platform::ui {
+class ListModel;
+class PictureButton;
+} // namespace platform::ui
 
 namespace till {
 

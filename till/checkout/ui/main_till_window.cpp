@@ -56,8 +56,7 @@ template <typename T> T* named(QWidget* parent, const char* name, const QRect& g
     return widget;
 }
 
-QFrame* frame(QWidget* parent, const char* name, const QRect& geometry,
-              QFrame::Shape shape = QFrame::NoFrame) {
+QFrame* frame(QWidget* parent, const char* name, const QRect& geometry, QFrame::Shape shape = QFrame::NoFrame) {
     QFrame* made = named<QFrame>(parent, name, geometry);
     made->setFrameShape(shape);
     made->setFrameShadow(QFrame::Sunken);
@@ -346,8 +345,7 @@ void MainTillWindow::showScreen() {
     }
     for (const BoundText& bound : bound_labels)
         findChild<QLabel*>(QString::fromUtf8(bound.name))->setText(QString::fromStdString(screen_.*bound.text));
-    for (const char* total : fitted_totals)
-        fit_text(findChild<QLabel*>(QString::fromUtf8(total)));
+    for (const char* total : fitted_totals) fit_text(findChild<QLabel*>(QString::fromUtf8(total)));
     setWindowTitle(QString::fromStdString(screen_.caption));
     findChild<QWidget*>(QStringLiteral("会员信息外形框"))->setVisible(screen_.member_panel_visible);
     const common::DateTime& date = screen_.销售日期框1;
@@ -440,8 +438,7 @@ void MainTillWindow::applyWindowColour(int rgb) {
         view->setPalette(palette);
     }
     // The entry boxes keep their own colours whatever the window has.
-    for (const char* name : plain_boxes)
-        findChild<QWidget*>(QString::fromUtf8(name))->setPalette(QPalette());
+    for (const char* name : plain_boxes) findChild<QWidget*>(QString::fromUtf8(name))->setPalette(QPalette());
 }
 
 void MainTillWindow::paintKeyHelp(int rgb, bool repaint_header) {

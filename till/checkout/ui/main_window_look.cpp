@@ -9,8 +9,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace till {
@@ -19,8 +19,7 @@ namespace {
 
 using platform::ui::PictureButton;
 
-QColor mix(const QColor& from, const QColor& to, double t)
-{
+QColor mix(const QColor& from, const QColor& to, double t) {
     t = std::clamp(t, 0.0, 1.0);
     auto channel = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
@@ -30,19 +29,15 @@ double fraction(int i, int n) { return n > 1 ? static_cast<double>(i) / (n - 1) 
 
 // A face: a light centre running down from white to grey, edge bands a
 // shade darker, a dark blue border and red corners that painters leave out.
-QImage make_normal_face(int width, int height)
-{
+QImage make_normal_face(int width, int height) {
     QImage face(width, height, QImage::Format_RGB32);
     const int rows = height - 2;
     for (int y = 1; y <= rows; ++y) {
         const int row = y - 1;
         QColor centre;
-        if (row == rows - 2)
-            centre = QColor(0xE4, 0xE2, 0xDA);
-        else if (row == rows - 1)
-            centre = QColor(0xE3, 0xE0, 0xD8);
-        else
-            centre = mix(QColor(0xFF, 0xFF, 0xFF), QColor(0xED, 0xEC, 0xE7), fraction(row, rows - 2));
+        if (row == rows - 2) centre = QColor(0xE4, 0xE2, 0xDA);
+        else if (row == rows - 1) centre = QColor(0xE3, 0xE0, 0xD8);
+        else centre = mix(QColor(0xFF, 0xFF, 0xFF), QColor(0xED, 0xEC, 0xE7), fraction(row, rows - 2));
         const QColor band = mix(QColor(0xFC, 0xFB, 0xFA), QColor(0xE6, 0xE3, 0xDC), fraction(row, rows));
         for (int x = 1; x < width - 1; ++x) {
             const bool edge = x <= 2 || x >= width - 3;
@@ -54,8 +49,7 @@ QImage make_normal_face(int width, int height)
 
 // The hover face: the same light centre inside an orange rim, pale at the
 // top and deep at the bottom.
-QImage make_hover_face(int width, int height)
-{
+QImage make_hover_face(int width, int height) {
     QImage face(width, height, QImage::Format_RGB32);
     const int rows = height - 2;
     const QColor top[2] = {QColor(0xFF, 0xF0, 0xCF), QColor(0xFD, 0xEB, 0xC5)};
@@ -64,12 +58,9 @@ QImage make_hover_face(int width, int height)
         const int row = y - 1;
         QColor across;
         bool rim_row = true;
-        if (row < 2)
-            across = top[row];
-        else if (row >= rows - 2)
-            across = bottom[row - (rows - 2)];
-        else
-            rim_row = false;
+        if (row < 2) across = top[row];
+        else if (row >= rows - 2) across = bottom[row - (rows - 2)];
+        else rim_row = false;
         const double t = fraction(row - 2, rows - 4);
         const QColor centre = mix(QColor(0xFC, 0xFC, 0xFB), QColor(0xEC, 0xEC, 0xE7), t);
         const QColor rim = mix(top[1], bottom[0], t);
@@ -81,8 +72,7 @@ QImage make_hover_face(int width, int height)
     return face;
 }
 
-void draw_frame(QImage& face)
-{
+void draw_frame(QImage& face) {
     const QColor border(0x00, 0x3C, 0x73);
     const int w = face.width(), h = face.height();
     for (int x = 0; x < w; ++x) {
@@ -100,8 +90,7 @@ void draw_frame(QImage& face)
     face.setPixelColor(w - 1, h - 1, red);
 }
 
-const QImage& stored_face(ButtonFace kind, bool hover)
-{
+const QImage& stored_face(ButtonFace kind, bool hover) {
     static const std::array<QImage, 4> faces = [] {
         std::array<QImage, 4> made;
         const int widths[2] = {33, 106};
@@ -129,8 +118,7 @@ struct ButtonSkin {
 
 // One state picture: the face stretched over the whole picture with the
 // transparent colour left out, and the caption centred, cut to whole pixels.
-QPixmap render_state(const ButtonSkin& skin, QSize size, PictureButton::State state)
-{
+QPixmap render_state(const ButtonSkin& skin, QSize size, PictureButton::State state) {
     size = size.expandedTo(QSize(1, 1));
     QPixmap picture(size);
     picture.fill(skin.background);
@@ -140,8 +128,7 @@ QPixmap render_state(const ButtonSkin& skin, QSize size, PictureButton::State st
         const QRgb cut = windows_colour(skin.transparent_colour).rgb();
         for (int y = 0; y < face.height(); ++y)
             for (int x = 0; x < face.width(); ++x)
-                if ((face.pixel(x, y) & 0xFFFFFF) == (cut & 0xFFFFFF))
-                    face.setPixel(x, y, qRgba(0, 0, 0, 0));
+                if ((face.pixel(x, y) & 0xFFFFFF) == (cut & 0xFFFFFF)) face.setPixel(x, y, qRgba(0, 0, 0, 0));
     }
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -159,8 +146,7 @@ QPixmap render_state(const ButtonSkin& skin, QSize size, PictureButton::State st
 }
 
 void paint_skin(PictureButton& button, DrawingBoard& board, const QString& caption, int transparent_colour,
-                bool transparent, ButtonFace face)
-{
+                bool transparent, ButtonFace face) {
     ButtonSkin skin;
     skin.face = face;
     skin.caption = caption;
@@ -191,48 +177,37 @@ void paint_skin(PictureButton& button, DrawingBoard& board, const QString& capti
     button.setPictures(pictures[0], pictures[1], pictures[2], pictures[3]);
     button.setPainter([skin](QPainter& painter, const PictureButton& shown, PictureButton::State state) {
         QPixmap picture = shown.pictureFor(state);
-        if (picture.size() != shown.size())
-            picture = render_state(skin, shown.size(), state);
+        if (picture.size() != shown.size()) picture = render_state(skin, shown.size(), state);
         painter.drawPixmap(0, 0, picture);
     });
 }
 
-ColourChooser& chooser_slot()
-{
+ColourChooser& chooser_slot() {
     static ColourChooser chooser;
     return chooser;
 }
 
-int dialog_chooser(QWidget* owner, int initial, const std::vector<int>& custom)
-{
+int dialog_chooser(QWidget* owner, int initial, const std::vector<int>& custom) {
     for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i)
-        QColorDialog::setCustomColor(i, windows_colour(i < static_cast<int>(custom.size()) ? custom[static_cast<std::size_t>(i)] : 0));
+        QColorDialog::setCustomColor(
+            i, windows_colour(i < static_cast<int>(custom.size()) ? custom[static_cast<std::size_t>(i)] : 0));
     QColorDialog dialog(windows_colour(initial), owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return -1;
+    if (dialog.exec() != QDialog::Accepted) return -1;
     return windows_rgb(dialog.selectedColor());
 }
 
 } // namespace
 
-QColor windows_colour(int rgb)
-{
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+QColor windows_colour(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
-int windows_rgb(const QColor& colour)
-{
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
+int windows_rgb(const QColor& colour) { return colour.red() | (colour.green() << 8) | (colour.blue() << 16); }
 
-QColor text_colour_on(const QColor& background)
-{
+QColor text_colour_on(const QColor& background) {
     const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
     return luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-double contrast_ratio(const QColor& a, const QColor& b)
-{
+double contrast_ratio(const QColor& a, const QColor& b) {
     const auto luminance = [](const QColor& c) {
         const auto channel = [](double v) {
             v /= 255.0;
@@ -244,25 +219,19 @@ double contrast_ratio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QImage button_face(ButtonFace face, bool hover)
-{
-    return stored_face(face, hover);
-}
+QImage button_face(ButtonFace face, bool hover) { return stored_face(face, hover); }
 
 void paint_button_skin(PictureButton& button, DrawingBoard& board, const QString& caption, int transparent_colour,
-                       bool transparent)
-{
+                       bool transparent) {
     paint_skin(button, board, caption, transparent_colour, transparent, ButtonFace::Narrow);
 }
 
-void paint_wide_button_skin(PictureButton& button, DrawingBoard& board, const QString& caption,
-                            int transparent_colour, bool transparent)
-{
+void paint_wide_button_skin(PictureButton& button, DrawingBoard& board, const QString& caption, int transparent_colour,
+                            bool transparent) {
     paint_skin(button, board, caption, transparent_colour, transparent, ButtonFace::Wide);
 }
 
-void paint_list_header(DrawingBoard& board, const platform::ui::ListModel& list)
-{
+void paint_list_header(DrawingBoard& board, const platform::ui::ListModel& list) {
     board.clear();
     QPainter painter(&board.canvas());
     painter.setFont(board.font());
@@ -277,8 +246,7 @@ void paint_list_header(DrawingBoard& board, const platform::ui::ListModel& list)
     board.update();
 }
 
-void paint_status_bar(DrawingBoard& board, const StatusBar& bar)
-{
+void paint_status_bar(DrawingBoard& board, const StatusBar& bar) {
     board.clear();
     QPainter painter(&board.canvas());
     painter.setFont(board.font());
@@ -294,15 +262,11 @@ void paint_status_bar(DrawingBoard& board, const StatusBar& bar)
     board.update();
 }
 
-int choose_colour(QWidget* owner, int initial, const std::vector<int>& custom)
-{
+int choose_colour(QWidget* owner, int initial, const std::vector<int>& custom) {
     const ColourChooser& chooser = chooser_slot();
     return chooser ? chooser(owner, initial, custom) : dialog_chooser(owner, initial, custom);
 }
 
-ColourChooser set_colour_chooser(ColourChooser chooser)
-{
-    return std::exchange(chooser_slot(), std::move(chooser));
-}
+ColourChooser set_colour_chooser(ColourChooser chooser) { return std::exchange(chooser_slot(), std::move(chooser)); }
 
 } // namespace till

@@ -4,11 +4,11 @@
 #include "platform/db/database.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/members.h"
-#include "till/posting/pay.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/payment_info_popup.h"
 #include "till/checkout/ui/payment_window.h"
 #include "till/checkout/ui/receipt_printer.h"
+#include "till/posting/pay.h"
 
 #include <QApplication>
 #include <QCursor>

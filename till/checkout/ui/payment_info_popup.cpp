@@ -24,7 +24,9 @@ QPointer<PaymentInfoPopup>& open_popup() {
 } // namespace
 
 PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent, double cashback)
-    : SkinnedDialog(parent, dialog_skin(design_width, design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0))) {
+    : SkinnedDialog(
+          parent,
+          dialog_skin(design_width, design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0))) {
     const PaymentInfo info = payment_info(state, cashback);
     const bool with_cashback = !info.付款信息标签8.empty();
     const int extra = with_cashback ? cashback_row_height : 0;

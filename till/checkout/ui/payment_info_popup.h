@@ -58,8 +58,7 @@ private:
 // Opens the popup over `owner` for a confirmed payment, in place of one
 // still open, and hands it back (it deletes itself when it closes).
 // `cashback` is what the stored sale hands the member (0: none).
-PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner,
-                                          double cashback = 0);
+PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner, double cashback = 0);
 // The open popup, or nullptr.
 PaymentInfoPopup* payment_info_popup();
 // Closes the open popup, if any.

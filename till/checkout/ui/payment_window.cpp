@@ -81,16 +81,16 @@ PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
 
     QWidget* panel = background();
     const QFont big = amount_font(font());
-    const auto amount_row = [](int row, int left, int width) {
-        return QRect(left, row_top[row], width, row_height);
-    };
+    const auto amount_row = [](int row, int left, int width) { return QRect(left, row_top[row], width, row_height); };
 
     销售付款标签1 = make_label(panel, "销售付款标签1", QStringLiteral("应付金额："), amount_row(0, caption_left, 146));
-    销售付款标签3 = make_label(panel, "销售付款标签3", QStringLiteral("￥0.00"), amount_row(0, amount_left, amount_width));
+    销售付款标签3 =
+        make_label(panel, "销售付款标签3", QStringLiteral("￥0.00"), amount_row(0, amount_left, amount_width));
     销售付款标签2 = make_label(panel, "销售付款标签2", QStringLiteral("付款金额："), amount_row(1, caption_left, 146));
     销售付款编辑框1 = make_box(panel, "销售付款编辑框1", amount_row(1, amount_left, amount_width));
     销售付款标签4 = make_label(panel, "销售付款标签4", QStringLiteral("找零金额："), amount_row(2, caption_left, 146));
-    销售付款标签5 = make_label(panel, "销售付款标签5", QStringLiteral("￥0.00"), amount_row(2, amount_left, amount_width));
+    销售付款标签5 =
+        make_label(panel, "销售付款标签5", QStringLiteral("￥0.00"), amount_row(2, amount_left, amount_width));
     // The card part stands over the change label: a combined payment shows
     // the card box in its place.
     销售付款编辑框3 = make_box(panel, "销售付款编辑框3", amount_row(2, amount_left, amount_width));
@@ -209,18 +209,12 @@ void PaymentWindow::confirm() {
         showForm();
     }
     switch (confirm_payment(form_, state_, 外部数据库)) {
-    case PaymentCheck::Confirmed:
-        accept();
-        return;
-    case PaymentCheck::Shortfall:
-        focusBox(PaymentBox::Tendered);
-        return;
+    case PaymentCheck::Confirmed: accept(); return;
+    case PaymentCheck::Shortfall: focusBox(PaymentBox::Tendered); return;
     case PaymentCheck::CardShortfall:
         if (focused >= 0) focusBox(static_cast<PaymentBox>(focused));
         return;
-    case PaymentCheck::BadRemark:
-        focusBox(PaymentBox::Remark);
-        return;
+    case PaymentCheck::BadRemark: focusBox(PaymentBox::Remark); return;
     }
 }
 
@@ -330,8 +324,7 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             if (boxKey(which, platform::ui::virtual_key_of(*static_cast<QKeyEvent*>(event)))) return true;
             break;
-        default:
-            break;
+        default: break;
         }
         return SkinnedDialog::eventFilter(watched, event);
     }

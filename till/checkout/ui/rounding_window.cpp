@@ -14,9 +14,7 @@
 
 namespace till {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), state_(state) {
@@ -93,14 +91,9 @@ bool RoundingWindow::eventFilter(QObject* watched, QEvent* event) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_F5:
-            confirm();
-            return true;
-        case Qt::Key_Escape:
-            cancel();
-            return true;
-        default:
-            break;
+        case Qt::Key_F5: confirm(); return true;
+        case Qt::Key_Escape: cancel(); return true;
+        default: break;
         }
     }
     return SkinnedDialog::eventFilter(watched, event);

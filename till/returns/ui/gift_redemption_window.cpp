@@ -1,12 +1,12 @@
 #include "till/returns/ui/gift_redemption_window.h"
 
 #include "common/connection.h"
+#include "common/maker_commands.h"
 #include "common/ui/document_chooser.h"
 #include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
-#include "common/maker_commands.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/dialog_parts.h"
@@ -175,7 +175,9 @@ void GiftRedemptionWindow::dispatchKey(int key, const std::string& source) {
     switch (key) {
     case vk_escape: reject(); return;
     case vk_f1: run([&] { set_gift_member_box(screen_, db, !screen_.会员); }); return;
-    case vk_f2: run([&] { sign_in_gift_member(screen_, db, [&db] { return common::pick_object(db, "会员", "", ""); }); }); return;
+    case vk_f2:
+        run([&] { sign_in_gift_member(screen_, db, [&db] { return common::pick_object(db, "会员", "", ""); }); });
+        return;
     case vk_f3: run([&] { clear_purchased_goods(screen_, db); }); return;
     case vk_f4: run([&] { delete_purchased_line(screen_, db); }); return;
     case vk_f5: run([&] { redeem_gifts(screen_, db); }); return;
@@ -185,7 +187,9 @@ void GiftRedemptionWindow::dispatchKey(int key, const std::string& source) {
             load_sale_for_gifts(screen_, db, [handle] { return common::choose_sales_document(handle, "客户结帐"); });
         });
         return;
-    case vk_f7: run([&] { add_purchased_goods(screen_, db, [&db] { return common::pick_object(db, "商品", "", ""); }); }); return;
+    case vk_f7:
+        run([&] { add_purchased_goods(screen_, db, [&db] { return common::pick_object(db, "商品", "", ""); }); });
+        return;
     case vk_f8:
         if (screen_.所购商品框1.row_count() > 0) 所购商品框1->setFocus();
         return;

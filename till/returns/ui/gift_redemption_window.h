@@ -15,9 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace platform::ui {
-class ListView;
-} // namespace platform::ui
+namespace platform::ui { class ListView; } // namespace platform::ui
 
 namespace till {
 

@@ -2,8 +2,4 @@
 // window (Shift+F7, 兑换赠品) into the main till window.
 #pragma once
 
-namespace till {
-
-void install_return_windows();
-
-} // namespace till
+namespace till { void install_return_windows(); } // namespace till

@@ -2,12 +2,12 @@
 
 #include "common/connection.h"
 #include "common/datetime.h"
+#include "common/maker_commands.h"
 #include "common/ui/document_chooser.h"
 #include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
-#include "common/maker_commands.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
@@ -36,8 +36,8 @@ constexpr int vk_f3 = vk::f(3), vk_f4 = vk::f(4), vk_f5 = vk::f(5), vk_f6 = vk::
 // F1 to F12, bound or not); 0 for every other key, which goes on.
 int window_key(const QKeyEvent& event) {
     const int key = platform::ui::virtual_key_of(event);
-    const bool taken = key == vk_enter || key == vk_escape || key == vk_up || key == vk_down ||
-                       (key >= vk::f(1) && key <= vk::f(12));
+    const bool taken =
+        key == vk_enter || key == vk_escape || key == vk_up || key == vk_down || (key >= vk::f(1) && key <= vk::f(12));
     return taken ? key : 0;
 }
 
@@ -136,7 +136,6 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     reset_return_window(screen_, 外部数据库);
     showScreen();
 }
-
 
 void SalesReturnWindow::readBoxes() {
     screen_.销售单编号 = 销售单编号->text().trimmed().toStdString();

@@ -373,8 +373,8 @@ TEST_F(CheckoutCoreTest, NewSaleClearsTheSaleButKeepsCustomerAndWarehouse) {
     screen.member_selected = 1;
     screen.单据编号 = "old";
     screen.focus = "会员名称";
-    for (ListModel* list : {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.实收框,
-                            &screen.应付框, &screen.实付框})
+    for (ListModel* list :
+         {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.实收框, &screen.应付框, &screen.实付框})
         fill(*list);
     till::PaymentState& payment = screen.payment;
     for (std::string* text : {&payment.receivable_total, &payment.received_total, &payment.payable_total,
@@ -393,8 +393,8 @@ TEST_F(CheckoutCoreTest, NewSaleClearsTheSaleButKeepsCustomerAndWarehouse) {
     // A till left open since 2009: the new sale is dated today.
     EXPECT_EQ(screen.销售日期, common::date_text(common::now_local()));
     EXPECT_EQ(screen.操作员, login);
-    for (const ListModel* list : {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.实收框,
-                                  &screen.应付框, &screen.实付框})
+    for (const ListModel* list :
+         {&screen.销售商品列表框1, &screen.赠品列表框1, &screen.应收框, &screen.实收框, &screen.应付框, &screen.实付框})
         EXPECT_EQ(list->row_count(), 0);
     EXPECT_EQ(screen.editing_existing_sale, 0);
     EXPECT_EQ(screen.member_selected, 0);

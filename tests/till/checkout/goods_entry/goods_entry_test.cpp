@@ -30,16 +30,24 @@ TEST_F(GoodsEntryTest, ScanAddsTheChosenStockLineWithPriceRateAndTotals) {
                                     .expiry = "2026-03-01"});
     const std::string handle = platform::db::publish_connection(db());
 
-    prompter_.answer_pick("7|G001|矿泉水|")
-        .answer_pick(std::to_string(row_id) + "|6920000000011|瓶|");
+    prompter_.answer_pick("7|G001|矿泉水|").answer_pick(std::to_string(row_id) + "|6920000000011|瓶|");
     scan("6920000000011", "2");
 
     ASSERT_EQ(grid().row_count(), 1);
-    const Row expected = {{"商品编号", "G001"},   {"商品名称", "矿泉水"},     {"包装规格", "瓶"},
-                          {"规格编号", "GG001"},  {"单位", "瓶"},             {"条形码", "6920000000011"},
-                          {"产品批号", "P20250301"}, {"生产日期", "2025-03-01"}, {"有效期至", "2026-03-01"},
-                          {"备注", "  "},         {"单价", "12.50"},          {"数量", "2"},
-                          {"折扣", "-1.25"},      {"金额", "22.50"}};
+    const Row expected = {{"商品编号", "G001"},
+                          {"商品名称", "矿泉水"},
+                          {"包装规格", "瓶"},
+                          {"规格编号", "GG001"},
+                          {"单位", "瓶"},
+                          {"条形码", "6920000000011"},
+                          {"产品批号", "P20250301"},
+                          {"生产日期", "2025-03-01"},
+                          {"有效期至", "2026-03-01"},
+                          {"备注", "  "},
+                          {"单价", "12.50"},
+                          {"数量", "2"},
+                          {"折扣", "-1.25"},
+                          {"金额", "22.50"}};
     for (const auto& [column, value] : expected) EXPECT_EQ(grid().cell(0, column), value) << column;
     EXPECT_EQ(grid().cell(0, 0), "");
     EXPECT_EQ(grid().current_row(), 0);
@@ -139,7 +147,7 @@ TEST_F(GoodsEntryTest, StockLineFilters) {
         SCOPED_TRACE(c.what);
         settings("possale", "neinavsale", c.negative_stock);
         screen_.销售商品列表框1.clear_rows();
-        const std::string id = c.picked_row == 9  ? std::string("999999")
+        const std::string id = c.picked_row == 9   ? std::string("999999")
                                : c.picked_row >= 0 ? std::to_string(ids[c.picked_row])
                                                    : std::string();
         prompter_.answer_pick("").answer_pick(
@@ -306,9 +314,8 @@ TEST_F(GoodsEntryTest, ReminderBoundary) {
         bool reminder;
     };
     const Case cases[] = {
-        {"5", "5", "0", true},      {"6", "5", "0", false},     {"8", "5", "3", true},
-        {"8.5", "5", "3", false},   {"5", "5", "", true},       {"5.00001", "5", "0", false},
-        {"10", "2", "8", true},     {"10", "2", "7.99999", false},
+        {"5", "5", "0", true}, {"6", "5", "0", false},       {"8", "5", "3", true},  {"8.5", "5", "3", false},
+        {"5", "5", "", true},  {"5.00001", "5", "0", false}, {"10", "2", "8", true}, {"10", "2", "7.99999", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -329,8 +336,8 @@ TEST_F(GoodsEntryTest, LowStockReminderGoesToEveryOtherUser) {
     insert("system_password", {{"登陆名", "王五"}});
     goods({.number = "G001", .name = "矿泉水", .barcode = "6920000000011", .price = "2", .minimum = "5"});
     stock({.number = "G001", .barcode = "6920000000011", .quantity = "6.5"});
-    const long long serial_before = static_cast<long long>(
-        number("select [流水] from setup_biaodan where [表单名称]=" + db().literal("提醒")));
+    const long long serial_before =
+        static_cast<long long>(number("select [流水] from setup_biaodan where [表单名称]=" + db().literal("提醒")));
     const common::DateTime now = common::now_local();
 
     // Scanned by barcode: the minimum is found by the barcode too.
@@ -353,8 +360,7 @@ TEST_F(GoodsEntryTest, LowStockReminderGoesToEveryOtherUser) {
     EXPECT_EQ(r["月"] + r["日"] + r["周"], "");
     // The number of form 提醒, its serial advanced once.
     EXPECT_EQ(r["提醒编号"].substr(0, 2), "TX");
-    EXPECT_EQ(number("select [流水] from setup_biaodan where [表单名称]=" + db().literal("提醒")),
-              serial_before + 1);
+    EXPECT_EQ(number("select [流水] from setup_biaodan where [表单名称]=" + db().literal("提醒")), serial_before + 1);
 
     const auto receivers = reminder_receivers();
     std::vector<std::string> users;
@@ -379,8 +385,8 @@ TEST_F(GoodsEntryTest, QuotesInCodesNamesAndWarehouseGoThroughUnchanged) {
     const std::string store = "仓'A";
     screen_.分仓 = store;
     goods({.number = code, .name = "Tom's \"best\" 'tea'", .barcode = "B'1", .price = "3", .minimum = "100"});
-    const long long id = stock(
-        {.number = code, .barcode = "B'1", .quantity = "4", .batch = "P'1", .spec = "罐'", .warehouse = store});
+    const long long id =
+        stock({.number = code, .barcode = "B'1", .quantity = "4", .batch = "P'1", .spec = "罐'", .warehouse = store});
     std::vector<std::string> requests;
     till::set_goods_pick_list([&](const std::string& request) {
         requests.push_back(request);
@@ -468,9 +474,9 @@ TEST_F(GoodsEntryTest, SplitPickerReply) {
         const char* part4;
     };
     const Case cases[] = {
-        {"", 0, "a", "b", "c"},          {"0|||", 0, "a", "b", "c"},     {"0|x|y|z", 0, "a", "b", "c"},
-        {"-1|x|y|z", 0, "a", "b", "c"},  {"12|x|y|z", 12, "x", "y", "z"}, {"12|x", 12, "x", "b", "c"},
-        {"7||", 7, "", "", "c"},         {"3.9|x|y|z|w", 3, "x", "y", "z"},
+        {"", 0, "a", "b", "c"},         {"0|||", 0, "a", "b", "c"},        {"0|x|y|z", 0, "a", "b", "c"},
+        {"-1|x|y|z", 0, "a", "b", "c"}, {"12|x|y|z", 12, "x", "y", "z"},   {"12|x", 12, "x", "b", "c"},
+        {"7||", 7, "", "", "c"},        {"3.9|x|y|z|w", 3, "x", "y", "z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -543,10 +549,10 @@ TEST_F(GoodsEntryTest, ScansOnTheDemoShop) {
 
     // A goods sold by weight has only its price per small unit: the first
     // scan derives [单价] and keeps it.
-    const auto candidates = rows(
-        "select s.[ID],s.[商品编号],s.[条形码],s.[规格],g.[折合单位单价],g.[折扣] from shop_num_hp s,[商品] g"
-        " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价] is null and s.[分仓]=" +
-        db().literal(warehouse) + " and s.[数量]>5 order by s.[ID]");
+    const auto candidates =
+        rows("select s.[ID],s.[商品编号],s.[条形码],s.[规格],g.[折合单位单价],g.[折扣] from shop_num_hp s,[商品] g"
+             " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价] is null and s.[分仓]=" +
+             db().literal(warehouse) + " and s.[数量]>5 order by s.[ID]");
     ASSERT_FALSE(candidates.empty());
     Row goods_row = candidates.front();
 

@@ -58,8 +58,8 @@ TEST_F(ReminderTest, StoresTheReminderWithItsOwnNumber) {
     EXPECT_TRUE(prompter_.messages().empty());
 
     // The number lock of the form was taken by this account.
-    const auto form = rows("select [当前获取帐号],[获取时间] from setup_biaodan where [表单名称]=" +
-                           db().literal("提醒"));
+    const auto form =
+        rows("select [当前获取帐号],[获取时间] from setup_biaodan where [表单名称]=" + db().literal("提醒"));
     ASSERT_EQ(form.size(), 1u);
     EXPECT_EQ(form[0].at("当前获取帐号"), login);
     EXPECT_FALSE(form[0].at("获取时间").empty());

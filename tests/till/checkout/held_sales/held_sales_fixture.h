@@ -13,11 +13,11 @@
 
 namespace held_sales_test {
 
-using posting_test::Line;
-using posting_test::Row;
 using posting_test::biscuits_line;
 using posting_test::crisps_line;
+using posting_test::Line;
 using posting_test::num;
+using posting_test::Row;
 using posting_test::water_line;
 using till::HeldSalesForm;
 using till::PostingResult;

@@ -188,8 +188,8 @@ TEST_F(HeldSalesTest, AnEmptyKeyInTheChainNeverMatchesUnrelatedRows) {
         SCOPED_TRACE(c.name);
         const PostingResult held = park({water_line(1)}, true);
         std::string broken = c.break_link;
-        for (const auto& [name, value] : {std::pair<std::string, std::string>{":checkout", held.checkout_number},
-                                          {":order", held.order_number}}) {
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{":checkout", held.checkout_number}, {":order", held.order_number}}) {
             const std::size_t at = broken.find(name);
             if (at != std::string::npos) broken.replace(at, name.size(), db.literal(value));
         }
@@ -360,10 +360,16 @@ TEST_F(HeldSalesTest, TheMemberChecksRunAgainOnResume) {
     const Case cases[] = {
         {"locked", {{"会员状态", "锁定"}}, std::nullopt, false, "该会员帐号已经锁定，不能使用！"},
         {"missing", {}, std::nullopt, false, "该会员帐号已经锁定，不能使用！"},
-        {"expired", {{"使用期限", "Y"}, {"截止日期", "2020-01-01"}}, std::nullopt, false,
+        {"expired",
+         {{"使用期限", "Y"}, {"截止日期", "2020-01-01"}},
+         std::nullopt,
+         false,
          "该会员帐号已经过期，不能使用！"},
         {"wrong password", {{"会员密码", password}}, "9999", true, "会员帐号密码输入错误，请核对后重新输入！"},
-        {"password cancelled", {{"会员密码", password}}, std::nullopt, true,
+        {"password cancelled",
+         {{"会员密码", password}},
+         std::nullopt,
+         true,
          "会员帐号密码输入错误，请核对后重新输入！"},
         {"right password", {{"会员密码", password}}, "1234", true, ""},
     };

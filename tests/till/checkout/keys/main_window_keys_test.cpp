@@ -10,6 +10,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
+#include "tests/common/ui/modal_driver.h"
 #include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/key_dispatch.h"
 #include "till/checkout/line_edits.h"
@@ -17,7 +18,6 @@
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/pay_command.h"
-#include "tests/common/ui/modal_driver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,11 +110,11 @@ protected:
     // A demo stock row of the till's warehouse with plenty on hand, its goods
     // and its price.
     Row demo_stock_row() {
-        auto records = db.query(
-            "select s.[ID],s.[商品编号],s.[条形码],s.[规格],s.[产品批号] from shop_num_hp s,[商品] g"
-            " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价]>0 and s.[数量]>50"
-            " and s.[分仓]=" +
-            db.literal(window->screen().分仓) + " order by s.[ID]");
+        auto records =
+            db.query("select s.[ID],s.[商品编号],s.[条形码],s.[规格],s.[产品批号] from shop_num_hp s,[商品] g"
+                     " where s.[商品编号]=g.[商品编号] and s.[条形码]=g.[条形码] and g.[单价]>0 and s.[数量]>50"
+                     " and s.[分仓]=" +
+                     db.literal(window->screen().分仓) + " order by s.[ID]");
         Row row;
         if (records.first())
             for (const char* field : {"ID", "商品编号", "条形码", "规格", "产品批号"}) row[field] = records.text(field);
@@ -124,13 +124,12 @@ protected:
     // The POS settings window as a stand-in that counts its openings and
     // saves a receipt width of 40, as the real one would save what was typed.
     void install_pos_settings_window() {
-        till::set_till_window(TillWindow::pos_settings,
-                              [this](till::SaleScreen&, platform::db::Database& database, QWidget* owner) {
-                                  ++settings_opened;
-                                  settings_owner = owner;
-                                  database.execute("update system_info set [项目值]='40' where [项目]=" +
-                                                   database.literal("小票横打长度"));
-                              });
+        till::set_till_window(TillWindow::pos_settings, [this](till::SaleScreen&, platform::db::Database& database,
+                                                               QWidget* owner) {
+            ++settings_opened;
+            settings_owner = owner;
+            database.execute("update system_info set [项目值]='40' where [项目]=" + database.literal("小票横打长度"));
+        });
     }
 
     std::vector<Shown> password_boxes() const {
@@ -179,8 +178,8 @@ TEST_F(MainWindowKeys, AScannedCodeWithAQuoteStaysAValue) {
     const Row stock = demo_stock_row();
     ASSERT_FALSE(stock.empty());
     const std::string code = "69'01\" or '1'='1";
-    ASSERT_TRUE(db.execute("update shop_num_hp set [条形码]=" + db.literal(code) + ",[产品批号]='' where [ID]=" +
-                           stock.at("ID")));
+    ASSERT_TRUE(db.execute("update shop_num_hp set [条形码]=" + db.literal(code) +
+                           ",[产品批号]='' where [ID]=" + stock.at("ID")));
     ASSERT_TRUE(db.execute("update [商品] set [条形码]=" + db.literal(code) +
                            " where [商品编号]=" + db.literal(stock.at("商品编号"))));
     auto count = [this](const char* table) {
@@ -463,8 +462,7 @@ TEST_F(MainWindowKeys, ALockedTillStaysLockedUntilTheRightPassword) {
     std::vector<bool> enabled;
     till::SaleScreen screen;
     prompts.answer_text("wrong").cancel_input().answer_text(db::administrator_initial_password());
-    EXPECT_THROW(till::lock_till(screen, db, [&](bool on) { enabled.push_back(on); }),
-                 platform::ui::UnexpectedPrompt);
+    EXPECT_THROW(till::lock_till(screen, db, [&](bool on) { enabled.push_back(on); }), platform::ui::UnexpectedPrompt);
     EXPECT_EQ(enabled, std::vector<bool>{false});
     EXPECT_EQ(password_boxes().size(), 4u);
 

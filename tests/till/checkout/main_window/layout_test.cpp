@@ -147,8 +147,8 @@ TEST(ColumnShares, AreSharesOfTheSaleGridCutToWholePixels) {
         till::apply_column_shares(screen, c.grid_width);
         EXPECT_EQ(widths(screen.销售商品列表框1), c.sale_grid);
         EXPECT_EQ(widths(screen.赠品列表框1), c.gifts);
-        EXPECT_EQ(widths(screen.赠品领取列表框1), (std::vector<int>{0, 100, c.gifts[2], c.gifts[3], 100,
-                                                                   c.gifts[5], c.gifts[6], c.gifts[7], 100}));
+        EXPECT_EQ(widths(screen.赠品领取列表框1),
+                  (std::vector<int>{0, 100, c.gifts[2], c.gifts[3], 100, c.gifts[5], c.gifts[6], c.gifts[7], 100}));
         EXPECT_EQ(widths(screen.销售商品列表框2), c.last_sale);
     }
 }
@@ -179,8 +179,7 @@ TEST(HeaderWalk, ShowsOnlyColumnsWithAWidthEachWhereTheLastEnded) {
 }
 
 TEST(HeaderWalk, StatusPartsWalkTheSameWay) {
-    const std::vector<till::HeaderSlot> slots =
-        till::status_slots({{"甲", 6}, {"", 0}, {"乙", 100}, {"丙", 30}});
+    const std::vector<till::HeaderSlot> slots = till::status_slots({{"甲", 6}, {"", 0}, {"乙", 100}, {"丙", 30}});
     ASSERT_EQ(slots.size(), 3u);
     EXPECT_EQ(slots[0].x, 0);
     EXPECT_EQ(slots[1].title, "乙");

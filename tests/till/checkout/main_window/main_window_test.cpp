@@ -7,11 +7,11 @@
 #include "platform/ui/core/timer.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
+#include "tests/support/view_probe.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/main_window_look.h"
-#include "tests/support/view_probe.h"
 #include "till_folder.h"
 
 #include <QAction>
@@ -71,17 +71,17 @@ protected:
 TEST_F(MainWindow, HasEveryNamedControl) {
     EXPECT_EQ(window->objectName().toStdString(), "销售前台");
     const char* frames[] = {"超市名称外形框1", "名称分隔外形框1", "销售单况外形框1", "销售单况外形框2",
-                            "销售输入外形框3", "帮助信息外形框",   "销售合计外形框2", "输入底板外形框1",
-                            "会员信息外形框",  "对象资料外形框",   "销售合计图片框1", "销售合计图片框2",
+                            "销售输入外形框3", "帮助信息外形框",  "销售合计外形框2", "输入底板外形框1",
+                            "会员信息外形框",  "对象资料外形框",  "销售合计图片框1", "销售合计图片框2",
                             "图片框1"};
     for (const char* name : frames) control(name);
     const char* boxes[] = {"商品编码", "商品数量", "会员编号", "会员名称", "业务员",
                            "营业员",   "客户编号", "客户名称", "分仓",     "标签3"};
     for (const char* name : boxes) control<QLineEdit>(name);
-    const char* labels[] = {"单据编号",      "销售日期",      "操作员",        "合计数量",      "合计金额",
-                            "商品金额",      "销售折扣金额",  "销售会员返现",  "销售时间",      "超市名称标签1",
-                            "销售单况标签3", "操作提示标签1", "前台会员标签1", "前台会员标签6", "上一单据标签1",
-                            "上一单据标签5"};
+    const char* labels[] = {"单据编号",      "销售日期",      "操作员",        "合计数量",
+                            "合计金额",      "商品金额",      "销售折扣金额",  "销售会员返现",
+                            "销售时间",      "超市名称标签1", "销售单况标签3", "操作提示标签1",
+                            "前台会员标签1", "前台会员标签6", "上一单据标签1", "上一单据标签5"};
     for (const char* name : labels) control<QLabel>(name);
     const char* lists[] = {"销售商品列表框1", "销售商品列表框2", "赠品列表框1", "赠品领取列表框1",
                            "应收框",          "实收框",          "应付框",      "实付框"};
@@ -173,8 +173,8 @@ TEST_F(MainWindow, TheClockAndTheHeartbeatRun) {
         << text_of("销售时间");
 
     // A heartbeat after the account was locked ends the till.
-    ASSERT_TRUE(db.execute("update system_password set [帐号状态]='锁定' where [登陆名]=" +
-                           db.literal(db::cashier_login)));
+    ASSERT_TRUE(
+        db.execute("update system_password set [帐号状态]='锁定' where [登陆名]=" + db.literal(db::cashier_login)));
     try {
         heartbeat.fire();
         FAIL() << "the heartbeat let a locked account go on";
@@ -388,8 +388,11 @@ protected:
         ASSERT_FALSE(picture.isNull());
         const std::string folder = RETAIL_SCREENSHOT_DIR;
         std::filesystem::create_directories(folder);
-        const std::string path =
-            folder + "/" + base_name + (testsupport::is_mariadb() ? "-mariadb" : testsupport::is_postgresql() ? "-postgresql" : "") + ".png";
+        const std::string path = folder + "/" + base_name +
+                                 (testsupport::is_mariadb()      ? "-mariadb"
+                                  : testsupport::is_postgresql() ? "-postgresql"
+                                                                 : "") +
+                                 ".png";
         const std::string partial = path + ".part.png";
         ASSERT_TRUE(picture.save(QString::fromStdString(partial), "PNG"));
         std::filesystem::rename(partial, path);
@@ -407,10 +410,23 @@ TEST_F(MainWindowPicture, RendersAPicture) {
     till::SaleScreen& screen = window->screen();
     platform::ui::ListModel& lines = screen.销售商品列表框1;
     const std::vector<std::vector<std::pair<const char*, const char*>>> rows = {
-        {{"条形码", "6901234567892"}, {"商品名称", "农夫山泉矿泉水"}, {"包装规格", "550ml"}, {"数量", "2"},
-         {"单位", "瓶"}, {"单价", "2.00"}, {"折扣", "0.00"}, {"金额", "4.00"}},
-        {{"条形码", "6920202888888"}, {"商品名称", "康师傅红烧牛肉面"}, {"包装规格", "五连包"}, {"数量", "1"},
-         {"单位", "包"}, {"单价", "12.50"}, {"折扣", "-0.50"}, {"金额", "12.00"}, {"备注", "促销"}},
+        {{"条形码", "6901234567892"},
+         {"商品名称", "农夫山泉矿泉水"},
+         {"包装规格", "550ml"},
+         {"数量", "2"},
+         {"单位", "瓶"},
+         {"单价", "2.00"},
+         {"折扣", "0.00"},
+         {"金额", "4.00"}},
+        {{"条形码", "6920202888888"},
+         {"商品名称", "康师傅红烧牛肉面"},
+         {"包装规格", "五连包"},
+         {"数量", "1"},
+         {"单位", "包"},
+         {"单价", "12.50"},
+         {"折扣", "-0.50"},
+         {"金额", "12.00"},
+         {"备注", "促销"}},
     };
     for (const auto& row : rows) {
         const int r = lines.add_row();
@@ -440,8 +456,7 @@ TEST_F(MainWindowPicture, RendersAPicture) {
     for (const char* name : {"合计金额", "合计数量", "商品金额", "单据编号", "操作员", "超市名称标签1"})
         expect_readable(name);
     for (int number : {1, 18}) {
-        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast)
-            << number;
+        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast) << number;
     }
 
     // The same with every panel open: the buttons, the object data and
@@ -458,8 +473,7 @@ TEST_F(MainWindowPicture, RendersAPicture) {
     save_picture("till_main_window_panels");
     for (const char* name : {"前台会员标签1", "前台会员标签2"}) expect_readable(name);
     for (int number = 2; number <= 13; ++number)
-        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast)
-            << number;
+        EXPECT_GE(testsupport::caption_contrast(picture_button(number), 3), testsupport::readable_contrast) << number;
 }
 
 } // namespace

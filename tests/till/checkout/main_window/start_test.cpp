@@ -47,8 +47,7 @@ protected:
 TEST_F(TillStart, WithoutTheSystemInfoFileTheTillEndsBeforeTheLogin) {
     // An empty program folder: no lib/systeminfo.dat.
     EXPECT_EQ(start(), 1000 + platform::ui::exit_fatal);
-    EXPECT_EQ(shown_messages(),
-              (std::vector<std::string>{"系统关键文件错误，请与技术人员联系！错误代码：SYSTEMO"}));
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"系统关键文件错误，请与技术人员联系！错误代码：SYSTEMO"}));
     EXPECT_EQ(prompts.messages().front().icon, platform::ui::MessageIcon::Error);
     EXPECT_EQ(login_calls, 0);
     EXPECT_EQ(loop_runs, 0);
@@ -71,10 +70,8 @@ TEST_F(TillStart, ARefusedConnectionEndsTheTillWithItsMessage) {
     install();
     // The settings name a database that cannot be reached.
     common::ConnectionFieldUpdate broken;
-    if (testsupport::is_server())
-        broken.password = test_db.password + "-wrong";
-    else
-        broken.database = "DRIVER={SQLite3};Database=" + folder + "/no-such-folder/shop.db";
+    if (testsupport::is_server()) broken.password = test_db.password + "-wrong";
+    else broken.database = "DRIVER={SQLite3};Database=" + folder + "/no-such-folder/shop.db";
     common::update_connection_file(broken);
 
     EXPECT_EQ(start(), 1000 + platform::ui::exit_fatal);
@@ -101,8 +98,8 @@ TEST_F(TillStart, ASignedInCashierGetsTheMainWindowAndTheEventLoop) {
 
 TEST_F(TillStart, ALockedAccountIsStoppedAfterTheFirstSaleWasPrepared) {
     install();
-    ASSERT_TRUE(db.execute("update system_password set [帐号状态]='锁定' where [登陆名]=" +
-                           db.literal(db::cashier_login)));
+    ASSERT_TRUE(
+        db.execute("update system_password set [帐号状态]='锁定' where [登陆名]=" + db.literal(db::cashier_login)));
     EXPECT_EQ(start(), 1000 + platform::ui::exit_fatal);
     EXPECT_EQ(shown_messages(), (std::vector<std::string>{"对不起，您的帐号已被锁定，谢谢！"}));
     EXPECT_EQ(loop_runs, 0);

@@ -148,10 +148,10 @@ TEST(LineDiscount, ApplyWritesTheQuantityOnlyWhenItWasChanged) {
         const char* quantity_after;
         bool applied;
     };
-    for (const Case& c : {Case{"untouched keeps its digits", nullptr, "1.234", true}, Case{"3", "3", "3.00", true},
-                          Case{"rounded to two decimals", "2.345", "2.35", true},
-                          Case{"zero is refused", "0", "1.234", false}, Case{"1e308 is refused", "1e308", "1.234", false},
-                          Case{"nan is refused", "nan", "1.234", false}}) {
+    for (const Case& c :
+         {Case{"untouched keeps its digits", nullptr, "1.234", true}, Case{"3", "3", "3.00", true},
+          Case{"rounded to two decimals", "2.345", "2.35", true}, Case{"zero is refused", "0", "1.234", false},
+          Case{"1e308 is refused", "1e308", "1.234", false}, Case{"nan is refused", "nan", "1.234", false}}) {
         SCOPED_TRACE(c.name);
         platform::ui::ScriptedPrompter prompts;
         platform::ui::PrompterScope scope(prompts);

@@ -70,8 +70,10 @@ TEST_F(LineDiscountWindowTest, ShowsTheLineInItsNamedControls) {
         ASSERT_NE(label, nullptr) << name;
         EXPECT_EQ(label->text(), QString::fromUtf8(text)) << name;
     }
-    const std::pair<const char*, const char*> boxes[] = {
-        {"修改折扣编辑框1", "10.00"}, {"修改折扣编辑框2", "1.00"}, {"修改折扣编辑框3", "0.00"}, {"修改折扣编辑框4", "2"}};
+    const std::pair<const char*, const char*> boxes[] = {{"修改折扣编辑框1", "10.00"},
+                                                         {"修改折扣编辑框2", "1.00"},
+                                                         {"修改折扣编辑框3", "0.00"},
+                                                         {"修改折扣编辑框4", "2"}};
     for (const auto& [name, text] : boxes) {
         const auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name));
         ASSERT_NE(box, nullptr) << name;

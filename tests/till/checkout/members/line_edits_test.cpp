@@ -187,11 +187,22 @@ TEST(QuantityText, OnlyAFinitePositiveQuantityTheColumnHoldsIsRead) {
         std::optional<double> read;
     };
     const Case cases[] = {
-        {"3", 3.0},           {" 2.5 ", 2.5},     {".5", 0.5},        {"0.00001", 0.00001},
+        {"3", 3.0},
+        {" 2.5 ", 2.5},
+        {".5", 0.5},
+        {"0.00001", 0.00001},
         {"9999999999999.99999", till::largest_quantity},
-        {"0", std::nullopt},  {"0.000004", std::nullopt},  {"", std::nullopt},   {"abc", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e308", std::nullopt}, {"-1", std::nullopt},
-        {"1.2.3", std::nullopt}, {"10000000000000", std::nullopt}, {"+1", std::nullopt},
+        {"0", std::nullopt},
+        {"0.000004", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e308", std::nullopt},
+        {"-1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"10000000000000", std::nullopt},
+        {"+1", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -288,8 +299,8 @@ TEST_F(LineEditsTest, SelectionStaysWithinTheGrid) {
         int step;
         int to;
     };
-    for (const Case& c : {Case{0, -1, 0}, Case{2, 1, 2}, Case{1, 1, 2}, Case{1, -1, 0}, Case{-1, 1, 0},
-                          Case{-1, -1, 0}}) {
+    for (const Case& c :
+         {Case{0, -1, 0}, Case{2, 1, 2}, Case{1, 1, 2}, Case{1, -1, 0}, Case{-1, 1, 0}, Case{-1, -1, 0}}) {
         screen.销售商品列表框1.set_current_row(c.from);
         till::move_sale_selection(screen, c.step);
         EXPECT_EQ(screen.销售商品列表框1.current_row(), c.to) << c.from << " " << c.step;
@@ -319,7 +330,9 @@ TEST_F(LineEditsTest, PickersFillTheirBoxes) {
     const std::string handle = platform::db::publish_connection(db);
     screen.营业员 = "旧营业员";
     screen.focus.clear();
-    prompts.answer_pick("1|E01|刘营业|").answer_pick("1|Y01|陈导购|").answer_pick("1|C01|华联超市|")
+    prompts.answer_pick("1|E01|刘营业|")
+        .answer_pick("1|Y01|陈导购|")
+        .answer_pick("1|C01|华联超市|")
         .answer_pick("0|||");
     till::choose_clerk(screen, db);
     till::choose_guide(screen, db);

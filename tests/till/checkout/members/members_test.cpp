@@ -81,14 +81,29 @@ TEST_F(MembersTest, AttachChecksStatusExpiryAndPassword) {
     const std::vector<Case> cases = {
         {"status locked", member("M01", [](Member& m) { m.status = "锁定"; }), std::nullopt, false, locked, false},
         {"other status", member("M02", [](Member& m) { m.status = "挂失"; }), std::nullopt, false, locked, false},
-        {"expired yesterday", member("M03", [](Member& m) { m.limited = "Y"; m.end_date = day(-1); }), std::nullopt,
-         false, expired, true},
-        {"expires today", member("M04", [](Member& m) { m.limited = "Y"; m.end_date = day(0); }), std::nullopt,
-         false, "", false},
-        {"no time limit, old date", member("M05", [](Member& m) { m.limited = "N"; m.end_date = day(-400); }),
+        {"expired yesterday",
+         member("M03",
+                [](Member& m) {
+                    m.limited = "Y";
+                    m.end_date = day(-1);
+                }),
+         std::nullopt, false, expired, true},
+        {"expires today",
+         member("M04",
+                [](Member& m) {
+                    m.limited = "Y";
+                    m.end_date = day(0);
+                }),
          std::nullopt, false, "", false},
-        {"time limit without a date", member("M06", [](Member& m) { m.limited = "Y"; }), std::nullopt, false,
-         expired, true},
+        {"no time limit, old date",
+         member("M05",
+                [](Member& m) {
+                    m.limited = "N";
+                    m.end_date = day(-400);
+                }),
+         std::nullopt, false, "", false},
+        {"time limit without a date", member("M06", [](Member& m) { m.limited = "Y"; }), std::nullopt, false, expired,
+         true},
         {"wrong password", member("M07", [](Member& m) { m.password = "8866"; }), std::string("8867"), false, wrong,
          false},
         {"password cancelled", member("M08", [](Member& m) { m.password = "8866"; }), std::string(), true, wrong,

@@ -109,9 +109,7 @@ protected:
         return common::db_read_field_eq(db, "会员", field, "会员编号", number);
     }
 
-    static std::string day(int offset) {
-        return common::sql_date_text(common::add_days(common::now_local(), offset));
-    }
+    static std::string day(int offset) { return common::sql_date_text(common::add_days(common::now_local(), offset)); }
 };
 
 // Appends a sale line as goods entry leaves it: 金额 from its cells, the
@@ -128,9 +126,9 @@ inline int add_line(SaleScreen& screen, const Goods& goods, const std::string& q
     grid.set_cell(row, "单价", price);
     grid.set_cell(row, "折扣", discount);
     const double q = platform::text::to_number(quantity);
-    grid.set_cell(row, "金额",
-                  platform::text::money_text(platform::text::to_number(price) * q +
-                                             platform::text::to_number(discount) * q));
+    grid.set_cell(
+        row, "金额",
+        platform::text::money_text(platform::text::to_number(price) * q + platform::text::to_number(discount) * q));
     grid.set_cell(row, "备注", "  ");
     return row;
 }

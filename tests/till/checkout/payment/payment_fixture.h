@@ -32,9 +32,9 @@ protected:
         const std::string table = common::object_table_name(db, "会员");
         ASSERT_TRUE(common::db_insert(
             db, table,
-            common::sql_values(db, table,
-                               {{"会员编号", number}, {"会员名称", "会员" + number}, {"会员状态", "正常"},
-                                {"帐户金额", balance}})))
+            common::sql_values(
+                db, table,
+                {{"会员编号", number}, {"会员名称", "会员" + number}, {"会员状态", "正常"}, {"帐户金额", balance}})))
             << db.last_error();
     }
 
@@ -43,8 +43,8 @@ protected:
     void set_receipt_setting(const std::string& value) {
         const std::string where = common::sql_eq(db, "项目", "打印收银小票");
         if (common::db_exists(db, "system_info", where)) {
-            ASSERT_TRUE(common::db_update(db, "system_info",
-                                          common::sql_assign(db, "system_info", {{"项目值", value}}), where));
+            ASSERT_TRUE(common::db_update(db, "system_info", common::sql_assign(db, "system_info", {{"项目值", value}}),
+                                          where));
         } else {
             ASSERT_TRUE(common::db_insert(
                 db, "system_info",

@@ -61,9 +61,14 @@ TEST(PaymentRules, OpeningShowsTheAmountDueAndEmptiesTheRounding) {
     EXPECT_EQ(form.销售付款标签4, "找零金额：");
 
     // The card needs a member; the receipt box follows 打印收银小票 (0: print).
-    struct Case { int member; int setting; bool card; bool receipt; };
-    for (const Case c : {Case{0, 0, false, true}, Case{1, 0, true, true}, Case{1, 1, true, false},
-                         Case{0, 2, false, false}}) {
+    struct Case {
+        int member;
+        int setting;
+        bool card;
+        bool receipt;
+    };
+    for (const Case c :
+         {Case{0, 0, false, true}, Case{1, 0, true, true}, Case{1, 1, true, false}, Case{0, 2, false, false}}) {
         SCOPED_TRACE(testing::Message() << "member " << c.member << " setting " << c.setting);
         PaymentState s = due("10.00");
         const PaymentForm f = till::open_payment(s, c.member, c.member ? "M001" : "", c.setting);
@@ -155,16 +160,13 @@ TEST(PaymentRules, KeysInTheBoxes) {
         {"down from tendered, single", cash, true, PaymentBox::Tendered, PaymentKey::Down, K::Focus,
          PaymentBox::Remark},
         {"down from cash, combined", both, true, PaymentBox::Tendered, PaymentKey::Down, K::Focus, PaymentBox::Card},
-        {"down from cash, no card", both, false, PaymentBox::Tendered, PaymentKey::Down, K::Focus,
-         PaymentBox::Voucher},
+        {"down from cash, no card", both, false, PaymentBox::Tendered, PaymentKey::Down, K::Focus, PaymentBox::Voucher},
         {"up from card", both, true, PaymentBox::Card, PaymentKey::Up, K::Focus, PaymentBox::Tendered},
         {"down from card", both, true, PaymentBox::Card, PaymentKey::Down, K::Focus, PaymentBox::Voucher},
         {"up from voucher", both, true, PaymentBox::Voucher, PaymentKey::Up, K::Focus, PaymentBox::Card},
-        {"up from voucher, no card", both, false, PaymentBox::Voucher, PaymentKey::Up, K::Focus,
-         PaymentBox::Tendered},
+        {"up from voucher, no card", both, false, PaymentBox::Voucher, PaymentKey::Up, K::Focus, PaymentBox::Tendered},
         {"down from voucher", both, true, PaymentBox::Voucher, PaymentKey::Down, K::Focus, PaymentBox::Remark},
-        {"up from remark, combined", both, true, PaymentBox::Remark, PaymentKey::Up, K::Focus,
-         PaymentBox::Voucher},
+        {"up from remark, combined", both, true, PaymentBox::Remark, PaymentKey::Up, K::Focus, PaymentBox::Voucher},
         {"up from remark, single", cash, true, PaymentBox::Remark, PaymentKey::Up, K::Focus, PaymentBox::Tendered},
         {"down from remark", both, true, PaymentBox::Remark, PaymentKey::Down, K::Focus, PaymentBox::Tendered},
     };
@@ -227,7 +229,11 @@ TEST(PaymentRules, RoundingStepLowersTheAmountDueFromItsFullValue) {
     PaymentForm form = opened(state);
     type(form, state, PaymentBox::Tendered, "120");
 
-    struct Step { const char* rounding; const char* due; const char* remark; };
+    struct Step {
+        const char* rounding;
+        const char* due;
+        const char* remark;
+    };
     const Step steps[] = {
         {"0.50", "99.50", "销售抹零：0.50元"},
         {"1.00", "99.00", "销售抹零：1.00元"},   // replaces the first, not 98.50
@@ -287,25 +293,26 @@ TEST_F(PaymentCheckTest, ChecksTable) {
         {"cash with change", "", PaymentMethod::Cash, "120", "", "", PaymentCheck::Confirmed, ""},
         {"cash exact", "", PaymentMethod::Cash, "100.00", "", "", PaymentCheck::Confirmed, ""},
         {"short by a cent", "", PaymentMethod::Cash, "99.99", "", "", PaymentCheck::Shortfall, "-0.01"},
-        {"short within the zero tolerance", "", PaymentMethod::Cash, "99.99999995", "", "", PaymentCheck::Confirmed, ""},
+        {"short within the zero tolerance", "", PaymentMethod::Cash, "99.99999995", "", "", PaymentCheck::Confirmed,
+         ""},
         {"not a number", "", PaymentMethod::Cash, "abc", "", "", PaymentCheck::Shortfall, "-100"},
         {"empty", "", PaymentMethod::Voucher, "", "", "", PaymentCheck::Shortfall, "-100"},
         {"combined without member", "", PaymentMethod::Combined, "60", "", "40", PaymentCheck::Confirmed, ""},
         {"combined short", "", PaymentMethod::Combined, "50", "", "20", PaymentCheck::Shortfall, "-30"},
         {"combined within balance", "M001", PaymentMethod::Combined, "50", "30", "20", PaymentCheck::Confirmed, ""},
-        {"combined card over balance", "M002", PaymentMethod::Combined, "50", "30", "20",
-         PaymentCheck::CardShortfall, ""},
+        {"combined card over balance", "M002", PaymentMethod::Combined, "50", "30", "20", PaymentCheck::CardShortfall,
+         ""},
         {"card over balance", "M001", PaymentMethod::Card, "100", "", "", PaymentCheck::CardShortfall, ""},
-        {"card within balance, quoted number", "O'Neil", PaymentMethod::Card, "50", "", "",
-         PaymentCheck::Shortfall, "-50"},
-        {"unknown member pays by card", "M999", PaymentMethod::Combined, "90", "10", "",
-         PaymentCheck::CardShortfall, ""},
+        {"card within balance, quoted number", "O'Neil", PaymentMethod::Card, "50", "", "", PaymentCheck::Shortfall,
+         "-50"},
+        {"unknown member pays by card", "M999", PaymentMethod::Combined, "90", "10", "", PaymentCheck::CardShortfall,
+         ""},
         // A negative balance stops only a card part: cash and vouchers pass.
         {"negative balance pays cash", "M003", PaymentMethod::Cash, "100", "", "", PaymentCheck::Confirmed, ""},
-        {"negative balance pays voucher", "M003", PaymentMethod::Combined, "40", "0", "60",
-         PaymentCheck::Confirmed, ""},
-        {"negative balance pays by card", "M003", PaymentMethod::Combined, "90", "10", "",
-         PaymentCheck::CardShortfall, ""},
+        {"negative balance pays voucher", "M003", PaymentMethod::Combined, "40", "0", "60", PaymentCheck::Confirmed,
+         ""},
+        {"negative balance pays by card", "M003", PaymentMethod::Combined, "90", "10", "", PaymentCheck::CardShortfall,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -403,7 +403,7 @@ TEST_F(PaymentWindowTest, PaymentInfoPopupShowsThePaymentUntilClosed) {
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("付款信息"));
     EXPECT_EQ(popup->size(), QSize(396, 257));
     const std::pair<const char*, const char*> labels[] = {
-        {"付款信息标签1", "应付金额："}, {"付款信息标签3", "￥99.50"},  {"付款信息标签2", "付款金额："},
+        {"付款信息标签1", "应付金额："}, {"付款信息标签3", "￥99.50"},    {"付款信息标签2", "付款金额："},
         {"付款信息标签6", "￥100.00"},   {"付款信息标签4", "找零金额："}, {"付款信息标签5", "￥0.50"},
     };
     for (const auto& [name, text] : labels) EXPECT_EQ(label_text(*popup, name), QString::fromUtf8(text)) << name;
@@ -421,9 +421,9 @@ TEST_F(PaymentWindowTest, PaymentInfoPopupShowsThePaymentUntilClosed) {
     EXPECT_EQ(till::payment_info_popup(), nullptr);
     till::close_payment_info_popup();  // none open: nothing happens
 
-    for (const auto& [type_of, button] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                          std::pair{QEvent::MouseButtonPress, Qt::RightButton},
-                                          std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton}}) {
+    for (const auto& [type_of, button] :
+         {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonPress, Qt::RightButton},
+          std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton}}) {
         till::PaymentInfoPopup* shown = till::show_payment_info_popup(paid, screen.inface, &owner);
         QWidget* label = shown->findChild<QLabel*>(QStringLiteral("付款信息标签6"));
         const QPointF at(5, 5);

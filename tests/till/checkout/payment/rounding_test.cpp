@@ -22,7 +22,13 @@ PaymentState state_of(const std::string& receivable, const std::string& rounding
 }
 
 TEST(RoundingRules, OpensOnTheAmountBeforeAnyRounding) {
-    struct Case { const char* receivable; const char* rounding; const char* before; const char* box; const char* after; };
+    struct Case {
+        const char* receivable;
+        const char* rounding;
+        const char* before;
+        const char* box;
+        const char* after;
+    };
     const Case cases[] = {
         {"100.00", "", "100.00", "0.00", "100.00"},     // first rounding
         {"99.50", "0.50", "100.00", "0.50", "99.50"},   // reopened after 0.50
@@ -39,9 +45,8 @@ TEST(RoundingRules, OpensOnTheAmountBeforeAnyRounding) {
 
 TEST(RoundingRules, EveryKeystrokeShowsTheAmountAfterRounding) {
     RoundingForm form = till::open_rounding(state_of("100.00", ""));
-    for (const auto& [typed, after] : {std::pair{"0", "100.00"}, std::pair{"0.", "100.00"},
-                                       std::pair{"0.5", "99.50"}, std::pair{"", "100.00"},
-                                       std::pair{"x", "100.00"}, std::pair{"-2", "102.00"}}) {
+    for (const auto& [typed, after] : {std::pair{"0", "100.00"}, std::pair{"0.", "100.00"}, std::pair{"0.5", "99.50"},
+                                       std::pair{"", "100.00"}, std::pair{"x", "100.00"}, std::pair{"-2", "102.00"}}) {
         form.销售抹零编辑框1 = typed;
         till::rounding_box_changed(form);
         EXPECT_EQ(form.销售抹零标签6, after) << typed;

@@ -211,7 +211,8 @@ protected:
         }
     };
     till::SalesDocumentChooser chooser(Chooser& chooser) {
-        return [&chooser](const std::string& h, const std::string& f, const std::string& i) { return chooser(h, f, i); };
+        return
+            [&chooser](const std::string& h, const std::string& f, const std::string& i) { return chooser(h, f, i); };
     }
 };
 
@@ -238,7 +239,8 @@ TEST_F(ReceiptTest, TheReceiptReadsTheShopsTextsBarcodesAndRounding) {
     sysset("subheading", "会员日九五折");
     till::load_receipt_settings(db);
     round_off("JZ1", "0.50");
-    insert("客户结帐_ml", {{"客户结帐单编号", "JZ2"}, {"结帐状态", "已结帐"}, {"结帐类型", "销售商品"}, {"抹零金额", "9"}});
+    insert("客户结帐_ml",
+           {{"客户结帐单编号", "JZ2"}, {"结帐状态", "已结帐"}, {"结帐类型", "销售商品"}, {"抹零金额", "9"}});
 
     till::SaleScreen screen = sale({{"A", "矿泉水", "", "", 1, 2.5, 0}, {"Z9", "没有库存的商品", "", "", 1, 1, 0}});
     till::SmallReceiptRequest request;
@@ -270,9 +272,8 @@ TEST_F(ReceiptTest, TheReceiptReadsTheShopsTextsBarcodesAndRounding) {
     EXPECT_EQ(document.lines[0], "会员日九五折");
     EXPECT_EQ(document.lines[8], "Z9/没有库存的商品");   // no stock row: the item number
     const std::vector<std::string> tail(document.lines.end() - 6, document.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"", "            谢谢惠顾", "            欢迎再来",
-                                              std::string(32, '-'), "        地址: 城南路1号",
-                                              "         电话: 12345678"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"", "            谢谢惠顾", "            欢迎再来", std::string(32, '-'),
+                                              "        地址: 城南路1号", "         电话: 12345678"}));
 }
 
 TEST_F(ReceiptTest, TheDispatchFollowsPrinttamode) {

@@ -43,8 +43,9 @@ TEST_F(PayCommandTest, CashSaleRoundedByHalfAYuan) {
     const std::string& delivery = header.at("货单编号");
     const std::string sale_summary = "销售结帐单编号：" + number;
 
-    EXPECT_EQ(money("_skxm", number, receivable_columns),
-              (std::vector<Row>{{{"应收款项", "销售货款"}, {"应收金额", "100"}, {"摘要", "销售送货单编号：" + delivery}}}));
+    EXPECT_EQ(
+        money("_skxm", number, receivable_columns),
+        (std::vector<Row>{{{"应收款项", "销售货款"}, {"应收金额", "100"}, {"摘要", "销售送货单编号：" + delivery}}}));
     // The rounding is received in cash on top of the lowered amount due and
     // paid back as a payable, so the receipts sum to the full amount.
     EXPECT_EQ(money("_sk", number, receipt_columns),
@@ -156,13 +157,7 @@ TEST_F(PayCommandTest, PaymentMethodsBookTheirRows) {
          0,
          {cashback},
          3},
-        {"voucher without member",
-         false,
-         {.method = PaymentMethod::Voucher},
-         {receipt("代金券", "18")},
-         0,
-         {},
-         0},
+        {"voucher without member", false, {.method = PaymentMethod::Voucher}, {receipt("代金券", "18")}, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,14 +220,13 @@ TEST_F(PayCommandTest, CancelledPaymentWritesNothing) {
     till::SaleScreen screen = sale({{water, 4}, {crisps, 1}});
     attach_member(screen);
     const std::string preview = screen.单据编号;
-    const auto tables = {"客户结帐", "客户结帐_sk", "客户结帐_skxm", "客户结帐_tk", "客户结帐_tkxm", "客户结帐_ml",
-                         "客户结帐_fx", "销售订货", "商品出库", "jcb_shop_hp", "商品赠品", "list_log"};
+    const auto tables = {"客户结帐",    "客户结帐_sk", "客户结帐_skxm", "客户结帐_tk", "客户结帐_tkxm", "客户结帐_ml",
+                         "客户结帐_fx", "销售订货",    "商品出库",      "jcb_shop_hp", "商品赠品",      "list_log"};
     std::map<std::string, long long> before;
     for (const char* table : tables) before[table] = count(table);
     const double balance_before = balance();
 
-    pay_with({.method = PaymentMethod::Combined, .card = "10", .rounding = "1.00", .receipt = true,
-              .confirm = false});
+    pay_with({.method = PaymentMethod::Combined, .card = "10", .rounding = "1.00", .receipt = true, .confirm = false});
     EXPECT_FALSE(pay(screen));
 
     for (const char* table : tables) EXPECT_EQ(count(table), before[table]) << table;
@@ -283,7 +277,8 @@ TEST_F(PayCommandTest, MemberAccountQuestion) {
         till::SaleScreen screen = sale({{water, 2}});
         screen.ask_member_account = c.ask;
         if (c.attached) attach_member(screen);
-        if (c.answer == true) prompts.answer_yes().answer_pick(std::string("1|") + member_number + "|" + member_name + "|");
+        if (c.answer == true)
+            prompts.answer_yes().answer_pick(std::string("1|") + member_number + "|" + member_name + "|");
         if (c.answer == false) prompts.answer_no();
         pay_with({});
         ASSERT_TRUE(pay(screen));
@@ -313,8 +308,7 @@ TEST_F(PayCommandTest, ResumedSaleUpdatesItsReceivableRow) {
     const till::PostingResult parked = till::park_sale(held, db);
     ASSERT_TRUE(parked.ok);
     ASSERT_EQ(of_checkout("客户结帐_skxm", parked.checkout_number).size(), 2u);
-    const std::string serials_before =
-        one("select [流水] from setup_biaodan where [表单名称]='客户结帐'").at("流水");
+    const std::string serials_before = one("select [流水] from setup_biaodan where [表单名称]='客户结帐'").at("流水");
 
     till::SaleScreen screen = sale({{water, 2}, {biscuits, 1}});   // 10.00
     screen.单据编号 = parked.checkout_number;
@@ -330,9 +324,8 @@ TEST_F(PayCommandTest, ResumedSaleUpdatesItsReceivableRow) {
               (std::vector<Row>{{{"应收款项", "销售货款"}, {"应收金额", "10"}, {"摘要", "销售送货单编号：" + delivery}},
                                 {{"应收款项", "运费"}, {"应收金额", "3"}, {"摘要", ""}}}));
     EXPECT_EQ(money("_sk", parked.checkout_number, receipt_columns),
-              (std::vector<Row>{{{"收付方式", "现金"},
-                                 {"收款金额", "13"},
-                                 {"摘要", "销售结帐单编号：" + parked.checkout_number}}}));
+              (std::vector<Row>{
+                  {{"收付方式", "现金"}, {"收款金额", "13"}, {"摘要", "销售结帐单编号：" + parked.checkout_number}}}));
     EXPECT_EQ(num(checkout(parked.checkout_number).at("应收帐款")), 13);
     EXPECT_EQ(checkout(parked.checkout_number).at("状态"), "已结帐");
 }
@@ -347,8 +340,12 @@ TEST_F(PayCommandTest, RoundingRowsAndRecordOnlyForARealRounding) {
         bool recorded;
     };
     const std::vector<Case> cases = {
-        {"", 0, false},          {"0.00", 0, false},   {platform::text::number_text(platform::text::zero_tolerance), 0, false},
-        {"-0.30", 3, false},     {"0.01", 3, true},    {"0.30", 3, true},
+        {"", 0, false},
+        {"0.00", 0, false},
+        {platform::text::number_text(platform::text::zero_tolerance), 0, false},
+        {"-0.30", 3, false},
+        {"0.01", 3, true},
+        {"0.30", 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("rounding '") + c.amount + "'");

@@ -14,11 +14,10 @@ using till::PaymentMethod;
 
 // The tables the pay command writes to.
 const char* const written_tables[] = {
-    "会员",         "setup_biaodan", "setup_biaodan_z", "销售订货",      "销售订货明细",  "销售送货",
-    "销售送货明细", "商品出库",      "商品出库明细",    "客户结帐",      "客户结帐明细",  "客户结帐_skxm",
-    "客户结帐_sk",  "客户结帐_tkxm", "客户结帐_tk",     "客户结帐_ml",   "客户结帐_fx",   "shop_num_hp",
-    "jcb_shop_hp",  "shop_num_zp",   "jcb_shop_zp",     "商品赠品",      "商品赠品明细",  "list_log",
-    "list_sk_hygd"};
+    "会员",        "setup_biaodan", "setup_biaodan_z", "销售订货",     "销售订货明细",  "销售送货",    "销售送货明细",
+    "商品出库",    "商品出库明细",  "客户结帐",        "客户结帐明细", "客户结帐_skxm", "客户结帐_sk", "客户结帐_tkxm",
+    "客户结帐_tk", "客户结帐_ml",   "客户结帐_fx",     "shop_num_hp",  "jcb_shop_hp",   "shop_num_zp", "jcb_shop_zp",
+    "商品赠品",    "商品赠品明细",  "list_log",        "list_sk_hygd"};
 
 class PayFailureTest : public PayFixture {
 protected:
@@ -48,19 +47,18 @@ protected:
 
     // What the cashier sees of a sale and what the pay command may change.
     static std::string screen_text(const till::SaleScreen& screen) {
-        std::string text = screen.单据编号 + "|" + screen.会员编号 + "|" + std::to_string(screen.member_selected) + "|" +
-                           std::to_string(screen.editing_existing_sale) + "|" + screen.合计金额 + "|" +
+        std::string text = screen.单据编号 + "|" + screen.会员编号 + "|" + std::to_string(screen.member_selected) +
+                           "|" + std::to_string(screen.editing_existing_sale) + "|" + screen.合计金额 + "|" +
                            screen.销售会员返现 + "|" + screen.上一单据标签1 + "\n";
         const till::PaymentState& p = screen.payment;
-        for (const std::string* field :
-             {&p.receivable_total, &p.received_total, &p.payable_total, &p.paid_total, &p.payment_method,
-              &p.sale_remark, &p.tendered_amount, &p.change_amount, &p.rounding_amount, &p.voucher_amount,
-              &p.card_amount})
+        for (const std::string* field : {&p.receivable_total, &p.received_total, &p.payable_total, &p.paid_total,
+                                         &p.payment_method, &p.sale_remark, &p.tendered_amount, &p.change_amount,
+                                         &p.rounding_amount, &p.voucher_amount, &p.card_amount})
             text += *field + "|";
         text += std::to_string(p.payment_confirmed) + "|" + std::to_string(p.print_receipt) + "\n";
         for (const platform::ui::ListModel* grid :
-             {&screen.销售商品列表框1, &screen.应收框, &screen.实收框, &screen.应付框, &screen.实付框, &screen.赠品列表框1,
-              &screen.赠品领取列表框1}) {
+             {&screen.销售商品列表框1, &screen.应收框, &screen.实收框, &screen.应付框, &screen.实付框,
+              &screen.赠品列表框1, &screen.赠品领取列表框1}) {
             text += "#\n";
             for (const platform::ui::ListColumn& column : grid->columns()) text += column.title + ";";
             text += "\n";
@@ -92,8 +90,7 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     clear_prints();
     display_bytes();
 
-    pay_with({.method = PaymentMethod::Combined, .tendered = "5", .card = "4.5", .rounding = "0.50",
-              .receipt = true});
+    pay_with({.method = PaymentMethod::Combined, .tendered = "5", .card = "4.5", .rounding = "0.50", .receipt = true});
 
     const std::string before = snapshot();
     const std::string typed = screen_text(screen);

@@ -14,13 +14,13 @@
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/till_fixture.h"
-#include "till/posting/pay.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/rounding.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
+#include "till/posting/pay.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,9 +33,9 @@
 namespace pay_test {
 
 using platform::db::Database;
+using testsupport::num;
 using testsupport::Row;
 using testsupport::Values;
-using testsupport::num;
 
 using Goods = testsupport::Goods;
 inline constexpr const Goods& water = testsupport::shop::water;
@@ -241,8 +241,8 @@ protected:
         return one("select * from [客户结帐] where " + common::sql_eq(db, "客户结帐单编号", number));
     }
     double balance() {
-        return num(one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number))
-                       .at("帐户金额"));
+        return num(
+            one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number)).at("帐户金额"));
     }
     // The numbers the posted checkouts were stored under, oldest first.
     std::vector<std::string> checkout_numbers() {

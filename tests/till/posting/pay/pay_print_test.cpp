@@ -91,8 +91,7 @@ TEST_F(PayPrintTest, EveryStepAfterPostingUsesTheStoredNumber) {
     clear_prints();
     display_bytes();
 
-    pay_with({.method = PaymentMethod::Combined, .tendered = "5", .card = "4.5", .rounding = "0.50",
-              .receipt = true});
+    pay_with({.method = PaymentMethod::Combined, .tendered = "5", .card = "4.5", .rounding = "0.50", .receipt = true});
     ASSERT_TRUE(pay(screen));
     const std::vector<std::string> numbers = checkout_numbers();
     ASSERT_EQ(numbers.size(), 2u);
@@ -111,7 +110,8 @@ TEST_F(PayPrintTest, EveryStepAfterPostingUsesTheStoredNumber) {
     EXPECT_EQ(receivables[0].at("摘要"), "销售送货单编号：" + delivery);
     EXPECT_EQ(num(receivables[0].at("应收金额")), 10);
     std::vector<std::string> payables, payments;
-    for (const Row& row : of_checkout("客户结帐_tkxm", number)) payables.push_back(row.at("应付款项") + "/" + row.at("摘要"));
+    for (const Row& row : of_checkout("客户结帐_tkxm", number))
+        payables.push_back(row.at("应付款项") + "/" + row.at("摘要"));
     for (const Row& row : of_checkout("客户结帐_tk", number)) payments.push_back(row.at("摘要"));
     EXPECT_EQ(payables, (std::vector<std::string>{"销售返现/客户结帐单编号：" + number, "销售抹零/" + sale_summary}));
     EXPECT_EQ(payments, (std::vector<std::string>{"客户结帐单编号：" + number, sale_summary}));
@@ -127,7 +127,8 @@ TEST_F(PayPrintTest, EveryStepAfterPostingUsesTheStoredNumber) {
     EXPECT_NEAR(balance(), 500 - 4.5, 1e-9);
 
     // The prints, the display and the last-sale summary.
-    EXPECT_EQ(printed(), (std::set<std::string>{"打印-" + number + ".pdf", "商品出库-" + stock_out_of(number) + ".pdf"}));
+    EXPECT_EQ(printed(),
+              (std::set<std::string>{"打印-" + number + ".pdf", "商品出库-" + stock_out_of(number) + ".pdf"}));
     EXPECT_EQ(display_bytes(), display_of("5.00;10.00;5;0.00"));
     EXPECT_EQ(drawer_bytes(), drawer_opened());
     EXPECT_EQ(screen.上一单据标签1, "上一单号：" + number);

@@ -67,8 +67,7 @@ TEST_P(GiftStockCheck, HandsOutAGiftOnlyWhileTheGiftStockHoldsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stock, GiftStockCheck,
-                         ::testing::Values(StockCase{"exactlyEnough", "2", true},
-                                           StockCase{"oneShort", "1", false},
+                         ::testing::Values(StockCase{"exactlyEnough", "2", true}, StockCase{"oneShort", "1", false},
                                            StockCase{"noStockRow", "0", false}),
                          [](const ::testing::TestParamInfo<StockCase>& info) { return std::string(info.param.name); });
 
@@ -256,8 +255,8 @@ TEST_F(FrontDeskGifts, GoodsGiftsOnTwoLinesPostTwoIssues) {
         table("商品赠品明细", common::sql_eq(db, "商品赠品领取单编号", result.goods_gift_issues[1]));
     ASSERT_EQ(second_lines.size(), 1u);
     EXPECT_EQ(second_lines[0].at("商品编号"), "Z2");
-    EXPECT_EQ(one("select * from [jcb_shop_zp] where " +
-                  common::sql_eq(db, "流水号", result.goods_gift_issues[1])).at("摘要"),
+    EXPECT_EQ(one("select * from [jcb_shop_zp] where " + common::sql_eq(db, "流水号", result.goods_gift_issues[1]))
+                  .at("摘要"),
               "前台发放C");
 
     EXPECT_NEAR(gift_stock_of(umbrella), 9, 1e-9);
@@ -293,9 +292,8 @@ class Cashback : public FrontDeskGifts, public ::testing::WithParamInterface<Cas
 
 TEST_P(Cashback, RecordsTheRunningTotalOfQualifyingLinesInOneRow) {
     const CashbackCase& c = GetParam();
-    run("update [会员] set " + common::sql_assign(db, "会员", {{"返", c.cashback},
-                                                                {"限品种", c.restricted},
-                                                                {"信用额度", c.credit}}));
+    run("update [会员] set " +
+        common::sql_assign(db, "会员", {{"返", c.cashback}, {"限品种", c.restricted}, {"信用额度", c.credit}}));
     GiftRule rule;
     rule.front_desk = c.front_desk_rule ? "Y" : "N";
     member_gift(rule);
@@ -325,15 +323,16 @@ TEST_P(Cashback, RecordsTheRunningTotalOfQualifyingLinesInOneRow) {
     EXPECT_EQ(collected[0].at("经办人"), db::cashier_login);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, Cashback,
-    ::testing::Values(CashbackCase{"everyLine", "2.5", "", "0", true, "7.50"},
-                      CashbackCase{"onlyTheRestrictedCategory", "2.5", "YL", "0", true, "2.50"},
-                      CashbackCase{"creditLimitExactlyReached", "2.5", "LS", "60", true, "5.00"},
-                      CashbackCase{"belowTheCreditLimit", "2.5", "", "60.01", true, ""},
-                      CashbackCase{"noFrontDeskRuleRead", "2.5", "", "0", false, ""},
-                      CashbackCase{"noCashback", "0", "", "0", true, ""}),
-    [](const ::testing::TestParamInfo<CashbackCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, Cashback,
+                         ::testing::Values(CashbackCase{"everyLine", "2.5", "", "0", true, "7.50"},
+                                           CashbackCase{"onlyTheRestrictedCategory", "2.5", "YL", "0", true, "2.50"},
+                                           CashbackCase{"creditLimitExactlyReached", "2.5", "LS", "60", true, "5.00"},
+                                           CashbackCase{"belowTheCreditLimit", "2.5", "", "60.01", true, ""},
+                                           CashbackCase{"noFrontDeskRuleRead", "2.5", "", "0", false, ""},
+                                           CashbackCase{"noCashback", "0", "", "0", true, ""}),
+                         [](const ::testing::TestParamInfo<CashbackCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FrontDeskGifts, WithoutAnAttachedMemberNoMemberIsTouched) {
     run("update [会员] set [返]='2.5'");

@@ -1,7 +1,7 @@
 // Gift issue documents, cash-back collections and the cash-back amount of a
 // grid, on real databases.
-#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "common/documents/gift_issues.h"
+#include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
 namespace rewards_test {
@@ -20,8 +20,8 @@ protected:
 
     int member_issue(std::string& number, int mode, int edit, const std::string& status = "未兑换") {
         return common::save_member_gift_issue(db, checkout_number, number, "已结帐", "销售商品", "后台发放",
-                                            checkout_number, status, "HY01", "M001", "王芳", "2024-3-7",
-                                            db::cashier_login, lines, mode, edit);
+                                              checkout_number, status, "HY01", "M001", "王芳", "2024-3-7",
+                                              db::cashier_login, lines, mode, edit);
     }
     std::vector<Row> ledger(const std::string& name, const std::string& number) {
         return table(name, common::sql_eq(db, "流水号", number));
@@ -92,8 +92,8 @@ TEST_F(GiftIssues, EachMovementChangesOneConcreteStockRow) {
     ASSERT_EQ(goods.size(), 2u);
     EXPECT_NEAR(num(goods[0].at("数量")), 2, 1e-9);
     EXPECT_NEAR(num(goods[1].at("数量")), 6, 1e-9);
-    EXPECT_NEAR(num(one("select * from [jcb_shop_hp] where " + common::sql_eq(db, "流水号", number)).at("结存数量")),
-                2, 1e-9);
+    EXPECT_NEAR(num(one("select * from [jcb_shop_hp] where " + common::sql_eq(db, "流水号", number)).at("结存数量")), 2,
+                1e-9);
 }
 
 TEST_F(GiftIssues, ASpecNumberIsWrittenOnTheStockRowsOnlyWhenTheLineHasOne) {
@@ -162,8 +162,8 @@ TEST_F(GiftIssues, AGoodsIssueNamesTheSaleLineAndItsSummaryTheGoods) {
     add_gift_line(lines, cup, "3");
     std::string number;
     ASSERT_EQ(common::save_gift_collection_slip(db, checkout_number, number, "已结帐", "销售商品", "前台发放",
-                                              checkout_number, "未兑换", db::main_warehouse, "B", "薯片",
-                                              "2024-3-7", db::cashier_login, lines, 1, 0),
+                                                checkout_number, "未兑换", db::main_warehouse, "B", "薯片", "2024-3-7",
+                                                db::cashier_login, lines, 1, 0),
               common::gift_issue_posted);
     EXPECT_EQ(number.rfind("SZ", 0), 0u) << number;
     const Row header = one("select * from [商品赠品]");

@@ -49,17 +49,16 @@ TEST_P(MemberPoints, AddsWholeStepsAndCarriesTheRemainderOnlyUnderACarryingRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, MemberPoints,
-    ::testing::Values(
-        PointsCase{"carried", "100", "1", "Y", "30", 250, 2, 80},
-        PointsCase{"carriedMakesAStep", "100", "1", "Y", "80", 250, 3, 30},
-        PointsCase{"notCarriedKeepsTheOldRemainder", "100", "1", "N", "30", 250, 2, 30},
+    ::testing::Values(PointsCase{"carried", "100", "1", "Y", "30", 250, 2, 80},
+                      PointsCase{"carriedMakesAStep", "100", "1", "Y", "80", 250, 3, 30},
+                      PointsCase{"notCarriedKeepsTheOldRemainder", "100", "1", "N", "30", 250, 2, 30},
         // An old remainder under a rule that does not carry must not make a step.
-        PointsCase{"notCarriedNeverCountsTheOldRemainder", "100", "1", "", "80", 250, 2, 80},
+                      PointsCase{"notCarriedNeverCountsTheOldRemainder", "100", "1", "", "80", 250, 2, 80},
         // 0.30 / 0.10 and 0.70 / 0.10 land a hair below 3 and 7 in binary.
-        PointsCase{"exactMultipleOfATenth", "0.1", "1", "Y", "0", 0.3, 3, 0},
-        PointsCase{"exactMultipleOfSevenTenths", "0.1", "2", "Y", "0", 0.7, 7, 0},
-        PointsCase{"exactMultipleWithRemainder", "100", "1", "Y", "50", 150, 2, 0},
-        PointsCase{"belowOneStep", "100", "2.5", "Y", "0", 99.99, 0, 99.99}),
+                      PointsCase{"exactMultipleOfATenth", "0.1", "1", "Y", "0", 0.3, 3, 0},
+                      PointsCase{"exactMultipleOfSevenTenths", "0.1", "2", "Y", "0", 0.7, 7, 0},
+                      PointsCase{"exactMultipleWithRemainder", "100", "1", "Y", "50", 150, 2, 0},
+                      PointsCase{"belowOneStep", "100", "2.5", "Y", "0", 99.99, 0, 99.99}),
     [](const ::testing::TestParamInfo<PointsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RewardsFixture, WithoutAPointsRuleOnlyTheSaleIsCounted) {
@@ -116,15 +115,15 @@ TEST_P(LevelBands, MovesToTheBandThatHoldsTheNewLifetimePoints) {
     EXPECT_EQ(after.at("备注"), c.level);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, LevelBands,
-    ::testing::Values(LevelCase{"intoTheNextBand", "普通", "50", 70, "银卡"},
-                      LevelCase{"pastEveryBandTakesTheHighestTopPassed", "普通", "50", 1150, "金卡"},
-                      LevelCase{"exactlyTheBandTopStays", "普通", "50", 49, "普通"},
-                      LevelCase{"withinTheOwnBandStays", "银卡", "150", 100, "银卡"},
-                      LevelCase{"fromTheMiddleBandUp", "银卡", "450", 70, "金卡"},
-                      LevelCase{"pastTheTopBandStaysThere", "金卡", "900", 400, "金卡"}),
-    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bands, LevelBands,
+                         ::testing::Values(LevelCase{"intoTheNextBand", "普通", "50", 70, "银卡"},
+                                           LevelCase{"pastEveryBandTakesTheHighestTopPassed", "普通", "50", 1150,
+                                                     "金卡"},
+                                           LevelCase{"exactlyTheBandTopStays", "普通", "50", 49, "普通"},
+                                           LevelCase{"withinTheOwnBandStays", "银卡", "150", 100, "银卡"},
+                                           LevelCase{"fromTheMiddleBandUp", "银卡", "450", 70, "金卡"},
+                                           LevelCase{"pastTheTopBandStaysThere", "金卡", "900", 400, "金卡"}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RewardsFixture, AMemberNumberHoldingAQuoteStaysAValue) {
     MemberSeed quoted;

@@ -16,9 +16,9 @@
 namespace rewards_test {
 
 using platform::db::Database;
+using testsupport::num;
 using testsupport::Row;
 using testsupport::Values;
-using testsupport::num;
 
 inline const char* const checkout_number = "KJ0001";
 inline const char* const delivery_number = "SH0001";
