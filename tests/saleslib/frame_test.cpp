@@ -4,6 +4,7 @@
 // a click on a header sorts, as a person sees it.
 #include "tests/common/ui/program_home.h"
 
+#include "common/configuration.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/forms.h"
@@ -121,6 +122,8 @@ TEST_F(SalesFrame, ThePreviewNumberIsTheNextNumberWithoutTakingIt) {
               "7");
     // A serial as long as its width is used as it is.
     ASSERT_TRUE(db().execute("update setup_biaodan set [流水]='12345',[年]='',[月]=''"));
+    // The number rule is kept for the session: a change is seen after a sign-in.
+    common::refresh_configuration();
     EXPECT_EQ(preview_document_number(db(), "销售订货"), "DH12345");
 }
 

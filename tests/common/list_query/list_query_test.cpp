@@ -1,5 +1,6 @@
 // The configured-list engine on a small shop: the three search steps, the
 // role's group, and the column catalogue in the table's own order.
+#include "common/configuration.h"
 #include "common/data_access.h"
 #include "common/list_query.h"
 #include "tests/common/choosers/chooser_fixture.h"
@@ -102,6 +103,8 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
         if (!c.group.empty())
             insert("setup_biaodan_z_js",
                    {{"角色策略", db::cashier_role}, {"业务名称", "客户结帐"}, {"分组号", c.group}});
+        // The role's groups are kept for the session: a change is seen after a sign-in.
+        common::refresh_configuration();
         ConfiguredListRequest r = request("");
         common::load_configured_list(db(), list_, r);
         EXPECT_EQ(numbers(list_), c.numbers);
@@ -113,6 +116,7 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
     // The group in the widened search, with qualified names.
     ASSERT_TRUE(db().execute("delete from setup_biaodan_z_js"));
     insert("setup_biaodan_z_js", {{"角色策略", db::cashier_role}, {"业务名称", "客户结帐"}, {"分组号", "JZ006"}});
+    common::refresh_configuration();
     ConfiguredListRequest r = request("果汁");
     const common::ConfiguredListResult result = common::load_configured_list(db(), list_, r);
     EXPECT_EQ(numbers(list_), std::vector<std::string>{"JZ006"});
