@@ -1,8 +1,9 @@
 // The wait for a document number while another account holds the form's
-// soft lock: the display-free half of the retry popup. The popup (or, when
-// no window is installed, next_document_number itself) owns a NumberRetry,
-// calls tick() on every timer tick and resume() one second after a refused
-// attempt, and closes once finished() is true, handing back number().
+// soft lock: the display-free half of the retry popup. The popup owns a
+// NumberRetry, calls tick() on every timer tick and resume() one second
+// after a refused attempt, and closes once finished() is true, handing back
+// number(). Each attempt is numbering's attempt_locked_number, which only
+// reports what it found; the waiting and asking again happen here.
 #pragma once
 
 #include "common/numbering.h"
@@ -14,22 +15,6 @@
 namespace platform::db { class Database; }
 
 namespace common {
-
-enum class NumberAttemptStatus {
-    obtained, // the lock was free (or could not be checked) and the number was composed
-    locked,   // another account took a number less than 4 seconds ago
-    failed,   // the database could not be read: no number
-};
-
-struct NumberAttempt {
-    NumberAttemptStatus status = NumberAttemptStatus::failed;
-    DocumentNumber number; // set when obtained
-};
-
-// One request of a number with the soft lock: checks the lock by the
-// server's clock, takes it when it is free and composes the number. A lock
-// stamp or server time that cannot be read never counts as taken.
-NumberAttempt attempt_locked_number(platform::db::Database& db, const std::string& form_name);
 
 class NumberRetry {
 public:
@@ -103,8 +88,5 @@ private:
 // before every tick and with the pause after a refused attempt. Returns the
 // obtained number, empty when the wait gave up.
 DocumentNumber run_number_retry(NumberRetry& retry, const std::function<void(int milliseconds)>& sleep);
-
-// The form whose locked request is waiting for the popup (empty when none).
-const std::string& pending_number_form();
 
 } // namespace common

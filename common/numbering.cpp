@@ -5,7 +5,6 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/messages.h"
-#include "common/number_retry.h"
 #include "common/role.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
@@ -309,9 +308,7 @@ DocumentNumber next_document_number(Database& db, const std::string& form_name, 
     if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(false);
     // A copy: the window may install another while it runs.
     if (const NumberRetryWindow window = state.window) return window(form_name);
-    NumberRetry retry(form_name);
-    return run_number_retry(
-        retry, [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+    return {};
 }
 
 void set_number_retry_window(NumberRetryWindow window) { retry_state().window = std::move(window); }

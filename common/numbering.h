@@ -15,6 +15,10 @@ namespace common {
 
 using DocumentNumber = std::string;
 
+// The number the form's next document would get (a preview). With
+// `take_lock` the soft lock is taken first (attempt_locked_number); when
+// another account holds it, the installed retry window asks the person to
+// wait and tries again, and without one the request gets no number.
 DocumentNumber next_document_number(platform::db::Database& db, const std::string& form_name, bool take_lock = false);
 // Advances the serial that next_document_number uses for the form and the
 // current role by one, atomically; returns the serial that was reserved
@@ -51,12 +55,32 @@ struct NumberReservation {
 };
 [[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db, const std::string& form_name);
 
-// The retry popup shown while another account holds the soft lock: called
-// with the pending form; returns the number an attempt obtained. The
-// program installs its window, which drives a NumberRetry
-// (common/number_retry.h) and hands back its number(), empty when the wait
-// gave up; without a window the same wait runs with plain sleeps.
+enum class NumberAttemptStatus {
+    obtained, // the lock was free (or could not be checked) and the number was composed
+    locked,   // another account took a number less than 4 seconds ago
+    failed,   // the database could not be read: no number
+};
+
+struct NumberAttempt {
+    NumberAttemptStatus status = NumberAttemptStatus::failed;
+    DocumentNumber number; // set when obtained
+};
+
+// One request of a number with the soft lock: checks the lock by the
+// server's clock, takes it when it is free and composes the number. A lock
+// stamp or server time that cannot be read never counts as taken. It never
+// waits: a caller that finds the lock taken asks the person and calls again.
+NumberAttempt attempt_locked_number(platform::db::Database& db, const std::string& form_name);
+
+// The window that asks the person to wait while another account holds the
+// soft lock: called with the pending form; it tries again (a NumberRetry of
+// common/number_retry.h over attempt_locked_number) and returns the number
+// an attempt obtained, empty when the wait gave up. The program's window
+// layer installs it; without one a locked request returns no number.
 using NumberRetryWindow = std::function<std::string(const std::string& form_name)>;
 void set_number_retry_window(NumberRetryWindow window);
+
+// The form whose locked request is waiting for the window (empty when none).
+const std::string& pending_number_form();
 
 } // namespace common

@@ -49,7 +49,7 @@ StockKey line_stock_key(const ListModel& grid, int row, const std::string& wareh
 using LockedRows = std::map<std::string, LockedStock>;
 
 bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListModel& grid, int row,
-                   const std::string& barcode, LockedRows& locked, InsertBatch& ledger) {
+                   const std::string& barcode, LockedRows& locked, LedgerRow& ledger_row) {
     const StockKey key = line_stock_key(grid, row, stock_out.分仓, barcode);
     const std::string key_text = stock_key_condition(db, key);
     auto held = locked.find(key_text);
@@ -64,7 +64,6 @@ bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListMode
     LockedStock* const stock = &held->second;
     const double quantity = platform::text::to_number(grid.cell(row, "数量"));
     StockMovement movement;
-    movement.document_number = stock_out.出库单编号;
     movement.warehouse = key.warehouse;
     movement.item_number = key.item_number;
     movement.spec = key.spec;
@@ -80,7 +79,7 @@ bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListMode
     movement.row_locked = stock->row_id != 0;
     movement.item_name = grid.cell(row, "商品名称");
     movement.item_unit = grid.cell(row, "单位");
-    if (!apply_stock_movement(db, movement, &ledger)) return false;
+    if (!apply_stock_quantity(db, movement, ledger_row)) return false;
     if (stock->row_id == 0) {
         // A row the movement created: the next line of the key locks it afresh.
         locked.erase(held);
@@ -98,7 +97,34 @@ bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListMode
                      stock_key_condition(db, key));
 }
 
+// Each stock row is locked once; lines of the same row go on from the
+// balance the last one left. The ledger rows wait for the stock-out's number.
+bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
+    LockedRows locked;
+    moves.ledger.clear();
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        LedgerRow ledger_row;
+        if (!move_line_out(db, stock_out, sale_grid, row, moves.barcodes[static_cast<std::size_t>(row)], locked,
+                           ledger_row))
+            return false;
+        moves.ledger.push_back(std::move(ledger_row));
+    }
+    return true;
+}
+
+void read_line_barcodes(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
+                        SaleStockMoves& moves) {
+    moves.barcodes.clear();
+    for (int row = 0; row < sale_grid.row_count(); ++row)
+        moves.barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
+}
+
 } // namespace
+
+bool move_sale_stock(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
+    read_line_barcodes(db, stock_out, sale_grid, moves);
+    return move_lines_out(db, stock_out, sale_grid, moves);
+}
 
 bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, int mode,
                          bool existing) {
@@ -179,7 +205,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     return lines.write(db);
 }
 
-bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing) {
+bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing,
+                    const SaleStockMoves* moved) {
     const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
     const std::string header_table = header_table_of_form(db, "商品出库");
     const std::string line_table = line_table_of_form(db, "商品出库");
@@ -217,10 +244,11 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
 
     // A new stock-out has no lines to replace.
     if (existing && !delete_rows(db, line_table, sql_eq(db, "出库单编号", stock_out.出库单编号))) return false;
-    std::vector<std::string> barcodes;
+    SaleStockMoves own;
+    if (!moved) read_line_barcodes(db, stock_out, sale_grid, own);
+    const SaleStockMoves& moves = moved ? *moved : own;
     InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
-        barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
         lines.add(db, {{"商品编号", text("商品编号")},
                        {"商品名称", text("商品名称")},
@@ -229,7 +257,7 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
                        {"包装规格", text("包装规格")},
                        {"规格编号", text("规格编号")},
                        {"备注", text("备注")},
-                       {"条形码", barcodes.back()},
+                       {"条形码", moves.barcodes[static_cast<std::size_t>(row)]},
                        {"出库单编号", stock_out.出库单编号},
                        {"产品批号", text("产品批号")},
                        {"生产日期", text("生产日期")},
@@ -238,13 +266,10 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     if (!lines.write(db)) return false;
 
     if (mode != post_mode) return true;
-    // Each stock row is locked once; lines of the same row go on from the
-    // balance the last one left. The ledger rows are written together.
-    LockedRows locked;
+    if (!moved && !move_lines_out(db, stock_out, sale_grid, own)) return false;
+    // The ledger rows are written together, under the stock-out's number.
     InsertBatch ledger("jcb_shop_hp");
-    for (int row = 0; row < sale_grid.row_count(); ++row)
-        if (!move_line_out(db, stock_out, sale_grid, row, barcodes[static_cast<std::size_t>(row)], locked, ledger))
-            return false;
+    for (const LedgerRow& row : moves.ledger) add_ledger_row(db, ledger, row, stock_out.出库单编号);
     return ledger.write(db);
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/stock/stock.h"
 
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -37,6 +39,13 @@ struct SalesDeliveryRecord {
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
                                        const platform::ui::ListModel& sale_grid, int mode, bool existing);
 
+// The stock side of a posted stock-out, taken before its number exists, so
+// that a posting takes its numbers only once the stock rows are done.
+struct SaleStockMoves {
+    std::vector<std::string> barcodes; // each line's barcode, as its line row stores it
+    std::vector<LedgerRow> ledger;     // the lines' ledger rows, without their number
+};
+
 // A stock-out (header table of form 商品出库).
 struct StockOutRecord {
     std::string 出库单编号;  // in: the number of a resumed stock-out; out: the number stored
@@ -58,7 +67,16 @@ struct StockOutRecord {
 // (warehouse, item, package spec, barcode, batch) is read under a row lock
 // and that one row gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.
+// With `moved` (move_sale_stock, run earlier in the same transaction) the
+// stock rows are already taken out: their ledger rows are written under the
+// stock-out's number and the lines take the barcodes read then.
+// Takes the sale's lines out of stock as the posted stock-out of
+// `stock_out` would (its 出库单编号 is not needed): every stock row locked
+// once and updated; the ledger rows are handed back in `moves`. False after
+// the first failure (reported).
+[[nodiscard]] bool move_sale_stock(Database& db, const StockOutRecord& stock_out,
+                                   const platform::ui::ListModel& sale_grid, SaleStockMoves& moves);
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
-                                  int mode, bool existing);
+                                  int mode, bool existing, const SaleStockMoves* moved = nullptr);
 
 } // namespace common

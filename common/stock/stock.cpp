@@ -173,7 +173,8 @@ const char* latest_date_column(const std::string& type) {
     return nullptr;
 }
 
-bool apply_movement(Database& db, StockKind kind, const StockMovement& movement, InsertBatch* ledger_batch = nullptr) {
+bool apply_movement(Database& db, StockKind kind, const StockMovement& movement, InsertBatch* ledger_batch = nullptr,
+                    LedgerRow* held_row = nullptr) {
     const StockBook& book = book_of(kind);
     const StockKey key = movement.key();
     const std::string condition = key_condition(db, key, book);
@@ -246,13 +247,18 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
     ledger.emplace_back("单位", unit);
     ledger.emplace_back("入库数量", goes_out ? std::string("0.00000") : moved);
     ledger.emplace_back("出库数量", goes_out ? moved : std::string("0.00000"));
-    ledger.emplace_back("流水号", movement.document_number);
+    // A held row gets its document number when the document has one.
+    if (!held_row) ledger.emplace_back("流水号", movement.document_number);
     ledger.emplace_back("流水日期", date);
     ledger.emplace_back("流水类型", movement.type);
     ledger.emplace_back("摘要", movement.summary);
     ledger.emplace_back("条形码", ledger_barcode);
     for (const auto& pair : movement.extra_pairs)
         if (pair_takes_part(pair)) ledger.emplace_back(pair.first, pair.second);
+    if (held_row) {
+        *held_row = std::move(ledger);
+        return true;
+    }
     if (ledger_batch && ledger_batch->table() == book.ledger_table) {
         ledger_batch->add(db, ledger);
         return true;
@@ -368,6 +374,18 @@ std::string spec_package_unit(Database& db, const std::string& spec_name, const 
 
 bool apply_stock_movement(Database& db, const StockMovement& movement, InsertBatch* ledger) {
     return apply_movement(db, StockKind::goods, movement, ledger);
+}
+
+bool apply_stock_quantity(Database& db, const StockMovement& movement, LedgerRow& ledger_row) {
+    return apply_movement(db, StockKind::goods, movement, nullptr, &ledger_row);
+}
+
+void add_ledger_row(Database& db, InsertBatch& ledger, LedgerRow row, const std::string& document_number) {
+    // In the place apply_movement gives [流水号], so the batch's columns line up.
+    auto at = row.begin();
+    while (at != row.end() && at->first != "流水日期") ++at;
+    row.insert(at, {"流水号", document_number});
+    ledger.add(db, row);
 }
 
 bool apply_gift_stock_movement(Database& db, const StockMovement& movement) {

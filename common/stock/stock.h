@@ -169,6 +169,14 @@ struct StockMovement {
 // With `ledger` the ledger row is added to it for the caller to write with
 // the others, instead of being inserted at once.
 [[nodiscard]] bool apply_stock_movement(Database& db, const StockMovement& movement, InsertBatch* ledger = nullptr);
+// The same, with the ledger row handed back instead of written: the stock row
+// is locked and updated now, and the caller adds the row (add_ledger_row)
+// once the document it belongs to has its number. [流水号] is left out.
+using LedgerRow = std::vector<std::pair<std::string, std::string>>;
+[[nodiscard]] bool apply_stock_quantity(Database& db, const StockMovement& movement, LedgerRow& ledger_row);
+// Adds a ledger row that apply_stock_quantity handed back, under the
+// document's number, to the batch of the goods ledger.
+void add_ledger_row(Database& db, InsertBatch& ledger, LedgerRow row, const std::string& document_number);
 // The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
 // unit is always the item's.
 [[nodiscard]] bool apply_gift_stock_movement(Database& db, const StockMovement& movement);

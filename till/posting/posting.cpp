@@ -45,9 +45,9 @@ bool refuse_incomplete_sale(const SaleScreen& screen) {
     return true;
 }
 
-PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db) {
+PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db, std::optional<common::DateTime> stamped_at) {
     PostingResult numbers;
-    numbers.stamped_at = common::now_local();
+    numbers.stamped_at = stamped_at ? *stamped_at : common::now_local();
     if (screen.editing_existing_sale != 0) {
         numbers.checkout_number = screen.单据编号;
         const std::string order_table = common::header_table_of_form(db, "销售订货");
@@ -82,7 +82,20 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result) {
     screen.销售日期 = common::date_text(result.stamped_at);
 }
 
-bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers) {
+StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers) {
+    StockOutRecord stock_out;
+    stock_out.出库单编号 = numbers.stock_out_number;
+    stock_out.状态 = "待出库";
+    stock_out.分仓 = screen.分仓;
+    stock_out.出库日期 = numbers.stamped_at;
+    stock_out.出库类型 = "销售出库";
+    stock_out.出库对象 = screen.客户编号;
+    stock_out.凭证单号 = numbers.delivery_number;
+    return stock_out;
+}
+
+bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                          const common::SaleStockMoves* moved) {
     const bool existing = screen.editing_existing_sale != 0;
     const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
@@ -126,16 +139,9 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
 
-    StockOutRecord stock_out;
-    stock_out.出库单编号 = numbers.stock_out_number;
+    StockOutRecord stock_out = sale_stock_out(screen, numbers);
     stock_out.number_reserved = reserved;
-    stock_out.状态 = "待出库";
-    stock_out.分仓 = screen.分仓;
-    stock_out.出库日期 = numbers.stamped_at;
-    stock_out.出库类型 = "销售出库";
-    stock_out.出库对象 = screen.客户编号;
-    stock_out.凭证单号 = numbers.delivery_number;
-    if (!common::save_stock_out(db, stock_out, grid, mode, existing)) return false;
+    if (!common::save_stock_out(db, stock_out, grid, mode, existing, moved)) return false;
 
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = numbers.checkout_number;
@@ -179,8 +185,18 @@ PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
         return {};
     }
 
-    PostingResult result = reserve_sale_numbers(screen, db);
-    if (!result.ok || !write_sale_documents(screen, db, mode, result)) return {};
+    // A posted sale takes its stock out before it takes its numbers, so the
+    // serial rows are locked for the inserts only.
+    const common::DateTime stamped_at = common::now_local();
+    common::SaleStockMoves moved;
+    const bool moves_stock = mode == post_mode;
+    if (moves_stock) {
+        PostingResult unnumbered;
+        unnumbered.stamped_at = stamped_at;
+        if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved)) return {};
+    }
+    PostingResult result = reserve_sale_numbers(screen, db, stamped_at);
+    if (!result.ok || !write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr)) return {};
     if (!transaction.commit()) {
         report_posting_failure(db, "销售过帐无法提交事务");
         return {};

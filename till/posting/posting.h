@@ -17,8 +17,10 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/delivery.h"
 #include "common/documents/writing.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -60,12 +62,21 @@ bool refuse_incomplete_sale(const SaleScreen& screen);
 // reservation goes back with a rollback); stamped_at is the clock now. ok false when a number could not
 // be reserved (reported). A resumed sale's documents that are gone are
 // found when write_sale_documents updates them (held_sale_gone_message).
-[[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db);
+// `stamped_at`, when given, is the time the posting began (work done before
+// the numbers, such as the stock movements, is dated with it too).
+[[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db,
+                                                 std::optional<common::DateTime> stamped_at = std::nullopt);
 
 // Writes the four documents, the hang list and (when posting) the locks,
 // every row once under `numbers`, inside the caller's transaction. False
 // after the first failed write (reported).
-[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers);
+// With `moved` the stock-out's stock rows were taken out beforehand
+// (move_sale_stock over sale_stock_out) and only their ledger rows are left.
+[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                                        const common::SaleStockMoves* moved = nullptr);
+// The sale's stock-out as the posting stores it, under `numbers`; before the
+// numbers exist, enough of it (warehouse, date, summary) to move the stock.
+common::StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers);
 
 // What a posting changes on the screen: 单据编号 becomes the number the
 // checkout is stored under, 销售日期框1 and 销售日期 the time it is stamped

@@ -2,8 +2,15 @@
 // connection: a scan that adds a line, and the pay of a 10-line sale. The
 // first of each in a session reads the configuration it keeps; the counts
 // are of the ones after it, what every further sale costs.
+#include "platform/db/database.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/checkout/goods_entry.h"
+#include "till/posting/posting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace pay_test {
 namespace {
@@ -56,6 +63,42 @@ TEST_F(RoundTrips, ATenLinePayInAtMostSixtyStatements) {
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_LE(count, most_statements_per_pay);
     std::printf("statements per 10-line pay: %lld\n", count);
+}
+
+// The serial rows a posting takes its numbers from stay locked until it
+// commits, so a posted sale takes its numbers after its stock work: no
+// statement of the serial tables runs before the last stock row is written.
+TEST_F(RoundTrips, APostingTakesItsNumbersAfterItsStockWork) {
+    till::SaleScreen first = ten_lines();
+    ASSERT_TRUE(till::post_current_sale(first, db, till::post_mode).ok);
+    till::SaleScreen second = ten_lines();
+    std::vector<std::string> ran;
+    {
+        platform::db::StatementCapture capture;
+        ASSERT_TRUE(till::post_current_sale(second, db, till::post_mode).ok);
+        ran = capture.statements();
+    }
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    long long last_stock_write = -1, first_serial = -1;
+    for (std::size_t i = 0; i < ran.size(); ++i) {
+        const std::string statement = lower(ran[i]);
+        const bool writes = statement.rfind("update", 0) == 0 || statement.rfind("insert", 0) == 0;
+        if (writes &&
+            (statement.find("shop_num_hp") != std::string::npos || statement.find("shop_num_zp") != std::string::npos))
+            last_stock_write = static_cast<long long>(i);
+        if (first_serial < 0 && statement.find("setup_biaodan") != std::string::npos)
+            first_serial = static_cast<long long>(i);
+    }
+    std::string listing;
+    for (std::size_t i = 0; i < ran.size(); ++i) listing += std::to_string(i) + ": " + ran[i] + "\n";
+    ASSERT_GE(last_stock_write, 0) << listing;
+    ASSERT_GE(first_serial, 0) << listing;
+    EXPECT_LT(last_stock_write, first_serial) << listing;
+    EXPECT_EQ(checkout_numbers().size(), 2u);
 }
 
 } // namespace
