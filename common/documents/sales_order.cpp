@@ -63,26 +63,7 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
 
     // A new order has no lines to replace.
     if (existing && !delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
-    InsertBatch lines(line_table);
-    for (int row = 0; row < sale_grid.row_count(); ++row) {
-        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        lines.add(db, {{"商品编号", text("商品编号")},
-                       {"商品名称", text("商品名称")},
-                       {"包装规格", text("包装规格")},
-                       {"数量", quantity_cell(sale_grid, row, "数量")},
-                       {"单位", text("单位")},
-                       {"单价", price_cell(sale_grid, row, "单价")},
-                       {"其他", line_other_amount(sale_grid, row, order.per_unit_column)},
-                       {"金额", money_cell(sale_grid, row, "金额")},
-                       {"规格编号", text("规格编号")},
-                       {"销售订货单编号", order.销售订货单编号},
-                       {"条形码", text("条形码")},
-                       {"备注", text("备注")},
-                       {"产品批号", text("产品批号")},
-                       {"生产日期", text("生产日期")},
-                       {"有效期至", text("有效期至")}});
-    }
-    return lines.write(db);
+    return write_sale_lines(db, line_table, sale_grid, order.per_unit_column, "销售订货单编号", order.销售订货单编号);
 }
 
 } // namespace common

@@ -92,6 +92,30 @@ bool log_operation(Database& db, const std::string& business_object, const std::
     return write_operation_log(db, business_object, business_item, content);
 }
 
+bool write_sale_lines(Database& db, const std::string& line_table, const platform::ui::ListModel& sale_grid,
+                      const std::string& per_unit_column, const std::string& number_column, const std::string& number) {
+    InsertBatch lines(line_table);
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
+        lines.add(db, {{"商品编号", text("商品编号")},
+                       {"商品名称", text("商品名称")},
+                       {"包装规格", text("包装规格")},
+                       {"数量", quantity_cell(sale_grid, row, "数量")},
+                       {"单位", text("单位")},
+                       {"单价", price_cell(sale_grid, row, "单价")},
+                       {"其他", line_other_amount(sale_grid, row, per_unit_column)},
+                       {"金额", money_cell(sale_grid, row, "金额")},
+                       {"规格编号", text("规格编号")},
+                       {number_column, number},
+                       {"条形码", text("条形码")},
+                       {"备注", text("备注")},
+                       {"产品批号", text("产品批号")},
+                       {"生产日期", text("生产日期")},
+                       {"有效期至", text("有效期至")}});
+    }
+    return lines.write(db);
+}
+
 } // namespace writing
 
 } // namespace common

@@ -71,6 +71,13 @@ std::string reserve_number(Database& db, const std::string& form_name);
 // back. nullopt when the advance failed.
 std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group);
 
+// The lines of a sales order or a delivery: one row per grid line, with the
+// document's number in `number_column`, written in batches; false at the
+// first failed insert. `per_unit_column` is the grid's per-unit 其他 column.
+[[nodiscard]] bool write_sale_lines(Database& db, const std::string& line_table,
+                                    const platform::ui::ListModel& sale_grid, const std::string& per_unit_column,
+                                    const std::string& number_column, const std::string& number);
+
 // One operation-log row; false when its insert failed.
 [[nodiscard]] bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,
                                  const std::string& content);
