@@ -468,13 +468,7 @@ public:
                 for (bool more = rows.first(); more; more = rows.next())
                     columns[lower_ascii(rows.text(1))] = is_text_declaration(rows.text(2));
         } else {
-            StatementHandle st;
-            std::string name(table);
-            ++statements;
-            if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
-                SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
-                                         static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
-                fetch_all(st.handle, rows)) {
+            if (catalogue_columns(table, rows)) {
                 // The name is a search pattern ("_" matches any character),
                 // so only rows of the table itself count.
                 for (bool more = rows.first(); more; more = rows.next())
@@ -486,6 +480,18 @@ public:
         return columns;
     }
 
+    // The ODBC catalogue's rows for a table's columns (SQLColumns); false
+    // when the driver refused or the rows could not be fetched.
+    bool catalogue_columns(std::string_view table, RecordSet& rows) {
+        StatementHandle st;
+        std::string name(table);
+        ++statements;
+        return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
+               SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                        static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
+               fetch_all(st.handle, rows);
+    }
+
     // Column names of a table in the table's own order (ORDINAL_POSITION),
     // from the ODBC catalogue. Empty for an unknown table. The last error
     // is left as it was.
@@ -493,13 +499,7 @@ public:
         std::vector<std::pair<long long, std::string>> found;
         std::string saved = error;
         RecordSet rows;
-        StatementHandle st;
-        std::string name(table);
-        ++statements;
-        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
-            SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
-                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
-            fetch_all(st.handle, rows)) {
+        if (catalogue_columns(table, rows)) {
             // The name is a search pattern ("_" matches any character), and
             // a server may hold the table in several schemas: only rows of
             // the table itself, in the first schema that has it, count.
