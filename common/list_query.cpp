@@ -1,8 +1,8 @@
 #include "common/list_query.h"
 
-#include "common/choosers.h"
 #include "common/connection.h"
 #include "common/data_access.h"
+#include "common/document_form.h"
 #include "common/grid_loader.h"
 #include "common/numbering.h"
 #include "common/role.h"
