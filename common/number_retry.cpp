@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/ui/core/busy_window.h"
 
 #include <chrono>
 #include <random>
@@ -13,6 +14,17 @@ namespace {
 
 using platform::db::Database;
 
+// The installed wait window, and whether it is open now.
+struct WaitWindow {
+    NumberWaitWindow window;
+    bool open = false;
+};
+
+WaitWindow& wait_window() {
+    static WaitWindow state;
+    return state;
+}
+
 int draw_interval() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     std::random_device device;
@@ -22,11 +34,12 @@ int draw_interval() {
 
 } // namespace
 
-NumberRetry::NumberRetry(std::string form_name) : form_name_(std::move(form_name)), interval_ms_(draw_interval()) {
-    attempt_ = [form = form_name_]() -> NumberAttempt {
-        Database* db = remembered_database();
-        if (!db) return {};
-        return attempt_locked_number(*db, form);
+NumberRetry::NumberRetry(Database& db, std::string form_name)
+    : form_name_(std::move(form_name)), interval_ms_(draw_interval()) {
+    // A connection that is not open cannot be read: the attempt fails.
+    attempt_ = [&db, form = form_name_]() -> NumberAttempt {
+        if (!db.is_open()) return {};
+        return attempt_locked_number(db, form);
     };
 }
 
@@ -85,6 +98,27 @@ DocumentNumber run_number_retry(NumberRetry& retry, const std::function<void(int
         retry.tick();
     }
     return retry.number();
+}
+
+void set_number_wait_window(NumberWaitWindow window) { wait_window().window = std::move(window); }
+
+DocumentNumber wait_for_locked_number(Database& db, const std::string& form_name) {
+    set_remembered_database(&db);
+    NumberAttempt first = attempt_locked_number(db, form_name);
+    if (first.status != NumberAttemptStatus::locked) return first.number;
+
+    WaitWindow& state = wait_window();
+    if (state.open || !state.window) return {};
+    state.open = true;
+    struct Closed {
+        WaitWindow& state;
+        ~Closed() { state.open = false; }
+    } closed{state};
+
+    if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(false);
+    // A copy: the window may install another while it runs.
+    const NumberWaitWindow window = state.window;
+    return window(db, form_name);
 }
 
 } // namespace common

@@ -3,7 +3,8 @@
 // NumberRetry, calls tick() on every timer tick and resume() one second
 // after a refused attempt, and closes once finished() is true, handing back
 // number(). Each attempt is numbering's attempt_locked_number, which only
-// reports what it found; the waiting and asking again happen here.
+// reports what it found; the waiting and asking again happen here and in
+// the window, never in numbering.
 #pragma once
 
 #include "common/numbering.h"
@@ -35,9 +36,9 @@ public:
 
     using Attempt = std::function<NumberAttempt()>;
 
-    // The popup's own attempts: attempt_locked_number on the remembered
-    // database component for the pending form.
-    explicit NumberRetry(std::string form_name);
+    // The popup's own attempts: attempt_locked_number on the given
+    // connection for the form; the connection outlives the wait.
+    NumberRetry(platform::db::Database& db, std::string form_name);
     // Any attempt (tests script them); the interval is drawn from
     // 800..1200 ms unless one is given.
     explicit NumberRetry(Attempt attempt, std::optional<int> interval_ms = std::nullopt);
@@ -88,5 +89,20 @@ private:
 // before every tick and with the pause after a refused attempt. Returns the
 // obtained number, empty when the wait gave up.
 DocumentNumber run_number_retry(NumberRetry& retry, const std::function<void(int milliseconds)>& sleep);
+
+// The window that asks the person to wait while another account holds the
+// form's soft lock (the retry popup): it drives a NumberRetry over the
+// connection for the form and returns the number obtained, empty when the
+// wait gave up. Programs install it with the other common windows
+// (install_common_windows); plain routines and tests run without one.
+using NumberWaitWindow = std::function<DocumentNumber(platform::db::Database& db, const std::string& form_name)>;
+void set_number_wait_window(NumberWaitWindow window);
+
+// A number requested with the soft lock by a routine that may wait for it:
+// one attempt_locked_number, and when another account holds the lock, the
+// installed wait window. No number when the attempt failed, when no window
+// is installed, when the wait gave up, or for a request made while the
+// window already waits (from its own events) rather than a second window.
+DocumentNumber wait_for_locked_number(platform::db::Database& db, const std::string& form_name);
 
 } // namespace common

@@ -34,19 +34,6 @@ constexpr long long lock_seconds = 4;
 // deadlock between two machines creating the same group row).
 constexpr int advance_tries = 5;
 
-// The retry popup's module state: the form that waits for a number, whether
-// the popup is open, and the window the program installed.
-struct RetryState {
-    std::string pending_form;
-    bool open = false;
-    NumberRetryWindow window;
-};
-
-RetryState& retry_state() {
-    static RetryState state;
-    return state;
-}
-
 std::mt19937 clock_seeded_generator() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     std::random_device device;
@@ -290,29 +277,7 @@ NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) 
 DocumentNumber next_document_number(Database& db, const std::string& form_name, bool take_lock) {
     set_remembered_database(&db);
     if (!take_lock) return preview_number(db, form_name);
-
-    NumberAttempt first = attempt_locked_number(db, form_name);
-    if (first.status != NumberAttemptStatus::locked) return first.number;
-
-    RetryState& state = retry_state();
-    // A request made while the popup waits (its own window's events) gets
-    // nothing rather than a second popup.
-    if (state.open) return {};
-    state.pending_form = form_name;
-    state.open = true;
-    struct Closed {
-        RetryState& state;
-        ~Closed() { state.open = false; }
-    } closed{state};
-
-    if (platform::ui::busy_window_open()) platform::ui::set_busy_window_topmost(false);
-    // A copy: the window may install another while it runs.
-    if (const NumberRetryWindow window = state.window) return window(form_name);
-    return {};
+    return attempt_locked_number(db, form_name).number;
 }
-
-void set_number_retry_window(NumberRetryWindow window) { retry_state().window = std::move(window); }
-
-const std::string& pending_number_form() { return retry_state().pending_form; }
 
 } // namespace common

@@ -5,7 +5,6 @@
 
 #include "common/datetime.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,9 +15,10 @@ namespace common {
 using DocumentNumber = std::string;
 
 // The number the form's next document would get (a preview). With
-// `take_lock` the soft lock is taken first (attempt_locked_number); when
-// another account holds it, the installed retry window asks the person to
-// wait and tries again, and without one the request gets no number.
+// `take_lock` the soft lock is taken first (one attempt_locked_number); when
+// another account holds it the request gets no number: it never waits.
+// Asking the person to wait and trying again is wait_for_locked_number's
+// (common/number_retry.h).
 DocumentNumber next_document_number(platform::db::Database& db, const std::string& form_name, bool take_lock = false);
 // Advances the serial that next_document_number uses for the form and the
 // current role by one, atomically; returns the serial that was reserved
@@ -71,16 +71,5 @@ struct NumberAttempt {
 // stamp or server time that cannot be read never counts as taken. It never
 // waits: a caller that finds the lock taken asks the person and calls again.
 NumberAttempt attempt_locked_number(platform::db::Database& db, const std::string& form_name);
-
-// The window that asks the person to wait while another account holds the
-// soft lock: called with the pending form; it tries again (a NumberRetry of
-// common/number_retry.h over attempt_locked_number) and returns the number
-// an attempt obtained, empty when the wait gave up. The program's window
-// layer installs it; without one a locked request returns no number.
-using NumberRetryWindow = std::function<std::string(const std::string& form_name)>;
-void set_number_retry_window(NumberRetryWindow window);
-
-// The form whose locked request is waiting for the window (empty when none).
-const std::string& pending_number_form();
 
 } // namespace common

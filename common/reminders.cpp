@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/messages.h"
+#include "common/number_retry.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
@@ -47,9 +48,10 @@ std::vector<std::string> receiver_names(Database& db, const platform::ui::ListMo
 bool create_reminder(Database& db, const ReminderRecord& reminder, const platform::ui::ListModel* receivers,
                      std::optional<int> message_kind) {
     // The locked request keeps two machines from drawing reminder numbers
-    // at the same moment; the number stored is the one the atomic advance
-    // reserved, so it never repeats even when the preview was overtaken.
-    next_document_number(db, reminder_form, true);
+    // at the same moment (a program's retry popup waits while another holds
+    // the lock); the number stored is the one the atomic advance reserved,
+    // so it never repeats even when the preview was overtaken.
+    wait_for_locked_number(db, reminder_form);
     const std::optional<DocumentNumber> number = reserve_document_number(db, reminder_form);
     if (!number || number->empty()) return false;
 

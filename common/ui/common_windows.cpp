@@ -1,7 +1,7 @@
 #include "common/ui/common_windows.h"
 
 #include "common/error_log.h"
-#include "common/numbering.h"
+#include "common/number_retry.h"
 #include "common/program.h"
 #include "common/ui/error_dialog.h"
 #include "common/ui/login_dialog.h"
@@ -11,7 +11,7 @@ namespace common {
 
 void install_common_windows() {
     set_error_dialog_window(run_error_dialog);
-    set_number_retry_window(run_number_retry_popup);
+    set_number_wait_window(run_number_retry_popup);
     set_login_command(run_login_dialog);
 }
 

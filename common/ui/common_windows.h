@@ -1,6 +1,6 @@
 // The windows of the common services that routines without a display open
 // through a hook: the SQL-error dialog (show_error_dialog), the
-// document-number retry popup (next_document_number) and the login
+// document-number retry popup (wait_for_locked_number) and the login
 // (call_login). A program installs them once, after install_qt_platform.
 #pragma once
 

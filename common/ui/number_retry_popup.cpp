@@ -97,8 +97,8 @@ void NumberRetryPopup::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-DocumentNumber run_number_retry_popup(const std::string& form_name) {
-    NumberRetryPopup popup{NumberRetry(form_name)};
+DocumentNumber run_number_retry_popup(platform::db::Database& db, const std::string& form_name) {
+    NumberRetryPopup popup{NumberRetry(db, form_name)};
     platform::ui::centre_on_screen(&popup);
     platform::ui::show_modal(popup);
     return popup.number();

@@ -16,6 +16,7 @@
 class QFrame;
 class QLabel;
 
+namespace platform::db { class Database; }
 namespace platform::ui { class Timer; }
 
 namespace common {
@@ -59,8 +60,9 @@ private:
     std::unique_ptr<platform::ui::Timer> pause_timer_;
 };
 
-// Opens the popup modally for the form whose number waits and returns the
-// number it obtained (the window that next_document_number opens).
-DocumentNumber run_number_retry_popup(const std::string& form_name);
+// Opens the popup modally for the form whose number waits, trying again on
+// the connection, and returns the number it obtained (the wait window of
+// wait_for_locked_number).
+DocumentNumber run_number_retry_popup(platform::db::Database& db, const std::string& form_name);
 
 } // namespace common

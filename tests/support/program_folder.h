@@ -12,6 +12,7 @@
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/files/error_log_file.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,16 +81,30 @@ protected:
         });
     }
 
+    // RETAIL_HOME at the folder, whose lib/ holds an empty error log and the
+    // current-user file of the login at 城南店.
+    void set_up_home(const std::string& login_name, const std::string& role) {
+        std::filesystem::create_directories(home + "/lib");
+        home_setting.set(home);
+        common::UserInfoRecord user;
+        user.store_name = "城南店";
+        user.login_name = login_name;
+        user.role = role;
+        ASSERT_TRUE(common::write_current_user(home + "/lib/userinfo.dat", user));
+        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
+    }
+
     // lib/Connect.dat naming the test database, as the installer writes it:
-    // windows that connect their own component go through it.
-    void write_connection_file() {
+    // windows that connect their own component go through it. A kind other
+    // than the database's own may be given.
+    void write_connection_file(const std::optional<std::string>& kind = std::nullopt) {
         common::ConnectionSettings settings;
         settings.server = test_db.server;
         settings.database = test_db.database;
         settings.user = test_db.user;
         settings.password = test_db.password;
         settings.port = test_db.port;
-        settings.kind = test_db.kind;
+        settings.kind = kind.value_or(test_db.kind);
         ASSERT_TRUE(common::write_connection_file(home + "/lib/Connect.dat", settings));
     }
 

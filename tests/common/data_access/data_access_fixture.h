@@ -1,25 +1,16 @@
-// A fresh database plus a scratch program folder (RETAIL_HOME) holding the
-// current-user file, the error log and a connection-settings file; the
-// SQL-error dialog is a recorder and message boxes go to a scripted prompter.
+// The shared program folder (tests/support/program_folder.h) over a fresh
+// database, holding the current-user file, the error log and a
+// connection-settings file; the SQL-error dialog is a recorder of message and
+// statement, and message boxes go to its scripted prompter.
 #pragma once
 
-#include "common/connection.h"
 #include "common/data_access.h"
-#include "common/data_files.h"
-#include "common/error_log.h"
-#include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
-#include "platform/ui/core/end_program.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/env_setting.h"
-#include "tests/support/test_db.h"
+#include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,43 +23,21 @@ struct ShownDialog {
 
 inline const char* const login_name = "张三";
 
-class DataAccessFixture : public ::testing::Test {
+class DataAccessFixture : public testsupport::ProgramFolder {
 protected:
     void SetUp() override {
-        home_ = tdb_.folder() + "/home";
-        std::filesystem::create_directories(home_ + "/lib");
-        home_setting_.set(home_);
-
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = login_name;
-        user.role = "收银员";
-        ASSERT_TRUE(common::write_current_user(home_ + "/lib/userinfo.dat", user));
-        ASSERT_TRUE(platform::files::create_error_log(home_ + "/lib/errorlog.dat"));
-        write_connection_kind(tdb_.kind);
+        set_up_home(login_name, "收银员");
+        if (HasFatalFailure()) return;
+        write_connection_file();
 
         common::set_error_dialog_window([this](const std::string& message, const std::string& statement) {
             dialogs_.push_back({message, statement});
         });
     }
 
-    void TearDown() override {
-        common::set_error_dialog_window({});
-        common::set_remembered_database(nullptr);
-    }
-
     platform::db::Database& db() { return tdb_.db(); }
 
-    void write_connection_kind(const std::string& kind) {
-        common::ConnectionSettings settings;
-        settings.server = tdb_.server;
-        settings.database = tdb_.database;
-        settings.user = tdb_.user;
-        settings.password = tdb_.password;
-        settings.port = tdb_.port;
-        settings.kind = kind;
-        ASSERT_TRUE(common::write_connection_file(home_ + "/lib/Connect.dat", settings));
-    }
+    void write_connection_kind(const std::string& kind) { write_connection_file(kind); }
 
     // Creates a table with the auto-number [ID] and the given column
     // definitions ("[名称] varchar(40) not null default ''", ...).
@@ -89,15 +58,11 @@ protected:
         return records;
     }
 
-    testsupport::TestDatabase tdb_;
-    std::string home_;
+    // The suite's names for the shared fixture's parts.
+    testsupport::TestDatabase& tdb_ = test_db;
+    std::string& home_ = home;
     std::vector<ShownDialog> dialogs_;
-    platform::ui::ScriptedPrompter prompter_;
-    platform::ui::PrompterScope prompter_scope_{prompter_};
-    platform::ui::EndProgramThrows end_throws_;
-
-private:
-    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
+    platform::ui::ScriptedPrompter& prompter_ = prompts;
 };
 
 } // namespace data_access_test

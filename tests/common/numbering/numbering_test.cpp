@@ -50,11 +50,11 @@ protected:
             " [帐号状态] VARCHAR(20))");
         run("CREATE UNIQUE INDEX ux_system_password ON system_password ([登陆名])");
         sign_in("clerk1", "收银员");
-        common::set_number_retry_window(nullptr);
+        common::set_number_wait_window(nullptr);
     }
 
     void TearDown() override {
-        common::set_number_retry_window(nullptr);
+        common::set_number_wait_window(nullptr);
         common::set_remembered_database(nullptr);
     }
 
@@ -361,11 +361,11 @@ TEST_F(NumberingTest, ServerTimeReadsOnEveryEngine) {
 TEST_F(NumberingTest, LockedRequestStampsTheFormRowWithTheServerTime) {
     add_form(form, "XS", false, 6, 42);
     int windows = 0;
-    common::set_number_retry_window([&](const std::string&) {
+    common::set_number_wait_window([&](Database&, const std::string&) {
         ++windows;
         return std::string();
     });
-    EXPECT_EQ(common::next_document_number(db, form, true), "XS000042");
+    EXPECT_EQ(common::wait_for_locked_number(db, form), "XS000042");
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(form_column(form, "当前获取帐号"), "clerk1");
     const auto stamp = common::parse_datetime(form_column(form, "获取时间"));
@@ -379,7 +379,7 @@ TEST_F(NumberingTest, LockedRequestStampsTheFormRowWithTheServerTime) {
 TEST_F(NumberingTest, UnreadableLockStampDoesNotHoldTheLock) {
     add_form(form, "XS", false, 6, 42);
     int windows = 0;
-    common::set_number_retry_window([&](const std::string&) {
+    common::set_number_wait_window([&](Database&, const std::string&) {
         ++windows;
         return std::string();
     });
@@ -388,7 +388,7 @@ TEST_F(NumberingTest, UnreadableLockStampDoesNotHoldTheLock) {
         SCOPED_TRACE(stamp.value_or("NULL"));
         if (stamp) set_lock_stamp(form, *stamp);
         else run("update setup_biaodan set [获取时间]=NULL");
-        EXPECT_EQ(common::next_document_number(db, form, true), "XS000042");
+        EXPECT_EQ(common::wait_for_locked_number(db, form), "XS000042");
         EXPECT_TRUE(common::parse_datetime(form_column(form, "获取时间")).has_value());
     }
     EXPECT_EQ(windows, 0);
@@ -411,11 +411,11 @@ TEST_F(NumberingTest, SecondLockedRequestWaitsUntilTheLockNoLongerHolds) {
 
         int windows = 0;
         std::string stamp_when_obtained;
-        common::set_number_retry_window([&](const std::string& waiting_form) {
+        common::set_number_wait_window([&](Database& waiting_db, const std::string& waiting_form) {
             ++windows;
             EXPECT_EQ(waiting_form, form);
-            EXPECT_EQ(common::pending_number_form(), form);
-            NumberRetry retry(waiting_form);
+            EXPECT_EQ(&waiting_db, &other);
+            NumberRetry retry(waiting_db, waiting_form);
             for (int i = 0; i < 4; ++i) retry.tick();
             EXPECT_EQ(retry.countdown(), "1");
             // Still within the 4 seconds, whatever the test's pace.
@@ -424,7 +424,7 @@ TEST_F(NumberingTest, SecondLockedRequestWaitsUntilTheLockNoLongerHolds) {
             EXPECT_TRUE(retry.paused());
             EXPECT_EQ(retry.message(), NumberRetry::refused_text);
             // A locked request made while the popup waits gets nothing at once.
-            EXPECT_EQ(common::next_document_number(other, form, true), "");
+            EXPECT_EQ(common::wait_for_locked_number(other, form), "");
             EXPECT_EQ(windows, 1);
 
             set_lock_stamp(form, c.unreadable ? std::string("??") : server_time_text(-10));
@@ -435,13 +435,39 @@ TEST_F(NumberingTest, SecondLockedRequestWaitsUntilTheLockNoLongerHolds) {
             return retry.number();
         });
 
-        EXPECT_EQ(common::next_document_number(other, form, true), "XS000042");
+        EXPECT_EQ(common::wait_for_locked_number(other, form), "XS000042");
         EXPECT_EQ(windows, 1);
         EXPECT_TRUE(common::parse_datetime(stamp_when_obtained).has_value()) << stamp_when_obtained;
-        EXPECT_EQ(common::pending_number_form(), form);
-        common::set_number_retry_window(nullptr);
+        common::set_number_wait_window(nullptr);
         run("delete from setup_biaodan");
     }
+}
+
+// Numbering itself never waits: a plain locked request, or one with no wait
+// window installed, gets no number while another account holds the lock,
+// and leaves the lock and the serial as they were.
+TEST_F(NumberingTest, LockedRequestWithoutAWaitWindowGetsNoNumber) {
+    add_form(form, "XS", false, 6, 42);
+    Database other;
+    ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
+    ASSERT_EQ(common::next_document_number(db, form, true), "XS000042");
+    const std::string held = server_time_text();
+    set_lock_stamp(form, held);
+
+    int windows = 0;
+    common::set_number_wait_window([&](Database&, const std::string&) {
+        ++windows;
+        return std::string("XS999999");
+    });
+    EXPECT_EQ(common::next_document_number(other, form, true), "");
+    EXPECT_EQ(windows, 0);
+    common::set_number_wait_window(nullptr);
+    EXPECT_EQ(common::wait_for_locked_number(other, form), "");
+
+    EXPECT_EQ(form_column(form, "获取时间"), held);
+    EXPECT_EQ(form_column(form, "流水"), "42");
+    // The preview does not look at the lock.
+    EXPECT_EQ(common::next_document_number(other, form), "XS000042");
 }
 
 TEST_F(NumberingTest, RetryEndsWithoutANumberWhenTheDatabaseIsGone) {
@@ -471,7 +497,7 @@ TEST_F(NumberingTest, RetryEndsWithoutANumberWhenTheDatabaseIsGone) {
         ASSERT_EQ(common::next_document_number(first, form, true), "XS000042");
 
         int windows = 0, attempts = 0;
-        common::set_number_retry_window([&](const std::string& waiting_form) {
+        common::set_number_wait_window([&](Database& waiting_db, const std::string& waiting_form) {
             ++windows;
             switch (c.how) {
             case Gone::closed_component: second.close(); break;
@@ -480,15 +506,15 @@ TEST_F(NumberingTest, RetryEndsWithoutANumberWhenTheDatabaseIsGone) {
                 EXPECT_TRUE(first.execute("drop database [" + fresh.database + "]")) << first.last_error();
                 break;
             }
-            NumberRetry retry(waiting_form);
+            NumberRetry retry(waiting_db, waiting_form);
             const std::string number = common::run_number_retry(retry, [](int) {});
             attempts = retry.attempts();
             return number;
         });
-        EXPECT_EQ(common::next_document_number(second, form, true), "");
+        EXPECT_EQ(common::wait_for_locked_number(second, form), "");
         EXPECT_EQ(windows, 1);
         EXPECT_EQ(attempts, NumberRetry::max_failed_attempts);
-        common::set_number_retry_window(nullptr);
+        common::set_number_wait_window(nullptr);
         common::set_remembered_database(nullptr);
     }
 }

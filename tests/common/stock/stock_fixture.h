@@ -1,28 +1,16 @@
-// A fresh database with the full schema and installation data, a scratch
-// program folder (RETAIL_HOME) with the current user and the error log, the
-// SQL-error dialog as a recorder and message boxes through a scripted
-// prompter.
+// The shared program folder (tests/support/program_folder.h) over a fresh
+// database with the full schema and installation data: the current user and
+// the error log in lib/, the SQL-error dialog as a recorder and message
+// boxes through its scripted prompter.
 #pragma once
 
-#include "common/data_files.h"
-#include "common/error_log.h"
-#include "common/messages.h"
 #include "db/installation_data.h"
 #include "db/schema.h"
-#include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
-#include "platform/text/text.h"
-#include "platform/ui/core/end_program.h"
-#include "platform/ui/core/prompter.h"
-#include "tests/support/env_setting.h"
-#include "tests/support/test_db.h"
+#include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,35 +19,28 @@ namespace stock_test {
 
 inline const char* const login_name = "张三";
 
-using Row = std::map<std::string, std::string>;
+using testsupport::num;
+using testsupport::Row;
 
-class StockFixture : public ::testing::Test {
+class StockFixture : public testsupport::ProgramFolder {
 protected:
     void SetUp() override {
-        home_ = tdb_.folder() + "/home";
-        std::filesystem::create_directories(home_ + "/lib");
-        home_setting_.set(home_);
-
-        common::UserInfoRecord user;
-        user.store_name = "城南店";
-        user.login_name = login_name;
-        user.role = "收银员";
-        ASSERT_TRUE(common::write_current_user(home_ + "/lib/userinfo.dat", user));
-        ASSERT_TRUE(platform::files::create_error_log(home_ + "/lib/errorlog.dat"));
+        set_up_home(login_name, "收银员");
+        if (HasFatalFailure()) return;
 
         const db::Result created = db::create_schema(db());
         ASSERT_TRUE(created) << created.error;
         const db::Result loaded = db::load_installation_data(db());
         ASSERT_TRUE(loaded) << loaded.error;
 
-        common::set_error_dialog_window([this](const std::string& message, const std::string& statement) {
-            dialogs_.push_back(message + " | " + statement);
-        });
+        record_error_dialogs();
     }
 
-    void TearDown() override { common::set_error_dialog_window({}); }
-
-    platform::db::Database& db() { return tdb_.db(); }
+    // The suite's names for the shared fixture's parts.
+    platform::db::Database& db() { return test_db.db(); }
+    testsupport::TestDatabase& tdb_ = test_db;
+    std::vector<std::string>& dialogs_ = error_dialog_texts; // "message | statement"
+    platform::ui::ScriptedPrompter& prompter_ = prompts;
 
     void exec(const std::string& statement) {
         ASSERT_TRUE(db().execute(statement)) << statement << "\n" << db().last_error();
@@ -77,19 +58,6 @@ protected:
         return db().last_insert_id();
     }
 
-    // Every row of a statement, each as column -> text.
-    std::vector<Row> rows(const std::string& statement) {
-        std::vector<Row> out;
-        platform::db::RecordSet records = db().query(statement);
-        EXPECT_TRUE(records.is_open()) << statement << "\n" << db().last_error();
-        for (records.first(); !records.at_end(); records.next()) {
-            Row row;
-            for (int i = 1; i <= records.field_count(); ++i) row[records.field_name(i)] = records.text(i);
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-
     double number(const std::string& statement) {
         platform::db::RecordSet records = db().query(statement);
         records.first();
@@ -98,21 +66,9 @@ protected:
 
     std::vector<platform::files::ErrorLogRecord> error_log() {
         std::vector<platform::files::ErrorLogRecord> records;
-        EXPECT_TRUE(platform::files::read_error_log(home_ + "/lib/errorlog.dat", records));
+        EXPECT_TRUE(platform::files::read_error_log(home + "/lib/errorlog.dat", records));
         return records;
     }
-
-    testsupport::TestDatabase tdb_;
-    std::string home_;
-    std::vector<std::string> dialogs_;
-    platform::ui::ScriptedPrompter prompter_;
-    platform::ui::PrompterScope prompter_scope_{prompter_};
-    platform::ui::EndProgramThrows end_throws_;
-
-private:
-    testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };
-
-inline double num(const std::string& text) { return platform::text::to_number(text); }
 
 } // namespace stock_test

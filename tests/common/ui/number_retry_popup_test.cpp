@@ -3,8 +3,8 @@
 // ManualTimers).
 #include "common/ui/number_retry_popup.h"
 
-#include "common/messages.h"
 #include "modal_driver.h"
+#include "platform/db/database.h"
 #include "platform/ui/core/timer.h"
 #include "tests/support/qt_test_app.h"
 
@@ -99,7 +99,6 @@ TEST(NumberRetryPopup, CountsDownRetriesAfterARefusalAndClosesWithTheNumber) {
 
 TEST(NumberRetryPopup, TheInstalledWindowGivesUpWhenTheDatabaseCannotBeRead) {
     testsupport::qt_app();
-    common::set_remembered_database(nullptr);
     // Without a database every attempt fails; the wait ends with no number
     // instead of holding the operator.
     int ticks = 0;
@@ -113,7 +112,8 @@ TEST(NumberRetryPopup, TheInstalledWindowGivesUpWhenTheDatabaseCannotBeRead) {
             if (!manual(popup.pauseTimer()).fire()) manual(popup.countdownTimer()).fire();
         }
     });
-    EXPECT_EQ(common::run_number_retry_popup("提醒"), "");
+    platform::db::Database closed;
+    EXPECT_EQ(common::run_number_retry_popup(closed, "提醒"), "");
     // Three attempts of five ticks, with a pause after each of the first two.
     EXPECT_EQ(ticks, 3 * 5 + 2);
 }

@@ -10,7 +10,7 @@
 #include "common/data_files.h"
 #include "common/error_log.h"
 #include "common/messages.h"
-#include "common/numbering.h"
+#include "common/number_retry.h"
 #include "common/program.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
@@ -49,7 +49,7 @@ protected:
 
     void TearDown() override {
         common::set_error_dialog_window({});
-        common::set_number_retry_window({});
+        common::set_number_wait_window({});
         common::set_login_command({});
         common::set_remembered_database(nullptr);
         common::set_module_message_title("");

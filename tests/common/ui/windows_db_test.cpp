@@ -1,6 +1,7 @@
 // The windows that routines without a display open: the SQL-error dialog
 // after a failed insert, and the retry popup while a form's number lock is
 // held by another account.
+#include "common/reminders.h"
 #include "common/ui/common_windows.h"
 #include "common/ui/error_dialog.h"
 #include "common/ui/number_retry_popup.h"
@@ -93,11 +94,32 @@ TEST_F(NumberLockTest, ThePopupWaitsForTheLockAndClosesWithTheNumber) {
         EXPECT_FALSE(popup.isVisible());
     });
 
-    EXPECT_EQ(common::next_document_number(db(), "提醒", true), "TX0007");
+    EXPECT_EQ(common::wait_for_locked_number(db(), "提醒"), "TX0007");
     EXPECT_EQ(seen, (std::vector<std::string>{"5", "1", NumberRetry::refused_text, NumberRetry::retrying_text}));
     // The attempt that obtained the number took the lock for this account.
     EXPECT_EQ(common::db_read_field_eq(db(), "setup_biaodan", "当前获取帐号", "表单名称", "提醒"), "varentis");
     EXPECT_NE(common::db_read_field_eq(db(), "setup_biaodan", "获取时间", "表单名称", "提醒"), "2009-03-07 09:05:03");
+}
+
+// The program's own caller of a locked number: a reminder raised while
+// another account holds the lock waits in the same popup and is stored
+// under the number once the lock lapses.
+TEST_F(NumberLockTest, AReminderWaitsInThePopupAndIsStoredUnderItsNumber) {
+    common::install_common_windows();
+    int popups = 0;
+    testsupport::when_modal<NumberRetryPopup>([&](NumberRetryPopup& popup) {
+        ++popups;
+        stamp_lock("2009-03-07 09:05:03");
+        for (int i = 0; i < 5 && popup.isVisible(); ++i) manual(popup.countdownTimer()).fire();
+        EXPECT_FALSE(popup.isVisible());
+        EXPECT_EQ(popup.number(), "TX0007");
+    });
+    common::ReminderRecord reminder;
+    reminder.title = "库存警戒：A001";
+    reminder.initiator = "varentis";
+    EXPECT_TRUE(common::create_reminder(db(), reminder));
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(common::db_read_field_eq(db(), "list_tx", "提醒标题", "提醒编号", "TX0007"), "库存警戒：A001");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // an unused answer fails.
 #pragma once
 
-#include "common/numbering.h"
+#include "common/number_retry.h"
 #include "db/demo_shop.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         TillFixture::SetUp();
         if (HasFatalFailure()) return;
-        common::set_number_retry_window([this](const std::string&) {
+        common::set_number_wait_window([this](platform::db::Database&, const std::string&) {
             ++retry_popups_;
             return std::string();
         });
@@ -44,7 +44,7 @@ protected:
         EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
         EXPECT_EQ(retry_popups_, 0);
         EXPECT_EQ(prompter_.pending(), 0u) << "answers left unused";
-        common::set_number_retry_window({});
+        common::set_number_wait_window({});
         till::set_goods_pick_list({});
         TillFixture::TearDown();
     }

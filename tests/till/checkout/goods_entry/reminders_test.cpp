@@ -71,8 +71,9 @@ TEST_F(ReminderTest, ANumberLockedByAnotherTillIsNeverStoredTwice) {
     // While this till waits for the lock, another one stores the number the
     // wait then hands back, and advances the serial.
     std::string taken;
-    common::set_number_retry_window([&](const std::string& form) {
+    common::set_number_wait_window([&](platform::db::Database& waiting_db, const std::string& form) {
         ++retry_popups_;
+        EXPECT_EQ(&waiting_db, &db());
         taken = common::next_document_number(db(), form);
         EXPECT_TRUE(common::reserve_document_number(db(), form));
         insert("list_tx", {{"提醒编号", taken}, {"提醒标题", "别的收银台"}});
