@@ -56,7 +56,8 @@ void raise_low_stock_reminder(Database& db, const std::string& code, double stoc
 }
 
 // The first stock row of the warehouse that the code, the chosen barcode and
-// spec and the batch select, joined with its goods row.
+// spec and the batch select, joined with its goods row, and what the line's
+// rate is made of.
 std::string line_statement(Database& db, const std::string& goods_table, const SaleScreen& screen,
                            const std::string& code, const std::string& barcode, const std::string& spec,
                            const std::string& batch) {
@@ -64,8 +65,10 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
     std::string statement = "select " + t + ".[商品编号]," + t +
                             ".[商品名称],shop_num_hp.[规格] as [包装规格],shop_num_hp.[规格编号],shop_num_hp.[单位],"
                             "shop_num_hp.[条形码],shop_num_hp.[产品批号],shop_num_hp.[生产日期],shop_num_hp.[有效期至],"
-                            "'  ' as [备注] from " +
-                            t + ",shop_num_hp where " + t +
+                            "'  ' as [备注]" +
+                            line_rate_columns(db, screen, goods_table, t + ".[商品名称]", t + ".[商品编号]",
+                                              "shop_num_hp.[规格]", "shop_num_hp.[规格编号]") +
+                            " from " + t + ",shop_num_hp where " + t +
                             ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" + db.literal(screen.分仓) +
                             " and shop_num_hp.[产品批号]=" + db.literal(batch);
     if (allow_negative_stock() == 0) statement += " and shop_num_hp.[数量]>0";
@@ -77,7 +80,7 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
     return statement;
 }
 
-void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, const platform::db::RecordSet& record) {
+void add_line(SaleScreen& screen, Database& db, const platform::db::RecordSet& record) {
     platform::ui::ListModel& grid = screen.销售商品列表框1;
     const int row = grid.add_row();
     // The record has no 数量, 单价, 折扣 or 金额: those cells start empty.
@@ -86,7 +89,7 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
 
     grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
     grid.set_cell(row, "数量", screen.商品数量);
-    apply_line_rate(db, screen, goods_table, row);
+    apply_line_rate(screen, row, line_rate_source(record));
 
     const double quantity = to_number(grid.cell(row, "数量"));
     grid.set_cell(
@@ -196,7 +199,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
     if (row_id > 0) read_stock_row_batch(db, row_id, &batch);
 
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
-    if (records.first()) add_line(screen, db, goods_table, records);
+    if (records.first()) add_line(screen, db, records);
     records.close();
     ready_for_next_goods(screen);
     keep_scan_for_goods_box(screen);

@@ -7,7 +7,10 @@
 
 #include <string>
 
-namespace platform::db { class Database; }
+namespace platform::db {
+class Database;
+class RecordSet;
+} // namespace platform::db
 
 namespace till {
 
@@ -29,5 +32,30 @@ using common::UnitPriceQuery;
 // never becomes free because a rate is missing. A row outside the grid is
 // left alone.
 void apply_line_rate(platform::db::Database& db, SaleScreen& screen, const std::string& goods_table, int row);
+
+// What a line's rate is made of, as the rows hold it: the goods row's
+// [分类码] and [折扣] (empty when there is no row), and the attached member's
+// [常扣], [促扣] and [限品种] when a member row was found.
+struct LineRateSource {
+    std::string category;
+    std::string goods_rate;
+    bool member_found = false;
+    std::string regular_rate, promotion_rate, limited_to;
+};
+
+// The columns a goods entry adds to the statement that reads its new line,
+// so that the rate costs no statement of its own: ",<expression> as [...]"
+// for the goods row of the line's name, number, package spec and spec number
+// (given as expressions over the line statement's own tables, read as the
+// line's cells hold them) and for the screen's attached member. Where more
+// than one row matches, the last one (the highest [ID]) counts.
+std::string line_rate_columns(platform::db::Database& db, const SaleScreen& screen, const std::string& goods_table,
+                              const std::string& name, const std::string& number, const std::string& package_spec,
+                              const std::string& spec_number);
+// The source from a record of a statement with line_rate_columns.
+LineRateSource line_rate_source(const platform::db::RecordSet& record);
+
+// apply_line_rate with the source already read.
+void apply_line_rate(SaleScreen& screen, int row, const LineRateSource& source);
 
 } // namespace till
