@@ -66,8 +66,7 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
                             ".[商品名称],shop_num_hp.[规格] as [包装规格],shop_num_hp.[规格编号],shop_num_hp.[单位],"
                             "shop_num_hp.[条形码],shop_num_hp.[产品批号],shop_num_hp.[生产日期],shop_num_hp.[有效期至],"
                             "'  ' as [备注]" +
-                            line_rate_columns(db, screen, goods_table, t + ".[商品名称]", t + ".[商品编号]",
-                                              "shop_num_hp.[规格]", "shop_num_hp.[规格编号]") +
+                            line_rate_columns(db, screen, goods_table, "shop_num_hp.[规格]", "shop_num_hp.[规格编号]") +
                             " from " + t + ",shop_num_hp where " + t +
                             ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" + db.literal(screen.分仓) +
                             " and shop_num_hp.[产品批号]=" + db.literal(batch);
@@ -80,7 +79,7 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
     return statement;
 }
 
-void add_line(SaleScreen& screen, Database& db, const platform::db::RecordSet& record) {
+void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, const platform::db::RecordSet& record) {
     platform::ui::ListModel& grid = screen.销售商品列表框1;
     const int row = grid.add_row();
     // The record has no 数量, 单价, 折扣 or 金额: those cells start empty.
@@ -89,7 +88,8 @@ void add_line(SaleScreen& screen, Database& db, const platform::db::RecordSet& r
 
     grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
     grid.set_cell(row, "数量", screen.商品数量);
-    apply_line_rate(screen, row, line_rate_source(record));
+    if (const std::optional<LineRateSource> rate = line_rate_source(record)) apply_line_rate(screen, row, *rate);
+    else apply_line_rate(db, screen, goods_table, row);
 
     const double quantity = to_number(grid.cell(row, "数量"));
     grid.set_cell(
@@ -199,7 +199,7 @@ void enter_goods(SaleScreen& screen, Database& db) {
     if (row_id > 0) read_stock_row_batch(db, row_id, &batch);
 
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
-    if (records.first()) add_line(screen, db, records);
+    if (records.first()) add_line(screen, db, goods_table, records);
     records.close();
     ready_for_next_goods(screen);
     keep_scan_for_goods_box(screen);

@@ -5,6 +5,8 @@
 #include "platform/text/text.h"
 #include "till/checkout/sale_screen.h"
 
+#include <utility>
+
 namespace till {
 
 namespace {
@@ -25,57 +27,67 @@ std::string attached_member_table(Database& db, const SaleScreen& screen) {
 }
 
 // The columns of the line_rate_columns record.
+const char* const goods_rows_column = "line_rate_rows";
+const char* const joined_row_column = "line_rate_row";
 const char* const category_column = "line_category";
 const char* const goods_rate_column = "line_goods_rate";
-const char* const member_id_column = "line_member_id";
+const char* const member_rows_column = "line_member_rows";
 const char* const regular_rate_column = "line_regular_rate";
 const char* const promotion_rate_column = "line_promotion_rate";
 const char* const limited_to_column = "line_limited_to";
 
-// ",(select r.[field] from table r where r.[ID]=(<last_id>)) as [alias]".
-std::string column_of_row(const std::string& table, const std::string& last_id, const std::string& field,
-                          const std::string& alias) {
-    return ",(select r.[" + field + "] from " + table + " r where r.[ID]=(" + last_id + ")) as [" + alias + "]";
-}
-
 } // namespace
 
 std::string line_rate_columns(Database& db, const SaleScreen& screen, const std::string& goods_table,
-                              const std::string& name, const std::string& number, const std::string& package_spec,
-                              const std::string& spec_number) {
+                              const std::string& package_spec, const std::string& spec_number) {
+    // Plain columns of rows the statement joins anyway, and counts: a
+    // subquery that picks one row of several costs the server more planning
+    // than the round trip it saves.
     std::string columns;
-    const std::string table = common::sql_table(goods_table);
-    if (!table.empty()) {
-        // A line's cell holds a NULL as the empty text, and the rate row is
-        // looked up by the cells.
-        const auto cell = [](const std::string& expression) { return "coalesce(" + expression + ",'')"; };
-        const std::string last_goods_row = "select max(g.[ID]) from " + table + " g where g.[商品名称]=" + cell(name) +
-                                           " and g.[商品编号]=" + cell(number) +
-                                           " and g.[包装规格]=" + cell(package_spec) +
-                                           " and g.[规格编号]=" + cell(spec_number);
-        columns += column_of_row(table, last_goods_row, "分类码", category_column);
-        columns += column_of_row(table, last_goods_row, "折扣", goods_rate_column);
+    const std::string t = common::sql_table(goods_table);
+    if (!t.empty()) {
+        // The rate row of the line, compared as the line's cells hold the
+        // values (a NULL as the empty text).
+        const auto rate_row = [&](const std::string& row) {
+            return row + ".[商品名称]=coalesce(" + t + ".[商品名称],'') and " + row + ".[商品编号]=coalesce(" + t +
+                   ".[商品编号],'') and " + row + ".[包装规格]=coalesce(" + package_spec + ",'') and " + row +
+                   ".[规格编号]=coalesce(" + spec_number + ",'')";
+        };
+        columns += ",(select count(*) from " + t + " g where " + rate_row("g") + ") as [" + goods_rows_column + "]";
+        columns += ",case when " + rate_row(t) + " then 1 else 0 end as [" + joined_row_column + "]";
+        columns += "," + t + ".[分类码] as [" + category_column + "]," + t + ".[折扣] as [" + goods_rate_column + "]";
     }
     const std::string member_table = attached_member_table(db, screen);
     if (!member_table.empty()) {
-        const std::string last_member_row =
-            "select max(m.[ID]) from " + member_table + " m where m." + sql_eq(db, "会员编号", screen.会员编号);
-        columns += ",(" + last_member_row + ") as [" + member_id_column + "]";
-        columns += column_of_row(member_table, last_member_row, "常扣", regular_rate_column);
-        columns += column_of_row(member_table, last_member_row, "促扣", promotion_rate_column);
-        columns += column_of_row(member_table, last_member_row, "限品种", limited_to_column);
+        const std::string member_rows =
+            " from " + member_table + " m where m." + sql_eq(db, "会员编号", screen.会员编号);
+        columns += ",(select count(*)" + member_rows + ") as [" + member_rows_column + "]";
+        const std::pair<const char*, const char*> fields[] = {
+            {"常扣", regular_rate_column}, {"促扣", promotion_rate_column}, {"限品种", limited_to_column}};
+        for (const auto& [field, alias] : fields)
+            columns += ",(select max(m.[" + std::string(field) + "])" + member_rows + ") as [" + alias + "]";
     }
     return columns;
 }
 
-LineRateSource line_rate_source(const platform::db::RecordSet& record) {
+std::optional<LineRateSource> line_rate_source(const platform::db::RecordSet& record) {
     LineRateSource source;
-    source.category = record.text(category_column);
-    source.goods_rate = record.text(goods_rate_column);
-    source.member_found = !record.field(member_id_column).is_null;
-    source.regular_rate = record.text(regular_rate_column);
-    source.promotion_rate = record.text(promotion_rate_column);
-    source.limited_to = record.text(limited_to_column);
+    const double goods_rows = record.number(goods_rows_column);
+    if (platform::text::above_zero(goods_rows)) {
+        // One rate row, and it is the joined one; otherwise the record cannot
+        // say which row counts.
+        if (goods_rows > 1.5 || !platform::text::above_zero(record.number(joined_row_column))) return std::nullopt;
+        source.category = record.text(category_column);
+        source.goods_rate = record.text(goods_rate_column);
+    }
+    const double member_rows = record.number(member_rows_column);
+    if (member_rows > 1.5) return std::nullopt;
+    if (platform::text::above_zero(member_rows)) {
+        source.member_found = true;
+        source.regular_rate = record.text(regular_rate_column);
+        source.promotion_rate = record.text(promotion_rate_column);
+        source.limited_to = record.text(limited_to_column);
+    }
     return source;
 }
 

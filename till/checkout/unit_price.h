@@ -5,6 +5,7 @@
 
 #include "common/item_price.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::db {
@@ -45,15 +46,15 @@ struct LineRateSource {
 
 // The columns a goods entry adds to the statement that reads its new line,
 // so that the rate costs no statement of its own: ",<expression> as [...]"
-// for the goods row of the line's name, number, package spec and spec number
-// (given as expressions over the line statement's own tables, read as the
-// line's cells hold them) and for the screen's attached member. Where more
-// than one row matches, the last one (the highest [ID]) counts.
+// over the goods table joined in that statement under its own name (the
+// line's 商品名称 and 商品编号) and the stock row's package spec and spec
+// number (expressions), and for the screen's attached member.
 std::string line_rate_columns(platform::db::Database& db, const SaleScreen& screen, const std::string& goods_table,
-                              const std::string& name, const std::string& number, const std::string& package_spec,
-                              const std::string& spec_number);
-// The source from a record of a statement with line_rate_columns.
-LineRateSource line_rate_source(const platform::db::RecordSet& record);
+                              const std::string& package_spec, const std::string& spec_number);
+// The source from a record of a statement with line_rate_columns; nullopt
+// when more than one goods or member row answers and the record cannot say
+// which counts (apply_line_rate that reads them decides then).
+std::optional<LineRateSource> line_rate_source(const platform::db::RecordSet& record);
 
 // apply_line_rate with the source already read.
 void apply_line_rate(SaleScreen& screen, int row, const LineRateSource& source);
