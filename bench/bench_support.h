@@ -3,7 +3,8 @@
 // PostgreSQL server that scripts/test-db-server / scripts/test-pg-server
 // start (their RETAIL_TEST_MARIADB_* / RETAIL_TEST_POSTGRESQL_* settings),
 // optionally with the large shop in it; the folder and the server's
-// database are removed when the benchmark program ends.
+// database are removed when the benchmark program ends, also when it is
+// stopped by a signal or an exception (bench_main.cpp).
 #pragma once
 
 #include "common/connection.h"
@@ -20,7 +21,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -82,6 +85,62 @@ inline std::string server_text(Target target, const Server& s, const std::string
            ";SERVER=" + s.host + ";PORT=" + s.port + ";UID=" + s.user + ";PWD=" + s.password + ";";
 }
 
+// What a folder leaves behind until it is removed: the folder and the
+// server database (each may be empty). Every one that exists is noted in
+// `leftovers()` from the moment it is made, so that a program stopped by a
+// signal or an exception removes it too, even in the middle of a set-up.
+struct Leftover {
+    std::string folder, admin_text, database;
+    bool postgresql = false;
+};
+
+// Drops the database on a connection of its own (a benchmark may still be
+// using it) and removes the folder.
+inline void remove_leftover(const Leftover& leftover) {
+    if (!leftover.database.empty()) {
+        platform::db::Database admin;
+        if (admin.open(leftover.admin_text))
+            admin.execute("DROP DATABASE IF EXISTS " + platform::db::quote_identifier(leftover.database) +
+                          (leftover.postgresql ? " WITH (FORCE)" : ""));
+    }
+    std::error_code ec;
+    if (!leftover.folder.empty()) std::filesystem::remove_all(leftover.folder, ec);
+}
+
+inline std::recursive_mutex& leftovers_mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// By owner.
+inline std::map<const void*, Leftover>& leftovers() {
+    static std::map<const void*, Leftover> noted;
+    return noted;
+}
+
+inline void note_leftover(const void* owner, const Leftover& leftover) {
+    const std::lock_guard<std::recursive_mutex> lock(leftovers_mutex());
+    leftovers()[owner] = leftover;
+}
+
+// Removes the owner's leftover and forgets it.
+inline void remove_leftover_of(const void* owner) {
+    const std::lock_guard<std::recursive_mutex> lock(leftovers_mutex());
+    const auto found = leftovers().find(owner);
+    if (found == leftovers().end()) return;
+    remove_leftover(found->second);
+    leftovers().erase(found);
+}
+
+// What a program that is being stopped does: every noted folder and
+// database goes; the objects that own them stay, since a benchmark may still
+// be using them.
+inline void remove_every_leftover() {
+    const std::lock_guard<std::recursive_mutex> lock(leftovers_mutex());
+    for (const auto& [owner, leftover] : leftovers()) remove_leftover(leftover);
+    leftovers().clear();
+}
+
 // One goods of the large shop as a sale line takes it.
 struct Goods {
     std::string number, name, barcode;
@@ -102,7 +161,15 @@ public:
             return;
         }
         folder = pattern;
-        std::filesystem::create_directories(folder + "/lib");
+        Leftover leftover;
+        leftover.folder = folder;
+        note_leftover(this, leftover);
+        std::error_code made;
+        std::filesystem::create_directories(folder + "/lib", made);
+        if (made) {
+            error = "cannot make the program folder";
+            return;
+        }
         common::ConnectionSettings settings;
         if (target == Target::SQLite) {
             connection_text = "DRIVER={SQLite3};Database=" + folder + "/bench.db;Timeout=30000;";
@@ -119,11 +186,18 @@ public:
             const std::string database = name + "_" + std::to_string(getpid());
             const std::string create = "CREATE DATABASE " + platform::db::quote_identifier(database) +
                                        (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
-            if (!admin.open(admin_text_) || !admin.execute(create)) {
+            if (!admin.open(admin_text_)) {
                 error = admin.last_error();
                 return;
             }
-            database_name_ = database;
+            leftover.admin_text = admin_text_;
+            leftover.database = database;
+            leftover.postgresql = target == Target::PostgreSQL;
+            note_leftover(this, leftover);
+            if (!admin.execute(create)) {
+                error = admin.last_error();
+                return;
+            }
             connection_text = server_text(target, *s, database);
             settings.kind = target == Target::MariaDB ? "0" : "7";
             settings.server = s->host;
@@ -149,14 +223,7 @@ public:
 
     virtual ~BenchFolder() {
         db.close();
-        if (!database_name_.empty()) {
-            platform::db::Database admin;
-            if (admin.open(admin_text_))
-                admin.execute("DROP DATABASE IF EXISTS " + platform::db::quote_identifier(database_name_) +
-                              (target == Target::PostgreSQL ? " WITH (FORCE)" : ""));
-        }
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        remove_leftover_of(this);
     }
 
     BenchFolder(const BenchFolder&) = delete;
@@ -207,7 +274,7 @@ public:
     double goods_count = 0;
 
 private:
-    std::string admin_text_, database_name_;
+    std::string admin_text_;
     // Restored when the folder goes, like every test's program folder.
     mutable testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
 };

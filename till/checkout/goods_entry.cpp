@@ -56,7 +56,8 @@ void raise_low_stock_reminder(Database& db, const std::string& code, double stoc
 }
 
 // The first stock row of the warehouse that the code, the chosen barcode and
-// spec and the batch select, joined with its goods row.
+// spec and the batch select, joined with its goods row, and what the line's
+// rate is made of.
 std::string line_statement(Database& db, const std::string& goods_table, const SaleScreen& screen,
                            const std::string& code, const std::string& barcode, const std::string& spec,
                            const std::string& batch) {
@@ -64,8 +65,9 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
     std::string statement = "select " + t + ".[商品编号]," + t +
                             ".[商品名称],shop_num_hp.[规格] as [包装规格],shop_num_hp.[规格编号],shop_num_hp.[单位],"
                             "shop_num_hp.[条形码],shop_num_hp.[产品批号],shop_num_hp.[生产日期],shop_num_hp.[有效期至],"
-                            "'  ' as [备注] from " +
-                            t + ",shop_num_hp where " + t +
+                            "'  ' as [备注]" +
+                            line_rate_columns(db, screen, goods_table, "shop_num_hp.[规格]", "shop_num_hp.[规格编号]") +
+                            " from " + t + ",shop_num_hp where " + t +
                             ".[商品编号]=shop_num_hp.[商品编号] and shop_num_hp.[分仓]=" + db.literal(screen.分仓) +
                             " and shop_num_hp.[产品批号]=" + db.literal(batch);
     if (allow_negative_stock() == 0) statement += " and shop_num_hp.[数量]>0";
@@ -86,7 +88,8 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
 
     grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
     grid.set_cell(row, "数量", screen.商品数量);
-    apply_line_rate(db, screen, goods_table, row);
+    if (const std::optional<LineRateSource> rate = line_rate_source(record)) apply_line_rate(screen, row, *rate);
+    else apply_line_rate(db, screen, goods_table, row);
 
     const double quantity = to_number(grid.cell(row, "数量"));
     grid.set_cell(

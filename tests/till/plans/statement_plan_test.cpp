@@ -21,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/text/text.h"
+#include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
@@ -291,14 +292,38 @@ TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
                            {"最低积分", "0"},
                            {"最高积分", "100000"},
                            {"积分后余额累加", "N"}});
-    for (const std::string& barcode : {goods_barcodes[0], goods_barcodes[1]}) {
-        screen.商品编码 = barcode;
-        till::enter_goods(screen, db);
-    }
-    ASSERT_EQ(screen.销售商品列表框1.row_count(), 2);
+    // The member is attached before the scans, so a scan reads the member's
+    // rates as well. The second scan takes its stock row from the stock-line
+    // picker and finds its goods at their minimum stock: the batch read and
+    // the low-stock reminder are planned too.
     screen.member_selected = 1;
     screen.会员编号 = "M001";
     screen.会员名称 = "王芳";
+    platform::db::RecordSet stock_row = db.query(
+        "select [ID],[商品编号],[条形码],[规格] from shop_num_hp where [条形码]=" + db.literal(goods_barcodes[1]) +
+        " and [分仓]=" + db.literal(db::main_warehouse) + " and [数量]>0");
+    ASSERT_TRUE(stock_row.first());
+    const std::string goods_number = stock_row.text("商品编号");
+    const std::string stock_row_reply =
+        stock_row.text("ID") + "|" + stock_row.text("条形码") + "|" + stock_row.text("规格") + "|";
+    stock_row.close();
+    ASSERT_TRUE(db.execute("update [商品] set [最低库限]=1000000 where [条形码]=" + db.literal(goods_barcodes[1])));
+    const double reminders_before = db.query("select count(*) from list_tx").number(1);
+    {
+        platform::ui::ScriptedPrompter prompts;
+        const platform::ui::PrompterScope prompting(prompts);
+        prompts.answer_pick("").answer_pick("").answer_pick("1|" + goods_number + "|").answer_pick(stock_row_reply);
+        platform::db::StatementCapture capture;
+        for (const std::string& barcode : {goods_barcodes[0], goods_barcodes[1]}) {
+            screen.商品编码 = barcode;
+            till::enter_goods(screen, db);
+        }
+        const std::vector<std::string> member_scans = capture.statements();
+        scan_statements.insert(scan_statements.end(), member_scans.begin(), member_scans.end());
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 2);
+    EXPECT_EQ(db.query("select count(*) from list_tx").number(1), reminders_before + 1);
     {
         platform::db::StatementCapture capture;
         ASSERT_TRUE(till::pay_current_sale(screen, db, nullptr));

@@ -15,7 +15,7 @@
 namespace pay_test {
 namespace {
 
-constexpr long long most_statements_per_scan = 5;
+constexpr long long most_statements_per_scan = 4;
 constexpr long long most_statements_per_pay = 60;
 
 class RoundTrips : public PayFixture {
@@ -51,6 +51,24 @@ TEST_F(RoundTrips, AScanAddsItsLineInAFewStatements) {
     EXPECT_EQ(screen.销售商品列表框1.cell(1, "商品编号"), crisps.item);
     EXPECT_LE(count, most_statements_per_scan);
     std::printf("statements per scan: %lld\n", count);
+}
+
+// The attached member's rates come with the line too.
+TEST_F(RoundTrips, AScanWithAMemberAttachedAddsItsLineInAsFewStatements) {
+    insert("cost_shop", {{"商品编号", water.item}, {"公共报价", platform::text::money_text(water.price)}});
+    till::SaleScreen screen = sale({});
+    attach_member(screen);
+    const auto scan = [&] {
+        screen.商品编码 = water.barcode;
+        screen.商品数量 = "1";
+        prompts.answer_pick("").answer_pick("");
+        till::enter_goods(screen, db);
+    };
+    scan();
+    const long long count = statements(scan);
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 2);
+    EXPECT_LE(count, most_statements_per_scan);
+    std::printf("statements per scan with a member: %lld\n", count);
 }
 
 TEST_F(RoundTrips, ATenLinePayInAtMostSixtyStatements) {

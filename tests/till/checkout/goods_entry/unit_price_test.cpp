@@ -267,6 +267,85 @@ TEST_F(UnitPriceTest, MemberRateNeedsAnAttachedMemberThatExists) {
     EXPECT_EQ(screen_.销售商品列表框1.row_count(), 1);
 }
 
+// A scan reads the rate's rows with its line; the rate it gives a line is
+// the one the routine reading them on its own gives the same line.
+TEST_F(UnitPriceTest, ScannedLineHasTheRateTheRoutineReads) {
+    struct Case {
+        const char* what;
+        std::vector<Goods> goods_rows;      // number, name and barcode filled in below
+        Stock stock_row;                    // likewise
+        std::optional<Values> member;
+        const char* discount;               // 折扣 of a line at 单价 10
+    };
+    const Values usual = {{"常扣", "0.95"}, {"促扣", "0.9"}, {"限品种", ""}};
+    const Case cases[] = {
+        {"the goods row of the stock row's spec", {{.rate = "0.8"}}, {}, std::nullopt, "-2.00"},
+        {"a goods row of another spec is no rate row", {{.rate = "0.8", .pack = "箱"}}, {}, std::nullopt, "0.00"},
+        {"no rate row, the member's rate", {{.rate = "0.8", .pack = "箱"}}, {}, usual, "-1.00"},
+        {"an empty spec number on both",
+         {{.rate = "0.7", .pack_number = ""}},
+         {.spec_number = ""},
+         std::nullopt,
+         "-3.00"},
+        {"the last of two rate rows", {{.rate = "0.8"}, {.rate = "0.6"}}, {}, std::nullopt, "-4.00"},
+        {"goods of two specs, the stock row's one",
+         {{.rate = "0.8", .pack = "箱", .pack_number = "GG002"}, {.rate = "0.6"}},
+         {},
+         std::nullopt,
+         "-4.00"},
+        {"goods of two specs, the other first",
+         {{.rate = "0.6"}, {.rate = "0.8", .pack = "箱", .pack_number = "GG002"}},
+         {},
+         std::nullopt,
+         "-4.00"},
+        {"member limited to the goods' category",
+         {{.rate = "1", .category = "07"}},
+         {},
+         Values{{"常扣", "0.85"}, {"促扣", ""}, {"限品种", "07"}},
+         "-1.50"},
+        {"member limited to another category",
+         {{.rate = "1", .category = "07"}},
+         {},
+         Values{{"常扣", "0.85"}, {"促扣", ""}, {"限品种", "08"}},
+         "0.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string number = "R" + std::to_string(++n);
+        const std::string barcode = "69" + std::to_string(n);
+        for (Goods g : c.goods_rows) {
+            g.number = number;
+            g.name = "甲";
+            g.barcode = barcode;
+            if (g.price.empty()) g.price = "10";
+            goods(g);
+        }
+        Stock s = c.stock_row;
+        s.number = number;
+        s.barcode = barcode;
+        stock(s);
+        screen_.member_selected = 0;
+        screen_.会员编号.clear();
+        if (c.member) {
+            Values values = *c.member;
+            values.push_back({"会员编号", "RM" + std::to_string(n)});
+            insert("会员", values);
+            screen_.member_selected = 1;
+            screen_.会员编号 = "RM" + std::to_string(n);
+        }
+
+        screen_.销售商品列表框1.clear_rows();
+        nothing_picked_twice();
+        scan(barcode);
+        ASSERT_EQ(grid().row_count(), 1);
+        ASSERT_EQ(grid().cell(0, "单价"), "10.00");
+        EXPECT_EQ(grid().cell(0, "折扣"), c.discount);
+        till::apply_line_rate(db(), screen_, "商品", 0);
+        EXPECT_EQ(grid().cell(0, "折扣"), c.discount);
+    }
+}
+
 TEST_F(UnitPriceTest, ScannedLineCarriesTheMemberRate) {
     goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "10", .rate = ""});
     stock({.number = "G001", .barcode = "B1"});
