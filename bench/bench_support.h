@@ -210,13 +210,12 @@ public:
             error = db.last_error();
             return;
         }
-        common::UserInfoRecord user;
-        user.store_name = "测试店";
-        user.login_name = login;
-        user.role = role;
+        user_.store_name = "测试店";
+        user_.login_name = login;
+        user_.role = role;
         if (!common::write_connection_file(folder + "/lib/Connect.dat", settings) ||
             !platform::files::create_error_log(folder + "/lib/errorlog.dat") ||
-            !common::write_current_user(folder + "/lib/userinfo.dat", user))
+            !common::write_current_user(folder + "/lib/userinfo.dat", user_))
             error = "cannot write the program folder";
         use();
     }
@@ -230,8 +229,12 @@ public:
     BenchFolder& operator=(const BenchFolder&) = delete;
 
     // This folder becomes the program folder.
+    // The folder becomes the program's, signed in as a till's sign-in leaves
+    // it: the operator held in memory, not read from lib/userinfo.dat again.
     void use() const {
-        if (!folder.empty()) home_setting_.set(folder);
+        if (folder.empty()) return;
+        home_setting_.set(folder);
+        common::hold_signed_in_user(user_);
     }
 
     // The schema and the installation data.
@@ -277,6 +280,7 @@ private:
     std::string admin_text_;
     // Restored when the folder goes, like every test's program folder.
     mutable testsupport::EnvSetting home_setting_{"RETAIL_HOME"};
+    common::UserInfoRecord user_; // the operator signed in to the folder
 };
 
 // Keeps a folder until remove_folders(), which the benchmark programs' main

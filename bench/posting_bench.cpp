@@ -1,9 +1,12 @@
 // Posting a paid 10-line sale (sales order, delivery, stock-out with ten
 // stock movements, checkout with its money rows, locks) on the large shop:
 // one till on SQLite, MariaDB and PostgreSQL; and 1, 2, 4 and 8 tills
-// posting at once on MariaDB, each on its own connection selling its own
+// selling at once on MariaDB, each on its own connection selling its own
 // goods (argument: the tills; counter `sales_per_second`: the sales of all
-// tills together per second).
+// tills together per second): `tills_mariadb` stores each sale as the pay
+// command does (store_paid_sale: the numbers, the posting with its money
+// rows, the rewards pass), `tills_posting_mariadb` posts it alone
+// (post_current_sale, which keeps its numbers inside its transaction).
 //   posting_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -12,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "till/checkout/sale_screen.h"
+#include "till/posting/pay.h"
 #include "till/posting/posting.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +59,23 @@ void fill_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods,
     screen.payment.payable_total = screen.payment.paid_total = "0.00";
 }
 
+// The same sale as the payment window leaves it for the pay command: the
+// money grids empty (a new sale's), a cash payment of the whole total.
+void fill_paid_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods, std::size_t first) {
+    fill_sale(screen, goods, first);
+    screen.应收框.clear_rows();
+    screen.实收框.clear_rows();
+    screen.payment.tendered_amount = screen.合计金额;
+    screen.payment.change_amount = "0.00";
+    screen.payment.payment_confirmed = 1;
+}
+
+bool post_sale(till::SaleScreen& screen, Database& db) {
+    return till::post_current_sale(screen, db, till::post_mode).ok;
+}
+
+bool pay_sale(till::SaleScreen& screen, Database& db) { return till::store_paid_sale(screen, db).ok; }
+
 void post_ten_line_sale(benchmark::State& state, Target target) {
     bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
@@ -74,9 +95,9 @@ void post_ten_line_sale(benchmark::State& state, Target target) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Each iteration every till posts `sales_per_round` sales on its own
+// Each iteration every till stores `sales_per_round` sales on its own
 // connection, from its own stretch of the goods, all tills at once.
-void tills_mariadb(benchmark::State& state) {
+void tills_at_once(benchmark::State& state, bool through_pay) {
     constexpr int sales_per_round = 5;
     bench::BenchFolder& s = bench::large_shop(Target::MariaDB);
     if (!s.error.empty()) {
@@ -107,21 +128,27 @@ void tills_mariadb(benchmark::State& state) {
                 const auto i = static_cast<std::size_t>(t);
                 till::SaleScreen screen;
                 for (int sale = 0; sale < sales_per_round && !failed; ++sale) {
-                    fill_sale(screen, s.goods, next[i]);
+                    if (through_pay) fill_paid_sale(screen, s.goods, next[i]);
+                    else fill_sale(screen, s.goods, next[i]);
                     next[i] = i * stretch + (next[i] + lines_per_sale - i * stretch) % stretch;
-                    if (!till::post_current_sale(screen, *connections[i], till::post_mode).ok) failed = true;
+                    const bool stored =
+                        through_pay ? pay_sale(screen, *connections[i]) : post_sale(screen, *connections[i]);
+                    if (!stored) failed = true;
                 }
             });
         for (std::thread& t : running) t.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (failed) {
-            state.SkipWithError("a posting failed");
+            state.SkipWithError("a sale could not be stored");
             break;
         }
         sales += static_cast<long long>(till_count) * sales_per_round;
     }
     state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
 }
+
+void tills_mariadb(benchmark::State& state) { tills_at_once(state, true); }
+void tills_posting_mariadb(benchmark::State& state) { tills_at_once(state, false); }
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }
@@ -133,6 +160,15 @@ BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_postgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tills_mariadb)
+    ->ArgName("tills")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(tills_posting_mariadb)
     ->ArgName("tills")
     ->Arg(1)
     ->Arg(2)

@@ -12,6 +12,7 @@
 #include "platform/ui/core/busy_window.h"
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <thread>
 #include <utility>
@@ -248,6 +249,60 @@ NumberReservation reserve_document_number_once(Database& db, const std::string& 
 
 std::optional<DocumentNumber> reserve_document_number(Database& db, const std::string& form_name) {
     return reserve_document_number_once(db, form_name).number;
+}
+
+std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const std::vector<std::string>& form_names) {
+    std::vector<NumberReservation> reserved(form_names.size());
+    if (!db.in_transaction()) {
+        for (std::size_t i = 0; i < form_names.size(); ++i)
+            reserved[i] = reserve_document_number_once(db, form_names[i]);
+        return reserved;
+    }
+    std::vector<std::optional<FormRule>> rules;
+    std::vector<std::string> groups;
+    std::string own_serials; // the forms without a group, as an IN list
+    for (const std::string& form_name : form_names) {
+        rules.push_back(read_form_rule(db, form_name));
+        groups.push_back(rules.back() ? document_group(db, form_name) : std::string());
+        if (rules.back() && groups.back().empty())
+            own_serials += (own_serials.empty() ? "" : ",") + db.literal(form_name);
+    }
+    std::map<std::string, long long> serials; // by form, before the advance
+    if (!own_serials.empty()) {
+        const std::string where = "[表单名称] in (" + own_serials + ")";
+        RecordSet records =
+            db.query_for_update("select [表单名称],[流水] from setup_biaodan where " + where + " order by [表单名称];");
+        if (!records.is_open()) return reserved;
+        for (records.first(); !records.at_end(); records.next())
+            serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
+        records.close();
+        // An empty serial reads as 0, so the first advance writes 1.
+        if (!serials.empty() && !db_update(db, "setup_biaodan", "[流水]=coalesce([流水],0)+1", where)) {
+            for (NumberReservation& failed : reserved) failed.reported = true;
+            return reserved;
+        }
+    }
+    for (std::size_t i = 0; i < form_names.size(); ++i) {
+        const std::optional<FormRule>& rule = rules[i];
+        if (!rule) continue;
+        std::optional<long long> serial;
+        if (groups[i].empty()) {
+            // A form without its row has no serial to advance.
+            const auto found = serials.find(form_names[i]);
+            if (found != serials.end()) serial = found->second;
+        } else {
+            const AdvanceResult advanced = advance_locked(db, form_names[i], groups[i]);
+            if (advanced.reported) {
+                reserved[i].reported = true;
+                return reserved;
+            }
+            serial = advanced.reserved;
+        }
+        if (!serial) return reserved;
+        reserved[i].number = compose_document_number(groups[i], rule->prefix, rule->year, rule->month, rule->day,
+                                                     std::to_string(*serial), rule->digits, now_local());
+    }
+    return reserved;
 }
 
 NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {

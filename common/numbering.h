@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 
@@ -54,6 +55,16 @@ struct NumberReservation {
     bool reported = false;
 };
 [[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db, const std::string& form_name);
+
+// The numbers of several forms that one writer stores together, each as
+// reserve_document_number_once reserves it, in the order asked. Inside a
+// transaction the forms numbered by their own serial (no role group) are
+// locked with one read, in the order of their names whoever asks (so two
+// such reservations never wait on each other in a ring), and advanced with
+// one update: the serial rows are held for as few round trips as possible.
+// Outside one each is reserved on its own.
+[[nodiscard]] std::vector<NumberReservation> reserve_document_numbers_once(platform::db::Database& db,
+                                                                           const std::vector<std::string>& form_names);
 
 enum class NumberAttemptStatus {
     obtained, // the lock was free (or could not be checked) and the number was composed

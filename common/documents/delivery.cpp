@@ -132,7 +132,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
     const std::string order_table = header_table_of_form(db, "销售订货");
-    // A new delivery's group serial is advanced below.
+    // A new delivery's group serial is advanced below (or was reserved).
     std::string group_serial = existing ? read_group_serial(db, "销售送货", delivery.组码) : std::string();
     const std::string order_date = sql_date_text(delivery.订货日期);
     const std::string delivery_date = sql_date_text(delivery.送货日期);
@@ -141,7 +141,9 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     if (!existing) {
         if (!delivery.number_reserved) delivery.销售送货单编号 = reserve_number(db, "销售送货");
         if (delivery.销售送货单编号.empty()) return false;
-        const std::optional<std::string> advanced = advance_group_serial(db, "销售送货", delivery.组码);
+        const std::optional<std::string> advanced = delivery.reserved_group_serial
+                                                        ? delivery.reserved_group_serial
+                                                        : advance_group_serial(db, "销售送货", delivery.组码);
         if (!advanced) return false;
         group_serial = *advanced;
     }
@@ -218,10 +220,13 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
         return false;
     }
 
-    // The order is found through its delivery.
+    // The order is found by its number, else through its delivery.
+    const std::string order_where = stock_out.销售订货单编号.empty()
+                                        ? sql_eq(db, "销售送货单编号", stock_out.凭证单号)
+                                        : sql_eq(db, "销售订货单编号", stock_out.销售订货单编号);
     if (!db_update(db, order_table,
                    sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
-                   sql_eq(db, "销售送货单编号", stock_out.凭证单号)))
+                   order_where))
         return false;
 
     // A new stock-out has no lines to replace.

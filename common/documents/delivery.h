@@ -6,6 +6,7 @@
 #include "common/datetime.h"
 #include "common/stock/stock.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct SalesDeliveryRecord {
     // A new document whose number the caller reserved beforehand (reserve_number
     // in its transaction): it is stored under that number, none is drawn again.
     bool number_reserved = false;
+    // The group serial [分组流水号] of a new document when the caller
+    // reserved it beforehand (advance_group_serial, committed on its own);
+    // unset, the writer advances it in the caller's transaction.
+    std::optional<std::string> reserved_group_serial;
     std::string 销售订货单编号;  // the order it delivers
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
     std::string 客户编号, 客户名称;
@@ -59,6 +64,11 @@ struct StockOutRecord {
     std::string 出库类型;    // "销售出库" from the chain
     std::string 出库对象;    // the customer number
     std::string 凭证单号;    // the delivery number
+    // The sales order of the delivery when the caller knows it: the order is
+    // then found by its own number, which locks its row alone; else through
+    // the delivery, whose index range lock would make other tills' back-links
+    // wait until this posting commits.
+    std::string 销售订货单编号;
 };
 
 // Writes the stock-out, links it into the sales order of its delivery and

@@ -20,7 +20,7 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string status = mode == post_mode ? "已确认" : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    // A new order's group serial is advanced below.
+    // A new order's group serial is advanced below (or was reserved).
     std::string group_serial = existing ? read_group_serial(db, "销售订货", order.组码) : std::string();
     const std::string order_date = sql_date_text(order.订货日期);
     const std::string delivery_date = sql_date_text(order.交货日期);
@@ -29,7 +29,9 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     if (!existing) {
         if (!order.number_reserved) order.销售订货单编号 = reserve_number(db, "销售订货");
         if (order.销售订货单编号.empty()) return false;
-        const std::optional<std::string> advanced = advance_group_serial(db, "销售订货", order.组码);
+        const std::optional<std::string> advanced = order.reserved_group_serial
+                                                        ? order.reserved_group_serial
+                                                        : advance_group_serial(db, "销售订货", order.组码);
         if (!advanced) return false;
         group_serial = *advanced;
     }

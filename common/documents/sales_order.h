@@ -4,6 +4,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -19,6 +20,10 @@ struct SalesOrderRecord {
     // A new document whose number the caller reserved beforehand (reserve_number
     // in its transaction): it is stored under that number, none is drawn again.
     bool number_reserved = false;
+    // The group serial [分组流水号] of a new document when the caller
+    // reserved it beforehand (advance_group_serial, committed on its own);
+    // unset, the writer advances it in the caller's transaction.
+    std::optional<std::string> reserved_group_serial;
     std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
     std::string 客户编号, 客户名称;
     std::string 送货地址, 电话, 联系人, 传真, 条款, 配套资料;

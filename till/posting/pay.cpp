@@ -208,23 +208,23 @@ void PayScreenState::restore(SaleScreen& screen) const {
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     if (refuse_incomplete_sale(screen)) return {};
     const common::HeldMessages held; // shown once the transaction has ended
+    // The numbers come first, so that every money row below is booked once,
+    // under the number it is stored with. They are reserved and committed
+    // before the sale's transaction begins, so that no other till waits for
+    // this sale's posting to take its own: a sale that fails below leaves
+    // its numbers unused.
+    PaidSale paid;
+    paid.posting = reserve_sale_numbers_apart(screen, db);
+    if (!paid.posting.ok) return {};
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         common::writing::report_posting_failure(db, "销售付款无法开始事务");
         return {};
     }
-
-    // The numbers come first, so that every money row below is booked once,
-    // under the number it is stored with.
-    PaidSale paid;
-    paid.posting = reserve_sale_numbers(screen, db);
-    bool ok = paid.posting.ok;
-    if (ok) {
-        apply_posting_result(screen, paid.posting);
-        fill_receivable_rows(screen, paid.posting.delivery_number);
-        add_payment_rows(screen);
-        if (member_attached(screen)) ok = debit_member_card(screen, db);
-    }
+    apply_posting_result(screen, paid.posting);
+    fill_receivable_rows(screen, paid.posting.delivery_number);
+    add_payment_rows(screen);
+    bool ok = !member_attached(screen) || debit_member_card(screen, db);
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable.

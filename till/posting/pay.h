@@ -87,16 +87,18 @@ struct PaidSale {
     MemberRewardsResult rewards;
 };
 
-// Everything a confirmed payment writes, in one transaction (joined when the
-// caller already runs one): first the sale's numbers (reserve_sale_numbers),
-// then the receipt rows, the member's stored-value debit, the member's
-// points and gifts with the cash-back they decide (hand_out_member_rewards),
-// the cash-back and rounding rows and the totals booked under the numbers,
-// the posting of the sale (mode 1), the rounding record and the cash-back
-// collection. The
-// first failure rolls it all back (it has been reported); the caller then
-// puts the screen back from the one PayScreenState it took before the pay.
-// On success 单据编号 is the stored checkout number.
+// Everything a confirmed payment writes. First the sale's numbers, in a
+// short transaction of their own (reserve_sale_numbers_apart), so that
+// tills never wait on each other's postings for them; then, in one
+// transaction (both joined when the caller already runs one), the receipt
+// rows, the member's stored-value debit, the member's points and gifts with
+// the cash-back they decide (hand_out_member_rewards), the cash-back and
+// rounding rows and the totals booked under the numbers, the posting of the
+// sale (mode 1), the rounding record and the cash-back collection. The
+// first failure rolls that transaction back (it has been reported), leaving
+// only the numbers unused; the caller then puts the screen back from the
+// one PayScreenState it took before the pay. On success 单据编号 is the
+// stored checkout number.
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
 // ---- after the sale is stored ------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
 
+#include <vector>
+
 namespace till {
 
 using platform::ui::ListModel;
@@ -62,16 +64,44 @@ PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db, std::
         numbers.ok = true;
         return numbers;
     }
-    // In the order the chain stores them, so a sale's numbers run as before.
-    numbers.order_number = reserve_number(db, "销售订货");
-    if (numbers.order_number.empty()) return {};
-    numbers.delivery_number = reserve_number(db, "销售送货");
-    if (numbers.delivery_number.empty()) return {};
-    numbers.stock_out_number = reserve_number(db, "商品出库");
-    if (numbers.stock_out_number.empty()) return {};
-    numbers.checkout_number = reserve_number(db, "客户结帐");
-    if (numbers.checkout_number.empty()) return {};
+    // The four serial rows are locked and advanced together, held for as
+    // few round trips as possible.
+    const std::vector<std::string> forms = {"销售订货", "销售送货", "商品出库", "客户结帐"};
+    const std::vector<common::NumberReservation> reserved = common::reserve_document_numbers_once(db, forms);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (reserved[i].number && !reserved[i].number->empty()) continue;
+        // A serial whose update failed has been reported where it failed;
+        // one that could not be read or locked has not.
+        if (!reserved[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
+        return {};
+    }
+    numbers.order_number = *reserved[0].number;
+    numbers.delivery_number = *reserved[1].number;
+    numbers.stock_out_number = *reserved[2].number;
+    numbers.checkout_number = *reserved[3].number;
     numbers.ok = true;
+    return numbers;
+}
+
+PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db) {
+    if (screen.editing_existing_sale != 0) return reserve_sale_numbers(screen, db);
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        report_posting_failure(db, "销售单据编号无法开始事务");
+        return {};
+    }
+    // The serial rows in one order for every till (the forms', then the
+    // groups'), so that two reservations never wait on each other in a ring.
+    PostingResult numbers = reserve_sale_numbers(screen, db);
+    if (!numbers.ok) return {};
+    numbers.order_group_serial = advance_group_serial(db, "销售订货", common::role_group_number(db, "销售订货"));
+    if (!numbers.order_group_serial) return {};
+    numbers.delivery_group_serial = advance_group_serial(db, "销售送货", common::role_group_number(db, "销售送货"));
+    if (!numbers.delivery_group_serial) return {};
+    if (!transaction.commit()) {
+        report_posting_failure(db, "销售单据编号无法提交事务");
+        return {};
+    }
     return numbers;
 }
 
@@ -91,6 +121,7 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     stock_out.出库类型 = "销售出库";
     stock_out.出库对象 = screen.客户编号;
     stock_out.凭证单号 = numbers.delivery_number;
+    stock_out.销售订货单编号 = numbers.order_number;
     return stock_out;
 }
 
@@ -114,6 +145,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     order.业务员 = screen.业务员;
     order.组码 = common::role_group_number(db, "销售订货");
     order.订货总额 = screen.合计金额;
+    order.reserved_group_serial = numbers.order_group_serial;
     order.per_unit_column = sale_discount_column;
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
     // The operation log's rows go in together once the documents are written.
@@ -134,6 +166,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.业务员 = screen.业务员;
     delivery.组码 = common::role_group_number(db, "销售送货");
     delivery.送货总额 = screen.合计金额;
+    delivery.reserved_group_serial = numbers.delivery_group_serial;
     delivery.per_unit_column = sale_discount_column;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
     common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",

@@ -46,6 +46,10 @@ struct PostingResult {
     // When the sale was paid or parked: every document and money row of the
     // posting carries it, whenever the sale was started or the window opened.
     common::DateTime stamped_at;
+    // The group serials [分组流水号] of the new order and delivery when they
+    // were reserved with the numbers (reserve_sale_numbers_apart); unset, the
+    // writers advance them inside the posting.
+    std::optional<std::string> order_group_serial, delivery_group_serial;
 };
 
 // A resumed sale whose held documents were deleted elsewhere is refused with
@@ -66,6 +70,17 @@ bool refuse_incomplete_sale(const SaleScreen& screen);
 // the numbers, such as the stock movements, is dated with it too).
 [[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db,
                                                  std::optional<common::DateTime> stamped_at = std::nullopt);
+
+// The same numbers, and the group serials of the new order and delivery,
+// reserved in a short transaction of their own that is committed before
+// the posting begins, so that no other till waits on this sale's posting
+// for them: a posting that fails afterwards leaves them unused (a gap in
+// the serials; the unique indexes still refuse any number twice). Inside a
+// transaction the caller already runs they join it instead, as
+// reserve_sale_numbers does. A resumed sale reserves nothing. ok false when
+// a number could not be reserved or the reservation not committed
+// (reported).
+[[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db);
 
 // Writes the four documents, the hang list and (when posting) the locks,
 // every row once under `numbers`, inside the caller's transaction. False

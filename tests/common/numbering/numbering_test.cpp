@@ -244,6 +244,44 @@ TEST_F(NumberingTest, AdvanceInsideTheCallersTransactionBelongsToIt) {
     EXPECT_EQ(form_column(form, "流水"), "43");
 }
 
+TEST_F(NumberingTest, SeveralFormsReservedTogetherEachTakeTheirOwnSerial) {
+    // Asked out of the order of their names; one of them numbered by its
+    // role's group, one with an empty serial, one without its row.
+    add_form("乙单", "YD", false, 4, 7);
+    add_form("甲单", "JD", false, 4, std::nullopt);
+    add_form("丙单", "BD", false, 4, 30);
+    add_role_group("收银员", "丙单", "G1");
+    add_group_serial("丙单", "G1", 5);
+    const std::vector<std::string> forms = {"乙单", "甲单", "丙单"};
+
+    ASSERT_TRUE(db.begin());
+    const std::vector<common::NumberReservation> reserved = common::reserve_document_numbers_once(db, forms);
+    ASSERT_TRUE(db.commit());
+    ASSERT_EQ(reserved.size(), 3u);
+    EXPECT_EQ(reserved[0].number, "YD0007");
+    EXPECT_EQ(reserved[1].number, "JD0000");
+    EXPECT_EQ(reserved[2].number, "G1.BD0005");
+    EXPECT_EQ(form_column("乙单", "流水"), "8");
+    EXPECT_EQ(form_column("甲单", "流水"), "1");
+    EXPECT_EQ(form_column("丙单", "流水"), "30");
+    EXPECT_EQ(group_serial("丙单", "G1"), "6");
+
+    // Rolled back with the caller's transaction.
+    ASSERT_TRUE(db.begin());
+    EXPECT_EQ(common::reserve_document_numbers_once(db, forms)[0].number, "YD0008");
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(form_column("乙单", "流水"), "8");
+
+    // Outside a transaction each is reserved (and kept) on its own; a form
+    // without its row gets no number and the others still theirs.
+    const std::vector<common::NumberReservation> apart =
+        common::reserve_document_numbers_once(db, {"乙单", "丁单", "甲单"});
+    EXPECT_EQ(apart[0].number, "YD0008");
+    EXPECT_FALSE(apart[1].number);
+    EXPECT_EQ(apart[2].number, "JD0001");
+    EXPECT_EQ(form_column("甲单", "流水"), "2");
+}
+
 TEST_F(NumberingTest, ReserveHandsBackTheNumberItReserved) {
     add_form(form, "XS", false, 6, 42);
     EXPECT_EQ(common::next_document_number(db, form), "XS000042");

@@ -1,61 +1,131 @@
-// Four tills, each with its own connection, post sales of the same goods at
-// once: the stock must come out exact and every checkout must have a number
-// of its own.
+// Tills storing sales at once, each on its own connection, some selling the
+// same goods and some goods of their own, through the posting alone and
+// through the pay command (whose numbers are reserved in a transaction of
+// their own): every stock row ends exact, every document has a number of its
+// own, and the ledger loses no movement.
 #include "tests/till/posting/posting_fixture.h"
+#include "till/posting/pay.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
 namespace posting_test {
 namespace {
 
-TEST_F(PostingFixture, FourTillsPostingTheSameGoodsAtOnce) {
+class TillsAtOnceTest : public PostingFixture {
+protected:
+    // How a till stores a sale: false when it could not.
+    using Store = std::function<bool(till::SaleScreen&, Database&, std::string& checkout_number)>;
+
+    static bool post(till::SaleScreen& screen, Database& db, std::string& checkout_number) {
+        pay_in_cash(screen);
+        const till::PostingResult posted = till::post_current_sale(screen, db, till::post_mode);
+        checkout_number = posted.checkout_number;
+        return posted.ok;
+    }
+
+    // As the payment window leaves a cash payment of the whole total for
+    // the pay command, which books the money rows itself.
+    static bool pay(till::SaleScreen& screen, Database& db, std::string& checkout_number) {
+        screen.payment.payment_method = "现金";
+        screen.payment.receivable_total = screen.合计金额;
+        screen.payment.tendered_amount = screen.合计金额;
+        screen.payment.change_amount = "0.00";
+        screen.payment.payment_confirmed = 1;
+        const till::PaidSale paid = till::store_paid_sale(screen, db);
+        checkout_number = paid.posting.checkout_number;
+        return paid.ok;
+    }
+
+    // `tills` tills store `sales_per_till` sales each at once, a till's
+    // sales of the lines `lines_of` gives for it; every sale must be stored,
+    // with nothing shown, and under checkout numbers all different.
+    void sell_at_once(int tills, int sales_per_till, const std::function<std::vector<Line>(int)>& lines_of,
+                      const Store& store) {
+        std::mutex numbers_mutex;
+        std::vector<std::string> checkout_numbers;
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int till_number = 0; till_number < tills; ++till_number) {
+            threads.emplace_back([&, till_number] {
+                Database connection;
+                if (!connection.open(test_db.connection_text())) {
+                    failures += sales_per_till;
+                    return;
+                }
+                for (int n = 0; n < sales_per_till; ++n) {
+                    till::SaleScreen screen;
+                    fill_sale(screen, lines_of(till_number), "preview-" + std::to_string(till_number));
+                    std::string checkout_number;
+                    if (!store(screen, connection, checkout_number)) {
+                        ++failures;
+                        continue;
+                    }
+                    const std::lock_guard<std::mutex> lock(numbers_mutex);
+                    checkout_numbers.push_back(checkout_number);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        const std::set<std::string> distinct(checkout_numbers.begin(), checkout_numbers.end());
+        EXPECT_EQ(distinct.size(), static_cast<std::size_t>(tills * sales_per_till));
+        for (const char* table : {"销售订货", "销售送货", "商品出库", "客户结帐"})
+            EXPECT_EQ(count(table), tills * sales_per_till) << table;
+    }
+
+    // Each stock row's ledger balances step down by each movement, none lost.
+    void expect_no_movement_lost(const char* item) {
+        const std::vector<Row> ledger =
+            rows(std::string("select [结存数量] from jcb_shop_hp where [商品编号]='") + item + "' order by [ID]");
+        std::set<std::string> balances;
+        for (const Row& entry : ledger) balances.insert(platform::text::fixed_text(num(entry.at("结存数量")), 5));
+        EXPECT_EQ(balances.size(), ledger.size()) << item;
+    }
+
+    // Even tills sell water only; odd tills sell biscuits and water.
+    static std::vector<Line> mixed_lines(int till_number) {
+        if (till_number % 2 == 1) return {biscuits_line(1), water_line(0.5)};
+        return {water_line(1)};
+    }
+
+    // The mixed sales of four tills, 40 each, through `store`.
+    void sell_the_same_and_different_goods(const Store& store) {
+        constexpr int tills = 4;
+        constexpr int sales_per_till = 40;
+        run("update shop_num_hp set [数量]='1000' where [商品编号]='A'");
+        run("update shop_num_hp set [数量]='1000' where [商品编号]='C'");
+        const double biscuits_before = stock_total(biscuits);
+
+        sell_at_once(tills, sales_per_till, mixed_lines, store);
+
+        const int water_only = (tills + 1) / 2, with_biscuits = tills / 2;
+        EXPECT_NEAR(stock_total(water), 1000 - (1.0 * water_only + 0.5 * with_biscuits) * sales_per_till, 1e-9);
+        EXPECT_NEAR(stock_total(biscuits), biscuits_before - 1.0 * with_biscuits * sales_per_till, 1e-9);
+        for (const char* item : {water, biscuits}) expect_no_movement_lost(item);
+    }
+};
+
+TEST_F(TillsAtOnceTest, FourTillsPostingTheSameGoodsAtOnce) {
     constexpr int tills = 4;
     constexpr int sales_per_till = 100;
     run("update shop_num_hp set [数量]='1000' where [商品编号]='A'");
 
-    std::mutex numbers_mutex;
-    std::vector<std::string> checkout_numbers;
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int till_number = 0; till_number < tills; ++till_number) {
-        threads.emplace_back([&, till_number] {
-            Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                failures += sales_per_till;
-                return;
-            }
-            for (int n = 0; n < sales_per_till; ++n) {
-                till::SaleScreen screen;
-                fill_sale(screen, {water_line(1), water_line(0.5)}, "preview-" + std::to_string(till_number));
-                pay_in_cash(screen);
-                const till::PostingResult posted = till::post_current_sale(screen, connection, till::post_mode);
-                if (!posted.ok) {
-                    ++failures;
-                    continue;
-                }
-                const std::lock_guard<std::mutex> lock(numbers_mutex);
-                checkout_numbers.push_back(posted.checkout_number);
-            }
-        });
-    }
-    for (std::thread& thread : threads) thread.join();
+    sell_at_once(tills, sales_per_till, [](int) { return std::vector<Line>{water_line(1), water_line(0.5)}; }, post);
 
-    EXPECT_EQ(failures.load(), 0);
-    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
-    const std::set<std::string> distinct(checkout_numbers.begin(), checkout_numbers.end());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(tills * sales_per_till));
     EXPECT_NEAR(stock_total(water), 1000 - 1.5 * tills * sales_per_till, 1e-9);
     EXPECT_EQ(count("jcb_shop_hp"), 2 * tills * sales_per_till);
-    for (const char* table : {"销售订货", "销售送货", "商品出库", "客户结帐"})
-        EXPECT_EQ(count(table), tills * sales_per_till) << table;
-    // The ledger's balances step down by each movement, none lost.
-    const std::vector<Row> ledger = rows("select [结存数量] from jcb_shop_hp order by [ID]");
-    std::set<std::string> balances;
-    for (const Row& entry : ledger) balances.insert(platform::text::fixed_text(num(entry.at("结存数量")), 5));
-    EXPECT_EQ(balances.size(), ledger.size());
+    expect_no_movement_lost(water);
 }
+
+TEST_F(TillsAtOnceTest, TillsPostingTheSameAndDifferentGoodsAtOnce) { sell_the_same_and_different_goods(post); }
+
+TEST_F(TillsAtOnceTest, TillsPayingTheSameAndDifferentGoodsAtOnce) { sell_the_same_and_different_goods(pay); }
 
 } // namespace
 } // namespace posting_test

@@ -1,5 +1,6 @@
 # Parking and posting a sale: the document chain, stock movements, locks,
-# failures rolled back at every write, and tills posting at once.
+# failures rolled back at every write, and tills posting and paying at once
+# (exact stock, no duplicate number).
 retail_test(till_posting_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h

@@ -5,11 +5,3 @@ retail_test(till_round_trips_tests
     ${CMAKE_CURRENT_LIST_DIR}/round_trips_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
-
-# Tills posting the same and different goods at once, each on its own
-# connection: exact stock and no duplicate number.
-retail_test(till_tills_at_once_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tills_at_once_test.cpp
-  LIBS till dbschema
-  DATABASE)

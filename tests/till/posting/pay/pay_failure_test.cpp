@@ -1,11 +1,17 @@
 // A write that fails anywhere in the pay command - the numbers, the card
 // debit, the posting with its money rows under the stored number, the
-// rounding record, the member's rewards - leaves nothing behind: triggers
-// count the rows written and make the n-th one fail; for each n no row is
-// stored, the card is not debited, nothing is printed or sent to the
-// display or the drawer, and the sale is on the screen as it was.
+// rounding record, the member's rewards - leaves nothing behind but the
+// numbers it reserved: triggers count the rows written and make the n-th one
+// fail; for each n no row is stored, the card is not debited, nothing is
+// printed or sent to the display or the drawer, and the sale is on the
+// screen as it was. The numbers are reserved and committed before the sale's
+// transaction, so that tills never wait on each other's postings for them:
+// a failure after them leaves each of the sale's serials one further (a gap
+// in the numbers), and nothing else.
 #include "tests/support/write_faults.h"
 #include "tests/till/posting/pay/pay_fixture.h"
+
+#include <map>
 
 namespace pay_test {
 namespace {
@@ -32,17 +38,40 @@ protected:
     // The next pay command's n-th row written fails (0: none fails).
     void fail_at(int n) { ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error(); }
 
-    // Every row of every table of the schema.
+    // Every row of every table of the schema, but the serials of the forms
+    // and groups (serials()).
     std::string snapshot() {
         std::string text;
         for (const db::TableDef& table : db::schema_tables()) {
+            const bool serial_table = table.name == "setup_biaodan" || table.name == "setup_biaodan_z";
             text += "# " + table.name + "\n";
             for (const Row& row : rows("select * from [" + table.name + "] order by [ID]")) {
-                for (const auto& [column, value] : row) text += column + "=" + value + ";";
+                for (const auto& [column, value] : row)
+                    if (!serial_table || column != "流水") text += column + "=" + value + ";";
                 text += "\n";
             }
         }
         return text;
+    }
+
+    // Every serial: a form's own by its name, a group's by form|group.
+    std::map<std::string, long long> serials() {
+        std::map<std::string, long long> serial;
+        for (const Row& row : rows("select [表单名称],[流水] from setup_biaodan"))
+            serial[row.at("表单名称")] = static_cast<long long>(num(row.at("流水")));
+        for (const Row& row : rows("select [业务名称],[分组号],[流水] from setup_biaodan_z"))
+            serial[row.at("业务名称") + "|" + row.at("分组号")] = static_cast<long long>(num(row.at("流水")));
+        return serial;
+    }
+
+    // The serials after one sale's numbers were reserved: each of its four
+    // forms one further, and the group serials of its order and delivery
+    // (when their rows exist).
+    static std::map<std::string, long long> one_sale_further(std::map<std::string, long long> serial) {
+        for (const char* form : {"销售订货", "销售送货", "商品出库", "客户结帐"}) ++serial[form];
+        for (auto& [key, value] : serial)
+            if (key.rfind("销售订货|", 0) == 0 || key.rfind("销售送货|", 0) == 0) ++value;
+        return serial;
     }
 
     // What the cashier sees of a sale and what the pay command may change.
@@ -71,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
+TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     umbrella_with_water();
     sysset("possale", "printchuku", "1");
     till::load_device_settings();
@@ -95,7 +124,9 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     const std::string before = snapshot();
     const std::string typed = screen_text(screen);
     const double balance_before = balance();
+    std::map<std::string, long long> last_serials = serials();
     std::vector<std::string> failed;   // the statement that failed, for each n
+    int gaps = 0;                      // failures after the numbers were reserved
     int n = 1;
     for (; n < 300; ++n) {
         SCOPED_TRACE("failing write " + std::to_string(n));
@@ -108,6 +139,14 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
         EXPECT_FALSE(db.in_transaction());
         EXPECT_FALSE(error_dialogs.empty()) << "the failure is shown: " << common::last_statement();
         EXPECT_EQ(snapshot(), before);
+        // The numbers either were not reserved or stay reserved: one sale's
+        // serials one further, the only thing a failed pay leaves.
+        const std::map<std::string, long long> now = serials();
+        if (now != last_serials) {
+            EXPECT_EQ(now, one_sale_further(last_serials));
+            ++gaps;
+        }
+        last_serials = now;
         EXPECT_EQ(balance(), balance_before);
         EXPECT_EQ(screen_text(screen), typed) << "the sale stays on the screen as it was";
         EXPECT_TRUE(printed().empty());
@@ -118,9 +157,13 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehind) {
     }
     ASSERT_LT(n, 300) << "the pay command never went through";
     EXPECT_TRUE(error_dialogs.empty());
+    // Only the writes of the reservation itself (its serial rows) give the
+    // numbers back; every later failure leaves a gap.
+    EXPECT_GT(gaps, 0);
+    EXPECT_EQ(gaps + 4, static_cast<int>(failed.size())) << "the four serial rows are the reservation's writes";
 
     // The failures covered every kind of write, in the command's order: the
-    // numbers first, the debit, the rewards that decide the cash-back (the
+    // numbers first (in their own transaction), the debit, the rewards that decide the cash-back (the
     // member, the gift issue), the money rows (written once, under their
     // final numbers: never updated afterwards), the rounding record, then
     // the cash-back collection.
