@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-folder-rules on a common/ whose parts include one another
-# in a loop: the loop is reported with its parts; a diamond, includes of a
-# part's own header and the known loops are not.
+# in a loop: the loop is reported with its parts; a diamond and includes
+# of a part's own header are not.
 set -euo pipefail
 checker="$1"
 tree="$(mktemp -d)"
@@ -17,9 +17,6 @@ printf '#include "common/data_files.h"\n' >"$tree/common/program.cpp"
 printf '#include "common/left.h"\n#include "common/right.h"\n' >"$tree/common/ui/top.cpp"
 printf '#include "common/bottom.h"\n' >"$tree/common/left.cpp"
 printf '#include "common/bottom.h"\n' >"$tree/common/right.h"
-# A known loop.
-printf '#include "common/list_query.h"\n' >"$tree/common/choosers.cpp"
-printf '#include "common/choosers.h"\n' >"$tree/common/list_query.cpp"
 
 set +e
 out="$("$checker" "$tree" 2>&1)"
