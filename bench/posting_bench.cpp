@@ -154,26 +154,15 @@ void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target:
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }
 void posting_postgresql(benchmark::State& state) { post_ten_line_sale(state, Target::PostgreSQL); }
 
+// 1, 2, 4 and 8 tills, each long enough for their sales to overlap.
+void for_each_till_count(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("tills")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_postgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(tills_mariadb)
-    ->ArgName("tills")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->MinTime(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(tills_posting_mariadb)
-    ->ArgName("tills")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->MinTime(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(tills_mariadb)->Apply(for_each_till_count);
+BENCHMARK(tills_posting_mariadb)->Apply(for_each_till_count);
