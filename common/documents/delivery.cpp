@@ -41,13 +41,13 @@ StockKey line_stock_key(const ListModel& grid, int row, const std::string& wareh
                     {{"产品批号", grid.cell(row, "产品批号")}}};
 }
 
-// Takes the line's goods out of its stock row: the row is read under a lock,
-// and the new balance is worked out from its unrounded quantity, so that two
-// tills selling the same goods never lose a movement.
 // The stock rows this stock-out has locked, by key, with the balance the
 // last line left on each.
 using LockedRows = std::map<std::string, LockedStock>;
 
+// Takes the line's goods out of its stock row: the row is read under a lock,
+// and the new balance is worked out from its unrounded quantity, so that two
+// tills selling the same goods never lose a movement.
 bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListModel& grid, int row,
                    const std::string& barcode, LockedRows& locked, LedgerRow& ledger_row) {
     const StockKey key = line_stock_key(grid, row, stock_out.分仓, barcode);
