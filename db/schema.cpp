@@ -1,5 +1,7 @@
 #include "db/schema.h"
 
+#include "platform/db/transaction.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -229,20 +231,38 @@ std::vector<std::string> render_schema(Engine engine) {
 }
 
 Result create_schema(platform::db::Database& database) {
-    Result result;
     if (!database.is_open()) return {false, "the database is not open"};
-    auto statements = render_schema(database.engine());
+    const auto statements = render_schema(database.engine());
     if (statements.empty())
         return {false,
                 std::string("no schema for the database engine ") + platform::db::engine_name(database.engine())};
-    for (const auto& statement : statements) {
-        if (!database.execute(statement)) {
-            result.ok = false;
-            result.error = statement + ": " + database.last_error();
-            return result;
-        }
+    // SQLite and PostgreSQL take their DDL inside a transaction: one commit
+    // instead of one disk sync per statement, and a failure leaves no table
+    // behind. MariaDB commits every CREATE by itself: there the tables made
+    // before a failure are dropped again.
+    if (database.engine() != Engine::MySQL) {
+        platform::db::Transaction transaction(database);
+        if (!transaction.active()) return {false, "cannot begin a transaction: " + database.last_error()};
+        for (const auto& statement : statements)
+            if (!database.execute(statement)) return {false, statement + ": " + database.last_error()};
+        if (!transaction.commit()) return {false, "cannot commit the new tables: " + database.last_error()};
+        return {};
     }
-    return result;
+    const std::string create_table = "CREATE TABLE ";
+    std::vector<std::string> made; // the quoted names of the tables made so far
+    for (const auto& statement : statements) {
+        if (database.execute(statement)) {
+            if (statement.rfind(create_table, 0) == 0) {
+                const std::string rest = statement.substr(create_table.size());
+                made.push_back(rest.substr(0, rest.find(" (")));
+            }
+            continue;
+        }
+        Result failed{false, statement + ": " + database.last_error()};
+        for (auto table = made.rbegin(); table != made.rend(); ++table) database.execute("DROP TABLE " + *table);
+        return failed;
+    }
+    return {};
 }
 
 } // namespace db

@@ -54,7 +54,10 @@ struct Result {
 };
 
 // Runs render_schema for the component's engine, stopping at the first
-// statement that fails.
+// statement that fails; the failure names that statement. On SQLite and
+// PostgreSQL the whole schema is one transaction (joined when the caller
+// runs one), so a failure leaves no table of it behind; on MariaDB, whose
+// DDL commits by itself, the tables made before the failure are dropped.
 Result create_schema(platform::db::Database& database);
 
 } // namespace db

@@ -387,6 +387,15 @@ InstallResult install_program_folder(const InstallOptions& options) {
     return written;
 }
 
+InstallResult write_program_folder(const InstallOptions& options) {
+    if (InstallResult r = check(options); !r.ok()) return r;
+    std::error_code ec;
+    const fs::path lib = fs::path(options.program_folder) / "lib";
+    if (!fs::create_directories(lib, ec) && ec)
+        return failed("cannot create the folder " + lib.string() + ": " + ec.message());
+    return write_folder(options, canonical_kind(options.kind));
+}
+
 int run_install_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     InstallOptions o;
     std::string password_env;

@@ -38,6 +38,11 @@ struct InstallResult {
 
 InstallResult install_program_folder(const InstallOptions& options);
 
+// Writes only the program folder's files, as install_program_folder does
+// after the database, for a database that already holds its installation
+// (the database is neither reached nor changed; `demo` plays no part).
+InstallResult write_program_folder(const InstallOptions& options);
+
 // The connection texts the programs build from the fields, in the order they
 // try them (two for PostgreSQL); empty for a kind the tool does not install.
 std::vector<std::string> connection_texts(const InstallOptions& options);

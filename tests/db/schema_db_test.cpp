@@ -132,6 +132,30 @@ TEST_F(SchemaOnDatabase, CreatingItAgainReportsTheFirstFailure) {
     EXPECT_GT(again.error.size(), db::render_schema(db().engine()).front().size() + 2);
 }
 
+// A creation that fails part-way (here at the last table, which is already
+// there) names the failing statement and leaves none of the tables it made:
+// on SQLite and PostgreSQL the rollback takes them, on MariaDB they are
+// dropped again.
+TEST(SchemaCreation, AFailurePartWayLeavesNoTableOfTheSchemaBehind) {
+    testsupport::TestDatabase tdb;
+    Database& db = tdb.db();
+    const db::TableDef& last = db::schema_tables().back();
+    const std::string in_the_way = platform::db::quote_identifier(last.name);
+    ASSERT_TRUE(db.execute("CREATE TABLE " + in_the_way + " (x INTEGER)")) << db.last_error();
+
+    db::Result r = db::create_schema(db);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error.find("CREATE TABLE " + platform::db::render_identifiers(db.engine(), in_the_way)),
+              std::string::npos)
+        << r.error;
+    for (const auto& t : db::schema_tables()) {
+        if (t.name == last.name) continue;
+        EXPECT_FALSE(db.query("SELECT 1 FROM " + platform::db::quote_identifier(t.name)).is_open()) << t.name;
+    }
+    // The table that was there before is left alone.
+    EXPECT_TRUE(db.query("SELECT x FROM " + in_the_way).is_open()) << db.last_error();
+}
+
 TEST(SchemaCreation, RefusesAClosedDatabase) {
     Database closed;
     db::Result r = db::create_schema(closed);

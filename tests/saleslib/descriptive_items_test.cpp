@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/descriptive_items.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ protected:
     const std::string type = "客户描述项目";
 
     void SetUp() override {
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created) << created.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Schema);
+        ASSERT_TRUE(filled.empty()) << filled;
     }
     std::vector<std::string> shown() const {
         std::vector<std::string> texts;

@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/lookups.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,8 @@ protected:
     platform::db::Database& db = test_db.db();
 
     void SetUp() override {
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
     }
     void add(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
         ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();

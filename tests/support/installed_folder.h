@@ -7,6 +7,7 @@
 
 #include "common/login.h"
 #include "common/program.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/qt_test_app.h"
 #include "tools/installer.h"
@@ -49,8 +50,12 @@ protected:
         ProgramFolder::TearDown();
     }
 
-    // Installs the program folder as retail-install does.
+    // Installs the program folder as retail-install does: its database is a
+    // copy of the run's installed (or demo) shop, the files as the tool
+    // writes them.
     void install_folder(bool demo, const std::string& caption) {
+        const std::string filled = fill_test_database(test_db, demo ? Content::Demo : Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
         tools::InstallOptions options;
         options.program_folder = folder;
         options.kind = test_db.kind;
@@ -59,10 +64,9 @@ protected:
         options.user = test_db.user;
         options.password = test_db.password;
         options.port = test_db.port;
-        options.demo = demo;
         options.title = "零售通";
         options.caption = caption;
-        const tools::InstallResult installed = tools::install_program_folder(options);
+        const tools::InstallResult installed = tools::write_program_folder(options);
         ASSERT_TRUE(installed.ok()) << installed.error;
     }
 };

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -31,16 +35,222 @@ bool is_server() { return test_engine() != TestEngine::SQLite; }
 
 namespace {
 
+// The test server of the run's engine, from RETAIL_TEST_MARIADB_* or
+// RETAIL_TEST_POSTGRESQL_*.
+struct Server {
+    bool maria = false;
+    std::string host, port, user, password;
+};
+
+Server test_server() {
+    Server s;
+    s.maria = test_engine() == TestEngine::MariaDB;
+    const char* prefix = s.maria ? "RETAIL_TEST_MARIADB_" : "RETAIL_TEST_POSTGRESQL_";
+    auto setting = [&](const char* item, const char* fallback) {
+        return env_or((std::string(prefix) + item).c_str(), fallback);
+    };
+    s.host = setting("HOST", "127.0.0.1");
+    s.port = setting("PORT", s.maria ? "3306" : "5432");
+    s.user = setting("USER", "retail");
+    s.password = setting("PASSWORD", "retail-test");
+    return s;
+}
+
 // The server's own database, where the test databases are created and dropped.
-std::string admin_text(TestEngine engine, const TestDatabase& t) {
-    if (engine == TestEngine::MariaDB)
-        return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + t.server + ";UID=" + t.user + ";PWD=" + t.password +
-               ";PORT=" + t.port + ";";
-    return "DRIVER={PostgreSQL ANSI};DATABASE=postgres;SERVER=" + t.server + ";PORT=" + t.port + ";UID=" + t.user +
-           ";PWD=" + t.password + ";";
+std::string admin_text(const Server& s) {
+    if (s.maria)
+        return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + s.host + ";UID=" + s.user + ";PWD=" + s.password +
+               ";PORT=" + s.port + ";";
+    return "DRIVER={PostgreSQL ANSI};DATABASE=postgres;SERVER=" + s.host + ";PORT=" + s.port + ";UID=" + s.user +
+           ";PWD=" + s.password + ";";
+}
+
+// The text the programs build for the database: kind 0 (MySQL) on MariaDB,
+// kind 7 (its first driver) on PostgreSQL.
+std::string database_text(const Server& s, const std::string& name) {
+    if (s.maria)
+        return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + s.host + ";DATABASE=" + name + ";UID=" + s.user +
+               ";PWD=" + s.password + ";PORT=" + s.port + ";";
+    return "DRIVER={PostgreSQL ANSI};DATABASE=" + name + ";SERVER=" + s.host + ";PORT=" + s.port + ";UID=" + s.user +
+           ";PWD=" + s.password + ";";
+}
+
+std::string quoted_name(const Server& s, const std::string& name) {
+    return s.maria ? "`" + name + "`" : "\"" + name + "\"";
+}
+
+void open_admin(platform::db::Database& admin, const Server& s) {
+    if (!admin.open(admin_text(s)))
+        throw std::runtime_error(std::string("cannot reach the test ") + (s.maria ? "MariaDB" : "PostgreSQL") +
+                                 " server: " + admin.last_error());
+}
+
+// An empty database (on PostgreSQL a copy of `from` when given).
+bool create_database(platform::db::Database& admin, const Server& s, const std::string& name,
+                     const std::string& from = {}) {
+    if (s.maria)
+        return admin.execute("CREATE DATABASE " + quoted_name(s, name) + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+    return admin.execute("CREATE DATABASE " + quoted_name(s, name) +
+                         (from.empty() ? std::string() : " TEMPLATE " + quoted_name(s, from)));
+}
+
+void drop_database(platform::db::Database& admin, const Server& s, const std::string& name) {
+    // FORCE: a connection a test left open must not keep its database.
+    admin.execute(s.maria ? "DROP DATABASE IF EXISTS " + quoted_name(s, name)
+                          : "DROP DATABASE IF EXISTS " + quoted_name(s, name) + " WITH (FORCE)");
+}
+
+bool server_database_exists(platform::db::Database& admin, const Server& s, const std::string& name) {
+    platform::db::RecordSet found =
+        admin.query(s.maria ? "SELECT 1 FROM information_schema.schemata WHERE schema_name=" + admin.literal(name)
+                            : "SELECT 1 FROM pg_database WHERE datname=" + admin.literal(name));
+    return found.is_open() && found.first();
+}
+
+std::string templates_folder_setting();
+
+// Named after the templates' folder as well, so that two build folders (or
+// a benchmark) using one server keep their templates apart.
+std::string template_database(const std::string& name) {
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08zx", std::hash<std::string>{}(templates_folder_setting()) & 0xffffffffu);
+    return std::string("retail_template_") + tag + "_" + name;
+}
+std::string template_file(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".sqlite";
+}
+
+// Copies every table of the MariaDB database `from` into the empty
+// database `to`: its definition (columns, indexes, auto-number) and rows.
+bool copy_mariadb_tables(platform::db::Database& admin, const Server& s, const std::string& from,
+                         const std::string& to) {
+    std::vector<std::string> tables;
+    platform::db::RecordSet names =
+        admin.query("SELECT table_name FROM information_schema.tables WHERE table_schema=" + admin.literal(from) +
+                    " AND table_type='BASE TABLE'");
+    if (!names.is_open()) return false;
+    for (bool more = names.first(); more; more = names.next()) tables.push_back(names.text(1));
+    for (const std::string& table : tables) {
+        const std::string target = quoted_name(s, to) + ".`" + table + "`";
+        const std::string source = quoted_name(s, from) + ".`" + table + "`";
+        if (!admin.execute("CREATE TABLE " + target + " LIKE " + source)) return false;
+        if (!admin.execute("INSERT INTO " + target + " SELECT * FROM " + source)) return false;
+    }
+    return !tables.empty();
 }
 
 } // namespace
+
+std::string templates_folder() { return templates_folder_setting(); }
+
+namespace {
+std::string templates_folder_setting() {
+#ifdef RETAIL_TEST_TEMPLATES_FOLDER
+    return env_or("RETAIL_TEST_TEMPLATES", RETAIL_TEST_TEMPLATES_FOLDER);
+#else
+    return env_or("RETAIL_TEST_TEMPLATES", "");
+#endif
+}
+} // namespace
+
+namespace {
+
+const char* engine_word() {
+    switch (test_engine()) {
+    case TestEngine::MariaDB: return "mariadb";
+    case TestEngine::PostgreSQL: return "postgresql";
+    default: return "sqlite";
+    }
+}
+
+// The mark that the template is whole, written after it was made.
+std::string made_mark(const std::string& folder, const std::string& name) {
+    return folder + "/" + engine_word() + "." + name + ".made";
+}
+
+// The template's mark is there and younger than this program.
+bool template_is_current(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    const auto made = std::filesystem::last_write_time(made_mark(folder, name), ec);
+    if (ec) return false;
+    const auto built = std::filesystem::last_write_time("/proc/self/exe", ec);
+    return !ec && made > built;
+}
+
+} // namespace
+
+void remove_template(const std::string& name) {
+    const std::string folder = templates_folder();
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove(made_mark(folder, name), ec);
+    if (test_engine() == TestEngine::SQLite) {
+        if (!folder.empty()) std::filesystem::remove(template_file(folder, name), ec);
+        return;
+    }
+    const Server s = test_server();
+    platform::db::Database admin;
+    if (admin.open(admin_text(s))) drop_database(admin, s, template_database(name));
+}
+
+void forget_templates() {
+    const std::string folder = templates_folder();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
+    const std::string prefix = std::string(engine_word()) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && entry.path().extension() == ".made") std::filesystem::remove(entry, ec);
+    }
+}
+
+bool make_template(const std::string& name, const std::function<std::string(platform::db::Database&)>& fill,
+                   std::string& error) {
+    const std::string folder = templates_folder();
+    if (folder.empty()) {
+        error = "RETAIL_TEST_TEMPLATES names no folder";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::remove(made_mark(folder, name), ec);
+    const auto mark = [&] {
+        if (!error.empty()) return false;
+        if (!std::ofstream(made_mark(folder, name))) {
+            error = "cannot write " + made_mark(folder, name);
+            return false;
+        }
+        return true;
+    };
+    if (test_engine() == TestEngine::SQLite) {
+        const std::string file = template_file(folder, name);
+        std::filesystem::remove(file, ec);
+        platform::db::Database db;
+        if (!db.open("DRIVER={SQLite3};Database=" + file + ";Timeout=30000;")) {
+            error = "cannot open " + file + ": " + db.last_error();
+            return false;
+        }
+        error = fill(db);
+        db.close();
+        if (!error.empty()) std::filesystem::remove(file, ec);
+        return mark();
+    }
+    const Server s = test_server();
+    platform::db::Database admin;
+    open_admin(admin, s);
+    const std::string database = template_database(name);
+    drop_database(admin, s, database);
+    if (!create_database(admin, s, database)) {
+        error = "cannot create " + database + ": " + admin.last_error();
+        return false;
+    }
+    {
+        platform::db::Database db;
+        if (!db.open(database_text(s, database))) error = "cannot open " + database + ": " + db.last_error();
+        else error = fill(db);
+    }
+    if (!error.empty()) drop_database(admin, s, database);
+    return mark();
+}
 
 std::string id_column_declaration(platform::db::Engine engine) {
     switch (engine) {
@@ -74,48 +284,63 @@ TestDatabase::TestDatabase() {
         std::random_device rd;
         const std::string name =
             "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
-        const bool maria = engine == TestEngine::MariaDB;
-        const char* prefix = maria ? "RETAIL_TEST_MARIADB_" : "RETAIL_TEST_POSTGRESQL_";
-        auto setting = [&](const char* item, const char* fallback) {
-            return env_or((std::string(prefix) + item).c_str(), fallback);
-        };
-        server = setting("HOST", "127.0.0.1");
-        port = setting("PORT", maria ? "3306" : "5432");
-        user = setting("USER", "retail");
-        password = setting("PASSWORD", "retail-test");
+        const Server s = test_server();
+        server = s.host;
+        port = s.port;
+        user = s.user;
+        password = s.password;
         platform::db::Database admin;
-        if (!admin.open(admin_text(engine, *this)))
-            throw std::runtime_error(std::string("cannot reach the test ") + (maria ? "MariaDB" : "PostgreSQL") +
-                                     " server: " + admin.last_error());
-        const std::string create = maria ? "CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"
-                                         : "CREATE DATABASE \"" + name + "\"";
-        if (!admin.execute(create)) throw std::runtime_error("cannot create a test database: " + admin.last_error());
+        open_admin(admin, s);
+        if (!create_database(admin, s, name))
+            throw std::runtime_error("cannot create a test database: " + admin.last_error());
         server_database_ = name;
         database = name;
-        if (maria) {
-            kind = "0";
-            connection_text_ = "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + server + ";DATABASE=" + database +
-                               ";UID=" + user + ";PWD=" + password + ";PORT=" + port + ";";
-        } else {
-            // The text the programs build for kind 7 (its first driver).
-            kind = "7";
-            connection_text_ = "DRIVER={PostgreSQL ANSI};DATABASE=" + database + ";SERVER=" + server + ";PORT=" + port +
-                               ";UID=" + user + ";PWD=" + password + ";";
-        }
+        kind = s.maria ? "0" : "7";
+        connection_text_ = database_text(s, name);
     }
     if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+}
+
+bool TestDatabase::copy_template(const std::string& name) {
+    const std::string folder = templates_folder();
+    if (folder.empty() || !template_is_current(folder, name)) return false;
+    if (server_database_.empty()) {
+        const std::string source = template_file(folder, name);
+        std::error_code ec;
+        const std::string file = folder_ + "/test.db";
+        db_.close();
+        const bool copied =
+            std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+        if (!copied) throw std::runtime_error("cannot copy the template " + source + ": " + ec.message());
+        return true;
+    }
+    const Server s = test_server();
+    platform::db::Database admin;
+    open_admin(admin, s);
+    const std::string source = template_database(name);
+    if (!server_database_exists(admin, s, source)) return false;
+    if (s.maria) {
+        if (!copy_mariadb_tables(admin, s, source, server_database_))
+            throw std::runtime_error("cannot copy the template " + source + ": " + admin.last_error());
+        return true;
+    }
+    // PostgreSQL copies a whole database in one statement, but only into a
+    // new one: the empty one made for the test goes.
+    db_.close();
+    drop_database(admin, s, server_database_);
+    if (!create_database(admin, s, server_database_, source))
+        throw std::runtime_error("cannot copy the template " + source + ": " + admin.last_error());
+    if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+    return true;
 }
 
 TestDatabase::~TestDatabase() {
     db_.close();
     if (!server_database_.empty()) {
-        const TestEngine engine = test_engine();
+        const Server s = test_server();
         platform::db::Database admin;
-        // FORCE: a connection a test left open must not keep its database.
-        if (admin.open(admin_text(engine, *this)))
-            admin.execute(engine == TestEngine::MariaDB
-                              ? "DROP DATABASE IF EXISTS `" + server_database_ + "`"
-                              : "DROP DATABASE IF EXISTS \"" + server_database_ + "\" WITH (FORCE)");
+        if (admin.open(admin_text(s))) drop_database(admin, s, server_database_);
     }
     remove_tree(folder_);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/db/database.h"
 
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -39,12 +40,38 @@ public:
     // A scratch folder that lives as long as the test database.
     const std::string& folder() const { return folder_; }
 
+    // Replaces the (still untouched) database with a copy of the ready-made
+    // database `name` of this run (see make_template): a copied file on
+    // SQLite, a database created from the template on PostgreSQL, the
+    // template's tables copied on MariaDB. The component stays the same
+    // object, opened again. False, with the database as it was, when the run
+    // has no such template (RETAIL_TEST_TEMPLATES unset, or the template not
+    // made); the caller then builds the content itself.
+    bool copy_template(const std::string& name);
+
 private:
     std::string connection_text_;
     std::string folder_;
     std::string server_database_; // created on the server, dropped at the end
     platform::db::Database db_;
 };
+
+// The ready-made databases of a test run ("templates"): CTest makes them
+// once per engine before the tests that copy them (make_templates.cpp),
+// as SQLite files in templates_folder() and as databases
+// retail_template_<tag>_<name> on the servers. A template counts only when it was
+// made after the test program was built, so a program built since (or run
+// outside CTest on old templates) builds its content itself.
+std::string templates_folder(); // RETAIL_TEST_TEMPLATES, else the build's own
+// Makes (or makes again) the template `name` on the run's engine, handing
+// it to `fill` opened; false with the reason in `error` when it cannot be
+// made or `fill` answers an error text. Only a whole template is marked made.
+bool make_template(const std::string& name, const std::function<std::string(platform::db::Database&)>& fill,
+                   std::string& error);
+// Takes back the marks of every template of the run's engine.
+void forget_templates();
+// Removes the template `name` of the run's engine, mark and all.
+void remove_template(const std::string& name);
 
 // The auto-number [ID] column as a test's own CREATE TABLE declares it on
 // the engine.

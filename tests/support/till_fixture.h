@@ -13,6 +13,7 @@
 #include "db/schema.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/program_folder.h"
 
 #include <cstdlib>
@@ -53,10 +54,8 @@ protected:
         ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
         sign_in(db::cashier_login);
         write_connection_file();
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
         if (records_error_dialogs()) record_error_dialogs();
     }
 

@@ -36,11 +36,10 @@ common::DateTime day(int y, int m, int d) {
 
 class PanelTest : public ProgramHome {
 protected:
+    testsupport::Content content() const override { return testsupport::Content::Installed; }
     void SetUp() override {
         ProgramHome::SetUp();
         if (HasFatalFailure()) return;
-        const db::Result installed = db::load_installation_data(db());
-        ASSERT_TRUE(installed) << installed.error;
         write_user("varentis");
     }
 

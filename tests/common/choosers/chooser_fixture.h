@@ -20,11 +20,10 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 class ChooserHome : public ProgramHome {
 protected:
+    testsupport::Content content() const override { return testsupport::Content::Installed; }
     void SetUp() override {
         ProgramHome::SetUp();
         if (HasFatalFailure()) return;
-        const db::Result installed = db::load_installation_data(db());
-        ASSERT_TRUE(installed) << installed.error;
         add_account("仓管", "1", "仓库管理");
         write_user(db::cashier_login);
 

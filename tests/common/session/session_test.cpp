@@ -9,6 +9,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ protected:
         user.role = "收银员";
         ASSERT_TRUE(common::write_current_user(test_db.folder() + "/lib/userinfo.dat", user));
         common::set_module_message_title("收银台");
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Schema);
+        ASSERT_TRUE(filled.empty()) << filled;
         be_machine("till-A");
     }
 

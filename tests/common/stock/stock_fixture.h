@@ -7,6 +7,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "platform/files/error_log_file.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,8 @@ protected:
         set_up_home(login_name, "收银员");
         if (HasFatalFailure()) return;
 
-        const db::Result created = db::create_schema(db());
-        ASSERT_TRUE(created) << created.error;
-        const db::Result loaded = db::load_installation_data(db());
-        ASSERT_TRUE(loaded) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
 
         record_error_dialogs();
     }

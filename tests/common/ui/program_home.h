@@ -17,6 +17,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -42,10 +43,14 @@ protected:
         home_setting_.set(home_);
         common::set_module_message_title("城南店收银");
 
-        const db::Result created = db::create_schema(db());
-        ASSERT_TRUE(created) << created.error;
+        const std::string filled = testsupport::fill_test_database(tdb_, content());
+        ASSERT_TRUE(filled.empty()) << filled;
         write_connection_settings();
     }
+
+    // What the database starts with: the schema; a suite that needs the
+    // installation data too says Installed.
+    virtual testsupport::Content content() const { return testsupport::Content::Schema; }
 
     void TearDown() override {
         common::set_error_dialog_window({});

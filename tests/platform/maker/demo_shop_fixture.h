@@ -6,6 +6,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,8 @@ class DemoShop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         shop_ = std::make_unique<testsupport::TestDatabase>();
-        platform::db::Database& db = shop_->db();
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created) << created.error;
-        const db::Result installed = db::load_installation_data(db);
-        ASSERT_TRUE(installed) << installed.error;
-        const db::Result demo = db::load_demo_shop(db);
-        ASSERT_TRUE(demo) << demo.error;
+        const std::string filled = testsupport::fill_test_database(*shop_, testsupport::Content::Demo);
+        ASSERT_TRUE(filled.empty()) << filled;
 
         // Customers and goods whose names differ only where a wildcard
         // would match anything.

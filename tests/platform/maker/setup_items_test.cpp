@@ -9,6 +9,7 @@
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_prompter.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "tests/support/view_probe.h"
@@ -26,8 +27,8 @@ class SetupItems : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::qt_app();
-        const db::Result created = db::create_schema(db());
-        ASSERT_TRUE(created) << created.error;
+        const std::string filled = testsupport::fill_test_database(tdb_, testsupport::Content::Schema);
+        ASSERT_TRUE(filled.empty()) << filled;
         register_setup_items_command();
     }
     void TearDown() override { platform::ui::register_picker("调用设置", {}); }

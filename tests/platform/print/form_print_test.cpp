@@ -6,6 +6,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -32,10 +33,8 @@ protected:
     platform::db::Database& db = test_db.db();
 
     void SetUp() override {
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
     }
 
     void insert(const std::string& table, const Values& values) {

@@ -15,11 +15,10 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 class AdminHome : public common_windows_test::ProgramHome {
 protected:
+    testsupport::Content content() const override { return testsupport::Content::Installed; }
     void SetUp() override {
         ProgramHome::SetUp();
         if (HasFatalFailure()) return;
-        const db::Result installed = db::load_installation_data(db());
-        ASSERT_TRUE(installed) << installed.error;
         write_user(db::cashier_login);
     }
 

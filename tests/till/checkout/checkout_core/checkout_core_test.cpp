@@ -11,6 +11,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/sale_screen.h"
@@ -60,10 +61,8 @@ protected:
         ASSERT_TRUE(platform::files::create_error_log(test_db.folder() + "/lib/errorlog.dat"));
         write_system_info("零售通", "收银前台");
         write_user("城南店");
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
         common::set_module_message_title("收银台");
     }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/receipt.h"
@@ -94,10 +95,8 @@ protected:
         user.login_name = db::cashier_login;
         user.role = db::cashier_role;
         ASSERT_TRUE(common::write_current_user(test_db.folder() + "/lib/userinfo.dat", user));
-        const db::Result created = db::create_schema(db);
-        ASSERT_TRUE(created.ok) << created.error;
-        const db::Result loaded = db::load_installation_data(db);
-        ASSERT_TRUE(loaded.ok) << loaded.error;
+        const std::string filled = testsupport::fill_test_database(test_db, testsupport::Content::Installed);
+        ASSERT_TRUE(filled.empty()) << filled;
         common::set_error_dialog_window(
             [this](const std::string&, const std::string& statement) { error_dialogs.push_back(statement); });
 
