@@ -185,6 +185,15 @@ void hand_over(benchmark::State& state, Target target) {
     state.counters["checkouts"] = carried;
 }
 
+// A hand-over carries 2,000 money rows: on 0 and 10,000 earlier rows it
+// runs three times; on 100,000, which may take minutes, once.
+void few_earlier_rows(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_rows")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+void many_earlier_rows(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_rows")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(list_10000, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -193,44 +202,9 @@ BENCHMARK_CAPTURE(list_10000, postgresql, Target::PostgreSQL)->Unit(benchmark::k
 BENCHMARK_CAPTURE(list_line_keyword, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(list_line_keyword, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(list_line_keyword, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
-// A hand-over carries 2,000 money rows; the case on 100,000 earlier rows
-// may take minutes, so it runs once.
-BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)
-    ->ArgName("earlier_rows")
-    ->Arg(0)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)
-    ->ArgName("earlier_rows")
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)
-    ->ArgName("earlier_rows")
-    ->Arg(0)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)
-    ->ArgName("earlier_rows")
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)
-    ->ArgName("earlier_rows")
-    ->Arg(0)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)
-    ->ArgName("earlier_rows")
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)->Apply(many_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(many_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(many_earlier_rows);

@@ -16,6 +16,8 @@
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/pay_command.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -60,5 +62,10 @@ public:
 private:
     platform::db::Database& db_;
 };
+
+// The sale sizes the till's cases run: 10 and 200 lines (argument `lines`).
+inline void sale_sizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("lines")->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 } // namespace bench

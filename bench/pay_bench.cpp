@@ -43,23 +43,8 @@ void pay_sale(benchmark::State& state, Target target) {
                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-BENCHMARK_CAPTURE(pay_sale, sqlite, Target::SQLite)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(pay_sale, mariadb, Target::MariaDB)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(pay_sale, postgresql, Target::PostgreSQL)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(pay_sale, sqlite, Target::SQLite)->Apply(bench::sale_sizes);
+BENCHMARK_CAPTURE(pay_sale, mariadb, Target::MariaDB)->Apply(bench::sale_sizes);
+BENCHMARK_CAPTURE(pay_sale, postgresql, Target::PostgreSQL)->Apply(bench::sale_sizes);
 
 } // namespace

@@ -97,6 +97,24 @@ std::size_t next_in_stretch(std::size_t first, std::size_t stretch_start, std::s
     return stretch_start + (first + lines_per_sale - stretch_start) % stretch;
 }
 
+// Runs a round of every till at once per iteration (`round` answers whether
+// every sale of it was stored) and counts the sales of all tills per second.
+template <class Round> void time_rounds(benchmark::State& state, int till_count, Round round) {
+    long long sales = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool stored = round();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!stored) {
+            state.SkipWithError("a sale could not be stored");
+            break;
+        }
+        sales += static_cast<long long>(till_count) * sales_per_round;
+    }
+    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+}
+
 // Each iteration every till posts `sales_per_round` sales on its own
 // connection, from its own stretch of the goods, all tills at once.
 void tills_posting_mariadb(benchmark::State& state) {
@@ -118,11 +136,8 @@ void tills_posting_mariadb(benchmark::State& state) {
     const std::size_t stretch = s.goods.size() / 8;
     std::vector<std::size_t> next(static_cast<std::size_t>(till_count));
     for (int t = 0; t < till_count; ++t) next[static_cast<std::size_t>(t)] = static_cast<std::size_t>(t) * stretch;
-    std::atomic<bool> failed{false};
-    long long sales = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    time_rounds(state, till_count, [&] {
+        std::atomic<bool> failed{false};
         std::vector<std::thread> running;
         for (int t = 0; t < till_count; ++t)
             running.emplace_back([&, t] {
@@ -135,14 +150,8 @@ void tills_posting_mariadb(benchmark::State& state) {
                 }
             });
         for (std::thread& t : running) t.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (failed) {
-            state.SkipWithError("a sale could not be stored");
-            break;
-        }
-        sales += static_cast<long long>(till_count) * sales_per_round;
-    }
-    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+        return !failed;
+    });
 }
 
 // One till of tills_mariadb, a program of its own. Arguments: the engine,
@@ -211,21 +220,12 @@ void tills_mariadb(benchmark::State& state) {
             return;
         }
     }
-    long long sales = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        bool failed = false;
-        for (auto& paying : tills) failed = !paying->send("pay") || failed;
-        for (auto& paying : tills) failed = paying->receive() != "paid" || failed;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (failed) {
-            state.SkipWithError("a sale could not be stored");
-            break;
-        }
-        sales += static_cast<long long>(till_count) * sales_per_round;
-    }
-    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+    time_rounds(state, till_count, [&] {
+        bool stored = true;
+        for (auto& paying : tills) stored = paying->send("pay") && stored;
+        for (auto& paying : tills) stored = paying->receive() == "paid" && stored;
+        return stored;
+    });
 }
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }

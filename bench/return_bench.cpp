@@ -75,23 +75,8 @@ void return_sale(benchmark::State& state, Target target) {
         statements / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-BENCHMARK_CAPTURE(return_sale, sqlite, Target::SQLite)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(return_sale, mariadb, Target::MariaDB)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(return_sale, postgresql, Target::PostgreSQL)
-    ->ArgName("lines")
-    ->Arg(10)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(return_sale, sqlite, Target::SQLite)->Apply(bench::sale_sizes);
+BENCHMARK_CAPTURE(return_sale, mariadb, Target::MariaDB)->Apply(bench::sale_sizes);
+BENCHMARK_CAPTURE(return_sale, postgresql, Target::PostgreSQL)->Apply(bench::sale_sizes);
 
 } // namespace
