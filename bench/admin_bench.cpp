@@ -1,9 +1,12 @@
 // The till's administration on a shop with many checkouts: the configured
 // list engine filling a 10,000-row list (all of a day's settled sales, and
 // a keyword found only in the lines, which runs all three searches), and a
-// shift hand-over of 1,000 checkouts into the customer ledger.
-//   admin_bench                     SQLite only (MariaDB cases are skipped)
-//   eval "$(scripts/test-db-server start build/mariadb)"; admin_bench   both
+// shift hand-over of 1,000 checkouts of the walk-in customer into the
+// customer ledger on top of 0, 10,000 and 100,000 earlier ledger rows of
+// that customer (argument `earlier_rows`), as a shop's history grows.
+// SQLite, MariaDB and PostgreSQL.
+//   admin_bench                     SQLite only (the server cases are skipped)
+//   with scripts/test-db-server and scripts/test-pg-server started: all three
 #include "bench/bench_support.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -42,21 +45,56 @@ public:
         if (!filled.ok) error = filled.error;
     }
 
-    // Puts every checkout of the hand-over back to "not carried".
+    // Puts every checkout of the hand-over back to "not carried" and takes
+    // its ledger rows away; the earlier rows stay.
     bool reset_hand_over() {
-        return db.execute("delete from [jcb_sk]") &&
+        return db.execute("delete from [jcb_sk] where [结帐单编号] like " + db.literal(handed_over_prefix + "%")) &&
                db.execute("update [客户结帐] set [结存状态]='未结存' where [操作员]=" +
                           db.literal(db::cashier_login)) &&
                db.execute("update [客户结帐_skxm] set [结转状态]=''") &&
                db.execute("update [客户结帐_sk] set [结转状态]=''");
     }
 
+    // The ledger holds `rows` earlier rows of the walk-in customer (a sale
+    // and its receipt, day after day, with their running balance) and
+    // nothing else.
+    bool hold_earlier_ledger(long long rows) {
+        if (rows == earlier_rows_) return true;
+        const db::Result made = db::run_in_transaction(db, [&]() -> std::string {
+            if (!db.execute("delete from [jcb_sk]")) return db.last_error();
+            db::RowWriter ledger(db, "jcb_sk",
+                                 {"客户编号", "客户名称", "结帐日期", "结帐单编号", "结帐类型", "结帐方式", "上期余款",
+                                  "应收帐款", "实收帐款", "应付帐款", "实付帐款", "结存余款"});
+            for (long long row = 0; row < rows; ++row) {
+                const bool receivable = row % 2 == 0;
+                const common::DateTime day = common::add_days(today, -1 - static_cast<int>(row / 20));
+                ledger.add({db::text(db::walk_in_customer_number), db::text(db::walk_in_customer_name),
+                            db::text(common::sql_date_text(day)), db::text("QC" + std::to_string(100000 + row / 2)),
+                            db::text(receivable ? "销售货款" : "销售商品"), db::text("现金"),
+                            db::fixed(receivable ? 0 : 12.5, 2), db::fixed(receivable ? 12.5 : 0, 2),
+                            db::fixed(receivable ? 0 : 12.5, 2), db::fixed(0, 2), db::fixed(0, 2),
+                            db::fixed(receivable ? 12.5 : 0, 2)});
+            }
+            return ledger.flush() ? std::string() : ledger.error();
+        });
+        if (!made.ok) {
+            error = made.error;
+            return false;
+        }
+        earlier_rows_ = rows;
+        return true;
+    }
+
     common::DateTime today = common::now_local();
+    const std::string handed_over_prefix = "JZ";
 
 private:
+    long long earlier_rows_ = 0;
+
     // 10,000 settled sales of today (one line each, the last one's goods
     // named uniquely); the first 1,000 are the cashier's, not carried, with
-    // a receivable item and a receipt each, spread over 100 customers.
+    // a receivable item and a receipt each, all of the walk-in customer; the
+    // others are spread over 100 customers.
     std::string fill() {
         const std::string date = common::sql_date_text(today);
         db::RowWriter heads(db, "客户结帐",
@@ -66,12 +104,14 @@ private:
         db::RowWriter items(db, "客户结帐_skxm", {"客户结帐单编号", "应收款项", "应收金额", "结转状态"});
         db::RowWriter receipts(db, "客户结帐_sk", {"客户结帐单编号", "收款日期", "收款金额", "收付方式", "结转状态"});
         for (int i = 0; i < listed_checkouts; ++i) {
-            const std::string number = "JZ" + std::to_string(100000 + i);
+            const std::string number = handed_over_prefix + std::to_string(100000 + i);
             const bool handed_over = i < handed_over_checkouts;
-            const std::string customer = "C" + std::to_string(i % 100);
+            const std::string customer =
+                handed_over ? std::string(db::walk_in_customer_number) : "C" + std::to_string(i % 100);
+            const std::string name = handed_over ? std::string(db::walk_in_customer_name) : "客户" + customer;
             heads.add({db::text(number), db::text("已结帐"), db::text(handed_over ? "未结存" : "已结存"),
-                       db::text("销售商品"), db::text(date), db::text("10:00:00"), db::text(customer),
-                       db::text("客户" + customer), db::text("SH" + std::to_string(i)), db::text("现金"),
+                       db::text("销售商品"), db::text(date), db::text("10:00:00"), db::text(customer), db::text(name),
+                       db::text("SH" + std::to_string(i)), db::text("现金"),
                        db::text(handed_over ? db::cashier_login : "别人"), db::fixed(12.5, 2)});
             const std::string goods = i == listed_checkouts - 1 ? "独一无二的商品" : "矿泉水";
             lines.add({db::text(number), db::text("G" + std::to_string(i % 500)), db::text(goods), db::fixed(1, 5),
@@ -117,9 +157,17 @@ void fill_list(benchmark::State& state, Target target, const std::string& keywor
     state.counters["rows"] = rows;
 }
 
+void list_10000(benchmark::State& state, Target target) { fill_list(state, target, ""); }
+void list_line_keyword(benchmark::State& state, Target target) { fill_list(state, target, "独一无二"); }
+
+// Argument: the earlier ledger rows of the walk-in customer.
 void hand_over(benchmark::State& state, Target target) {
     BenchShop& s = shop(target);
     if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    if (!s.hold_earlier_ledger(state.range(0))) {
         state.SkipWithError(s.error.c_str());
         return;
     }
@@ -133,21 +181,30 @@ void hand_over(benchmark::State& state, Target target) {
         state.ResumeTiming();
         carried = till::carry_forward_checkouts(s.db, "客户结帐", db::cashier_login).checkouts;
     }
+    if (carried != handed_over_checkouts) state.SkipWithError("not every checkout was carried");
     state.counters["checkouts"] = carried;
 }
 
-void list_10000_sqlite(benchmark::State& state) { fill_list(state, Target::SQLite, ""); }
-void list_10000_mariadb(benchmark::State& state) { fill_list(state, Target::MariaDB, ""); }
-void list_line_keyword_sqlite(benchmark::State& state) { fill_list(state, Target::SQLite, "独一无二"); }
-void list_line_keyword_mariadb(benchmark::State& state) { fill_list(state, Target::MariaDB, "独一无二"); }
-void hand_over_1000_sqlite(benchmark::State& state) { hand_over(state, Target::SQLite); }
-void hand_over_1000_mariadb(benchmark::State& state) { hand_over(state, Target::MariaDB); }
+// A hand-over carries 2,000 money rows: on 0 and 10,000 earlier rows it
+// runs three times; on 100,000, which may take minutes, once.
+void few_earlier_rows(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_rows")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+void many_earlier_rows(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_rows")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
 
 } // namespace
 
-BENCHMARK(list_10000_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(list_10000_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(list_line_keyword_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(list_line_keyword_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(hand_over_1000_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(hand_over_1000_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(list_10000, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_10000, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_10000, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_line_keyword, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_line_keyword, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_line_keyword, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, sqlite, Target::SQLite)->Apply(many_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(many_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(few_earlier_rows);
+BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(many_earlier_rows);

@@ -1,5 +1,6 @@
 // The main of every benchmark program: the pay command's popup needs a
-// QApplication (offscreen unless a platform is named); the folders and
+// QApplication (offscreen unless a platform is named); a program started as
+// one of its own helpers runs that helper instead; the folders and
 // server databases the cases made are removed before it returns, and also
 // when it is stopped by Ctrl+C, a kill or a timeout (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT) or by an exception that nothing caught.
@@ -12,9 +13,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <pthread.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     remove_leftovers_when_stopped();
     QApplication app(argc, argv);
+    if (argc > 1 && std::strncmp(argv[1], bench::helper_option, std::strlen(bench::helper_option)) == 0) {
+        const auto helper = bench::helpers().find(argv[1] + std::strlen(bench::helper_option));
+        if (helper == bench::helpers().end()) return 2;
+        return helper->second(std::vector<std::string>(argv + 2, argv + argc));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -147,6 +147,25 @@ struct Goods {
     double price = 0;
 };
 
+// The operator signed in to a bench folder.
+inline common::UserInfoRecord bench_user(const std::string& login, const std::string& role) {
+    common::UserInfoRecord user;
+    user.store_name = "测试店";
+    user.login_name = login;
+    user.role = role;
+    return user;
+}
+
+// The large shop's first 2,000 goods, as sale lines take them.
+inline std::vector<Goods> read_goods(platform::db::Database& db) {
+    std::vector<Goods> goods;
+    platform::db::RecordSet rows =
+        db.query("select [商品编号],[商品名称],[条形码],[单价] from [商品] order by [ID] limit 2000");
+    for (bool more = rows.first(); more; more = rows.next())
+        goods.push_back({rows.text(1), rows.text(2), rows.text(3), rows.number(4)});
+    return goods;
+}
+
 // A program folder (lib/ with the error log, the signed-in operator and the
 // connection file) over a fresh database on one engine. `error` says why
 // it could not be made; a benchmark then skips with it.
@@ -183,7 +202,7 @@ public:
             }
             admin_text_ = server_text(target, *s, "");
             platform::db::Database admin;
-            const std::string database = name + "_" + std::to_string(getpid());
+            database = name + "_" + std::to_string(getpid());
             const std::string create = "CREATE DATABASE " + platform::db::quote_identifier(database) +
                                        (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
             if (!admin.open(admin_text_)) {
@@ -210,9 +229,7 @@ public:
             error = db.last_error();
             return;
         }
-        user_.store_name = "测试店";
-        user_.login_name = login;
-        user_.role = role;
+        user_ = bench_user(login, role);
         if (!common::write_connection_file(folder + "/lib/Connect.dat", settings) ||
             !platform::files::create_error_log(folder + "/lib/errorlog.dat") ||
             !common::write_current_user(folder + "/lib/userinfo.dat", user_))
@@ -259,10 +276,7 @@ public:
         }
         build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         goods_count = static_cast<double>(db::large_shop_size(scale).goods);
-        platform::db::RecordSet rows =
-            db.query("select [商品编号],[商品名称],[条形码],[单价] from [商品] order by [ID] limit 2000");
-        for (bool more = rows.first(); more; more = rows.next())
-            goods.push_back({rows.text(1), rows.text(2), rows.text(3), rows.number(4)});
+        goods = read_goods(db);
         if (goods.size() < 200) error = "the large shop has too few goods";
         return error.empty();
     }
@@ -270,6 +284,7 @@ public:
     const Target target;
     platform::db::Database db;
     std::string connection_text;
+    std::string database; // on a server
     std::string folder;
     std::string error;
     std::vector<Goods> goods;
@@ -339,5 +354,24 @@ inline double add_sale_lines(platform::ui::ListModel& grid, const std::vector<Go
     }
     return total;
 }
+
+// A bench program runs as one of its own helper processes (a till of a
+// case with several tills, each a program of its own as in a shop) when
+// its first argument is `--bench-helper=<name>`: bench_main.cpp then runs
+// the helper registered under that name with the other arguments, instead
+// of the benchmarks. A helper talks to the case that started it in lines
+// on its standard input and output (helper_process.h).
+inline constexpr const char* helper_option = "--bench-helper=";
+using Helper = int (*)(const std::vector<std::string>& arguments);
+
+inline std::map<std::string, Helper>& helpers() {
+    static std::map<std::string, Helper> registered;
+    return registered;
+}
+
+// A static of the case's source file registers its helper.
+struct HelperRegistration {
+    HelperRegistration(const char* name, Helper helper) { helpers()[name] = helper; }
+};
 
 } // namespace bench

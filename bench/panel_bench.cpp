@@ -1,9 +1,9 @@
 // A work-panel page on the large shop (1,000,000 sales-order lines at scale
 // 1, ten to an order, order dates over 150 days): the sales panel's first
 // page and its 50th page, and a new query (first page and the totals), the
-// date range covering every order.
-//   panel_bench                              SQLite only (MariaDB cases are skipped)
-//   eval "$(scripts/test-db-server start build/mariadb)"; panel_bench   both
+// date range covering every order; SQLite, MariaDB and PostgreSQL.
+//   panel_bench                              SQLite only (the server cases are skipped)
+//   with scripts/test-db-server and scripts/test-pg-server started: all three
 //   RETAIL_BENCH_SCALE=0.1 panel_bench      a smaller shop (default 1)
 #include "backoffice/panels/work_panel.h"
 #include "bench/bench_support.h"
@@ -102,11 +102,16 @@ void panel_new_query(benchmark::State& state, Target target) {
     state.counters["lines"] = s.lines;
 }
 
-BENCHMARK_CAPTURE(panel_page, sqlite_first, Target::SQLite, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(panel_page, sqlite_50th, Target::SQLite, 50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(panel_new_query, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(panel_page, mariadb_first, Target::MariaDB, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(panel_page, mariadb_50th, Target::MariaDB, 50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(panel_new_query, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond);
+// Every case waits on the database (a server's answer is no CPU time of
+// this program): timed on the wall clock.
+BENCHMARK_CAPTURE(panel_page, sqlite_first, Target::SQLite, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_page, sqlite_50th, Target::SQLite, 50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_new_query, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_page, mariadb_first, Target::MariaDB, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_page, mariadb_50th, Target::MariaDB, 50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_new_query, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_page, postgresql_first, Target::PostgreSQL, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_page, postgresql_50th, Target::PostgreSQL, 50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(panel_new_query, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

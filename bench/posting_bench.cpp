@@ -1,16 +1,20 @@
 // Posting a paid 10-line sale (sales order, delivery, stock-out with ten
 // stock movements, checkout with its money rows, locks) on the large shop:
 // one till on SQLite, MariaDB and PostgreSQL; and 1, 2, 4 and 8 tills
-// selling at once on MariaDB, each on its own connection selling its own
-// goods (argument: the tills; counter `sales_per_second`: the sales of all
-// tills together per second): `tills_mariadb` stores each sale as the pay
-// command does (store_paid_sale: the numbers, the posting with its money
-// rows, the rewards pass), `tills_posting_mariadb` posts it alone
+// selling at once on MariaDB, each selling its own goods (argument: the
+// tills; counter `sales_per_second`: the sales of all tills together per
+// second). `tills_mariadb` runs each till as a program of its own, as in a
+// shop, that pays each sale through the whole pay command with its popup
+// offscreen (bench/cash_till.h); `tills_posting_mariadb` runs the tills as
+// threads on connections of their own that post each sale alone
 // (post_current_sale, which keeps its numbers inside its transaction).
 //   posting_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
 #include "bench/bench_support.h"
+#include "bench/cash_till.h"
+#include "bench/helper_process.h"
+#include "common/data_files.h"
 #include "common/datetime.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -22,7 +26,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,22 +67,9 @@ void fill_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods,
     screen.payment.payable_total = screen.payment.paid_total = "0.00";
 }
 
-// The same sale as the payment window leaves it for the pay command: the
-// money grids empty (a new sale's), a cash payment of the whole total.
-void fill_paid_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods, std::size_t first) {
-    fill_sale(screen, goods, first);
-    screen.应收框.clear_rows();
-    screen.实收框.clear_rows();
-    screen.payment.tendered_amount = screen.合计金额;
-    screen.payment.change_amount = "0.00";
-    screen.payment.payment_confirmed = 1;
-}
-
 bool post_sale(till::SaleScreen& screen, Database& db) {
     return till::post_current_sale(screen, db, till::post_mode).ok;
 }
-
-bool pay_sale(till::SaleScreen& screen, Database& db) { return till::store_paid_sale(screen, db).ok; }
 
 void post_ten_line_sale(benchmark::State& state, Target target) {
     bench::BenchFolder& s = bench::large_shop(target);
@@ -95,10 +90,34 @@ void post_ten_line_sale(benchmark::State& state, Target target) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Each iteration every till stores `sales_per_round` sales on its own
+constexpr int sales_per_round = 5;
+
+// The next sale's first goods in a till's stretch of the goods.
+std::size_t next_in_stretch(std::size_t first, std::size_t stretch_start, std::size_t stretch) {
+    return stretch_start + (first + lines_per_sale - stretch_start) % stretch;
+}
+
+// Runs a round of every till at once per iteration (`round` answers whether
+// every sale of it was stored) and counts the sales of all tills per second.
+template <class Round> void time_rounds(benchmark::State& state, int till_count, Round round) {
+    long long sales = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool stored = round();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!stored) {
+            state.SkipWithError("a sale could not be stored");
+            break;
+        }
+        sales += static_cast<long long>(till_count) * sales_per_round;
+    }
+    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+}
+
+// Each iteration every till posts `sales_per_round` sales on its own
 // connection, from its own stretch of the goods, all tills at once.
-void tills_at_once(benchmark::State& state, bool through_pay) {
-    constexpr int sales_per_round = 5;
+void tills_posting_mariadb(benchmark::State& state) {
     bench::BenchFolder& s = bench::large_shop(Target::MariaDB);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
@@ -117,38 +136,97 @@ void tills_at_once(benchmark::State& state, bool through_pay) {
     const std::size_t stretch = s.goods.size() / 8;
     std::vector<std::size_t> next(static_cast<std::size_t>(till_count));
     for (int t = 0; t < till_count; ++t) next[static_cast<std::size_t>(t)] = static_cast<std::size_t>(t) * stretch;
-    std::atomic<bool> failed{false};
-    long long sales = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    time_rounds(state, till_count, [&] {
+        std::atomic<bool> failed{false};
         std::vector<std::thread> running;
         for (int t = 0; t < till_count; ++t)
             running.emplace_back([&, t] {
                 const auto i = static_cast<std::size_t>(t);
                 till::SaleScreen screen;
                 for (int sale = 0; sale < sales_per_round && !failed; ++sale) {
-                    if (through_pay) fill_paid_sale(screen, s.goods, next[i]);
-                    else fill_sale(screen, s.goods, next[i]);
-                    next[i] = i * stretch + (next[i] + lines_per_sale - i * stretch) % stretch;
-                    const bool stored =
-                        through_pay ? pay_sale(screen, *connections[i]) : post_sale(screen, *connections[i]);
-                    if (!stored) failed = true;
+                    fill_sale(screen, s.goods, next[i]);
+                    next[i] = next_in_stretch(next[i], i * stretch, stretch);
+                    if (!post_sale(screen, *connections[i])) failed = true;
                 }
             });
         for (std::thread& t : running) t.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (failed) {
-            state.SkipWithError("a sale could not be stored");
-            break;
-        }
-        sales += static_cast<long long>(till_count) * sales_per_round;
-    }
-    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+        return !failed;
+    });
 }
 
-void tills_mariadb(benchmark::State& state) { tills_at_once(state, true); }
-void tills_posting_mariadb(benchmark::State& state) { tills_at_once(state, false); }
+// One till of tills_mariadb, a program of its own. Arguments: the engine,
+// the server database, the program folder, the first goods of its stretch
+// and the stretch's length. Says "ready" once it is signed in with a new
+// sale on the screen; then at each "pay" it rings up and pays
+// `sales_per_round` sales and says "paid", or "failed" when one could not
+// be stored. Ends when its input closes.
+int paying_till(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 5) return 2;
+    const Target target = arguments[0] == bench::target_name(Target::PostgreSQL) ? Target::PostgreSQL : Target::MariaDB;
+    const std::optional<bench::Server> server = bench::server(target);
+    if (!server) return 2;
+    ::setenv("RETAIL_HOME", arguments[2].c_str(), 1);
+    common::hold_signed_in_user(bench::bench_user(db::cashier_login, db::cashier_role));
+    Database db;
+    if (!db.open(bench::server_text(target, *server, arguments[1]))) {
+        std::cout << "failed " << db.last_error() << std::endl;
+        return 1;
+    }
+    const std::vector<bench::Goods> goods = bench::read_goods(db);
+    const auto stretch_start = static_cast<std::size_t>(std::stoul(arguments[3]));
+    const auto stretch = static_cast<std::size_t>(std::stoul(arguments[4]));
+    if (goods.size() < stretch_start + stretch) {
+        std::cout << "failed the shop has too few goods" << std::endl;
+        return 1;
+    }
+    bench::CashTill till(db);
+    std::size_t next = stretch_start;
+    std::cout << "ready" << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line != "pay") continue;
+        bool paid = true;
+        for (int sale = 0; sale < sales_per_round && paid; ++sale) {
+            till.ring_up(goods, next, lines_per_sale);
+            next = next_in_stretch(next, stretch_start, stretch);
+            paid = till.pay();
+        }
+        std::cout << (paid ? "paid" : "failed") << std::endl;
+    }
+    return 0;
+}
+
+const bench::HelperRegistration paying_till_helper("paying_till", paying_till);
+
+// Each iteration every till pays `sales_per_round` sales, all tills at once;
+// the time runs from the word to pay to the last till's answer.
+void tills_mariadb(benchmark::State& state) {
+    bench::BenchFolder& s = bench::large_shop(Target::MariaDB);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    const int till_count = static_cast<int>(state.range(0));
+    const std::size_t stretch = s.goods.size() / 8;
+    std::vector<std::unique_ptr<bench::HelperProcess>> tills;
+    for (int t = 0; t < till_count; ++t)
+        tills.push_back(std::make_unique<bench::HelperProcess>(
+            "paying_till",
+            std::vector<std::string>{bench::target_name(Target::MariaDB), s.database, s.folder,
+                                     std::to_string(static_cast<std::size_t>(t) * stretch), std::to_string(stretch)}));
+    for (auto& paying : tills) {
+        const std::optional<std::string> reply = paying->receive();
+        if (reply != "ready") {
+            state.SkipWithError(("a till did not start: " + reply.value_or("it ended")).c_str());
+            return;
+        }
+    }
+    time_rounds(state, till_count, [&] {
+        bool stored = true;
+        for (auto& paying : tills) stored = paying->send("pay") && stored;
+        for (auto& paying : tills) stored = paying->receive() == "paid" && stored;
+        return stored;
+    });
+}
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }

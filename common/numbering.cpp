@@ -10,11 +10,11 @@
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/busy_window.h"
+#include "platform/ui/core/clock.h"
 
 #include <chrono>
 #include <map>
 #include <random>
-#include <thread>
 #include <utility>
 
 namespace common {
@@ -308,7 +308,9 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
 NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {
     const std::string login_name = read_current_user();
     const std::optional<DateTime> server_now = query_server_time(db);
-    std::this_thread::sleep_for(std::chrono::milliseconds(random_between(1, 200)));
+    // A short pause of random length, so that machines that ask at the same
+    // moment do not find the form row free together.
+    platform::ui::program_clock().sleep_for(std::chrono::milliseconds(random_between(1, 200)));
     // Without the server's clock the lock can be neither checked nor taken;
     // the number is then composed without it rather than waited for.
     if (server_now) {

@@ -3,11 +3,13 @@
 #include "common/messages.h"
 #include "common/number_retry.h"
 #include "common/numbering.h"
+#include "platform/ui/core/clock.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -403,7 +405,13 @@ TEST_F(NumberingTest, LockedRequestStampsTheFormRowWithTheServerTime) {
         ++windows;
         return std::string();
     });
+    // The request pauses a moment first, on the program's clock.
+    platform::ui::ManualClock clock;
+    const platform::ui::ClockScope on_clock(clock);
+    const platform::ui::Clock::time_point asked = clock.now();
     EXPECT_EQ(common::wait_for_locked_number(db, form), "XS000042");
+    EXPECT_GE(clock.now() - asked, std::chrono::milliseconds(1));
+    EXPECT_LE(clock.now() - asked, std::chrono::milliseconds(200));
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(form_column(form, "当前获取帐号"), "clerk1");
     const auto stamp = common::parse_datetime(form_column(form, "获取时间"));

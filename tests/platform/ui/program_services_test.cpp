@@ -1,14 +1,19 @@
-// The end-program command, timers and the busy-window hooks, without a display.
+// The end-program command, timers, the clock and the busy-window hooks,
+// without a display.
 #include "platform/ui/core/busy_window.h"
+#include "platform/ui/core/clock.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/timer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::ui;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -103,6 +108,42 @@ TEST(Timer, TimersComeFromTheInstalledFactory) {
     EXPECT_EQ(made.size(), 1u);
     make_timer();
     EXPECT_EQ(made.size(), 1u);
+}
+
+TEST(Clock, AManualClockMovesByItsPausesAndStepsOnly) {
+    ManualClock manual;
+    const Clock::time_point start = manual.now();
+    EXPECT_EQ(manual.now(), start);
+    manual.sleep_for(150ms);
+    manual.advance(50ms);
+    EXPECT_EQ(manual.now() - start, 200ms);
+
+    // Tills pausing at the same moment on one clock: no pause is lost.
+    std::vector<std::thread> tills;
+    for (int till = 0; till < 4; ++till)
+        tills.emplace_back([&manual] {
+            for (int pause = 0; pause < 250; ++pause) manual.sleep_for(1ms);
+        });
+    for (std::thread& till : tills) till.join();
+    EXPECT_EQ(manual.now() - start, 1200ms);
+}
+
+TEST(Clock, PausesGoToTheInstalledClock) {
+    // Test programs pause on a clock that stands still, never on the machine's.
+    EXPECT_NE(dynamic_cast<ManualClock*>(&program_clock()), nullptr);
+
+    Clock* installed = set_program_clock(nullptr);
+    EXPECT_NE(dynamic_cast<SteadyClock*>(&program_clock()), nullptr);
+    {
+        ManualClock mine;
+        const ClockScope scope(mine);
+        EXPECT_EQ(&program_clock(), &mine);
+        const Clock::time_point start = mine.now();
+        program_clock().sleep_for(120ms);
+        EXPECT_EQ(mine.now() - start, 120ms);
+    }
+    EXPECT_NE(dynamic_cast<SteadyClock*>(&program_clock()), nullptr);
+    set_program_clock(installed);
 }
 
 TEST(BusyWindowHooks, CallsGoToTheInstalledHooksAndDoNothingWithout) {
