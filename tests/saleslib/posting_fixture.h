@@ -39,9 +39,9 @@ protected:
     // columns by title.
     static platform::ui::ListModel grid(const std::vector<Line>& lines) {
         platform::ui::ListModel model;
-        for (const char* title : {"*", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "产品批号",
-                                  "生产日期", "有效期至", "总重量", "单价", "单价/kg", "其他", "金额", "备注",
-                                  "规格编号"})
+        for (const char* title :
+             {"*", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "产品批号", "生产日期", "有效期至",
+              "总重量", "单价", "单价/kg", "其他", "金额", "备注", "规格编号"})
             model.add_column({title});
         for (const Line& line : lines) {
             const int row = model.add_row();

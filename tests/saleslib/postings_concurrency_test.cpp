@@ -24,8 +24,7 @@ public:
         unexpected(text);
         return std::nullopt;
     }
-    std::optional<double> input_number(const std::string& text, const std::string&, const std::string&,
-                                       bool) override {
+    std::optional<double> input_number(const std::string& text, const std::string&, const std::string&, bool) override {
         unexpected(text);
         return std::nullopt;
     }
@@ -58,8 +57,8 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
 
     // Both clerks opened the delivery and answered the questions before
     // either posted.
-    const saleslib::DeliveryPlan plan = saleslib::plan_delivery_document(
-        db, stored, lines, saleslib::post_mode, warehouse(db::main_warehouse));
+    const saleslib::DeliveryPlan plan =
+        saleslib::plan_delivery_document(db, stored, lines, saleslib::post_mode, warehouse(db::main_warehouse));
 
     SharedPrompter shared;
     const platform::ui::PrompterScope scope(shared);

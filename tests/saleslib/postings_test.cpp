@@ -7,17 +7,18 @@
 
 #include "common/documents/writing.h"
 #include "saleslib/core/library_context.h"
+#include "saleslib/documents/continuation.h"
 
 #include <functional>
 
 namespace posting_test {
 namespace {
 
+using saleslib::post_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
 using saleslib::posting_stockout_cancelled;
-using saleslib::post_mode;
 using saleslib::save_mode;
 
 class OrderPostingTest : public PostingFixture {};
@@ -281,9 +282,17 @@ TEST_F(DeliveryPostingTest, StrictDeliveryChecksTheChosenWarehouseUnderLock) {
         {"enough", true, {{&shop::water, "3", "1"}}, "3", db::main_warehouse, posting_posted},
         {"a fraction short", true, {{&shop::water, "2.9", "1"}}, "2.5", db::main_warehouse, posting_refused},
         {"just short", true, {{&shop::water, "3", "1"}}, "2.99", db::main_warehouse, posting_refused},
-        {"lines of one goods summed", true, {{&shop::water, "2", "1"}, {&shop::water, "2", "1"}}, "3",
-         db::main_warehouse, posting_refused},
-        {"another spec is other stock", true, {{&shop::water, "2", "1", "", "箱"}}, "3", db::main_warehouse,
+        {"lines of one goods summed",
+         true,
+         {{&shop::water, "2", "1"}, {&shop::water, "2", "1"}},
+         "3",
+         db::main_warehouse,
+         posting_refused},
+        {"another spec is other stock",
+         true,
+         {{&shop::water, "2", "1", "", "箱"}},
+         "3",
+         db::main_warehouse,
          posting_refused},
         {"the stock of another warehouse", true, {{&shop::water, "1", "1"}}, "5", "二号仓", posting_refused},
         {"not strict", false, {{&shop::water, "5", "1"}}, "0", db::main_warehouse, posting_posted},
@@ -308,7 +317,8 @@ TEST_F(DeliveryPostingTest, StrictDeliveryChecksTheChosenWarehouseUnderLock) {
     run("delete from shop_num_hp");
     stock(shop::water, "3");
     const std::optional<saleslib::StockShortage> shortage = saleslib::find_stock_shortage(
-        db, db::main_warehouse, grid({{&shop::crisps, "1", "1"}, {&shop::water, "2", "1"}, {&shop::water, "1.5", "1"}}));
+        db, db::main_warehouse,
+        grid({{&shop::crisps, "1", "1"}, {&shop::water, "2", "1"}, {&shop::water, "1.5", "1"}}));
     ASSERT_TRUE(shortage);
     EXPECT_EQ(shortage->row, 1);
     EXPECT_DOUBLE_EQ(shortage->wanted, 3.5);
@@ -366,8 +376,7 @@ TEST_F(SampleAndTransferPostingTest, ConfirmingWritesTheStockOutOfEachKind) {
     transfer.送货日期 = {2024, 3, 9};
     const saleslib::StockOutPlan transfer_plan =
         saleslib::plan_transfer_delivery_document(db, transfer, lines, post_mode, warehouse(db::main_warehouse));
-    ASSERT_EQ(saleslib::save_transfer_delivery_document(db, transfer, lines, post_mode, transfer_plan),
-              posting_posted);
+    ASSERT_EQ(saleslib::save_transfer_delivery_document(db, transfer, lines, post_mode, transfer_plan), posting_posted);
     const Row transfer_out = document("商品出库", "出库单编号", transfer.stock_out_number);
     EXPECT_EQ(transfer_out.at("凭证类型"), "调拨送货单");
     EXPECT_EQ(transfer_out.at("出库类型"), "调拨出库");
@@ -423,9 +432,9 @@ TEST_F(SampleAndTransferPostingTest, RefusalsAndCancelsWriteNothing) {
 // they were; past the last write the posting goes through.
 class PostingWriteFaultTest : public PostingFixture {
 protected:
-    static constexpr const char* tables[] = {"销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库",
-                                             "商品出库明细", "客户结帐", "客户结帐明细", "客户结帐_skxm",
-                                             "list_sk_skyh", "list_log"};
+    static constexpr const char* tables[] = {"销售订货",      "销售订货明细", "销售送货", "销售送货明细",
+                                             "商品出库",      "商品出库明细", "客户结帐", "客户结帐明细",
+                                             "客户结帐_skxm", "list_sk_skyh", "list_log"};
     std::string snapshot() {
         std::string text;
         for (const char* table : tables)
@@ -435,7 +444,8 @@ protected:
     }
 
     void fail_each_write(const std::function<int()>& post) {
-        ASSERT_TRUE(testsupport::install_write_faults(db, std::vector<std::string>(std::begin(tables), std::end(tables))))
+        ASSERT_TRUE(
+            testsupport::install_write_faults(db, std::vector<std::string>(std::begin(tables), std::end(tables))))
             << db.last_error();
         int failures = 0;
         for (int n = 1;; ++n) {
@@ -477,6 +487,69 @@ TEST_F(PostingWriteFaultTest, ADeliveryPostingLeavesNothingAtAnyStep) {
             saleslib::plan_delivery_document(db, input, lines, post_mode, warehouse(db::main_warehouse)));
     });
     EXPECT_EQ(count("客户结帐"), 1);
+}
+
+class OrderContinuationTest : public PostingFixture {};
+
+TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSpecOnce) {
+    struct Case {
+        const char* name;
+        std::vector<Line> order;
+        std::vector<std::vector<Line>> deliveries;
+        std::vector<std::string> left;  // 数量 of each order line
+        bool anything_left;
+    };
+    const Case cases[] = {
+        {"two lines of one goods: the first is used up first",
+         {{&shop::water, "3", "2"}, {&shop::water, "2", "2"}},
+         {{{&shop::water, "4", "2"}}},
+         {"0", "1"},
+         true},
+        {"two deliveries count once each",
+         {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "1", "2"}}, {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}}},
+         {"0", "0"},
+         false},
+        {"over-delivered: negative, and it does not offset another line",
+         {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "5", "2"}}},
+         {"-2", "2"},
+         true},
+        {"another spec is another line",
+         {{&shop::water, "3", "2", "", "箱"}, {&shop::water, "2", "2"}},
+         {{{&shop::water, "2", "2"}}},
+         {"3", "0"},
+         true},
+        {"fully delivered, one over and one under",
+         {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "4", "2"}, {&shop::crisps, "1", "8"}}},
+         {"-2", "1"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListModel order_grid = grid(c.order);
+        saleslib::SalesOrderInput order = order_input(order_grid);
+        ASSERT_EQ(saleslib::save_sales_order(db, order, order_grid, save_mode), posting_saved);
+        for (const std::vector<Line>& delivered : c.deliveries) {
+            const platform::ui::ListModel delivery_grid = grid(delivered);
+            saleslib::DeliveryInput delivery = delivery_input(delivery_grid);
+            delivery.销售订货单编号 = order.销售订货单编号;
+            ASSERT_EQ(saleslib::save_delivery_document(db, delivery, delivery_grid, save_mode), posting_saved);
+        }
+
+        platform::ui::ListModel open, done;
+        saleslib::fill_order_continuation(db, order.销售订货单编号, open, done);
+        std::vector<std::string> left;
+        for (int row = 0; row < open.row_count(); ++row) left.push_back(open.cell(row, "数量"));
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(saleslib::anything_left_to_deliver(open), c.anything_left);
+        std::size_t delivered_lines = 0;
+        for (const std::vector<Line>& delivered : c.deliveries) delivered_lines += delivered.size();
+        EXPECT_EQ(static_cast<std::size_t>(done.row_count()), delivered_lines);
+        // The amount follows the quantity left.
+        EXPECT_EQ(open.cell(0, "金额"), platform::text::number_text(2 * platform::text::to_number(c.left[0])));
+    }
 }
 
 } // namespace
