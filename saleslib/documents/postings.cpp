@@ -289,7 +289,14 @@ common::StockOutRecord stock_out_record(const std::string& found, const Reserved
     return record;
 }
 
-bool valid_mode(int mode) { return mode == save_mode || mode == post_mode; }
+// What every save checks before it asks or writes: the result it gives
+// back at once (a mode it does not know, a refusal shown), or nullopt.
+std::optional<int> stop_before_posting(int mode, const std::optional<std::string>& refusal) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (!refusal) return std::nullopt;
+    common::show_message(*refusal);
+    return posting_refused;
+}
 
 // The refusals every delivery-type save makes before it asks or writes.
 std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
@@ -392,21 +399,13 @@ SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int 
 }
 
 int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = order_refusal(db, input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, order_refusal(db, input, lines))) return *stop;
     return save_sales_order(db, input, lines, mode, plan_sales_order(db, input, mode));
 }
 
 int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
                      const SalesOrderPlan& plan) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = order_refusal(db, input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, order_refusal(db, input, lines))) return *stop;
     const bool posting = mode == post_mode;
     const bool was_saved = input.document_saved;
     const bool to_delivery =
@@ -602,21 +601,13 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = delivery_refusal(db, input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
     return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
                            const DeliveryPlan& plan) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = delivery_refusal(db, input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
     const bool posting = mode == post_mode;
     // Under strict delivery a cancelled warehouse choice ends the posting
     // before anything is written, so the document keeps its status.
@@ -979,42 +970,26 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = sample_refusal(input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
     return save_sample_delivery_document(db, input, lines, mode, plan_sample_delivery_document(db, input, lines, mode));
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
                                   const StockOutPlan& plan) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = sample_refusal(input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
                                    input.组码, input.stock_out_number, lines, mode, plan);
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = transfer_refusal(input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
     return save_transfer_delivery_document(db, input, lines, mode,
                                            plan_transfer_delivery_document(db, input, lines, mode));
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
                                     const StockOutPlan& plan) {
-    if (!valid_mode(mode)) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = transfer_refusal(input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
                                    input.组码, input.stock_out_number, lines, mode, plan);
 }
