@@ -44,3 +44,12 @@ retail_test(saleslib_descriptive_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_windows_test.cpp
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
+
+# The postings of orders, deliveries, samples and transfers: numbers, the
+# pending documents, refusals, the strict stock check, write failures, and
+# two clerks posting one delivery at once.
+retail_test(saleslib_posting_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h ${CMAKE_CURRENT_LIST_DIR}/postings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp
+  LIBS saleslib_documents dbschema
+  DATABASE)
