@@ -190,7 +190,7 @@ TEST(SchemaRendering, WritesEachEngineItsOwnForm) {
                 EXPECT_EQ(s.find('['), std::string::npos) << s;
             }
         }
-        EXPECT_EQ(tables, 83);
+        EXPECT_EQ(tables, 84);
         EXPECT_EQ(unique_indexes, 28); // 18 document numbers, 10 other keys
         EXPECT_TRUE(slash);
         EXPECT_TRUE(datetime);
