@@ -44,3 +44,9 @@ retail_test(saleslib_descriptive_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_windows_test.cpp
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
+
+# The quote selection dialog driven offscreen over its own connection.
+retail_test(saleslib_quote_selection_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quote_selection_test.cpp
+  LIBS saleslib_ui dbschema test_support_qt
+  DATABASE)
