@@ -37,16 +37,12 @@ struct MoneyTables {
 };
 
 const MoneyTables& tables_of(MoneyKind kind) {
-    static const MoneyTables receipt{"_skxm",      "应收金额", "_sk",     "收款日期", "收款金额",
-                                     "list_sk_skyh", "已收金额"};
-    static const MoneyTables payment{"_tkxm",      "应付金额", "_tk",     "付款日期", "付款金额",
-                                     "list_fk_fkyh", "已付金额"};
+    static const MoneyTables receipt{"_skxm", "应收金额", "_sk", "收款日期", "收款金额", "list_sk_skyh", "已收金额"};
+    static const MoneyTables payment{"_tkxm", "应付金额", "_tk", "付款日期", "付款金额", "list_fk_fkyh", "已付金额"};
     return kind == MoneyKind::receipt ? receipt : payment;
 }
 
-std::string table(const std::string& header, const char* tail) {
-    return platform::db::quote_identifier(header + tail);
-}
+std::string table(const std::string& header, const char* tail) { return platform::db::quote_identifier(header + tail); }
 
 double sum_of(Database& db, const std::string& quoted_table, const char* column, const std::string& checkout) {
     RecordSet records = db.query("select sum(" + platform::db::quote_identifier(column) + ") as [合计] from " +
@@ -54,13 +50,14 @@ double sum_of(Database& db, const std::string& quoted_table, const char* column,
     return records.first() ? records.number("合计") : 0.0;
 }
 
-// The checkout of the document and its sums; `for_update` reads the
-// header row under a lock (inside a transaction).
-CheckoutMoney read_money(Database& db, MoneyKind kind, const std::string& document_number, bool for_update,
-                         bool& read_failed) {
+// The checkout of the document in the checkout header table and its sums;
+// `for_update` reads the header row under a lock (inside a transaction).
+// Under a lock this must be the transaction's first read: on MariaDB the
+// sums read after it then see what the clerk who held the lock committed.
+CheckoutMoney read_money(Database& db, const std::string& header, MoneyKind kind, const std::string& document_number,
+                         bool for_update, bool& read_failed) {
     CheckoutMoney money;
     read_failed = false;
-    const std::string header = form_header_table(db, checkout_form);
     if (header.empty() || document_number.empty()) return money;
     const std::string statement = "select [客户结帐单编号],[客户编号],[客户名称],[状态] from " +
                                   platform::db::quote_identifier(header) +
@@ -90,7 +87,7 @@ std::string kind_word(MoneyKind kind) { return kind == MoneyKind::receipt ? "收
 
 CheckoutMoney read_checkout_money(Database& db, MoneyKind kind, const std::string& document_number) {
     bool failed = false;
-    return read_money(db, kind, document_number, false, failed);
+    return read_money(db, form_header_table(db, checkout_form), kind, document_number, false, failed);
 }
 
 MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::string& document_number,
@@ -98,24 +95,23 @@ MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::strin
     const double amount = platform::text::round_half_away(entry.amount, 2);
     if (!platform::text::above_zero(amount)) return MoneyResult::not_above_zero;
 
+    const std::string header = form_header_table(db, checkout_form);
     platform::db::Transaction transaction(db);
     if (!transaction.active()) return MoneyResult::failed;
     bool read_failed = false;
-    const CheckoutMoney money = read_money(db, kind, document_number, true, read_failed);
+    const CheckoutMoney money = read_money(db, header, kind, document_number, true, read_failed);
     if (read_failed) return MoneyResult::failed;
     if (money.checkout_number.empty()) return MoneyResult::no_checkout;
     if (platform::text::above_zero(amount - platform::text::round_half_away(money.open(), 2)))
         return MoneyResult::above_open;
 
-    const std::string header = form_header_table(db, checkout_form);
     const MoneyTables& t = tables_of(kind);
     const std::string checkout = db.literal(money.checkout_number);
-    const bool row_written =
-        db.execute("insert into " + table(header, t.rows) + " ([客户结帐单编号]," +
-                   platform::db::quote_identifier(t.row_date) + "," + platform::db::quote_identifier(t.row_amount) +
-                   ",[收付方式],[摘要]) values (" + checkout + "," + db.literal(entry.date) + "," +
-                   db.literal(money_text(amount)) + "," + db.literal(entry.method) + "," + db.literal(entry.summary) +
-                   ")");
+    const bool row_written = db.execute("insert into " + table(header, t.rows) + " ([客户结帐单编号]," +
+                                        platform::db::quote_identifier(t.row_date) + "," +
+                                        platform::db::quote_identifier(t.row_amount) + ",[收付方式],[摘要]) values (" +
+                                        checkout + "," + db.literal(entry.date) + "," + db.literal(money_text(amount)) +
+                                        "," + db.literal(entry.method) + "," + db.literal(entry.summary) + ")");
     if (!row_written) return MoneyResult::failed;
 
     // The header's totals follow its money rows, and a checkout with money
@@ -124,11 +120,10 @@ MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::strin
     const double received = sum_of(db, table(header, "_sk"), "收款金额", money.checkout_number);
     const double payable = sum_of(db, table(header, "_tkxm"), "应付金额", money.checkout_number);
     const double paid = sum_of(db, table(header, "_tk"), "付款金额", money.checkout_number);
-    const bool header_written =
-        db.execute("update " + platform::db::quote_identifier(header) + " set [应收帐款]=" +
-                   db.literal(money_text(receivable)) + ",[实收帐款]=" + db.literal(money_text(received)) +
-                   ",[应付帐款]=" + db.literal(money_text(payable)) + ",[实付帐款]=" + db.literal(money_text(paid)) +
-                   ",[状态]='已结帐' where [客户结帐单编号]=" + checkout);
+    const bool header_written = db.execute(
+        "update " + platform::db::quote_identifier(header) + " set [应收帐款]=" + db.literal(money_text(receivable)) +
+        ",[实收帐款]=" + db.literal(money_text(received)) + ",[应付帐款]=" + db.literal(money_text(payable)) +
+        ",[实付帐款]=" + db.literal(money_text(paid)) + ",[状态]='已结帐' where [客户结帐单编号]=" + checkout);
     if (!header_written) return MoneyResult::failed;
 
     const double settled = kind == MoneyKind::receipt ? received : paid;
@@ -166,8 +161,8 @@ CheckoutMoneyDialog::CheckoutMoneyDialog(Database& db, MoneyKind kind, const std
     结帐标签 = form.note("结帐标签", 96);
     const std::string open_word = receipt ? "未收：" : "未付：";
     结帐标签->setText(QString::fromStdString(
-        (receipt ? "送货单：" : "退货单：") + document_number_ + "\n结帐单：" + money_.checkout_number +
-        "\n客户：" + money_.customer_name + "（" + money_.customer_number + "）\n" + (receipt ? "应收：" : "应付：") +
+        (receipt ? "送货单：" : "退货单：") + document_number_ + "\n结帐单：" + money_.checkout_number + "\n客户：" +
+        money_.customer_name + "（" + money_.customer_number + "）\n" + (receipt ? "应收：" : "应付：") +
         money_text(money_.due) + "  优惠：" + money_text(money_.discount) + "  " + (receipt ? "已收：" : "已付：") +
         money_text(money_.settled) + "  " + open_word + money_text(money_.open())));
 

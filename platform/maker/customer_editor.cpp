@@ -40,8 +40,8 @@ std::string value_of(Database& db, const CustomerColumn& column, const std::stri
 
 const std::vector<CustomerColumn>& customer_columns() {
     static const std::vector<CustomerColumn> columns = {
-        {"客户编号", false}, {"客户名称", false}, {"联系人1", false}, {"电话1", false},
-        {"传真1", false},    {"地址1", false},    {"地址2", false},   {"地址3", false},
+        {"客户编号", false}, {"客户名称", false},    {"联系人1", false},     {"电话1", false},
+        {"传真1", false},    {"地址1", false},       {"地址2", false},       {"地址3", false},
         {"业务员", false},   {"累计信用额度", true}, {"当月信用额度", true}, {"客户说明", false},
     };
     return columns;
@@ -92,8 +92,8 @@ CustomerSave save_customer(Database& db, long long id, const CustomerValues& giv
         if (platform::text::to_integer(holders.text("ID")) != id) return {CustomerResult::number_taken};
 
     if (id > 0) {
-        RecordSet own = db.query_for_update("select [ID] from " + table->table +
-                                            " where [ID]=" + db.literal(std::to_string(id)));
+        RecordSet own =
+            db.query_for_update("select [ID] from " + table->table + " where [ID]=" + db.literal(std::to_string(id)));
         if (!own.is_open()) return {CustomerResult::failed};
         if (!own.first()) return {CustomerResult::not_found};
         std::string assignments;

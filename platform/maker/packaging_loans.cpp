@@ -25,13 +25,15 @@ using platform::text::number_text;
 
 const char* const customer_object = "客户";
 
-// The customer's row (under a lock when `for_update`) and its balance;
-// `read_failed` when a statement failed.
-PackagingBalance read_balance(Database& db, const std::string& customer_number, bool for_update, bool& read_failed) {
+// The customer's row in the customer table (under a lock when
+// `for_update`) and its balance; `read_failed` when a statement failed.
+// Under a lock this must be the transaction's first read: on MariaDB the
+// sums read after it then see what the clerk who held the lock committed.
+PackagingBalance read_balance(Database& db, const std::optional<ObjectTable>& customers,
+                              const std::string& customer_number, bool for_update, bool& read_failed) {
     PackagingBalance balance;
     balance.customer_number = customer_number;
     read_failed = false;
-    const std::optional<ObjectTable> customers = object_table(db, customer_object);
     if (!customers || customer_number.empty()) return balance;
     const std::string statement = "select [ID],[客户名称] from " + customers->table +
                                   " where [客户编号]=" + db.literal(customer_number) + " order by [ID]";
@@ -43,8 +45,9 @@ PackagingBalance read_balance(Database& db, const std::string& customer_number, 
     if (!customer.first()) return balance;
     balance.known = true;
     balance.customer_name = customer.text("客户名称");
-    RecordSet sums = db.query("select sum([外借数量]) as [外借],sum([归还数量]) as [归还] from list_bzt where [客户编号]=" +
-                              db.literal(customer_number));
+    RecordSet sums =
+        db.query("select sum([外借数量]) as [外借],sum([归还数量]) as [归还] from list_bzt where [客户编号]=" +
+                 db.literal(customer_number));
     if (!sums.is_open()) read_failed = true;
     if (sums.first()) {
         balance.lent = sums.number("外借");
@@ -57,17 +60,18 @@ PackagingBalance read_balance(Database& db, const std::string& customer_number, 
 
 PackagingBalance read_packaging_balance(Database& db, const std::string& customer_number) {
     bool failed = false;
-    return read_balance(db, customer_number, false, failed);
+    return read_balance(db, object_table(db, customer_object), customer_number, false, failed);
 }
 
 LoanResult record_packaging_loan(Database& db, LoanKind kind, const std::string& customer_number,
                                  const LoanEntry& entry) {
     const double quantity = platform::text::round_half_away(entry.quantity, 5);
     if (!platform::text::above_zero(quantity)) return LoanResult::not_above_zero;
+    const std::optional<ObjectTable> customers = object_table(db, customer_object);
     platform::db::Transaction transaction(db);
     if (!transaction.active()) return LoanResult::failed;
     bool read_failed = false;
-    const PackagingBalance balance = read_balance(db, customer_number, true, read_failed);
+    const PackagingBalance balance = read_balance(db, customers, customer_number, true, read_failed);
     if (read_failed) return LoanResult::failed;
     if (!balance.known) return LoanResult::unknown_customer;
     if (kind == LoanKind::bring_back && platform::text::above_zero(quantity - balance.out()))

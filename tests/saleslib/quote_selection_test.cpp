@@ -3,8 +3,8 @@
 // handed back through the library context.
 #include "tests/common/ui/program_home.h"
 
-#include "platform/ui/core/list_model.h"
 #include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "saleslib/core/entries.h"

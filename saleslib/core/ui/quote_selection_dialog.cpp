@@ -22,7 +22,8 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-const char* const history_columns[] = {"单价", "单位", "单价/规格", "包装规格", "产品批号", "生产日期", "有效期至", "报价日期"};
+const char* const history_columns[] = {"单价",     "单位",     "单价/规格", "包装规格",
+                                       "产品批号", "生产日期", "有效期至",  "报价日期"};
 
 } // namespace
 
@@ -86,11 +87,11 @@ void QuoteSelectionDialog::skinLaidOut(const platform::ui::SkinGeometry& geometr
 
 void QuoteSelectionDialog::reload() {
     platform::db::Database& db = database();
-    load_grid_from_sql_basic(db, 框->list(),
-                             "select *,[单价/kg] as [单价/规格],[更新日期] as [报价日期] from cost_sale where [客户编号]=" +
-                                 db.literal(客户->text().toStdString()) +
-                                 " and [商品编号]=" + db.literal(编号->text().toStdString()) +
-                                 " order by [更新日期] desc ");
+    load_grid_from_sql_basic(
+        db, 框->list(),
+        "select *,[单价/kg] as [单价/规格],[更新日期] as [报价日期] from cost_sale where [客户编号]=" +
+            db.literal(客户->text().toStdString()) + " and [商品编号]=" + db.literal(编号->text().toStdString()) +
+            " order by [更新日期] desc ");
 }
 
 void QuoteSelectionDialog::takeCustomer(const std::string& reply) {
@@ -103,8 +104,8 @@ void QuoteSelectionDialog::takeCustomer(const std::string& reply) {
 void QuoteSelectionDialog::enterCustomer() {
     const std::string typed = 客户->text().toStdString();
     if (typed.empty()) return;
-    takeCustomer(platform::ui::prompter().pick(
-        "智能对象输入", {platform::db::publish_connection(database()), "客户", typed}));
+    takeCustomer(
+        platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(database()), "客户", typed}));
 }
 
 void QuoteSelectionDialog::pickCustomer() { takeCustomer(common::pick_object(database(), "客户", "", "")); }

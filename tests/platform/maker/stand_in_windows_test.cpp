@@ -59,7 +59,6 @@ protected:
         ASSERT_NE(edit, nullptr) << name;
         edit->clear();
         edit->insert(text); // typed through the input method
-
     }
 
     platform::ui::QtPrompter qt_;
@@ -118,7 +117,10 @@ TEST_F(StandInWindows, TheStockPickersAnswerInTheOrderTheirCallersReadThem) {
 }
 
 TEST_F(StandInWindows, TheReceiptDialogShowsWhatIsOpenAndKeepsABadAmountForCorrection) {
-    insert("客户结帐", {{"客户结帐单编号", "JZ1"}, {"货单编号", "SH1"}, {"状态", "待结帐"}, {"客户编号", "KH01"},
+    insert("客户结帐", {{"客户结帐单编号", "JZ1"},
+                        {"货单编号", "SH1"},
+                        {"状态", "待结帐"},
+                        {"客户编号", "KH01"},
                         {"客户名称", "阳光幼儿园"}});
     insert("客户结帐_skxm", {{"客户结帐单编号", "JZ1"}, {"应收款项", "销售货款"}, {"应收金额", "120.5"}});
     QString shown_amount, summary;

@@ -59,8 +59,10 @@ protected:
 // ---- lists -------------------------------------------------------------------
 
 TEST_F(StandIns, TheServicePickerListsAFormsDocumentsNewestFirst) {
-    insert("销售订货", {{"销售订货单编号", "DH1"}, {"状态", "未确认"}, {"客户编号", "KH01"}, {"订货日期", "2026-12-01"}});
-    insert("销售订货", {{"销售订货单编号", "DH2"}, {"状态", "已确认"}, {"客户编号", "KH02"}, {"客户名称", "百分之50%店"}});
+    insert("销售订货",
+           {{"销售订货单编号", "DH1"}, {"状态", "未确认"}, {"客户编号", "KH01"}, {"订货日期", "2026-12-01"}});
+    insert("销售订货",
+           {{"销售订货单编号", "DH2"}, {"状态", "已确认"}, {"客户编号", "KH02"}, {"客户名称", "百分之50%店"}});
     insert("销售送货", {{"销售送货单编号", "SH1"}});
     const Row dh2 = one("select [ID] from [销售订货] where [销售订货单编号]='DH2'");
 
@@ -96,7 +98,8 @@ TEST_F(StandIns, TheStockWarehousePickerAnswersWarehouseSpecAndBarcode) {
 
 TEST_F(StandIns, ThePriceListShowsEachGoodsNameAndPrices) {
     load_shop();
-    insert("cost_shop", {{"商品编号", "A"}, {"规格", "瓶"}, {"条形码", "6901"}, {"公共报价", "2.5"}, {"商品成本", "1.2"}});
+    insert("cost_shop",
+           {{"商品编号", "A"}, {"规格", "瓶"}, {"条形码", "6901"}, {"公共报价", "2.5"}, {"商品成本", "1.2"}});
     insert("cost_shop", {{"商品编号", "B"}, {"条形码", "6902"}, {"公共报价", "8"}});
     const PickerList all = price_list_rows(db, "");
     ASSERT_EQ(all.rows.size(), 2u);
@@ -280,8 +283,8 @@ TEST_F(StandIns, TwoClerksCreatingTheSameCustomerNumberAtOnceStoreItOnce) {
         clerks.emplace_back([&, clerk] {
             Database connection;
             if (!connection.open(test_db.connection_text())) return;
-            const CustomerSave result = save_customer(
-                connection, 0, {{"客户编号", "KH07"}, {"客户名称", "客户" + std::to_string(clerk)}});
+            const CustomerSave result =
+                save_customer(connection, 0, {{"客户编号", "KH07"}, {"客户名称", "客户" + std::to_string(clerk)}});
             if (result.result == CustomerResult::saved) ++saved;
             if (result.result == CustomerResult::number_taken) ++taken;
         });
