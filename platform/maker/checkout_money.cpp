@@ -6,13 +6,9 @@
 #include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
-#include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
 
-#include <QDate>
-#include <QDateEdit>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace platform::maker {
@@ -148,54 +144,29 @@ std::string money_result_text(MoneyKind kind, MoneyResult result) {
 
 CheckoutMoneyDialog::CheckoutMoneyDialog(Database& db, MoneyKind kind, const std::string& document_number,
                                          QWidget* parent)
-    : SkinnedDialog(parent,
-                    platform::ui::layout_skin(design_width, design_height, platform::ui::standard_skin_design())),
-      db_(db), kind_(kind), document_number_(document_number) {
+    : EntryDialog(kind == MoneyKind::receipt ? QStringLiteral("销售送货收款") : QStringLiteral("销售退货付款"),
+                  design_width, design_height, parent),
+      db_(db), kind_(kind), document_number_(document_number), money_(read_checkout_money(db, kind, document_number)) {
     const bool receipt = kind == MoneyKind::receipt;
-    setTitle(receipt ? QStringLiteral("销售送货收款") : QStringLiteral("销售退货付款"));
-    resize(design_width, design_height);
-    money_ = read_checkout_money(db_, kind_, document_number_);
-    QWidget* panel = background();
-    MakerForm form(panel, 8, design_width - 16);
-
-    结帐标签 = form.note("结帐标签", 96);
-    const std::string open_word = receipt ? "未收：" : "未付：";
-    结帐标签->setText(QString::fromStdString(
-        (receipt ? "送货单：" : "退货单：") + document_number_ + "\n结帐单：" + money_.checkout_number + "\n客户：" +
-        money_.customer_name + "（" + money_.customer_number + "）\n" + (receipt ? "应收：" : "应付：") +
-        money_text(money_.due) + "  优惠：" + money_text(money_.discount) + "  " + (receipt ? "已收：" : "已付：") +
-        money_text(money_.settled) + "  " + open_word + money_text(money_.open())));
-
-    日期框 = form.date("日期框", receipt ? "收款日期" : "付款日期");
-    日期框->setDate(QDate::currentDate());
-    金额框 = form.line("金额框", receipt ? "收款金额" : "付款金额");
-    金额框->setText(QString::fromStdString(money_text(money_.open())));
-    方式框 = form.line("方式框", "收付方式");
+    addNote("结帐标签",
+            (receipt ? "送货单：" : "退货单：") + document_number_ + "\n结帐单：" + money_.checkout_number +
+                "\n客户：" + money_.customer_name + "（" + money_.customer_number + "）\n" +
+                (receipt ? "应收：" : "应付：") + money_text(money_.due) + "  优惠：" + money_text(money_.discount) +
+                "  " + (receipt ? "已收：" : "已付：") + money_text(money_.settled) + "  " +
+                (receipt ? "未收：" : "未付：") + money_text(money_.open()),
+            96);
+    addDate(receipt ? "收款日期" : "付款日期");
+    addNumber("金额框", receipt ? "收款金额" : "付款金额", money_text(money_.open()), "金额不是有效的数字！");
+    方式框 = form().line("方式框", "收付方式");
     方式框->setText(QStringLiteral("现金"));
-    摘要框 = form.line("摘要框", "摘要");
-    摘要框->setText(QString::fromStdString((receipt ? "销售送货单编号：" : "销售退货单编号：") + document_number_));
-
-    确定按钮 = form.button("确定按钮", "确定", design_width - 16 - 180, design_height - 74);
-    connect(确定按钮, &platform::ui::PictureButton::clicked, this, [this] { record(); });
-    取消按钮 = form.button("取消按钮", "取消", design_width - 16 - 90, design_height - 74);
-    connect(取消按钮, &platform::ui::PictureButton::clicked, this, &QDialog::reject);
-    layoutSkin();
+    addSummary((receipt ? "销售送货单编号：" : "销售退货单编号：") + document_number_);
+    finish();
 }
 
-void CheckoutMoneyDialog::record() {
-    const std::optional<double> amount = typed_number(金额框->text().toStdString());
-    if (!amount) {
-        tell("金额不是有效的数字！");
-        return;
-    }
-    MoneyEntry entry;
-    entry.date = 日期框->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    entry.amount = *amount;
-    entry.method = platform::text::trim(方式框->text().toStdString());
-    entry.summary = 摘要框->text().toStdString();
+std::pair<std::string, bool> CheckoutMoneyDialog::enter(double amount) {
+    const MoneyEntry entry{date(), amount, platform::text::trim(方式框->text().toStdString()), summary()};
     const MoneyResult result = record_checkout_money(db_, kind_, document_number_, entry);
-    tell(money_result_text(kind_, result));
-    if (result == MoneyResult::recorded) accept();
+    return {money_result_text(kind_, result), result == MoneyResult::recorded};
 }
 
 void register_checkout_money_commands() {
@@ -203,7 +174,7 @@ void register_checkout_money_commands() {
         return [kind](const std::vector<std::string>& arguments) -> std::string {
             std::optional<Database> db = attach_caller(arguments);
             if (!db) return {};
-            const std::string number = arguments.size() > 1 ? arguments[1] : std::string();
+            const std::string number = argument(arguments, 1);
             const CheckoutMoney money = read_checkout_money(*db, kind, number);
             if (money.checkout_number.empty()) {
                 tell(money_result_text(kind, MoneyResult::no_checkout));

@@ -19,16 +19,11 @@
 // lock on the checkout's row, so two clerks cannot both take the last of it.
 #pragma once
 
-#include "platform/ui/skinned_dialog.h"
+#include "platform/maker/maker_window.h"
 
 #include <string>
 
-class QDateEdit;
-class QLabel;
 class QLineEdit;
-
-namespace platform::db { class Database; }
-namespace platform::ui { class PictureButton; }
 
 namespace platform::maker {
 
@@ -72,10 +67,9 @@ MoneyResult record_checkout_money(platform::db::Database& db, MoneyKind kind, co
 // The messages of the results (recorded: the confirmation).
 std::string money_result_text(MoneyKind kind, MoneyResult result);
 
-// The dialog: what the checkout stands at, the date 日期框, the amount
-// 金额框 (the open amount to start with), the method 方式框 and the summary
-// 摘要框; 确定按钮 records and closes, 取消按钮 closes.
-class CheckoutMoneyDialog : public platform::ui::SkinnedDialog {
+// The dialog: what the checkout stands at (结帐标签), the date, the amount
+// 金额框 (the open amount to start with), the method 方式框 and the summary.
+class CheckoutMoneyDialog : public EntryDialog {
     Q_OBJECT
 public:
     static constexpr int design_width = 380;
@@ -86,22 +80,16 @@ public:
                         QWidget* parent = nullptr);
 
     const CheckoutMoney& money() const { return money_; }
-    // Records what the boxes hold; closes when it was recorded, otherwise
-    // says why and stays open with what was typed.
-    void record();
+
+protected:
+    std::pair<std::string, bool> enter(double amount) override;
 
 private:
     platform::db::Database& db_;
     MoneyKind kind_;
     std::string document_number_;
     CheckoutMoney money_;
-    QLabel* 结帐标签;
-    QDateEdit* 日期框;
-    QLineEdit* 金额框;
     QLineEdit* 方式框;
-    QLineEdit* 摘要框;
-    platform::ui::PictureButton* 确定按钮;
-    platform::ui::PictureButton* 取消按钮;
 };
 
 // Registers 销售送货收款 and 销售退货付款 with the Qt prompter's picker registry.

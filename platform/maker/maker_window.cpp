@@ -5,7 +5,10 @@
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/picture_button.h"
 
+#include "platform/ui/qt_platform.h"
+
 #include <QApplication>
+#include <QDate>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +103,64 @@ platform::ui::PictureButton* MakerForm::button(const char* name, const char* tex
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(left, top, 82, 24);
     return button;
+}
+
+EntryDialog::EntryDialog(const QString& title, int width, int height, QWidget* parent)
+    : SkinnedDialog(parent, platform::ui::layout_skin(width, height, platform::ui::standard_skin_design())),
+      width_(width), height_(height), form_(background(), 8, width - 16) {
+    setTitle(title);
+    resize(width, height);
+}
+
+QLabel* EntryDialog::addNote(const char* name, const std::string& text, int height) {
+    QLabel* note = form_.note(name, height);
+    note->setText(QString::fromStdString(text));
+    return note;
+}
+
+QDateEdit* EntryDialog::addDate(const char* caption) {
+    日期框 = form_.date("日期框", caption);
+    日期框->setDate(QDate::currentDate());
+    return 日期框;
+}
+
+QLineEdit* EntryDialog::addNumber(const char* name, const char* caption, const std::string& text,
+                                  const char* not_a_number_text) {
+    number_box_ = form_.line(name, caption);
+    number_box_->setText(QString::fromStdString(text));
+    not_a_number_text_ = not_a_number_text;
+    return number_box_;
+}
+
+QLineEdit* EntryDialog::addSummary(const std::string& text) {
+    摘要框 = form_.line("摘要框", "摘要");
+    摘要框->setText(QString::fromStdString(text));
+    return 摘要框;
+}
+
+void EntryDialog::finish() {
+    确定按钮 = form_.button("确定按钮", "确定", width_ - 16 - 180, height_ - 74);
+    connect(确定按钮, &platform::ui::PictureButton::clicked, this, [this] { book(); });
+    取消按钮 = form_.button("取消按钮", "取消", width_ - 16 - 90, height_ - 74);
+    connect(取消按钮, &platform::ui::PictureButton::clicked, this, &QDialog::reject);
+    layoutSkin();
+}
+
+std::string EntryDialog::date() const {
+    return 日期框 ? 日期框->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString() : std::string();
+}
+
+std::string EntryDialog::summary() const { return 摘要框 ? 摘要框->text().toStdString() : std::string(); }
+
+void EntryDialog::book() {
+    const std::optional<double> number = typed_number(number_box_ ? number_box_->text().toStdString() : "");
+    if (!number) {
+        tell(not_a_number_text_);
+        return;
+    }
+    const auto [text, booked] = enter(*number);
+    tell(text);
+    if (booked) accept();
 }
 
 } // namespace platform::maker

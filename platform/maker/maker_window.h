@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/ui/skinned_dialog.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDateEdit;
@@ -52,6 +54,46 @@ private:
     int top_;
     int width_;
     int caption_width_;
+};
+
+// The dialog of a stand-in that books one entry: a note of where things
+// stand (注释), a date (日期框), a number and a summary (摘要框), with any
+// box a subclass adds between them; 确定按钮 books and closes when booked,
+// otherwise says why and stays open with what was typed; 取消按钮 closes.
+class EntryDialog : public platform::ui::SkinnedDialog {
+    Q_OBJECT
+public:
+    void book();
+
+protected:
+    EntryDialog(const QString& title, int width, int height, QWidget* parent);
+
+    // The boxes in their order; the number box's caption and name given.
+    MakerForm& form() { return form_; }
+    QLabel* addNote(const char* name, const std::string& text, int height);
+    QDateEdit* addDate(const char* caption);
+    QLineEdit* addNumber(const char* name, const char* caption, const std::string& text, const char* not_a_number_text);
+    QLineEdit* addSummary(const std::string& text = {});
+    // The buttons and the layout; the last call of a subclass's constructor.
+    void finish();
+
+    // The date box as yyyy-mm-dd; the summary as typed.
+    std::string date() const;
+    std::string summary() const;
+    // Books the entry for the number typed: the message to show and
+    // whether it was booked.
+    virtual std::pair<std::string, bool> enter(double number) = 0;
+
+private:
+    int width_;
+    int height_;
+    MakerForm form_;
+    QDateEdit* 日期框 = nullptr;
+    QLineEdit* number_box_ = nullptr;
+    QLineEdit* 摘要框 = nullptr;
+    std::string not_a_number_text_;
+    platform::ui::PictureButton* 确定按钮 = nullptr;
+    platform::ui::PictureButton* 取消按钮 = nullptr;
 };
 
 } // namespace platform::maker

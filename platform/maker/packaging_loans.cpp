@@ -6,14 +6,8 @@
 #include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
-#include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
-
-#include <QDate>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace platform::maker {
 
@@ -99,41 +93,25 @@ std::string loan_result_text(LoanKind kind, LoanResult result) {
 
 PackagingLoanDialog::PackagingLoanDialog(Database& db, LoanKind kind, const std::string& customer_number,
                                          QWidget* parent)
-    : SkinnedDialog(parent,
-                    platform::ui::layout_skin(design_width, design_height, platform::ui::standard_skin_design())),
+    : EntryDialog(kind == LoanKind::lend ? QStringLiteral("包装桶外借") : QStringLiteral("包装桶归还"), design_width,
+                  design_height, parent),
       db_(db), kind_(kind), balance_(read_packaging_balance(db, customer_number)) {
     const bool lend = kind == LoanKind::lend;
-    setTitle(lend ? QStringLiteral("包装桶外借") : QStringLiteral("包装桶归还"));
-    resize(design_width, design_height);
-    MakerForm form(background(), 8, design_width - 16);
-    客户标签 = form.note("客户标签", 40);
-    客户标签->setText(QString::fromStdString("客户：" + balance_.customer_name + "（" + balance_.customer_number +
-                                             "）\n外借未还：" + number_text(balance_.out())));
-    日期框 = form.date("日期框", lend ? "外借日期" : "归还日期");
-    日期框->setDate(QDate::currentDate());
-    数量框 = form.line("数量框", lend ? "外借数量" : "归还数量");
-    数量框->setText(QString::fromStdString(lend ? std::string("1") : number_text(balance_.out())));
-    摘要框 = form.line("摘要框", "摘要");
-    确定按钮 = form.button("确定按钮", "确定", design_width - 16 - 180, design_height - 74);
-    connect(确定按钮, &platform::ui::PictureButton::clicked, this, [this] { record(); });
-    取消按钮 = form.button("取消按钮", "取消", design_width - 16 - 90, design_height - 74);
-    connect(取消按钮, &platform::ui::PictureButton::clicked, this, &QDialog::reject);
-    layoutSkin();
+    addNote("客户标签",
+            "客户：" + balance_.customer_name + "（" + balance_.customer_number + "）\n外借未还：" +
+                number_text(balance_.out()),
+            40);
+    addDate(lend ? "外借日期" : "归还日期");
+    addNumber("数量框", lend ? "外借数量" : "归还数量", lend ? std::string("1") : number_text(balance_.out()),
+              "数量不是有效的数字！");
+    addSummary();
+    finish();
 }
 
-void PackagingLoanDialog::record() {
-    const std::optional<double> quantity = typed_number(数量框->text().toStdString());
-    if (!quantity) {
-        tell("数量不是有效的数字！");
-        return;
-    }
-    LoanEntry entry;
-    entry.date = 日期框->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    entry.quantity = *quantity;
-    entry.summary = 摘要框->text().toStdString();
-    const LoanResult result = record_packaging_loan(db_, kind_, balance_.customer_number, entry);
-    tell(loan_result_text(kind_, result));
-    if (result == LoanResult::recorded) accept();
+std::pair<std::string, bool> PackagingLoanDialog::enter(double quantity) {
+    const LoanResult result =
+        record_packaging_loan(db_, kind_, balance_.customer_number, {date(), quantity, summary()});
+    return {loan_result_text(kind_, result), result == LoanResult::recorded};
 }
 
 void register_packaging_loan_commands() {

@@ -10,16 +10,9 @@
 // a lock on the customer's row, so two clerks cannot both book the last ones.
 #pragma once
 
-#include "platform/ui/skinned_dialog.h"
+#include "platform/maker/maker_window.h"
 
 #include <string>
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-
-namespace platform::db { class Database; }
-namespace platform::ui { class PictureButton; }
 
 namespace platform::maker {
 
@@ -55,33 +48,27 @@ LoanResult record_packaging_loan(platform::db::Database& db, LoanKind kind, cons
 
 std::string loan_result_text(LoanKind kind, LoanResult result);
 
-// The dialog: the customer and the drums it has, the date 日期框, the
-// quantity 数量框 and the summary 摘要框; 确定按钮 records and closes,
-// 取消按钮 closes.
-class PackagingLoanDialog : public platform::ui::SkinnedDialog {
+// The dialog: the customer and the drums it has (客户标签), the date, the
+// quantity 数量框 and the summary.
+class PackagingLoanDialog : public EntryDialog {
     Q_OBJECT
 public:
     static constexpr int design_width = 360;
     static constexpr int design_height = 250;
 
+    // Works on `db`, which must outlive the dialog.
     PackagingLoanDialog(platform::db::Database& db, LoanKind kind, const std::string& customer_number,
                         QWidget* parent = nullptr);
 
     const PackagingBalance& balance() const { return balance_; }
-    // Records what the boxes hold; closes when it was recorded, otherwise
-    // says why and stays open with what was typed.
-    void record();
+
+protected:
+    std::pair<std::string, bool> enter(double quantity) override;
 
 private:
     platform::db::Database& db_;
     LoanKind kind_;
     PackagingBalance balance_;
-    QLabel* 客户标签;
-    QDateEdit* 日期框;
-    QLineEdit* 数量框;
-    QLineEdit* 摘要框;
-    platform::ui::PictureButton* 确定按钮;
-    platform::ui::PictureButton* 取消按钮;
 };
 
 // Registers 包装桶外借 and 包装桶归还 with the Qt prompter's picker registry.

@@ -32,7 +32,7 @@ bool has_index(const std::string& table, std::vector<std::string> columns, bool 
 
 TEST(SchemaDescription, HoldsEveryTableOnce) {
     const auto& tables = db::schema_tables();
-    EXPECT_EQ(tables.size(), 83u);
+    EXPECT_EQ(tables.size(), 84u); // the reference's 83 and the packaging loans (list_bzt)
     std::set<std::string> names;
     for (const auto& t : tables) {
         EXPECT_TRUE(names.insert(t.name).second) << t.name;

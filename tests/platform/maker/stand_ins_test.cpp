@@ -10,7 +10,7 @@
 #include "tests/support/till_fixture.h"
 #include "tests/support/write_faults.h"
 
-#include <atomic>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -49,10 +49,20 @@ protected:
     }
     static MoneyEntry cash(double amount) { return {"2026-12-13", amount, "现金", "收款"}; }
     static LoanEntry drums(double quantity) { return {"2026-12-13", quantity, ""}; }
-    Database second() {
-        Database other;
-        EXPECT_TRUE(other.open(test_db.connection_text())) << other.last_error();
-        return other;
+    // Two clerks, each on a connection of their own, do the same at once;
+    // the results, in no particular order.
+    template <typename Result, typename Act> std::vector<Result> two_clerks_at_once(Act act) {
+        std::vector<Result> results(2);
+        std::vector<std::thread> clerks;
+        for (int clerk = 0; clerk < 2; ++clerk)
+            clerks.emplace_back([&, clerk] {
+                Database connection;
+                ASSERT_TRUE(connection.open(test_db.connection_text())) << connection.last_error();
+                results[clerk] = act(connection, clerk);
+            });
+        for (std::thread& clerk : clerks) clerk.join();
+        std::sort(results.begin(), results.end());
+        return results;
     }
 };
 
@@ -179,19 +189,10 @@ TEST_F(StandIns, AReceiptWhoseWriteFailsLeavesNothing) {
 
 TEST_F(StandIns, TwoClerksTakingTheLastOfADeliveryAtOnceRecordItOnce) {
     delivery_checkout("SH1", "JZ1", "100");
-    std::atomic<int> recorded{0}, refused{0};
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk)
-        clerks.emplace_back([&] {
-            Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            const MoneyResult result = record_checkout_money(connection, MoneyKind::receipt, "SH1", cash(100));
-            if (result == MoneyResult::recorded) ++recorded;
-            if (result == MoneyResult::above_open) ++refused;
-        });
-    for (std::thread& clerk : clerks) clerk.join();
-    EXPECT_EQ(recorded.load(), 1);
-    EXPECT_EQ(refused.load(), 1);
+    const auto results = two_clerks_at_once<MoneyResult>([](Database& connection, int) {
+        return record_checkout_money(connection, MoneyKind::receipt, "SH1", cash(100));
+    });
+    EXPECT_EQ(results, (std::vector<MoneyResult>{MoneyResult::recorded, MoneyResult::above_open}));
     EXPECT_EQ(count("客户结帐_sk"), 1);
     EXPECT_DOUBLE_EQ(num(one("select * from [客户结帐]").at("实收帐款")), 100);
 }
@@ -220,19 +221,10 @@ TEST_F(StandIns, ACustomerBringsBackNoMoreDrumsThanItHas) {
 TEST_F(StandIns, TwoClerksBookingTheLastDrumBackAtOnceBookItOnce) {
     customer("KH01", "阳光幼儿园");
     ASSERT_EQ(record_packaging_loan(db, LoanKind::lend, "KH01", drums(1)), LoanResult::recorded);
-    std::atomic<int> recorded{0}, refused{0};
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk)
-        clerks.emplace_back([&] {
-            Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            const LoanResult result = record_packaging_loan(connection, LoanKind::bring_back, "KH01", drums(1));
-            if (result == LoanResult::recorded) ++recorded;
-            if (result == LoanResult::more_than_out) ++refused;
-        });
-    for (std::thread& clerk : clerks) clerk.join();
-    EXPECT_EQ(recorded.load(), 1);
-    EXPECT_EQ(refused.load(), 1);
+    const auto results = two_clerks_at_once<LoanResult>([](Database& connection, int) {
+        return record_packaging_loan(connection, LoanKind::bring_back, "KH01", drums(1));
+    });
+    EXPECT_EQ(results, (std::vector<LoanResult>{LoanResult::recorded, LoanResult::more_than_out}));
     EXPECT_DOUBLE_EQ(read_packaging_balance(db, "KH01").out(), 0);
 }
 
@@ -277,20 +269,11 @@ TEST_F(StandIns, CustomersAreSavedWithAUniqueNumber) {
 
 TEST_F(StandIns, TwoClerksCreatingTheSameCustomerNumberAtOnceStoreItOnce) {
     const long long installed = count("客户");
-    std::atomic<int> saved{0}, taken{0};
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk)
-        clerks.emplace_back([&, clerk] {
-            Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            const CustomerSave result =
-                save_customer(connection, 0, {{"客户编号", "KH07"}, {"客户名称", "客户" + std::to_string(clerk)}});
-            if (result.result == CustomerResult::saved) ++saved;
-            if (result.result == CustomerResult::number_taken) ++taken;
-        });
-    for (std::thread& clerk : clerks) clerk.join();
-    EXPECT_EQ(saved.load(), 1);
-    EXPECT_EQ(taken.load(), 1);
+    const auto results = two_clerks_at_once<CustomerResult>([](Database& connection, int clerk) {
+        return save_customer(connection, 0, {{"客户编号", "KH07"}, {"客户名称", "客户" + std::to_string(clerk)}})
+            .result;
+    });
+    EXPECT_EQ(results, (std::vector<CustomerResult>{CustomerResult::saved, CustomerResult::number_taken}));
     EXPECT_EQ(count("客户"), installed + 1);
 }
 
