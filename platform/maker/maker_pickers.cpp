@@ -2,6 +2,10 @@
 
 #include "platform/db/database.h"
 #include "platform/maker/about_box.h"
+#include "platform/maker/checkout_money.h"
+#include "platform/maker/customer_editor.h"
+#include "platform/maker/maker_window.h"
+#include "platform/maker/packaging_loans.h"
 #include "platform/maker/picker_dialog.h"
 #include "platform/maker/pickers.h"
 #include "platform/maker/setup_items.h"
@@ -19,19 +23,7 @@ namespace {
 
 using platform::db::Database;
 
-std::string argument(const PickerArguments& arguments, std::size_t index) {
-    return index < arguments.size() ? arguments[index] : std::string();
-}
-
-// The caller's connection, or nothing after the refusal was shown.
-std::optional<Database> attach(const PickerArguments& arguments) {
-    Database db;
-    if (!platform::db::attach_connection(argument(arguments, 0), db)) {
-        platform::ui::prompter().message(unknown_connection_message, "错误", platform::ui::MessageIcon::Error, true);
-        return std::nullopt;
-    }
-    return db;
-}
+std::optional<Database> attach(const PickerArguments& arguments) { return attach_caller(arguments); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -94,6 +86,50 @@ std::string choose_operator(const PickerArguments& arguments) {
         [&](const std::string& search) { return operator_rows(*db, search); }, {}, false);
 }
 
+std::string choose_document(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    const std::string form = argument(arguments, 1);
+    return ask_picker(
+        QStringLiteral("选择") + qt(form), document_rows(*db, form, {}),
+        [&](const std::string& search) { return document_rows(*db, form, search); }, {}, false);
+}
+
+std::string show_stock_lines(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    const std::string goods = argument(arguments, 2);
+    return ask_picker(
+        QStringLiteral("分仓详细商品显示"), stock_line_rows(*db, {}, goods, {}),
+        [&](const std::string& search) { return stock_line_rows(*db, {}, goods, {}, search); }, {}, false);
+}
+
+std::string choose_standard_spec(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    return ask_picker(
+        QStringLiteral("选择标准规格"), object_rows(*db, "规格", {}),
+        [&](const std::string& search) { return object_rows(*db, "规格", search); }, {}, false);
+}
+
+std::string choose_stock_warehouse(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    const std::string goods = argument(arguments, 2);
+    return ask_picker(
+        QStringLiteral("选择商品明细分仓"), stock_detail_rows(*db, goods),
+        [&](const std::string& search) { return stock_detail_rows(*db, goods, search); }, {}, false);
+}
+
+std::string price_query(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    ask_picker(
+        QStringLiteral("货品报价查询"), price_list_rows(*db, {}),
+        [&](const std::string& search) { return price_list_rows(*db, search); }, {}, false);
+    return {};
+}
+
 std::string about_us(const PickerArguments& arguments) {
     std::optional<Database> db = attach(arguments);
     if (!db) return {};
@@ -112,7 +148,15 @@ void register_maker_pickers() {
     platform::ui::register_picker("选择分仓", choose_warehouse);
     platform::ui::register_picker("选择操作员", choose_operator);
     platform::ui::register_picker("AboutUs", about_us);
+    platform::ui::register_picker("选择业务", choose_document);
+    platform::ui::register_picker("分仓详细商品显示", show_stock_lines);
+    platform::ui::register_picker("选择标准规格", choose_standard_spec);
+    platform::ui::register_picker("选择商品明细分仓", choose_stock_warehouse);
+    platform::ui::register_picker("货品报价查询", price_query);
     register_setup_items_command();
+    register_checkout_money_commands();
+    register_packaging_loan_commands();
+    register_customer_editor_commands();
 }
 
 } // namespace platform::maker

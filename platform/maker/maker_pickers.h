@@ -12,6 +12,14 @@
 //   选择操作员         (handle)                           [ID]|login name|role|operator number
 //   AboutUs            (handle, "", "")                   the about box; always ""
 //   调用设置           (handle, item type, "")            a pick list's items (setup_items.h); always ""
+//   选择业务           (handle, form name, "")            a stored document: [ID]|number||
+//   分仓详细商品显示   (handle, "", goods number)         stock row: [ID]|barcode|spec|warehouse
+//   选择标准规格       (handle, "", "")                   spec: [ID]|规格编号|规格名称|
+//   选择商品明细分仓   (handle, "", goods number)         stock row: [ID]|warehouse|spec|barcode
+//   货品报价查询       (handle, "", "")                   the shop's price list to look at; always ""
+//   销售送货收款, 销售退货付款                            checkout_money.h
+//   包装桶外借, 包装桶归还                                packaging_loans.h
+//   新建客户, 编辑客户                                    customer_editor.h
 //
 // The two smart inputs and the stock-row picker answer without a window
 // when what was typed leaves no choice (nothing found: "", one row: its
@@ -38,5 +46,10 @@ std::string choose_object(const PickerArguments& arguments);
 std::string choose_warehouse(const PickerArguments& arguments);
 std::string choose_operator(const PickerArguments& arguments);
 std::string about_us(const PickerArguments& arguments);
+std::string choose_document(const PickerArguments& arguments);
+std::string show_stock_lines(const PickerArguments& arguments);
+std::string choose_standard_spec(const PickerArguments& arguments);
+std::string choose_stock_warehouse(const PickerArguments& arguments);
+std::string price_query(const PickerArguments& arguments);
 
 } // namespace platform::maker

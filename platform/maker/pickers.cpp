@@ -191,6 +191,122 @@ PickerList operator_rows(Database& db, const std::string& search) {
     return list;
 }
 
+namespace {
+
+// A document form's header table and key column, each quoted; nullopt when
+// setup_biaodan does not map the form to both.
+struct FormTable {
+    std::string table;
+    std::string table_name;
+    std::string key;
+    std::string key_name;
+    std::string date_name; // [日期字段], may be empty
+};
+std::optional<FormTable> form_table(Database& db, const std::string& form_name) {
+    if (form_name.empty()) return std::nullopt;
+    RecordSet records =
+        db.query("select [库],[索引],[日期字段] from setup_biaodan where [表单名称]=" + db.literal(form_name) +
+                 " order by [ID]");
+    if (!records.first()) return std::nullopt;
+    FormTable form{platform::db::quote_identifier(records.text("库")), records.text("库"),
+                   platform::db::quote_identifier(records.text("索引")), records.text("索引"),
+                   records.text("日期字段")};
+    if (form.table.empty() || form.key.empty()) return std::nullopt;
+    return form;
+}
+
+bool any_cell_contains(const PickerRow& row, const std::string& search) {
+    for (const std::string& cell : row.cells)
+        if (cell.find(search) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+std::string form_header_table(Database& db, const std::string& form_name) {
+    const std::optional<FormTable> form = form_table(db, form_name);
+    return form ? form->table_name : std::string();
+}
+
+PickerList document_rows(Database& db, const std::string& form_name, const std::string& search) {
+    PickerList list;
+    const std::optional<FormTable> form = form_table(db, form_name);
+    if (!form) return list;
+    const std::vector<std::string> names = db.column_names(form->table_name);
+    auto has = [&names](const std::string& column) {
+        for (const std::string& name : names)
+            if (name == column) return true;
+        return false;
+    };
+    list.columns.push_back(form->key_name);
+    if (has("状态")) list.columns.push_back("状态");
+    if (!form->date_name.empty() && has(form->date_name)) list.columns.push_back(form->date_name);
+    for (const char* column : {"客户编号", "客户名称"})
+        if (has(column)) list.columns.push_back(column);
+
+    std::string statement = "select [ID]";
+    for (const std::string& column : list.columns) statement += "," + platform::db::quote_identifier(column);
+    statement += " from " + form->table + " order by [ID] desc";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next()) {
+        PickerRow row;
+        for (const std::string& column : list.columns) row.cells.push_back(records.text(column));
+        if (!search.empty() && !any_cell_contains(row, search)) continue;
+        row.reply = picker_reply(records.text("ID"), records.text(form->key_name), "", "");
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search) {
+    PickerList list;
+    list.columns = {"分仓", "规格", "条形码", "产品批号", "有效期至", "数量"};
+    if (goods_number.empty()) return list;
+    std::string statement = "select * from shop_num_hp where [商品编号]=" + db.literal(goods_number);
+    if (!search.empty()) statement += " and (" + contains_any(db, {"[分仓]", "[规格]", "[条形码]"}, search) + ")";
+    statement += " order by [分仓],[ID]";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next()) {
+        PickerRow row;
+        for (const std::string& column : list.columns)
+            row.cells.push_back(column == "数量" ? shown_quantity(records.text(column)) : records.text(column));
+        row.reply =
+            picker_reply(records.text("ID"), records.text("分仓"), records.text("规格"), records.text("条形码"));
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+PickerList price_list_rows(Database& db, const std::string& search) {
+    PickerList list;
+    list.columns = {"商品编号", "商品名称", "规格", "条形码", "公共报价", "商品成本"};
+    const std::optional<ObjectTable> goods = object_table(db, goods_object);
+    const std::string name =
+        goods ? "(select min(g.[商品名称]) from " + goods->table + " g where g.[商品编号]=c.[商品编号])"
+              : std::string("''");
+    std::string statement = "select c.*," + name + " as [商品名称] from cost_shop c";
+    if (!search.empty()) {
+        statement += " where " + contains_any(db, {"c.[商品编号]", "c.[条形码]"}, search);
+        if (goods)
+            statement += " or " + name + " like " + db.literal("%" + platform::db::escape_like(search) + "%") +
+                         platform::db::like_escape_clause(db.engine());
+    }
+    statement += " order by c.[商品编号],c.[ID]";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next()) {
+        PickerRow row;
+        for (const std::string& column : list.columns) {
+            const std::string text = records.text(column);
+            const bool price = column == "公共报价" || column == "商品成本";
+            row.cells.push_back(price && !text.empty() ? platform::text::fixed_text(records.number(column), 3) : text);
+        }
+        row.reply =
+            picker_reply(records.text("ID"), records.text("商品编号"), records.text("规格"), records.text("条形码"));
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
 AboutInfo read_about_info(Database& db) {
     auto item = [&db](const char* name) {
         RecordSet records = db.query("select [项目值] from system_info where [项目]=" + db.literal(name));

@@ -85,6 +85,27 @@ PickerList warehouse_rows(Database& db, const std::string& object_name, const st
 // password column is never read.
 PickerList operator_rows(Database& db, const std::string& search);
 
+// The header table of a document form (setup_biaodan [库]) as stored,
+// unquoted; empty when the form is unknown.
+std::string form_header_table(Database& db, const std::string& form_name);
+
+// 选择业务: the stored documents of a form (its header table and key column
+// from setup_biaodan), newest first. The list shows the key column and,
+// where the table has them, 状态, the form's date column, 客户编号 and
+// 客户名称; a search keeps the rows whose shown cells contain it. A form
+// that setup_biaodan does not know offers nothing. Reply: [ID] | number | "" | "".
+PickerList document_rows(Database& db, const std::string& form_name, const std::string& search);
+
+// 选择商品明细分仓: the stock rows of the goods in every warehouse, ordered
+// by warehouse and [ID]; a search keeps those whose warehouse, spec or
+// barcode contains it. Reply: [ID] | 分仓 | 规格 | 条形码.
+PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search = {});
+
+// 货品报价查询: the shop's price list (cost_shop) with each goods' name,
+// the rows whose goods number, barcode or name contains the search, by goods
+// number. Reply: [ID] | goods number | spec | barcode.
+PickerList price_list_rows(Database& db, const std::string& search);
+
 // The about box's facts from system_info.
 struct AboutInfo {
     std::string software;   // 软件名称

@@ -53,3 +53,9 @@ retail_test(saleslib_posting_tests
     ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
+
+# The quote selection dialog driven offscreen over its own connection.
+retail_test(saleslib_quote_selection_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quote_selection_test.cpp
+  LIBS saleslib_ui dbschema test_support_qt
+  DATABASE)
