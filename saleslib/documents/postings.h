@@ -1,0 +1,233 @@
+// The sales library's save and post of its delivery-type documents: the
+// sales order (销售订货), the sales delivery (销售送货), the sample delivery
+// (样品送货) and the transfer delivery (调拨送货). No display is needed: a
+// window hands over its boxes as a plain input record and its line grid as
+// a ListModel (the mark column "*" first, then the columns by title), and
+// gets back a result code and the numbers stored.
+//
+// A posting runs in two steps, so that nobody is waited for while rows are
+// locked:
+//   1. plan_...: the questions the posting asks (OK/Cancel through the
+//      prompter, the stock-out warehouse through a chooser) are asked before
+//      anything is written; the answers and what they were asked about (the
+//      delivery or stock-out found, the stored status) go into a plan.
+//   2. save_...: one transaction writes everything; inside it the plan is
+//      checked again under row locks, and a plan that no longer holds (another
+//      clerk posted the document, created the delivery, took the stock out)
+//      refuses with a message and writes nothing.
+// The short forms without a plan do both steps in one call.
+//
+// Messages raised while the transaction is open are held and shown after it
+// ended; a refusal after a write rolls everything back, so the window keeps
+// what was typed. The heartbeat cannot end the program inside a posting.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace saleslib {
+
+using platform::db::Database;
+using platform::ui::ListModel;
+
+// ---- modes and results --------------------------------------------------------------
+
+inline constexpr int save_mode = 0;  // 保存: a draft
+inline constexpr int post_mode = 1;  // 处理 / 确认
+
+inline constexpr int posting_refused = 0;     // nothing written
+inline constexpr int posting_saved = 1;       // mode 0 stored the document
+inline constexpr int posting_posted = 2;      // mode 1 stored it with what followed
+inline constexpr int posting_bad_mode = -1;   // a mode other than 0 or 1: nothing written
+inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not confirmed
+
+// ---- settings the postings read -------------------------------------------------------
+
+// system_setup 关闭流程询问窗口 is "Y": the postings ask none of their
+// questions and create the pending documents.
+bool process_questions_closed(Database& db);
+// system_setup 严格送货方式 is "Y": a stock-out needs the chosen warehouse
+// to hold every line's quantity.
+bool strict_delivery(Database& db);
+
+// ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
+
+// What the warehouse choice is about: the source document and its lines.
+struct StockOutWarehouseRequest {
+    std::string source_form;    // "销售送货", "样品送货" or "调拨送货"
+    std::string source_number;  // the number shown (a preview for a new document)
+    std::string prior_status;   // the document's status before this posting
+    const ListModel* lines = nullptr;  // the lines being posted
+};
+
+struct StockOutWarehouseChoice {
+    bool confirmed = false;   // go on and create the stock-out
+    std::string warehouse;    // written into the stock-out's [分仓] ("" when none)
+};
+
+// The chooser the window installs (the stock-out warehouse dialog); it is
+// called before the posting's transaction opens. Tests pass their own.
+using StockOutWarehouseChooser = std::function<StockOutWarehouseChoice(Database&, const StockOutWarehouseRequest&)>;
+void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser);
+// The installed chooser; without one, a chooser that never confirms.
+const StockOutWarehouseChooser& stockout_warehouse_chooser();
+
+// Stock of one goods in one warehouse with the given package spec (the sum
+// of shop_num_hp.[数量] over its rows), as plain number text.
+std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
+                                 const std::string& spec);
+
+// A line the chosen warehouse cannot serve under strict delivery.
+struct StockShortage {
+    int row = -1;              // the first grid row of the goods and spec
+    std::string item_number;   // 商品编号
+    std::string spec;          // 包装规格
+    double wanted = 0;         // the lines' quantities of that goods and spec, summed
+    double held = 0;           // the warehouse's stock of it
+};
+inline constexpr const char* stock_shortage_message = "指定仓库库存数量不足，不能产生出库单！";
+
+// The first goods and spec whose summed quantity (数量 of every line with
+// that 商品编号 and 包装规格; the quantity column may be named) exceeds the
+// warehouse's stock by more than the zero tolerance; nullopt when all fit.
+std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
+                                                 const std::string& quantity_column = "数量");
+
+// ---- the sales order (销售订货) ----------------------------------------------------
+
+struct SalesOrderInput {
+    std::string 销售订货单编号;  // in: the number shown; out: the number stored
+    std::string 状态;            // in: the status box; out: "已确认" after posting
+    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人, 传真;
+    common::DateTime 订货日期, 交货日期;
+    std::string 营业员, 业务员;
+    std::string 条款, 配套资料;
+    std::string 组码;            // in/out: may become the group of 销售送货 after posting
+    std::string 订货总额;        // the total as shown
+    bool create_delivery = false;   // 转送货
+    bool create_stock_out = false;  // 转出库
+    // in: the document on screen is stored (library document_saved); out:
+    // true once this call stored it.
+    bool document_saved = false;
+    // out: the pending delivery and stock-out the posting wrote ("" none).
+    std::string delivery_number, stock_out_number;
+};
+
+// The answers of an order posting's three questions.
+struct SalesOrderPlan {
+    bool asked = false;                 // plan_sales_order ran
+    bool create_delivery = false;       // "是否自动产生待处理销售送货记录？"
+    std::string found_delivery;         // the order's delivery when asked ("" none)
+    bool create_missing_delivery = false;  // "未找到对应销售送货单，是否创建？"
+    bool create_stock_out = false;      // "是否确认产生待处理的出库记录？"
+    std::string found_stock_out;        // the delivery's stock-out when asked ("" none)
+};
+
+// Asks the questions of a posting (mode 1) that the input's flags call for
+// (none under 关闭流程询问窗口 "Y": all answered yes). Mode 0 asks nothing.
+SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int mode);
+
+// Saves (mode 0) or posts (mode 1) the order with the plan's answers.
+// Results: posting_refused, posting_saved, posting_posted, posting_bad_mode.
+int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
+                     const SalesOrderPlan& plan);
+// plan_sales_order, then the save.
+int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode);
+
+// ---- the sales delivery (销售送货) -------------------------------------------------
+
+struct DeliveryInput {
+    std::string 销售送货单编号;  // in: the number shown; out: the number stored
+    std::string 销售订货单编号;
+    std::string 状态;            // in: the status box; out: "已处理" after posting
+    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人;
+    common::DateTime 订货日期, 送货日期;
+    std::string 营业员, 业务员;
+    std::string 发票号码;
+    std::string 组码;
+    std::string 送货总额;        // the total as shown
+    bool document_saved = false; // as in SalesOrderInput
+    // out: the pending stock-out and checkout the posting wrote ("" none).
+    std::string stock_out_number, checkout_number;
+};
+
+struct DeliveryPlan {
+    bool asked = false;
+    std::string seen_status;          // the delivery's stored [状态] when asked ("" new)
+    bool create_stock_out = false;    // "是否确认产生待处理的出库记录？"
+    StockOutWarehouseChoice warehouse;  // the chooser's answer when asked
+    bool strict = false;              // 严格送货方式 when asked
+    bool create_checkout = false;     // "是否确认产生待处理的客户结帐记录？"
+};
+
+// Asks the stock-out question, the warehouse (through `chooser`) and the
+// checkout question of a posting (mode 1); mode 0 asks nothing.
+DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, int mode,
+                                    const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
+
+// Results: posting_refused, posting_saved, posting_posted, posting_bad_mode,
+// posting_stockout_cancelled (strict delivery, warehouse not confirmed:
+// nothing written).
+int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
+                           const DeliveryPlan& plan);
+int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode);
+
+// ---- the sample delivery (样品送货) and the transfer delivery (调拨送货) ----------
+
+struct SampleDeliveryInput {
+    std::string 样品送货单编号;  // in: the number shown; out: the number stored
+    std::string 销售订货单编号;
+    std::string 状态;            // out: "已处理" after confirming
+    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人;
+    common::DateTime 订货日期, 送货日期;
+    std::string 业务员;
+    std::string 组码;
+    bool document_saved = false;
+    std::string stock_out_number;  // out
+};
+
+struct TransferDeliveryInput {
+    std::string 调拨送货单编号;  // in: the number shown; out: the number stored
+    std::string 调拨对象;
+    common::DateTime 送货日期;
+    std::string 状态;            // out: "已处理" after confirming
+    std::string 送货总额;
+    std::string 组码;
+    bool document_saved = false;
+    std::string stock_out_number;  // out
+};
+
+// The stock-out question and the warehouse of a confirmation (mode 1).
+struct StockOutPlan {
+    bool asked = false;
+    std::string seen_status;         // the document's stored [状态] when asked ("" new)
+    bool create_stock_out = false;   // "是否自动产生待处理的商品出库记录？"
+    StockOutWarehouseChoice warehouse;
+    bool strict = false;
+};
+
+StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
+                                           int mode,
+                                           const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
+StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input,
+                                             const ListModel& lines, int mode,
+                                             const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
+
+// Results: posting_refused, posting_saved, posting_posted (also when the
+// stock-out question was declined), posting_bad_mode,
+// posting_stockout_cancelled (strict delivery, warehouse not confirmed:
+// nothing written).
+int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
+                                  const StockOutPlan& plan);
+int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode);
+int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
+                                    const StockOutPlan& plan);
+int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode);
+
+} // namespace saleslib
