@@ -44,3 +44,9 @@ retail_test(saleslib_descriptive_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/descriptive_windows_test.cpp
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
+
+# The line panel's arithmetic per variant and the order continuation's
+# remaining quantities; no database.
+retail_test(saleslib_line_panel_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_panel_test.cpp
+  LIBS saleslib_core)
