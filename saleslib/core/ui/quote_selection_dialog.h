@@ -7,8 +7,4 @@
 
 class QWidget;
 
-namespace saleslib {
-
-void open_quote_selection_dialog(QWidget* parent);
-
-} // namespace saleslib
+namespace saleslib { void open_quote_selection_dialog(QWidget* parent); } // namespace saleslib
