@@ -26,30 +26,36 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     const std::string operator_name = read_current_user();
     const bool with_clerk = clerk_flag && !checkout.营业员.empty();
 
-    // The columns both the insert and the update write, in the header's order.
-    std::vector<std::pair<std::string, std::string>> columns = {
-        {"状态", status},
-        {"客户编号", checkout.客户编号},
-        {"客户名称", checkout.客户名称},
-        {"结帐日期", date},
-        {"结帐时间", time},
-        {"应收帐款", total(checkout.应收帐款)},
-        {"应付帐款", total(checkout.应付帐款)},
-        {"实收帐款", total(checkout.实收帐款)},
-        {"实付帐款", total(checkout.实付帐款)},
-        {"会计", checkout.会计},
-        {"出纳", checkout.出纳},
-        {"电话", checkout.电话},
-        {"联系人", checkout.联系人},
-        {"结帐方式", checkout.结帐方式},
-        {"发票号码", checkout.发票号码},
-        {"货单编号", checkout.货单编号},
-        {"货单状态", checkout.货单状态},
-        {"结帐类型", checkout.结帐类型},
-        {"业务员", checkout.业务员},
-        {"操作员", operator_name},
-        {"备注", checkout.备注},
+    // The columns both the insert and the update write, in the header's
+    // order; an unset optional one is left out.
+    std::vector<std::pair<std::string, std::string>> columns;
+    const auto add = [&columns](const char* column, const std::optional<std::string>& value) {
+        if (value) columns.emplace_back(column, *value);
     };
+    const auto add_total = [&](const char* column, const std::optional<std::string>& value) {
+        if (value) columns.emplace_back(column, total(*value));
+    };
+    add("状态", status);
+    add("客户编号", checkout.客户编号);
+    add("客户名称", checkout.客户名称);
+    add("结帐日期", date);
+    add("结帐时间", time);
+    add_total("应收帐款", checkout.应收帐款);
+    add_total("应付帐款", checkout.应付帐款);
+    add_total("实收帐款", checkout.实收帐款);
+    add_total("实付帐款", checkout.实付帐款);
+    add("会计", checkout.会计);
+    add("出纳", checkout.出纳);
+    add("电话", checkout.电话);
+    add("联系人", checkout.联系人);
+    add("结帐方式", checkout.结帐方式);
+    add("发票号码", checkout.发票号码);
+    add("货单编号", checkout.货单编号);
+    add("货单状态", checkout.货单状态);
+    add("结帐类型", checkout.结帐类型);
+    add("业务员", checkout.业务员);
+    add("操作员", operator_name);
+    add("备注", checkout.备注);
     if (with_clerk) columns.emplace_back("营业员", checkout.营业员);
 
     const std::pair<const ListModel*, const char*> money_tables[] = {{&grids.receivable_items, "_skxm"},
@@ -86,23 +92,36 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
                        {"数量", quantity_cell(goods, row, "数量")},
                        {"单位", text("单位")},
                        {"包装规格", text("包装规格")},
-                       {"其他", line_other_amount(goods, row, grids.per_unit_column)},
+                       {"其他", line_other_amount(goods, row, grids.other_column, grids.other_per_unit)},
                        {"单价", price_cell(goods, row, "单价")},
                        {"金额", money_cell(goods, row, "金额")},
                        {"客户结帐单编号", number},
                        {"条形码", text("条形码")},
                        {"备注", text("备注")},
                        {"产品批号", text("产品批号")},
-                       {"生产日期", text("生产日期")},
-                       {"有效期至", text("有效期至")}});
+                       {"生产日期", stored_date(text("生产日期"))},
+                       {"有效期至", stored_date(text("有效期至"))}});
     }
     if (!lines.write(db)) return false;
 
+    if (existing && !grids.replace_money_rows) return true;
     for (const auto& [grid, suffix] : money_tables)
         if (!save_grid_rows(db, *grid, "客户结帐单编号", number, header_table + suffix, std::nullopt, existing))
             return false;
     if (!existing) return true;
     return update_carry_over_status(db, header_table, "客户结帐单编号", number, carry_columns);
+}
+
+bool save_receivable_item(Database& db, const std::string& checkout_number, const std::string& item,
+                          const std::string& amount, const std::string& summary) {
+    const std::string table = header_table_of_form(db, "客户结帐") + "_skxm";
+    const std::string stored = stored_number(platform::text::to_number(amount), 2);
+    const std::string where = sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "应收款项", item);
+    if (db_exists(db, table, where)) return db_update(db, table, sql_assign(db, table, {{"应收金额", stored}}), where);
+    return db_insert(
+        db, table,
+        sql_values(db, table,
+                   {{"客户结帐单编号", checkout_number}, {"应收款项", item}, {"应收金额", stored}, {"摘要", summary}}));
 }
 
 std::string carry_over_status(const std::vector<std::pair<const ListModel*, int>>& money_grids) {

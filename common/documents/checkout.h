@@ -6,6 +6,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,25 +27,35 @@ struct CustomerCheckoutRecord {
     std::string 货单编号;        // the document settled (the delivery of a sale)
     std::string 货单状态;        // that document's status
     std::string 客户编号, 客户名称, 联系人, 电话;
-    std::string 结帐方式;        // the payment method
+    // The columns below marked optional are left as stored when unset: the
+    // sales library's pending checkout knows none of them, and its update
+    // must not wipe what the receipt dialog wrote.
+    std::optional<std::string> 结帐方式;  // the payment method
     std::string 结帐类型;        // "销售商品" for a sale, "销售退货" for a return
     std::string 状态;            // "待结帐" from the sale chain; mode 1 writes "已结帐"
     DateTime 结帐日期;   // gives both 结帐日期 and 结帐时间
-    std::string 出纳, 会计, 业务员, 发票号码;
-    std::string 应收帐款, 实收帐款, 应付帐款, 实付帐款;  // totals as texts; stored as numbers
-    std::string 备注;
+    std::optional<std::string> 出纳, 会计;
+    std::string 业务员, 发票号码;
+    // Totals as texts; stored as numbers.
+    std::optional<std::string> 应收帐款, 实收帐款, 应付帐款, 实付帐款;
+    std::optional<std::string> 备注;
     std::string 营业员;          // the clerk; written only with the clerk flag on and when not empty
 };
 
-// The grids a checkout is written from: the goods lines (per-unit amount under
-// per_unit_column) and the four money grids of the window.
+// The grids a checkout is written from: the goods lines (their 其他 under
+// other_column, per unit or for the whole line) and the four money grids of
+// the window.
 struct CheckoutGrids {
     const platform::ui::ListModel& goods;
     const platform::ui::ListModel& receivable_items;  // 应收框 -> "_skxm"
     const platform::ui::ListModel& receipts;          // 实收框 -> "_sk"
     const platform::ui::ListModel& payable_items;     // 应付框 -> "_tkxm"
     const platform::ui::ListModel& payments;          // 实付框 -> "_tk"
-    std::string per_unit_column = "其他";             // the goods grid's per-unit adjustment column
+    std::string other_column = "其他";                // the goods grid's 其他 column
+    bool other_per_unit = true;                       // per unit (x 数量), else the whole line's
+    // False: an update leaves the money rows and the carry-over status as
+    // stored (a new checkout still gets the grids' rows).
+    bool replace_money_rows = true;
 };
 
 // Writes the header (new under a reserved number with 结存状态 未结存, or
@@ -54,6 +65,11 @@ struct CheckoutGrids {
 // caller turns it off. False after the first failed write.
 [[nodiscard]] bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids,
                                           int mode, bool existing, bool clerk_flag = true);
+
+// Sets the amount of one receivable item (_skxm, by [应收款项]) of a stored
+// checkout, inserting the row with its summary when the checkout has none.
+[[nodiscard]] bool save_receivable_item(Database& db, const std::string& checkout_number, const std::string& item,
+                                        const std::string& amount, const std::string& summary);
 
 // The header's [结转状态] for the money grids (a new checkout is inserted with it).
 std::string carry_over_status(const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);

@@ -132,12 +132,13 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
     const std::string order_table = header_table_of_form(db, "销售订货");
-    // A new delivery's group serial is advanced below (or was reserved).
-    std::string group_serial = existing ? read_group_serial(db, "销售送货", delivery.组码) : std::string();
     const std::string order_date = sql_date_text(delivery.订货日期);
     const std::string delivery_date = sql_date_text(delivery.送货日期);
     const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
 
+    // A new delivery's group serial is advanced (or was reserved); an update
+    // keeps the one the delivery was stored with.
+    std::string group_serial;
     if (!existing) {
         if (!delivery.number_reserved) delivery.销售送货单编号 = reserve_number(db, "销售送货");
         if (delivery.销售送货单编号.empty()) return false;
@@ -160,14 +161,15 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
                                                                 {"电话", delivery.电话},
                                                                 {"联系人", delivery.联系人},
                                                                 {"送货地址", delivery.送货地址},
-                                                                {"发票号码", delivery.发票号码},
-                                                                {"分组流水号", group_serial},
                                                                 {"销售订货单编号", delivery.销售订货单编号},
                                                                 {"送货总额", total},
                                                                 {"审核状态", "未审核"},
                                                                 {"组码", delivery.组码}};
+    if (delivery.发票号码) columns.emplace_back("发票号码", *delivery.发票号码);
+    if (!delivery.操作员.empty()) columns.emplace_back("操作员", delivery.操作员);
     if (!existing) {
         columns.insert(columns.begin(), {"销售送货单编号", delivery.销售送货单编号});
+        columns.emplace_back("分组流水号", group_serial);
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                                        sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) {
@@ -185,7 +187,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
 
     // A new delivery has no lines to replace.
     if (existing && !delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) return false;
-    return write_sale_lines(db, line_table, sale_grid, delivery.per_unit_column, "销售送货单编号",
+    return write_sale_lines(db, line_table, sale_grid, delivery.other_column, delivery.other_per_unit, "销售送货单编号",
                             delivery.销售送货单编号);
 }
 
@@ -211,7 +213,9 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
                                                                 {"出库类型", stock_out.出库类型},
                                                                 {"出库对象", stock_out.出库对象},
                                                                 {"凭证单号", stock_out.凭证单号},
-                                                                {"凭证类型", "销售送货单"}};
+                                                                {"凭证类型", stock_out.凭证类型}};
+    if (stock_out.经办人) columns.emplace_back("经办人", *stock_out.经办人);
+    if (stock_out.操作员) columns.emplace_back("操作员", *stock_out.操作员);
     if (!existing) {
         columns.insert(columns.begin(), {"出库单编号", stock_out.出库单编号});
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
@@ -224,7 +228,8 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     const std::string order_where = stock_out.销售订货单编号.empty()
                                         ? sql_eq(db, "销售送货单编号", stock_out.凭证单号)
                                         : sql_eq(db, "销售订货单编号", stock_out.销售订货单编号);
-    if (!db_update(db, order_table,
+    if (stock_out.link_order &&
+        !db_update(db, order_table,
                    sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
                    order_where))
         return false;
@@ -234,21 +239,27 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     SaleStockMoves own;
     if (!moved) read_line_barcodes(db, stock_out, sale_grid, own);
     const SaleStockMoves& moves = moved ? *moved : own;
+    const bool with_warehouse = sale_grid.column_index("分仓") >= 0;
+    const bool with_weight = sale_grid.column_index("总重量") >= 0;
     InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        lines.add(db, {{"商品编号", text("商品编号")},
-                       {"商品名称", text("商品名称")},
-                       {"数量", quantity_cell(sale_grid, row, "数量")},
-                       {"单位", text("单位")},
-                       {"包装规格", text("包装规格")},
-                       {"规格编号", text("规格编号")},
-                       {"备注", text("备注")},
-                       {"条形码", moves.barcodes[static_cast<std::size_t>(row)]},
-                       {"出库单编号", stock_out.出库单编号},
-                       {"产品批号", text("产品批号")},
-                       {"生产日期", text("生产日期")},
-                       {"有效期至", text("有效期至")}});
+        std::vector<std::pair<std::string, std::string>> columns = {
+            {"商品编号", text("商品编号")},
+            {"商品名称", text("商品名称")},
+            {"数量", quantity_cell(sale_grid, row, "数量")},
+            {"单位", text("单位")},
+            {"包装规格", text("包装规格")},
+            {"规格编号", text("规格编号")},
+            {"备注", text("备注")},
+            {"条形码", moves.barcodes[static_cast<std::size_t>(row)]},
+            {"出库单编号", stock_out.出库单编号},
+            {"产品批号", text("产品批号")},
+            {"生产日期", stored_date(text("生产日期"))},
+            {"有效期至", stored_date(text("有效期至"))}};
+        if (with_warehouse) columns.emplace_back("分仓", text("分仓"));
+        if (with_weight) columns.emplace_back("总重量", quantity_cell(sale_grid, row, "总重量"));
+        lines.add(db, columns);
     }
     if (!lines.write(db)) return false;
 

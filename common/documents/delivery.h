@@ -30,17 +30,25 @@ struct SalesDeliveryRecord {
     std::string 销售订货单编号;  // the order it delivers
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
     std::string 客户编号, 客户名称;
-    std::string 送货地址, 电话, 联系人, 发票号码;
+    std::string 送货地址, 电话, 联系人;
+    // The invoice number; unset, an update leaves the stored one (the sales
+    // order's posting refreshes its delivery without knowing it).
+    std::optional<std::string> 发票号码 = std::string();
     DateTime 订货日期, 送货日期;
     std::string 营业员, 业务员;
     std::string 组码;
     std::string 送货总额;        // the sale total as shown
-    std::string per_unit_column = "其他";  // the sale grid's per-unit adjustment column
+    // Where the grid holds a line's 其他 and whether per unit (the till's
+    // 折扣, times 数量) or for the whole line (the sales library's 其他).
+    std::string other_column = "其他";
+    bool other_per_unit = true;
+    std::string 操作员;          // the login name; not written when empty
 };
 
 // Writes the delivery (new under a reserved number with its group serial
-// advanced, or updated in place when `existing`), links it into its sales
-// order (number, status and the total as shown) and replaces its lines.
+// advanced, or updated in place when `existing`, keeping the group serial it
+// was stored with), links it into its sales order (number, status and the
+// total as shown) and replaces its lines.
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
                                        const platform::ui::ListModel& sale_grid, int mode, bool existing);
 
@@ -64,6 +72,12 @@ struct StockOutRecord {
     std::string 出库类型;    // "销售出库" from the chain
     std::string 出库对象;    // the customer number
     std::string 凭证单号;    // the delivery number
+    std::string 凭证类型 = "销售送货单";  // the kind of source: 销售送货单, 调拨送货单
+    std::optional<std::string> 经办人;    // the handler; not written when unset
+    std::optional<std::string> 操作员;    // the login name; not written when unset
+    // The stock-out is linked into its sales order ([出库状态], [出库单编号]);
+    // a transfer's has no order.
+    bool link_order = true;
     // The sales order of the delivery when the caller knows it: the order is
     // then found by its own number, which locks its row alone; else through
     // the delivery, whose index range lock would make other tills' back-links
@@ -73,7 +87,8 @@ struct StockOutRecord {
 
 // Writes the stock-out, links it into the sales order of its delivery and
 // replaces its lines. A line without a barcode takes the barcode of its
-// stock row. In mode 1 each line then leaves the stock: the line's stock row
+// stock row; a grid with a 分仓 column gives each line its warehouse, one
+// with 总重量 its weight. In mode 1 each line then leaves the stock: the line's stock row
 // (warehouse, item, package spec, barcode, batch) is read under a row lock
 // and that one row gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.

@@ -20,12 +20,13 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string status = mode == post_mode ? "已确认" : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    // A new order's group serial is advanced below (or was reserved).
-    std::string group_serial = existing ? read_group_serial(db, "销售订货", order.组码) : std::string();
     const std::string order_date = sql_date_text(order.订货日期);
     const std::string delivery_date = sql_date_text(order.交货日期);
     const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
 
+    // A new order's group serial is advanced (or was reserved); an update
+    // keeps the one the order was stored with.
+    std::string group_serial;
     if (!existing) {
         if (!order.number_reserved) order.销售订货单编号 = reserve_number(db, "销售订货");
         if (order.销售订货单编号.empty()) return false;
@@ -50,13 +51,14 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
                                                                 {"送货地址", order.送货地址},
                                                                 {"传真", order.传真},
                                                                 {"条款", order.条款},
-                                                                {"分组流水号", group_serial},
                                                                 {"配套资料", order.配套资料},
                                                                 {"订货总额", total},
                                                                 {"利润审核", "未审核"},
                                                                 {"组码", order.组码}};
+    if (!order.操作员.empty()) columns.emplace_back("操作员", order.操作员);
     if (!existing) {
         columns.insert(columns.begin(), {"销售订货单编号", order.销售订货单编号});
+        columns.emplace_back("分组流水号", group_serial);
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                                        sql_eq(db, "销售订货单编号", order.销售订货单编号))) {
@@ -65,7 +67,8 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
 
     // A new order has no lines to replace.
     if (existing && !delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
-    return write_sale_lines(db, line_table, sale_grid, order.per_unit_column, "销售订货单编号", order.销售订货单编号);
+    return write_sale_lines(db, line_table, sale_grid, order.other_column, order.other_per_unit, "销售订货单编号",
+                            order.销售订货单编号);
 }
 
 } // namespace common

@@ -32,12 +32,16 @@ struct SalesOrderRecord {
     std::string 业务员;          // shopping guide
     std::string 组码;            // the role's group of the form (may be empty)
     std::string 订货总额;        // the sale total as shown; stored as its number
-    std::string per_unit_column = "其他";  // the sale grid's per-unit adjustment column
+    // Where the grid holds a line's 其他 and whether per unit (the till's
+    // 折扣, times 数量) or for the whole line (the sales library's 其他).
+    std::string other_column = "其他";
+    bool other_per_unit = true;
+    std::string 操作员;          // the login name; not written when empty
 };
 
 // Writes the header (inserted under a newly reserved number, or updated in
-// place when `existing`) and replaces the lines with one row per sale-grid
-// row. The grid's per-unit adjustment is read under order.per_unit_column.
+// place when `existing`, keeping the group serial it was stored with) and
+// replaces the lines with one row per sale-grid row.
 [[nodiscard]] bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid,
                                     int mode, bool existing);
 

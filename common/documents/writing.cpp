@@ -38,10 +38,9 @@ std::string quantity_cell(const ListModel& grid, int row, const std::string& tit
     return stored_number(platform::text::to_number(grid.cell(row, title)), 5);
 }
 
-std::string line_other_amount(const ListModel& grid, int row, const std::string& per_unit_column) {
-    return stored_number(platform::text::to_number(grid.cell(row, per_unit_column)) *
-                             platform::text::to_number(grid.cell(row, "数量")),
-                         2);
+std::string line_other_amount(const ListModel& grid, int row, const std::string& column, bool per_unit) {
+    const double amount = platform::text::to_number(grid.cell(row, column));
+    return stored_number(per_unit ? amount * platform::text::to_number(grid.cell(row, "数量")) : amount, 2);
 }
 
 bool delete_rows(Database& db, const std::string& table, const std::string& where_clause) {
@@ -93,25 +92,32 @@ bool log_operation(Database& db, const std::string& business_object, const std::
 }
 
 bool write_sale_lines(Database& db, const std::string& line_table, const platform::ui::ListModel& sale_grid,
-                      const std::string& per_unit_column, const std::string& number_column, const std::string& number) {
+                      const std::string& other_column, bool other_per_unit, const std::string& number_column,
+                      const std::string& number) {
+    const bool with_weight = sale_grid.column_index("总重量") >= 0;
+    const bool with_kg_price = sale_grid.column_index("单价/kg") >= 0;
     InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
-        lines.add(db, {{"商品编号", text("商品编号")},
-                       {"商品名称", text("商品名称")},
-                       {"包装规格", text("包装规格")},
-                       {"数量", quantity_cell(sale_grid, row, "数量")},
-                       {"单位", text("单位")},
-                       {"单价", price_cell(sale_grid, row, "单价")},
-                       {"其他", line_other_amount(sale_grid, row, per_unit_column)},
-                       {"金额", money_cell(sale_grid, row, "金额")},
-                       {"规格编号", text("规格编号")},
-                       {number_column, number},
-                       {"条形码", text("条形码")},
-                       {"备注", text("备注")},
-                       {"产品批号", text("产品批号")},
-                       {"生产日期", text("生产日期")},
-                       {"有效期至", text("有效期至")}});
+        std::vector<std::pair<std::string, std::string>> columns = {
+            {"商品编号", text("商品编号")},
+            {"商品名称", text("商品名称")},
+            {"包装规格", text("包装规格")},
+            {"数量", quantity_cell(sale_grid, row, "数量")},
+            {"单位", text("单位")},
+            {"单价", price_cell(sale_grid, row, "单价")},
+            {"其他", line_other_amount(sale_grid, row, other_column, other_per_unit)},
+            {"金额", money_cell(sale_grid, row, "金额")},
+            {"规格编号", text("规格编号")},
+            {number_column, number},
+            {"条形码", text("条形码")},
+            {"备注", text("备注")},
+            {"产品批号", text("产品批号")},
+            {"生产日期", stored_date(text("生产日期"))},
+            {"有效期至", stored_date(text("有效期至"))}};
+        if (with_weight) columns.emplace_back("总重量", quantity_cell(sale_grid, row, "总重量"));
+        if (with_kg_price) columns.emplace_back("单价/kg", price_cell(sale_grid, row, "单价/kg"));
+        lines.add(db, columns);
     }
     return lines.write(db);
 }

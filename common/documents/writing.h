@@ -30,11 +30,12 @@ namespace writing {
 std::string money_cell(const platform::ui::ListModel& grid, int row, const std::string& title);     // 2 decimals
 std::string price_cell(const platform::ui::ListModel& grid, int row, const std::string& title);     // 3 decimals
 std::string quantity_cell(const platform::ui::ListModel& grid, int row, const std::string& title);  // 5 decimals
-// The line's 其他: the per-unit amount in the given column (其他 in grids
-// shaped like the stored lines, 折扣 on the till's sale grid) times 数量,
-// 2 decimals.
-std::string line_other_amount(const platform::ui::ListModel& grid, int row,
-                              const std::string& per_unit_column = "其他");
+// The line's 其他 as stored, 2 decimals: with `per_unit` the amount in the
+// column is per unit (the till's sale grid: 折扣) and is multiplied by 数量;
+// without it the column holds the whole line's amount (the sales library's
+// grids), which is stored as it is.
+std::string line_other_amount(const platform::ui::ListModel& grid, int row, const std::string& column = "其他",
+                              bool per_unit = true);
 // A number as stored with `decimals` places: rounded half away from zero once.
 using platform::text::stored_number;
 // A date cell as written into a DATE column: empty when it is not a date.
@@ -73,10 +74,12 @@ std::optional<std::string> advance_group_serial(Database& db, const std::string&
 
 // The lines of a sales order or a delivery: one row per grid line, with the
 // document's number in `number_column`, written in batches; false at the
-// first failed insert. `per_unit_column` is the grid's per-unit 其他 column.
+// first failed insert. The line's 其他 is read from `other_column`, per unit
+// or for the whole line (line_other_amount). 总重量 and 单价/kg are written
+// when the grid has them (the library's grids do, the till's do not).
 [[nodiscard]] bool write_sale_lines(Database& db, const std::string& line_table,
-                                    const platform::ui::ListModel& sale_grid, const std::string& per_unit_column,
-                                    const std::string& number_column, const std::string& number);
+                                    const platform::ui::ListModel& sale_grid, const std::string& other_column,
+                                    bool other_per_unit, const std::string& number_column, const std::string& number);
 
 // One operation-log row; false when its insert failed.
 [[nodiscard]] bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,

@@ -1,14 +1,312 @@
 #include "saleslib/documents/postings.h"
 
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/checkout.h"
+#include "common/documents/delivery.h"
+#include "common/documents/sales_order.h"
+#include "common/documents/writing.h"
+#include "common/held_messages.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/session.h"
+#include "common/stock/stock.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/core/library_context.h"
+
+#include <charconv>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace saleslib {
 
 namespace {
 
+using common::sql_eq;
+using common::writing::report_posting_failure;
+using platform::text::to_number;
+
+const char* const incomplete_message = "数据不完整，请重新核对！";
+const char* const pending_status = "待处理";
+const char* const stock_out_pending = "待出库";
+
+bool is_posted_status(const std::string& status) {
+    return status == "已处理" || status == "已确认" || status == locked_status;
+}
+
+// A delivery the order's posting may still refresh: not yet processed.
+bool is_pending_delivery(const std::string& status) {
+    return status.empty() || status == pending_status || status == "未处理";
+}
+
+// A cell that a clerk typed as a number: empty (read as 0) or a number as a
+// whole, blanks around it allowed.
+bool is_number_text(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    if (trimmed.empty()) return true;
+    const char* first = trimmed.data();
+    const char* last = first + trimmed.size();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    return error == std::errc() && end == last;
+}
+
+std::string operator_name() { return common::read_current_user(); }
+
+// ---- row locks ---------------------------------------------------------------
+
+// The rows a posting is about to change, read under a row lock (in the
+// posting's transaction), first by [ID].
+struct LockedRows {
+    bool ok = false;
+    std::vector<std::map<std::string, std::string>> rows;
+    bool found() const { return !rows.empty(); }
+    std::string first(const std::string& field) const {
+        if (rows.empty()) return {};
+        const auto value = rows.front().find(field);
+        return value == rows.front().end() ? std::string() : value->second;
+    }
+};
+
+LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
+                     const std::string& where_clause) {
+    std::string list;
+    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
+    LockedRows locked;
+    platform::db::RecordSet records = db.query_for_update("select " + list + " from " + common::sql_table(table) +
+                                                          " where " + where_clause + " order by [ID]");
+    if (!records.is_open()) {
+        report_posting_failure(db, "无法锁定" + table);
+        return locked;
+    }
+    for (bool more = records.first(); more; more = records.next()) {
+        std::map<std::string, std::string>& row = locked.rows.emplace_back();
+        for (const std::string& field : fields) row[field] = records.text(field);
+    }
+    locked.ok = true;
+    return locked;
+}
+
+// ---- numbers -------------------------------------------------------------------
+
+// The numbers a posting stores its new documents under, with the group
+// serials of the new sales documents. They are reserved in a short
+// transaction of their own before the posting's, so that no till waits on
+// the serial rows for the length of a posting; a posting that fails later
+// leaves a gap, never a duplicate.
+struct ReservedNumbers {
+    bool ok = false;
+    std::map<std::string, std::string> numbers;        // form -> number
+    std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
+};
+
+ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
+                                      const std::vector<std::pair<std::string, std::string>>& groups) {
+    ReservedNumbers reserved;
+    if (forms.empty() && groups.empty()) {
+        reserved.ok = true;
+        return reserved;
+    }
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        report_posting_failure(db, "单据编号无法开始事务");
+        return {};
+    }
+    const std::vector<common::NumberReservation> taken = common::reserve_document_numbers_once(db, forms);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (!taken[i].number || taken[i].number->empty()) {
+            // A serial whose update failed has been reported where it failed.
+            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
+            return {};
+        }
+        reserved.numbers[forms[i]] = *taken[i].number;
+    }
+    for (const auto& [form, group] : groups) {
+        const std::optional<std::string> serial = common::writing::advance_group_serial(db, form, group);
+        if (!serial) return {};
+        reserved.group_serials[form] = *serial;
+    }
+    if (!transaction.commit()) {
+        report_posting_failure(db, "单据编号无法提交事务");
+        return {};
+    }
+    reserved.ok = true;
+    return reserved;
+}
+
+// ---- the transaction ---------------------------------------------------------------
+
+// Runs `work` as one posting: the heartbeat waits until it is over, the
+// messages it raises show once its transaction has ended, and anything but
+// a committed success leaves nothing written.
+template <class Work> bool run_posting(Database& db, const std::string& what, Work&& work) {
+    const common::PostingGuard guard;
+    const common::HeldMessages held;
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        report_posting_failure(db, what + "无法开始事务");
+        return false;
+    }
+    if (!work()) return false;
+    if (!transaction.commit()) {
+        report_posting_failure(db, what + "无法提交事务");
+        return false;
+    }
+    return true;
+}
+
+// A refusal inside the posting: the message shows after the rollback.
+bool refuse(const std::string& message) {
+    common::show_message(message);
+    return false;
+}
+
+bool ask(Database& db, bool closed, const std::string& question) {
+    return closed || common::confirm_ok_cancel(&db, question);
+}
+
+std::string setup_value(Database& db, const std::string& item) {
+    return common::db_read_field_eq(db, "system_setup", "设置", "项目", item);
+}
+
+// The lines of a stock-out, summed by goods and package spec, against one
+// warehouse's stock; read under row locks (in a stable order: by key) when
+// `locked`.
+std::optional<StockShortage> shortage_of(Database& db, const std::string& warehouse, const ListModel& lines,
+                                         const std::string& quantity_column, bool locked, bool& failed) {
+    failed = false;
+    struct Wanted {
+        int row;
+        double quantity;
+    };
+    std::map<std::pair<std::string, std::string>, Wanted> wanted;
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const auto key = std::make_pair(lines.cell(row, "商品编号"), lines.cell(row, "包装规格"));
+        auto [entry, added] = wanted.try_emplace(key, Wanted{row, 0});
+        entry->second.quantity += to_number(lines.cell(row, quantity_column));
+    }
+    for (const auto& [key, need] : wanted) {
+        const common::StockKey stock_key{key.first, warehouse, key.second, std::nullopt, {}};
+        double held = 0;
+        if (locked) {
+            const std::optional<common::LockedStock> stock = common::locked_stock_quantity(db, stock_key);
+            if (!stock) {
+                report_posting_failure(db, "无法锁定库存：" + key.first);
+                failed = true;
+                return std::nullopt;
+            }
+            held = stock->total_quantity;
+        } else {
+            held = common::stock_quantity(db, stock_key);
+        }
+        if (platform::text::above_zero(need.quantity - held))
+            return StockShortage{need.row, key.first, key.second, need.quantity, held};
+    }
+    return std::nullopt;
+}
+
+// Under strict delivery the chosen warehouse must still hold the lines, read
+// under row locks now that the posting writes.
+bool recheck_stock(Database& db, const std::string& warehouse, const ListModel& lines) {
+    if (!strict_delivery(db)) return true;
+    bool failed = false;
+    const std::optional<StockShortage> shortage = shortage_of(db, warehouse, lines, "数量", true, failed);
+    if (failed) return false;
+    if (shortage) return refuse(stock_shortage_message);
+    return true;
+}
+
+StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseChooser& chooser, const std::string& form,
+                                         const std::string& number, const std::string& prior_status,
+                                         const ListModel& lines) {
+    // The hand-over the dialog reads, as the library has always kept it.
+    StockOutHandOver& hand_over = library_context().stockout;
+    hand_over.stockout_source_form = form;
+    hand_over.stockout_source_number = number;
+    hand_over.stockout_prior_status = prior_status;
+    const StockOutWarehouseChoice choice =
+        chooser ? chooser(db, StockOutWarehouseRequest{form, number, prior_status, &lines}) : StockOutWarehouseChoice{};
+    hand_over.stockout_warehouse = choice.warehouse;
+    hand_over.stockout_confirmed = choice.confirmed;
+    return choice;
+}
+
+// The stored [状态] of a document, "" for a new one.
+std::string stored_status(Database& db, const std::string& form, const std::string& key_column,
+                          const std::string& number, bool stored) {
+    if (!stored || number.empty()) return {};
+    return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
+}
+
+// The stock-out whose source is `number`: its number ("" none).
+std::string stock_out_of(Database& db, const std::string& number) {
+    if (number.empty()) return {};
+    return common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "出库单编号", "凭证单号", number);
+}
+
+// Locks the stored header of the document being saved and checks it is
+// still there and not locked. `status` gets its stored [状态].
+bool lock_own_header(Database& db, const std::string& form, const std::string& key_column, const std::string& number,
+                     std::string& status) {
+    const LockedRows own =
+        lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
+    if (!own.ok) return false;
+    if (!own.found()) return refuse(common::writing::document_gone_message);
+    status = own.first("状态");
+    if (status == locked_status) return refuse(locked_notice);
+    return true;
+}
+
+// Locks the stock-out of a source document and checks it has not left the
+// stock and is the one the plan saw. `number` gets its number ("" none).
+bool lock_stock_out(Database& db, const std::string& source_number, const std::string& planned,
+                    const std::string& gone_message, std::string& number, std::string& status) {
+    const LockedRows stock_out = lock_rows(db, common::header_table_of_form(db, "商品出库"), {"出库单编号", "状态"},
+                                           sql_eq(db, "凭证单号", source_number));
+    if (!stock_out.ok) return false;
+    number = stock_out.first("出库单编号");
+    status = stock_out.first("状态");
+    if (status == "已出库") return refuse(gone_message);
+    if (number != planned) return refuse(document_changed_message);
+    return true;
+}
+
+// A new stock-out of a delivery-type document; the caller fills the rest.
+common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
+                                        const std::string& found_status) {
+    common::StockOutRecord record;
+    record.出库单编号 = found.empty() ? reserved.numbers.at("商品出库") : found;
+    record.number_reserved = found.empty();
+    record.状态 = found_status.empty() ? stock_out_pending : found_status;
+    record.出库类型 = "销售出库";
+    record.操作员 = operator_name();
+    return record;
+}
+
+bool valid_mode(int mode) { return mode == save_mode || mode == post_mode; }
+
+// The refusals every delivery-type save makes before it asks or writes.
+std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
+                                      const std::optional<std::string>& customer) {
+    if (lines.row_count() == 0 || number.empty() || (customer && customer->empty())) return incomplete_message;
+    return line_input_problem(lines);
+}
+
+} // namespace
+
+// ---- settings, warehouse and checks ---------------------------------------------
+
+namespace {
 StockOutWarehouseChooser& installed_chooser() {
     static StockOutWarehouseChooser chooser;
     return chooser;
 }
-
 } // namespace
 
 void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser) { installed_chooser() = std::move(chooser); }
@@ -20,45 +318,704 @@ const StockOutWarehouseChooser& stockout_warehouse_chooser() {
     return installed_chooser() ? installed_chooser() : never;
 }
 
-bool process_questions_closed(Database&) { return false; }
-bool strict_delivery(Database&) { return false; }
-std::string warehouse_stock_text(Database&, const std::string&, const std::string&, const std::string&) { return "0"; }
-std::optional<StockShortage> find_stock_shortage(Database&, const std::string&, const ListModel&, const std::string&) {
+bool process_questions_closed(Database& db) { return setup_value(db, "关闭流程询问窗口") == "Y"; }
+
+bool strict_delivery(Database& db) { return setup_value(db, "严格送货方式") == "Y"; }
+
+std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
+                                 const std::string& spec) {
+    return platform::text::number_text(
+        common::stock_quantity(db, common::StockKey{item_number, warehouse, spec, std::nullopt, {}}));
+}
+
+std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
+                                                 const std::string& quantity_column) {
+    bool failed = false;
+    return shortage_of(db, warehouse, lines, quantity_column, false, failed);
+}
+
+std::optional<std::string> line_input_problem(const ListModel& lines) {
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const std::string line = "第" + std::to_string(row + 1) + "行";
+        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
+        for (const char* column : {"数量", "单价", "金额"})
+            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
+    }
     return std::nullopt;
 }
 
-SalesOrderPlan plan_sales_order(Database&, const SalesOrderInput&, int) { return {}; }
-int save_sales_order(Database&, SalesOrderInput&, const ListModel&, int, const SalesOrderPlan&) {
-    return posting_refused;
-}
-int save_sales_order(Database&, SalesOrderInput&, const ListModel&, int) { return posting_refused; }
+// ---- the sales order ----------------------------------------------------------------
 
-DeliveryPlan plan_delivery_document(Database&, const DeliveryInput&, const ListModel&, int,
-                                    const StockOutWarehouseChooser&) {
-    return {};
-}
-int save_delivery_document(Database&, DeliveryInput&, const ListModel&, int, const DeliveryPlan&) {
-    return posting_refused;
-}
-int save_delivery_document(Database&, DeliveryInput&, const ListModel&, int) { return posting_refused; }
+namespace {
 
-StockOutPlan plan_sample_delivery_document(Database&, const SampleDeliveryInput&, const ListModel&, int,
-                                           const StockOutWarehouseChooser&) {
-    return {};
+const char* const order_gone_out_message = "此销售订货单已处理，并已送货，出库！";
+
+std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& input, const ListModel& lines) {
+    if (is_posted_status(input.状态) && input.document_saved &&
+        common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
+                                 input.销售订货单编号) == "已出库")
+        return order_gone_out_message;
+    return incomplete(lines, input.销售订货单编号, input.客户编号);
 }
-StockOutPlan plan_transfer_delivery_document(Database&, const TransferDeliveryInput&, const ListModel&, int,
-                                             const StockOutWarehouseChooser&) {
-    return {};
+
+// The delivery an order posting refreshes: the order's first by [ID].
+std::string delivery_of_order(Database& db, const std::string& order_number) {
+    return common::db_read_field_sql(db,
+                                     "select [销售送货单编号] from " +
+                                         common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
+                                         sql_eq(db, "销售订货单编号", order_number) + " order by [ID]",
+                                     "销售送货单编号");
 }
-int save_sample_delivery_document(Database&, SampleDeliveryInput&, const ListModel&, int, const StockOutPlan&) {
-    return posting_refused;
+
+} // namespace
+
+SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int mode) {
+    SalesOrderPlan plan;
+    plan.asked = true;
+    if (mode != post_mode) return plan;
+    const bool closed = process_questions_closed(db);
+    if (input.create_delivery && ask(db, closed, "是否自动产生待处理销售送货记录？")) {
+        plan.create_delivery = true;
+        if (input.document_saved) plan.found_delivery = delivery_of_order(db, input.销售订货单编号);
+        if (plan.found_delivery.empty())
+            plan.create_missing_delivery = ask(db, closed, "未找到对应销售送货单，是否创建？");
+    }
+    // A stock-out belongs to a delivery: without one there is nothing to
+    // take out for (and a stock-out under an empty source number would meet
+    // any other such stock-out).
+    const bool has_delivery = plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
+    if (input.create_stock_out && has_delivery && ask(db, closed, "是否确认产生待处理的出库记录？")) {
+        plan.create_stock_out = true;
+        plan.found_stock_out = stock_out_of(db, plan.found_delivery);
+    }
+    return plan;
 }
-int save_sample_delivery_document(Database&, SampleDeliveryInput&, const ListModel&, int) { return posting_refused; }
-int save_transfer_delivery_document(Database&, TransferDeliveryInput&, const ListModel&, int, const StockOutPlan&) {
-    return posting_refused;
+
+int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = order_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_sales_order(db, input, lines, mode, plan_sales_order(db, input, mode));
 }
-int save_transfer_delivery_document(Database&, TransferDeliveryInput&, const ListModel&, int) {
-    return posting_refused;
+
+int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
+                     const SalesOrderPlan& plan) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = order_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    const bool posting = mode == post_mode;
+    const bool was_saved = input.document_saved;
+    const bool to_delivery =
+        posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
+    const std::string delivery_group = to_delivery ? common::role_group_number(db, "销售送货") : std::string();
+
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.push_back("销售订货");
+        groups.emplace_back("销售订货", input.组码);
+    }
+    if (to_delivery && plan.found_delivery.empty()) {
+        forms.push_back("销售送货");
+        groups.emplace_back("销售送货", delivery_group);
+    }
+    if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+
+    common::SalesOrderRecord order;
+    order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
+    order.number_reserved = !was_saved;
+    if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
+    order.状态 = input.状态;
+    order.客户编号 = input.客户编号;
+    order.客户名称 = input.客户名称;
+    order.送货地址 = input.送货地址;
+    order.电话 = input.电话;
+    order.联系人 = input.联系人;
+    order.传真 = input.传真;
+    order.条款 = input.条款;
+    order.配套资料 = input.配套资料;
+    order.订货日期 = input.订货日期;
+    order.交货日期 = input.交货日期;
+    order.营业员 = input.营业员;
+    order.业务员 = input.业务员;
+    order.组码 = input.组码;
+    order.订货总额 = input.订货总额;
+    order.other_per_unit = false;
+    order.操作员 = operator_name();
+    const std::string& number = order.销售订货单编号;
+
+    std::string delivery_number, stock_out_number;
+    bool delivery_written = false, stock_out_written = false;
+    const bool ok = run_posting(db, "销售订货", [&] {
+        const std::string order_table = common::header_table_of_form(db, "销售订货");
+        if (was_saved) {
+            const LockedRows own =
+                lock_rows(db, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
+            if (!own.ok) return false;
+            if (!own.found()) return refuse(common::writing::document_gone_message);
+            if (own.first("状态") == locked_status) return refuse(locked_notice);
+            if (is_posted_status(input.状态) && own.first("出库状态") == "已出库")
+                return refuse(order_gone_out_message);
+        }
+
+        // What the clerk was asked about must still hold: the delivery and
+        // its stock-out, locked in that order (as the delivery posting does).
+        std::string delivery_status, stock_out_status;
+        if (to_delivery) {
+            const LockedRows deliveries = lock_rows(db, common::header_table_of_form(db, "销售送货"),
+                                                    {"销售送货单编号", "状态"}, sql_eq(db, "销售订货单编号", number));
+            if (!deliveries.ok) return false;
+            if (was_saved && deliveries.first("销售送货单编号") != plan.found_delivery)
+                return refuse(document_changed_message);
+            delivery_status = deliveries.first("状态");
+            delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
+        }
+        // A delivery that went further has its own stock-out and lines.
+        const bool refresh_delivery = to_delivery && is_pending_delivery(delivery_status);
+        if (refresh_delivery && plan.create_stock_out &&
+            !lock_stock_out(db, delivery_number, plan.found_stock_out, "出库单商品已出库，不能重复出库！",
+                            stock_out_number, stock_out_status))
+            return false;
+
+        if (!common::save_sales_order(db, order, lines, mode, was_saved)) return false;
+
+        if (refresh_delivery) {
+            common::SalesDeliveryRecord delivery;
+            delivery.销售送货单编号 = delivery_number;
+            delivery.number_reserved = plan.found_delivery.empty();
+            if (delivery.number_reserved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+            delivery.销售订货单编号 = number;
+            delivery.状态 = delivery_status.empty() ? pending_status : delivery_status;
+            delivery.客户编号 = input.客户编号;
+            delivery.客户名称 = input.客户名称;
+            delivery.送货地址 = input.送货地址;
+            delivery.电话 = input.电话;
+            delivery.联系人 = input.联系人;
+            delivery.发票号码 = std::nullopt;
+            delivery.订货日期 = input.订货日期;
+            delivery.送货日期 = input.交货日期;
+            delivery.营业员 = input.营业员;
+            delivery.业务员 = input.业务员;
+            delivery.组码 = delivery_group;
+            delivery.送货总额 = input.订货总额;
+            delivery.other_per_unit = false;
+            delivery.操作员 = order.操作员;
+            if (!common::save_sales_delivery(db, delivery, lines, save_mode, !plan.found_delivery.empty()))
+                return false;
+            delivery_written = true;
+        }
+        if (refresh_delivery && plan.create_stock_out) {
+            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, stock_out_status);
+            stock_out.出库对象 = input.客户编号;
+            stock_out.出库日期 = input.订货日期;
+            stock_out.经办人 = input.业务员;
+            stock_out.凭证单号 = delivery_number;
+            stock_out.销售订货单编号 = number;
+            if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+            stock_out_number = stock_out.出库单编号;
+            stock_out_written = true;
+        }
+        if (!posting) return true;
+        return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
+                                              "销售订货单编号：" + number);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售订货单编号 = number;
+    input.document_saved = true;
+    if (posting) input.状态 = "已确认";
+    if (delivery_written) input.组码 = delivery_group;
+    input.delivery_number = delivery_written ? delivery_number : std::string();
+    input.stock_out_number = stock_out_written ? stock_out_number : std::string();
+    common::show_message("销售订货记录已保存！");
+    if (!posting) return posting_saved;
+    if (delivery_written) common::show_message("已自动产生待处理的销售送货记录！");
+    if (stock_out_written) common::show_message("已自动产生待处理出库单！");
+    return posting_posted;
+}
+
+// ---- the sales delivery ---------------------------------------------------------------
+
+namespace {
+
+std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines) {
+    if (is_posted_status(input.状态) && !input.销售订货单编号.empty() &&
+        common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
+                                 input.销售订货单编号) == "已出库")
+        return std::string("此销售送货单已处理，并已出库！");
+    return incomplete(lines, input.销售送货单编号, input.客户编号);
+}
+
+bool above_zero_text(const std::string& text) { return platform::text::above_zero(to_number(text)); }
+
+// The receipt discount of a posted delivery: one list_sk_skyh row per
+// delivery, written again (its receipts back to 0.00) by each posting.
+bool save_receipt_discount(Database& db, const DeliveryInput& input, const std::string& number) {
+    const std::string table = "list_sk_skyh";
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", common::sql_date_text(input.送货日期)},
+        {"总金额", platform::text::stored_number(to_number(input.送货总额), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
+        {"已收金额", "0.00"}};
+    const std::string where = sql_eq(db, "货单编号", number);
+    if (common::db_exists(db, table, where))
+        return common::db_update(db, table, common::sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", number});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
+std::string checkout_of(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return {};
+    return common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "客户结帐单编号", "货单编号",
+                                    delivery_number);
+}
+
+} // namespace
+
+DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, int mode,
+                                    const StockOutWarehouseChooser& chooser) {
+    DeliveryPlan plan;
+    plan.asked = true;
+    plan.seen_status = stored_status(db, "销售送货", "销售送货单编号", input.销售送货单编号, input.document_saved);
+    if (mode != post_mode) return plan;
+    const bool closed = process_questions_closed(db);
+    const std::string number = input.document_saved ? input.销售送货单编号 : std::string();
+    if (ask(db, closed, "是否确认产生待处理的出库记录？")) {
+        plan.create_stock_out = true;
+        plan.warehouse = choose_warehouse(db, chooser, "销售送货", input.销售送货单编号, input.状态, lines);
+        plan.strict = strict_delivery(db);
+        plan.found_stock_out = stock_out_of(db, number);
+    }
+    // A strict cancel ends the posting: nothing more is asked.
+    if (plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return plan;
+    if (ask(db, closed, "是否确认产生待处理的客户结帐记录？")) {
+        plan.create_checkout = true;
+        plan.found_checkout = checkout_of(db, number);
+    }
+    return plan;
+}
+
+int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = delivery_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
+}
+
+int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
+                           const DeliveryPlan& plan) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = delivery_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    const bool posting = mode == post_mode;
+    // Under strict delivery a cancelled warehouse choice ends the posting
+    // before anything is written, so the document keeps its status.
+    if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
+    const bool was_saved = input.document_saved;
+    const bool to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+    const bool to_checkout = posting && plan.create_checkout;
+
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.push_back("销售送货");
+        groups.emplace_back("销售送货", input.组码);
+    }
+    if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+    if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+
+    common::SalesDeliveryRecord delivery;
+    delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
+    delivery.number_reserved = !was_saved;
+    if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+    delivery.销售订货单编号 = input.销售订货单编号;
+    delivery.状态 = input.状态;
+    delivery.客户编号 = input.客户编号;
+    delivery.客户名称 = input.客户名称;
+    delivery.送货地址 = input.送货地址;
+    delivery.电话 = input.电话;
+    delivery.联系人 = input.联系人;
+    delivery.发票号码 = input.发票号码;
+    delivery.订货日期 = input.订货日期;
+    delivery.送货日期 = input.送货日期;
+    delivery.营业员 = input.营业员;
+    delivery.业务员 = input.业务员;
+    delivery.组码 = input.组码;
+    delivery.送货总额 = input.送货总额;
+    delivery.other_per_unit = false;
+    delivery.操作员 = operator_name();
+    const std::string& number = delivery.销售送货单编号;
+
+    std::string stock_out_number, checkout_number;
+    const bool ok = run_posting(db, "销售送货", [&] {
+        // Locks in one order for every posting: the order, the delivery,
+        // its stock-out, its checkout.
+        if (!input.销售订货单编号.empty()) {
+            const LockedRows order = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"出库状态"},
+                                               sql_eq(db, "销售订货单编号", input.销售订货单编号));
+            if (!order.ok) return false;
+            if (is_posted_status(input.状态) && order.first("出库状态") == "已出库")
+                return refuse("此销售送货单已处理，并已出库！");
+        }
+        if (was_saved) {
+            std::string status;
+            if (!lock_own_header(db, "销售送货", "销售送货单编号", number, status)) return false;
+            // Another clerk posted it since this one was asked.
+            if (posting && status != plan.seen_status) return refuse(document_changed_message);
+            if (!posting && status == "已处理") return refuse("不能保存已处理送货单！");
+        }
+        // A delivery whose goods left the stock or whose checkout is
+        // settled is never written again, whatever path loaded it.
+        std::string stock_out_status;
+        if (!lock_stock_out(db, number, was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, number),
+                            "该送货单已出库", stock_out_number, stock_out_status))
+            return false;
+        const LockedRows checkout = lock_rows(db, common::header_table_of_form(db, "客户结帐"),
+                                              {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", number));
+        if (!checkout.ok) return false;
+        if (checkout.first("状态") == "已结帐") return refuse("该送货单已结帐");
+        checkout_number = checkout.first("客户结帐单编号");
+        if (to_checkout && checkout_number != plan.found_checkout) return refuse(document_changed_message);
+        if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
+
+        if (!common::save_sales_delivery(db, delivery, lines, mode, was_saved)) return false;
+        if (!posting) return true;
+
+        if (to_stock_out) {
+            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {});
+            stock_out.分仓 = plan.warehouse.warehouse;
+            stock_out.出库对象 = input.客户编号;
+            stock_out.出库日期 = input.送货日期;
+            stock_out.凭证单号 = number;
+            stock_out.销售订货单编号 = input.销售订货单编号;
+            if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+            stock_out_number = stock_out.出库单编号;
+        } else {
+            stock_out_number.clear();
+        }
+
+        if (to_checkout) {
+            const platform::ui::ListModel no_rows;
+            common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
+            grids.other_per_unit = false;
+            grids.replace_money_rows = false;
+            common::CustomerCheckoutRecord record;
+            record.客户结帐单编号 = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+            record.number_reserved = plan.found_checkout.empty();
+            record.货单编号 = number;
+            record.货单状态 = "已处理";
+            record.状态 = "待结帐";
+            record.客户编号 = input.客户编号;
+            record.客户名称 = input.客户名称;
+            record.结帐日期 = input.送货日期;
+            record.发票号码 = input.发票号码;
+            record.电话 = input.电话;
+            record.联系人 = input.联系人;
+            record.业务员 = input.业务员;
+            record.结帐类型 = "销售商品";
+            record.营业员 = input.营业员;
+            if (!common::save_customer_checkout(db, record, grids, save_mode, !plan.found_checkout.empty()))
+                return false;
+            checkout_number = record.客户结帐单编号;
+            if (!common::save_receivable_item(db, checkout_number, "销售货款", input.送货总额,
+                                              "销售送货单编号：" + number))
+                return false;
+            const std::string order_table = common::header_table_of_form(db, "销售订货");
+            if (!input.销售订货单编号.empty() &&
+                !common::db_update(
+                    db, order_table,
+                    common::sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
+                    sql_eq(db, "销售订货单编号", input.销售订货单编号)))
+                return false;
+        } else {
+            checkout_number.clear();
+        }
+
+        if (above_zero_text(input.优惠金额) && !save_receipt_discount(db, input, number)) return false;
+        return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售送货" : "销售送货",
+                                              "销售送货单编号：" + number);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售送货单编号 = number;
+    input.document_saved = true;
+    if (!posting) {
+        common::show_message("销售送货记录已保存！");
+        return posting_saved;
+    }
+    input.状态 = "已处理";
+    input.stock_out_number = stock_out_number;
+    input.checkout_number = checkout_number;
+    if (!stock_out_number.empty()) common::show_message("已自动产生待处理出库单！");
+    if (!checkout_number.empty()) common::show_message("已自动产生待处理客户结帐单！");
+    common::show_message("销售送货记录已处理完毕！");
+    return posting_posted;
+}
+
+// ---- the sample and the transfer delivery ----------------------------------------------
+
+namespace {
+
+// What the sample and the transfer delivery differ in; everything else of
+// their save and confirmation is one routine.
+struct StockOutDocument {
+    const char* form;          // 样品送货 / 调拨送货
+    const char* key_column;    // [样品送货单编号] / [调拨送货单编号]
+    bool group_serial;         // the sample has a group serial, the transfer none
+    const char* saved_message; // mode 0
+    const char* confirmed_message;  // mode 1, once stored
+    const char* stock_out_type;     // [出库类型]
+    const char* source_type;        // [凭证类型]
+    std::string target;             // [出库对象]
+    common::DateTime date;          // the delivery date: the stock-out's date
+    std::string order_number;       // the sales order the document links into ("" none)
+    // The header columns but the number, as stored by a save of this mode.
+    std::vector<std::pair<std::string, std::string>> header;
+};
+
+const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
+
+bool write_stock_out_document(Database& db, const StockOutDocument& document, const std::string& number, bool was_saved,
+                              const std::optional<std::string>& group_serial, const ListModel& lines) {
+    const std::string header_table = common::header_table_of_form(db, document.form);
+    const std::string line_table = common::line_table_of_form(db, document.form);
+    std::vector<std::pair<std::string, std::string>> columns = document.header;
+    if (was_saved) {
+        if (!common::writing::update_document_header(db, header_table, common::sql_assign(db, header_table, columns),
+                                                     sql_eq(db, document.key_column, number)))
+            return false;
+        if (!common::writing::delete_rows(db, line_table, sql_eq(db, document.key_column, number))) return false;
+    } else {
+        columns.insert(columns.begin(), {document.key_column, number});
+        if (group_serial) columns.emplace_back("分组流水号", *group_serial);
+        if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
+    }
+    return common::writing::write_sale_lines(db, line_table, lines, "其他", false, document.key_column, number);
+}
+
+StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,
+                                     const std::string& status, bool document_saved, const ListModel& lines, int mode,
+                                     const StockOutWarehouseChooser& chooser) {
+    StockOutPlan plan;
+    plan.asked = true;
+    plan.seen_status = stored_status(db, form, key_column, number, document_saved);
+    if (mode != post_mode) return plan;
+    if (!ask(db, process_questions_closed(db), "是否自动产生待处理的商品出库记录？")) return plan;
+    plan.create_stock_out = true;
+    plan.warehouse = choose_warehouse(db, chooser, form, number, status, lines);
+    plan.strict = strict_delivery(db);
+    plan.found_stock_out = stock_out_of(db, document_saved ? number : std::string());
+    return plan;
+}
+
+// Saves (mode 0) or confirms (mode 1) a sample or transfer delivery with
+// its stock-out. `number`, `status` and `document_saved` are the input's.
+int save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
+                            bool& document_saved, const std::string& group, std::string& stock_out_number,
+                            const ListModel& lines, int mode, const StockOutPlan& plan) {
+    const bool posting = mode == post_mode;
+    if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
+    const bool was_saved = document_saved;
+    const bool to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+    const std::string new_status = posting ? "已处理" : status;
+    for (auto& [column, value] : document.header)
+        if (column == "状态") value = new_status;
+
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.push_back(document.form);
+        if (document.group_serial) groups.emplace_back(document.form, group);
+    }
+    if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+    const std::string stored_number = was_saved ? number : reserved.numbers.at(document.form);
+    std::optional<std::string> group_serial;
+    if (!was_saved && document.group_serial) group_serial = reserved.group_serials.at(document.form);
+
+    std::string written_stock_out;
+    const bool ok = run_posting(db, document.form, [&] {
+        const std::string order_table = common::header_table_of_form(db, "销售订货");
+        if (!document.order_number.empty()) {
+            const LockedRows order =
+                lock_rows(db, order_table, {"状态"}, sql_eq(db, "销售订货单编号", document.order_number));
+            if (!order.ok) return false;
+        }
+        if (was_saved) {
+            std::string stored;
+            if (!lock_own_header(db, document.form, document.key_column, stored_number, stored)) return false;
+            if (std::string(document.form) == "样品送货" && stored == "已处理") return refuse("此样品送货单已处理！");
+            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+        }
+        std::string found_status;
+        if (!lock_stock_out(db, stored_number,
+                            was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, stored_number),
+                            stock_out_gone_message, written_stock_out, found_status))
+            return false;
+        if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
+
+        if (!write_stock_out_document(db, document, stored_number, was_saved, group_serial, lines)) return false;
+        if (!document.order_number.empty() &&
+            !common::db_update(
+                db, order_table,
+                common::sql_assign(db, order_table, {{"送货状态", new_status}, {"销售送货单编号", stored_number}}),
+                sql_eq(db, "销售订货单编号", document.order_number)))
+            return false;
+        if (!to_stock_out) {
+            written_stock_out.clear();
+            return true;
+        }
+        common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {});
+        stock_out.状态 = stock_out_pending;
+        stock_out.分仓 = plan.warehouse.warehouse;
+        stock_out.出库类型 = document.stock_out_type;
+        stock_out.凭证类型 = document.source_type;
+        stock_out.出库对象 = document.target;
+        stock_out.出库日期 = document.date;
+        stock_out.凭证单号 = stored_number;
+        stock_out.销售订货单编号 = document.order_number;
+        stock_out.link_order = !document.order_number.empty();
+        if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+        written_stock_out = stock_out.出库单编号;
+        return true;
+    });
+    if (!ok) return posting_refused;
+
+    number = stored_number;
+    status = new_status;
+    document_saved = true;
+    stock_out_number = written_stock_out;
+    if (!posting) {
+        common::show_message(document.saved_message);
+        return posting_saved;
+    }
+    common::show_message(document.confirmed_message);
+    if (!plan.create_stock_out) return posting_posted;
+    if (!plan.warehouse.confirmed) return posting_stockout_cancelled;
+    common::show_message("已自动产生待出库的商品出库记录！");
+    return posting_posted;
+}
+
+std::optional<std::string> sample_refusal(const SampleDeliveryInput& input, const ListModel& lines) {
+    if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
+    return incomplete(lines, input.样品送货单编号, input.客户编号);
+}
+
+StockOutDocument sample_document(const SampleDeliveryInput& input) {
+    const std::string operator_login = operator_name();
+    return {"样品送货",
+            "样品送货单编号",
+            true,
+            "样品送货记录已保存！",
+            "样品送货记录已确认完毕！",
+            "销售出库",
+            "销售送货单",
+            input.客户编号,
+            input.送货日期,
+            input.销售订货单编号,
+            {{"销售订货单编号", input.销售订货单编号},
+             {"状态", input.状态},
+             {"客户编号", input.客户编号},
+             {"客户名称", input.客户名称},
+             {"订货日期", common::sql_date_text(input.订货日期)},
+             {"送货日期", common::sql_date_text(input.送货日期)},
+             {"业务员", input.业务员},
+             {"电话", input.电话},
+             {"联系人", input.联系人},
+             {"送货地址", input.送货地址},
+             {"组码", input.组码},
+             {"操作员", operator_login}}};
+}
+
+StockOutDocument transfer_document(const TransferDeliveryInput& input) {
+    return {"调拨送货",
+            "调拨送货单编号",
+            false,
+            "调拨送货记录已保存！",
+            "调拨送货记录已保存！",
+            "调拨出库",
+            "调拨送货单",
+            input.调拨对象,
+            input.送货日期,
+            {},
+            {{"状态", input.状态},
+             {"送货日期", common::sql_date_text(input.送货日期)},
+             {"送货总额", platform::text::stored_number(to_number(input.送货总额), 2)},
+             {"调拨对象", input.调拨对象},
+             {"组码", input.组码},
+             {"操作员", operator_name()}}};
+}
+
+std::optional<std::string> transfer_refusal(const TransferDeliveryInput& input, const ListModel& lines) {
+    return incomplete(lines, input.调拨送货单编号, std::nullopt);
+}
+
+} // namespace
+
+StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
+                                           int mode, const StockOutWarehouseChooser& chooser) {
+    return plan_stock_out_document(db, "样品送货", "样品送货单编号", input.样品送货单编号, input.状态,
+                                   input.document_saved, lines, mode, chooser);
+}
+
+StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input, const ListModel& lines,
+                                             int mode, const StockOutWarehouseChooser& chooser) {
+    return plan_stock_out_document(db, "调拨送货", "调拨送货单编号", input.调拨送货单编号, input.状态,
+                                   input.document_saved, lines, mode, chooser);
+}
+
+int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = sample_refusal(input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_sample_delivery_document(db, input, lines, mode, plan_sample_delivery_document(db, input, lines, mode));
+}
+
+int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
+                                  const StockOutPlan& plan) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = sample_refusal(input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
+                                   input.组码, input.stock_out_number, lines, mode, plan);
+}
+
+int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = transfer_refusal(input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_transfer_delivery_document(db, input, lines, mode,
+                                           plan_transfer_delivery_document(db, input, lines, mode));
+}
+
+int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
+                                    const StockOutPlan& plan) {
+    if (!valid_mode(mode)) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = transfer_refusal(input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
+                                   input.组码, input.stock_out_number, lines, mode, plan);
 }
 
 } // namespace saleslib

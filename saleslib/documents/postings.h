@@ -20,6 +20,10 @@
 // Messages raised while the transaction is open are held and shown after it
 // ended; a refusal after a write rolls everything back, so the window keeps
 // what was typed. The heartbeat cannot end the program inside a posting.
+//
+// A completed posting (mode 1) of an order or a delivery writes its
+// operation-log row ("销售订货" / "修改销售订货", "销售送货" / "修改销售送货")
+// in its transaction; the window adds the reminder and the print question.
 #pragma once
 
 #include "common/datetime.h"
@@ -99,6 +103,17 @@ inline constexpr const char* stock_shortage_message = "指定仓库库存数量�
 std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
                                                  const std::string& quantity_column = "数量");
 
+// ---- checks every posting makes first --------------------------------------------
+
+// What is wrong with the lines, as the message the clerk sees: a line
+// without goods (商品编号), a 数量, 单价 or 金额 that is not a number. nullopt
+// when every line is sound.
+std::optional<std::string> line_input_problem(const ListModel& lines);
+
+// Shown when what a posting asked about changed before it could write:
+// another clerk posted the document, created its delivery or stock-out.
+inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
+
 // ---- the sales order (销售订货) ----------------------------------------------------
 
 struct SalesOrderInput {
@@ -152,6 +167,9 @@ struct DeliveryInput {
     std::string 发票号码;
     std::string 组码;
     std::string 送货总额;        // the total as shown
+    // 编辑框3, the receipt discount: above zero, a posting records it in
+    // list_sk_skyh in its own transaction.
+    std::string 优惠金额;
     bool document_saved = false; // as in SalesOrderInput
     // out: the pending stock-out and checkout the posting wrote ("" none).
     std::string stock_out_number, checkout_number;
@@ -164,6 +182,8 @@ struct DeliveryPlan {
     StockOutWarehouseChoice warehouse;  // the chooser's answer when asked
     bool strict = false;              // 严格送货方式 when asked
     bool create_checkout = false;     // "是否确认产生待处理的客户结帐记录？"
+    std::string found_stock_out;      // the delivery's stock-out when asked ("" none)
+    std::string found_checkout;       // the delivery's checkout when asked ("" none)
 };
 
 // Asks the stock-out question, the warehouse (through `chooser`) and the
@@ -210,13 +230,14 @@ struct StockOutPlan {
     bool create_stock_out = false;   // "是否自动产生待处理的商品出库记录？"
     StockOutWarehouseChoice warehouse;
     bool strict = false;
+    std::string found_stock_out;     // the document's stock-out when asked ("" none)
 };
 
 StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
                                            int mode,
                                            const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
-StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input,
-                                             const ListModel& lines, int mode,
+StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input, const ListModel& lines,
+                                             int mode,
                                              const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
 // Results: posting_refused, posting_saved, posting_posted (also when the

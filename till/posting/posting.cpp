@@ -146,7 +146,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     order.组码 = common::role_group_number(db, "销售订货");
     order.订货总额 = screen.合计金额;
     order.reserved_group_serial = numbers.order_group_serial;
-    order.per_unit_column = sale_discount_column;
+    order.other_column = sale_discount_column;
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
@@ -167,7 +167,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.组码 = common::role_group_number(db, "销售送货");
     delivery.送货总额 = screen.合计金额;
     delivery.reserved_group_serial = numbers.delivery_group_serial;
-    delivery.per_unit_column = sale_discount_column;
+    delivery.other_column = sale_discount_column;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
     common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
