@@ -31,20 +31,64 @@ void derive_price_and_amount(LineFigures& figures, double factor) {
     const double price = to_number(figures.单价);
     const double kg = to_number(figures.kg单价);
     if (is_zero(price) && !is_zero(kg)) figures.单价 = number_text(kg * factor);
-    else if (is_zero(kg) && !is_zero(price) && kg_factor_usable(factor))
-        figures.kg单价 = rounded(price / factor, 3);
+    else if (is_zero(kg) && !is_zero(price) && kg_factor_usable(factor)) figures.kg单价 = rounded(price / factor, 3);
     figures.金额 = number_text(to_number(figures.单价) * to_number(figures.数量) + to_number(figures.其他));
 }
 
 } // namespace
 
 const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
-    static const LinePanelVariant order{LinePanelKind::order, "编辑框3", "编辑框4", "选择框1", "按钮5", "按钮2",
-                                        "Vasalesd", true, true, false, true, false, true, -1, -1, false, true};
-    static const LinePanelVariant delivery{LinePanelKind::delivery, "编辑框4", "编辑框5", "选择框3", "按钮2", "按钮5",
-                                           "Vasalese", false, false, true, true, true, false, 3, 2, true, false};
-    static const LinePanelVariant exchange{LinePanelKind::exchange, "编辑框4", "编辑框5", "选择框1", "按钮5", "按钮2",
-                                           "Vasales", false, true, true, false, true, false, 3, -1, false, true};
+    static const LinePanelVariant order{LinePanelKind::order,
+                                        "编辑框3",
+                                        "编辑框4",
+                                        "选择框1",
+                                        "按钮5",
+                                        "按钮2",
+                                        "Vasalesd",
+                                        true,
+                                        true,
+                                        false,
+                                        true,
+                                        false,
+                                        true,
+                                        -1,
+                                        -1,
+                                        false,
+                                        true};
+    static const LinePanelVariant delivery{LinePanelKind::delivery,
+                                           "编辑框4",
+                                           "编辑框5",
+                                           "选择框3",
+                                           "按钮2",
+                                           "按钮5",
+                                           "Vasalese",
+                                           false,
+                                           false,
+                                           true,
+                                           true,
+                                           true,
+                                           false,
+                                           3,
+                                           2,
+                                           true,
+                                           false};
+    static const LinePanelVariant exchange{LinePanelKind::exchange,
+                                           "编辑框4",
+                                           "编辑框5",
+                                           "选择框1",
+                                           "按钮5",
+                                           "按钮2",
+                                           "Vasales",
+                                           false,
+                                           true,
+                                           true,
+                                           false,
+                                           true,
+                                           false,
+                                           3,
+                                           -1,
+                                           false,
+                                           true};
     switch (kind) {
     case LinePanelKind::delivery: return delivery;
     case LinePanelKind::exchange: return exchange;
@@ -82,8 +126,9 @@ void quoted_price_taken(LineFigures& figures, double factor, const std::string& 
                         const LinePanelVariant& variant) {
     if (price.empty()) return;
     figures.单价 = fixed_text(to_number(price), 2);
-    figures.kg单价 = variant.quote_kg_price_decimals < 0 ? kg_price
-                                                         : fixed_text(to_number(kg_price), variant.quote_kg_price_decimals);
+    figures.kg单价 = variant.quote_kg_price_decimals < 0
+                         ? kg_price
+                         : fixed_text(to_number(kg_price), variant.quote_kg_price_decimals);
     recompute_line_figures(figures, factor);
 }
 
@@ -156,8 +201,9 @@ void reduce_by_delivered(platform::ui::ListModel& remaining, const platform::ui:
             if (platform::text::is_zero(left)) break;
         }
         if (last >= 0 && !platform::text::is_zero(left))
-            remaining.set_cell(last, quantity,
-                               platform::text::number_text(platform::text::to_number(remaining.cell(last, quantity)) - left));
+            remaining.set_cell(
+                last, quantity,
+                platform::text::number_text(platform::text::to_number(remaining.cell(last, quantity)) - left));
     }
 }
 

@@ -50,3 +50,10 @@ retail_test(saleslib_descriptive_window_tests
 retail_test(saleslib_line_panel_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_panel_test.cpp
   LIBS saleslib_core)
+
+# The sales order and delivery windows, the order continuation and the
+# stock-out warehouse dialogs driven offscreen.
+retail_test(saleslib_document_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/document_windows_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)

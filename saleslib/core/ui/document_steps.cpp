@@ -27,7 +27,8 @@ namespace {
 
 std::string object_reply(DocumentWindow& window, const char* object, const std::string& typed, bool by_text) {
     platform::db::Database& db = window.database();
-    if (by_text) return platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(db), object, typed});
+    if (by_text)
+        return platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(db), object, typed});
     return common::pick_object(db, object);
 }
 
@@ -37,7 +38,8 @@ bool look_up_customer(DocumentWindow& window, const char* number_box, const char
     const std::string name = window.text(name_box);
     if (typed && name.empty()) return false;
     std::string number, chosen_name;
-    const long long chosen = common::split_picker_reply(object_reply(window, "客户", name, typed), &number, &chosen_name);
+    const long long chosen =
+        common::split_picker_reply(object_reply(window, "客户", name, typed), &number, &chosen_name);
     if (chosen != 0) {
         window.set_text(number_box, number);
         window.set_text(name_box, chosen_name);

@@ -82,13 +82,22 @@ std::string chosen_goods(const std::string& reply) {
 } // namespace
 
 const std::vector<std::pair<const char*, const char*>>& line_panel_bindings() {
-    static const std::vector<std::pair<const char*, const char*>> boxes{
-        {"编号", "商品编号"},         {"名称", "商品名称"},         {"规格编号", "规格编号"},
-        {"规格", "包装规格"},         {"数量", "数量"},             {"单位", "单位"},
-        {"单价", "单价"},             {"kg单价", "单价/kg"},        {"其他", "其他"},
-        {"金额", "金额"},             {"总重量", "总重量"},         {"备注", "备注"},
-        {"条码输入框", "条形码"},     {"生产日期_编辑框", "生产日期"}, {"有效期至_编辑框", "有效期至"},
-        {"产品批号", "产品批号"}};
+    static const std::vector<std::pair<const char*, const char*>> boxes{{"编号", "商品编号"},
+                                                                        {"名称", "商品名称"},
+                                                                        {"规格编号", "规格编号"},
+                                                                        {"规格", "包装规格"},
+                                                                        {"数量", "数量"},
+                                                                        {"单位", "单位"},
+                                                                        {"单价", "单价"},
+                                                                        {"kg单价", "单价/kg"},
+                                                                        {"其他", "其他"},
+                                                                        {"金额", "金额"},
+                                                                        {"总重量", "总重量"},
+                                                                        {"备注", "备注"},
+                                                                        {"条码输入框", "条形码"},
+                                                                        {"生产日期_编辑框", "生产日期"},
+                                                                        {"有效期至_编辑框", "有效期至"},
+                                                                        {"产品批号", "产品批号"}};
     return boxes;
 }
 
@@ -187,7 +196,9 @@ QWidget* DocumentWindow::make_control(const ControlSpec& spec, QWidget* parent) 
         break;
     }
     case ControlKind::date: control = platform::ui::make_date_box(parent, spec.name); break;
-    case ControlKind::check: control = platform::ui::make_check(parent, spec.name, QString::fromUtf8(spec.label)); break;
+    case ControlKind::check:
+        control = platform::ui::make_check(parent, spec.name, QString::fromUtf8(spec.label));
+        break;
     }
     if (spec.binding) bind(control, spec.binding, spec.column);
     return control;
@@ -292,9 +303,7 @@ QLineEdit* DocumentWindow::box(const char* name) const { return findChild<QLineE
 QComboBox* DocumentWindow::list(const char* name) const { return findChild<QComboBox*>(QString::fromUtf8(name)); }
 QDateEdit* DocumentWindow::date(const char* name) const { return findChild<QDateEdit*>(QString::fromUtf8(name)); }
 QCheckBox* DocumentWindow::check(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
-QPushButton* DocumentWindow::button(const char* name) const {
-    return findChild<QPushButton*>(QString::fromUtf8(name));
-}
+QPushButton* DocumentWindow::button(const char* name) const { return findChild<QPushButton*>(QString::fromUtf8(name)); }
 
 std::string DocumentWindow::text(const char* name) const {
     const QString object = QString::fromUtf8(name);
@@ -324,8 +333,7 @@ void DocumentWindow::reset_document() {
     grid().clear_rows();
     library_context().document_saved = 0;
     enable_saving(true);
-    if (QComboBox* status = list(description_.status_box); status && status->count() > 0)
-        status->setCurrentIndex(0);
+    if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
     set_text(description_.group_box, common::role_group_number(db, description_.form));
     refresh_preview_number();
     for (const auto& [name, type] : description_.pick_lists) {
@@ -365,9 +373,8 @@ void DocumentWindow::load_header(const std::string& id, std::pair<int, int> text
 
 void DocumentWindow::load_lines(const std::string& table, const std::string& key_column, const std::string& number) {
     platform::db::Database& db = database();
-    load_grid_from_sql_basic(db, grid(),
-                             "select * from " + common::sql_table(table) + " where " +
-                                 common::sql_eq(db, key_column, number));
+    load_grid_from_sql_basic(
+        db, grid(), "select * from " + common::sql_table(table) + " where " + common::sql_eq(db, key_column, number));
     normalise_number_columns(grid(), line_number_columns());
     keep_hidden_columns();
 }
@@ -469,7 +476,8 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
     }
     std::string barcode, spec, warehouse;
     const long long row = common::split_picker_reply(
-        platform::ui::prompter().pick("分仓详细商品选择", {platform::db::publish_connection(db), "", item_number, typed}),
+        platform::ui::prompter().pick("分仓详细商品选择",
+                                      {platform::db::publish_connection(db), "", item_number, typed}),
         &barcode, &spec, &warehouse);
     if (row > 0) {
         set_text("条码输入框", barcode);
@@ -477,8 +485,8 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
         set_text(variant_.warehouse_box, warehouse);
         spec_chosen_from_stock_row(std::to_string(row));
     }
-    set_text("规格编号", stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"),
-                                               text("条码输入框")));
+    set_text("规格编号",
+             stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"), text("条码输入框")));
     set_text("单位", package_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
     if (text("规格").empty() && text("规格编号").empty()) {
         const SpecPackaging packaging = lookup_spec_packaging(db, item_number);
@@ -499,8 +507,7 @@ void DocumentWindow::spec_chosen_from_stock_row(const std::string& row_id) {
     if (!batch) return;
     set_text("产品批号", batch->batch);
     const auto show = [this](const char* name, const std::optional<common::DateTime>& value) {
-        if (QDateEdit* day = date(name))
-            day->setDate(value ? QDate(value->year, value->month, value->day) : no_date);
+        if (QDateEdit* day = date(name)) day->setDate(value ? QDate(value->year, value->month, value->day) : no_date);
     };
     show("生产日期", batch->production_date);
     show("有效期至", batch->expiry_date);
@@ -607,8 +614,8 @@ void DocumentWindow::add_panel_line() {
         } else {
             std::string number, spec_name;
             common::split_picker_reply(
-                platform::ui::prompter().pick("选择标准规格", {platform::db::publish_connection(db), "", ""}),
-                &number, &spec_name);
+                platform::ui::prompter().pick("选择标准规格", {platform::db::publish_connection(db), "", ""}), &number,
+                &spec_name);
             set_text("规格编号", number);
             set_text("规格", spec_name);
         }
@@ -633,8 +640,7 @@ void DocumentWindow::add_panel_line() {
 }
 
 void DocumentWindow::lines_changed() {
-    if (variant_.discount_box)
-        set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
+    if (variant_.discount_box) set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
     if (description_.after_lines_changed) description_.after_lines_changed(*this);
 }
 

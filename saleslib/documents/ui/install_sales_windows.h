@@ -4,8 +4,4 @@
 // whose opener is already installed keeps it.
 #pragma once
 
-namespace saleslib {
-
-void install_sales_windows();
-
-} // namespace saleslib
+namespace saleslib { void install_sales_windows(); } // namespace saleslib

@@ -23,9 +23,9 @@ namespace saleslib {
 
 namespace {
 
-const char* const continuation_columns[] = {"商品编号", "商品名称", "数量",   "单位",    "包装规格",
-                                            "产品批号", "生产日期", "有效期至", "总重量",  "单价",
-                                            "单价/kg",  "其他",     "金额",    "备注",    "规格编号"};
+const char* const continuation_columns[] = {"商品编号", "商品名称", "数量",     "单位",   "包装规格",
+                                            "产品批号", "生产日期", "有效期至", "总重量", "单价",
+                                            "单价/kg",  "其他",     "金额",     "备注",   "规格编号"};
 
 platform::ui::ListView* continuation_grid(QWidget* parent, const char* name) {
     auto* view = new platform::ui::ListView(parent, platform::ui::ListView::Look::Grid);
@@ -58,8 +58,7 @@ platform::ui::ListView* continuation_grid(QWidget* parent, const char* name) {
 
 OrderContinuationDialog::OrderContinuationDialog(platform::db::Database& db, const std::string& order_number,
                                                  SalesDeliveryWindow* delivery)
-    : SalesWindowFrame(db, QStringLiteral("销售订单延续"), delivery), order_number_(order_number),
-      delivery_(delivery) {
+    : SalesWindowFrame(db, QStringLiteral("销售订单延续"), delivery), order_number_(order_number), delivery_(delivery) {
     resize(710, 450);
     auto* layout = new QVBoxLayout(background());
     auto* top = new QHBoxLayout();
@@ -103,7 +102,8 @@ void OrderContinuationDialog::weigh_and_price(bool with_other) {
     const int weight = grid.column_index("总重量");
     const auto cell = [&](int row, const char* title) { return grid.cell(row, grid.column_index(title)); };
     for (int row = 0; row < grid.row_count(); ++row) {
-        const double f = units_per_package(database(), cell(row, "商品编号"), cell(row, "包装规格"), cell(row, "规格编号"));
+        const double f =
+            units_per_package(database(), cell(row, "商品编号"), cell(row, "包装规格"), cell(row, "规格编号"));
         grid.set_cell(row, weight, platform::text::number_text(platform::text::to_number(cell(row, "数量")) * f));
     }
     recompute_grid_amounts(grid, with_other);

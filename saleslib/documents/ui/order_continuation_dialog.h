@@ -15,8 +15,7 @@ class OrderContinuationDialog : public SalesWindowFrame {
 public:
     // `delivery` is the window that receives the continued lines and owns
     // the dialog (null: the dialog only shows what is left).
-    OrderContinuationDialog(platform::db::Database& db, const std::string& order_number,
-                            SalesDeliveryWindow* delivery);
+    OrderContinuationDialog(platform::db::Database& db, const std::string& order_number, SalesDeliveryWindow* delivery);
 
     platform::ui::ListView* remaining() const { return remaining_; }
     platform::ui::ListView* delivered() const { return delivered_; }

@@ -72,7 +72,7 @@ DocumentDescription delivery_description() {
         {"编辑框2", ControlKind::text, "", 0, "", hidden_area},
     };
     d.grid_tag = "list_xssh_grd";
-    d.grid_columns = {"商品编号", "商品名称", "条形码", "数量", "单位",   "包装规格", "产品批号", "生产日期",
+    d.grid_columns = {"商品编号", "商品名称", "条形码", "数量",    "单位", "包装规格", "产品批号", "生产日期",
                       "有效期至", "总重量",   "单价",   "单价/kg", "其他", "金额",     "备注",     "规格编号"};
     d.hidden_grid_columns = {"规格编号", "总重量", "单价/kg"};
     d.panel = LinePanelKind::delivery;
@@ -121,6 +121,7 @@ DeliveryInput delivery_input(DocumentWindow& w) {
     input.发票号码 = w.text("发票框");
     input.组码 = w.text("销售组");
     input.送货总额 = w.text("送货总额");
+    input.优惠金额 = w.text("编辑框3");
     input.document_saved = library_context().document_saved == 1;
     return input;
 }
@@ -175,8 +176,8 @@ void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string
     load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
     check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
     if (!button("处理")->isEnabled() || text("状态框") != "已处理") return;
-    const std::string stock_out = common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "状态",
-                                                           "凭证单号", number);
+    const std::string stock_out =
+        common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "状态", "凭证单号", number);
     const char* refusal = nullptr;
     if (stock_out == "已出库") refusal = "该送货单已出库";
     else if (common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "状态", "货单编号", number) ==
@@ -265,8 +266,7 @@ void SalesDeliveryWindow::save_draft() {
     }
     if (library_context().document_saved == 0) refresh_preview_number();
     DeliveryInput input = delivery_input(*this);
-    if (save_delivery_document(db, input, grid(), save_mode) == posting_saved)
-        document_stored(input.销售送货单编号);
+    if (save_delivery_document(db, input, grid(), save_mode) == posting_saved) document_stored(input.销售送货单编号);
 }
 
 void SalesDeliveryWindow::post_sales_delivery() {
@@ -276,8 +276,7 @@ void SalesDeliveryWindow::post_sales_delivery() {
         return;
     }
     platform::ui::show_busy_window(button("处理"));
-    const bool stored_before = library_context().document_saved == 1;
-    if (!stored_before) refresh_preview_number();
+    if (library_context().document_saved == 0) refresh_preview_number();
     DeliveryInput input = delivery_input(*this);
     const int result = save_delivery_document(db, input, grid(), post_mode);
     platform::ui::close_busy_popup();
@@ -287,24 +286,6 @@ void SalesDeliveryWindow::post_sales_delivery() {
     }
     const std::string number = input.销售送货单编号;
     document_stored(number);
-    const double discount = platform::text::to_number(text("编辑框3"));
-    if (platform::text::above_zero(discount)) {
-        const std::vector<std::pair<std::string, std::string>> values{
-            {"日期", common::date_text(date_of(date("送货日期框")))},
-            {"总金额", text("送货总额")},
-            {"优惠金额", text("编辑框3")},
-            {"已收金额", "0.00"}};
-        const std::string of_delivery = common::sql_eq(db, "货单编号", number);
-        if (common::db_read_field_eq(db, "list_sk_skyh", "货单编号", "货单编号", number) == number) {
-            common::db_update(db, "list_sk_skyh", common::sql_assign(db, "list_sk_skyh", values), of_delivery);
-        } else {
-            std::vector<std::pair<std::string, std::string>> row{{"货单编号", number}};
-            row.insert(row.end(), values.begin(), values.end());
-            common::db_insert(db, "list_sk_skyh", common::sql_values(db, "list_sk_skyh", row));
-        }
-    }
-    common::write_operation_log(db, text("客户编号框"), stored_before ? "修改销售送货" : "销售送货",
-                                "销售送货单编号：" + number);
     const std::string handle = platform::db::publish_connection(db);
     if (check("选择框2")->isChecked()) platform::ui::prompter().pick("销售送货收款", {handle, number, ""});
     if (check("选择框1")->isChecked()) platform::ui::prompter().pick("包装桶外借", {handle, "真", text("客户编号框")});
@@ -312,8 +293,7 @@ void SalesDeliveryWindow::post_sales_delivery() {
     if (check("选择框4")->isChecked())
         send_posting_reminder(*this, "销售送货：" + number, "销售送货已处理完成，送货单号：" + number);
     button("处理")->setEnabled(false);
-    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？"))
-        platform::print::打印表单(handle, form, number);
+    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？")) platform::print::打印表单(handle, form, number);
     reset_document();
 }
 
@@ -339,8 +319,8 @@ void SalesDeliveryWindow::print_list() {
 
 void SalesDeliveryWindow::import_lines() {
     import_document_lines();
-    set_text("送货总额", platform::text::fixed_text(
-                             common::grid_column_sum(grid(), std::max(0, grid().column_index("金额"))), 2));
+    set_text("送货总额",
+             platform::text::fixed_text(common::grid_column_sum(grid(), std::max(0, grid().column_index("金额"))), 2));
 }
 
 void open_sales_delivery_window(const SalesEntry&, platform::db::Database& db) {

@@ -35,7 +35,7 @@ constexpr const char* terms_item = "销售订货条款";
 
 SalesOrderWindow& order(DocumentWindow& window) { return static_cast<SalesOrderWindow&>(window); }
 
-const char* const customer_figures[] = {"客户说明",   "累计信用额度", "当月信用额度",    "累计销售金额",
+const char* const customer_figures[] = {"客户说明",         "累计信用额度", "当月信用额度", "累计销售金额",
                                         "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
 
 DocumentDescription order_description() {
@@ -71,9 +71,10 @@ DocumentDescription order_description() {
         {"配套资料", ControlKind::multi_line, "配套资料", 401009, "配套资料", 1},
         {"订货总额1", ControlKind::text, "订货总额", 0, "", 2, {}, true},
     };
-    for (const char* figure : customer_figures) d.controls.push_back({figure, ControlKind::text, figure, 0, "", 2, {}, true});
+    for (const char* figure : customer_figures)
+        d.controls.push_back({figure, ControlKind::text, figure, 0, "", 2, {}, true});
     d.grid_tag = "list_xsdh_grd";
-    d.grid_columns = {"商品编号", "商品名称", "条形码", "数量", "单位",   "包装规格", "产品批号", "生产日期",
+    d.grid_columns = {"商品编号", "商品名称", "条形码", "数量",    "单位", "包装规格", "产品批号", "生产日期",
                       "有效期至", "总重量",   "单价",   "单价/kg", "其他", "金额",     "备注",     "规格编号"};
     d.hidden_grid_columns = {"规格编号", "总重量", "单价/kg"};
     d.panel = LinePanelKind::order;
@@ -98,9 +99,9 @@ DocumentDescription order_description() {
         {"业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", true); }},
         {"营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", true); }},
     };
-    d.emptied_on_reset = {"客户编号", "客户说明", "客户名称", "送货地址", "电话框", "联系人", "业务员", "营业员",
-                          "配套资料", "累计信用额度", "当月信用额度", "累计销售金额", "当月累计销售金额",
-                          "累计欠款余额", "当月欠款余额"};
+    d.emptied_on_reset = {"客户编号",     "客户说明",     "客户名称",         "送货地址",     "电话框",
+                          "联系人",       "业务员",       "营业员",           "配套资料",     "累计信用额度",
+                          "当月信用额度", "累计销售金额", "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
     d.pick_lists = {{"业务员", "业务员"}, {"营业员", "营业员"}};
     d.after_reset = [](DocumentWindow& w) {
         order(w).quotes()->list().clear_rows();
@@ -228,8 +229,7 @@ void SalesOrderWindow::post() {
     }
     button("处理")->setEnabled(false);
     platform::ui::show_busy_window(button("处理"));
-    const bool stored_before = library_context().document_saved == 1;
-    if (!stored_before) refresh_preview_number();
+    if (library_context().document_saved == 0) refresh_preview_number();
     recompute_total();
     SalesOrderInput input = order_input(*this);
     const int result = save_sales_order(db, input, grid(), post_mode);
@@ -241,8 +241,6 @@ void SalesOrderWindow::post() {
     }
     const std::string number = input.销售订货单编号;
     document_stored(number);
-    common::write_operation_log(db, text("客户编号"), stored_before ? "修改销售订货" : "销售订货",
-                                "销售订货单编号：" + number);
     set_text("状态", "已确认");
     if (check("选择框2")->isChecked())
         send_posting_reminder(*this, "销售订货：" + number, "销售订货已处理完成，订货单号：" + number);

@@ -24,8 +24,8 @@ namespace saleslib {
 
 namespace {
 
-const char* const copied_columns[] = {"商品编号", "商品名称", "产品批号", "生产日期", "有效期至",
-                                      "单位",     "包装规格", "规格编号"};
+const char* const copied_columns[] = {"商品编号", "商品名称", "产品批号", "生产日期",
+                                      "有效期至", "单位",     "包装规格", "规格编号"};
 
 } // namespace
 
@@ -76,9 +76,9 @@ StockOutWarehouseDialog::StockOutWarehouseDialog(platform::db::Database& db, con
     connect(warehouses_, &QComboBox::currentIndexChanged, this, [this] { load_lines(); });
     connect(picker, &QPushButton::clicked, this, [this] {
         std::string warehouse;
-        common::split_picker_reply(platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(database()),
-                                                                             "商品", ""}),
-                                   &warehouse);
+        common::split_picker_reply(
+            platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(database()), "商品", ""}),
+            &warehouse);
         if (warehouse.empty()) return;
         warehouses_->setCurrentText(platform::ui::qt_text(warehouse));
         // The stock shown is the stock of the warehouse the check uses.
