@@ -37,13 +37,26 @@ protected:
         install_folder(false, "后台管理");
         ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
         reset_library_context();
-        insert("商品", {{"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"单位", "箱"}, {"小单位", "瓶"},
-                        {"小单位数量", "12"}, {"单价", "24"}});
-        insert("商品", {{"商品编号", "G2"}, {"商品名称", "橙汁"}, {"单位", "箱"}, {"小单位", "瓶"},
-                        {"小单位数量", "6"}, {"单价", "10"}});
+        insert("商品", {{"商品编号", "G1"},
+                        {"商品名称", "苹果汁"},
+                        {"单位", "箱"},
+                        {"小单位", "瓶"},
+                        {"小单位数量", "12"},
+                        {"单价", "24"}});
+        insert("商品", {{"商品编号", "G2"},
+                        {"商品名称", "橙汁"},
+                        {"单位", "箱"},
+                        {"小单位", "瓶"},
+                        {"小单位数量", "6"},
+                        {"单价", "10"}});
         insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
-        insert("shop_num_hp", {{"商品编号", "G1"}, {"分仓", "一号仓"}, {"规格", "箱"}, {"条形码", "6901"},
-                               {"产品批号", "B1"}, {"数量", "5"}, {"生产日期", "2026-01-05"},
+        insert("shop_num_hp", {{"商品编号", "G1"},
+                               {"分仓", "一号仓"},
+                               {"规格", "箱"},
+                               {"条形码", "6901"},
+                               {"产品批号", "B1"},
+                               {"数量", "5"},
+                               {"生产日期", "2026-01-05"},
                                {"有效期至", "2030-01-31"}});
         stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
         insert("shop_num_hp", {{"商品编号", "G1"}, {"分仓", "二号仓"}, {"规格", "箱"}, {"数量", "10"}});
@@ -179,9 +192,61 @@ TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFro
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+TEST_F(DocumentWindows, ATakenOverOrderIsPostedFromTheChosenWarehouseAndThenRefusesADraftSave) {
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "Y"}});
+    insert("销售订货", {{"销售订货单编号", "DH2"}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售订货明细", {{"销售订货单编号", "DH2"},
+                            {"商品编号", "G1"},
+                            {"商品名称", "苹果汁"},
+                            {"单位", "箱"},
+                            {"包装规格", "箱"},
+                            {"数量", "3"},
+                            {"单价", "24"},
+                            {"金额", "72"}});
+    const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH2"));
+    set_stockout_warehouse_chooser(choose_stockout_warehouse);
+
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick(order_id + "|DH2");
+    click(&window, "按钮6");
+    EXPECT_EQ(window.text("客户名称框"), "城南五金");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(window.text("送货总额"), "72.00");
+    EXPECT_EQ(library_context().document_saved, 0);
+
+    prompts.answer_ok().answer_ok().answer_cancel(); // stock-out, checkout, no print
+    testsupport::when_modal<StockOutWarehouseDialog>([](StockOutWarehouseDialog& dialog) {
+        EXPECT_EQ(shown_rows(dialog.lines()), 1);
+        dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+        EXPECT_EQ(shown_cell(dialog.lines(), 0, "库存数量"), "5");
+        click(&dialog, "处理");
+    });
+    click(&window, "处理");
+    const std::string number = stored("销售送货", "销售送货单编号", common::sql_eq(db, "销售订货单编号", "DH2"));
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ(stored("销售送货", "状态", common::sql_eq(db, "销售送货单编号", number)), "已处理");
+    EXPECT_EQ(stored("商品出库", "分仓", common::sql_eq(db, "凭证单号", number)), "一号仓");
+    EXPECT_EQ(stored("客户结帐", "状态", common::sql_eq(db, "货单编号", number)), "待结帐");
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+
+    // Opened again, the posted delivery is not saved over as a draft.
+    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(window.text("状态框"), "已处理");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    click(&window, "保存");
+    EXPECT_EQ(shown_messages().back(), "不能保存已处理送货单！");
+}
+
 TEST_F(DocumentWindows, ADeliveryLineThatExpiresTodayIsNotAdded) {
-    insert("shop_num_hp", {{"商品编号", "G2"}, {"分仓", "一号仓"}, {"规格", "箱"}, {"产品批号", "OLD"},
-                           {"数量", "3"}, {"有效期至", QDate::currentDate().toString("yyyy-MM-dd").toStdString()}});
+    insert("shop_num_hp", {{"商品编号", "G2"},
+                           {"分仓", "一号仓"},
+                           {"规格", "箱"},
+                           {"产品批号", "OLD"},
+                           {"数量", "3"},
+                           {"有效期至", QDate::currentDate().toString("yyyy-MM-dd").toStdString()}});
     const std::string old_row =
         common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "产品批号", "OLD"));
     SalesDeliveryWindow window(db);
@@ -197,8 +262,11 @@ TEST_F(DocumentWindows, ADeliveryLineThatExpiresTodayIsNotAdded) {
 
 TEST_F(DocumentWindows, APostedDeliveryReachedThroughItsOrderCannotBeSavedOrPostedAgain) {
     insert("销售订货", {{"销售订货单编号", "DH9"}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
-    insert("销售送货", {{"销售送货单编号", "SH9"}, {"销售订货单编号", "DH9"}, {"状态", "已处理"},
-                        {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售送货", {{"销售送货单编号", "SH9"},
+                        {"销售订货单编号", "DH9"},
+                        {"状态", "已处理"},
+                        {"客户编号", "C01"},
+                        {"客户名称", "城南五金"}});
     insert("销售送货明细", {{"销售送货单编号", "SH9"}, {"商品编号", "G1"}, {"数量", "2"}, {"单价", "24"}});
     insert("商品出库", {{"出库单编号", "CK9"}, {"凭证单号", "SH9"}, {"状态", "已出库"}});
     const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH9"));
@@ -215,13 +283,20 @@ TEST_F(DocumentWindows, APostedDeliveryReachedThroughItsOrderCannotBeSavedOrPost
 }
 
 TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTheDelivery) {
-    insert("销售订货", {{"销售订货单编号", "DH1"}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"},
+    insert("销售订货", {{"销售订货单编号", "DH1"},
+                        {"状态", "已确认"},
+                        {"客户编号", "C01"},
+                        {"客户名称", "城南五金"},
                         {"送货地址", "南街1号"}});
     for (const char* batch : {"B1", "B2"})
-        insert("销售订货明细", {{"销售订货单编号", "DH1"}, {"商品编号", "G1"}, {"商品名称", "苹果汁"},
-                                {"包装规格", "箱"}, {"产品批号", batch}, {"数量", "10"}, {"单价", "24"}});
-    insert("销售送货", {{"销售送货单编号", "SH1"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"},
-                        {"客户编号", "C01"}});
+        insert("销售订货明细", {{"销售订货单编号", "DH1"},
+                                {"商品编号", "G1"},
+                                {"商品名称", "苹果汁"},
+                                {"包装规格", "箱"},
+                                {"产品批号", batch},
+                                {"数量", "10"},
+                                {"单价", "24"}});
+    insert("销售送货", {{"销售送货单编号", "SH1"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}, {"客户编号", "C01"}});
     insert("销售送货明细", {{"销售送货单编号", "SH1"}, {"商品编号", "G1"}, {"包装规格", "箱"}, {"数量", "15"}});
     const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH1"));
 
