@@ -13,6 +13,7 @@
 #include "platform/ui/core/end_program.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <exception>
 #include <fstream>
 #include <ifaddrs.h>
@@ -168,7 +169,9 @@ Holder holder_state(Database& db, const std::string& login) {
 
 // ---- the posting guard ----------------------------------------------------------
 
-int posting_depth = 0;
+// Counted atomically: the sales library's postings hold a guard themselves,
+// and a test runs two clerks' postings on two threads at once.
+std::atomic<int> posting_depth = 0;
 Database* deferred_heartbeat = nullptr;
 
 void run_heartbeat_now(Database& db) {
@@ -227,8 +230,7 @@ bool check_operator_session(Database& db, const std::string& login) {
 PostingGuard::PostingGuard() : uncaught_at_start_(std::uncaught_exceptions()) { ++posting_depth; }
 
 PostingGuard::~PostingGuard() noexcept(false) {
-    --posting_depth;
-    if (posting_depth > 0 || !deferred_heartbeat) return;
+    if (--posting_depth > 0 || !deferred_heartbeat) return;
     // Ending the program from here while an exception is on its way out
     // would terminate it instead; the check waits for the next chance.
     if (std::uncaught_exceptions() > uncaught_at_start_) return;

@@ -669,12 +669,11 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             if (is_posted_status(input.状态) && order.first("出库状态") == "已出库")
                 return refuse("此销售送货单已处理，并已出库！");
         }
+        std::string stored;
         if (was_saved) {
-            std::string status;
-            if (!lock_own_header(db, "销售送货", "销售送货单编号", number, status)) return false;
+            if (!lock_own_header(db, "销售送货", "销售送货单编号", number, stored)) return false;
             // Another clerk posted it since this one was asked.
-            if (posting && status != plan.seen_status) return refuse(document_changed_message);
-            if (!posting && status == "已处理") return refuse("不能保存已处理送货单！");
+            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         // A delivery whose goods left the stock or whose checkout is
         // settled is never written again, whatever path loaded it.
@@ -688,6 +687,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         if (checkout.first("状态") == "已结帐") return refuse("该送货单已结帐");
         checkout_number = checkout.first("客户结帐单编号");
         if (to_checkout && checkout_number != plan.found_checkout) return refuse(document_changed_message);
+        // A posted delivery is changed by posting it again, never by a draft.
+        if (!posting && stored == "已处理") return refuse("不能保存已处理送货单！");
         if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
 
         if (!common::save_sales_delivery(db, delivery, lines, mode, was_saved)) return false;

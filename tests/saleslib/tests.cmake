@@ -45,8 +45,7 @@ retail_test(saleslib_descriptive_window_tests
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
 
-# The line panel's arithmetic per variant and the order continuation's
-# remaining quantities; no database.
+# The line panel's arithmetic per variant; no database.
 retail_test(saleslib_line_panel_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_panel_test.cpp
   LIBS saleslib_core)
@@ -56,4 +55,13 @@ retail_test(saleslib_line_panel_tests
 retail_test(saleslib_document_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/document_windows_test.cpp
   LIBS saleslib_ui installer test_support_qt
+  DATABASE)
+
+# The postings of orders, deliveries, samples and transfers: numbers, the
+# pending documents, refusals, the strict stock check, write failures, and
+# two clerks posting one delivery at once.
+retail_test(saleslib_posting_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h ${CMAKE_CURRENT_LIST_DIR}/postings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp
+  LIBS saleslib_documents dbschema
   DATABASE)

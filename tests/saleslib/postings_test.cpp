@@ -1,0 +1,556 @@
+// The sales library's postings of orders, deliveries, samples and transfers
+// on a real database: numbers, the pending documents they create, the
+// re-posting that refreshes instead of duplicating, the refusals that write
+// nothing, the strict stock check, and a failed write at any step.
+#include "tests/saleslib/posting_fixture.h"
+#include "tests/support/write_faults.h"
+
+#include "common/documents/writing.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/documents/continuation.h"
+
+#include <functional>
+
+namespace posting_test {
+namespace {
+
+using saleslib::post_mode;
+using saleslib::posting_posted;
+using saleslib::posting_refused;
+using saleslib::posting_saved;
+using saleslib::posting_stockout_cancelled;
+using saleslib::save_mode;
+
+class OrderPostingTest : public PostingFixture {};
+
+TEST_F(OrderPostingTest, SavedTwiceKeepsOneNumberAndItsGroupSerial) {
+    const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8", "1.5"}});
+    saleslib::SalesOrderInput input = order_input(lines);
+    input.组码 = "A";
+    ASSERT_EQ(saleslib::save_sales_order(db, input, lines, save_mode), posting_saved);
+    EXPECT_TRUE(input.document_saved);
+    EXPECT_NE(input.销售订货单编号, "preview-DH");
+    const std::string number = input.销售订货单编号;
+    const std::string group_serial = document("销售订货", "销售订货单编号", number).at("分组流水号");
+
+    // Another order of the group advances its serial in between.
+    saleslib::SalesOrderInput other = order_input(lines);
+    other.组码 = "A";
+    ASSERT_EQ(saleslib::save_sales_order(db, other, lines, save_mode), posting_saved);
+
+    input.送货地址 = "解放路2号";
+    ASSERT_EQ(saleslib::save_sales_order(db, input, lines, save_mode), posting_saved);
+    EXPECT_EQ(input.销售订货单编号, number);
+    EXPECT_EQ(count("销售订货"), 2);
+    const Row stored = document("销售订货", "销售订货单编号", number);
+    EXPECT_EQ(stored.at("送货地址"), "解放路2号");
+    EXPECT_EQ(stored.at("分组流水号"), group_serial);
+    EXPECT_EQ(stored.at("状态"), "未确认");
+    EXPECT_EQ(stored.at("操作员"), db::cashier_login);
+    // The lines were replaced, not added; 其他 is the whole line's.
+    const std::vector<Row> stored_lines = rows_where("销售订货明细", "销售订货单编号", number);
+    ASSERT_EQ(stored_lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(testsupport::num(stored_lines[1].at("其他")), 1.5);
+    EXPECT_DOUBLE_EQ(testsupport::num(stored_lines[1].at("金额")), 9.5);
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>(3, "销售订货记录已保存！")));
+}
+
+TEST_F(OrderPostingTest, PostingCreatesThePendingDeliveryAndStockOutAndRefreshesThemLater) {
+    close_questions();
+    platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5", "", "", "24"}, {&shop::crisps, "1", "8"}});
+    saleslib::SalesOrderInput input = order_input(lines);
+    input.create_delivery = input.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, input, lines, post_mode), posting_posted);
+    EXPECT_EQ(input.状态, "已确认");
+    ASSERT_FALSE(input.delivery_number.empty());
+    ASSERT_FALSE(input.stock_out_number.empty());
+
+    const Row order = document("销售订货", "销售订货单编号", input.销售订货单编号);
+    EXPECT_EQ(order.at("状态"), "已确认");
+    EXPECT_EQ(order.at("送货状态"), "待处理");
+    EXPECT_EQ(order.at("销售送货单编号"), input.delivery_number);
+    EXPECT_EQ(order.at("出库状态"), "待出库");
+    EXPECT_EQ(order.at("出库单编号"), input.stock_out_number);
+    const Row delivery = document("销售送货", "销售送货单编号", input.delivery_number);
+    EXPECT_EQ(delivery.at("状态"), "待处理");
+    EXPECT_EQ(delivery.at("销售订货单编号"), input.销售订货单编号);
+    EXPECT_EQ(delivery.at("送货日期").substr(0, 10), "2024-03-09");
+    const Row stock_out = document("商品出库", "出库单编号", input.stock_out_number);
+    EXPECT_EQ(stock_out.at("状态"), "待出库");
+    EXPECT_EQ(stock_out.at("凭证单号"), input.delivery_number);
+    EXPECT_EQ(stock_out.at("凭证类型"), "销售送货单");
+    EXPECT_EQ(stock_out.at("经办人"), "张伟");
+    EXPECT_EQ(stock_out.at("操作员"), db::cashier_login);
+    const std::vector<Row> out_lines = rows_where("商品出库明细", "出库单编号", input.stock_out_number);
+    ASSERT_EQ(out_lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(testsupport::num(out_lines[0].at("总重量")), 24);
+    EXPECT_EQ(rows_where("销售送货明细", "销售送货单编号", input.delivery_number).size(), 2u);
+    EXPECT_EQ(count("list_log"), 1);
+
+    // Posted again with a line less: the same delivery and stock-out, their
+    // lines replaced.
+    lines.remove_row(1);
+    input.订货总额 = total_of(lines);
+    ASSERT_EQ(saleslib::save_sales_order(db, input, lines, post_mode), posting_posted);
+    EXPECT_EQ(count("销售送货"), 1);
+    EXPECT_EQ(count("商品出库"), 1);
+    EXPECT_EQ(rows_where("销售送货明细", "销售送货单编号", input.delivery_number).size(), 1u);
+    EXPECT_EQ(rows_where("商品出库明细", "出库单编号", input.stock_out_number).size(), 1u);
+    EXPECT_EQ(rows("select [业务项目] from list_log order by [ID]").back().at("业务项目"), "修改销售订货");
+}
+
+TEST_F(OrderPostingTest, AnswersDecideWhatFollowsTheOrder) {
+    struct Case {
+        const char* name;
+        std::vector<bool> answers;  // in the order the questions come
+        bool delivery, stock_out;
+    };
+    const Case cases[] = {
+        {"all yes", {true, true, true}, true, true},
+        {"no delivery: the stock-out is not asked", {false}, false, false},
+        {"missing delivery declined", {true, false}, false, false},
+        {"stock-out declined", {true, true, false}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        for (bool yes : c.answers) yes ? prompts.answer_ok() : prompts.answer_cancel();
+        const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+        saleslib::SalesOrderInput input = order_input(lines);
+        input.create_delivery = input.create_stock_out = true;
+        const long long deliveries = count("销售送货"), stock_outs = count("商品出库");
+        EXPECT_EQ(saleslib::save_sales_order(db, input, lines, post_mode), posting_posted);
+        EXPECT_EQ(prompts.pending(), 0u);
+        // Even without its delivery the order is stored: a second save updates it.
+        EXPECT_TRUE(input.document_saved);
+        EXPECT_EQ(count("销售送货") - deliveries, c.delivery ? 1 : 0);
+        EXPECT_EQ(count("商品出库") - stock_outs, c.stock_out ? 1 : 0);
+    }
+}
+
+TEST_F(OrderPostingTest, RefusalsWriteNothing) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::SalesOrderInput posted = order_input(lines);
+    posted.create_delivery = posted.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, posted, lines, post_mode), posting_posted);
+
+    struct Case {
+        const char* name;
+        std::function<void(saleslib::SalesOrderInput&, platform::ui::ListModel&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no lines", [](auto&, auto& grid) { grid.clear_rows(); }, "数据不完整，请重新核对！"},
+        {"no customer", [](auto& input, auto&) { input.客户编号.clear(); }, "数据不完整，请重新核对！"},
+        {"a line without goods", [](auto&, auto& grid) { grid.set_cell(0, "商品编号", ""); },
+         "第1行没有商品，请重新核对！"},
+        {"a quantity that is no number", [](auto&, auto& grid) { grid.set_cell(0, "数量", "2x"); },
+         "第1行的数量不是数字，请重新核对！"},
+        {"a price that is no number", [](auto&, auto& grid) { grid.set_cell(0, "单价", "'; drop"); },
+         "第1行的单价不是数字，请重新核对！"},
+        // The stock-out processing took the goods out.
+        {"stock already out",
+         [this](auto&, auto&) {
+             run("update [商品出库] set [状态]='已出库'");
+             run("update [销售订货] set [出库状态]='已出库'");
+         },
+         "此销售订货单已处理，并已送货，出库！"},
+    };
+    const std::string before = serials() + std::to_string(count("销售订货明细")) + std::to_string(count("list_log"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        saleslib::SalesOrderInput input = posted;
+        platform::ui::ListModel changed = lines;
+        c.change(input, changed);
+        EXPECT_EQ(saleslib::save_sales_order(db, input, changed, post_mode), posting_refused);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(serials() + std::to_string(count("销售订货明细")) + std::to_string(count("list_log")), before);
+    }
+
+    // The order's own mark reads otherwise: the stock-out itself refuses,
+    // before the order or its delivery are written.
+    run("update [销售订货] set [出库状态]='待出库'");
+    prompts.clear();
+    saleslib::SalesOrderInput input = posted;
+    EXPECT_EQ(saleslib::save_sales_order(db, input, lines, post_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"出库单商品已出库，不能重复出库！"});
+    EXPECT_EQ(serials() + std::to_string(count("销售订货明细")) + std::to_string(count("list_log")), before);
+}
+
+TEST_F(OrderPostingTest, AnOrderDeletedElsewhereIsNotWrittenAgain) {
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::SalesOrderInput input = order_input(lines);
+    ASSERT_EQ(saleslib::save_sales_order(db, input, lines, save_mode), posting_saved);
+    run("delete from [销售订货]");
+    prompts.clear();
+    EXPECT_EQ(saleslib::save_sales_order(db, input, lines, save_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{common::writing::document_gone_message});
+    EXPECT_EQ(count("销售订货明细"), 1);
+}
+
+class DeliveryPostingTest : public PostingFixture {
+protected:
+    // A delivery saved as a draft, then posted with `chooser`.
+    int post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines,
+                      const saleslib::StockOutWarehouseChooser& chooser) {
+        const saleslib::DeliveryPlan plan = saleslib::plan_delivery_document(db, input, lines, post_mode, chooser);
+        return saleslib::save_delivery_document(db, input, lines, post_mode, plan);
+    }
+};
+
+TEST_F(DeliveryPostingTest, PostedTwiceGivesOneStockOutAndOneCheckout) {
+    close_questions();
+    platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5", "1"}, {&shop::crisps, "1", "8"}});
+    saleslib::DeliveryInput input = delivery_input(lines);
+    input.优惠金额 = "0.5";
+    ASSERT_EQ(post_delivery(input, lines, warehouse(db::main_warehouse)), posting_posted);
+    EXPECT_EQ(input.状态, "已处理");
+    const std::string stock_out = input.stock_out_number, checkout = input.checkout_number;
+    ASSERT_FALSE(stock_out.empty());
+    ASSERT_FALSE(checkout.empty());
+    EXPECT_EQ(document("商品出库", "出库单编号", stock_out).at("分仓"), db::main_warehouse);
+    const Row checkout_row = document("客户结帐", "客户结帐单编号", checkout);
+    EXPECT_EQ(checkout_row.at("状态"), "待结帐");
+    EXPECT_EQ(checkout_row.at("结帐类型"), "销售商品");
+    EXPECT_EQ(checkout_row.at("结存状态"), "未结存");
+    EXPECT_DOUBLE_EQ(testsupport::num(document("list_sk_skyh", "货单编号", input.销售送货单编号).at("优惠金额")), 0.5);
+
+    // The receipt dialog books a receipt; the next posting must keep it.
+    insert("客户结帐_sk", {{"客户结帐单编号", checkout}, {"收款金额", "5"}});
+    lines.set_cell(0, "数量", "3");
+    lines.set_cell(0, "金额", "8.5");
+    input.送货总额 = total_of(lines);
+    ASSERT_EQ(post_delivery(input, lines, warehouse(db::main_warehouse)), posting_posted);
+    EXPECT_EQ(input.stock_out_number, stock_out);
+    EXPECT_EQ(input.checkout_number, checkout);
+    EXPECT_EQ(count("商品出库"), 1);
+    EXPECT_EQ(count("客户结帐"), 1);
+    EXPECT_EQ(count("销售送货"), 1);
+    EXPECT_EQ(count("客户结帐_sk"), 1);
+    const std::vector<Row> receivable = rows_where("客户结帐_skxm", "客户结帐单编号", checkout);
+    ASSERT_EQ(receivable.size(), 1u);
+    EXPECT_EQ(receivable[0].at("应收款项"), "销售货款");
+    EXPECT_DOUBLE_EQ(testsupport::num(receivable[0].at("应收金额")), 16.5);
+    EXPECT_EQ(rows_where("商品出库明细", "出库单编号", stock_out).size(), 2u);
+    EXPECT_DOUBLE_EQ(testsupport::num(rows_where("客户结帐明细", "客户结帐单编号", checkout)[0].at("其他")), 1);
+}
+
+TEST_F(DeliveryPostingTest, APostedDeliveryIsNotWrittenOnceItsGoodsLeftOrItIsSettled) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* status;
+        const char* message;
+    };
+    for (const Case& c : {Case{"stock out", "商品出库", "已出库", "该送货单已出库"},
+                          Case{"settled", "客户结帐", "已结帐", "该送货单已结帐"}}) {
+        SCOPED_TRACE(c.name);
+        saleslib::DeliveryInput input = delivery_input(lines);
+        ASSERT_EQ(post_delivery(input, lines, warehouse(db::main_warehouse)), posting_posted);
+        run(std::string("update [") + c.table + "] set [状态]='" + c.status + "'");
+        const long long lines_before = count("销售送货明细");
+        for (int mode : {save_mode, post_mode}) {
+            prompts.clear();
+            saleslib::DeliveryInput again = input;
+            again.状态 = "待处理";
+            const int result = mode == post_mode ? post_delivery(again, lines, warehouse(db::main_warehouse))
+                                                 : saleslib::save_delivery_document(db, again, lines, save_mode);
+            EXPECT_EQ(result, posting_refused);
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+        }
+        EXPECT_EQ(count("销售送货明细"), lines_before);
+        EXPECT_EQ(document("销售送货", "销售送货单编号", input.销售送货单编号).at("状态"), "已处理");
+        run(std::string("update [") + c.table + "] set [状态]='x'");
+    }
+}
+
+TEST_F(DeliveryPostingTest, StrictDeliveryChecksTheChosenWarehouseUnderLock) {
+    close_questions();
+    struct Case {
+        const char* name;
+        bool strict;
+        std::vector<Line> lines;
+        const char* stock;        // water in the main warehouse
+        const char* chosen;       // the warehouse chosen
+        int result;
+    };
+    const Case cases[] = {
+        {"enough", true, {{&shop::water, "3", "1"}}, "3", db::main_warehouse, posting_posted},
+        {"a fraction short", true, {{&shop::water, "2.9", "1"}}, "2.5", db::main_warehouse, posting_refused},
+        {"just short", true, {{&shop::water, "3", "1"}}, "2.99", db::main_warehouse, posting_refused},
+        {"lines of one goods summed",
+         true,
+         {{&shop::water, "2", "1"}, {&shop::water, "2", "1"}},
+         "3",
+         db::main_warehouse,
+         posting_refused},
+        {"another spec is other stock",
+         true,
+         {{&shop::water, "2", "1", "", "箱"}},
+         "3",
+         db::main_warehouse,
+         posting_refused},
+        {"the stock of another warehouse", true, {{&shop::water, "1", "1"}}, "5", "二号仓", posting_refused},
+        {"not strict", false, {{&shop::water, "5", "1"}}, "0", db::main_warehouse, posting_posted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        run("delete from shop_num_hp");
+        stock(shop::water, c.stock);
+        setting("严格送货方式", c.strict ? "Y" : "N");
+        const platform::ui::ListModel lines = grid(c.lines);
+        saleslib::DeliveryInput input = delivery_input(lines);
+        const long long deliveries = count("销售送货");
+        EXPECT_EQ(post_delivery(input, lines, warehouse(c.chosen)), c.result);
+        EXPECT_EQ(count("销售送货") - deliveries, c.result == posting_posted ? 1 : 0);
+        if (c.result == posting_refused) {
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::stock_shortage_message});
+        }
+    }
+
+    // The dialog's own check: the same rule without locks.
+    run("delete from shop_num_hp");
+    stock(shop::water, "3");
+    const std::optional<saleslib::StockShortage> shortage = saleslib::find_stock_shortage(
+        db, db::main_warehouse,
+        grid({{&shop::crisps, "1", "1"}, {&shop::water, "2", "1"}, {&shop::water, "1.5", "1"}}));
+    ASSERT_TRUE(shortage);
+    EXPECT_EQ(shortage->row, 1);
+    EXPECT_DOUBLE_EQ(shortage->wanted, 3.5);
+    EXPECT_DOUBLE_EQ(shortage->held, 3);
+}
+
+TEST_F(DeliveryPostingTest, AStrictCancelWritesNothing) {
+    close_questions();
+    setting("严格送货方式", "Y");
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::DeliveryInput input = delivery_input(lines);
+    ASSERT_EQ(saleslib::save_delivery_document(db, input, lines, save_mode), posting_saved);
+    const std::string before = serials();
+    EXPECT_EQ(post_delivery(input, lines, warehouse("", false)), posting_stockout_cancelled);
+    EXPECT_EQ(document("销售送货", "销售送货单编号", input.销售送货单编号).at("状态"), "待处理");
+    EXPECT_EQ(count("商品出库") + count("客户结帐") + count("list_log"), 0);
+    EXPECT_EQ(serials(), before);
+    EXPECT_EQ(input.状态, "待处理");
+}
+
+TEST_F(DeliveryPostingTest, NotStrictTheWarehouseDialogMayLeaveTheWarehouseEmpty) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::DeliveryInput input = delivery_input(lines);
+    ASSERT_EQ(post_delivery(input, lines, warehouse("")), posting_posted);
+    EXPECT_EQ(document("商品出库", "出库单编号", input.stock_out_number).at("分仓"), "");
+    EXPECT_EQ(saleslib::library_context().stockout.stockout_source_form, "销售送货");
+}
+
+class SampleAndTransferPostingTest : public PostingFixture {};
+
+TEST_F(SampleAndTransferPostingTest, ConfirmingWritesTheStockOutOfEachKind) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+
+    saleslib::SampleDeliveryInput sample;
+    sample.样品送货单编号 = "preview";
+    sample.状态 = "未处理";
+    sample.客户编号 = "K001";
+    sample.送货日期 = {2024, 3, 9};
+    const saleslib::StockOutPlan sample_plan =
+        saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(db::main_warehouse));
+    ASSERT_EQ(saleslib::save_sample_delivery_document(db, sample, lines, post_mode, sample_plan), posting_posted);
+    EXPECT_EQ(document("样品送货", "样品送货单编号", sample.样品送货单编号).at("状态"), "已处理");
+    const Row sample_out = document("商品出库", "出库单编号", sample.stock_out_number);
+    EXPECT_EQ(sample_out.at("凭证类型"), "销售送货单");
+    EXPECT_EQ(sample_out.at("分仓"), db::main_warehouse);
+
+    // A transfer needs no customer.
+    saleslib::TransferDeliveryInput transfer;
+    transfer.调拨送货单编号 = "preview";
+    transfer.状态 = "未处理";
+    transfer.调拨对象 = "二店";
+    transfer.送货总额 = "2.5";
+    transfer.送货日期 = {2024, 3, 9};
+    const saleslib::StockOutPlan transfer_plan =
+        saleslib::plan_transfer_delivery_document(db, transfer, lines, post_mode, warehouse(db::main_warehouse));
+    ASSERT_EQ(saleslib::save_transfer_delivery_document(db, transfer, lines, post_mode, transfer_plan), posting_posted);
+    const Row transfer_out = document("商品出库", "出库单编号", transfer.stock_out_number);
+    EXPECT_EQ(transfer_out.at("凭证类型"), "调拨送货单");
+    EXPECT_EQ(transfer_out.at("出库类型"), "调拨出库");
+    EXPECT_EQ(transfer_out.at("出库对象"), "二店");
+    EXPECT_EQ(rows_where("调拨送货明细", "调拨送货单编号", transfer.调拨送货单编号).size(), 1u);
+    EXPECT_NE(transfer.调拨送货单编号, "preview");
+}
+
+TEST_F(SampleAndTransferPostingTest, RefusalsAndCancelsWriteNothing) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::SampleDeliveryInput sample;
+    sample.样品送货单编号 = "preview";
+    sample.状态 = "已锁定";
+    sample.客户编号 = "K001";
+    EXPECT_EQ(saleslib::save_sample_delivery_document(db, sample, lines, save_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"此样品送货单已处理！"});
+
+    // A stock-out that left the stock: refused before anything is written.
+    sample.状态 = "未处理";
+    ASSERT_EQ(saleslib::save_sample_delivery_document(db, sample, lines, save_mode), posting_saved);
+    sample.状态 = "待处理";
+    ASSERT_EQ(saleslib::save_sample_delivery_document(db, sample, lines, save_mode), posting_saved);
+    ASSERT_EQ(saleslib::save_sample_delivery_document(
+                  db, sample, lines, post_mode,
+                  saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(""))),
+              posting_posted);
+    run("update [商品出库] set [状态]='已出库'");
+    run("update [样品送货] set [状态]='待处理'");
+    sample.状态 = "待处理";
+    prompts.clear();
+    EXPECT_EQ(saleslib::save_sample_delivery_document(
+                  db, sample, lines, post_mode,
+                  saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(""))),
+              posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"该送货单已出库，不能重复处理！"});
+    EXPECT_EQ(document("样品送货", "样品送货单编号", sample.样品送货单编号).at("状态"), "待处理");
+
+    // Strict, the warehouse cancelled: -2, the transfer not stored.
+    setting("严格送货方式", "Y");
+    saleslib::TransferDeliveryInput transfer;
+    transfer.调拨送货单编号 = "preview";
+    transfer.状态 = "未处理";
+    EXPECT_EQ(saleslib::save_transfer_delivery_document(
+                  db, transfer, lines, post_mode,
+                  saleslib::plan_transfer_delivery_document(db, transfer, lines, post_mode, warehouse("", false))),
+              posting_stockout_cancelled);
+    EXPECT_EQ(count("调拨送货"), 0);
+    EXPECT_FALSE(transfer.document_saved);
+}
+
+// Every write of a posting failing in turn: each failure leaves the tables as
+// they were; past the last write the posting goes through.
+class PostingWriteFaultTest : public PostingFixture {
+protected:
+    static constexpr const char* tables[] = {"销售订货",      "销售订货明细", "销售送货", "销售送货明细",
+                                             "商品出库",      "商品出库明细", "客户结帐", "客户结帐明细",
+                                             "客户结帐_skxm", "list_sk_skyh", "list_log"};
+    std::string snapshot() {
+        std::string text;
+        for (const char* table : tables)
+            for (const Row& row : rows(std::string("select * from [") + table + "] order by [ID]"))
+                for (const auto& [column, value] : row) text += column + "=" + value + ";";
+        return text;
+    }
+
+    void fail_each_write(const std::function<int()>& post) {
+        ASSERT_TRUE(
+            testsupport::install_write_faults(db, std::vector<std::string>(std::begin(tables), std::end(tables))))
+            << db.last_error();
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 60) << "the posting never went through";
+            const std::string before = snapshot();
+            ASSERT_TRUE(testsupport::fail_write_at(db, n));
+            const int result = post();
+            if (result == posting_posted) break;
+            EXPECT_EQ(result, posting_refused) << n;
+            EXPECT_EQ(snapshot(), before) << "write " << n;
+            ++failures;
+        }
+        ASSERT_TRUE(testsupport::fail_write_at(db, 0));
+        EXPECT_GT(failures, 5);
+    }
+};
+
+TEST_F(PostingWriteFaultTest, AnOrderPostingLeavesNothingAtAnyStep) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8"}});
+    saleslib::SalesOrderInput stored = order_input(lines);
+    stored.create_delivery = stored.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, stored, lines, save_mode), posting_saved);
+    fail_each_write([&] {
+        saleslib::SalesOrderInput input = stored;
+        return saleslib::save_sales_order(db, input, lines, post_mode);
+    });
+    EXPECT_EQ(count("商品出库"), 1);
+}
+
+TEST_F(PostingWriteFaultTest, ADeliveryPostingLeavesNothingAtAnyStep) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8"}});
+    fail_each_write([&] {
+        saleslib::DeliveryInput input = delivery_input(lines);
+        input.优惠金额 = "1";
+        return saleslib::save_delivery_document(
+            db, input, lines, post_mode,
+            saleslib::plan_delivery_document(db, input, lines, post_mode, warehouse(db::main_warehouse)));
+    });
+    EXPECT_EQ(count("客户结帐"), 1);
+}
+
+class OrderContinuationTest : public PostingFixture {};
+
+TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSpecOnce) {
+    struct Case {
+        const char* name;
+        std::vector<Line> order;
+        std::vector<std::vector<Line>> deliveries;
+        std::vector<std::string> left;  // 数量 of each order line
+        bool anything_left;
+    };
+    const Case cases[] = {
+        {"two lines of one goods: the first is used up first",
+         {{&shop::water, "3", "2"}, {&shop::water, "2", "2"}},
+         {{{&shop::water, "4", "2"}}},
+         {"0", "1"},
+         true},
+        {"two deliveries count once each",
+         {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "1", "2"}}, {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}}},
+         {"0", "0"},
+         false},
+        {"over-delivered: negative, and it does not offset another line",
+         {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "5", "2"}}},
+         {"-2", "2"},
+         true},
+        {"another spec is another line",
+         {{&shop::water, "3", "2", "", "箱"}, {&shop::water, "2", "2"}},
+         {{{&shop::water, "2", "2"}}},
+         {"3", "0"},
+         true},
+        {"fully delivered, one over and one under",
+         {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}},
+         {{{&shop::water, "4", "2"}, {&shop::crisps, "1", "8"}}},
+         {"-2", "1"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListModel order_grid = grid(c.order);
+        saleslib::SalesOrderInput order = order_input(order_grid);
+        ASSERT_EQ(saleslib::save_sales_order(db, order, order_grid, save_mode), posting_saved);
+        for (const std::vector<Line>& delivered : c.deliveries) {
+            const platform::ui::ListModel delivery_grid = grid(delivered);
+            saleslib::DeliveryInput delivery = delivery_input(delivery_grid);
+            delivery.销售订货单编号 = order.销售订货单编号;
+            ASSERT_EQ(saleslib::save_delivery_document(db, delivery, delivery_grid, save_mode), posting_saved);
+        }
+
+        platform::ui::ListModel open, done;
+        saleslib::fill_order_continuation(db, order.销售订货单编号, open, done);
+        std::vector<std::string> left;
+        for (int row = 0; row < open.row_count(); ++row) left.push_back(open.cell(row, "数量"));
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(saleslib::anything_left_to_deliver(open), c.anything_left);
+        std::size_t delivered_lines = 0;
+        for (const std::vector<Line>& delivered : c.deliveries) delivered_lines += delivered.size();
+        EXPECT_EQ(static_cast<std::size_t>(done.row_count()), delivered_lines);
+        // The amount follows the quantity left.
+        EXPECT_EQ(open.cell(0, "金额"), platform::text::number_text(2 * platform::text::to_number(c.left[0])));
+    }
+}
+
+} // namespace
+} // namespace posting_test
