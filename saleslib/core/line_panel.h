@@ -86,18 +86,3 @@ double recompute_grid_amounts(platform::ui::ListModel& grid, bool with_other = t
 const std::vector<std::string>& line_number_columns();
 
 } // namespace saleslib
-
-namespace saleslib {
-
-// What of an order is still to be delivered: each delivered line (商品编号
-// and 包装规格) reduces the order lines of the same goods and spec in order,
-// each by at most what it still holds, so two lines of one goods are not
-// both reduced by one delivery; what is delivered beyond them all comes off
-// the last of them (a negative 数量 shows the over-delivery). A delivered
-// line that matches no order line reduces nothing.
-void reduce_by_delivered(platform::ui::ListModel& remaining, const platform::ui::ListModel& delivered);
-
-// Whether any line still has something to deliver (数量 above zero).
-bool anything_left_to_deliver(const platform::ui::ListModel& remaining);
-
-} // namespace saleslib

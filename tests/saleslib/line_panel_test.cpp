@@ -1,5 +1,5 @@
-// The line panel's arithmetic per window variant, the grid recompute and
-// what of an order is still to be delivered, on plain texts and lists.
+// The line panel's arithmetic per window variant and the grid recompute,
+// on plain texts and lists.
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/line_panel.h"
 
@@ -165,54 +165,6 @@ TEST(LinePanel, TheGridAmountsAreUnitPriceTimesQuantityPlusTheLinesOther) {
     EXPECT_EQ(column(grid, "金额"), (std::vector<std::string>{"7.67", "0.01", "2.00"}));
     EXPECT_DOUBLE_EQ(recompute_grid_amounts(grid, false), 6.67 + 0.01);
     EXPECT_EQ(column(grid, "金额"), (std::vector<std::string>{"6.67", "0.01", "0.00"}));
-}
-
-struct ContinuationCase {
-    const char* what;
-    std::vector<std::vector<std::string>> ordered;    // 商品编号, 包装规格, 数量
-    std::vector<std::vector<std::string>> delivered;  // the same
-    std::vector<std::string> left;
-    bool anything_left;
-};
-
-TEST(OrderContinuation, EachDeliveredLineReducesTheOrderLinesOfItsGoodsAndSpecOnce) {
-    const ContinuationCase cases[] = {
-        {"two lines of one goods share one delivery",
-         {{"G1", "箱", "10"}, {"G1", "箱", "10"}},
-         {{"G1", "箱", "15"}},
-         {"0", "5"},
-         true},
-        {"another spec of the goods is not reduced",
-         {{"G1", "箱", "10"}, {"G1", "袋", "10"}},
-         {{"G1", "箱", "4"}},
-         {"6", "10"},
-         true},
-        {"two deliveries add up", {{"G1", "箱", "10"}}, {{"G1", "箱", "4"}, {"G1", "箱", "6"}}, {"0"}, false},
-        {"an over-delivery shows negative",
-         {{"G1", "箱", "10"}, {"G2", "箱", "2"}},
-         {{"G1", "箱", "12"}},
-         {"-2", "2"},
-         true},
-        {"goods the order lacks reduce nothing", {{"G1", "箱", "10"}}, {{"G9", "箱", "3"}}, {"10"}, true},
-        {"nothing delivered", {{"G1", "箱", "1.5"}}, {}, {"1.5"}, true},
-        {"over and under do not cancel out",
-         {{"G1", "箱", "2"}, {"G2", "箱", "2"}},
-         {{"G1", "箱", "4"}},
-         {"-2", "2"},
-         true},
-        {"all delivered",
-         {{"G1", "箱", "2"}, {"G2", "箱", "2"}},
-         {{"G2", "箱", "2"}, {"G1", "箱", "3"}},
-         {"-1", "0"},
-         false},
-    };
-    const std::vector<std::string> titles{"商品编号", "包装规格", "数量"};
-    for (const ContinuationCase& c : cases) {
-        platform::ui::ListModel remaining = line_grid(c.ordered, titles);
-        reduce_by_delivered(remaining, line_grid(c.delivered, titles));
-        EXPECT_EQ(column(remaining, "数量"), c.left) << c.what;
-        EXPECT_EQ(anything_left_to_deliver(remaining), c.anything_left) << c.what;
-    }
 }
 
 } // namespace

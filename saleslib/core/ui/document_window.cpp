@@ -379,6 +379,12 @@ void DocumentWindow::load_lines(const std::string& table, const std::string& key
     keep_hidden_columns();
 }
 
+void DocumentWindow::show_grid_total() {
+    const int amount = grid().column_index("金额");
+    set_text(description_.total_box,
+             platform::text::fixed_text(amount < 0 ? 0.0 : common::grid_column_sum(grid(), amount), 2));
+}
+
 void DocumentWindow::recompute_total() {
     set_text(description_.total_box, platform::text::fixed_text(recompute_grid_amounts(grid()), 2));
 }
@@ -413,9 +419,7 @@ void DocumentWindow::recompute_line_panel() {
     recompute_line_figures(values, factor());
     show_figures(values);
     if (variant_.total_from_grid_on_recompute) {
-        const int amount = grid().column_index("金额");
-        set_text(description_.total_box,
-                 platform::text::fixed_text(amount < 0 ? 0.0 : common::grid_column_sum(grid(), amount), 2));
+        show_grid_total();
     } else {
         set_text(description_.total_box, platform::text::fixed_text(to_number(text(description_.total_box)), 2));
     }
@@ -474,17 +478,7 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
         set_text("名称", product->name);
         set_text("单位", product->unit);
     }
-    std::string barcode, spec, warehouse;
-    const long long row = common::split_picker_reply(
-        platform::ui::prompter().pick("分仓详细商品选择",
-                                      {platform::db::publish_connection(db), "", item_number, typed}),
-        &barcode, &spec, &warehouse);
-    if (row > 0) {
-        set_text("条码输入框", barcode);
-        set_text("规格", spec);
-        set_text(variant_.warehouse_box, warehouse);
-        spec_chosen_from_stock_row(std::to_string(row));
-    }
+    take_stock_line(item_number, typed);
     set_text("规格编号",
              stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"), text("条码输入框")));
     set_text("单位", package_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
@@ -500,6 +494,19 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
     if (!platform::text::is_zero(f))
         set_text("kg单价", number_text(platform::text::round_half_away(to_number(text("单价")) / f, 3)));
     if (QLineEdit* quantity = box("数量")) quantity->setFocus();
+}
+
+void DocumentWindow::take_stock_line(const std::string& item_number, const std::string& typed) {
+    std::string barcode, spec, warehouse;
+    const long long row = common::split_picker_reply(
+        platform::ui::prompter().pick("分仓详细商品选择",
+                                      {platform::db::publish_connection(database()), "", item_number, typed}),
+        &barcode, &spec, &warehouse);
+    if (row <= 0) return;
+    set_text("条码输入框", barcode);
+    set_text("规格", spec);
+    set_text(variant_.warehouse_box, warehouse);
+    spec_chosen_from_stock_row(std::to_string(row));
 }
 
 void DocumentWindow::spec_chosen_from_stock_row(const std::string& row_id) {
@@ -597,17 +604,7 @@ void DocumentWindow::add_panel_line() {
         }
     }
     if (variant_.asks_for_spec && text("规格").empty()) {
-        std::string barcode, spec, warehouse;
-        const long long row = common::split_picker_reply(
-            platform::ui::prompter().pick("分仓详细商品选择",
-                                          {platform::db::publish_connection(db), "", text("编号"), text("名称")}),
-            &barcode, &spec, &warehouse);
-        if (row > 0) {
-            set_text("条码输入框", barcode);
-            set_text("规格", spec);
-            set_text(variant_.warehouse_box, warehouse);
-            spec_chosen_from_stock_row(std::to_string(row));
-        }
+        take_stock_line(text("编号"), text("名称"));
         if (!text("规格").empty()) {
             set_text("规格编号", stock_row_spec_number(db, text("编号"), text(variant_.warehouse_box), text("规格"),
                                                        text("条码输入框")));
@@ -651,9 +648,7 @@ void DocumentWindow::delete_grid_line() {
     if (variant_.kind == LinePanelKind::delivery) {
         // The delivery keeps its rows' amounts as they stand.
         normalise_number_columns(grid(), line_number_columns());
-        const int amount = grid().column_index("金额");
-        set_text(description_.total_box,
-                 platform::text::fixed_text(amount < 0 ? 0.0 : common::grid_column_sum(grid(), amount), 2));
+        show_grid_total();
     } else {
         recompute_total();
     }

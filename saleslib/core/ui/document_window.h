@@ -131,6 +131,8 @@ public:
     void load_lines(const std::string& table, const std::string& key_column, const std::string& number);
     // The document total from the grid: 金额 recomputed (with 其他) and summed.
     void recompute_total();
+    // The document total: the grid's 金额 as they stand, summed (2 decimals).
+    void show_grid_total();
     // 保存 and 处理 enabled or not.
     void enable_saving(bool enabled);
 
@@ -155,6 +157,8 @@ private:
     QWidget* make_control(const ControlSpec& spec, QWidget* parent);
     void build_line_panel(QWidget* page);
     void goods_found(const std::string& item_number, const std::string& typed);
+    // The goods' stock line through 分仓详细商品选择: barcode, spec, warehouse and batch.
+    void take_stock_line(const std::string& item_number, const std::string& typed);
     void spec_chosen_from_stock_row(const std::string& row_id);
     void price_for_customer();
     void clear_batch();

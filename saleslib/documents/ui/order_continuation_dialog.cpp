@@ -11,6 +11,7 @@
 #include "saleslib/core/grids.h"
 #include "saleslib/core/line_panel.h"
 #include "saleslib/core/lookups.h"
+#include "saleslib/documents/continuation.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 
 #include <QHBoxLayout>
@@ -22,10 +23,6 @@
 namespace saleslib {
 
 namespace {
-
-const char* const continuation_columns[] = {"商品编号", "商品名称", "数量",     "单位",   "包装规格",
-                                            "产品批号", "生产日期", "有效期至", "总重量", "单价",
-                                            "单价/kg",  "其他",     "金额",     "备注",   "规格编号"};
 
 platform::ui::ListView* continuation_grid(QWidget* parent, const char* name) {
     auto* view = new platform::ui::ListView(parent, platform::ui::ListView::Look::Grid);
@@ -111,21 +108,9 @@ void OrderContinuationDialog::weigh_and_price(bool with_other) {
 
 void OrderContinuationDialog::fill_order_continuation() {
     if (order_number_.empty()) return;
-    platform::db::Database& db = database();
-    const std::string order_lines = common::sql_table(common::line_table_of_form(db, "销售订货"));
-    load_grid_from_sql_basic(db, remaining_->list(),
-                             "select * from " + order_lines + " where " +
-                                 common::sql_eq(db, "销售订货单编号", order_number_) + " order by [ID]");
-    normalise_number_columns(remaining_->list(), line_number_columns());
-    const std::string headers = common::sql_table(common::header_table_of_form(db, "销售送货"));
-    const std::string lines = common::sql_table(common::line_table_of_form(db, "销售送货"));
-    load_grid_from_sql_basic(db, delivered_->list(),
-                             "select " + lines + ".* from " + lines + "," + headers + " where " + headers + "." +
-                                 common::sql_eq(db, "销售订货单编号", order_number_) + " and " + lines +
-                                 ".[销售送货单编号]=" + headers + ".[销售送货单编号] order by " + lines + ".[ID]");
-    normalise_number_columns(delivered_->list(), line_number_columns());
-    reduce_by_delivered(remaining_->list(), delivered_->list());
-    weigh_and_price(false);
+    saleslib::fill_order_continuation(database(), order_number_, remaining_->list(), delivered_->list());
+    // The amounts as every sales grid shows them, 2 decimals.
+    recompute_grid_amounts(remaining_->list(), false);
 }
 
 void OrderContinuationDialog::continue_into_delivery() {

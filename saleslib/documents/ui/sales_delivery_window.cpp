@@ -139,8 +139,7 @@ SalesDeliveryWindow::SalesDeliveryWindow(platform::db::Database& db, QWidget* pa
 
 void SalesDeliveryWindow::recompute_delivery_totals() {
     normalise_number_columns(grid(), line_number_columns());
-    const int amount = grid().column_index("金额");
-    set_text("送货总额", platform::text::fixed_text(amount < 0 ? 0.0 : common::grid_column_sum(grid(), amount), 2));
+    show_grid_total();
 }
 
 void SalesDeliveryWindow::fill_contact() {
@@ -319,8 +318,7 @@ void SalesDeliveryWindow::print_list() {
 
 void SalesDeliveryWindow::import_lines() {
     import_document_lines();
-    set_text("送货总额",
-             platform::text::fixed_text(common::grid_column_sum(grid(), std::max(0, grid().column_index("金额"))), 2));
+    show_grid_total();
 }
 
 void open_sales_delivery_window(const SalesEntry&, platform::db::Database& db) {

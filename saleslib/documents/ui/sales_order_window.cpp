@@ -152,14 +152,18 @@ SalesOrderWindow::SalesOrderWindow(platform::db::Database& db, QWidget* parent)
     reset_document();
 }
 
-void SalesOrderWindow::customer_chosen(bool typed) {
-    if (!look_up_customer(*this, "客户编号", "客户名称", typed)) return;
+void SalesOrderWindow::fill_contact() {
     const CustomerContact contact = read_customer_contact(database(), text("客户编号"));
     set_text("送货地址", contact.address);
     set_text("电话框", contact.telephone);
     set_text("联系人", contact.contact);
     set_text("业务员", contact.salesperson);
     set_text("传真", contact.fax);
+}
+
+void SalesOrderWindow::customer_chosen(bool typed) {
+    if (!look_up_customer(*this, "客户编号", "客户名称", typed)) return;
+    fill_contact();
     refresh_customer_panel();
 }
 
@@ -198,14 +202,7 @@ void SalesOrderWindow::open_stored_sales_order() {
     const std::string header = common::header_table_of_form(db, form);
     load_header(std::to_string(id), {401002, 401009}, {501001, 501003}, {601001, 601002}, header);
     load_lines(common::line_table_of_form(db, form), "销售订货单编号", number);
-    if (text("联系人").empty()) {
-        const CustomerContact contact = read_customer_contact(db, text("客户编号"));
-        set_text("送货地址", contact.address);
-        set_text("电话框", contact.telephone);
-        set_text("联系人", contact.contact);
-        set_text("业务员", contact.salesperson);
-        set_text("传真", contact.fax);
-    }
+    if (text("联系人").empty()) fill_contact();
     if (grid().row_count() > 0) grid().set_current_row(grid().row_count() - 1);
     recompute_total();
     refresh_customer_panel(false);

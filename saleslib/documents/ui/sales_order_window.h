@@ -28,6 +28,9 @@ public:
     void print_list();
 
 private:
+    // The customer's address, phone, contact, salesperson and fax.
+    void fill_contact();
+
     platform::ui::ListView* quotes_ = nullptr;
 };
 
