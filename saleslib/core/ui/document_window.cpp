@@ -81,6 +81,18 @@ std::string chosen_goods(const std::string& reply) {
 
 } // namespace
 
+const std::vector<const char*>& sales_line_columns() {
+    static const std::vector<const char*> columns{"商品编号", "商品名称", "条形码",   "数量",    "单位", "包装规格",
+                                                  "产品批号", "生产日期", "有效期至", "总重量",  "单价", "单价/kg",
+                                                  "其他",     "金额",     "备注",     "规格编号"};
+    return columns;
+}
+
+const std::vector<const char*>& sales_line_hidden_columns() {
+    static const std::vector<const char*> columns{"规格编号", "总重量", "单价/kg"};
+    return columns;
+}
+
 const std::vector<std::pair<const char*, const char*>>& line_panel_bindings() {
     static const std::vector<std::pair<const char*, const char*>> boxes{{"编号", "商品编号"},
                                                                         {"名称", "商品名称"},

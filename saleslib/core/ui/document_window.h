@@ -86,6 +86,11 @@ struct DocumentDescription {
     WindowHandler after_lines_changed;
 };
 
+// The line grid of the sales document windows (after the mark column "*"),
+// and the columns it keeps hidden (width 0) whatever the view is told.
+const std::vector<const char*>& sales_line_columns();
+const std::vector<const char*>& sales_line_hidden_columns();
+
 // The boxes of the line panel bound 402001..402016, in binding order.
 const std::vector<std::pair<const char*, const char*>>& line_panel_bindings();
 

@@ -74,9 +74,8 @@ DocumentDescription order_description() {
     for (const char* figure : customer_figures)
         d.controls.push_back({figure, ControlKind::text, figure, 0, "", 2, {}, true});
     d.grid_tag = "list_xsdh_grd";
-    d.grid_columns = {"商品编号", "商品名称", "条形码", "数量",    "单位", "包装规格", "产品批号", "生产日期",
-                      "有效期至", "总重量",   "单价",   "单价/kg", "其他", "金额",     "备注",     "规格编号"};
-    d.hidden_grid_columns = {"规格编号", "总重量", "单价/kg"};
+    d.grid_columns = sales_line_columns();
+    d.hidden_grid_columns = sales_line_hidden_columns();
     d.panel = LinePanelKind::order;
     d.buttons = {
         {"按钮1", "选客户", [](DocumentWindow& w) { order(w).customer_chosen(false); }},
