@@ -165,6 +165,29 @@ bool is_column_hidden(platform::db::Database& db, const std::string& column_titl
     return false;
 }
 
+void lay_out_columns_from_records(platform::db::Database& db, ListModel& grid, const platform::db::RecordSet& records,
+                                  const std::string& type_table) {
+    std::vector<platform::ui::ListColumn> columns;
+    for (int f = 1; f <= records.field_count(); ++f) {
+        platform::ui::ListColumn column;
+        column.title = records.field_name(f);
+        const bool date = ends_with(column.title, "日期") || column.title == "有效期至";
+        const bool numeric = !date && !type_table.empty() && !db.column_is_text(type_table, column.title);
+        column.kind = numeric ? platform::ui::numeric_kind : 0;
+        column.alignment = numeric ? platform::ui::Alignment::Right : platform::ui::Alignment::Left;
+        column.width = numeric ? 70 : date ? 80 : 100;
+        columns.push_back(column);
+    }
+    ListModel::Batch batch(grid);
+    grid.clear();
+    for (const auto& column : columns) grid.add_column(column);
+}
+
+void lay_out_columns_from_statement(platform::db::Database& db, ListModel& grid, const std::string& statement,
+                                    const std::string& type_table) {
+    lay_out_columns_from_records(db, grid, db.query(statement), type_table);
+}
+
 namespace {
 
 // The rows of the statement into the grid, inside the caller's batch.
@@ -185,11 +208,13 @@ int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& st
         else if (!contains_ignoring_case(statement, " limit ")) sql += " order by [ID]";
     }
 
+    last_grid_statement_store() = sql;
+    platform::db::RecordSet records = db.query(sql);
+    if (options.columns_from_records) lay_out_columns_from_records(db, grid, records, *options.columns_from_records);
+
     reset_grid(grid, options.keep_layout);
     if (options.first_column_title) grid.set_column_title(1, *options.first_column_title);
 
-    last_grid_statement_store() = sql;
-    platform::db::RecordSet records = db.query(sql);
     records.first();
     if (limit) recordset_move_to(records, limit->offset);
 

@@ -30,7 +30,23 @@ struct GridLoadOptions {
     // Grid columns filled from a stored column of another name (grid title,
     // stored column): the cell is read, formatted and hidden as that column.
     std::vector<std::pair<std::string, std::string>> stored_titles;
+    // Lay the columns out from the record set first (a grid filled by
+    // "select *" without designed columns): the value names the table whose
+    // column types tell numbers from texts (see lay_out_columns_from_records).
+    std::optional<std::string> columns_from_records;
 };
+
+// The grid's columns laid out from the fields of a record set, replacing
+// what it had (rows too): one column per field titled with its name; a date
+// (a title ending in 日期, or 有效期至) 80 wide, a number (a column that is
+// not text in `type_table`) right-aligned and 70 wide, anything else 100.
+// With an empty `type_table` only dates and texts are told apart. The
+// loader puts its "*" column in front.
+void lay_out_columns_from_records(platform::db::Database& db, platform::ui::ListModel& grid,
+                                  const platform::db::RecordSet& records, const std::string& type_table);
+// The same from the fields of a statement's result.
+void lay_out_columns_from_statement(platform::db::Database& db, platform::ui::ListModel& grid,
+                                    const std::string& statement, const std::string& type_table);
 
 int load_grid_from_sql(platform::db::Database& db, platform::ui::ListModel& grid, const std::string& statement,
                        const GridLoadOptions& options = {});

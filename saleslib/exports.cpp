@@ -3,6 +3,14 @@
 // and one exported function under each name.
 #include "platform/modules/module_entry.h"
 #include "saleslib/core/entries.h"
+#include "saleslib/documents/ui/install_sales_windows.h"
+
+namespace {
+
+// The windows are installed once, as the library is loaded.
+const bool windows_installed = (saleslib::install_sales_windows(), true);
+
+} // namespace
 
 #define SALES_ENTRY(identifier, name)                                                                    \
     RETAIL_MODULE_EXPORT intptr_t identifier(intptr_t window, const char* connection, const char* text3, \

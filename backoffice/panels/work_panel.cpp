@@ -53,26 +53,6 @@ std::string order_clause(const PanelCriteria& criteria, const std::string& heade
            column_of(lines, "ID") + " desc";
 }
 
-void lay_out_columns(platform::db::Database& db, platform::ui::ListModel& list, const std::string& statement,
-                     const std::string& line_table) {
-    platform::db::RecordSet shape = db.query(statement);
-    std::vector<platform::ui::ListColumn> columns;
-    for (int f = 1; f <= shape.field_count(); ++f) {
-        platform::ui::ListColumn column;
-        column.title = shape.field_name(f);
-        const bool date = column.title.size() >= 6 &&
-                          (column.title.compare(column.title.size() - 6, 6, "日期") == 0 || column.title == "有效期至");
-        const bool numeric = !date && !db.column_is_text(line_table, column.title);
-        column.kind = numeric ? platform::ui::numeric_kind : 0;
-        column.alignment = numeric ? platform::ui::Alignment::Right : platform::ui::Alignment::Left;
-        column.width = numeric ? 70 : date ? 80 : 100;
-        columns.push_back(column);
-    }
-    platform::ui::ListModel::Batch batch(list);
-    list.clear();
-    for (const auto& column : columns) list.add_column(column);
-}
-
 // The dates a page of `count` rows after `skip` rows spans, and the rows of
 // the query before the first of them; nullopt when nothing is known of it.
 std::optional<std::pair<PageWindow, long long>> page_window(const PanelState& state, long long skip, long long count) {
@@ -114,8 +94,8 @@ void load_page(platform::db::Database& db, const PanelConstants& panel, PanelSta
     if (new_query) read_totals(db, panel_statements(db, panel, state.criteria, 0), state);
     if (new_query || list.column_count() <= 1) {
         // The columns come from the statement: its shape, without rows.
-        lay_out_columns(db, list, panel_statements(db, panel, state.criteria, 0, 0).list,
-                        common::line_table_of_form(db, panel.form));
+        common::lay_out_columns_from_statement(db, list, panel_statements(db, panel, state.criteria, 0, 0).list,
+                                               common::line_table_of_form(db, panel.form));
     }
     const long long count = panel_page_rows + 1;
     const auto window = page_window(state, state.page_start, count);

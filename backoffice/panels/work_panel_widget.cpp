@@ -3,6 +3,7 @@
 #include "common/report_print.h"
 #include "common/ui/list_export_window.h"
 #include "common/ui/print_query_window.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -18,7 +19,7 @@ namespace backoffice {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qt(const std::string& text) { return platform::ui::qt_text(text); }
 
 common::DateTime from_qdate(const QDate& date) {
     common::DateTime value;
@@ -29,10 +30,8 @@ common::DateTime from_qdate(const QDate& date) {
 }
 
 QPushButton* make_button(QWidget* parent, const std::string& name, const char* caption, const char* tip) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(qt(name));
+    QPushButton* button = platform::ui::make_button(parent, name, QString::fromUtf8(caption));
     if (tip) button->setToolTip(QString::fromUtf8(tip));
-    button->setAutoDefault(false);
     return button;
 }
 

@@ -78,6 +78,8 @@ TEST_F(SalesEntries, TheLibraryDeclaresItsTwentyThreeNamesAndRefusesAnyOther) {
 
 TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
     for (const std::string& name : entry_names) {
+        // The library installs its built windows as it loads.
+        if (has_sales_window_opener(find_sales_entry(name)->window)) continue;
         prompts.clear();
         testsupport::ModalGuard guard;
         const platform::modules::CallOutcome outcome = call(name);
@@ -90,6 +92,16 @@ TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
     }
     // The caller's connection is still open and usable.
     EXPECT_TRUE(common::db_exists(db, "system_varentis", common::sql_eq(db, "库文件名", "libsalvane.so")));
+}
+
+TEST_F(SalesEntries, LoadingTheLibraryInstallsItsBuiltWindowsAndKeepsTheHostsOpeners) {
+    install_recording_opener(SalesWindow::sales_order);
+    EXPECT_EQ(call("销售退货").entry_result, entry_done);
+    EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_delivery));
+    EXPECT_FALSE(has_sales_window_opener(SalesWindow::sales_return));
+    // The host's own opener was not replaced by the library's window.
+    EXPECT_EQ(call("销售订货").entry_result, entry_done);
+    EXPECT_EQ(opened, (std::vector<std::string>{"销售订货>销售订货:connected"}));
 }
 
 TEST_F(SalesEntries, CostQueryAndProfitAuditOpenTheSameWindowOnTheirOwnConnection) {

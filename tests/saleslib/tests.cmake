@@ -45,6 +45,18 @@ retail_test(saleslib_descriptive_window_tests
   LIBS saleslib_ui installer test_support_qt
   DATABASE)
 
+# The line panel's arithmetic per variant; no database.
+retail_test(saleslib_line_panel_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_panel_test.cpp
+  LIBS saleslib_core)
+
+# The sales order and delivery windows, the order continuation and the
+# stock-out warehouse dialogs driven offscreen.
+retail_test(saleslib_document_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/document_windows_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
+
 # The postings of orders, deliveries, samples and transfers: numbers, the
 # pending documents, refusals, the strict stock check, write failures, and
 # two clerks posting one delivery at once.

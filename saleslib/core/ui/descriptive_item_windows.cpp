@@ -7,6 +7,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "saleslib/core/descriptive_items.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/prompts.h"
@@ -24,20 +25,14 @@ namespace {
 
 using platform::db::Database;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) { return platform::ui::qt_text(text); }
 
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(where);
-    return button;
+    return platform::ui::make_button(parent, name, QString::fromUtf8(caption), where);
 }
 
 QLabel* make_label(QWidget* parent, const QString& text, QRect where, bool wrap = false) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(where);
-    label->setWordWrap(wrap);
-    return label;
+    return platform::ui::make_label(parent, text, where, {}, wrap);
 }
 
 bool is_record_id(const std::string& text) {

@@ -338,3 +338,49 @@ TEST_F(GridLoaderTest, MovingToAnOffsetPassesOverThatManyRecords) {
 
 } // namespace
 } // namespace data_access_test
+
+namespace data_access_test {
+namespace {
+
+TEST_F(GridLoaderTest, AGridWithoutDesignedColumnsTakesThemFromTheRecordSetWhenAsked) {
+    ListModel grid;
+    // Not asked: only the loader's own column.
+    common::load_grid_from_sql(db(), grid, "select [商品编号],[数量] from [商品]");
+    EXPECT_EQ(grid.column_count(), 1);
+
+    common::GridLoadOptions laid_out;
+    laid_out.columns_from_records = "商品";
+    EXPECT_EQ(common::load_grid_from_sql(db(), grid, "select [商品编号],[数量],[金额],[日期] from [商品]", laid_out),
+              4);
+    ASSERT_EQ(grid.column_count(), 5);
+    EXPECT_EQ(grid.column_title(0), "*");
+    const struct {
+        const char* title;
+        Alignment alignment;
+        int width;
+    } expected[] = {{"商品编号", Alignment::Left, 100},
+                    {"数量", Alignment::Right, 70},
+                    {"金额", Alignment::Right, 70},
+                    {"日期", Alignment::Left, 80}};
+    for (int c = 0; c < 4; ++c) {
+        const ListColumn& column = grid.columns()[static_cast<std::size_t>(c + 1)];
+        EXPECT_EQ(column.title, expected[c].title);
+        EXPECT_EQ(column.alignment, expected[c].alignment) << column.title;
+        EXPECT_EQ(column.width, expected[c].width) << column.title;
+        EXPECT_EQ(column.numeric(), expected[c].alignment == Alignment::Right) << column.title;
+    }
+    // The cells as the loader formats them under those titles.
+    EXPECT_EQ(column(grid, "商品编号"), (Codes{"A1", "A2", "A3", "A4"}));
+    EXPECT_EQ(column(grid, "金额"), (Codes{"12.50", "0.00", "100.00", "7.00"}));
+    EXPECT_EQ(platform::text::to_number(grid.cell(0, "数量")), 1);
+    EXPECT_EQ(grid.cell(0, "日期"), "2009-3-7");
+
+    // Another statement lays the columns out afresh.
+    common::load_grid_from_sql(db(), grid, "select [商品名称] from [商品]", laid_out);
+    ASSERT_EQ(grid.column_count(), 2);
+    EXPECT_EQ(grid.column_title(1), "商品名称");
+    EXPECT_EQ(column(grid, "商品名称"), (Codes{"梨", "橙", "苹果", "桃"}));
+}
+
+} // namespace
+} // namespace data_access_test

@@ -1,0 +1,39 @@
+// The small controls every window builds: a named button, label, text box,
+// drop-down list, date box, check box and multi-line box, each placed on its
+// parent at its design geometry (an empty geometry leaves it to a layout).
+// A control's objectName is the name the window's code and tests find it by.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <string_view>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace platform::ui {
+
+// UTF-8 text for Qt.
+QString qt_text(std::string_view text);
+
+// A button that never becomes the dialog's default, so Enter in a box
+// stays with the box's own handler.
+QPushButton* make_button(QWidget* parent, std::string_view name, const QString& caption, const QRect& place = {});
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& place = {}, std::string_view name = {},
+                   bool wrap = false);
+QLineEdit* make_box(QWidget* parent, std::string_view name, const QRect& place = {});
+// Editable lists accept a typed text besides their items.
+QComboBox* make_combo(QWidget* parent, std::string_view name, const QRect& place = {}, bool editable = true);
+// Today's date, shown year-month-day, with a calendar popup.
+QDateEdit* make_date_box(QWidget* parent, std::string_view name, const QRect& place = {});
+QCheckBox* make_check(QWidget* parent, std::string_view name, const QString& caption, const QRect& place = {});
+QPlainTextEdit* make_text_area(QWidget* parent, std::string_view name, const QRect& place = {});
+
+} // namespace platform::ui

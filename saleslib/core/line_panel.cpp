@@ -1,0 +1,171 @@
+#include "saleslib/core/line_panel.h"
+
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+#include <algorithm>
+
+namespace saleslib {
+
+namespace {
+
+using platform::text::fixed_text;
+using platform::text::is_zero;
+using platform::text::number_text;
+using platform::text::to_number;
+
+// The largest factor a kg price is still derived from: beyond it the goods
+// have no meaningful small unit.
+constexpr double largest_kg_factor = 100000;
+
+bool kg_factor_usable(double factor) {
+    return platform::text::above_zero(factor) && platform::text::below_zero(factor - largest_kg_factor);
+}
+
+std::string rounded(double value, int decimals) {
+    return decimals < 0 ? number_text(value) : number_text(platform::text::round_half_away(value, decimals));
+}
+
+// The steps after 数量 and F are known: the missing price, then the amount.
+void derive_price_and_amount(LineFigures& figures, double factor) {
+    const double price = to_number(figures.单价);
+    const double kg = to_number(figures.kg单价);
+    if (is_zero(price) && !is_zero(kg)) figures.单价 = number_text(kg * factor);
+    else if (is_zero(kg) && !is_zero(price) && kg_factor_usable(factor)) figures.kg单价 = rounded(price / factor, 3);
+    figures.金额 = number_text(to_number(figures.单价) * to_number(figures.数量) + to_number(figures.其他));
+}
+
+} // namespace
+
+const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
+    static const LinePanelVariant order{LinePanelKind::order,
+                                        "编辑框3",
+                                        "编辑框4",
+                                        "选择框1",
+                                        "按钮5",
+                                        "按钮2",
+                                        "Vasalesd",
+                                        true,
+                                        true,
+                                        false,
+                                        true,
+                                        false,
+                                        true,
+                                        -1,
+                                        -1,
+                                        false,
+                                        true};
+    static const LinePanelVariant delivery{LinePanelKind::delivery,
+                                           "编辑框4",
+                                           "编辑框5",
+                                           "选择框3",
+                                           "按钮2",
+                                           "按钮5",
+                                           "Vasalese",
+                                           false,
+                                           false,
+                                           true,
+                                           true,
+                                           true,
+                                           false,
+                                           3,
+                                           2,
+                                           true,
+                                           false};
+    static const LinePanelVariant exchange{LinePanelKind::exchange,
+                                           "编辑框4",
+                                           "编辑框5",
+                                           "选择框1",
+                                           "按钮5",
+                                           "按钮2",
+                                           "Vasales",
+                                           false,
+                                           true,
+                                           true,
+                                           false,
+                                           true,
+                                           false,
+                                           3,
+                                           -1,
+                                           false,
+                                           true};
+    switch (kind) {
+    case LinePanelKind::delivery: return delivery;
+    case LinePanelKind::exchange: return exchange;
+    case LinePanelKind::order: break;
+    }
+    return order;
+}
+
+void recompute_line_figures(LineFigures& figures, double factor) {
+    figures.总重量 = number_text(to_number(figures.数量) * factor);
+    derive_price_and_amount(figures, factor);
+}
+
+void quantity_typed(LineFigures& figures, double factor) { recompute_line_figures(figures, factor); }
+void other_typed(LineFigures& figures, double factor) { recompute_line_figures(figures, factor); }
+
+void unit_price_typed(LineFigures& figures, double factor) {
+    if (!is_zero(factor)) figures.kg单价 = rounded(to_number(figures.单价) / factor, 3);
+    recompute_line_figures(figures, factor);
+}
+
+void kg_price_typed(LineFigures& figures, double factor, const LinePanelVariant& variant) {
+    if (!is_zero(factor)) figures.单价 = rounded(to_number(figures.kg单价) * factor, variant.kg_entry_price_decimals);
+    else figures.单价 = figures.kg单价;
+    recompute_line_figures(figures, factor);
+}
+
+void total_weight_typed(LineFigures& figures, double factor) {
+    // Without a factor the quantity cannot follow the weight: it stays.
+    if (!is_zero(factor)) figures.数量 = number_text(to_number(figures.总重量) / factor);
+    derive_price_and_amount(figures, factor);
+}
+
+void quoted_price_taken(LineFigures& figures, double factor, const std::string& price, const std::string& kg_price,
+                        const LinePanelVariant& variant) {
+    if (price.empty()) return;
+    figures.单价 = fixed_text(to_number(price), 2);
+    figures.kg单价 = variant.quote_kg_price_decimals < 0
+                         ? kg_price
+                         : fixed_text(to_number(kg_price), variant.quote_kg_price_decimals);
+    recompute_line_figures(figures, factor);
+}
+
+void settle_line_figures(LineFigures& figures, double factor) {
+    if (is_zero(to_number(figures.单价))) figures.单价 = "0";
+    for (std::string* text : {&figures.数量, &figures.单价, &figures.其他, &figures.kg单价})
+        *text = number_text(to_number(*text));
+    recompute_line_figures(figures, factor);
+}
+
+bool line_can_be_added(const std::string& item_number, const LineFigures& figures) {
+    return !item_number.empty() && !is_zero(to_number(figures.数量));
+}
+
+double recompute_grid_amounts(platform::ui::ListModel& grid, bool with_other) {
+    const int price = grid.column_index("单价");
+    const int quantity = grid.column_index("数量");
+    const int other = grid.column_index("其他");
+    const int amount = grid.column_index("金额");
+    if (amount < 0) return 0;
+    double sum = 0;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        double value = (price < 0 ? 0 : to_number(grid.cell(row, price))) *
+                       (quantity < 0 ? 0 : to_number(grid.cell(row, quantity)));
+        if (with_other && other >= 0) value += to_number(grid.cell(row, other));
+        const std::string text = fixed_text(value, 2);
+        grid.set_cell(row, amount, text);
+        sum += to_number(text);
+    }
+    const int width = grid.column_width(amount);
+    if (width > 0) grid.set_column_width(amount, std::max(width, grid.content_width(amount)));
+    return sum;
+}
+
+const std::vector<std::string>& line_number_columns() {
+    static const std::vector<std::string> columns{"单价", "数量", "其他", "金额", "单价/kg", "总重量"};
+    return columns;
+}
+
+} // namespace saleslib

@@ -1,0 +1,728 @@
+#include "saleslib/core/ui/document_window.h"
+
+#include "common/choosers.h"
+#include "common/data_access.h"
+#include "common/datetime.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/ui/record_editor.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/widget_parts.h"
+#include "saleslib/core/grids.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/data_import_dialog.h"
+#include "saleslib/core/ui/quote_selection_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace saleslib {
+
+namespace {
+
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::qt_text;
+
+// A date box that shows nothing stands at this date: goods without batch
+// dates leave their line's date cells empty.
+const QDate no_date(1900, 1, 1);
+
+constexpr int columns_per_row = 3; // label and control pairs in a row of the header and the pages
+
+QDateEdit* blankable_date(QWidget* parent, const char* name) {
+    QDateEdit* date = platform::ui::make_date_box(parent, name);
+    date->setMinimumDate(no_date);
+    date->setSpecialValueText(QStringLiteral(" "));
+    date->setDate(no_date);
+    return date;
+}
+
+std::string date_box_text(const QDateEdit* date) {
+    if (!date || date->date() == no_date || !date->date().isValid()) return {};
+    common::DateTime value;
+    value.year = date->date().year();
+    value.month = date->date().month();
+    value.day = date->date().day();
+    return common::date_text(value);
+}
+
+void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, int span = 1) {
+    const int row = at / columns_per_row;
+    const int column = (at % columns_per_row) * 2;
+    if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
+    grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
+    at += span;
+}
+
+// The goods number a goods picker answered: its first part, "" when nothing
+// was chosen (an empty reply, "0", or a first part starting with "-").
+std::string chosen_goods(const std::string& reply) {
+    const std::string number = reply.substr(0, reply.find('|'));
+    if (number.empty() || number == "0" || number.front() == '-') return {};
+    return number;
+}
+
+} // namespace
+
+const std::vector<const char*>& sales_line_columns() {
+    static const std::vector<const char*> columns{"商品编号", "商品名称", "条形码",   "数量",    "单位", "包装规格",
+                                                  "产品批号", "生产日期", "有效期至", "总重量",  "单价", "单价/kg",
+                                                  "其他",     "金额",     "备注",     "规格编号"};
+    return columns;
+}
+
+const std::vector<const char*>& sales_line_hidden_columns() {
+    static const std::vector<const char*> columns{"规格编号", "总重量", "单价/kg"};
+    return columns;
+}
+
+const std::vector<std::pair<const char*, const char*>>& line_panel_bindings() {
+    static const std::vector<std::pair<const char*, const char*>> boxes{{"编号", "商品编号"},
+                                                                        {"名称", "商品名称"},
+                                                                        {"规格编号", "规格编号"},
+                                                                        {"规格", "包装规格"},
+                                                                        {"数量", "数量"},
+                                                                        {"单位", "单位"},
+                                                                        {"单价", "单价"},
+                                                                        {"kg单价", "单价/kg"},
+                                                                        {"其他", "其他"},
+                                                                        {"金额", "金额"},
+                                                                        {"总重量", "总重量"},
+                                                                        {"备注", "备注"},
+                                                                        {"条码输入框", "条形码"},
+                                                                        {"生产日期_编辑框", "生产日期"},
+                                                                        {"有效期至_编辑框", "有效期至"},
+                                                                        {"产品批号", "产品批号"}};
+    return boxes;
+}
+
+DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent)
+    : SalesWindowFrame(db, QString::fromUtf8(description.caption), parent), description_(std::move(description)),
+      variant_(line_panel_variant(description_.panel)) {
+    resize(description_.width, description_.height);
+    auto* layout = new QVBoxLayout(background());
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* header = new QWidget(background());
+    auto* header_grid = new QGridLayout(header);
+    header_grid->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header);
+
+    pages_ = new QTabWidget(background());
+    pages_->setObjectName(QStringLiteral("选择"));
+    std::vector<QGridLayout*> page_grids;
+    std::vector<int> page_at(description_.pages.size(), 0);
+    for (const char* title : description_.pages) {
+        auto* page = new QWidget(pages_);
+        auto* page_layout = new QVBoxLayout(page);
+        auto* fields = new QGridLayout();
+        page_layout->addLayout(fields);
+        page_grids.push_back(fields);
+        pages_->addTab(page, QString::fromUtf8(title));
+    }
+    layout->addWidget(pages_, 1);
+
+    int header_at = 0;
+    for (const ControlSpec& spec : description_.controls) {
+        if (spec.area == hidden_area) {
+            QWidget* control = make_control(spec, background());
+            control->hide();
+            continue;
+        }
+        if (spec.area == header_area) {
+            add_pair(header_grid, header_at, spec.label, make_control(spec, header),
+                     spec.kind == ControlKind::multi_line ? columns_per_row : 1);
+            continue;
+        }
+        const auto page = static_cast<std::size_t>(spec.area);
+        if (page >= page_grids.size()) continue;
+        QWidget* parent = pages_->widget(spec.area);
+        add_pair(page_grids[page], page_at[page], spec.label, make_control(spec, parent),
+                 spec.kind == ControlKind::multi_line ? columns_per_row : 1);
+    }
+
+    // The lines page: the panel, then the grid.
+    if (!description_.pages.empty()) build_line_panel(pages_->widget(0));
+
+    auto* bar = new QHBoxLayout();
+    for (const ButtonSpec& spec : description_.buttons) {
+        QPushButton* button = platform::ui::make_button(nullptr, spec.name, QString::fromUtf8(spec.caption));
+        const WindowHandler handler = spec.on_click;
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (handler) handler(*this);
+        });
+        const auto page = static_cast<std::size_t>(spec.area);
+        if (spec.area >= 0 && page < page_grids.size()) {
+            button->setParent(pages_->widget(spec.area));
+            add_pair(page_grids[page], page_at[page], "", button);
+        } else {
+            button->setParent(background());
+            bar->addWidget(button);
+        }
+    }
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    for (const EnterSpec& spec : description_.enter_handlers) {
+        QLineEdit* edit = box(spec.box);
+        if (!edit) {
+            if (QComboBox* combo = list(spec.box)) edit = combo->lineEdit();
+        }
+        if (!edit) continue;
+        const WindowHandler handler = spec.on_enter;
+        connect(edit, &QLineEdit::returnPressed, this, [this, handler] { handler(*this); });
+    }
+}
+
+QWidget* DocumentWindow::make_control(const ControlSpec& spec, QWidget* parent) {
+    QWidget* control = nullptr;
+    switch (spec.kind) {
+    case ControlKind::text: {
+        QLineEdit* edit = platform::ui::make_box(parent, spec.name);
+        edit->setReadOnly(spec.read_only);
+        control = edit;
+        break;
+    }
+    case ControlKind::multi_line: control = platform::ui::make_text_area(parent, spec.name); break;
+    case ControlKind::list: {
+        QComboBox* combo = platform::ui::make_combo(parent, spec.name);
+        for (const char* item : spec.items) combo->addItem(QString::fromUtf8(item));
+        control = combo;
+        break;
+    }
+    case ControlKind::date: control = platform::ui::make_date_box(parent, spec.name); break;
+    case ControlKind::check:
+        control = platform::ui::make_check(parent, spec.name, QString::fromUtf8(spec.label));
+        break;
+    }
+    if (spec.binding) bind(control, spec.binding, spec.column);
+    return control;
+}
+
+void DocumentWindow::build_line_panel(QWidget* page) {
+    auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
+    auto* panel = new QGridLayout();
+    int at = 0;
+    int number = 402001;
+    for (const auto& [name, column] : line_panel_bindings()) {
+        QLineEdit* edit = platform::ui::make_box(page, name);
+        bind(edit, number++, column);
+        // Filled by the lookups or from the date boxes, not typed.
+        const std::string shown = name;
+        if (shown == "编号" || shown == "规格编号" || shown == "生产日期_编辑框" || shown == "有效期至_编辑框") {
+            edit->hide();
+            continue;
+        }
+        const char* label = shown == "名称"         ? "商品名称"
+                            : shown == "条码输入框" ? "条形码"
+                            : shown == "kg单价"     ? "单价/kg"
+                            : shown == "产品批号"   ? "产品批号"
+                                                    : name;
+        add_pair(panel, at, label, edit);
+    }
+    platform::ui::make_box(page, variant_.warehouse_box)->hide();
+    QLineEdit* small_unit = platform::ui::make_box(page, variant_.small_unit_box);
+    small_unit->setReadOnly(true);
+    add_pair(panel, at, "小单位", small_unit);
+    add_pair(panel, at, "生产日期", blankable_date(page, "生产日期"));
+    add_pair(panel, at, "有效期至", blankable_date(page, "有效期至"));
+    add_pair(panel, at, "", platform::ui::make_check(page, variant_.keep_box, QStringLiteral("加入后不置空")));
+
+    auto* bar = new QHBoxLayout();
+    const std::pair<const char*, const char*> buttons[] = {{"按钮4", "选商品"},
+                                                           {variant_.stock_lines_button, "库存"},
+                                                           {variant_.spec_button, "规格"},
+                                                           {"按钮3", "报价"},
+                                                           {"超级按钮2", "加入"},
+                                                           {"超级按钮4", "删除"}};
+    for (const auto& [name, caption] : buttons) bar->addWidget(platform::ui::make_button(page, name, qt_text(caption)));
+    bar->addStretch(1);
+
+    grid_view_ = new platform::ui::ListView(page, platform::ui::ListView::Look::Grid);
+    grid_view_->setObjectName(QStringLiteral("框"));
+    platform::ui::ListModel& lines = grid_view_->list();
+    lines.set_tag(description_.grid_tag);
+    platform::ui::ListColumn marker;
+    marker.title = "*";
+    marker.width = 20;
+    lines.add_column(marker);
+    for (const char* title : description_.grid_columns) {
+        platform::ui::ListColumn column;
+        column.title = title;
+        column.width = 80;
+        lines.add_column(column);
+    }
+    keep_hidden_columns();
+    connect(grid_view_, &platform::ui::ListView::columnLayoutChanged, this, [this] { keep_hidden_columns(); });
+    connect(grid_view_, &platform::ui::ListView::rowActivated, this, [this](int) { edit_grid_line(); });
+
+    page_layout->addLayout(panel);
+    page_layout->addLayout(bar);
+    page_layout->addWidget(grid_view_, 1);
+
+    connect(box("名称"), &QLineEdit::returnPressed, this, [this] { enter_goods_by_name(); });
+    connect(box("条码输入框"), &QLineEdit::returnPressed, this, [this] { enter_goods_by_barcode(); });
+    connect(box("规格"), &QLineEdit::returnPressed, this, [this] { enter_spec(); });
+    connect(button("按钮4"), &QPushButton::clicked, this, [this] { pick_goods(); });
+    connect(button(variant_.stock_lines_button), &QPushButton::clicked, this, [this] { show_stock_lines(); });
+    connect(button(variant_.spec_button), &QPushButton::clicked, this, [this] { pick_spec(); });
+    connect(button("按钮3"), &QPushButton::clicked, this, [this] { price_from_quotes(); });
+    connect(button("超级按钮2"), &QPushButton::clicked, this, [this] { add_panel_line(); });
+    connect(button("超级按钮4"), &QPushButton::clicked, this, [this] { delete_grid_line(); });
+
+    // Each character typed into a figure box.
+    const auto typed = [this](const char* name, std::function<void(LineFigures&, double)> step) {
+        connect(box(name), &QLineEdit::textEdited, this, [this, step] {
+            LineFigures values = figures();
+            step(values, factor());
+            show_figures(values);
+            if (variant_.total_from_grid_on_recompute) recompute_total();
+        });
+    };
+    typed("数量", quantity_typed);
+    typed("其他", other_typed);
+    typed("单价", unit_price_typed);
+    typed("kg单价", [this](LineFigures& values, double f) { kg_price_typed(values, f, variant_); });
+    typed("总重量", total_weight_typed);
+}
+
+void DocumentWindow::keep_hidden_columns() {
+    platform::ui::ListModel& lines = grid_view_->list();
+    for (const char* title : description_.hidden_grid_columns) {
+        const int column = lines.column_index(title);
+        if (column >= 0 && lines.column_width(column) != 0) lines.set_column_width(column, 0);
+    }
+}
+
+QLineEdit* DocumentWindow::box(const char* name) const { return findChild<QLineEdit*>(QString::fromUtf8(name)); }
+QComboBox* DocumentWindow::list(const char* name) const { return findChild<QComboBox*>(QString::fromUtf8(name)); }
+QDateEdit* DocumentWindow::date(const char* name) const { return findChild<QDateEdit*>(QString::fromUtf8(name)); }
+QCheckBox* DocumentWindow::check(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
+QPushButton* DocumentWindow::button(const char* name) const { return findChild<QPushButton*>(QString::fromUtf8(name)); }
+
+std::string DocumentWindow::text(const char* name) const {
+    const QString object = QString::fromUtf8(name);
+    if (auto* edit = findChild<QLineEdit*>(object, Qt::FindChildrenRecursively)) {
+        // A list's own line edit has no name; a named box is the box.
+        return edit->text().toStdString();
+    }
+    if (auto* combo = findChild<QComboBox*>(object)) return combo->currentText().toStdString();
+    if (auto* area = findChild<QPlainTextEdit*>(object)) return area->toPlainText().toStdString();
+    if (auto* day = findChild<QDateEdit*>(object)) return date_box_text(day);
+    return {};
+}
+
+void DocumentWindow::set_text(const char* name, const std::string& value) {
+    const QString object = QString::fromUtf8(name);
+    if (auto* edit = findChild<QLineEdit*>(object)) edit->setText(qt_text(value));
+    else if (auto* combo = findChild<QComboBox*>(object)) combo->setCurrentText(qt_text(value));
+    else if (auto* area = findChild<QPlainTextEdit*>(object)) area->setPlainText(qt_text(value));
+}
+
+platform::ui::ListModel& DocumentWindow::grid() { return grid_view_->list(); }
+
+// ---- the document ------------------------------------------------------------------
+
+void DocumentWindow::reset_document() {
+    platform::db::Database& db = database();
+    grid().clear_rows();
+    library_context().document_saved = 0;
+    enable_saving(true);
+    if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
+    set_text(description_.group_box, common::role_group_number(db, description_.form));
+    refresh_preview_number();
+    for (const auto& [name, type] : description_.pick_lists) {
+        QComboBox* combo = list(name);
+        if (!combo) continue;
+        std::vector<common::PickListItem> items;
+        common::fill_pick_list_combo(db, items, type);
+        combo->clear();
+        for (const common::PickListItem& item : items) combo->addItem(qt_text(item.text));
+        combo->setCurrentText(QString());
+    }
+    for (const char* name : description_.emptied_on_reset) set_text(name, "");
+    for (const auto& [name, column] : line_panel_bindings()) set_text(name, "");
+    set_text(variant_.small_unit_box, "");
+    set_text(variant_.warehouse_box, "");
+    clear_batch();
+    set_text(description_.total_box, "");
+    if (description_.after_reset) description_.after_reset(*this);
+    if (QLineEdit* name = box("名称")) name->setFocus();
+}
+
+void DocumentWindow::refresh_preview_number() {
+    set_text(description_.number_box, common::next_document_number(database(), description_.form));
+}
+
+void DocumentWindow::document_stored(const std::string& number) {
+    set_text(description_.number_box, number);
+    library_context().document_saved = 1;
+}
+
+void DocumentWindow::load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,
+                                 std::pair<int, int> dates, const std::string& table) {
+    read_record_by_id_a(table, id, texts.first, texts.second);
+    read_record_by_id_b(table, id, lists.first, lists.second);
+    read_record_by_id_c(table, id, dates.first, dates.second);
+}
+
+void DocumentWindow::load_lines(const std::string& table, const std::string& key_column, const std::string& number) {
+    platform::db::Database& db = database();
+    load_grid_from_sql_basic(
+        db, grid(), "select * from " + common::sql_table(table) + " where " + common::sql_eq(db, key_column, number));
+    normalise_number_columns(grid(), line_number_columns());
+    keep_hidden_columns();
+}
+
+void DocumentWindow::show_grid_total() {
+    const int amount = grid().column_index("金额");
+    set_text(description_.total_box,
+             platform::text::fixed_text(amount < 0 ? 0.0 : common::grid_column_sum(grid(), amount), 2));
+}
+
+void DocumentWindow::recompute_total() {
+    set_text(description_.total_box, platform::text::fixed_text(recompute_grid_amounts(grid()), 2));
+}
+
+void DocumentWindow::enable_saving(bool enabled) {
+    for (const char* name : {"保存", "处理"})
+        if (QPushButton* b = button(name)) b->setEnabled(enabled);
+}
+
+// ---- the line panel ------------------------------------------------------------------
+
+LineFigures DocumentWindow::figures() const {
+    return {text("数量"), text("单价"), text("kg单价"), text("其他"), text("金额"), text("总重量")};
+}
+
+void DocumentWindow::show_figures(const LineFigures& values) {
+    set_text("数量", values.数量);
+    set_text("单价", values.单价);
+    set_text("kg单价", values.kg单价);
+    set_text("其他", values.其他);
+    set_text("金额", values.金额);
+    set_text("总重量", values.总重量);
+}
+
+double DocumentWindow::factor() {
+    if (text("编号").empty()) return 0;
+    return units_per_package(database(), text("编号"), text("规格"), text("规格编号"));
+}
+
+void DocumentWindow::recompute_line_panel() {
+    LineFigures values = figures();
+    recompute_line_figures(values, factor());
+    show_figures(values);
+    if (variant_.total_from_grid_on_recompute) {
+        show_grid_total();
+    } else {
+        set_text(description_.total_box, platform::text::fixed_text(to_number(text(description_.total_box)), 2));
+    }
+}
+
+void DocumentWindow::clear_batch() {
+    set_text("产品批号", "");
+    for (const char* name : {"生产日期", "有效期至"})
+        if (QDateEdit* day = date(name)) day->setDate(no_date);
+}
+
+void DocumentWindow::enter_goods_by_name() {
+    const std::string typed = text("名称");
+    if (typed.empty()) return;
+    const std::string reply =
+        platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
+    const std::string number = chosen_goods(reply);
+    if (number.empty()) {
+        common::show_message("系统中没有此商品资料信息，请重新录入！");
+        set_text("名称", "");
+        box("名称")->setFocus();
+        return;
+    }
+    goods_found(number, typed);
+}
+
+void DocumentWindow::enter_goods_by_barcode() {
+    const std::string typed = text("条码输入框");
+    if (!text("编号").empty() || !text("名称").empty() || typed.empty()) return;
+    const std::string reply =
+        platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
+    const std::string number = chosen_goods(reply);
+    if (number.empty()) {
+        box("条码输入框")->setFocus();
+        return;
+    }
+    goods_found(number, typed);
+}
+
+void DocumentWindow::pick_goods() {
+    const std::string reply = common::pick_object(database(), "商品");
+    std::string number, name, unit;
+    if (common::split_picker_reply(reply, &number, &name, &unit) == 0 || number.empty()) return;
+    set_text("编号", number);
+    set_text("名称", name);
+    if (variant_.pick_goods_sets_unit) set_text("单位", unit);
+    goods_found(number, number);
+}
+
+void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed) {
+    platform::db::Database& db = database();
+    // Another goods: the previous goods' batch must not stay on this line.
+    if (text("编号") != item_number) clear_batch();
+    set_text("编号", item_number);
+    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(db, item_number)) {
+        set_text("名称", product->name);
+        set_text("单位", product->unit);
+    }
+    take_stock_line(item_number, typed);
+    set_text("规格编号",
+             stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"), text("条码输入框")));
+    set_text("单位", package_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
+    if (text("规格").empty() && text("规格编号").empty()) {
+        const SpecPackaging packaging = lookup_spec_packaging(db, item_number);
+        if (packaging.spec_number) set_text("规格编号", *packaging.spec_number);
+        if (packaging.spec_name) set_text("规格", *packaging.spec_name);
+        set_text("单位", packaging.unit);
+    }
+    set_text(variant_.small_unit_box, small_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
+    price_for_customer();
+    const double f = factor();
+    if (!platform::text::is_zero(f))
+        set_text("kg单价", number_text(platform::text::round_half_away(to_number(text("单价")) / f, 3)));
+    if (QLineEdit* quantity = box("数量")) quantity->setFocus();
+}
+
+void DocumentWindow::take_stock_line(const std::string& item_number, const std::string& typed) {
+    std::string barcode, spec, warehouse;
+    const long long row = common::split_picker_reply(
+        platform::ui::prompter().pick("分仓详细商品选择",
+                                      {platform::db::publish_connection(database()), "", item_number, typed}),
+        &barcode, &spec, &warehouse);
+    if (row <= 0) return;
+    set_text("条码输入框", barcode);
+    set_text("规格", spec);
+    set_text(variant_.warehouse_box, warehouse);
+    spec_chosen_from_stock_row(std::to_string(row));
+}
+
+void DocumentWindow::spec_chosen_from_stock_row(const std::string& row_id) {
+    const std::optional<BatchRecord> batch = read_batch_record(database(), row_id);
+    if (!batch) return;
+    set_text("产品批号", batch->batch);
+    const auto show = [this](const char* name, const std::optional<common::DateTime>& value) {
+        if (QDateEdit* day = date(name)) day->setDate(value ? QDate(value->year, value->month, value->day) : no_date);
+    };
+    show("生产日期", batch->production_date);
+    show("有效期至", batch->expiry_date);
+}
+
+void DocumentWindow::price_for_customer() {
+    common::UnitPriceQuery query;
+    query.customer_number = text(description_.customer_box);
+    query.package_spec = text("规格");
+    set_text("单价", number_text(lookup_customer_item_price(database(), text("编号"), query)));
+}
+
+void DocumentWindow::show_stock_lines() {
+    const std::string item_number = text("编号");
+    if (item_number.empty()) return;
+    platform::db::Database& db = database();
+    std::string barcode, spec, warehouse;
+    if (common::split_picker_reply(
+            platform::ui::prompter().pick("分仓详细商品显示", {platform::db::publish_connection(db), "", item_number}),
+            &barcode, &spec, &warehouse) == 0)
+        return;
+    set_text("条码输入框", barcode);
+    set_text("规格", spec);
+    set_text(variant_.warehouse_box, warehouse);
+    set_text("规格编号", stock_row_spec_number(db, item_number, warehouse, spec, barcode));
+    set_text("单位", package_unit_name(db, item_number, std::nullopt, spec, text("规格编号")));
+    set_text(variant_.small_unit_box, small_unit_name(db, item_number, std::nullopt, spec, text("规格编号")));
+    price_for_customer();
+    recompute_line_panel();
+}
+
+void DocumentWindow::pick_spec() {
+    const std::string item_number = text("编号");
+    if (item_number.empty()) return;
+    std::string number, spec, unit;
+    if (common::split_picker_reply(common::pick_object(database(), "规格"), &number, &spec, &unit) < 1) return;
+    set_text("规格编号", number);
+    set_text("规格", spec);
+    set_text("单位", package_unit_name(database(), item_number, std::nullopt, std::nullopt, number));
+    set_text(variant_.small_unit_box, spec_unit(database(), std::nullopt, number, true));
+    price_for_customer();
+    recompute_line_panel();
+}
+
+void DocumentWindow::enter_spec() {
+    const std::string typed = text("规格");
+    if (typed.empty()) return;
+    std::string number, spec;
+    if (common::split_picker_reply(platform::ui::prompter().pick(
+                                       "智能对象输入", {platform::db::publish_connection(database()), "规格", typed}),
+                                   &number, &spec) == 0)
+        return;
+    set_text("规格编号", number);
+    set_text("规格", spec);
+}
+
+void DocumentWindow::price_from_quotes() {
+    if (text("编号").empty()) {
+        common::show_message("尚未选定商品！");
+        return;
+    }
+    QuoteSelection& quote = library_context().quote;
+    quote.customer_number = text(description_.customer_box);
+    quote.item_number = text("编号");
+    quote.item_name = text("名称");
+    quote.unit_price.clear();
+    quote.unit_price_spec.clear();
+    quote.package_spec.clear();
+    open_quote_selection_dialog(this);
+    if (quote.unit_price.empty()) return;
+    LineFigures values = figures();
+    quoted_price_taken(values, factor(), quote.unit_price, quote.unit_price_spec, variant_);
+    show_figures(values);
+    recompute_line_panel();
+}
+
+void DocumentWindow::add_panel_line() {
+    platform::db::Database& db = database();
+    if (!line_can_be_added(text("编号"), figures())) return;
+    if (variant_.expiry_check) {
+        // Goods without an expiry date have nothing to check.
+        const QDateEdit* expiry = date("有效期至");
+        if (expiry && expiry->date() != no_date && expiry->date() <= QDate::currentDate()) {
+            common::show_message("您好，请检查商品[" + text("名称") + "]的有效期至是否正确！谢谢！");
+            date("有效期至")->setFocus();
+            return;
+        }
+    }
+    if (variant_.asks_for_spec && text("规格").empty()) {
+        take_stock_line(text("编号"), text("名称"));
+        if (!text("规格").empty()) {
+            set_text("规格编号", stock_row_spec_number(db, text("编号"), text(variant_.warehouse_box), text("规格"),
+                                                       text("条码输入框")));
+        } else {
+            std::string number, spec_name;
+            common::split_picker_reply(
+                platform::ui::prompter().pick("选择标准规格", {platform::db::publish_connection(db), "", ""}), &number,
+                &spec_name);
+            set_text("规格编号", number);
+            set_text("规格", spec_name);
+        }
+    }
+    set_text("生产日期_编辑框", date_box_text(date("生产日期")));
+    set_text("有效期至_编辑框", date_box_text(date("有效期至")));
+    LineFigures values = figures();
+    settle_line_figures(values, factor());
+    show_figures(values);
+    const bool keep = check(variant_.keep_box) && check(variant_.keep_box)->isChecked();
+    append_row_from_controls(grid(), 402001, 402016, keep);
+    keep_hidden_columns();
+    if (!keep) {
+        set_text(variant_.small_unit_box, "");
+        set_text(variant_.warehouse_box, "");
+        clear_batch();
+    }
+    grid().set_current_row(grid().row_count() - 1);
+    recompute_total();
+    lines_changed();
+    if (QLineEdit* name = box("名称")) name->setFocus();
+}
+
+void DocumentWindow::lines_changed() {
+    if (variant_.discount_box) set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
+    if (description_.after_lines_changed) description_.after_lines_changed(*this);
+}
+
+void DocumentWindow::delete_grid_line() {
+    const int row = grid().current_row();
+    if (row < 0 || row >= grid().row_count()) return;
+    grid().remove_row(row);
+    if (variant_.kind == LinePanelKind::delivery) {
+        // The delivery keeps its rows' amounts as they stand.
+        normalise_number_columns(grid(), line_number_columns());
+        show_grid_total();
+    } else {
+        recompute_total();
+    }
+    lines_changed();
+    if (QLineEdit* name = box("名称")) name->setFocus();
+}
+
+void DocumentWindow::edit_grid_line() {
+    const int current = grid().current_row();
+    if (current < 0 || current >= grid().row_count()) return;
+    common::open_row_editor(grid(), current);
+    recompute_total();
+    platform::db::Database& db = database();
+    const auto weigh = [&](int row) {
+        const auto cell = [&](const char* title) {
+            const int column = grid().column_index(title);
+            return column < 0 ? std::string() : grid().cell(row, column);
+        };
+        const int weight = grid().column_index("总重量");
+        if (weight < 0) return;
+        const double f = units_per_package(db, cell("商品编号"), cell("包装规格"), cell("规格编号"));
+        grid().set_cell(row, weight, number_text(to_number(cell("数量")) * f));
+    };
+    if (variant_.edit_weighs_every_row) {
+        for (int row = 0; row < grid().row_count(); ++row) weigh(row);
+    } else {
+        weigh(current);
+    }
+    lines_changed();
+    if (QLineEdit* name = box("名称")) name->setFocus();
+}
+
+void DocumentWindow::import_document_lines() {
+    platform::db::Database& db = database();
+    open_data_import_dialog(db, grid(), variant_.import_key);
+    const std::string goods = common::object_table_name(db, "商品");
+    platform::ui::ListModel& lines = grid();
+    const auto column = [&](const char* title) { return lines.column_index(title); };
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const auto cell = [&](const char* title) {
+            return column(title) < 0 ? std::string() : lines.cell(row, column(title));
+        };
+        const auto fill = [&](const char* title, const std::string& value) {
+            if (column(title) >= 0 && cell(title).empty()) lines.set_cell(row, column(title), value);
+        };
+        if (cell("商品编号").empty() && !cell("商品名称").empty())
+            fill("商品编号", common::db_read_field_eq(db, goods, "商品编号", "商品名称", cell("商品名称")));
+        const std::string item_number = cell("商品编号");
+        if (item_number.empty()) continue;
+        for (const char* title : {"商品名称", "包装规格", "规格编号"})
+            fill(title, common::db_read_field_eq(db, goods, title, "商品编号", item_number));
+        if (variant_.import_prices) {
+            if (cell("单价").empty()) {
+                common::UnitPriceQuery query;
+                query.customer_number = text(description_.customer_box);
+                fill("单价", number_text(lookup_customer_item_price(db, item_number, query)));
+            }
+            fill("单位", package_unit_name(db, item_number, goods));
+        }
+    }
+    recompute_total();
+    lines_changed();
+}
+
+} // namespace saleslib

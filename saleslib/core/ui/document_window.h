@@ -1,0 +1,179 @@
+// The sales document windows built from a description: the header controls
+// with their binding numbers (401 text boxes, 501 lists, 601 date boxes),
+// the tab pages, the line panel of the window's variant with the line grid
+// 框, and the buttons mapped to what they do. What every document window
+// does the same (a new document with its preview number, loading a stored
+// header and its lines, the line panel's lookups and arithmetic, the stored
+// number shown after a save, the lock check) is here once; a window adds
+// its description and the few handlers only it has.
+#pragma once
+
+#include "saleslib/core/line_panel.h"
+#include "saleslib/core/ui/sales_window_frame.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace saleslib {
+
+class DocumentWindow;
+
+enum class ControlKind { text, multi_line, list, date, check };
+
+// Where a control sits: above the pages, on a page (0 the lines page), or
+// not shown at all (a value the window keeps, e.g. the group code).
+inline constexpr int header_area = -1;
+inline constexpr int hidden_area = -2;
+
+struct ControlSpec {
+    const char* name;           // objectName
+    ControlKind kind;
+    const char* label;          // the caption beside it ("" none)
+    int binding = 0;            // the binding number, 0 none
+    const char* column = "";    // the bound column
+    int area = header_area;
+    std::vector<const char*> items = {};  // a list's fixed items
+    bool read_only = false;
+};
+
+using WindowHandler = std::function<void(DocumentWindow&)>;
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    WindowHandler on_click;
+    int area = header_area;     // header_area: the button bar under the pages
+};
+
+// A box's Enter handler.
+struct EnterSpec {
+    const char* box;
+    WindowHandler on_enter;
+};
+
+struct DocumentDescription {
+    const char* form;              // the form in setup_biaodan ("销售订货")
+    const char* caption;           // the window's title
+    int width = 800, height = 554;
+    const char* number_box;        // 401001
+    const char* customer_box;      // the customer number box
+    const char* status_box;        // 501001
+    const char* group_box = "销售组";
+    const char* total_box;         // the document total (2 decimals)
+    std::vector<const char*> pages;
+    std::vector<ControlSpec> controls;
+    const char* grid_tag;
+    std::vector<const char*> grid_columns;         // after the mark column "*"
+    std::vector<const char*> hidden_grid_columns;  // kept at width 0
+    LinePanelKind panel;
+    std::vector<ButtonSpec> buttons;
+    std::vector<EnterSpec> enter_handlers;
+    // Boxes a new document empties besides the line panel's.
+    std::vector<const char*> emptied_on_reset;
+    // The staff lists filled from their pick list at every reset (box, setup_sz type).
+    std::vector<std::pair<const char*, const char*>> pick_lists;
+    // Runs at the end of every reset, after the common steps.
+    WindowHandler after_reset;
+    // Runs after the grid changed through the line panel (add, delete, edit).
+    WindowHandler after_lines_changed;
+};
+
+// The line grid of the sales document windows (after the mark column "*"),
+// and the columns it keeps hidden (width 0) whatever the view is told.
+const std::vector<const char*>& sales_line_columns();
+const std::vector<const char*>& sales_line_hidden_columns();
+
+// The boxes of the line panel bound 402001..402016, in binding order.
+const std::vector<std::pair<const char*, const char*>>& line_panel_bindings();
+
+class DocumentWindow : public SalesWindowFrame {
+    Q_OBJECT
+public:
+    DocumentWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent = nullptr);
+
+    const DocumentDescription& description() const { return description_; }
+    const LinePanelVariant& variant() const { return variant_; }
+
+    // Controls by name (nullptr when the window has none of that kind).
+    QLineEdit* box(const char* name) const;
+    QComboBox* list(const char* name) const;
+    QDateEdit* date(const char* name) const;
+    QCheckBox* check(const char* name) const;
+    QPushButton* button(const char* name) const;
+    QTabWidget* pages() const { return pages_; }
+
+    // The text a control shows (boxes, lists, multi-line boxes; a date as
+    // year-month-day); setting a list sets its text.
+    std::string text(const char* name) const;
+    void set_text(const char* name, const std::string& value);
+
+    platform::ui::ListView* grid_view() const { return grid_view_; }
+    platform::ui::ListModel& grid();
+
+    // ---- the document ----------------------------------------------------------
+    // The common steps of a new document: grid cleared, document_saved 0,
+    // 处理 and 保存 enabled, the status list's first item, the group code
+    // and the preview number, the pick lists, the boxes emptied, focus to
+    // the goods name; then the window's own after_reset.
+    void reset_document();
+    // The preview number again (a new document, just before its first save).
+    void refresh_preview_number();
+    // After a completed save: the number the document was stored under goes
+    // into the number box and every later save uses it.
+    void document_stored(const std::string& number);
+    // The header row with this [ID] into the bound controls of the ranges,
+    // and the lines of `number` from the form's line table into the grid.
+    void load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,
+                     std::pair<int, int> dates, const std::string& table);
+    void load_lines(const std::string& table, const std::string& key_column, const std::string& number);
+    // The document total from the grid: 金额 recomputed (with 其他) and summed.
+    void recompute_total();
+    // The document total: the grid's 金额 as they stand, summed (2 decimals).
+    void show_grid_total();
+    // 保存 and 处理 enabled or not.
+    void enable_saving(bool enabled);
+
+    // ---- the line panel (also what its buttons and keys do) -------------------
+    LineFigures figures() const;
+    void show_figures(const LineFigures& figures);
+    double factor();
+    void recompute_line_panel();
+    void enter_goods_by_name();
+    void enter_goods_by_barcode();
+    void pick_goods();
+    void show_stock_lines();
+    void pick_spec();
+    void enter_spec();
+    void price_from_quotes();
+    void add_panel_line();
+    void delete_grid_line();
+    void edit_grid_line();
+    void import_document_lines();
+
+private:
+    QWidget* make_control(const ControlSpec& spec, QWidget* parent);
+    void build_line_panel(QWidget* page);
+    void goods_found(const std::string& item_number, const std::string& typed);
+    // The goods' stock line through 分仓详细商品选择: barcode, spec, warehouse and batch.
+    void take_stock_line(const std::string& item_number, const std::string& typed);
+    void spec_chosen_from_stock_row(const std::string& row_id);
+    void price_for_customer();
+    void clear_batch();
+    void lines_changed();
+    void keep_hidden_columns();
+
+    DocumentDescription description_;
+    const LinePanelVariant& variant_;
+    QTabWidget* pages_ = nullptr;
+    platform::ui::ListView* grid_view_ = nullptr;
+};
+
+} // namespace saleslib

@@ -1,0 +1,22 @@
+#include "saleslib/documents/ui/install_sales_windows.h"
+
+#include "saleslib/core/entries.h"
+#include "saleslib/documents/postings.h"
+#include "saleslib/documents/ui/sales_delivery_window.h"
+#include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+
+namespace saleslib {
+
+void install_sales_windows() {
+    // An opener the host installed itself stays (a host may stand in for a window).
+    const auto install = [](SalesWindow window, SalesWindowOpener opener) {
+        if (!has_sales_window_opener(window)) set_sales_window_opener(window, std::move(opener));
+    };
+    install(SalesWindow::sales_order, open_sales_order_window);
+    install(SalesWindow::sales_delivery, open_sales_delivery_window);
+    // The delivery-type postings ask for their stock-out warehouse here.
+    set_stockout_warehouse_chooser(choose_stockout_warehouse);
+}
+
+} // namespace saleslib

@@ -1,0 +1,328 @@
+#include "saleslib/documents/ui/sales_delivery_window.h"
+
+#include "common/data_access.h"
+#include "common/messages.h"
+#include "common/report_print.h"
+#include "common/ui/print_query_window.h"
+#include "platform/db/database.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
+#include "platform/print/form_print.h"
+#include "platform/text/text.h"
+#include "platform/ui/busy_popup.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/core/grids.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/document_steps.h"
+#include "saleslib/documents/postings.h"
+#include "saleslib/documents/ui/order_continuation_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace saleslib {
+
+namespace {
+
+constexpr const char* form = "销售送货";
+constexpr const char* order_form = "销售订货";
+
+SalesDeliveryWindow& delivery(DocumentWindow& window) { return static_cast<SalesDeliveryWindow&>(window); }
+
+std::string settings_file() { return platform::files::program_path("systeminfo.ini"); }
+
+DocumentDescription delivery_description() {
+    DocumentDescription d;
+    d.form = form;
+    d.caption = "销售送货";
+    d.number_box = "销售送货单编号";
+    d.customer_box = "客户编号框";
+    d.status_box = "状态框";
+    d.total_box = "送货总额";
+    d.pages = {" 送货明细  "};
+    d.controls = {
+        {"销售送货单编号", ControlKind::text, "送货单号", 401001, "销售送货单编号"},
+        {"客户编号框", ControlKind::text, "", 401002, "客户编号", hidden_area},
+        {"客户名称框", ControlKind::text, "客户名称", 401003, "客户名称"},
+        {"送货地址框", ControlKind::text, "送货地址", 401004, "送货地址"},
+        {"联系人框", ControlKind::text, "联系人", 401005, "联系人"},
+        {"电话框", ControlKind::text, "电话", 401006, "电话"},
+        {"发票框", ControlKind::text, "发票号码", 401007, "发票号码"},
+        {"销售订货单编号", ControlKind::text, "订货单号", 401008, "销售订货单编号"},
+        {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
+        {"业务员框", ControlKind::list, "业务员", 501002, "业务员"},
+        {"营业员框", ControlKind::list, "营业员", 501003, "营业员"},
+        {"订货日期框", ControlKind::date, "订货日期", 601001, "订货日期"},
+        {"送货日期框", ControlKind::date, "送货日期", 601002, "送货日期"},
+        {"送货总额", ControlKind::text, "送货总额", 0, "", header_area, {}, true},
+        {"编辑框3", ControlKind::text, "优惠金额"},
+        {"选择框2", ControlKind::check, "转收款单"},
+        {"选择框1", ControlKind::check, "添加包装业务"},
+        {"选择框4", ControlKind::check, "即时提醒"},
+        {"销售组", ControlKind::text, "", 0, "", hidden_area},
+        {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
+        {"编辑框2", ControlKind::text, "", 0, "", hidden_area},
+    };
+    d.grid_tag = "list_xssh_grd";
+    d.grid_columns = sales_line_columns();
+    d.hidden_grid_columns = sales_line_hidden_columns();
+    d.panel = LinePanelKind::delivery;
+    d.buttons = {
+        {"按钮1", "选客户", [](DocumentWindow& w) { delivery(w).customer_chosen(false); }},
+        {"按钮7", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人框", false); }},
+        {"按钮8", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", false); }},
+        {"按钮9", "营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员框", false); }},
+        {"处理", "处理", [](DocumentWindow& w) { delivery(w).post_sales_delivery(); }},
+        {"保存", "保存", [](DocumentWindow& w) { delivery(w).save_draft(); }},
+        {"按钮6", "调订单", [](DocumentWindow& w) { delivery(w).take_over_sales_order(); }},
+        {"超级按钮9", "订单延续", [](DocumentWindow& w) { delivery(w).continue_sales_order(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { delivery(w).open_stored_sales_delivery(); }},
+        {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { delivery(w).print_form(); }},
+        {"按钮11", "打印列表", [](DocumentWindow& w) { delivery(w).print_list(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { delivery(w).import_lines(); }},
+        {"按钮10", "退出", [](DocumentWindow& w) { w.close(); }},
+    };
+    d.enter_handlers = {
+        {"客户名称框", [](DocumentWindow& w) { delivery(w).customer_chosen(true); }},
+        {"联系人框", [](DocumentWindow& w) { look_up_contact(w, "联系人框", true); }},
+        {"业务员框", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", true); }},
+        {"营业员框", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员框", true); }},
+    };
+    d.emptied_on_reset = {"销售订货单编号", "客户编号框", "客户名称框", "送货地址框", "电话框",
+                          "联系人框",       "业务员框",   "营业员框",   "编辑框3"};
+    d.pick_lists = {{"业务员框", "业务员"}, {"营业员框", "营业员"}};
+    return d;
+}
+
+DeliveryInput delivery_input(DocumentWindow& w) {
+    DeliveryInput input;
+    input.销售送货单编号 = w.text("销售送货单编号");
+    input.销售订货单编号 = w.text("销售订货单编号");
+    input.状态 = w.text("状态框");
+    input.客户编号 = w.text("客户编号框");
+    input.客户名称 = w.text("客户名称框");
+    input.送货地址 = w.text("送货地址框");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人框");
+    input.订货日期 = date_of(w.date("订货日期框"));
+    input.送货日期 = date_of(w.date("送货日期框"));
+    input.营业员 = w.text("营业员框");
+    input.业务员 = w.text("业务员框");
+    input.发票号码 = w.text("发票框");
+    input.组码 = w.text("销售组");
+    input.送货总额 = w.text("送货总额");
+    input.优惠金额 = w.text("编辑框3");
+    input.document_saved = library_context().document_saved == 1;
+    return input;
+}
+
+} // namespace
+
+SalesDeliveryWindow::SalesDeliveryWindow(platform::db::Database& db, QWidget* parent)
+    : DocumentWindow(db, delivery_description(), parent) {
+    check("选择框1")->setChecked(platform::files::ini_read(settings_file(), "erpsale", "send_bzt", "0") == "1");
+    connect(check("选择框1"), &QCheckBox::clicked, this, [this](bool checked) {
+        platform::files::ini_write(settings_file(), "erpsale", "send_bzt", checked ? "1" : "0");
+    });
+    reset_document();
+}
+
+void SalesDeliveryWindow::recompute_delivery_totals() {
+    normalise_number_columns(grid(), line_number_columns());
+    show_grid_total();
+}
+
+void SalesDeliveryWindow::fill_contact() {
+    const CustomerContact contact = read_customer_contact(database(), text("客户编号框"));
+    set_text("送货地址框", contact.address);
+    set_text("电话框", contact.telephone);
+    set_text("联系人框", contact.contact);
+    set_text("业务员框", contact.salesperson);
+}
+
+void SalesDeliveryWindow::customer_chosen(bool typed) {
+    if (look_up_customer(*this, "客户编号框", "客户名称框", typed)) fill_contact();
+}
+
+void SalesDeliveryWindow::common_tail() {
+    if (text("联系人框").empty() && !text("客户编号框").empty()) fill_contact();
+    set_text("编辑框3", platform::text::number_text(grid_discount_total(database(), grid())));
+    recompute_delivery_totals();
+}
+
+void SalesDeliveryWindow::fill_header_from_order(const std::string& order_number) {
+    platform::db::Database& db = database();
+    const std::string orders = common::header_table_of_form(db, order_form);
+    const std::string id = common::db_read_field_eq(db, orders, "ID", "销售订货单编号", order_number);
+    load_header(id, {401002, 401006}, {501002, 501003}, {601001, 601001}, orders);
+}
+
+void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string& number, std::pair<int, int> texts) {
+    platform::db::Database& db = database();
+    set_text("销售送货单编号", number);
+    library_context().document_saved = 1;
+    load_header(id, texts, {501001, 501003}, {601001, 601002}, common::header_table_of_form(db, form));
+    load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
+    check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
+    if (!button("处理")->isEnabled() || text("状态框") != "已处理") return;
+    const std::string stock_out =
+        common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "状态", "凭证单号", number);
+    const char* refusal = nullptr;
+    if (stock_out == "已出库") refusal = "该送货单已出库";
+    else if (common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "状态", "货单编号", number) ==
+             "已结帐")
+        refusal = "该送货单已结帐";
+    if (!refusal) return;
+    common::show_message(refusal);
+    enable_saving(false);
+}
+
+void SalesDeliveryWindow::open_continuation(const std::string& order_number) {
+    OrderContinuationDialog dialog(database(), order_number, this);
+    dialog.exec();
+}
+
+void SalesDeliveryWindow::take_over_sales_order() {
+    reset_document();
+    std::string order_number;
+    const long long order_id = choose_stored_document(*this, order_form, order_number);
+    if (order_id <= 0) return;
+    platform::db::Database& db = database();
+    set_text("销售订货单编号", order_number);
+    const std::string deliveries = common::header_table_of_form(db, form);
+    const std::string of_order = common::sql_eq(db, "销售订货单编号", order_number);
+    const long long count = platform::text::to_integer(common::db_count(db, deliveries, of_order));
+    if (count == 0) {
+        // A first delivery of the order: its header and all its lines, under a new number.
+        load_header(std::to_string(order_id), {401002, 401006}, {501002, 501003}, {601001, 601001},
+                    common::header_table_of_form(db, order_form));
+        load_lines(common::line_table_of_form(db, order_form), "销售订货单编号", order_number);
+    } else {
+        const std::string where = count > 1 ? of_order + " and " + common::sql_eq(db, "状态", "已处理", "<>") +
+                                                  " and " + common::sql_eq(db, "状态", locked_status, "<>")
+                                            : of_order;
+        const std::string number = common::db_read_field_where(db, deliveries, "销售送货单编号", where);
+        if (number.empty()) {
+            open_continuation(order_number);
+            recompute_delivery_totals();
+            return;
+        }
+        const std::string id =
+            common::db_read_field_where(db, deliveries, "ID", common::sql_eq(db, "销售送货单编号", number));
+        load_delivery(id, number, {401002, 401007});
+    }
+    common_tail();
+}
+
+void SalesDeliveryWindow::continue_sales_order() {
+    reset_document();
+    std::string order_number;
+    if (choose_stored_document(*this, order_form, order_number) <= 0) return;
+    platform::db::Database& db = database();
+    set_text("销售订货单编号", order_number);
+    const std::string deliveries = common::header_table_of_form(db, form);
+    const std::string open = common::sql_eq(db, "销售订货单编号", order_number) + " and " +
+                             common::sql_eq(db, "状态", "已处理", "<>") + " and " +
+                             common::sql_eq(db, "状态", locked_status, "<>");
+    const std::string id = common::db_read_field_where(db, deliveries, "ID", open);
+    if (platform::text::to_integer(id) <= 0) {
+        open_continuation(order_number);
+    } else {
+        const std::string number = common::db_read_field_where(db, deliveries, "销售送货单编号", open);
+        load_delivery(id, number, {401002, 401007});
+    }
+    recompute_delivery_totals();
+}
+
+void SalesDeliveryWindow::open_stored_sales_delivery() {
+    std::string number;
+    const long long id = choose_stored_document(*this, form, number);
+    if (id <= 0) return;
+    load_delivery(std::to_string(id), number, {401002, 401008});
+    common_tail();
+}
+
+void SalesDeliveryWindow::save_draft() {
+    platform::db::Database& db = database();
+    // What is stored decides, not the status box, which a person can change.
+    const std::string stored = library_context().document_saved == 1
+                                   ? common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态",
+                                                              "销售送货单编号", text("销售送货单编号"))
+                                   : std::string();
+    if (stored == "已处理" || text("状态框") == "已处理") {
+        common::show_message("不能保存已处理送货单！");
+        return;
+    }
+    if (library_context().document_saved == 0) refresh_preview_number();
+    DeliveryInput input = delivery_input(*this);
+    if (save_delivery_document(db, input, grid(), save_mode) == posting_saved) document_stored(input.销售送货单编号);
+}
+
+void SalesDeliveryWindow::post_sales_delivery() {
+    platform::db::Database& db = database();
+    if (grid().row_count() == 0 || text("销售送货单编号").empty() || text("客户编号框").empty()) {
+        common::show_message("数据不完整，请重新核对！");
+        return;
+    }
+    platform::ui::show_busy_window(button("处理"));
+    if (library_context().document_saved == 0) refresh_preview_number();
+    DeliveryInput input = delivery_input(*this);
+    const int result = save_delivery_document(db, input, grid(), post_mode);
+    platform::ui::close_busy_popup();
+    if (result <= 0) {
+        button("处理")->setEnabled(false);
+        return;
+    }
+    const std::string number = input.销售送货单编号;
+    document_stored(number);
+    const std::string handle = platform::db::publish_connection(db);
+    if (check("选择框2")->isChecked()) platform::ui::prompter().pick("销售送货收款", {handle, number, ""});
+    if (check("选择框1")->isChecked()) platform::ui::prompter().pick("包装桶外借", {handle, "真", text("客户编号框")});
+    set_text("状态框", "已处理");
+    if (check("选择框4")->isChecked())
+        send_posting_reminder(*this, "销售送货：" + number, "销售送货已处理完成，送货单号：" + number);
+    button("处理")->setEnabled(false);
+    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？")) platform::print::打印表单(handle, form, number);
+    reset_document();
+}
+
+void SalesDeliveryWindow::print_form() {
+    if (library_context().document_saved == 0) {
+        common::show_message("送货单未进行处理，不能打印！");
+        return;
+    }
+    if (strict_delivery(database()) && text("状态框") != "已处理") {
+        common::show_message("送货单未处理，不能打印");
+        return;
+    }
+    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售送货单编号"));
+}
+
+void SalesDeliveryWindow::print_list() {
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString() + "-" + text("销售送货单编号"),
+                             "送货日期：" + common::date_text(date_of(date("送货日期框"))) + "-送货总额：" +
+                                 text("送货总额"),
+                             grid(), common::PrintVariant::saleslib, this);
+}
+
+void SalesDeliveryWindow::import_lines() {
+    import_document_lines();
+    show_grid_total();
+}
+
+void open_sales_delivery_window(const SalesEntry&, platform::db::Database& db) {
+    SalesDeliveryWindow window(db);
+    window.exec();
+}
+
+} // namespace saleslib

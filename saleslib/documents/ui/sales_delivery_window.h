@@ -1,0 +1,43 @@
+// 销售送货: an office user prepares the delivery of goods to a customer,
+// usually by taking over a sales order (or what of it is still to be
+// delivered), else from scratch; 保存 stores it and 处理 posts it, creating
+// the pending stock-out and customer checkout.
+#pragma once
+
+#include "saleslib/core/ui/document_window.h"
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class SalesDeliveryWindow : public DocumentWindow {
+    Q_OBJECT
+public:
+    explicit SalesDeliveryWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    void reset_sales_delivery_window() { reset_document(); }
+    void recompute_delivery_totals();
+    void take_over_sales_order();
+    void continue_sales_order();
+    void open_stored_sales_delivery();
+    void save_draft();
+    void post_sales_delivery();
+    void customer_chosen(bool typed);
+    void print_form();
+    void print_list();
+    void import_lines();
+    // The order's header into the delivery's customer, staff and order date boxes.
+    void fill_header_from_order(const std::string& order_number);
+
+private:
+    void common_tail();
+    // A stored delivery into the window; a locked, taken out or settled one
+    // opens with 保存 and 处理 disabled, whichever way it was reached.
+    void load_delivery(const std::string& id, const std::string& number, std::pair<int, int> texts);
+    void open_continuation(const std::string& order_number);
+    void fill_contact();
+};
+
+void open_sales_delivery_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib

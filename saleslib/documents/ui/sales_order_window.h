@@ -1,0 +1,39 @@
+// 销售订货: an office user enters a customer's sales order or opens a stored
+// one; 保存 stores it as a draft and 处理 posts it (已确认), creating on
+// request the pending delivery and stock-out.
+#pragma once
+
+#include "saleslib/core/ui/document_window.h"
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class SalesOrderWindow : public DocumentWindow {
+    Q_OBJECT
+public:
+    explicit SalesOrderWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    // The customer's last quoted prices (page 报价记录).
+    platform::ui::ListView* quotes() const { return quotes_; }
+
+    void reset_sales_order_window() { reset_document(); }
+    void refresh_customer_panel(bool show_page = true);
+    void open_stored_sales_order();
+    void save_draft();
+    void post();
+    void save_order_terms();
+    void customer_chosen(bool typed);
+    void print_form();
+    void print_list();
+
+private:
+    // The customer's address, phone, contact, salesperson and fax.
+    void fill_contact();
+
+    platform::ui::ListView* quotes_ = nullptr;
+};
+
+void open_sales_order_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib

@@ -1,0 +1,386 @@
+// The sales order and delivery windows and their dialogs driven offscreen
+// on an installed program folder, as a clerk uses them: the line panel's
+// lookups and figures, the grid's rows, the number a save stored, a posted
+// delivery reached through an order, what of an order is left to deliver,
+// and the stock-out warehouse under strict delivery.
+#include "common/login.h"
+#include "db/installation_data.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/documents/ui/order_continuation_dialog.h"
+#include "saleslib/documents/ui/sales_delivery_window.h"
+#include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/support/installed_folder.h"
+#include "tests/support/view_probe.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using namespace saleslib;
+using testsupport::shown_cell;
+using testsupport::shown_rows;
+
+class DocumentWindows : public testsupport::InstalledFolder {
+protected:
+    std::string stock_row;   // G1's stock row in 一号仓
+    void SetUp() override {
+        set_up_folder("office-test");
+        install_folder(false, "后台管理");
+        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
+        reset_library_context();
+        insert("商品", {{"商品编号", "G1"},
+                        {"商品名称", "苹果汁"},
+                        {"单位", "箱"},
+                        {"小单位", "瓶"},
+                        {"小单位数量", "12"},
+                        {"单价", "24"}});
+        insert("商品", {{"商品编号", "G2"},
+                        {"商品名称", "橙汁"},
+                        {"单位", "箱"},
+                        {"小单位", "瓶"},
+                        {"小单位数量", "6"},
+                        {"单价", "10"}});
+        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
+        insert("shop_num_hp", {{"商品编号", "G1"},
+                               {"分仓", "一号仓"},
+                               {"规格", "箱"},
+                               {"条形码", "6901"},
+                               {"产品批号", "B1"},
+                               {"数量", "5"},
+                               {"生产日期", "2026-01-05"},
+                               {"有效期至", "2030-01-31"}});
+        stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
+        insert("shop_num_hp", {{"商品编号", "G1"}, {"分仓", "二号仓"}, {"规格", "箱"}, {"数量", "10"}});
+        for (const char* warehouse : {"一号仓", "二号仓"})
+            insert("setup_sz", {{"类型", "商品分仓"}, {"项目", warehouse}});
+    }
+    void TearDown() override {
+        set_stockout_warehouse_chooser({});
+        InstalledFolder::TearDown();
+    }
+
+    static void click(QWidget* window, const char* name) {
+        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
+        QLineEdit* edit = window.box(box);
+        ASSERT_NE(edit, nullptr) << box;
+        edit->clear();
+        const QString typed = QString::fromUtf8(text);
+        // Chinese comes in through the input method; digits are keys.
+        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
+        else edit->insert(typed);
+        if (enter) QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // G1 through its name and its stock row in 一号仓.
+    void enter_apple_juice(DocumentWindow& window) {
+        prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+        type(window, "名称", "苹果", true);
+    }
+    std::vector<std::string> shown_messages() const {
+        std::vector<std::string> texts;
+        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
+        return texts;
+    }
+    std::string stored(const std::string& table, const std::string& field, const std::string& where) {
+        return common::db_read_field_where(db, table, field, where);
+    }
+};
+
+TEST_F(DocumentWindows, TheLinePanelFindsTheGoodsAndItsStockLineAndFollowsEachFigureTyped) {
+    SalesOrderWindow window(db);
+    window.show();
+    enter_apple_juice(window);
+    EXPECT_EQ(window.text("编号"), "G1");
+    EXPECT_EQ(window.text("名称"), "苹果汁");
+    EXPECT_EQ(window.text("条码输入框"), "6901");
+    EXPECT_EQ(window.text("规格"), "箱");
+    EXPECT_EQ(window.text("单位"), "箱");
+    EXPECT_EQ(window.text("编辑框4"), "瓶");
+    EXPECT_EQ(window.text("产品批号"), "B1");
+    EXPECT_EQ(window.text("有效期至"), "2030-1-31");
+    EXPECT_EQ(window.text("单价"), "24");
+    EXPECT_EQ(window.text("kg单价"), "2");
+
+    type(window, "数量", "3");
+    EXPECT_EQ(window.text("金额"), "72");
+    EXPECT_EQ(window.text("总重量"), "36");
+    type(window, "其他", "1.5");
+    EXPECT_EQ(window.text("金额"), "73.5");
+    type(window, "总重量", "24");
+    EXPECT_EQ(window.text("数量"), "2");
+    EXPECT_EQ(window.text("金额"), "49.5");
+
+    // Other goods without a stock row: the batch of the first does not stay.
+    prompts.answer_pick("G2|橙汁").answer_pick("");
+    type(window, "名称", "橙", true);
+    EXPECT_EQ(window.text("编号"), "G2");
+    EXPECT_EQ(window.text("产品批号"), "");
+    EXPECT_EQ(window.text("有效期至"), "");
+    EXPECT_EQ(window.text("单价"), "10");
+
+    // A name that finds nothing.
+    prompts.answer_pick("");
+    type(window, "名称", "没有", true);
+    EXPECT_EQ(shown_messages().back(), "系统中没有此商品资料信息，请重新录入！");
+    EXPECT_EQ(window.text("名称"), "");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFromSaveToPosting) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    EXPECT_EQ(window.text("客户名称"), "城南五金");
+    // The customer's page is shown; the clerk goes back to the lines.
+    EXPECT_EQ(window.pages()->currentIndex(), 2);
+    window.pages()->setCurrentIndex(0);
+
+    enter_apple_juice(window);
+    type(window, "数量", "3");
+    type(window, "其他", "1.5");
+    click(&window, "超级按钮2");
+    const platform::ui::ListView* grid = window.grid_view();
+    ASSERT_EQ(shown_rows(grid), 1);
+    EXPECT_EQ(shown_cell(grid, 0, "商品名称"), "苹果汁");
+    EXPECT_EQ(shown_cell(grid, 0, "数量"), "3");
+    EXPECT_EQ(shown_cell(grid, 0, "其他"), "1.5");
+    EXPECT_EQ(shown_cell(grid, 0, "金额"), "73.50");
+    EXPECT_EQ(shown_cell(grid, 0, "产品批号"), "B1");
+    EXPECT_EQ(shown_cell(grid, 0, "有效期至"), "2030-1-31");
+    // Kept in the row, hidden from view.
+    EXPECT_EQ(shown_cell(grid, 0, "总重量"), "");
+    EXPECT_EQ(window.grid().cell(0, window.grid().column_index("总重量")), "36");
+    EXPECT_EQ(window.text("订货总额"), "73.50");
+    EXPECT_EQ(window.text("订货总额1"), "73.50");
+    EXPECT_EQ(window.text("名称"), "");
+    EXPECT_EQ(window.text("产品批号"), "");
+
+    click(&window, "保存");
+    const std::string number = window.text("销售订货单编号");
+    EXPECT_EQ(stored("销售订货", "销售订货单编号", "1=1"), number);
+    EXPECT_EQ(library_context().document_saved, 1);
+    click(&window, "保存");
+    EXPECT_EQ(window.text("销售订货单编号"), number);
+    EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "1");
+    EXPECT_EQ(common::db_count(db, "销售订货明细", std::string("1=1")), "1");
+    EXPECT_EQ(stored("销售订货明细", "其他", "1=1").substr(0, 3), "1.5");
+
+    prompts.answer_cancel(); // no print
+    click(&window, "处理");
+    EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", number)), "已确认");
+    EXPECT_EQ(stored("list_log", "业务项目", common::sql_eq(db, "业务内容", "销售订货单编号：" + number)),
+              "修改销售订货");
+    // A new order follows.
+    EXPECT_EQ(shown_rows(grid), 0);
+    EXPECT_NE(window.text("销售订货单编号"), number);
+    EXPECT_EQ(window.text("状态"), "未确认");
+    EXPECT_EQ(library_context().document_saved, 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, ATakenOverOrderIsPostedFromTheChosenWarehouseAndThenRefusesADraftSave) {
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "Y"}});
+    insert("销售订货", {{"销售订货单编号", "DH2"}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售订货明细", {{"销售订货单编号", "DH2"},
+                            {"商品编号", "G1"},
+                            {"商品名称", "苹果汁"},
+                            {"单位", "箱"},
+                            {"包装规格", "箱"},
+                            {"数量", "3"},
+                            {"单价", "24"},
+                            {"金额", "72"}});
+    const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH2"));
+    set_stockout_warehouse_chooser(choose_stockout_warehouse);
+
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick(order_id + "|DH2");
+    click(&window, "按钮6");
+    EXPECT_EQ(window.text("客户名称框"), "城南五金");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(window.text("送货总额"), "72.00");
+    EXPECT_EQ(library_context().document_saved, 0);
+
+    prompts.answer_ok().answer_ok().answer_cancel(); // stock-out, checkout, no print
+    testsupport::when_modal<StockOutWarehouseDialog>([](StockOutWarehouseDialog& dialog) {
+        EXPECT_EQ(shown_rows(dialog.lines()), 1);
+        dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+        EXPECT_EQ(shown_cell(dialog.lines(), 0, "库存数量"), "5");
+        click(&dialog, "处理");
+    });
+    click(&window, "处理");
+    const std::string number = stored("销售送货", "销售送货单编号", common::sql_eq(db, "销售订货单编号", "DH2"));
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ(stored("销售送货", "状态", common::sql_eq(db, "销售送货单编号", number)), "已处理");
+    EXPECT_EQ(stored("商品出库", "分仓", common::sql_eq(db, "凭证单号", number)), "一号仓");
+    EXPECT_EQ(stored("客户结帐", "状态", common::sql_eq(db, "货单编号", number)), "待结帐");
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+
+    // Opened again, the posted delivery is not saved over as a draft.
+    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(window.text("状态框"), "已处理");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    click(&window, "保存");
+    EXPECT_EQ(shown_messages().back(), "不能保存已处理送货单！");
+}
+
+TEST_F(DocumentWindows, ADeliveryLineThatExpiresTodayIsNotAdded) {
+    insert("shop_num_hp", {{"商品编号", "G2"},
+                           {"分仓", "一号仓"},
+                           {"规格", "箱"},
+                           {"产品批号", "OLD"},
+                           {"数量", "3"},
+                           {"有效期至", QDate::currentDate().toString("yyyy-MM-dd").toStdString()}});
+    const std::string old_row =
+        common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "产品批号", "OLD"));
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("G2|橙汁").answer_pick(old_row + "||箱|一号仓");
+    type(window, "名称", "橙", true);
+    type(window, "数量", "1");
+    click(&window, "超级按钮2");
+    EXPECT_EQ(shown_messages().back(), "您好，请检查商品[橙汁]的有效期至是否正确！谢谢！");
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    EXPECT_EQ(window.text("名称"), "橙汁");
+}
+
+TEST_F(DocumentWindows, APostedDeliveryReachedThroughItsOrderCannotBeSavedOrPostedAgain) {
+    insert("销售订货", {{"销售订货单编号", "DH9"}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售送货", {{"销售送货单编号", "SH9"},
+                        {"销售订货单编号", "DH9"},
+                        {"状态", "已处理"},
+                        {"客户编号", "C01"},
+                        {"客户名称", "城南五金"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH9"}, {"商品编号", "G1"}, {"数量", "2"}, {"单价", "24"}});
+    insert("商品出库", {{"出库单编号", "CK9"}, {"凭证单号", "SH9"}, {"状态", "已出库"}});
+    const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH9"));
+
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick(order_id + "|DH9");
+    click(&window, "按钮6");
+    EXPECT_EQ(window.text("销售送货单编号"), "SH9");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(shown_messages().back(), "该送货单已出库");
+    EXPECT_FALSE(window.button("保存")->isEnabled());
+    EXPECT_FALSE(window.button("处理")->isEnabled());
+}
+
+TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTheDelivery) {
+    insert("销售订货", {{"销售订货单编号", "DH1"},
+                        {"状态", "已确认"},
+                        {"客户编号", "C01"},
+                        {"客户名称", "城南五金"},
+                        {"送货地址", "南街1号"}});
+    for (const char* batch : {"B1", "B2"})
+        insert("销售订货明细", {{"销售订货单编号", "DH1"},
+                                {"商品编号", "G1"},
+                                {"商品名称", "苹果汁"},
+                                {"包装规格", "箱"},
+                                {"产品批号", batch},
+                                {"数量", "10"},
+                                {"单价", "24"}});
+    insert("销售送货", {{"销售送货单编号", "SH1"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}, {"客户编号", "C01"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH1"}, {"商品编号", "G1"}, {"包装规格", "箱"}, {"数量", "15"}});
+    const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH1"));
+
+    SalesDeliveryWindow window(db);
+    window.show();
+    const std::string preview = window.text("销售送货单编号");
+    prompts.answer_pick(order_id + "|DH1").answer_ok();
+    testsupport::when_modal<OrderContinuationDialog>([](OrderContinuationDialog& dialog) {
+        EXPECT_EQ(shown_rows(dialog.remaining()), 2);
+        EXPECT_EQ(shown_cell(dialog.remaining(), 0, "数量"), "0");
+        EXPECT_EQ(shown_cell(dialog.remaining(), 1, "数量"), "5");
+        EXPECT_EQ(shown_cell(dialog.remaining(), 1, "金额"), "120.00");
+        EXPECT_EQ(shown_rows(dialog.delivered()), 1);
+        click(&dialog, "超级按钮9");
+        click(&dialog, "按钮3");
+    });
+    click(&window, "超级按钮9");
+    EXPECT_EQ(shown_messages().back(), "未完成记录已自动填加！");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "产品批号"), "B2");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "数量"), "5");
+    EXPECT_EQ(window.text("客户名称框"), "城南五金");
+    EXPECT_EQ(window.text("送货地址框"), "南街1号");
+    EXPECT_EQ(window.text("销售订货单编号"), "DH1");
+    EXPECT_EQ(window.text("销售送货单编号"), preview);
+    EXPECT_EQ(window.text("送货总额"), "120.00");
+    EXPECT_EQ(library_context().document_saved, 0);
+}
+
+TEST_F(DocumentWindows, StrictDeliveryRefusesAWarehouseThatCannotServeTheSummedLines) {
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "Y"}});
+    platform::ui::ListModel lines;
+    for (const char* title : {"*", "商品编号", "商品名称", "包装规格", "数量"}) lines.add_column({title});
+    for (const char* quantity : {"3", "2.5"}) {
+        const int row = lines.add_row("");
+        lines.set_cell(row, 1, "G1");
+        lines.set_cell(row, 3, "箱");
+        lines.set_cell(row, 4, quantity);
+    }
+    StockOutWarehouseRequest request{"销售送货", "SH5", "未处理", &lines};
+    StockOutWarehouseDialog dialog(db, request);
+    dialog.show();
+    EXPECT_EQ(shown_cell(dialog.lines(), 0, "库存数量"), "0");
+    dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+    EXPECT_EQ(shown_cell(dialog.lines(), 0, "库存数量"), "5");
+    EXPECT_EQ(shown_cell(dialog.lines(), 1, "出库数量"), "2.5");
+    // 3 + 2.5 of the goods and spec is more than the 5 held, though each line alone fits.
+    click(&dialog, "处理");
+    EXPECT_EQ(shown_messages().back(), stock_shortage_message);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.choice().confirmed);
+
+    // The picker's warehouse: its stock is what is shown and checked.
+    prompts.answer_pick("2|二号仓");
+    click(&dialog, "按钮6");
+    EXPECT_EQ(shown_cell(dialog.lines(), 0, "库存数量"), "10");
+    click(&dialog, "处理");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.choice().confirmed);
+    EXPECT_EQ(dialog.choice().warehouse, "二号仓");
+}
+
+TEST_F(DocumentWindows, TheWarehouseDialogEndsOnlyThroughItsButtonsAndCancelAnswersByTheSetting) {
+    platform::ui::ListModel lines;
+    StockOutWarehouseRequest request{"销售送货", "SH5", "未处理", &lines};
+    struct Case {
+        const char* strict;
+        const char* button;
+        bool confirmed;
+    } cases[] = {{"N", "取消", true}, {"Y", "取消", false}, {"N", "处理", true}};
+    for (const Case& c : cases) {
+        common::db_delete(db, "system_setup", common::sql_eq(db, "项目", "严格送货方式"));
+        insert("system_setup", {{"项目", "严格送货方式"}, {"设置", c.strict}});
+        StockOutWarehouseDialog dialog(db, request);
+        dialog.show();
+        dialog.warehouses()->setCurrentIndex(0);
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible()) << c.strict << c.button;
+        click(&dialog, c.button);
+        EXPECT_FALSE(dialog.isVisible()) << c.strict << c.button;
+        EXPECT_EQ(dialog.choice().confirmed, c.confirmed) << c.strict << c.button;
+        // Not strict, the stock-out gets its warehouse later.
+        EXPECT_EQ(dialog.choice().warehouse, "") << c.strict << c.button;
+    }
+}
+
+} // namespace
