@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace common {
@@ -206,9 +207,10 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
     const std::string date = sql_date_text(movement.date);
     bool date_written = false;
     if (row_id != 0) {
-        // The quantity and the latest date in one statement.
+        // The quantity, the latest date and the caller's stamps in one statement.
         std::vector<std::pair<std::string, std::string>> assignments{{book.quantity_column, balance}};
         if (date_column) assignments.emplace_back(date_column, date);
+        assignments.insert(assignments.end(), movement.row_stamps.begin(), movement.row_stamps.end());
         if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
                        "[ID]=" + id_literal(db, row_id)))
             return false;
@@ -221,6 +223,7 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
         columns.emplace_back("单位重量", new_row_unit_weight(db, kind, movement));
         columns.emplace_back("单位", unit);
         append_key_columns(key, columns, false);
+        columns.insert(columns.end(), movement.row_stamps.begin(), movement.row_stamps.end());
         if (!db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns))) return false;
         row_id = db.last_insert_id();
         if (row_id <= 0 && target_row(db, book, condition, 0, row_id) != RowLookup::found)
@@ -414,6 +417,89 @@ bool update_workshop_stock(Database& db, const StockKey& key, double net_quantit
                                                              {"净单位", "kg"}};
     append_key_columns(key, columns);
     return db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns));
+}
+
+// ---- whole movements ----------------------------------------------------------
+
+namespace {
+
+// The order rows are locked in: by the key's columns, the same on every till.
+std::vector<std::string> key_order(const StockKey& key) {
+    std::vector<std::string> order{key.item_number, key.warehouse, key.spec.value_or(""), key.barcode.value_or("")};
+    for (const auto& pair : key.extra_pairs) {
+        order.push_back(pair.first);
+        order.push_back(pair.second);
+    }
+    return order;
+}
+
+} // namespace
+
+bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
+    std::sort(keys.begin(), keys.end(),
+              [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
+    for (const StockKey& key : keys) {
+        const std::string condition = stock_key_condition(db, key, kind);
+        if (held.rows.count(condition)) continue;
+        const std::optional<LockedStock> read = locked_stock_quantity(db, key, kind);
+        if (!read) return false;
+        held.rows.emplace(condition, *read);
+    }
+    return true;
+}
+
+bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items) {
+    if (!db.in_transaction()) return false;
+    if (db.engine() == platform::db::Engine::SQLite) return true;
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    if (items.empty()) return true;
+    std::string listed;
+    for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
+    platform::db::RecordSet rows =
+        db.query_for_update("select [ID] from " + sql_table("shop_num_hp") + " where " + sql_eq(db, "分仓", warehouse) +
+                            " and [商品编号] in (" + listed + ") order by [商品编号],[ID]");
+    return rows.is_open();
+}
+
+StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held, InsertBatch* ledger) {
+    HeldStock own;
+    HeldStock& rows = held ? *held : own;
+    const std::string condition = stock_key_condition(db, move.key, move.kind);
+    auto at = rows.rows.find(condition);
+    if (at == rows.rows.end()) {
+        const std::optional<LockedStock> read = locked_stock_quantity(db, move.key, move.kind);
+        if (!read) return StockMoveResult::not_locked;
+        at = rows.rows.emplace(condition, *read).first;
+    }
+    LockedStock& stock = at->second;
+    const double balance = stock.row_quantity + (move.in ? move.quantity : -move.quantity);
+    if (!move.in && move.refuse_negative && !platform::text::at_least_zero(balance))
+        return StockMoveResult::short_of_stock;
+
+    StockMovement movement;
+    movement.document_number = move.document_number;
+    movement.warehouse = move.key.warehouse;
+    movement.item_number = move.key.item_number;
+    movement.spec = move.key.spec;
+    movement.moved_quantity = move.quantity;
+    movement.new_balance = balance;
+    movement.type = move.in ? "入库" : "出库";
+    movement.date = move.date;
+    movement.summary = move.summary;
+    movement.barcode = move.key.barcode;
+    movement.extra_pairs = move.key.extra_pairs;
+    movement.row_id = stock.row_id;
+    movement.row_locked = stock.row_id != 0;
+    movement.item_name = move.item_name;
+    movement.item_unit = move.item_unit;
+    movement.row_stamps = move.row_stamps;
+    const bool ok = apply_movement(db, move.kind, movement, move.kind == StockKind::goods ? ledger : nullptr);
+    if (!ok) return StockMoveResult::failed;
+    // A row the movement created is locked afresh by the next line of its key.
+    if (stock.row_id == 0) rows.rows.erase(at);
+    else stock.row_quantity = balance;
+    return StockMoveResult::moved;
 }
 
 } // namespace common

@@ -41,7 +41,15 @@ std::string sale_clerk(const SaleScreen& screen) { return screen.营业员.empty
 
 } // namespace
 
-bool refuse_incomplete_sale(const SaleScreen& screen) {
+bool refuse_incomplete_sale(SaleScreen& screen, Database& db) {
+    if (screen.单据编号.empty() && screen.editing_existing_sale == 0 && screen.销售商品列表框1.row_count() != 0) {
+        // Never kept empty: read at every attempt until the database answers.
+        screen.单据编号 = common::next_document_number(db, "客户结帐", false);
+        if (screen.单据编号.empty()) {
+            common::show_message(database_unreachable_message, common::message_error, true);
+            return true;
+        }
+    }
     if (!screen.单据编号.empty() && screen.销售商品列表框1.row_count() != 0) return false;
     common::show_message("数据不完整！", common::message_error, true);
     return true;
@@ -209,7 +217,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
 }
 
 PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
-    if (refuse_incomplete_sale(screen)) return {};
+    if (refuse_incomplete_sale(screen, db)) return {};
 
     const common::HeldMessages held; // shown once the transaction has ended
     platform::db::Transaction transaction(db);

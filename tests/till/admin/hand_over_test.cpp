@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 #include "tests/support/write_faults.h"
+#include "tests/till/support/transaction_watch.h"
 #include "till/admin/hand_over.h"
 #include "till/admin/hand_over_shift.h"
 #include "till/admin/restart.h"
@@ -145,7 +146,12 @@ TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     // The second ledger row of a transaction fails (the count goes back
     // with each rollback): JZ1 and JZ2 fail, JZ3 with its one row goes in.
     ASSERT_TRUE(testsupport::fail_write_at(db(), 2)) << db().last_error();
+    platform::ui::ScriptedPrompter prompts;
+    std::vector<std::string> dialogs;
+    const testsupport::TransactionWatch watch(prompts, db(), dialogs);
     const till::CarryResult carried = till::carry_forward_shift(db());
+    EXPECT_EQ(dialogs.size(), 2u) << "each failed checkout is reported";
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "and never while its transaction is open";
     EXPECT_EQ(carried.failed, 2);
     EXPECT_EQ(carried.checkouts, 1);
     for (const char* number : {"JZ1", "JZ2"}) {

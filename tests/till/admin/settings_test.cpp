@@ -5,6 +5,7 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "tests/support/write_faults.h"
+#include "tests/till/support/transaction_watch.h"
 #include "till/admin/till_admin_settings.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,12 @@ TEST_F(Settings, AFailedSaveKeepsTheOldSettings) {
     s.小票其他信 = {"新的"};
     s.小票主标题 = "新标题";
     s.comuputer = "9";
+    platform::ui::ScriptedPrompter prompts;
+    std::vector<std::string> dialogs;
+    const testsupport::TransactionWatch watch(prompts, db(), dialogs);
     EXPECT_FALSE(till::save_till_settings(db(), s));
+    EXPECT_EQ(dialogs.size(), 1u) << "the failure is reported";
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "once the save has been rolled back";
     EXPECT_EQ(items("小票其他信"), std::vector<std::string>{"旧的"});
     EXPECT_NE(items("小票主标题"), std::vector<std::string>{"新标题"});
     EXPECT_EQ(ini("possale", "comuputer"), "2");

@@ -183,22 +183,29 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
 
 TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
     const std::string sale = sold({{biscuits, 20}});
+    till::ReturnScreen stale = loaded_return(sale);   // loaded before the first return
     till::ReturnScreen first = loaded_return(sale);
     type_quantity(first, biscuits.item, "5");
     prompts.clear();
     ASSERT_TRUE(till::post_sales_return(first, db).ok);
 
-    // Loaded again the grid shows the delivery; all 20 exceed what is left.
+    // The window loaded before still holds all 20: more than is left.
+    prompts.clear();
+    ASSERT_EQ(stale.框.cell(0, "数量"), "20");
+    EXPECT_FALSE(till::post_sales_return(stale, db).ok);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
+    EXPECT_EQ(stale.框.row_count(), 1);   // the window keeps what was typed
+
+    // Loaded again the grid shows what is left, and no more may be typed.
     prompts.clear();
     till::ReturnScreen second = loaded_return(sale);
     ASSERT_EQ(second.框.row_count(), 1);
-    EXPECT_FALSE(till::post_sales_return(second, db).ok);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
-    EXPECT_EQ(second.框.row_count(), 1);   // the window keeps what was typed
-    prompts.clear();
+    EXPECT_EQ(second.框.cell(0, "数量"), "15");
+    EXPECT_EQ(second.框.cell(0, "金额"), "75.00");
+    EXPECT_TRUE(message_texts().empty());
     type_quantity(second, biscuits.item, "16");
     EXPECT_EQ(message_texts().size(), 1u);
-    type_quantity(second, biscuits.item, "15");
+    EXPECT_EQ(second.框.cell(0, "数量"), "15");
     prompts.clear();
     ASSERT_TRUE(till::post_sales_return(second, db).ok);
     EXPECT_EQ(count("销售退货"), 2);
@@ -210,6 +217,50 @@ TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
     EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
     EXPECT_TRUE(third.销售单编号.empty());
     EXPECT_FALSE(till::post_sales_return(third, db).ok);
+}
+
+// One item sold on two lines at two prices: each line is its own limit, so
+// the dearer one can never be refunded for more than it sold.
+TEST_F(ReturnTest, EachDeliveryLineLimitsItsOwnRefund) {
+    const std::string sale = sold({{biscuits, 2}, {water, 1}});
+    // The same goods on a second line at a dearer price.
+    const Row line = one("select * from [销售送货明细] where [商品编号]='" + std::string(biscuits.item) + "'");
+    run("update [销售送货明细] set [商品编号]='" + std::string(biscuits.item) + "',[商品名称]='" + line.at("商品名称") +
+        "',[条形码]='" + biscuits.barcode + "',[单价]=8,[金额]=8,[数量]=1 where [商品编号]='" + water.item + "'");
+
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.框.row_count(), 2);
+    EXPECT_EQ(screen.框.cell(1, "单价"), "8");
+    // Three at the dearer price: the dearer line sold one.
+    screen.框.remove_row(0);
+    screen.框.set_current_row(0);
+    prompts.clear();
+    prompts.answer_text("3");
+    till::edit_return_quantity(screen, db);
+    EXPECT_EQ(screen.框.cell(0, "数量"), "1");
+    EXPECT_EQ(message_texts().size(), 1u);
+    screen.框.set_cell(0, "数量", "3");   // as a grid edited elsewhere might hold it
+    prompts.clear();
+    EXPECT_FALSE(till::post_sales_return(screen, db).ok);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"商品[" + std::string(biscuits.item) +
+                                                        "]的退货数量超过了销售数量，请重新核对！"});
+
+    // The dearer line returned; loaded again only the cheaper one is left.
+    screen.框.set_cell(0, "数量", "1");
+    prompts.clear();
+    const till::ReturnPosting posted = till::post_sales_return(screen, db);
+    ASSERT_TRUE(posted.ok);
+    EXPECT_DOUBLE_EQ(num(checkout(posted.checkout_number).at("应付帐款")), 8);
+    till::ReturnScreen again = loaded_return(sale);
+    ASSERT_EQ(again.框.row_count(), 1);
+    EXPECT_EQ(again.框.cell(0, "单价"), "5");
+    EXPECT_EQ(again.框.cell(0, "数量"), "2");
+    // Adding the goods again offers only what is left of it.
+    again.销售商品编号 = biscuits.item;
+    prompts.clear();
+    till::add_returned_goods(again, db);
+    EXPECT_EQ(again.框.row_count(), 1);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
 }
 
 TEST_F(ReturnTest, ANumberTypedWithoutEnterPostsNothing) {
