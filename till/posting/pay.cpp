@@ -252,15 +252,6 @@ bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& f
 
 } // namespace
 
-bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
-    std::vector<std::string> items;
-    const ListModel& grid = screen.销售商品列表框1;
-    for (int row = 0; row < grid.row_count(); ++row) items.push_back(grid.cell(row, "商品编号"));
-    if (common::lock_goods_stock_rows(db, screen.分仓, items)) return true;
-    common::writing::report_posting_failure(db, "无法锁定库存：" + screen.分仓);
-    return false;
-}
-
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     if (refuse_incomplete_sale(screen, db)) return {};
     common::HeldMessages held; // shown once the transaction has ended

@@ -105,11 +105,6 @@ struct PaidSale {
 inline constexpr int deadlock_attempts = 3;
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
-// Locks the goods stock rows of the sale's warehouse and goods, in the order
-// of the goods numbers, inside the sale's transaction; false (reported) when
-// they cannot be locked.
-bool lock_sale_stock_rows(const SaleScreen& screen, Database& db);
-
 // ---- after the sale is stored ------------------------------------------------------
 
 // The customer-display text: the last line's 单价 (2 decimals), 合计金额,

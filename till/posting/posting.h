@@ -63,6 +63,12 @@ inline constexpr const char* held_sale_gone_message = common::writing::document_
 // database cannot be reached, and the sale stays on screen.
 bool refuse_incomplete_sale(SaleScreen& screen, Database& db);
 
+// Locks the goods stock rows of the sale's warehouse and goods, in the order
+// of the goods numbers, inside the sale's transaction, so that tills selling
+// the same goods in any line order never deadlock; false (reported) when
+// they cannot be locked.
+bool lock_sale_stock_rows(const SaleScreen& screen, Database& db);
+
 // Shown when a value the sale needs cannot be read from the database.
 inline constexpr const char* database_unreachable_message = "暂时无法连接数据库，请稍后再试！";
 
