@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace common {
 
@@ -435,15 +436,80 @@ std::vector<std::string> key_order(const StockKey& key) {
 
 } // namespace
 
+namespace {
+
+bool row_matches(platform::db::RecordSet& row, const StockKey& key, const StockBook& book) {
+    if (row.text("商品编号") != key.item_number || row.text(book.place_column) != key.warehouse) return false;
+    if (key.spec && row.text("规格") != *key.spec) return false;
+    if (key.barcode && row.text("条形码") != *key.barcode) return false;
+    for (const auto& pair : key.extra_pairs)
+        if (pair_takes_part(pair) && row.text(pair.first) != pair.second) return false;
+    return true;
+}
+
+// Keys per statement: the statement stays well within what every driver takes.
+constexpr std::size_t keys_per_lock = 50;
+
+} // namespace
+
 bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
+    if (!db.in_transaction()) return false;
+    const StockBook& book = book_of(kind);
     std::sort(keys.begin(), keys.end(),
               [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
-    for (const StockKey& key : keys) {
-        const std::string condition = stock_key_condition(db, key, kind);
+    std::vector<std::pair<std::string, StockKey>> wanted;
+    for (StockKey& key : keys) {
+        std::string condition = key_condition(db, key, book);
+        if (condition.empty()) return false;
         if (held.rows.count(condition)) continue;
-        const std::optional<LockedStock> read = locked_stock_quantity(db, key, kind);
-        if (!read) return false;
-        held.rows.emplace(condition, *read);
+        if (!wanted.empty() && wanted.back().first == condition) continue;
+        wanted.emplace_back(std::move(condition), std::move(key));
+    }
+    for (std::size_t first = 0; first < wanted.size(); first += keys_per_lock) {
+        const std::size_t last = std::min(wanted.size(), first + keys_per_lock);
+        // One statement for the keys together, their rows locked in the
+        // order of the goods numbers and then of the rows.
+        std::string columns =
+            "[ID],[" + std::string(book.quantity_column) + "],[商品编号],[" + book.place_column + "],[规格],[条形码]";
+        std::set<std::string> extra;
+        std::string where;
+        for (std::size_t n = first; n < last; ++n) {
+            where += (where.empty() ? "(" : " or (") + wanted[n].first + ")";
+            for (const auto& pair : wanted[n].second.extra_pairs)
+                if (pair_takes_part(pair) && extra.insert(pair.first).second)
+                    columns += "," + platform::db::quote_identifier(pair.first);
+        }
+        platform::db::RecordSet rows =
+            db.query_for_update("select " + columns + " from " + sql_table(book.stock_table) + " where " + where +
+                                " order by [商品编号],[ID]");
+        if (!rows.is_open()) return false;
+        std::map<std::string, LockedStock> found;
+        for (bool more = rows.first(); more; more = rows.next()) {
+            for (std::size_t n = first; n < last; ++n) {
+                if (!row_matches(rows, wanted[n].second, book)) continue;
+                LockedStock& stock = found[wanted[n].first];
+                const double quantity = rows.number(book.quantity_column);
+                if (stock.row_count == 0) {
+                    stock.row_id = platform::text::to_integer(rows.text("ID"));
+                    stock.row_quantity = quantity;
+                }
+                stock.total_quantity += quantity;
+                ++stock.row_count;
+            }
+        }
+        rows.close();
+        for (std::size_t n = first; n < last; ++n) {
+            const auto at = found.find(wanted[n].first);
+            if (at != found.end()) {
+                held.rows.emplace(wanted[n].first, at->second);
+                continue;
+            }
+            // No row read as the key's (none yet, or one the server compares
+            // otherwise than the text does): the key's own read decides.
+            const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
+            if (!read) return false;
+            held.rows.emplace(wanted[n].first, *read);
+        }
     }
     return true;
 }

@@ -194,11 +194,12 @@ struct HeldStock {
     std::map<std::string, LockedStock> rows;
 };
 
-// Locks the rows of the keys, one key after another in one stable order (by
-// the key's columns, whatever order the posting's lines are in), so that
-// two tills that change the same goods never each wait for a row the other
-// holds. Keys already held are left as they are. Inside the caller's
-// transaction; false when a key's rows could not be read under a lock.
+// Locks the rows of the keys in one stable order (by the goods number, then
+// the row; whatever order the posting's lines are in), so that two tills
+// that change the same goods never each wait for a row the other holds: one
+// statement for up to 50 keys, and a read of its own only for a key that has
+// no row yet. Keys already held are left as they are. Inside the caller's
+// transaction; false when the rows could not be read under a lock.
 [[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
                                    StockKind kind = StockKind::goods);
 

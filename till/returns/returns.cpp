@@ -35,6 +35,7 @@ constexpr double tolerance = platform::text::zero_tolerance;
 
 const char* const no_such_sale = "此销售单不存在，请重新选择！";
 const char* const already_returned = "此销售单已经退货，不能重复退货！";
+const char* const taken_back_meanwhile = "此销售单的返现或抹零刚刚已被其他退货退回，请在销售单号中按回车重新读取！";
 const char* const gifts_changed = "此销售单的赠品刚刚有了变动，请在销售单号中按回车重新读取！";
 
 void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
@@ -545,7 +546,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             return false;
         }
         if (!within(cashback, now->cashback_left()) || !within(rounding, now->rounding_left())) {
-            refusal = already_returned;
+            refusal = taken_back_meanwhile;
             return false;
         }
 

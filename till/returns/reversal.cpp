@@ -159,6 +159,11 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
             }
         }
     }
+    // The goods gifts of every return line, in one read.
+    struct SoldGoods {
+        std::string item, spec_number, barcode;
+    };
+    std::vector<SoldGoods> lines;
     for (int row = 0; row < return_grid.row_count(); ++row) {
         const std::string item = return_grid.cell(row, "商品编号");
         const std::string spec = return_grid.cell(row, "包装规格");
@@ -167,10 +172,16 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
             barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
                                                   common::sql_eq(db, "商品编号", item) + " and " +
                                                       common::sql_eq(db, "规格", spec) + " order by [ID]");
-        const std::string spec_number = return_grid.cell(row, "规格编号");
+        lines.push_back({item, return_grid.cell(row, "规格编号"), barcode});
+    }
+    if (!lines.empty()) {
         const auto conditions = [&](const std::string&, const std::string& R) {
-            return R + ".[商品编号]=" + db.literal(item) + " and " + R + ".[商品规格编号]=" + db.literal(spec_number) +
-                   " and " + R + ".[商品条码]=" + db.literal(barcode);
+            std::string any;
+            for (const SoldGoods& line : lines)
+                any += (any.empty() ? "(" : " or (") + R + ".[商品编号]=" + db.literal(line.item) + " and " + R +
+                       ".[商品规格编号]=" + db.literal(line.spec_number) + " and " + R +
+                       ".[商品条码]=" + db.literal(line.barcode) + ")";
+            return "(" + any + ")";
         };
         if (!offer_gifts(db, "商品赠品", false, sale_number, "shop_gift", conditions, offered, candidates)) {
             plan.failed = true;

@@ -263,6 +263,72 @@ TEST_F(ReturnTest, EachDeliveryLineLimitsItsOwnRefund) {
     EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
 }
 
+// The cash-back and the rounding the sale granted come back once over all
+// its partial returns: each return may take back what is left, no more.
+TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
+    umbrella_for_members();
+    const std::string sale = sold({{biscuits, 20}}, true);   // the till paid 1.50 cash-back
+    run("insert into [客户结帐_ml] ([客户结帐单编号],[抹零金额],[结帐状态]) values ('" + sale + "',0.3,'已结帐')");
+    const auto taken_back = [&](const char* item) {
+        return num(
+            one(std::string("select sum([应收金额]) as [n] from [客户结帐_skxm] where [应收款项]='") + item + "'")
+                .at("n"));
+    };
+
+    till::ReturnScreen first = loaded_return(sale);
+    type_quantity(first, biscuits.item, "5");
+    prompts.clear();
+    prompts.answer_number(1).answer_number(0.3).answer_cancel();   // the umbrella stays with the member
+    ASSERT_TRUE(till::post_sales_return(first, db).ok);
+
+    // 0.50 of the cash-back is left and nothing of the rounding: no more may
+    // be typed, and the rounding is not asked again.
+    till::ReturnScreen second = loaded_return(sale);
+    type_quantity(second, biscuits.item, "5");
+    for (const double typed : {0.6, -1.0}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        prompts.answer_number(typed);
+        EXPECT_FALSE(till::post_sales_return(second, db).ok);
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown()[0].initial, "0.50");
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"实际应退回返现额必须在0到0.50之间，请重新输入！"});
+    }
+    EXPECT_EQ(count("销售退货"), 1);
+    prompts.clear();
+    prompts.answer_number(0.5).answer_cancel();
+    ASSERT_TRUE(till::post_sales_return(second, db).ok);
+    EXPECT_EQ(prompts.pending(), 0u);
+
+    // Nothing is left: the member's return proposes 0.
+    till::ReturnScreen third = loaded_return(sale);
+    type_quantity(third, biscuits.item, "5");
+    prompts.clear();
+    prompts.answer_number(0).answer_cancel();
+    ASSERT_TRUE(till::post_sales_return(third, db).ok);
+    EXPECT_EQ(prompts.shown()[0].initial, "0.00");
+    EXPECT_DOUBLE_EQ(taken_back("退销售已返现款"), 1.5);
+    EXPECT_DOUBLE_EQ(taken_back("退销售已抹零款"), 0.3);
+}
+
+// A member's sale returned without the member on screen (no gift was handed
+// out, so the return cannot tell): the cash-back is asked, never taken back
+// unasked.
+TEST_F(ReturnTest, WithoutTheMemberOnScreenTheCashBackIsAsked) {
+    const std::string sale = sold({{biscuits, 20}}, true);
+    run("delete from [客户结帐_fx]");
+    run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',1.5,'已领取')");
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_TRUE(screen.销售退货标签6.empty());
+    prompts.clear();
+    prompts.answer_number(0);
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown()[0].kind, platform::ui::PromptKind::InputNumber);
+    EXPECT_EQ(prompts.shown()[0].initial, "1.50");
+    EXPECT_TRUE(rows("select * from [客户结帐_skxm] where [应收款项]='退销售已返现款'").empty());
+}
+
 TEST_F(ReturnTest, ANumberTypedWithoutEnterPostsNothing) {
     const std::string first_sale = sold({{biscuits, 2}});
     const std::string other_sale = sold({{water, 2}});
