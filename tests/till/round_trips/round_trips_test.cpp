@@ -178,7 +178,6 @@ protected:
         const long long before = db.statement_count();
         const till::ReturnPosting posted = till::post_sales_return(screen, db);
         const long long count = db.statement_count() - before;
-        for (const std::string& s : capture.statements()) std::printf("%s\n", s.substr(0, 160).c_str());
         EXPECT_TRUE(posted.ok);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
         return count;
