@@ -93,6 +93,7 @@ TEST_F(RoundTrips, APostingTakesItsNumbersAfterItsStockWork) {
     till::SaleScreen second = ten_lines();
     std::vector<std::string> ran;
     {
+        platform::db::StatementCapture capture;
         ASSERT_TRUE(till::post_current_sale(second, db, till::post_mode).ok);
         ran = capture.statements();
     }
