@@ -35,22 +35,29 @@ bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     return true;
 }
 
+namespace {
+
+// The stored columns of a stock-in line.
+std::vector<std::pair<std::string, std::string>> line_values(const StockInRecord& header, const StockInLine& line) {
+    return {{"商品编号", line.商品编号},
+            {"商品名称", line.商品名称},
+            {"数量", stored_number(line.数量, 5)},
+            {"单位", line.单位},
+            {"包装规格", line.包装规格},
+            {"规格编号", line.规格编号},
+            {"条形码", line.条形码},
+            {"入库单编号", header.入库单编号},
+            {"产品批号", line.产品批号},
+            {"生产日期", stored_date(line.生产日期)},
+            {"有效期至", stored_date(line.有效期至)},
+            {"备注", line.备注}};
+}
+
+} // namespace
+
 bool write_stock_in_line(platform::db::Database& db, const StockInRecord& header, const StockInLine& line) {
     const std::string table = line_table_of_form(db, "商品入库");
-    return db_insert(db, table,
-                     sql_values(db, table,
-                                {{"商品编号", line.商品编号},
-                                 {"商品名称", line.商品名称},
-                                 {"数量", stored_number(line.数量, 5)},
-                                 {"单位", line.单位},
-                                 {"包装规格", line.包装规格},
-                                 {"规格编号", line.规格编号},
-                                 {"条形码", line.条形码},
-                                 {"入库单编号", header.入库单编号},
-                                 {"产品批号", line.产品批号},
-                                 {"生产日期", stored_date(line.生产日期)},
-                                 {"有效期至", stored_date(line.有效期至)},
-                                 {"备注", line.备注}}));
+    return db_insert(db, table, sql_values(db, table, line_values(header, line)));
 }
 
 namespace {
@@ -83,18 +90,7 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
     InsertBatch stored(table);
     InsertBatch ledger("jcb_shop_hp");
     for (const StockInLine& line : lines) {
-        stored.add(db, {{"商品编号", line.商品编号},
-                        {"商品名称", line.商品名称},
-                        {"数量", stored_number(line.数量, 5)},
-                        {"单位", line.单位},
-                        {"包装规格", line.包装规格},
-                        {"规格编号", line.规格编号},
-                        {"条形码", line.条形码},
-                        {"入库单编号", header.入库单编号},
-                        {"产品批号", line.产品批号},
-                        {"生产日期", stored_date(line.生产日期)},
-                        {"有效期至", stored_date(line.有效期至)},
-                        {"备注", line.备注}});
+        stored.add(db, line_values(header, line));
         StockMove move;
         move.key = line_key(header, line);
         move.quantity = line.数量;

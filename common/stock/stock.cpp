@@ -312,6 +312,22 @@ double workshop_net_quantity(Database& db, const std::string& workshop, const st
         stock_quantity(db, key_of(workshop, item_number, spec, barcode, extra_pairs), StockKind::workshop));
 }
 
+namespace {
+
+// Counts a row read under a lock (rows come by [ID]): the first is the one a
+// movement changes.
+void add_locked_row(LockedStock& stock, platform::db::RecordSet& row, const StockBook& book) {
+    const double quantity = row.number(book.quantity_column);
+    if (stock.row_count == 0) {
+        stock.row_id = platform::text::to_integer(row.text("ID"));
+        stock.row_quantity = quantity;
+    }
+    stock.total_quantity += quantity;
+    ++stock.row_count;
+}
+
+} // namespace
+
 std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key, StockKind kind) {
     const StockBook& book = book_of(kind);
     const std::string condition = key_condition(db, key, book);
@@ -321,15 +337,7 @@ std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& k
     platform::db::RecordSet records = db.query_for_update(statement);
     if (!records.is_open()) return std::nullopt;
     LockedStock stock;
-    for (records.first(); !records.at_end(); records.next()) {
-        const double quantity = records.number(book.quantity_column);
-        if (stock.row_count == 0) {
-            stock.row_id = platform::text::to_integer(records.text("ID"));
-            stock.row_quantity = quantity;
-        }
-        stock.total_quantity += quantity;
-        ++stock.row_count;
-    }
+    for (records.first(); !records.at_end(); records.next()) add_locked_row(stock, records, book);
     records.close();
     return stock;
 }
@@ -487,14 +495,7 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         for (bool more = rows.first(); more; more = rows.next()) {
             for (std::size_t n = first; n < last; ++n) {
                 if (!row_matches(rows, wanted[n].second, book)) continue;
-                LockedStock& stock = found[wanted[n].first];
-                const double quantity = rows.number(book.quantity_column);
-                if (stock.row_count == 0) {
-                    stock.row_id = platform::text::to_integer(rows.text("ID"));
-                    stock.row_quantity = quantity;
-                }
-                stock.total_quantity += quantity;
-                ++stock.row_count;
+                add_locked_row(found[wanted[n].first], rows, book);
             }
         }
         rows.close();

@@ -451,6 +451,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     const double total = recompute_line_amounts(screen.框);
+    // The return is dated when it is posted, not when the window opened.
+    screen.日期 = common::now_local();
+    screen.销售退货日期 = common::date_text(screen.日期);
 
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
     // The goods go back to the warehouse the sale's stock-out took them from;

@@ -421,6 +421,31 @@ TEST_F(ReturnTest, AGiftTakenBackIsBookedOnceWithTheIssuedQuantity) {
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
 }
 
+// A goods gift is read with its own rule table's columns: the cashier is
+// asked, and the umbrella comes back into both stocks once.
+TEST_F(ReturnTest, AGoodsGiftIsOfferedAndComesBackWithItsLine) {
+    umbrella_with_water();
+    const std::string sale = sold({{water, 2}}, true);
+    ASSERT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 99);
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.赠品框.row_count(), 1);
+    const double collected =
+        num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " + common::sql_eq(db, "客户结帐单编号", sale))
+                .at("n"));
+    prompts.clear();
+    if (collected > 0 || !screen.销售退货标签6.empty()) prompts.answer_number(0);
+    prompts.answer_ok();
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+    EXPECT_EQ(prompts.pending(), 0u);
+    bool asked = false;
+    for (const platform::ui::Shown& shown : prompts.shown()) asked = asked || shown.text == "是否退回赠品[雨伞]";
+    EXPECT_TRUE(asked);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", umbrella.item), 100);
+    EXPECT_EQ(one("select [退回状态] from [商品赠品明细]").at("退回状态"), "已退回");
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
 // Another till returns the same goods while this return asks its questions:
 // the check under the delivery's lock refuses the second one.
 class Interloper : public platform::ui::ScriptedPrompter {
