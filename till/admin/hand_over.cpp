@@ -164,10 +164,15 @@ std::string hand_over_text(const ShiftTotals& totals, const std::string& login, 
 }
 
 double customer_ledger_balance(Database& db, const std::string& customer_number) {
-    RecordSet records = db.query(
+    std::string statement =
         "select sum(coalesce([应收帐款],0)-coalesce([实收帐款],0)-coalesce([应付帐款],0)+coalesce([实付帐款],0)) "
         "as [结存余款] from [jcb_sk] where " +
-        common::sql_eq(db, "客户编号", customer_number));
+        common::sql_eq(db, "客户编号", customer_number);
+    // Inside a hand-over's transaction MariaDB would read the snapshot the
+    // transaction began with; a shared-lock read sees what another till's
+    // hand-over committed before the lock on the customer came free.
+    if (db.in_transaction() && db.engine() == platform::db::Engine::MySQL) statement += " LOCK IN SHARE MODE";
+    RecordSet records = db.query(statement);
     records.first();
     return to_number(money_text(records.number("结存余款")));
 }
