@@ -1,29 +1,23 @@
-// Messages held back while a transaction is open: a message box or the
-// SQL-error dialog that waited for a person inside a transaction would keep
-// its row locks until someone clicked OK. While a HeldMessages is alive on
-// this thread, show_message, show_module_message and show_error_dialog
-// queue what they would show; the outermost one shows the queue, in order,
-// when it goes. Declare it before the transaction guard, so that the
-// transaction has ended (committed or rolled back) when the messages show.
+// Messages held back while a posting runs: a message box or the SQL-error
+// dialog that waited for a person inside a transaction would keep its row
+// locks until someone clicked OK. The database component holds them for as
+// long as a transaction is open (platform/ui/core/message_hold.h); a posting
+// declares a HeldMessages before its transaction guard to keep them until
+// it is done, so that they show, in order, when it returns. While one is
+// alive on this thread, show_message, show_module_message, show_error_dialog
+// and the prompter's message boxes queue what they would show.
 #pragma once
+
+#include "platform/ui/core/message_hold.h"
 
 #include <functional>
 
 namespace common {
 
-class HeldMessages {
-public:
-    HeldMessages();
-    ~HeldMessages();
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-
-private:
-    bool outermost_;
-};
+using HeldMessages = platform::ui::MessageHold;
 
 // Queues `show` when messages are held on this thread and returns true;
 // false when nothing is held (the caller shows at once).
-bool hold_message(std::function<void()> show);
+using platform::ui::hold_message;
 
 } // namespace common

@@ -44,35 +44,7 @@ void show_typed_box(const std::string& text, int type, bool typed, bool topmost)
     ui::prompter().message(text, caption, icon, topmost);
 }
 
-struct HeldQueue {
-    bool holding = false;
-    std::vector<std::function<void()>> queued;
-};
-
-HeldQueue& held_queue() {
-    thread_local HeldQueue queue;
-    return queue;
-}
-
 } // namespace
-
-HeldMessages::HeldMessages() : outermost_(!held_queue().holding) { held_queue().holding = true; }
-
-HeldMessages::~HeldMessages() {
-    if (!outermost_) return;
-    HeldQueue& queue = held_queue();
-    queue.holding = false;
-    std::vector<std::function<void()>> queued = std::move(queue.queued);
-    queue.queued.clear();
-    for (const std::function<void()>& show : queued) show();
-}
-
-bool hold_message(std::function<void()> show) {
-    HeldQueue& queue = held_queue();
-    if (!queue.holding) return false;
-    queue.queued.push_back(std::move(show));
-    return true;
-}
 
 void show_message(const std::string& text, int type, bool typed) { show_typed_box(text, type, typed, true); }
 

@@ -18,14 +18,16 @@ void tell(const char* text, const char* caption, platform::ui::MessageIcon icon)
 PasswordChange change_password(platform::db::Database& db, const std::string& login, const std::string& old_password,
                                const std::string& new_password, const std::string& repeated) {
     using platform::ui::MessageIcon;
-    if (old_password.empty()) {
+    const std::string key = text_cipher_key();
+    const bool known = db_exists(db, "system_password", sql_eq(db, "登陆名", login));
+    const std::string stored =
+        known ? rc4_decrypt_hex(db_read_field_eq(db, "system_password", "密码", "登陆名", login), key) : std::string();
+    // An account whose stored password is empty may set one with the old box empty.
+    if (old_password.empty() && !(known && stored.empty())) {
         tell("请输入用户原密码！", "原密码", MessageIcon::Information);
         return PasswordChange::old_missing;
     }
-    const std::string key = text_cipher_key();
-    const bool known = db_exists(db, "system_password", sql_eq(db, "登陆名", login));
-    const std::string stored = db_read_field_eq(db, "system_password", "密码", "登陆名", login);
-    if (!known || rc4_decrypt_hex(stored, key) != old_password) {
+    if (!known || stored != old_password) {
         tell("原密码输入不正确，不能修改！", "提示", MessageIcon::Error);
         return PasswordChange::old_wrong;
     }

@@ -17,9 +17,10 @@ enum class PasswordChange {
     write_failed,  // the update failed (reported by db_update); the window closes
 };
 
-// Checks the old password against the login's stored one (exact text),
-// the new against its repetition, and stores the new one enciphered. Shows
-// the outcome's message.
+// Checks the old password against the login's stored one (exact text; an
+// account whose stored password is empty may leave the old box empty), the
+// new against its repetition, and stores the new one enciphered. Shows the
+// outcome's message. The till and the back office both change passwords here.
 PasswordChange change_password(platform::db::Database& db, const std::string& login, const std::string& old_password,
                                const std::string& new_password, const std::string& repeated);
 

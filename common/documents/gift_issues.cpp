@@ -67,42 +67,29 @@ std::string date_column_text(const std::string& text) {
     return date ? sql_date_text(*date) : std::string();
 }
 
-// Takes one gift line out of one stock: the key's row is read under a lock
-// and the new balance is worked out from that row's own quantity, so the
-// movement changes exactly that row.
+// Takes one gift line out of one stock (its row locked, the new balance
+// worked out from that row's own quantity); the line's spec number is
+// stamped on the row it came out of.
 bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
                    const DateTime& date, const std::string& summary) {
-    const StockKey key{lines.cell(row, "商品编号"),
-                       lines.cell(row, "分仓"),
-                       lines.cell(row, "包装规格"),
-                       lines.cell(row, "条形码"),
-                       {}};
-    const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
-    if (!stock) {
-        writing::report_posting_failure(db, "无法锁定库存：" + key.item_number);
-        return false;
-    }
-    const double quantity = to_number(lines.cell(row, "数量"));
-    StockMovement movement;
-    movement.document_number = number;
-    movement.warehouse = key.warehouse;
-    movement.item_number = key.item_number;
-    movement.spec = key.spec;
-    movement.moved_quantity = quantity;
-    movement.new_balance = stock->row_quantity - quantity;
-    movement.type = "出库";
-    movement.date = date;
-    movement.summary = summary;
-    movement.barcode = key.barcode;
-    movement.row_id = stock->row_id;
-    const bool moved =
-        kind == StockKind::gift ? apply_gift_stock_movement(db, movement) : apply_stock_movement(db, movement);
-    if (!moved) return false;
-
+    StockMove move;
+    move.kind = kind;
+    move.key = StockKey{lines.cell(row, "商品编号"),
+                        lines.cell(row, "分仓"),
+                        lines.cell(row, "包装规格"),
+                        lines.cell(row, "条形码"),
+                        {}};
+    move.quantity = to_number(lines.cell(row, "数量"));
+    move.in = false;
+    move.document_number = number;
+    move.date = date;
+    move.summary = summary;
     const std::string spec_number = lines.cell(row, "规格编号");
-    if (spec_number.empty()) return true;
-    const std::string table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
-    return db_update(db, table, sql_assign(db, table, {{"规格编号", spec_number}}), stock_key_condition(db, key, kind));
+    if (!spec_number.empty()) move.row_stamps = {{"规格编号", spec_number}};
+    const StockMoveResult moved = move_stock(db, move);
+    if (moved == StockMoveResult::not_locked)
+        writing::report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+    return moved == StockMoveResult::moved;
 }
 
 // Whether the issue stored under `number` is already posted, read under a

@@ -41,28 +41,28 @@ bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, c
                                {"操作员", header.操作员}})))
         return false;
 
+    // The lines go in together, a batch of rows per statement.
+    InsertBatch batch(line_table);
     for (int row = 0; row < lines.row_count(); ++row) {
         const auto text = [&](const char* title) { return lines.cell(row, title); };
         const double quantity = to_number(text("数量"));
         const double other = to_number(lines.cell(row, per_unit_other_column)) * quantity;
-        if (!db_insert(db, line_table,
-                       sql_values(db, line_table,
-                                  {{"商品编号", text("商品编号")},
-                                   {"商品名称", text("商品名称")},
-                                   {"包装规格", text("包装规格")},
-                                   {"数量", stored_number(quantity, 5)},
-                                   {"单位", text("单位")},
-                                   {"单价", stored_number(to_number(text("单价")), 3)},
-                                   {"其他", stored_number(other, 2)},
-                                   {"金额", stored_number(to_number(text("金额")), 2)},
-                                   {"规格编号", text("规格编号")},
-                                   {"销售退货单编号", number},
-                                   {"条形码", text("条形码")},
-                                   {"产品批号", text("产品批号")},
-                                   {"生产日期", stored_date(text("生产日期"))},
-                                   {"有效期至", stored_date(text("有效期至"))}})))
-            return false;
+        batch.add(db, {{"商品编号", text("商品编号")},
+                       {"商品名称", text("商品名称")},
+                       {"包装规格", text("包装规格")},
+                       {"数量", stored_number(quantity, 5)},
+                       {"单位", text("单位")},
+                       {"单价", stored_number(to_number(text("单价")), 3)},
+                       {"其他", stored_number(other, 2)},
+                       {"金额", stored_number(to_number(text("金额")), 2)},
+                       {"规格编号", text("规格编号")},
+                       {"销售退货单编号", number},
+                       {"条形码", text("条形码")},
+                       {"产品批号", text("产品批号")},
+                       {"生产日期", stored_date(text("生产日期"))},
+                       {"有效期至", stored_date(text("有效期至"))}});
     }
+    if (!batch.write(db)) return false;
     header.销售退货单编号 = number;
     return true;
 }

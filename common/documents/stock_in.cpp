@@ -2,7 +2,10 @@
 
 #include "common/data_access.h"
 #include "common/documents/writing.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
+
+#include <utility>
 
 namespace common {
 
@@ -32,22 +35,80 @@ bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     return true;
 }
 
+namespace {
+
+// The stored columns of a stock-in line.
+std::vector<std::pair<std::string, std::string>> line_values(const StockInRecord& header, const StockInLine& line) {
+    return {{"商品编号", line.商品编号},
+            {"商品名称", line.商品名称},
+            {"数量", stored_number(line.数量, 5)},
+            {"单位", line.单位},
+            {"包装规格", line.包装规格},
+            {"规格编号", line.规格编号},
+            {"条形码", line.条形码},
+            {"入库单编号", header.入库单编号},
+            {"产品批号", line.产品批号},
+            {"生产日期", stored_date(line.生产日期)},
+            {"有效期至", stored_date(line.有效期至)},
+            {"备注", line.备注}};
+}
+
+} // namespace
+
 bool write_stock_in_line(platform::db::Database& db, const StockInRecord& header, const StockInLine& line) {
     const std::string table = line_table_of_form(db, "商品入库");
-    return db_insert(db, table,
-                     sql_values(db, table,
-                                {{"商品编号", line.商品编号},
-                                 {"商品名称", line.商品名称},
-                                 {"数量", stored_number(line.数量, 5)},
-                                 {"单位", line.单位},
-                                 {"包装规格", line.包装规格},
-                                 {"规格编号", line.规格编号},
-                                 {"条形码", line.条形码},
-                                 {"入库单编号", header.入库单编号},
-                                 {"产品批号", line.产品批号},
-                                 {"生产日期", stored_date(line.生产日期)},
-                                 {"有效期至", stored_date(line.有效期至)},
-                                 {"备注", line.备注}}));
+    return db_insert(db, table, sql_values(db, table, line_values(header, line)));
+}
+
+namespace {
+
+StockKey line_key(const StockInRecord& header, const StockInLine& line) {
+    return StockKey{line.商品编号, header.分仓, line.包装规格, line.条形码, {{"产品批号", line.产品批号}}};
+}
+
+} // namespace
+
+bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vector<StockInLine> lines,
+                   const std::string& summary) {
+    for (StockInLine& line : lines)
+        if (line.条形码.empty())
+            line.条形码 =
+                db_read_field_where(db, "shop_num_hp", "条形码",
+                                    sql_eq(db, "分仓", header.分仓) + " and " + sql_eq(db, "商品编号", line.商品编号) +
+                                        " and " + sql_eq(db, "规格", line.包装规格) + " and " +
+                                        sql_eq(db, "产品批号", line.产品批号) + " order by [ID]");
+    HeldStock held;
+    std::vector<StockKey> keys;
+    for (const StockInLine& line : lines) keys.push_back(line_key(header, line));
+    if (!lock_stock_rows(db, keys, held)) {
+        writing::report_posting_failure(db, "无法锁定库存：" + header.分仓);
+        return false;
+    }
+    if (!write_stock_in_header(db, header)) return false;
+
+    const std::string table = line_table_of_form(db, "商品入库");
+    InsertBatch stored(table);
+    InsertBatch ledger("jcb_shop_hp");
+    for (const StockInLine& line : lines) {
+        stored.add(db, line_values(header, line));
+        StockMove move;
+        move.key = line_key(header, line);
+        move.quantity = line.数量;
+        move.in = true;
+        move.document_number = header.入库单编号;
+        move.date = header.入库日期;
+        move.summary = summary;
+        move.item_name = line.商品名称;
+        move.item_unit = line.单位;
+        if (!line.规格编号.empty())
+            move.row_stamps = {{"规格编号", line.规格编号},
+                               {"生产日期", stored_date(line.生产日期)},
+                               {"有效期至", stored_date(line.有效期至)}};
+        const StockMoveResult moved = move_stock(db, move, &held, &ledger);
+        if (moved == StockMoveResult::not_locked) writing::report_posting_failure(db, "无法锁定库存：" + line.商品编号);
+        if (moved != StockMoveResult::moved) return false;
+    }
+    return stored.write(db) && ledger.write(db);
 }
 
 } // namespace common

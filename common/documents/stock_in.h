@@ -10,6 +10,7 @@
 #include "common/datetime.h"
 
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -36,6 +37,17 @@ struct StockInLine {
     std::string 商品编号, 商品名称, 单位, 包装规格, 规格编号, 条形码, 产品批号, 生产日期, 有效期至, 备注;
     double 数量 = 0;
 };
+
+// Posts a stock-in of goods that come back (a sales return): the header
+// under a newly reserved number, its lines, and each line's goods back into
+// the stock row of its warehouse (the header's), spec, barcode and batch (an
+// empty batch is a batch too), so that a returned line goes back to the row
+// its sale took it from. A line without a barcode takes that of the row. The
+// rows are locked first, in key order; each row is locked once and its
+// ledger rows are written together. A line's spec number and dates are
+// stamped on its row. False after the first failure (reported).
+bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vector<StockInLine> lines,
+                   const std::string& summary);
 
 // Inserts the header under a newly reserved number.
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header);

@@ -7,7 +7,9 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace common {
 
@@ -206,9 +208,10 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
     const std::string date = sql_date_text(movement.date);
     bool date_written = false;
     if (row_id != 0) {
-        // The quantity and the latest date in one statement.
+        // The quantity, the latest date and the caller's stamps in one statement.
         std::vector<std::pair<std::string, std::string>> assignments{{book.quantity_column, balance}};
         if (date_column) assignments.emplace_back(date_column, date);
+        assignments.insert(assignments.end(), movement.row_stamps.begin(), movement.row_stamps.end());
         if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
                        "[ID]=" + id_literal(db, row_id)))
             return false;
@@ -221,6 +224,7 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
         columns.emplace_back("单位重量", new_row_unit_weight(db, kind, movement));
         columns.emplace_back("单位", unit);
         append_key_columns(key, columns, false);
+        columns.insert(columns.end(), movement.row_stamps.begin(), movement.row_stamps.end());
         if (!db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns))) return false;
         row_id = db.last_insert_id();
         if (row_id <= 0 && target_row(db, book, condition, 0, row_id) != RowLookup::found)
@@ -308,6 +312,22 @@ double workshop_net_quantity(Database& db, const std::string& workshop, const st
         stock_quantity(db, key_of(workshop, item_number, spec, barcode, extra_pairs), StockKind::workshop));
 }
 
+namespace {
+
+// Counts a row read under a lock (rows come by [ID]): the first is the one a
+// movement changes.
+void add_locked_row(LockedStock& stock, platform::db::RecordSet& row, const StockBook& book) {
+    const double quantity = row.number(book.quantity_column);
+    if (stock.row_count == 0) {
+        stock.row_id = platform::text::to_integer(row.text("ID"));
+        stock.row_quantity = quantity;
+    }
+    stock.total_quantity += quantity;
+    ++stock.row_count;
+}
+
+} // namespace
+
 std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key, StockKind kind) {
     const StockBook& book = book_of(kind);
     const std::string condition = key_condition(db, key, book);
@@ -317,15 +337,7 @@ std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& k
     platform::db::RecordSet records = db.query_for_update(statement);
     if (!records.is_open()) return std::nullopt;
     LockedStock stock;
-    for (records.first(); !records.at_end(); records.next()) {
-        const double quantity = records.number(book.quantity_column);
-        if (stock.row_count == 0) {
-            stock.row_id = platform::text::to_integer(records.text("ID"));
-            stock.row_quantity = quantity;
-        }
-        stock.total_quantity += quantity;
-        ++stock.row_count;
-    }
+    for (records.first(); !records.at_end(); records.next()) add_locked_row(stock, records, book);
     records.close();
     return stock;
 }
@@ -414,6 +426,147 @@ bool update_workshop_stock(Database& db, const StockKey& key, double net_quantit
                                                              {"净单位", "kg"}};
     append_key_columns(key, columns);
     return db_insert(db, book.stock_table, sql_values(db, book.stock_table, columns));
+}
+
+// ---- whole movements ----------------------------------------------------------
+
+namespace {
+
+// The order rows are locked in: by the key's columns, the same on every till.
+std::vector<std::string> key_order(const StockKey& key) {
+    std::vector<std::string> order{key.item_number, key.warehouse, key.spec.value_or(""), key.barcode.value_or("")};
+    for (const auto& pair : key.extra_pairs) {
+        order.push_back(pair.first);
+        order.push_back(pair.second);
+    }
+    return order;
+}
+
+} // namespace
+
+namespace {
+
+bool row_matches(platform::db::RecordSet& row, const StockKey& key, const StockBook& book) {
+    if (row.text("商品编号") != key.item_number || row.text(book.place_column) != key.warehouse) return false;
+    if (key.spec && row.text("规格") != *key.spec) return false;
+    if (key.barcode && row.text("条形码") != *key.barcode) return false;
+    for (const auto& pair : key.extra_pairs)
+        if (pair_takes_part(pair) && row.text(pair.first) != pair.second) return false;
+    return true;
+}
+
+// Keys per statement: the statement stays well within what every driver takes.
+constexpr std::size_t keys_per_lock = 50;
+
+} // namespace
+
+bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
+    if (!db.in_transaction()) return false;
+    const StockBook& book = book_of(kind);
+    std::sort(keys.begin(), keys.end(),
+              [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
+    std::vector<std::pair<std::string, StockKey>> wanted;
+    for (StockKey& key : keys) {
+        std::string condition = key_condition(db, key, book);
+        if (condition.empty()) return false;
+        if (held.rows.count(condition)) continue;
+        if (!wanted.empty() && wanted.back().first == condition) continue;
+        wanted.emplace_back(std::move(condition), std::move(key));
+    }
+    for (std::size_t first = 0; first < wanted.size(); first += keys_per_lock) {
+        const std::size_t last = std::min(wanted.size(), first + keys_per_lock);
+        // One statement for the keys together, their rows locked in the
+        // order of the goods numbers and then of the rows.
+        std::string columns =
+            "[ID],[" + std::string(book.quantity_column) + "],[商品编号],[" + book.place_column + "],[规格],[条形码]";
+        std::set<std::string> extra;
+        std::string where;
+        for (std::size_t n = first; n < last; ++n) {
+            where += (where.empty() ? "(" : " or (") + wanted[n].first + ")";
+            for (const auto& pair : wanted[n].second.extra_pairs)
+                if (pair_takes_part(pair) && extra.insert(pair.first).second)
+                    columns += "," + platform::db::quote_identifier(pair.first);
+        }
+        platform::db::RecordSet rows =
+            db.query_for_update("select " + columns + " from " + sql_table(book.stock_table) + " where " + where +
+                                " order by [商品编号],[ID]");
+        if (!rows.is_open()) return false;
+        std::map<std::string, LockedStock> found;
+        for (bool more = rows.first(); more; more = rows.next()) {
+            for (std::size_t n = first; n < last; ++n) {
+                if (!row_matches(rows, wanted[n].second, book)) continue;
+                add_locked_row(found[wanted[n].first], rows, book);
+            }
+        }
+        rows.close();
+        for (std::size_t n = first; n < last; ++n) {
+            const auto at = found.find(wanted[n].first);
+            if (at != found.end()) {
+                held.rows.emplace(wanted[n].first, at->second);
+                continue;
+            }
+            // No row read as the key's (none yet, or one the server compares
+            // otherwise than the text does): the key's own read decides.
+            const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
+            if (!read) return false;
+            held.rows.emplace(wanted[n].first, *read);
+        }
+    }
+    return true;
+}
+
+bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items) {
+    if (!db.in_transaction()) return false;
+    if (db.engine() == platform::db::Engine::SQLite) return true;
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    if (items.empty()) return true;
+    std::string listed;
+    for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
+    platform::db::RecordSet rows =
+        db.query_for_update("select [ID] from " + sql_table("shop_num_hp") + " where " + sql_eq(db, "分仓", warehouse) +
+                            " and [商品编号] in (" + listed + ") order by [商品编号],[ID]");
+    return rows.is_open();
+}
+
+StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held, InsertBatch* ledger) {
+    HeldStock own;
+    HeldStock& rows = held ? *held : own;
+    const std::string condition = stock_key_condition(db, move.key, move.kind);
+    auto at = rows.rows.find(condition);
+    if (at == rows.rows.end()) {
+        const std::optional<LockedStock> read = locked_stock_quantity(db, move.key, move.kind);
+        if (!read) return StockMoveResult::not_locked;
+        at = rows.rows.emplace(condition, *read).first;
+    }
+    LockedStock& stock = at->second;
+    const double balance = stock.row_quantity + (move.in ? move.quantity : -move.quantity);
+    if (!move.in && move.refuse_negative && !platform::text::at_least_zero(balance))
+        return StockMoveResult::short_of_stock;
+
+    StockMovement movement;
+    movement.document_number = move.document_number;
+    movement.warehouse = move.key.warehouse;
+    movement.item_number = move.key.item_number;
+    movement.spec = move.key.spec;
+    movement.moved_quantity = move.quantity;
+    movement.new_balance = balance;
+    movement.type = move.in ? "入库" : "出库";
+    movement.date = move.date;
+    movement.summary = move.summary;
+    movement.barcode = move.key.barcode;
+    movement.extra_pairs = move.key.extra_pairs;
+    movement.row_id = stock.row_id;
+    movement.row_locked = stock.row_id != 0;
+    movement.item_name = move.item_name;
+    movement.item_unit = move.item_unit;
+    movement.row_stamps = move.row_stamps;
+    const bool ok = apply_movement(db, move.kind, movement, move.kind == StockKind::goods ? ledger : nullptr);
+    if (!ok) return StockMoveResult::failed;
+    // A row the movement created is locked afresh by the next line of its key.
+    if (stock.row_id == 0) rows.rows.erase(at);
+    else stock.row_quantity = balance;
+    return StockMoveResult::moved;
 }
 
 } // namespace common

@@ -20,6 +20,7 @@
 
 #include "common/datetime.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -156,6 +157,9 @@ struct StockMovement {
     // The item's name and unit as the caller's line carries them; read from
     // the goods table when absent.
     std::optional<std::string> item_name, item_unit;
+    // Further columns of an existing stock row set in the same statement as
+    // its quantity (a returned line's spec number and dates).
+    std::vector<std::pair<std::string, std::string>> row_stamps;
 
     StockKey key() const { return {item_number, warehouse, spec, barcode, extra_pairs}; }
 };
@@ -180,6 +184,58 @@ void add_ledger_row(Database& db, InsertBatch& ledger, LedgerRow row, const std:
 // The same on the gift stock shop_num_zp and its ledger jcb_shop_zp; the
 // unit is always the item's.
 [[nodiscard]] bool apply_gift_stock_movement(Database& db, const StockMovement& movement);
+
+// ---- whole movements ----------------------------------------------------------
+
+// The stock rows a posting holds under its lock, by key (stock_key_condition),
+// with the balance its last movement left on each: a row is locked once per
+// posting, and later lines of the key go on from that balance.
+struct HeldStock {
+    std::map<std::string, LockedStock> rows;
+};
+
+// Locks the rows of the keys in one stable order (by the goods number, then
+// the row; whatever order the posting's lines are in), so that two tills
+// that change the same goods never each wait for a row the other holds: one
+// statement for up to 50 keys, and a read of its own only for a key that has
+// no row yet. Keys already held are left as they are. Inside the caller's
+// transaction; false when the rows could not be read under a lock.
+[[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
+                                   StockKind kind = StockKind::goods);
+
+// Locks every goods stock row of the warehouse and the items in one
+// statement, in the order of the goods numbers and then the rows' [ID] (the
+// rows' key order), so that postings that then lock and change them line by
+// line, in whatever order, never deadlock each other. On SQLite the
+// transaction holds the whole database already and nothing is sent. Inside
+// the caller's transaction; false when the rows could not be locked.
+[[nodiscard]] bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items);
+
+// One movement of one key, whole: what a posting does for each line.
+struct StockMove {
+    StockKind kind = StockKind::goods;      // goods or gift stock
+    StockKey key;
+    double quantity = 0;                    // moved, in the unit of the stock row
+    bool in = true;                         // 入库; else 出库
+    std::string document_number;            // ledger [流水号]
+    DateTime date;
+    std::string summary;                    // ledger [摘要]
+    std::optional<std::string> item_name, item_unit;
+    std::vector<std::pair<std::string, std::string>> row_stamps;   // as in StockMovement
+    // An out-movement that would leave the row below zero is refused.
+    bool refuse_negative = false;
+};
+
+enum class StockMoveResult { moved, short_of_stock, not_locked, failed };
+
+// Locks the key's row (unless `held` holds it already), checks the balance
+// when asked, sets the row's quantity and writes its ledger row (into
+// `ledger` when given, for the caller to write with the others). Nothing is
+// reported here for not_locked and short_of_stock: the caller says what its
+// posting could not do; a failed write has been reported by the data-access
+// helpers.
+[[nodiscard]] StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held = nullptr,
+                                         InsertBatch* ledger = nullptr);
 
 // Sets the workshop stock row of the key to the caller's net quantity with
 // [净单位] kg, inserting the row (with the item name) when the key has

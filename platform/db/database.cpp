@@ -3,6 +3,7 @@
 // it with the system's text-to-number rule.
 #include "platform/db/database.h"
 #include "platform/text/text.h"
+#include "platform/ui/core/message_hold.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -56,6 +57,21 @@ bool says_link_lost(std::string_view state, SQLINTEGER native, std::string_view 
            contains(m, "could not send data to server") || contains(m, "could not receive data from server") ||
            contains(m, "the connection has been lost");
 }
+
+} // namespace
+
+bool is_deadlock_victim(std::string_view diagnostic) {
+    for (std::size_t at = 0; at < diagnostic.size();) {
+        const std::size_t end = std::min(diagnostic.find('\n', at), diagnostic.size());
+        const std::string_view line = diagnostic.substr(at, end - at);
+        if (line.substr(0, 5) == "40001" || line.substr(0, 5) == "40P01" || contains(lower_ascii(line), "deadlock"))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+namespace {
 
 // Every diagnostic record of a handle, one line each: "SQLSTATE message".
 // `lost` (when given) is set when a record says the link is gone.
@@ -413,10 +429,13 @@ public:
             if (!relink() || !run_once(begin_statement(), nullptr, nullptr)) return false;
         }
         in_transaction = true;
+        message_hold = std::make_unique<ui::MessageHold>();
         return true;
     }
 
-    // Commits or rolls back; a commit that fails rolls back what it could not keep.
+    // Commits or rolls back; a commit that fails rolls back what it could
+    // not keep. The messages held while it ran are shown once it has ended;
+    // the end's own diagnostic stays for the caller.
     bool finish(bool commit) {
         error.clear();
         if (!in_transaction) {
@@ -424,6 +443,14 @@ public:
             return false;
         }
         in_transaction = false;
+        const bool ok = end_transaction(commit);
+        std::string reason = error;
+        message_hold.reset();
+        error = std::move(reason);
+        return ok;
+    }
+
+    bool end_transaction(bool commit) {
         if (lost) return end_lost_transaction(commit);
         bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
         if (lost) return end_lost_transaction(commit);
@@ -540,6 +567,8 @@ public:
     // begins and ends of transactions included): every one is a round trip.
     long long statements = 0;
     bool in_transaction = false;
+    // Holds the messages of this thread back while the transaction runs.
+    std::unique_ptr<ui::MessageHold> message_hold;
     // Lower-case table name -> lower-case column name -> holds text.
     std::map<std::string, std::map<std::string, bool>> text_columns;
 };

@@ -58,6 +58,11 @@ std::string multi_table_update(Engine engine, const std::vector<std::string>& ta
 // date-time as "YYYY-MM-DD HH:MM:SS".
 std::string server_time_statement(Engine engine);
 
+// Whether a diagnostic (Database::last_error) says that the server ended the
+// transaction to break a deadlock (SQLSTATE 40001 on MariaDB, 40P01 on
+// PostgreSQL): the work was rolled back whole and may simply be tried again.
+bool is_deadlock_victim(std::string_view diagnostic);
+
 // ---- Record sets -----------------------------------------------------------
 
 // One field value as the driver gave it. NULL reads as the empty text, which

@@ -2,11 +2,16 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/held_messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "till/checkout/receipt.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace till {
@@ -70,7 +75,18 @@ std::string ledger_date(const std::string& stored) {
     return value ? common::sql_date_text(*value) : std::string();
 }
 
-bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout, int* rows) {
+// The running balance of each customer the transaction has carried so far:
+// read once per customer, under the lock on the customer, then carried on.
+using Balances = std::map<std::string, double>;
+
+double running_balance(Database& db, Balances& balances, const std::string& customer) {
+    auto at = balances.find(customer);
+    if (at == balances.end()) at = balances.emplace(customer, customer_ledger_balance(db, customer)).first;
+    return at->second;
+}
+
+bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout, Balances& balances,
+                int* rows) {
     for (const MoneyTable& money : money_tables) {
         const std::string table = checkout_table + money.suffix;
         RecordSet records = db.query("select * from " + common::sql_table(table) + " where " +
@@ -78,7 +94,7 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
                                      not_marked(db, "[结转状态]", "已结转") + money.order);
         if (!records.is_open()) return false;
         for (records.first(); !records.at_end(); records.next()) {
-            const double previous = customer_ledger_balance(db, checkout.customer_number);
+            const double previous = running_balance(db, balances, checkout.customer_number);
             const double amount = to_number(records.text(money.amount));
             std::string figures[4] = {"0", "0", "0", "0"};
             figures[money.ledger_column] = number_text(amount);
@@ -105,6 +121,7 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
                 {"摘要", records.text("摘要")},
             };
             if (!common::db_insert(db, "jcb_sk", common::sql_values(db, "jcb_sk", ledger))) return false;
+            balances[checkout.customer_number] = to_number(money_text(balance));
             if (!common::db_update(db, table, common::sql_assign(db, table, {{"结转状态", "已结转"}}),
                                    "[ID]=" + std::to_string(platform::text::to_integer(records.text("ID")))))
                 return false;
@@ -121,7 +138,11 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     const std::string t = common::header_table_of_form(db, "客户结帐");
     ShiftTotals totals;
     totals.销售金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额");
-    totals.现金金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金");
+    // The cash in the drawer from sales: received, less the cash-back paid
+    // out on them, plus the cash-back and rounding that returns took back.
+    totals.现金金额 = to_number(money_text(shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金") -
+                                           shift_sum(db, t, login, "销售商品", "_tk", "付款金额", "现金") +
+                                           shift_sum(db, t, login, "销售退货", "_sk", "收款金额", "现金")));
     totals.储值卡额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡");
     totals.代金券额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "代金券");
     totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
@@ -143,20 +164,58 @@ std::string hand_over_text(const ShiftTotals& totals, const std::string& login, 
 }
 
 double customer_ledger_balance(Database& db, const std::string& customer_number) {
-    RecordSet records = db.query(
+    std::string statement =
         "select sum(coalesce([应收帐款],0)-coalesce([实收帐款],0)-coalesce([应付帐款],0)+coalesce([实付帐款],0)) "
         "as [结存余款] from [jcb_sk] where " +
-        common::sql_eq(db, "客户编号", customer_number));
+        common::sql_eq(db, "客户编号", customer_number);
+    // Inside a hand-over's transaction MariaDB would read the snapshot the
+    // transaction began with; a shared-lock read sees what another till's
+    // hand-over committed before the lock on the customer came free.
+    if (db.in_transaction() && db.engine() == platform::db::Engine::MySQL) statement += " LOCK IN SHARE MODE";
+    RecordSet records = db.query(statement);
     records.first();
     return to_number(money_text(records.number("结存余款")));
 }
 
-bool carry_forward_checkout(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout,
-                            int* rows) {
+namespace {
+
+// Locks the customers of the checkouts in the order of their numbers, so
+// that two tills handing over at once carry one customer's balance one
+// after the other. The customer row is the lock; a customer that is free
+// text has none. On SQLite the transaction holds the database already.
+bool lock_customers(Database& db, const std::vector<CheckoutToCarry>& checkouts) {
+    if (db.engine() == platform::db::Engine::SQLite) return true;
+    std::set<std::string> customers;
+    for (const CheckoutToCarry& checkout : checkouts) customers.insert(checkout.customer_number);
+    std::string listed;
+    for (const std::string& customer : customers) listed += (listed.empty() ? "" : ",") + db.literal(customer);
+    if (listed.empty()) return true;
+    RecordSet locked =
+        db.query_for_update("select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) +
+                            " where [客户编号] in (" + listed + ") order by [客户编号],[ID]");
+    return locked.is_open();
+}
+
+// Carries the checkouts in one transaction; `rows` gets the ledger rows.
+bool carry_together(Database& db, const std::string& checkout_table, const std::vector<CheckoutToCarry>& checkouts,
+                    int* rows) {
     int written = 0;
-    const bool carried = in_one_transaction(db, [&] { return carry_rows(db, checkout_table, checkout, &written); });
+    Balances balances;
+    const bool carried = in_one_transaction(db, [&] {
+        if (!lock_customers(db, checkouts)) return false;
+        for (const CheckoutToCarry& checkout : checkouts)
+            if (!carry_rows(db, checkout_table, checkout, balances, &written)) return false;
+        return true;
+    });
     if (carried && rows) *rows += written;
     return carried;
+}
+
+} // namespace
+
+bool carry_forward_checkout(Database& db, const std::string& checkout_table, const CheckoutToCarry& checkout,
+                            int* rows) {
+    return carry_together(db, checkout_table, {checkout}, rows);
 }
 
 CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_table, const std::string& login) {
@@ -172,9 +231,27 @@ CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_ta
                                  records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),
                                  records.text("结帐类型"), records.text("结帐方式")});
     }
-    for (const CheckoutToCarry& checkout : checkouts) {
-        if (carry_forward_checkout(db, checkout_table, checkout, &result.ledger_rows)) ++result.checkouts;
-        else ++result.failed;
+    // A batch of checkouts per transaction (one commit, one disk sync, for
+    // many); a batch that fails is carried again one checkout at a time, so
+    // that only the checkout that cannot be carried is left for next time.
+    for (std::size_t first = 0; first < checkouts.size(); first += checkouts_per_transaction) {
+        const std::vector<CheckoutToCarry> batch(
+            checkouts.begin() + static_cast<std::ptrdiff_t>(first),
+            checkouts.begin() +
+                static_cast<std::ptrdiff_t>(std::min(checkouts.size(), first + checkouts_per_transaction)));
+        if (batch.size() > 1) {
+            // The failure of the batch is no news: each checkout is tried again.
+            common::HeldMessages held;
+            if (carry_together(db, checkout_table, batch, &result.ledger_rows)) {
+                result.checkouts += static_cast<int>(batch.size());
+                continue;
+            }
+            held.discard();
+        }
+        for (const CheckoutToCarry& checkout : batch) {
+            if (carry_forward_checkout(db, checkout_table, checkout, &result.ledger_rows)) ++result.checkouts;
+            else ++result.failed;
+        }
     }
     return result;
 }

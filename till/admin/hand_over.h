@@ -12,6 +12,7 @@
 #include "common/datetime.h"
 #include "platform/print/print_document.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -22,7 +23,7 @@ using platform::db::Database;
 
 struct ShiftTotals {
     double 销售金额 = 0;   // receipts of sales
-    double 现金金额 = 0;   // ... paid in cash
+    double 现金金额 = 0;   // ... paid in cash, less cash-back paid out, plus what returns took back in cash
     double 储值卡额 = 0;   // ... paid by stored-value card
     double 代金券额 = 0;   // ... paid by voucher
     double 退货金额 = 0;   // payments of returns
@@ -66,7 +67,14 @@ struct CarryResult {
     int ledger_rows = 0;
 };
 
-// Every settled, not carried checkout of the login, of any kind.
+// Checkouts carried in one transaction by a hand-over.
+inline constexpr std::size_t checkouts_per_transaction = 50;
+
+// Every settled, not carried checkout of the login, of any kind, in
+// transactions of checkouts_per_transaction: each customer's balance is read
+// once per transaction, under a lock on the customer, and carried on row by
+// row. A transaction that fails is carried again one checkout at a time, so
+// only a checkout that cannot be carried stays for the next hand-over.
 CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_table, const std::string& login);
 // The same for the signed-in operator and the checkout table of 客户结帐.
 CarryResult carry_forward_shift(Database& db);

@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/messages.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/ui/core/end_program.h"
@@ -20,7 +21,11 @@ void hand_over_shift(SaleScreen& screen, platform::db::Database& db, ReceiptDevi
     const std::string text = hand_over_text(read_shift_totals(db, login), login, now);
     if (!platform::ui::prompter().question_ok_cancel(text, "交班小票")) return;
 
-    carry_forward_shift(db);
+    // A checkout that could not be carried is said before the slip prints.
+    const CarryResult carried = carry_forward_shift(db);
+    if (carried.failed > 0)
+        common::show_message("有" + std::to_string(carried.failed) + "张结帐单未能结转，将在下次交班时结转！",
+                             common::message_warning, true);
 
     const ReceiptSettings& settings = receipt_settings();
     if (settings.打印换班小票 == 0) {

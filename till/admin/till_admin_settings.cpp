@@ -3,6 +3,7 @@
 #include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/messages.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
@@ -124,6 +125,9 @@ bool save_till_settings(Database& db, const PosSettings& s) {
     ok = write_key("possale", "cleardaogou", flag(s.cleardaogou)) && ok;
     ok = write_key("possale", "neinavsale", flag(s.neinavsale)) && ok;
     ok = write_key("possale", "clearyinye", flag(s.clearyinye)) && ok;
+    // The receipt items are stored by now: the cashier must not take the
+    // failure for a save that changed nothing.
+    if (!ok) common::show_message(settings_file_unwritten_message, common::message_error, true);
     return ok;
 }
 
@@ -226,34 +230,7 @@ bool save_device_settings(const DeviceSettingsForm& f) {
 
 PasswordChange change_password(Database& db, const std::string& old_password, const std::string& new_password,
                                const std::string& repeated) {
-    const std::string login = common::read_current_user();
-    auto& prompter = platform::ui::prompter();
-    // An account that has no row cannot be changed here.
-    if (!common::db_exists(db, "system_password", common::sql_eq(db, "登陆名", login))) {
-        prompter.message("原密码输入不正确，不能修改！", "提示", MessageIcon::Error);
-        return PasswordChange::old_wrong;
-    }
-    const std::string stored = common::db_read_field_eq(db, "system_password", "密码", "登陆名", login);
-    const std::string plain = common::rc4_decrypt_hex(stored, common::text_cipher_key());
-    // An account without a password may set one with the old box empty.
-    if (old_password.empty() && !plain.empty()) {
-        prompter.message("请输入用户原密码！", "原密码", MessageIcon::Information);
-        return PasswordChange::old_missing;
-    }
-    if (old_password != plain) {
-        prompter.message("原密码输入不正确，不能修改！", "提示", MessageIcon::Error);
-        return PasswordChange::old_wrong;
-    }
-    if (new_password != repeated) {
-        prompter.message("两次输入新密码不相同！", "新密码", MessageIcon::Information);
-        return PasswordChange::new_differs;
-    }
-    const std::string cipher = common::rc4_encrypt_hex(new_password, common::text_cipher_key());
-    if (!common::db_update(db, "system_password", common::sql_assign(db, "system_password", {{"密码", cipher}}),
-                           common::sql_eq(db, "登陆名", login)))
-        return PasswordChange::failed;
-    prompter.message("密码修改成功！", "恭喜", MessageIcon::Information);
-    return PasswordChange::changed;
+    return common::change_password(db, common::read_current_user(), old_password, new_password, repeated);
 }
 
 } // namespace till

@@ -4,6 +4,8 @@
 // [vascossigin] and [possale] uscossowe) and the password change 密码修改.
 #pragma once
 
+#include "common/password_change.h"
+
 #include "platform/db/database.h"
 
 #include <optional>
@@ -42,7 +44,11 @@ PosSettings load_till_settings(Database& db);
 // The receipt items of system_info in one transaction (each item updated,
 // or inserted when it has no row; the extra lines replaced whole), then the
 // [possale] keys. False, with nothing changed, when a write failed.
+// When the receipt items were stored but sysset.ini could not be written,
+// settings_file_unwritten_message says so.
 bool save_till_settings(Database& db, const PosSettings& settings);
+inline constexpr const char* settings_file_unwritten_message =
+    "小票设置已保存到数据库，但本机设置文件sysset.ini无法写入，其余设置未保存！";
 
 // The extra receipt lines 小票其他信, in the stored order.
 std::vector<std::string> load_receipt_extra_lines(Database& db);
@@ -78,12 +84,9 @@ std::optional<std::string> invalid_device_code(const DeviceSettingsForm& form);
 
 // ---- password change --------------------------------------------------------------
 
-enum class PasswordChange { changed, old_missing, old_wrong, new_differs, failed };
+using common::PasswordChange;
 
-// Checks the old password of the signed-in account against its stored one
-// and stores the new one (hex-RC4, text-cipher key). An account whose
-// stored password is empty may leave the old box empty. Shows the system's
-// messages.
+// common::change_password for the signed-in account.
 PasswordChange change_password(Database& db, const std::string& old_password, const std::string& new_password,
                                const std::string& repeated);
 

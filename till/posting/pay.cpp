@@ -205,26 +205,25 @@ void PayScreenState::restore(SaleScreen& screen) const {
     screen.销售会员返现 = 销售会员返现;
 }
 
-PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
-    if (refuse_incomplete_sale(screen)) return {};
-    const common::HeldMessages held; // shown once the transaction has ended
-    // The numbers come first, so that every money row below is booked once,
-    // under the number it is stored with. They are reserved and committed
-    // before the sale's transaction begins, so that no other till waits for
-    // this sale's posting to take its own: a sale that fails below leaves
-    // its numbers unused.
-    PaidSale paid;
-    paid.posting = reserve_sale_numbers_apart(screen, db);
-    if (!paid.posting.ok) return {};
+namespace {
+
+// One attempt at the sale's transaction. `failure` gets the diagnostic of
+// the statement that failed, read before the rollback clears it.
+bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& failure) {
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
+        failure = db.last_error();
         common::writing::report_posting_failure(db, "销售付款无法开始事务");
-        return {};
+        return false;
     }
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
-    bool ok = !member_attached(screen) || debit_member_card(screen, db);
+    // The stock rows the sale takes goods from, locked first and in the
+    // order of their goods, whatever the order of the lines: two tills that
+    // sell the same goods never each hold a row the other waits for.
+    bool ok = lock_sale_stock_rows(screen, db);
+    ok = ok && (!member_attached(screen) || debit_member_card(screen, db));
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable.
@@ -241,16 +240,43 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     }
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
     ok = ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
+    if (!ok) failure = db.last_error();
     if (ok && !transaction.commit()) {
+        failure = db.last_error();
         common::writing::report_posting_failure(db, "销售付款无法提交事务");
         ok = false;
     }
-    if (!ok) {
-        transaction.rollback();
-        return {};
+    if (!ok) transaction.rollback();
+    return ok;
+}
+
+} // namespace
+
+PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
+    if (refuse_incomplete_sale(screen, db)) return {};
+    common::HeldMessages held; // shown once the transaction has ended
+    // The numbers come first, so that every money row below is booked once,
+    // under the number it is stored with. They are reserved and committed
+    // before the sale's transaction begins, so that no other till waits for
+    // this sale's posting to take its own: a sale that fails below leaves
+    // its numbers unused.
+    PaidSale paid;
+    paid.posting = reserve_sale_numbers_apart(screen, db);
+    if (!paid.posting.ok) return {};
+    // A transaction the server ended to break a deadlock is tried again with
+    // the sale as it was; the cashier hears of it only when every try failed.
+    const PayScreenState before = PayScreenState::of(screen);
+    for (int attempt = 1;; ++attempt) {
+        std::string failure;
+        if (store_once(screen, db, paid, failure)) {
+            paid.ok = true;
+            return paid;
+        }
+        if (attempt >= deadlock_attempts || !platform::db::is_deadlock_victim(failure)) return {};
+        held.discard();
+        before.restore(screen);
+        paid.rewards = {};
     }
-    paid.ok = true;
-    return paid;
 }
 
 // ---- after the sale is stored ------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
@@ -41,7 +42,15 @@ std::string sale_clerk(const SaleScreen& screen) { return screen.营业员.empty
 
 } // namespace
 
-bool refuse_incomplete_sale(const SaleScreen& screen) {
+bool refuse_incomplete_sale(SaleScreen& screen, Database& db) {
+    if (screen.单据编号.empty() && screen.editing_existing_sale == 0 && screen.销售商品列表框1.row_count() != 0) {
+        // Never kept empty: read at every attempt until the database answers.
+        screen.单据编号 = common::next_document_number(db, "客户结帐", false);
+        if (screen.单据编号.empty()) {
+            common::show_message(database_unreachable_message, common::message_error, true);
+            return true;
+        }
+    }
     if (!screen.单据编号.empty() && screen.销售商品列表框1.row_count() != 0) return false;
     common::show_message("数据不完整！", common::message_error, true);
     return true;
@@ -208,8 +217,17 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     return true;
 }
 
+bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
+    std::vector<std::string> items;
+    const ListModel& grid = screen.销售商品列表框1;
+    for (int row = 0; row < grid.row_count(); ++row) items.push_back(grid.cell(row, "商品编号"));
+    if (common::lock_goods_stock_rows(db, screen.分仓, items)) return true;
+    common::writing::report_posting_failure(db, "无法锁定库存：" + screen.分仓);
+    return false;
+}
+
 PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
-    if (refuse_incomplete_sale(screen)) return {};
+    if (refuse_incomplete_sale(screen, db)) return {};
 
     const common::HeldMessages held; // shown once the transaction has ended
     platform::db::Transaction transaction(db);
@@ -224,6 +242,7 @@ PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
     common::SaleStockMoves moved;
     const bool moves_stock = mode == post_mode;
     if (moves_stock) {
+        if (!lock_sale_stock_rows(screen, db)) return {};
         PostingResult unnumbered;
         unnumbered.stamped_at = stamped_at;
         if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved)) return {};

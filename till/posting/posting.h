@@ -57,8 +57,20 @@ struct PostingResult {
 inline constexpr const char* held_sale_gone_message = common::writing::document_gone_message;
 
 // A sale without lines or without a checkout number: "数据不完整！" is shown
-// and true returned, before anything is written.
-bool refuse_incomplete_sale(const SaleScreen& screen);
+// and true returned, before anything is written. A new sale whose number
+// could not be read when it began (the database was out of reach) has it
+// read again here; while it still cannot be, the cashier is told that the
+// database cannot be reached, and the sale stays on screen.
+bool refuse_incomplete_sale(SaleScreen& screen, Database& db);
+
+// Locks the goods stock rows of the sale's warehouse and goods, in the order
+// of the goods numbers, inside the sale's transaction, so that tills selling
+// the same goods in any line order never deadlock; false (reported) when
+// they cannot be locked.
+bool lock_sale_stock_rows(const SaleScreen& screen, Database& db);
+
+// Shown when a value the sale needs cannot be read from the database.
+inline constexpr const char* database_unreachable_message = "暂时无法连接数据库，请稍后再试！";
 
 // The numbers the sale will be stored under, found before any row is
 // written, inside the caller's transaction: a resumed sale's own documents;

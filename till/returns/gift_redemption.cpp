@@ -251,6 +251,11 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
         return false;
     }
     locked.close();
+    // A return of the sale takes the same lock: one posted meanwhile is seen here.
+    if (sale_lookup::delivery_has_return(db, plan.delivery)) {
+        shortage = "此销售单已经退货，不能进行赠品兑换！";
+        return false;
+    }
     for (const PlannedIssue& issue : plan.issues) {
         const char* form = issue.member ? "会员赠品" : "商品赠品";
         if (common::db_exists(db, common::header_table_of_form(db, form),

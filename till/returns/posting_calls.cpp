@@ -19,26 +19,17 @@ bool move_stock(Database& db, StockKind kind, const StockLine& line, bool in, co
                 const common::DateTime& date, const std::string& summary) {
     StockKeyPairs pairs;
     if (!line.batch.empty()) pairs.emplace_back("产品批号", line.batch);
-    const StockKey key{line.item, line.warehouse, line.spec, line.barcode, pairs};
-    const std::optional<LockedStock> stock = locked_stock_quantity(db, key, kind);
-    if (!stock) {
-        report_failure(db, "无法锁定库存：" + line.item);
-        return false;
-    }
-    StockMovement movement;
-    movement.document_number = document_number;
-    movement.warehouse = line.warehouse;
-    movement.item_number = line.item;
-    movement.spec = line.spec;
-    movement.moved_quantity = line.quantity;
-    movement.new_balance = stock->row_quantity + (in ? line.quantity : -line.quantity);
-    movement.type = in ? "入库" : "出库";
-    movement.date = date;
-    movement.summary = summary;
-    movement.barcode = line.barcode;
-    movement.extra_pairs = pairs;
-    movement.row_id = stock->row_id;
-    return kind == StockKind::gift ? apply_gift_stock_movement(db, movement) : apply_stock_movement(db, movement);
+    StockMove move;
+    move.kind = kind;
+    move.key = StockKey{line.item, line.warehouse, line.spec, line.barcode, pairs};
+    move.quantity = line.quantity;
+    move.in = in;
+    move.document_number = document_number;
+    move.date = date;
+    move.summary = summary;
+    const StockMoveResult moved = common::move_stock(db, move);
+    if (moved == StockMoveResult::not_locked) report_failure(db, "无法锁定库存：" + line.item);
+    return moved == StockMoveResult::moved;
 }
 
 } // namespace

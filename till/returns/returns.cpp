@@ -16,6 +16,7 @@
 #include "till/returns/sale_lookup.h"
 #include "till/returns/transaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -34,42 +35,113 @@ constexpr double tolerance = platform::text::zero_tolerance;
 
 const char* const no_such_sale = "此销售单不存在，请重新选择！";
 const char* const already_returned = "此销售单已经退货，不能重复退货！";
+const char* const taken_back_meanwhile = "此销售单的返现或抹零刚刚已被其他退货退回，请在销售单号中按回车重新读取！";
+const char* const gifts_changed = "此销售单的赠品刚刚有了变动，请在销售单号中按回车重新读取！";
 
 void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
 
-// The sum of 数量 over the rows of a grid whose 商品编号 is `item`, leaving
-// out the row `skip`.
-double grid_item_quantity(const ListModel& grid, const std::string& item, int skip = -1) {
+// The sum of 数量 over the rows of a grid of one line key, leaving out the
+// row `skip`.
+double grid_key_quantity(const ListModel& grid, const std::string& key, int skip = -1) {
     double total = 0;
     for (int row = 0; row < grid.row_count(); ++row)
-        if (row != skip && grid.cell(row, "商品编号") == item) total += to_number(grid.cell(row, "数量"));
+        if (row != skip && sale_lookup::line_key(grid, row) == key) total += to_number(grid.cell(row, "数量"));
     return total;
 }
 
+// What is left of each line key of the delivery less what the grid holds.
+std::map<std::string, double> left_beside_grid(std::map<std::string, double> left, const ListModel& grid) {
+    for (int row = 0; row < grid.row_count(); ++row)
+        left[sale_lookup::line_key(grid, row)] -= to_number(grid.cell(row, "数量"));
+    return left;
+}
+
+bool anything_left(const std::map<std::string, double>& left) {
+    return std::any_of(left.begin(), left.end(),
+                       [](const auto& key) { return platform::text::above_zero(key.second); });
+}
+
 // The lines of a return checked against the delivery: every quantity a
-// number above zero, every item within what is left. The refusal's message,
-// or nothing.
+// number above zero, every delivery line (goods, spec, batch, price) within
+// what is left of it. The refusal's message, or nothing; an empty message
+// when the delivery could not be read (reported already).
 std::optional<std::string> check_return_lines(Database& db, const ReturnScreen& screen) {
     const ListModel& grid = screen.框;
-    std::map<std::string, double> per_item;
+    std::map<std::string, double> per_key;
     for (int row = 0; row < grid.row_count(); ++row) {
         const std::optional<double> quantity = sale_lookup::strict_number(grid.cell(row, "数量"));
         if (!quantity || *quantity <= tolerance)
             return "商品[" + grid.cell(row, "商品编号") + "]的退货数量必须是大于零的数字！";
-        per_item[grid.cell(row, "商品编号")] += *quantity;
+        per_key[sale_lookup::line_key(grid, row)] += *quantity;
+    }
+    const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, screen.loaded_delivery);
+    if (!left) {
+        returns_calls::report_failure(db, "无法读取销售送货单：" + screen.loaded_delivery);
+        return std::string();
     }
     const bool has_return = delivery_has_return(db, screen.loaded_delivery);
-    double current = 0;
-    for (const auto& [item, quantity] : per_item) {
-        current += quantity;
-        if (quantity - item_quantity_left(db, screen.loaded_delivery, item) > tolerance)
-            return has_return ? std::string(already_returned)
-                              : "商品[" + item + "]的退货数量超过了销售数量，请重新核对！";
+    for (const auto& [key, quantity] : per_key) {
+        const auto found = left->find(key);
+        const double rest = found == left->end() ? 0 : found->second;
+        if (quantity - rest > tolerance) {
+            if (has_return) return std::string(already_returned);
+            return "商品[" + key.substr(0, key.find('\x1f')) + "]的退货数量超过了销售数量，请重新核对！";
+        }
     }
-    if (!return_quantity_allowed(db, screen.loaded_delivery, 0, current))
-        return has_return ? std::string(already_returned) : std::string("退货数量超过了销售数量，请重新核对！");
     return std::nullopt;
 }
+
+// What the sale granted of cash-back (collected) and rounding, and what the
+// earlier returns of its delivery took back of each.
+struct TakeBackLimits {
+    double cashback_granted = 0, rounding_granted = 0;
+    double cashback_taken = 0, rounding_taken = 0;
+    double cashback_left() const { return std::max(0.0, cashback_granted - cashback_taken); }
+    double rounding_left() const { return std::max(0.0, rounding_granted - rounding_taken); }
+};
+
+const char* const cashback_item = "退销售已返现款";
+const char* const rounding_item = "退销售已抹零款";
+
+// One statement (a select of four sums, which every engine takes without a
+// table): the sale's collected cash-back and settled rounding, and the
+// take-back rows of the refund checkouts of its delivery's returns.
+std::optional<TakeBackLimits> take_back_limits(Database& db, const std::string& sale, const std::string& delivery) {
+    const std::string checkout = common::header_table_of_form(db, "客户结帐");
+    const std::string T = common::sql_table(checkout);
+    const std::string M = common::sql_table(checkout + "_skxm");
+    const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
+    const auto of_sale = [&](const std::string& suffix, const char* column, const char* state_column,
+                             const char* state) {
+        return "(select sum([" + std::string(column) + "]) from " + common::sql_table(checkout + suffix) + " where " +
+               common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, state_column, state) + ")";
+    };
+    const auto taken = [&](const char* item) {
+        return "(select sum(" + M + ".[应收金额]) from " + T + "," + M + "," + R + " where " + M +
+               ".[客户结帐单编号]=" + T + ".[客户结帐单编号] and " + T + ".[货单编号]=" + R + ".[销售退货单编号] and " +
+               T + ".[结帐类型]=" + db.literal("销售退货") + " and " + R + ".[销售送货单编号]=" + db.literal(delivery) +
+               " and (" + R + ".[状态]=" + db.literal("已处理") + " or " + R + ".[状态]=" + db.literal("已锁定") +
+               ") and " + M + ".[应收款项]=" + db.literal(item) + ")";
+    };
+    platform::db::RecordSet sums =
+        db.query("select " + of_sale("_fx", "总返现额", "状态", "已领取") + " as [返现]," +
+                 of_sale("_ml", "抹零金额", "结帐状态", "已结帐") + " as [抹零]," + taken(cashback_item) +
+                 " as [已退返现]," + taken(rounding_item) + " as [已退抹零]");
+    if (!sums.is_open() || !sums.first()) return std::nullopt;
+    TakeBackLimits limits;
+    limits.cashback_granted = to_number(sums.text("返现"));
+    limits.rounding_granted = to_number(sums.text("抹零"));
+    limits.cashback_taken = to_number(sums.text("已退返现"));
+    limits.rounding_taken = to_number(sums.text("已退抹零"));
+    return limits;
+}
+
+// 0 <= amount <= most, within the zero tolerance.
+bool within(double amount, double most) {
+    return platform::text::at_least_zero(amount) && platform::text::at_least_zero(most - amount);
+}
+
+bool above_zero(double amount) { return platform::text::above_zero(amount); }
 
 void add_money_row(ListModel& grid, const std::vector<std::pair<const char*, std::string>>& cells) {
     const int row = grid.add_row(std::to_string(grid.row_count() + 1));
@@ -157,8 +229,14 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
         screen.focus = "销售单编号";
         return;
     }
-    // Whether anything of the delivery is left, whatever the grid holds now.
-    if (delivery_has_return(db, delivery) && !return_quantity_allowed(db, delivery, 1, 0)) {
+    // What is left of each line of the delivery, whatever the grid holds now.
+    std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
+    if (!left) {
+        returns_calls::report_failure(db, "无法读取销售送货单：" + delivery);
+        screen.focus = "销售单编号";
+        return;
+    }
+    if (delivery_has_return(db, delivery) && !anything_left(*left)) {
         warn(already_returned);
         screen.销售单编号.clear();
         screen.focus = "销售单编号";
@@ -166,7 +244,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     }
 
     screen.框.clear_rows();
-    sale_lookup::append_delivery_lines(db, screen.框, delivery, {});
+    sale_lookup::append_delivery_lines(db, screen.框, delivery, {}, &*left);
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
     const double collected =
         common::db_sum(db, checkout_table + "_fx", "总返现额",
@@ -208,7 +286,8 @@ void add_returned_goods(ReturnScreen& screen, Database& db, const ReplyChooser& 
         screen.focus = "销售单编号";
         return;
     }
-    if (delivery_has_return(db, delivery) && !return_quantity_allowed(db, delivery, 1, 0)) {
+    const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
+    if (left && delivery_has_return(db, delivery) && !anything_left(*left)) {
         warn(already_returned);
         screen.销售单编号.clear();
         screen.loaded_sale.clear();
@@ -231,7 +310,19 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
         warn("没有当前商品的销售记录！");
         return;
     }
-    sale_lookup::append_delivery_lines(db, screen.框, delivery, *item);
+    // What is left beside the lines already on the return.
+    std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
+    if (!left) {
+        returns_calls::report_failure(db, "无法读取销售送货单：" + delivery);
+        return;
+    }
+    std::map<std::string, double> beside = left_beside_grid(std::move(*left), screen.框);
+    const int before = screen.框.row_count();
+    sale_lookup::append_delivery_lines(db, screen.框, delivery, *item, &beside);
+    if (screen.框.row_count() == before) {
+        warn(already_returned);
+        return;
+    }
     screen.框.set_current_row(screen.框.row_count() - 1);
     layout_return_grids(screen);
 }
@@ -254,10 +345,15 @@ void edit_return_quantity(ReturnScreen& screen, Database& db) {
             "请输入商品[" + item + "]\r\n[" + grid.cell(row, "商品名称") + "]的退货数量：", "修改商量数量",
             grid.cell(row, "数量"));
         if (typed) {
-            // What is left of the item: delivered, less earlier returns, less
-            // the other lines of this return.
+            // What is left of the line: delivered, less earlier returns, less
+            // the other lines of this return with the same goods, spec, batch
+            // and price.
+            const std::string key = sale_lookup::line_key(grid, row);
+            const std::optional<std::map<std::string, double>> lines =
+                sale_lookup::quantities_left(db, screen.loaded_delivery);
+            const auto found = lines ? lines->find(key) : std::map<std::string, double>::const_iterator();
             const double left =
-                item_quantity_left(db, screen.loaded_delivery, item) - grid_item_quantity(grid, item, row);
+                (lines && found != lines->end() ? found->second : 0) - grid_key_quantity(grid, key, row);
             if (const std::optional<std::string> refused = check_return_quantity(*typed, left)) {
                 warn(*refused);
             } else {
@@ -351,39 +447,63 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
-        warn(*refused);
+        if (!refused->empty()) warn(*refused);
         return result;
     }
     const double total = recompute_line_amounts(screen.框);
+    // The return is dated when it is posted, not when the window opened.
+    screen.日期 = common::now_local();
+    screen.销售退货日期 = common::date_text(screen.日期);
 
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
-    const std::string warehouse = sale_lookup::sale_warehouse(db, delivery, sale_row.结帐日期);
+    // The goods go back to the warehouse the sale's stock-out took them from;
+    // without that stock-out there is nowhere sound to book them.
+    const std::string warehouse = sale_lookup::sale_warehouse(db, delivery);
+    if (warehouse.empty()) {
+        warn("找不到此销售单的出库单，不能退货！");
+        return result;
+    }
     const std::string member = screen.销售退货标签6;
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
 
     // ---- the questions, all before anything is written
-    double cashback =
-        common::db_sum(db, checkout_table + "_fx", "总返现额",
-                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
-    if (!member.empty()) {
-        const double due = returns_calls::member_cashback(db, member, screen.框);
-        const std::optional<double> typed =
-            platform::ui::prompter().input_number("销售单已返现：" + money_text(cashback) + "\r\n退货单应返现：" +
-                                                      money_text(due) + "\r\n请输入实际应退回返现额：",
-                                                  "当前销售单返现额信息：", money_text(due));
-        cashback = typed ? *typed : due;
+    const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
+    if (!limits) {
+        returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
+        return result;
     }
-    double rounding =
-        common::db_sum(db, checkout_table + "_ml", "抹零金额",
-                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "结帐状态", "已结帐"));
-    if (std::fabs(rounding) > tolerance) {
-        const std::optional<double> typed =
-            platform::ui::prompter().input_number("销售单已抹零：" + money_text(rounding) + "\r\n退货单应抹零：" +
-                                                      money_text(rounding) + "\r\n请输入实际应退回抹零额：",
-                                                  "当前销售单抹零额信息：", money_text(rounding));
-        if (typed) rounding = *typed;
+    // The cash-back: what the returned lines earned under the member's rules,
+    // never more than the sale granted less what earlier returns took.
+    double cashback = 0;
+    if (!member.empty() || above_zero(limits->cashback_left())) {
+        const double due = member.empty() ? limits->cashback_left()
+                                          : std::clamp(returns_calls::member_cashback(db, member, screen.框), 0.0,
+                                                       limits->cashback_left());
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已返现：" + money_text(limits->cashback_granted) + "\r\n退货单应返现：" + money_text(due) +
+                "\r\n请输入实际应退回返现额：",
+            "当前销售单返现额信息：", money_text(due));
+        cashback = typed ? *typed : due;
+        if (!within(cashback, limits->cashback_left())) {
+            warn("实际应退回返现额必须在0到" + money_text(limits->cashback_left()) + "之间，请重新输入！");
+            return result;
+        }
+    }
+    double rounding = 0;
+    if (above_zero(limits->rounding_left())) {
+        const double left = limits->rounding_left();
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已抹零：" + money_text(limits->rounding_granted) + "\r\n退货单应抹零：" + money_text(left) +
+                "\r\n请输入实际应退回抹零额：",
+            "当前销售单抹零额信息：", money_text(left));
+        rounding = typed ? *typed : left;
+        if (!within(rounding, left)) {
+            warn("实际应退回抹零额必须在0到" + money_text(left) + "之间，请重新输入！");
+            return result;
+        }
     }
     const RewardReversalPlan plan = plan_reward_reversal(db, member, sale, screen.框);
+    if (plan.failed) return result;
 
     // ---- everything written, in one transaction
     const std::string login = common::read_current_user();
@@ -398,18 +518,38 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
 
     std::string refusal;
     const bool ok = run_in_transaction(db, "销售退货", [&] {
-        // Returns of one delivery wait for each other here, so two tills never
-        // both take what is left of it: the check runs again under the lock.
-        platform::db::RecordSet locked = db.query_for_update(
-            "select [状态] from " + common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
-            common::sql_eq(db, "销售送货单编号", delivery));
+        // Returns and gift redemptions of one sale wait for each other here,
+        // so two tills never both take what is left of it: the checks run
+        // again under the lock.
+        platform::db::RecordSet locked = db.query_for_update("select [状态] from " + common::sql_table(checkout_table) +
+                                                             " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {
-            returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
+            returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
             return false;
         }
         locked.close();
         if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
             refusal = *refused;
+            return false;
+        }
+        const auto issued = issued_gift_lines(db, sale);
+        if (!issued) {
+            returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale);
+            return false;
+        }
+        if (*issued != *plan.issued_lines) {
+            refusal = gifts_changed;
+            return false;
+        }
+        // A return of the same sale posted meanwhile may have taken the
+        // cash-back or the rounding back already.
+        const std::optional<TakeBackLimits> now = take_back_limits(db, sale, delivery);
+        if (!now) {
+            returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
+            return false;
+        }
+        if (!within(cashback, now->cashback_left()) || !within(rounding, now->rounding_left())) {
+            refusal = taken_back_meanwhile;
             return false;
         }
 
@@ -441,12 +581,11 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         stock_in.凭证单号 = stored.return_number;
         stock_in.凭证类型 = "销售退货单";
         stock_in.经办人 = login;
-        if (!common::write_stock_in_header(db, stock_in)) return false;
-        stored.stock_in_number = stock_in.入库单编号;
+        std::vector<common::StockInLine> lines;
         const ListModel& grid = screen.框;
         for (int row = 0; row < grid.row_count(); ++row) {
             const auto cell = [&](const char* title) { return grid.cell(row, title); };
-            common::StockInLine line;
+            common::StockInLine& line = lines.emplace_back();
             line.商品编号 = cell("商品编号");
             line.商品名称 = cell("商品名称");
             line.数量 = to_number(cell("数量"));
@@ -457,20 +596,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             line.生产日期 = cell("生产日期");
             line.有效期至 = cell("有效期至");
             line.条形码 = cell("条形码");
-            if (line.条形码.empty())
-                line.条形码 =
-                    sale_lookup::stock_row_barcode(db, warehouse, line.商品编号, line.包装规格, line.产品批号);
-            if (!common::write_stock_in_line(db, stock_in, line)) return false;
-            const returns_calls::StockLine moved{line.商品编号, warehouse,     line.包装规格,
-                                                 line.条形码,   line.产品批号, line.数量};
-            if (!returns_calls::move_goods_stock(db, moved, true, stored.stock_in_number, screen.日期,
-                                                 "销售退货 " + sale_row.客户编号))
-                return false;
-            if (!line.规格编号.empty() &&
-                !sale_lookup::stamp_stock_row(db, warehouse, line.商品编号, line.包装规格, line.条形码, line.产品批号,
-                                              line.规格编号, line.生产日期, line.有效期至))
-                return false;
         }
+        if (!common::post_stock_in(db, stock_in, std::move(lines), "销售退货 " + sale_row.客户编号)) return false;
+        stored.stock_in_number = stock_in.入库单编号;
 
         // The refund: the goods paid back by the sale's method; the cash-back
         // and the rounding the sale granted taken back in cash.
@@ -482,8 +610,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                {"付款金额", money_text(total)},
                                {"收付方式", sale_row.结帐方式},
                                {"摘要", return_summary}});
-        for (const auto& [item, amount] : {std::pair<const char*, double>{"退销售已返现款", cashback},
-                                           std::pair<const char*, double>{"退销售已抹零款", rounding}}) {
+        for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, cashback},
+                                           std::pair<const char*, double>{rounding_item, rounding}}) {
             if (std::fabs(amount) <= tolerance) continue;
             add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
             add_money_row(

@@ -60,38 +60,48 @@ std::string member_statement(Database& db, const std::string& member_number) {
            common::sql_eq(db, "会员编号", member_number);
 }
 
+// Not taken back yet: a line issued before the mark existed holds NULL.
+std::string not_taken_back(Database& db, const std::string& lines) {
+    return "(" + lines + ".[退回状态] is null or " + lines + ".[退回状态]<>" + db.literal(taken_back) + ")";
+}
+
 // The issued gift lines of a form on the sale joined with their rules;
-// lines already taken back are left out. `rule_conditions` gets the quoted
-// names of the line table and the rule table.
-void offer_gifts(Database& db, const std::string& form_name, bool member_gift, const std::string& sale_number,
+// lines already taken back are left out. Each rule table is read with its
+// own columns: only member gifts cost points. `rule_conditions` gets the
+// quoted names of the line table and the rule table. False when the lines
+// could not be read (reported): that is never "no gifts".
+bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, const std::string& sale_number,
                  const std::string& rule_table,
                  const std::function<std::string(const std::string& lines, const std::string& rules)>& rule_conditions,
-                 std::set<long long>& offered, std::vector<ReturnedGift>& accepted) {
+                 std::set<std::pair<bool, long long>>& offered, std::vector<ReturnedGift>& candidates) {
     const std::string key = member_gift ? "会员赠品领取单编号" : "商品赠品领取单编号";
     const std::string H = common::sql_table(common::header_table_of_form(db, form_name));
     const std::string L = common::sql_table(common::line_table_of_form(db, form_name));
     const std::string R = common::sql_table(rule_table);
     const std::string conditions = rule_conditions(L, R);
+    std::string columns = R + ".[赠品名称]," + L + ".[ID] as [明细ID]," + L + ".[" + key + "] as [赠品领取单编号]," +
+                          L + ".[商品编号]," + L + ".[分仓]," + L + ".[条形码]," + L + ".[规格编号]," + L +
+                          ".[包装规格]," + L + ".[数量]";
+    if (member_gift) columns += "," + R + ".[积分兑换]," + R + ".[需要积分]," + R + ".[扣除积分]";
     const std::string statement =
-        "select " + R + ".[赠品名称]," + R + ".[积分兑换]," + R + ".[需要积分]," + R + ".[扣除积分]," + L +
-        ".[ID] as [明细ID]," + L + ".[" + key + "] as [赠品领取单编号]," + L + ".[商品编号]," + L + ".[分仓]," + L +
-        ".[条形码]," + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[数量] from " + H + "," + L + "," + R +
-        " where " + L + ".[" + key + "]=" + H + ".[" + key + "] and " + H +
-        ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " +
-        H + ".[状态]=" + db.literal("已兑换") + " and " + L + ".[商品编号]=" + R + ".[赠品编号] and " + L +
-        ".[规格编号]=" + R + ".[规格编号] and " + L + ".[条形码]=" + R + ".[条形码] and " + L + ".[分仓]=" + R +
-        ".[分仓] and " + L + ".[退回状态]<>" + db.literal(taken_back) + " and " + conditions + " order by " + L +
-        ".[ID]";
+        "select " + columns + " from " + H + "," + L + "," + R + " where " + L + ".[" + key + "]=" + H + ".[" + key +
+        "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
+        ".[结帐状态]=" + db.literal("已结帐") + " and " + H + ".[状态]=" + db.literal("已兑换") + " and " + L +
+        ".[商品编号]=" + R + ".[赠品编号] and " + L + ".[规格编号]=" + R + ".[规格编号] and " + L + ".[条形码]=" + R +
+        ".[条形码] and " + L + ".[分仓]=" + R + ".[分仓] and " + not_taken_back(db, L) + " and " + conditions +
+        " order by " + L + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
-    if (!records.is_open()) return;
-    std::vector<ReturnedGift> candidates;
+    if (!records.is_open()) {
+        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        return false;
+    }
     for (bool more = records.first(); more; more = records.next()) {
         ReturnedGift gift;
         gift.member_gift = member_gift;
         gift.line_id = platform::text::to_integer(records.text("明细ID"));
         // One issue line is offered once, however many rules or return lines
-        // lead to it.
-        if (!offered.insert(gift.line_id).second) continue;
+        // lead to it; the two gift forms number their lines apart.
+        if (!offered.insert({member_gift, gift.line_id}).second) continue;
         gift.issue_number = records.text("赠品领取单编号");
         gift.赠品编号 = records.text("商品编号");
         gift.赠品名称 = records.text("赠品名称");
@@ -104,9 +114,7 @@ void offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
             gift.refund_points = to_number(records.text("需要积分"));
         candidates.push_back(gift);
     }
-    records.close();
-    for (ReturnedGift& gift : candidates)
-        if (common::confirm_ok_cancel(&db, "是否退回赠品[" + gift.赠品名称 + "]")) accepted.push_back(gift);
+    return true;
 }
 
 } // namespace
@@ -132,7 +140,8 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
                                         const ListModel& return_grid) {
     RewardReversalPlan plan;
     plan.sale_number = sale_number;
-    std::set<long long> offered;
+    std::set<std::pair<bool, long long>> offered;
+    std::vector<ReturnedGift> candidates;
     if (!member_number.empty()) {
         platform::db::RecordSet records = db.query(member_statement(db, member_number));
         const MemberRow member = read_member(records);
@@ -144,9 +153,17 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
                        ".[会员编号]=" + db.literal(member_number) + " or " + R +
                        ".[会员等级]=" + db.literal(member.level()) + ")";
             };
-            offer_gifts(db, "会员赠品", true, sale_number, "member_gift", conditions, offered, plan.gifts);
+            if (!offer_gifts(db, "会员赠品", true, sale_number, "member_gift", conditions, offered, candidates)) {
+                plan.failed = true;
+                return plan;
+            }
         }
     }
+    // The goods gifts of every return line, in one read.
+    struct SoldGoods {
+        std::string item, spec_number, barcode;
+    };
+    std::vector<SoldGoods> lines;
     for (int row = 0; row < return_grid.row_count(); ++row) {
         const std::string item = return_grid.cell(row, "商品编号");
         const std::string spec = return_grid.cell(row, "包装规格");
@@ -155,14 +172,46 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
             barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
                                                   common::sql_eq(db, "商品编号", item) + " and " +
                                                       common::sql_eq(db, "规格", spec) + " order by [ID]");
-        const std::string spec_number = return_grid.cell(row, "规格编号");
-        const auto conditions = [&](const std::string&, const std::string& R) {
-            return R + ".[商品编号]=" + db.literal(item) + " and " + R + ".[商品规格编号]=" + db.literal(spec_number) +
-                   " and " + R + ".[商品条码]=" + db.literal(barcode);
-        };
-        offer_gifts(db, "商品赠品", false, sale_number, "shop_gift", conditions, offered, plan.gifts);
+        lines.push_back({item, return_grid.cell(row, "规格编号"), barcode});
     }
+    if (!lines.empty()) {
+        const auto conditions = [&](const std::string&, const std::string& R) {
+            std::string any;
+            for (const SoldGoods& line : lines)
+                any += (any.empty() ? "(" : " or (") + R + ".[商品编号]=" + db.literal(line.item) + " and " + R +
+                       ".[商品规格编号]=" + db.literal(line.spec_number) + " and " + R +
+                       ".[商品条码]=" + db.literal(line.barcode) + ")";
+            return "(" + any + ")";
+        };
+        if (!offer_gifts(db, "商品赠品", false, sale_number, "shop_gift", conditions, offered, candidates)) {
+            plan.failed = true;
+            return plan;
+        }
+    }
+    // The questions come once every gift is known, so a failed read asks nothing.
+    for (ReturnedGift& gift : candidates)
+        if (common::confirm_ok_cancel(&db, "是否退回赠品[" + gift.赠品名称 + "]")) plan.gifts.push_back(gift);
+    plan.issued_lines = issued_gift_lines(db, sale_number);
+    if (!plan.issued_lines) plan.failed = true;
     return plan;
+}
+
+std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Database& db, const std::string& sale_number) {
+    std::vector<std::pair<bool, long long>> found;
+    for (const bool member_gift : {true, false}) {
+        const std::string form = member_gift ? "会员赠品" : "商品赠品";
+        const std::string key = member_gift ? "会员赠品领取单编号" : "商品赠品领取单编号";
+        const std::string H = common::sql_table(common::header_table_of_form(db, form));
+        const std::string L = common::sql_table(common::line_table_of_form(db, form));
+        platform::db::RecordSet records =
+            db.query("select " + L + ".[ID] as [明细ID] from " + H + "," + L + " where " + L + ".[" + key + "]=" + H +
+                     ".[" + key + "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
+                     ".[状态]=" + db.literal("已兑换") + " order by " + L + ".[ID]");
+        if (!records.is_open()) return std::nullopt;
+        for (bool more = records.first(); more; more = records.next())
+            found.emplace_back(member_gift, platform::text::to_integer(records.text("明细ID")));
+    }
+    return found;
 }
 
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
@@ -243,15 +292,23 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         gift_grid.set_cell(row, "包装规格", gift.规格);
         gift_grid.set_cell(row, "规格编号", gift.规格编号);
 
+        // The mark first, on the condition that it is not set yet: a return
+        // at another till that took the gift back meanwhile has set it, and
+        // then neither stock nor points move a second time.
+        const std::string lines = common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
+        if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", taken_back}}),
+                               common::sql_eq(db, "ID", std::to_string(gift.line_id)) + " and " +
+                                   not_taken_back(db, common::sql_table(lines))))
+            return false;
+        if (db.affected_rows() == 0) {
+            gift_grid.remove_row(row);
+            continue;
+        }
         // Back into both stocks with the quantity that was issued.
         const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
         if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
-        const std::string lines = common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
-        if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", taken_back}}),
-                               common::sql_eq(db, "ID", std::to_string(gift.line_id))))
-            return false;
         if (gift.refund_points > tolerance) {
             member.会员积分 += gift.refund_points;
             if (!common::db_update(db, member_table,
@@ -270,6 +327,7 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
                                    ListModel& gift_grid) {
     (void)decimals;   // amounts are stored with the decimals of their columns
     const RewardReversalPlan plan = plan_reward_reversal(db, member_number, sale_number, return_grid);
+    if (plan.failed) return {};
     std::string cashback;
     if (!run_in_transaction(db, "退货会员处理", [&] {
             return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);

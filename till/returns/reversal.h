@@ -10,7 +10,9 @@
 // locked.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::db { class Database; }
@@ -44,20 +46,31 @@ struct RewardReversalPlan {
     std::string member_number;   // empty: no member (or none on file)
     std::string sale_number;
     std::vector<ReturnedGift> gifts;
+    // Every gift line issued on the sale when the plan was made (form, [ID]):
+    // a gift redeemed since then makes the return's questions stale.
+    std::optional<std::vector<std::pair<bool, long long>>> issued_lines;
+    // The gifts could not be read (reported): the return must not go on.
+    bool failed = false;
 };
 
 // Reads the gifts of the sale that were issued and not yet taken back and
 // asks "是否退回赠品[...]" for each (member gifts, then the goods gifts of the
 // return lines; a gift line is offered once however many return lines name
-// its goods).
+// its goods). A failed read is reported and marks the plan failed, with
+// nothing asked.
 RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number, const std::string& sale_number,
                                         const platform::ui::ListModel& return_grid);
+
+// The gift lines issued (已兑换) on the sale, by form (true: 会员赠品) and
+// [ID]; nullopt when they could not be read.
+std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Database& db, const std::string& sale_number);
 
 // Inside the caller's transaction: lowers the member's [总消费额] (only
 // under a points rule, as the sale raised it), points and balance by the
 // returned amount, looks the level up again, books each accepted gift back
 // into the gift and goods stock with the issued quantity, marks its issue
-// line 已退回, refunds points, and fills `gift_grid` with the gifts taken
+// line 已退回 (a line that another return marked meanwhile moves nothing and
+// is left out of `gift_grid`), refunds points, and fills `gift_grid` with the gifts taken
 // back. `cashback` receives the cash-back figure of the returned lines.
 // False after the first failed write (reported).
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,

@@ -6,6 +6,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -45,7 +46,48 @@ double joined_quantity(Database& db, const std::string& form, const std::string&
     return total;
 }
 
+// Adds L.[数量] of every line of `form` on the delivery (header 已处理 or
+// 已锁定) to its line key. False when the lines could not be read.
+bool add_line_quantities(Database& db, const std::string& form, const std::string& key, const std::string& delivery,
+                         double sign, std::map<std::string, double>& quantities) {
+    const std::string header = common::sql_table(common::header_table_of_form(db, form));
+    const std::string lines = common::sql_table(common::line_table_of_form(db, form));
+    platform::db::RecordSet records = db.query(
+        "select " + lines + ".[商品编号]," + lines + ".[规格编号]," + lines + ".[包装规格]," + lines + ".[产品批号]," +
+        lines + ".[单价]," + lines + ".[数量] from " + header + "," + lines + " where " + header + ".[" + key +
+        "]=" + lines + ".[" + key + "] and " + header + ".[销售送货单编号]=" + db.literal(delivery) + " and (" +
+        header + ".[状态]=" + db.literal("已处理") + " or " + header + ".[状态]=" + db.literal("已锁定") + ")");
+    if (!records.is_open()) return false;
+    for (bool more = records.first(); more; more = records.next())
+        quantities[line_key(records.text("商品编号"), records.text("规格编号"), records.text("包装规格"),
+                            records.text("产品批号"), to_number(records.text("单价")))] +=
+            sign * to_number(records.text("数量"));
+    return true;
+}
+
 } // namespace
+
+std::string line_key(const std::string& item, const std::string& spec_number, const std::string& spec,
+                     const std::string& batch, double price) {
+    // The unit separator never occurs in a code, so no two keys run together.
+    const char separator = '\x1f';
+    return item + separator + spec_number + separator + spec + separator + batch + separator +
+           platform::text::stored_number(price, 3);
+}
+
+std::string line_key(const ListModel& grid, int row) {
+    return line_key(grid.cell(row, "商品编号"), grid.cell(row, "规格编号"), grid.cell(row, "包装规格"),
+                    grid.cell(row, "产品批号"), to_number(grid.cell(row, "单价")));
+}
+
+std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number) {
+    std::map<std::string, double> left;
+    if (delivery_number.empty()) return left;
+    if (!add_line_quantities(db, "销售送货", "销售送货单编号", delivery_number, 1, left) ||
+        !add_line_quantities(db, "销售退货", "销售退货单编号", delivery_number, -1, left))
+        return std::nullopt;
+    return left;
+}
 
 void set_columns(ListModel& grid, std::initializer_list<const char*> titles) {
     grid.clear();
@@ -96,7 +138,8 @@ double returned_quantity(Database& db, const std::string& delivery_number, const
     return joined_quantity(db, "销售退货", "销售退货单编号", delivery_number, item);
 }
 
-void append_delivery_lines(Database& db, ListModel& grid, const std::string& delivery_number, const std::string& item) {
+void append_delivery_lines(Database& db, ListModel& grid, const std::string& delivery_number, const std::string& item,
+                           std::map<std::string, double>* left) {
     if (delivery_number.empty()) return;
     std::string where = common::sql_eq(db, "销售送货单编号", delivery_number);
     if (!item.empty()) where += " and " + common::sql_eq(db, "商品编号", item);
@@ -122,6 +165,19 @@ void append_delivery_lines(Database& db, ListModel& grid, const std::string& del
         const double quantity = to_number(records.text("数量"));
         if (platform::text::above_zero(quantity)) other /= quantity;
         grid.set_cell(row, "折扣", number_text(other));
+        if (!left) continue;
+        // What is left of the line, the earlier lines of its key served first.
+        double& rest = (*left)[line_key(grid, row)];
+        const double shown = std::min(quantity, rest);
+        if (!platform::text::above_zero(shown)) {
+            grid.remove_row(row);
+            continue;
+        }
+        rest -= shown;
+        if (!platform::text::is_zero(shown - quantity)) {
+            grid.set_cell(row, "数量", number_text(shown));
+            grid.set_cell(row, "金额", platform::text::money_text((to_number(grid.cell(row, "单价")) + other) * shown));
+        }
     }
 }
 
@@ -192,36 +248,11 @@ SaleRow read_sale_row(Database& db, const std::string& sale_number) {
     return row;
 }
 
-std::string sale_warehouse(Database& db, const std::string& delivery_number, const std::string& sale_day) {
-    const std::optional<common::DateTime> day = common::parse_datetime(sale_day);
-    std::string where =
-        common::sql_eq(db, "凭证单号", delivery_number) + " and " + common::sql_eq(db, "状态", "已出库");
-    if (day) where += " and " + common::sql_date_condition(db, "出库日期", *day);
-    return common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓", where);
-}
-
-std::string stock_row_barcode(Database& db, const std::string& warehouse, const std::string& item,
-                              const std::string& spec, const std::string& batch) {
-    return common::db_read_field_where(
-        db, "shop_num_hp", "条形码",
-        common::sql_eq(db, "分仓", warehouse) + " and " + common::sql_eq(db, "商品编号", item) + " and " +
-            common::sql_eq(db, "规格", spec) + " and " + common::sql_eq(db, "产品批号", batch) + " order by [ID]");
-}
-
-bool stamp_stock_row(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
-                     const std::string& barcode, const std::string& batch, const std::string& spec_number,
-                     const std::string& made, const std::string& expires) {
-    const auto date = [](const std::string& text) {
-        const std::optional<common::DateTime> parsed = common::parse_datetime(text);
-        return parsed ? common::sql_date_text(*parsed) : std::string();
-    };
-    return common::db_update(
-        db, "shop_num_hp",
-        common::sql_assign(db, "shop_num_hp",
-                           {{"规格编号", spec_number}, {"生产日期", date(made)}, {"有效期至", date(expires)}}),
-        common::sql_eq(db, "商品编号", item) + " and " + common::sql_eq(db, "分仓", warehouse) + " and " +
-            common::sql_eq(db, "规格", spec) + " and " + common::sql_eq(db, "条形码", barcode) + " and " +
-            common::sql_eq(db, "产品批号", batch));
+std::string sale_warehouse(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return {};
+    return common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓",
+                                       common::sql_eq(db, "凭证单号", delivery_number) + " and " +
+                                           common::sql_eq(db, "状态", "已出库") + " order by [ID]");
 }
 
 } // namespace till::sale_lookup

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -32,10 +33,24 @@ bool delivery_has_return(Database& db, const std::string& delivery_number);
 double delivered_quantity(Database& db, const std::string& delivery_number, const std::string& item);
 double returned_quantity(Database& db, const std::string& delivery_number, const std::string& item);
 
+// What a return is limited by: one line of the delivery, by its goods, spec
+// number, spec, batch and unit price (3 decimals, as a return line stores
+// it). One item sold on two lines at two prices is two keys.
+std::string line_key(const std::string& item, const std::string& spec_number, const std::string& spec,
+                     const std::string& batch, double price);
+// The key of a grid row (商品编号, 规格编号, 包装规格, 产品批号, 单价).
+std::string line_key(const platform::ui::ListModel& grid, int row);
+// What is left to return of each line key of the delivery: delivered (the
+// delivery 已处理 or 已锁定) less what its returns (已处理 or 已锁定) took.
+// Two reads; nullopt when either failed.
+std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);
+
 // Appends the delivery's lines (all, or those of `item`) to a grid: each
-// column from the field of its title, 折扣 the line's [其他] per unit.
+// column from the field of its title, 折扣 the line's [其他] per unit. With
+// `left`, each line shows only what is left of its key (taken from `left`,
+// earlier lines first) and a line with nothing left is not shown.
 void append_delivery_lines(Database& db, platform::ui::ListModel& grid, const std::string& delivery_number,
-                           const std::string& item);
+                           const std::string& item, std::map<std::string, double>* left = nullptr);
 // The goods number behind a code or barcode that the sale's stock-out took
 // out of its warehouse on the sale's day; nullopt when there is no such
 // movement.
@@ -50,15 +65,8 @@ struct SaleRow {
     std::string 客户编号, 客户名称, 电话, 联系人, 业务员, 营业员, 组码, 结帐日期, 结帐方式;
 };
 SaleRow read_sale_row(Database& db, const std::string& sale_number);
-// [分仓] of the sale's stock-out on the sale's day.
-std::string sale_warehouse(Database& db, const std::string& delivery_number, const std::string& sale_day);
-// [条形码] of the stock row of a warehouse, item, spec and batch.
-std::string stock_row_barcode(Database& db, const std::string& warehouse, const std::string& item,
-                              const std::string& spec, const std::string& batch);
-// Stamps the spec number and dates of the matching stock rows; false when
-// the update failed (reported).
-bool stamp_stock_row(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
-                     const std::string& barcode, const std::string& batch, const std::string& spec_number,
-                     const std::string& made, const std::string& expires);
+// [分仓] of the sale's stock-out (the one stored for the delivery); empty
+// when there is none.
+std::string sale_warehouse(Database& db, const std::string& delivery_number);
 
 } // namespace till::sale_lookup

@@ -1,5 +1,7 @@
 #include "platform/ui/core/prompter.h"
 
+#include "platform/ui/core/message_hold.h"
+
 #include <algorithm>
 
 namespace platform::ui {
@@ -38,7 +40,47 @@ std::string take_typed_ahead() {
     return typed;
 }
 
-Prompter& prompter() { return current_prompter ? *current_prompter : quiet_prompter; }
+namespace {
+
+Prompter& installed_prompter() { return current_prompter ? *current_prompter : quiet_prompter; }
+
+// What prompter() hands out while messages are held: a message box is
+// queued for the prompter installed when it is shown; everything that needs
+// an answer goes through at once.
+class HoldingPrompter : public Prompter {
+public:
+    void message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost) override {
+        if (hold_message([=] { prompter().message(text, caption, icon, topmost); })) return;
+        installed_prompter().message(text, caption, icon, topmost);
+    }
+    bool question_ok_cancel(const std::string& text, const std::string& caption) override {
+        return installed_prompter().question_ok_cancel(text, caption);
+    }
+    bool question_yes_no(const std::string& text, const std::string& caption) override {
+        return installed_prompter().question_yes_no(text, caption);
+    }
+    std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
+                                          const std::string& initial, bool password) override {
+        return installed_prompter().input_text(prompt, caption, initial, password);
+    }
+    std::optional<double> input_number(const std::string& prompt, const std::string& caption,
+                                       const std::string& initial, bool integer_only) override {
+        return installed_prompter().input_number(prompt, caption, initial, integer_only);
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+        return installed_prompter().pick(picker, arguments);
+    }
+};
+
+} // namespace
+
+Prompter& prompter() {
+    if (messages_held()) {
+        thread_local HoldingPrompter holding;
+        return holding;
+    }
+    return installed_prompter();
+}
 
 void set_prompter(Prompter* prompter) { current_prompter = prompter; }
 

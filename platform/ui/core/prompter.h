@@ -59,7 +59,9 @@ public:
 };
 
 // The process-wide prompter. set_prompter does not take ownership; nullptr
-// puts the quiet prompter back.
+// puts the quiet prompter back. While messages are held on this thread
+// (message_hold.h: a transaction is open), its message boxes are queued and
+// shown when the hold ends.
 Prompter& prompter();
 void set_prompter(Prompter* prompter);
 

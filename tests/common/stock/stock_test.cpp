@@ -335,8 +335,11 @@ TEST_F(StockTest, FailedWriteIsReportedAndTheCallerRollsBack) {
     StockMovement out = movement("A", "主仓", "出库", 4, locked->row_quantity - 4);
     out.row_id = locked->row_id;
     EXPECT_FALSE(common::apply_stock_movement(db(), out));
-    EXPECT_EQ(dialogs_.size(), 1u); // the SQL-error dialog of the failed ledger insert
+    // The SQL-error dialog of the failed ledger insert waits for the rollback:
+    // it never holds the row lock while someone reads it.
+    EXPECT_TRUE(dialogs_.empty());
     ASSERT_TRUE(db().rollback());
+    EXPECT_EQ(dialogs_.size(), 1u);
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", id), 10);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 #include "tests/support/write_faults.h"
+#include "tests/till/support/transaction_watch.h"
 #include "till/admin/hand_over.h"
 #include "till/admin/hand_over_shift.h"
 #include "till/admin/restart.h"
@@ -12,6 +13,8 @@
 #include "till/checkout/till_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,59 @@ TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
               "应出款额: 8.00元\r\n当班时间: 2026-12-1 09:05:03");
 }
 
+// The cash line counts what is in the drawer: the cash-back a sale paid out
+// in cash goes out of it, the cash-back a return took back comes into it.
+TEST_F(HandOver, TheCashLineCountsCashBackPaidOutAndTakenBack) {
+    insert("客户结帐_tk", {{"客户结帐单编号", "JZ1"},
+                           {"付款日期", "2026-12-01"},
+                           {"付款金额", "1.5"},
+                           {"收付方式", "现金"},
+                           {"摘要", "销售返现"}});
+    insert("客户结帐_sk",
+           {{"客户结帐单编号", "JZ2"}, {"收款日期", "2026-12-01"}, {"收款金额", "1"}, {"收付方式", "现金"}});
+    const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
+    EXPECT_DOUBLE_EQ(totals.现金金额, 12.5 - 1.5 + 1);
+    EXPECT_DOUBLE_EQ(totals.销售金额, 32.5);
+}
+
+// Two tills handing over at once, each carrying its cashier's checkouts of
+// the same customer: every ledger row carries on from the one before it.
+TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
+    insert("客户", {{"客户编号", "C1"}, {"客户名称", "客户C1"}});
+    constexpr int per_till = 30;
+    for (int n = 0; n < 2 * per_till; ++n) {
+        const std::string number = "JZ9" + std::to_string(100 + n);
+        checkout(number, "销售商品", "C1", "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
+        insert("客户结帐_skxm", {{"客户结帐单编号", number}, {"应收款项", "销售货款"}, {"应收金额", "10"}});
+        insert("客户结帐_sk",
+               {{"客户结帐单编号", number}, {"收款日期", "2026-12-02"}, {"收款金额", "4"}, {"收付方式", "现金"}});
+    }
+    std::vector<std::thread> tills;
+    int carried[2] = {0, 0};
+    for (int n = 0; n < 2; ++n)
+        tills.emplace_back([&, n] {
+            platform::db::Database own;
+            if (!own.open(tdb_.connection_text())) return;
+            carried[n] = till::carry_forward_checkouts(own, "客户结帐", n ? "收银员" : "别人").checkouts;
+        });
+    for (std::thread& till : tills) till.join();
+    EXPECT_EQ(carried[0], per_till + 1);   // JZ4 is the other cashier's too
+    EXPECT_GE(carried[1], per_till);
+    // Row by row, each balance is the previous one carried on, from the 70
+    // of the earlier ledger.
+    double balance = 70;
+    platform::db::RecordSet r =
+        db().query("select * from jcb_sk where [客户编号]='C1' and [结帐单编号]<>'' order by [ID]");
+    int rows = 0;
+    for (r.first(); !r.at_end(); r.next(), ++rows) {
+        const double previous = r.number("上期余款");
+        EXPECT_NEAR(previous, balance, 1e-6) << "row " << rows;
+        balance = previous + r.number("应收帐款") - r.number("实收帐款") - r.number("应付帐款") + r.number("实付帐款");
+        EXPECT_NEAR(r.number("结存余款"), balance, 1e-6) << "row " << rows;
+    }
+    EXPECT_GT(rows, 4 * per_till);
+}
+
 TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
     // An empty mark counts as not carried.
     ASSERT_TRUE(db().execute("update [客户结帐] set [结存状态]='' where [客户结帐单编号]='JZ3'"));
@@ -145,7 +201,12 @@ TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     // The second ledger row of a transaction fails (the count goes back
     // with each rollback): JZ1 and JZ2 fail, JZ3 with its one row goes in.
     ASSERT_TRUE(testsupport::fail_write_at(db(), 2)) << db().last_error();
+    platform::ui::ScriptedPrompter prompts;
+    std::vector<std::string> dialogs;
+    const testsupport::TransactionWatch watch(prompts, db(), dialogs);
     const till::CarryResult carried = till::carry_forward_shift(db());
+    EXPECT_EQ(dialogs.size(), 2u) << "each failed checkout is reported";
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "and never while its transaction is open";
     EXPECT_EQ(carried.failed, 2);
     EXPECT_EQ(carried.checkouts, 1);
     for (const char* number : {"JZ1", "JZ2"}) {

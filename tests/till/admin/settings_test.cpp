@@ -5,9 +5,12 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "tests/support/write_faults.h"
+#include "tests/till/support/transaction_watch.h"
 #include "till/admin/till_admin_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -88,10 +91,30 @@ TEST_F(Settings, AFailedSaveKeepsTheOldSettings) {
     s.小票其他信 = {"新的"};
     s.小票主标题 = "新标题";
     s.comuputer = "9";
+    platform::ui::ScriptedPrompter prompts;
+    std::vector<std::string> dialogs;
+    const testsupport::TransactionWatch watch(prompts, db(), dialogs);
     EXPECT_FALSE(till::save_till_settings(db(), s));
+    EXPECT_EQ(dialogs.size(), 1u) << "the failure is reported";
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "once the save has been rolled back";
     EXPECT_EQ(items("小票其他信"), std::vector<std::string>{"旧的"});
     EXPECT_NE(items("小票主标题"), std::vector<std::string>{"新标题"});
     EXPECT_EQ(ini("possale", "comuputer"), "2");
+}
+
+// The receipt items went into the database but sysset.ini cannot be
+// written (here a folder stands where the file should be): the save says so
+// rather than passing for a save that changed nothing.
+TEST_F(Settings, ASaveWhoseSettingsFileCannotBeWrittenSaysSo) {
+    std::filesystem::remove(home_ + "/sysset.ini");
+    std::filesystem::create_directories(home_ + "/sysset.ini");
+    till::PosSettings s = till::load_till_settings(db());
+    s.小票主标题 = "新标题";
+    prompter_.clear();
+    EXPECT_FALSE(till::save_till_settings(db(), s));
+    EXPECT_EQ(items("小票主标题"), std::vector<std::string>{"新标题"});
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0].text, till::settings_file_unwritten_message);
 }
 
 TEST(ExtraLines, AddAppendsAndATakenLineIsReplacedInPlace) {
@@ -165,7 +188,7 @@ TEST_F(Settings, PasswordChange) {
         {db::cashier_login, "", "x", "x", till::PasswordChange::old_missing, "请输入用户原密码！", nullptr},
         {db::cashier_login, "wrong", "x", "x", till::PasswordChange::old_wrong, "原密码输入不正确，不能修改！",
          nullptr},
-        {db::cashier_login, nullptr, "Abc", "abc", till::PasswordChange::new_differs, "两次输入新密码不相同！",
+        {db::cashier_login, nullptr, "Abc", "abc", till::PasswordChange::repeat_differs, "两次输入新密码不相同！",
          nullptr},
         {db::cashier_login, nullptr, "新密码1", "新密码1", till::PasswordChange::changed, "密码修改成功！", "新密码1"},
         {"无密码", "", "first", "first", till::PasswordChange::changed, "密码修改成功！", "first"},

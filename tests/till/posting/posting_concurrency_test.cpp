@@ -127,5 +127,26 @@ TEST_F(TillsAtOnceTest, TillsPostingTheSameAndDifferentGoodsAtOnce) { sell_the_s
 
 TEST_F(TillsAtOnceTest, TillsPayingTheSameAndDifferentGoodsAtOnce) { sell_the_same_and_different_goods(pay); }
 
+// Half the tills put the same two goods on their sales in the other order:
+// the pay locks the stock rows in the order of the goods, not of the lines,
+// so no till ever waits for a row that a till waiting for it holds.
+TEST_F(TillsAtOnceTest, TillsPayingTheSameGoodsInOppositeLineOrdersNeverDeadlock) {
+    constexpr int tills = 4;
+    constexpr int sales_per_till = 40;
+    run("update shop_num_hp set [数量]='1000' where [商品编号]='A'");
+    run("update shop_num_hp set [数量]='1000' where [商品编号]='C'");
+    const double biscuits_before = stock_total(biscuits);
+    sell_at_once(
+        tills, sales_per_till,
+        [](int till_number) {
+            if (till_number % 2 == 1) return std::vector<Line>{biscuits_line(1), water_line(1)};
+            return std::vector<Line>{water_line(1), biscuits_line(1)};
+        },
+        pay);
+    EXPECT_NEAR(stock_total(water), 1000 - 1.0 * tills * sales_per_till, 1e-9);
+    EXPECT_NEAR(stock_total(biscuits), biscuits_before - 1.0 * tills * sales_per_till, 1e-9);
+    for (const char* item : {water, biscuits}) expect_no_movement_lost(item);
+}
+
 } // namespace
 } // namespace posting_test

@@ -4,6 +4,7 @@
 // and the screen as it was typed.
 #include "tests/support/write_faults.h"
 #include "tests/till/posting/posting_fixture.h"
+#include "tests/till/support/transaction_watch.h"
 
 #include "tests/support/test_db.h"
 
@@ -61,6 +62,7 @@ protected:
     // until one goes through; returns how many rows that posting wrote.
     int fail_every_write(const std::function<SaleScreen()>& make_sale, int mode) {
         const std::string before = snapshot();
+        const testsupport::TransactionWatch watch(prompts, db, error_dialogs);
         for (int n = 1; n < 200; ++n) {
             SCOPED_TRACE("failing write " + std::to_string(n));
             SaleScreen screen = make_sale();
@@ -71,6 +73,7 @@ protected:
             fail_at(0);
             if (result.ok) {
                 EXPECT_TRUE(error_dialogs.empty());
+                EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "no box waits inside the transaction";
                 return n - 1;
             }
             EXPECT_FALSE(db.in_transaction());

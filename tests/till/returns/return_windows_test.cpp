@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <filesystem>
+
 namespace returns_test {
 namespace {
 
@@ -169,6 +171,28 @@ TEST_F(ReturnWindowsTest, TheOpenersShowTheWindowsModally) {
     });
     till::open_gift_redemption_window(db, till::default_inface_colour, nullptr);
     EXPECT_TRUE(opened);
+}
+
+// The windows work on the main window's connection: with no connection
+// file to open one of their own they still open and load the sale (before,
+// the failed connect ended the till with the sale on screen); a handle that
+// names no connection is refused with a message, and the till goes on.
+TEST_F(ReturnWindowsTest, TheWindowsShareTheMainConnectionAndNeverEndTheTill) {
+    const std::string sale = sold({{biscuits, 3}});
+    std::filesystem::remove(home + "/lib/Connect.dat");
+    prompts.clear();
+    till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    ASSERT_TRUE(window.attached());
+    window.show();
+    type_into(window.findChild<QLineEdit*>(QStringLiteral("销售单编号")), QString::fromStdString(sale));
+    auto* lines = window.findChild<ListView*>(QStringLiteral("框"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->model()->rowCount(), 1);
+    EXPECT_EQ(shown_cell(lines, 0, "商品编号"), QString::fromUtf8(biscuits.item));
+
+    till::GiftRedemptionWindow gifts(till::default_inface_colour, "no such connection");
+    EXPECT_FALSE(gifts.attached());
+    EXPECT_TRUE(message_texts().empty());
 }
 
 } // namespace

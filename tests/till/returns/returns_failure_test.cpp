@@ -1,8 +1,10 @@
 // A write that fails anywhere in a return or a redemption leaves nothing
 // behind: triggers make the n-th row written fail; for each n every table is
-// as it was, no success message is shown and the window keeps its lines.
+// as it was, no success message is shown and the window keeps its lines. No
+// message of a failure is shown while the transaction is still open.
 #include "tests/support/write_faults.h"
 #include "tests/till/returns/returns_fixture.h"
+#include "tests/till/support/transaction_watch.h"
 
 namespace returns_test {
 namespace {
@@ -50,6 +52,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
     install_faults();
     if (HasFatalFailure()) return;
     const std::string before = snapshot();
+    testsupport::TransactionWatch watch(prompts, db, error_dialogs);
 
     int n = 1;
     for (;; ++n) {
@@ -75,6 +78,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
     EXPECT_TRUE(shown("客户退货操作处理完毕！\r\n实际应付退货帐款："));
     EXPECT_EQ(count("销售退货"), 1);
     EXPECT_EQ(one("select [退回状态] from [会员赠品明细]").at("退回状态"), "已退回");
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{});
 }
 
 TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
@@ -103,6 +107,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
     install_faults();
     if (HasFatalFailure()) return;
     const std::string before = snapshot();
+    testsupport::TransactionWatch watch(prompts, db, error_dialogs);
 
     int n = 1;
     for (;; ++n) {
@@ -123,6 +128,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
     EXPECT_EQ(count("会员赠品"), 1);
     EXPECT_EQ(count("商品赠品"), 1);
     EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 2);   // 3 points of the sale, 1 paid
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{});
 }
 
 } // namespace

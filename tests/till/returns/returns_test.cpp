@@ -183,22 +183,29 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
 
 TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
     const std::string sale = sold({{biscuits, 20}});
+    till::ReturnScreen stale = loaded_return(sale);   // loaded before the first return
     till::ReturnScreen first = loaded_return(sale);
     type_quantity(first, biscuits.item, "5");
     prompts.clear();
     ASSERT_TRUE(till::post_sales_return(first, db).ok);
 
-    // Loaded again the grid shows the delivery; all 20 exceed what is left.
+    // The window loaded before still holds all 20: more than is left.
+    prompts.clear();
+    ASSERT_EQ(stale.框.cell(0, "数量"), "20");
+    EXPECT_FALSE(till::post_sales_return(stale, db).ok);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
+    EXPECT_EQ(stale.框.row_count(), 1);   // the window keeps what was typed
+
+    // Loaded again the grid shows what is left, and no more may be typed.
     prompts.clear();
     till::ReturnScreen second = loaded_return(sale);
     ASSERT_EQ(second.框.row_count(), 1);
-    EXPECT_FALSE(till::post_sales_return(second, db).ok);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
-    EXPECT_EQ(second.框.row_count(), 1);   // the window keeps what was typed
-    prompts.clear();
+    EXPECT_EQ(second.框.cell(0, "数量"), "15");
+    EXPECT_EQ(second.框.cell(0, "金额"), "75.00");
+    EXPECT_TRUE(message_texts().empty());
     type_quantity(second, biscuits.item, "16");
     EXPECT_EQ(message_texts().size(), 1u);
-    type_quantity(second, biscuits.item, "15");
+    EXPECT_EQ(second.框.cell(0, "数量"), "15");
     prompts.clear();
     ASSERT_TRUE(till::post_sales_return(second, db).ok);
     EXPECT_EQ(count("销售退货"), 2);
@@ -210,6 +217,116 @@ TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
     EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
     EXPECT_TRUE(third.销售单编号.empty());
     EXPECT_FALSE(till::post_sales_return(third, db).ok);
+}
+
+// One item sold on two lines at two prices: each line is its own limit, so
+// the dearer one can never be refunded for more than it sold.
+TEST_F(ReturnTest, EachDeliveryLineLimitsItsOwnRefund) {
+    const std::string sale = sold({{biscuits, 2}, {water, 1}});
+    // The same goods on a second line at a dearer price.
+    const Row line = one("select * from [销售送货明细] where [商品编号]='" + std::string(biscuits.item) + "'");
+    run("update [销售送货明细] set [商品编号]='" + std::string(biscuits.item) + "',[商品名称]='" + line.at("商品名称") +
+        "',[条形码]='" + biscuits.barcode + "',[单价]=8,[金额]=8,[数量]=1 where [商品编号]='" + water.item + "'");
+
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.框.row_count(), 2);
+    EXPECT_EQ(screen.框.cell(1, "单价"), "8");
+    // Three at the dearer price: the dearer line sold one.
+    screen.框.remove_row(0);
+    screen.框.set_current_row(0);
+    prompts.clear();
+    prompts.answer_text("3");
+    till::edit_return_quantity(screen, db);
+    EXPECT_EQ(screen.框.cell(0, "数量"), "1");
+    EXPECT_EQ(message_texts().size(), 1u);
+    screen.框.set_cell(0, "数量", "3");   // as a grid edited elsewhere might hold it
+    prompts.clear();
+    EXPECT_FALSE(till::post_sales_return(screen, db).ok);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"商品[" + std::string(biscuits.item) +
+                                                        "]的退货数量超过了销售数量，请重新核对！"});
+
+    // The dearer line returned; loaded again only the cheaper one is left.
+    screen.框.set_cell(0, "数量", "1");
+    prompts.clear();
+    const till::ReturnPosting posted = till::post_sales_return(screen, db);
+    ASSERT_TRUE(posted.ok);
+    EXPECT_DOUBLE_EQ(num(checkout(posted.checkout_number).at("应付帐款")), 8);
+    till::ReturnScreen again = loaded_return(sale);
+    ASSERT_EQ(again.框.row_count(), 1);
+    EXPECT_EQ(again.框.cell(0, "单价"), "5");
+    EXPECT_EQ(again.框.cell(0, "数量"), "2");
+    // Adding the goods again offers only what is left of it.
+    again.销售商品编号 = biscuits.item;
+    prompts.clear();
+    till::add_returned_goods(again, db);
+    EXPECT_EQ(again.框.row_count(), 1);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"此销售单已经退货，不能重复退货！"});
+}
+
+// The cash-back and the rounding the sale granted come back once over all
+// its partial returns: each return may take back what is left, no more.
+TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
+    umbrella_for_members();
+    const std::string sale = sold({{biscuits, 20}}, true);   // the till paid 1.50 cash-back
+    run("insert into [客户结帐_ml] ([客户结帐单编号],[抹零金额],[结帐状态]) values ('" + sale + "',0.3,'已结帐')");
+    const auto taken_back = [&](const char* item) {
+        return num(
+            one(std::string("select sum([应收金额]) as [n] from [客户结帐_skxm] where [应收款项]='") + item + "'")
+                .at("n"));
+    };
+
+    till::ReturnScreen first = loaded_return(sale);
+    type_quantity(first, biscuits.item, "5");
+    prompts.clear();
+    prompts.answer_number(1).answer_number(0.3).answer_cancel();   // the umbrella stays with the member
+    ASSERT_TRUE(till::post_sales_return(first, db).ok);
+
+    // 0.50 of the cash-back is left and nothing of the rounding: no more may
+    // be typed, and the rounding is not asked again.
+    till::ReturnScreen second = loaded_return(sale);
+    type_quantity(second, biscuits.item, "5");
+    for (const double typed : {0.6, -1.0}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        prompts.answer_number(typed);
+        EXPECT_FALSE(till::post_sales_return(second, db).ok);
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown()[0].initial, "0.50");
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"实际应退回返现额必须在0到0.50之间，请重新输入！"});
+    }
+    EXPECT_EQ(count("销售退货"), 1);
+    prompts.clear();
+    prompts.answer_number(0.5).answer_cancel();
+    ASSERT_TRUE(till::post_sales_return(second, db).ok);
+    EXPECT_EQ(prompts.pending(), 0u);
+
+    // Nothing is left: the member's return proposes 0.
+    till::ReturnScreen third = loaded_return(sale);
+    type_quantity(third, biscuits.item, "5");
+    prompts.clear();
+    prompts.answer_number(0).answer_cancel();
+    ASSERT_TRUE(till::post_sales_return(third, db).ok);
+    EXPECT_EQ(prompts.shown()[0].initial, "0.00");
+    EXPECT_DOUBLE_EQ(taken_back("退销售已返现款"), 1.5);
+    EXPECT_DOUBLE_EQ(taken_back("退销售已抹零款"), 0.3);
+}
+
+// A member's sale returned without the member on screen (no gift was handed
+// out, so the return cannot tell): the cash-back is asked, never taken back
+// unasked.
+TEST_F(ReturnTest, WithoutTheMemberOnScreenTheCashBackIsAsked) {
+    const std::string sale = sold({{biscuits, 20}}, true);
+    run("delete from [客户结帐_fx]");
+    run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',1.5,'已领取')");
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_TRUE(screen.销售退货标签6.empty());
+    prompts.clear();
+    prompts.answer_number(0);
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown()[0].kind, platform::ui::PromptKind::InputNumber);
+    EXPECT_EQ(prompts.shown()[0].initial, "1.50");
+    EXPECT_TRUE(rows("select * from [客户结帐_skxm] where [应收款项]='退销售已返现款'").empty());
 }
 
 TEST_F(ReturnTest, ANumberTypedWithoutEnterPostsNothing) {
@@ -302,6 +419,31 @@ TEST_F(ReturnTest, AGiftTakenBackIsBookedOnceWithTheIssuedQuantity) {
     ASSERT_TRUE(till::post_sales_return(second, db).ok);
     EXPECT_EQ(prompts.pending(), 0u);
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+}
+
+// A goods gift is read with its own rule table's columns: the cashier is
+// asked, and the umbrella comes back into both stocks once.
+TEST_F(ReturnTest, AGoodsGiftIsOfferedAndComesBackWithItsLine) {
+    umbrella_with_water();
+    const std::string sale = sold({{water, 2}}, true);
+    ASSERT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 99);
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.赠品框.row_count(), 1);
+    const double collected =
+        num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " + common::sql_eq(db, "客户结帐单编号", sale))
+                .at("n"));
+    prompts.clear();
+    if (collected > 0 || !screen.销售退货标签6.empty()) prompts.answer_number(0);
+    prompts.answer_ok();
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+    EXPECT_EQ(prompts.pending(), 0u);
+    bool asked = false;
+    for (const platform::ui::Shown& shown : prompts.shown()) asked = asked || shown.text == "是否退回赠品[雨伞]";
+    EXPECT_TRUE(asked);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", umbrella.item), 100);
+    EXPECT_EQ(one("select [退回状态] from [商品赠品明细]").at("退回状态"), "已退回");
+    EXPECT_TRUE(error_dialogs.empty());
 }
 
 // Another till returns the same goods while this return asks its questions:

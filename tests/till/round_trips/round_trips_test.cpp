@@ -1,9 +1,10 @@
-// The round trips of the till's two busiest commands, counted on the
-// connection: a scan that adds a line, and the pay of a 10-line sale. The
-// first of each in a session reads the configuration it keeps; the counts
-// are of the ones after it, what every further sale costs.
+// The round trips of the till's busiest commands, counted on the
+// connection: a scan that adds a line, the pay of a 10-line sale and the
+// return of one. The first of each in a session reads the configuration it
+// keeps; the counts are of the ones after it, what every further sale costs.
 #include "platform/db/database.h"
 #include "tests/till/posting/pay/pay_fixture.h"
+#include "tests/till/returns/returns_fixture.h"
 #include "till/checkout/goods_entry.h"
 #include "till/posting/posting.h"
 
@@ -121,3 +122,78 @@ TEST_F(RoundTrips, APostingTakesItsNumbersAfterItsStockWork) {
 
 } // namespace
 } // namespace pay_test
+
+namespace returns_test {
+namespace {
+
+constexpr long long most_statements_per_ten_line_return = 60;
+constexpr long long most_statements_per_returned_line = 3;
+
+// Twenty goods of their own, so that every returned line comes back to a
+// stock row of its own.
+using testsupport::Goods;
+constexpr Goods returned_goods[] = {
+    Goods{"R01", "退货商品01", "69100001", "LS", "零食", "", "", 4},
+    Goods{"R02", "退货商品02", "69100002", "LS", "零食", "", "", 5},
+    Goods{"R03", "退货商品03", "69100003", "LS", "零食", "", "", 6},
+    Goods{"R04", "退货商品04", "69100004", "LS", "零食", "", "", 7},
+    Goods{"R05", "退货商品05", "69100005", "LS", "零食", "", "", 3},
+    Goods{"R06", "退货商品06", "69100006", "LS", "零食", "", "", 4},
+    Goods{"R07", "退货商品07", "69100007", "LS", "零食", "", "", 5},
+    Goods{"R08", "退货商品08", "69100008", "LS", "零食", "", "", 6},
+    Goods{"R09", "退货商品09", "69100009", "LS", "零食", "", "", 7},
+    Goods{"R10", "退货商品10", "69100010", "LS", "零食", "", "", 3},
+    Goods{"R11", "退货商品11", "69100011", "LS", "零食", "", "", 4},
+    Goods{"R12", "退货商品12", "69100012", "LS", "零食", "", "", 5},
+    Goods{"R13", "退货商品13", "69100013", "LS", "零食", "", "", 6},
+    Goods{"R14", "退货商品14", "69100014", "LS", "零食", "", "", 7},
+    Goods{"R15", "退货商品15", "69100015", "LS", "零食", "", "", 3},
+    Goods{"R16", "退货商品16", "69100016", "LS", "零食", "", "", 4},
+    Goods{"R17", "退货商品17", "69100017", "LS", "零食", "", "", 5},
+    Goods{"R18", "退货商品18", "69100018", "LS", "零食", "", "", 6},
+    Goods{"R19", "退货商品19", "69100019", "LS", "零食", "", "", 7},
+    Goods{"R20", "退货商品20", "69100020", "LS", "零食", "", "", 3},
+};
+
+class ReturnRoundTrips : public ReturnsFixture {
+protected:
+    void SetUp() override {
+        ReturnsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (const Goods& g : returned_goods) {
+            add_goods(g);
+            goods_stock(g, "100");
+        }
+    }
+
+    // Statements a whole return of the first `lines` goods sends, taken as
+    // loaded, with a member and a gift issue on the sale.
+    long long return_statements(int lines) {
+        std::vector<std::pair<Goods, double>> sold_lines;
+        for (int n = 0; n < lines; ++n) sold_lines.emplace_back(returned_goods[n], 2);
+        const std::string sale = sold(sold_lines, true);
+        till::ReturnScreen screen = loaded_return(sale);
+        EXPECT_EQ(screen.框.row_count(), lines);
+        prompts.clear();
+        prompts.answer_number(0);
+        const long long before = db.statement_count();
+        const till::ReturnPosting posted = till::post_sales_return(screen, db);
+        const long long count = db.statement_count() - before;
+        EXPECT_TRUE(posted.ok);
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        return count;
+    }
+};
+
+TEST_F(ReturnRoundTrips, ATenLineReturnInAtMostSixtyStatementsAndAFewPerLine) {
+    return_statements(1);   // the session's first return reads the configuration it keeps
+    const long long ten = return_statements(10);
+    const long long twenty = return_statements(20);
+    EXPECT_LE(ten, most_statements_per_ten_line_return);
+    EXPECT_LE(twenty - ten, 10 * most_statements_per_returned_line);
+    std::printf("statements per 10-line return: %lld, per further line: %.1f\n", ten,
+                static_cast<double>(twenty - ten) / 10);
+}
+
+} // namespace
+} // namespace returns_test

@@ -400,7 +400,7 @@ PasswordWindow::PasswordWindow(platform::db::Database& db, QWidget* parent) : Sk
 
 void PasswordWindow::change() {
     const PasswordChange outcome = change_password(db_, s(密码修改编辑框1), s(密码修改编辑框2), s(密码修改编辑框3));
-    if (outcome == PasswordChange::changed || outcome == PasswordChange::failed) accept();
+    if (outcome == PasswordChange::changed || outcome == PasswordChange::write_failed) accept();
 }
 
 bool PasswordWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/maker_commands.h"
+#include "common/messages.h"
 #include "common/ui/document_chooser.h"
 #include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
@@ -64,7 +65,10 @@ QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry) {
 
 GiftRedemptionWindow::GiftRedemptionWindow(int inface, std::string chooser_handle, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), chooser_handle_(std::move(chooser_handle)) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
+    // The window works on the main window's connection, as the held-sale and
+    // payment windows do: opening it never connects anew, so it can never
+    // end the till and lose the sale on screen.
+    attached_ = platform::db::attach_connection(chooser_handle_, 外部数据库);
 
     setObjectName(QStringLiteral("赠品兑换"));
     setTitle(QStringLiteral("赠品兑换"));
@@ -228,6 +232,10 @@ void GiftRedemptionWindow::keyPressEvent(QKeyEvent* event) {
 
 void open_gift_redemption_window(platform::db::Database& main_db, int inface, QWidget* owner) {
     GiftRedemptionWindow window(inface, platform::db::publish_connection(main_db), owner);
+    if (!window.attached()) {
+        common::show_message(window_unusable_message, common::message_error, true);
+        return;
+    }
     platform::ui::show_modal(window);
 }
 

@@ -27,10 +27,14 @@ public:
     static constexpr int design_width = 700;
     static constexpr int design_height = 520;
 
+    // Shares the main window's connection that `chooser_handle` names
+    // (attached() tells whether it could).
     GiftRedemptionWindow(int inface, std::string chooser_handle, QWidget* parent = nullptr);
 
     GiftScreen& screen() { return screen_; }
     platform::db::Database& database() { return 外部数据库; }
+    // False when the main window's connection could not be shared.
+    bool attached() const { return attached_; }
     void dispatchKey(int key, const std::string& source);
 
 protected:
@@ -45,6 +49,7 @@ private:
     GiftScreen screen_;
     platform::db::Database 外部数据库;
     std::string chooser_handle_;
+    bool attached_ = false;
 
     QLineEdit* 销售单编号 = nullptr;
     QLabel* 赠品兑换日期 = nullptr;

@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/datetime.h"
 #include "common/maker_commands.h"
+#include "common/messages.h"
 #include "common/ui/document_chooser.h"
 #include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
@@ -68,7 +69,10 @@ constexpr int button_left(int index) { return 150 + index * 120; }
 
 SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWidget* parent)
     : SkinnedDialog(parent, dialog_skin(design_width, design_height)), chooser_handle_(std::move(chooser_handle)) {
-    if (!common::connect_database(外部数据库)) common::connection_failed();
+    // The window works on the main window's connection, as the held-sale and
+    // payment windows do: opening it never connects anew, so it can never
+    // end the till and lose the sale on screen.
+    attached_ = platform::db::attach_connection(chooser_handle_, 外部数据库);
 
     setObjectName(QStringLiteral("销售退货"));
     setTitle(QStringLiteral("销售退货"));
@@ -232,6 +236,10 @@ void SalesReturnWindow::keyPressEvent(QKeyEvent* event) {
 
 void open_sales_return_window(platform::db::Database& main_db, int inface) {
     SalesReturnWindow window(inface, platform::db::publish_connection(main_db), nullptr);
+    if (!window.attached()) {
+        common::show_message(window_unusable_message, common::message_error, true);
+        return;
+    }
     platform::ui::show_modal(window);
 }
 

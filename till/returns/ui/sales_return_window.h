@@ -23,6 +23,9 @@ class PictureButton;
 
 namespace till {
 
+// Shown instead of a return window that cannot share the main window's connection.
+inline constexpr const char* window_unusable_message = "无法使用当前数据库连接，请重新登录收银系统！";
+
 class DrawingBoard;
 
 class SalesReturnWindow : public platform::ui::SkinnedDialog {
@@ -31,13 +34,15 @@ public:
     static constexpr int design_width = 800;
     static constexpr int design_height = 560;
 
-    // Connects the window's own database component (a failure ends the
-    // program) and prepares an empty return. `chooser_handle` is the
+    // Shares the main window's connection that `chooser_handle` names
+    // (attached() tells whether it could) and prepares an empty return. `chooser_handle` is the
     // ConnectionHandle the sales-document chooser opens over.
     SalesReturnWindow(int inface, std::string chooser_handle, QWidget* parent = nullptr);
 
     ReturnScreen& screen() { return screen_; }
     platform::db::Database& database() { return 外部数据库; }
+    // False when the main window's connection could not be shared.
+    bool attached() const { return attached_; }
     // The last posting (ok once the return was stored).
     const ReturnPosting& posting() const { return posting_; }
 
@@ -58,6 +63,7 @@ private:
     ReturnPosting posting_;
     platform::db::Database 外部数据库;
     std::string chooser_handle_;
+    bool attached_ = false;
 
     QLabel* 销售退货单编号 = nullptr;
     QLineEdit* 销售单编号 = nullptr;

@@ -10,6 +10,7 @@
 // in the numbers), and nothing else.
 #include "tests/support/write_faults.h"
 #include "tests/till/posting/pay/pay_fixture.h"
+#include "tests/till/support/transaction_watch.h"
 
 #include <map>
 
@@ -127,6 +128,7 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     std::map<std::string, long long> last_serials = serials();
     std::vector<std::string> failed;   // the statement that failed, for each n
     int gaps = 0;                      // failures after the numbers were reserved
+    const testsupport::TransactionWatch watch(prompts, db, error_dialogs);
     int n = 1;
     for (; n < 300; ++n) {
         SCOPED_TRACE("failing write " + std::to_string(n));
@@ -157,6 +159,7 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     }
     ASSERT_LT(n, 300) << "the pay command never went through";
     EXPECT_TRUE(error_dialogs.empty());
+    EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "no box waits inside the transaction";
     // Only the writes of the reservation itself (its serial rows) give the
     // numbers back; every later failure leaves a gap.
     EXPECT_GT(gaps, 0);
