@@ -81,8 +81,8 @@ bool run_backup(Database& db, const std::string& file) {
 }
 
 bool run_restore(Database& db, const std::string& file) {
-    if (!is_backup_for(db, file)) {
-        platform::ui::prompter().message(not_a_backup_text, "错误", MessageIcon::Error, true);
+    if (const std::string refusal = backup_refusal(db, file); !refusal.empty()) {
+        platform::ui::prompter().message(refusal, "错误", MessageIcon::Error, true);
         return false;
     }
     if (!platform::ui::prompter().question_ok_cancel(restore_question, "数据恢复")) return false;

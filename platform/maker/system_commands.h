@@ -29,8 +29,8 @@ void end_varen_chat();
 
 // Backup into `file` and tell the outcome.
 bool run_backup(platform::db::Database& db, const std::string& file);
-// Restore from `file`: a file that is no backup of this system is refused
-// with its message and nothing asked; otherwise restore_question, and on OK
+// Restore from `file`: a file that cannot be restored (backup_refusal) is
+// refused with its message and nothing asked; otherwise restore_question, and on OK
 // the restore and its outcome. True when the database was restored.
 bool run_restore(platform::db::Database& db, const std::string& file);
 // initialise_question, and on OK the initialisation and its outcome.

@@ -203,6 +203,11 @@ TEST_F(InstallationData, InstallsTheSettingsItemsWithTheirMissingRowBehaviour) {
     }
     EXPECT_EQ(count("system_info", "[项目]=" + q("小票其他信")), 0);
     EXPECT_EQ(count("system_setup"), 0);
+    // The schema version that backups carry.
+    auto version = db().query("SELECT [项目值] FROM [system_info] WHERE [项目]=" + q("数据库版本"));
+    ASSERT_TRUE(version.first());
+    EXPECT_EQ(version.text(1), db::schema_version());
+    EXPECT_EQ(db::schema_version().size(), 12u);
 }
 
 TEST_F(InstallationData, InstallsTheWarehouseCustomerRegistryAndChooserColumns) {
@@ -257,7 +262,7 @@ TEST_F(InstallationData, ALoadThatFailsHalfWayWritesNothing) {
     EXPECT_FALSE(db().in_transaction());
     EXPECT_EQ(count("setup_biaodan"), 0);
     EXPECT_EQ(count("system_dx"), 0);
-    EXPECT_EQ(count("system_info"), 15);
+    EXPECT_EQ(count("system_info"), 16);
     EXPECT_EQ(count("setup_biaodan_zdy"), 9);
     EXPECT_EQ(count("system_password"), 2);
 }
