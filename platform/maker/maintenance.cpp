@@ -491,10 +491,9 @@ std::string backup_end_line(const std::string& body) {
 }
 
 MaintenanceOutcome initialise_business_data(Database& db) {
-    std::set<std::string> tables = {"shop_num_hp",  "jcb_shop_hp",    "shop_num_zp", "jcb_shop_zp",   "shop_num_hp_cj",
-                                    "jcb_sk",       "list_log",       "list_tx",     "list_tx_js",    "list_sk_hygd",
-                                    "list_sk_skyh", "list_fk_fkyh",   "cost_sale",   "cost_shop",     "hpxq",
-                                    "list_jh_hp",   "list_jh_hp_grd", "list_zzd_hp", "list_zzd_hp_kz"};
+    std::set<std::string> tables = {"jcb_shop_hp", "jcb_shop_zp",    "jcb_sk",       "list_log",      "list_tx",
+                                    "list_tx_js",  "list_sk_hygd",   "list_sk_skyh", "list_fk_fkyh",  "hpxq",
+                                    "list_jh_hp",  "list_jh_hp_grd", "list_zzd_hp",  "list_zzd_hp_kz"};
     platform::db::RecordSet forms = db.query("select [表单名称],[库],[表] from setup_biaodan");
     for (forms.first(); !forms.at_end(); forms.next()) {
         for (const char* column : {"库", "表"})

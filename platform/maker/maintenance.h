@@ -62,13 +62,20 @@ inline constexpr const char* restore_undone_text = "数据库恢复失败，当�
 // safety copy's path follows.
 inline constexpr const char* restore_not_undone_text = "数据库恢复失败，未能放回恢复前的数据库！恢复前的数据库保存在：";
 inline constexpr const char* initialise_question =
-    "系统数据初始化将清除全部业务数据（单据、库存、帐目、提醒和日志），保留系统设置、帐号、资料和表单定义。确定要初始化吗？";
+    "系统数据初始化将清空：全部单据（订货、送货、出入库、退货、结帐、赠品、报价等）、库存流水帐、客户往来帐、"
+    "生产计划、提醒和操作日志。\n"
+    "保留：系统设置、帐号与权限、商品客户会员等资料、价格表、表单定义，以及各库存的现有数量（作为期初数）。\n"
+    "清空后不能撤销，确定要初始化吗？";
+inline constexpr const char* initialise_backup_question = "初始化之前要先备份数据库吗？";
 
 // Empties the business tables in one transaction: the header and line
 // tables of every form of setup_biaodan with the customer checkout's money
-// tables, stock and gift stock with their ledgers, the customer ledger,
-// reminders, price history and the operation log. Set-up, accounts, rights,
-// master data and the forms (with their numbering) stay.
+// tables, the stock and gift stock ledgers, the customer ledger, production
+// plans and requirements, parked members, discounts, reminders and the
+// operation log. Set-up, accounts, rights, master data, the price lists
+// (cost_shop, cost_sale), the forms (with their numbering) and the stock
+// rows with their quantities, which become the opening balance, stay: the
+// shop still sells what it has on hand.
 MaintenanceOutcome initialise_business_data(platform::db::Database& db);
 
 } // namespace platform::maker

@@ -92,7 +92,12 @@ bool run_restore(Database& db, const std::string& file) {
 }
 
 bool run_data_initialisation(Database& db) {
-    if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化")) return false;
+    if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化", true)) return false;
+    if (platform::ui::prompter().question_yes_no(initialise_backup_question, "系统数据初始化")) {
+        const std::string file = choose_file(true);
+        // No backup made: nothing is emptied.
+        if (file.empty() || !run_backup(db, file)) return false;
+    }
     const MaintenanceOutcome outcome = initialise_business_data(db);
     tell(outcome);
     return outcome.ok;

@@ -33,7 +33,10 @@ bool run_backup(platform::db::Database& db, const std::string& file);
 // refused with its message and nothing asked; otherwise restore_question, and on OK
 // the restore and its outcome. True when the database was restored.
 bool run_restore(platform::db::Database& db, const std::string& file);
-// initialise_question, and on OK the initialisation and its outcome.
+// initialise_question (取消 the default), then the offer of a backup first
+// (whose file is chosen as the window's backup button does; a backup that
+// is cancelled or fails initialises nothing), then the initialisation and
+// its outcome.
 bool run_data_initialisation(platform::db::Database& db);
 
 // Where the window's buttons get their file: save (backup) or open

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -215,24 +216,51 @@ TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {
 
 TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
     add_sale("JZ-001", "5.00");
+    ASSERT_TRUE(db.execute("insert into jcb_shop_hp ([商品编号],[流水类型]) values ('X','出库')"));
     ASSERT_GT(std::stoi(common::db_count(db, "shop_num_hp")), 0);
-    const std::string accounts = common::db_count(db, "system_password");
-    const std::string goods = common::db_count(db, "商品");
-    const std::string forms = common::db_count(db, "setup_biaodan");
+    ASSERT_GT(std::stoi(common::db_count(db, "cost_shop")), 0);
+    // What stays: set-up, accounts, master data, price lists and the stock
+    // on hand, which the till sells from.
+    std::map<std::string, std::string> kept;
+    for (const char* table : {"system_password", "商品", "setup_biaodan", "cost_shop", "shop_num_hp"})
+        kept[table] = common::db_count(db, table);
+    const auto on_hand = [&] {
+        platform::db::RecordSet total = db.query("select sum([数量]) from shop_num_hp");
+        return total.first() ? platform::text::number_text(total.number(1)) : std::string("?");
+    };
+    const std::string stock = on_hand();
 
+    // 取消 is the default, and cancelling empties nothing.
     prompts.answer_cancel();
     EXPECT_FALSE(run_data_initialisation(db));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text, initialise_question);
+    EXPECT_TRUE(prompts.shown()[0].cancel_is_default);
     EXPECT_EQ(sales().size(), 1u);
 
-    prompts.answer_ok();
+    // A backup first: cancelling its file initialises nothing either.
+    std::string chosen;
+    set_backup_file_chooser([&](bool for_backup) { return for_backup ? chosen : std::string(); });
+    prompts.clear();
+    prompts.answer_ok().answer_yes();
+    EXPECT_FALSE(run_data_initialisation(db));
+    EXPECT_EQ(prompts.shown()[1].text, initialise_backup_question);
+    EXPECT_EQ(sales().size(), 1u);
+
+    chosen = backup_file();
+    prompts.clear();
+    prompts.answer_ok().answer_yes();
     EXPECT_TRUE(run_data_initialisation(db));
-    EXPECT_EQ(shown_messages().back(), "系统数据初始化完成！");
-    for (const char* table :
-         {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "shop_num_hp", "jcb_shop_hp", "list_log"})
+    set_backup_file_chooser({});
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"数据库已备份到：" + backup_file(), "系统数据初始化完成！"}));
+    for (const char* table : {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "jcb_shop_hp", "list_log"})
         EXPECT_EQ(common::db_count(db, table), "0") << table;
-    EXPECT_EQ(common::db_count(db, "system_password"), accounts);
-    EXPECT_EQ(common::db_count(db, "商品"), goods);
-    EXPECT_EQ(common::db_count(db, "setup_biaodan"), forms);
+    for (const auto& [table, rows] : kept) EXPECT_EQ(common::db_count(db, table), rows) << table;
+    EXPECT_EQ(on_hand(), stock);
+    // The backup holds what was emptied.
+    prompts.answer_ok();
+    EXPECT_TRUE(run_restore(db, backup_file()));
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
 }
 
 TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {

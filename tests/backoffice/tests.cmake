@@ -22,3 +22,10 @@ set_target_properties(backoffice_tests PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(backoffice_tests retail_test_module retail_foreign_library)
 target_compile_definitions(backoffice_tests PRIVATE ${BACKOFFICE_TEST_MODULES}
   RETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The data initialisation leaves a shop the till still sells in (the till's
+# scan and pay on the demo shop).
+retail_test(backoffice_initialised_shop_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/initialised_shop_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)
