@@ -33,7 +33,8 @@ protected:
         return {};
     }
     double on_hand(const Row& item) {
-        return num(one("select [数量] from shop_num_hp where [商品编号]=" + db.literal(item.at("商品编号"))).at("数量"));
+        return num(
+            one("select [数量] from shop_num_hp where [商品编号]=" + db.literal(item.at("商品编号"))).at("数量"));
     }
 
     // Scans the item as the cashier does (no pick in either picker) and pays in cash.
