@@ -132,7 +132,13 @@ bool log_off(const ModuleHost& host) {
     // Offline first: the successor signs in at once, perhaps as the same
     // operator, and must find the account free on this machine.
     set_session_offline(*host.db);
-    if (const Restarter start = restarter()) start();
+    if (const Restarter start = restarter(); start && !start()) {
+        // Nobody could sign in again: this copy goes on for its operator,
+        // who holds the session again.
+        common::check_operator_session(*host.db, common::read_current_user());
+        common::show_message(restart_failed_text, common::message_error);
+        return false;
+    }
     return true;
 }
 

@@ -29,8 +29,8 @@ protected:
         std::filesystem::create_directories(test_db.folder() + "/run");
         runtime.set(test_db.folder() + "/run");
         password.set(test_db.password);
-        std::vector<std::string> args = {"retail-install", "--folder",   folder,
-                                         "--kind",         test_db.kind, "--database",
+        std::vector<std::string> args = {"retail-install", "--folder",       folder,
+                                         "--kind",         test_db.kind,     "--database",
                                          test_db.database, "--password-env", "RETAIL_TEST_OFFICE_DB_PASSWORD",
                                          "--demo"};
         if (test_db.kind != "4")

@@ -202,6 +202,16 @@ TEST_F(SystemCommands, LogOffSetsTheSessionOfflineBeforeTheRestart) {
     EXPECT_EQ(seen(), (std::vector<std::string>{log_off_question, log_off_question}));
 }
 
+TEST_F(SystemCommands, ALogOffWhoseRestartFailsSaysSoAndKeepsTheOperatorOn) {
+    sign_in(db::administrator_login);
+    common::check_operator_session(db, db::administrator_login);
+    set_restarter([] { return false; });
+    prompts.answer_ok();
+    EXPECT_FALSE(log_off(host()));
+    EXPECT_EQ(seen(), (std::vector<std::string>{log_off_question, std::string("msg:") + restart_failed_text}));
+    EXPECT_EQ(online(db::administrator_login), "Y");
+}
+
 TEST_F(SystemCommands, TheChatClientEndsOnce) {
     EXPECT_TRUE(end_chat_client());
     EXPECT_FALSE(end_chat_client());

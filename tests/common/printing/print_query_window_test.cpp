@@ -183,6 +183,20 @@ TEST_F(PrintQueryTest, AColumnHiddenFromTheUserIsNeitherPrintedNorExported) {
     for (const auto& [where, found] : sheet) EXPECT_NE(found.value, "进价") << where;
 }
 
+// The window's own connection failing says so and opens nothing; the
+// program that asked for the print goes on.
+TEST_F(PrintQueryTest, AFailedConnectionOpensNoWindowAndEndsNothing) {
+    write_connection_settings(true);
+    testsupport::ModalGuard guard;
+    for (PrintVariant variant : {PrintVariant::backoffice, PrintVariant::saleslib}) {
+        prompter_.clear();
+        common::open_print_query("进货明细表", "", list_, variant);
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"连接数据库服务器失败，请与管理员联系！main"});
+    }
+    EXPECT_FALSE(guard.opened());
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
 TEST_F(PrintQueryTest, PrintToFileAndLineRangeFollowTheSettings) {
     set_print_key("IsPrintIntoFile", "1");
     set_print_key("PrintFileName", "reports/range.prn");
