@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace platform::workbook {
@@ -532,9 +533,16 @@ std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::stri
 std::vector<std::string> sheet_column_titles(const SheetRows& rows) {
     std::vector<std::string> titles;
     if (rows.empty()) return titles;
+    std::set<std::string> taken;
     for (std::size_t i = 0; i < rows.front().size(); ++i) {
-        const std::string title = text::trim(rows.front()[i]);
-        titles.push_back(title.empty() ? "F" + std::to_string(i + 1) : title);
+        const std::string position = std::to_string(i + 1);
+        std::string title = text::trim(rows.front()[i]);
+        if (title.empty()) title = "F" + position;
+        // Bindings find their column by title: a title met before takes its
+        // position, so no two columns answer to one title.
+        while (taken.count(title)) title += "(" + position + ")";
+        taken.insert(title);
+        titles.push_back(title);
     }
     return titles;
 }

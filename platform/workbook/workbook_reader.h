@@ -45,7 +45,9 @@ struct WorkbookLimits {
 std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::string& error);
 
 // The sheet column titles of the first row; an empty title reads as "F" +
-// its position from 1, as the spreadsheet drivers named such columns.
+// its position from 1, as the spreadsheet drivers named such columns. A
+// title that an earlier column already has gets "(" + its position + ")"
+// added, so every column has a title of its own.
 std::vector<std::string> sheet_column_titles(const SheetRows& rows);
 
 } // namespace platform::workbook
