@@ -116,7 +116,9 @@ void set_session_offline(platform::db::Database& db) {
 
 bool exit_backoffice(const ModuleHost& host) {
     const std::string sysset = platform::files::program_path("sysset.ini");
-    if (platform::files::ini_read(sysset, "varentisset", "nobackwin", "") != "Y") {
+    // Only an operator who may back up is offered the backup.
+    if (platform::files::ini_read(sysset, "varentisset", "nobackwin", "") != "Y" &&
+        operator_may_open(*host.db, administration_module)) {
         if (common::confirm_ok_cancel(host.db, backup_question)) open_backup_restore(host);
     }
     if (!common::confirm_ok_cancel(host.db, exit_question)) return false;

@@ -58,8 +58,8 @@ bool end_chat_client();
 void set_session_offline(platform::db::Database& db);
 
 // The exit path (toolbar 退出系统, menu 退出 and the window's close): unless
-// sysset.ini [varentisset] nobackwin is "Y", the backup question (OK: backup
-// and restore, after which the exit goes on); then the exit question. Cancel
+// sysset.ini [varentisset] nobackwin is "Y" or the operator may not back up,
+// the backup question (OK: backup and restore, after which the exit goes on); then the exit question. Cancel
 // there: false, the program keeps running. OK: this machine's session goes
 // offline, the chat client ends, and true: the caller ends the program.
 bool exit_backoffice(const ModuleHost& host);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -117,8 +118,18 @@ BackupRestoreWindow::BackupRestoreWindow(Database& db, QWidget* parent)
     恢复按钮_ = new QPushButton(QStringLiteral("恢复(&R)"), panel);
     恢复按钮_->setObjectName(QStringLiteral("恢复按钮"));
     恢复按钮_->setGeometry(170, 64, 90, 26);
+    备份按钮_->setDefault(true);
     connect(备份按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::backup);
     connect(恢复按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::restore);
+}
+
+void BackupRestoreWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 void BackupRestoreWindow::backup() {

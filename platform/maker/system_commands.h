@@ -55,6 +55,10 @@ public:
     void backup();
     void restore();
 
+protected:
+    // Esc closes the window; Enter backs up (备份 is the default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     platform::db::Database& db_;
     QPushButton* 备份按钮_;

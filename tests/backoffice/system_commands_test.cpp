@@ -149,14 +149,11 @@ TEST_F(SystemCommands, BackupAndInitialisationAreForAdministratorsOnEveryPath) {
         }
         open_backup_restore(host());
         initialise_system_data(host());
-        // The exit question's way to the backup.
-        prompts.answer_ok();
-        expected.push_back(backup_question);
+        // The exit question's way to the backup: offered only to those who may.
         if (c.allowed) {
-            prompts.answer_pick("");
+            prompts.answer_ok().answer_pick("");
+            expected.push_back(backup_question);
             expected.push_back("pick:数据备份恢复");
-        } else {
-            expected.push_back(std::string("msg:") + no_right_text);
         }
         prompts.answer_cancel();
         expected.push_back(exit_question);
