@@ -56,6 +56,15 @@ protected:
         return state;
     }
 
+    // A backup holding the sale JZ-001; afterwards that sale is voided and
+    // JZ-002 made, so the current data differs from the backup's.
+    void back_up_then_sell_on() {
+        add_sale("JZ-001", "5.00");
+        ASSERT_TRUE(backup_database(db, backup_file()).ok);
+        ASSERT_TRUE(db.execute("delete from 客户结帐"));
+        add_sale("JZ-002", "7.00");
+    }
+
     std::vector<std::string> sales() {
         std::vector<std::string> numbers;
         platform::db::RecordSet rows =
@@ -106,10 +115,7 @@ TEST_F(Maintenance, ABackupIsReadableByItsOwnerOnlyAndARestoreLeavesNoSafetyCopy
 
 // A damaged or cut-off backup is found before anything is asked or touched.
 TEST_F(Maintenance, ADamagedBackupIsRefusedBeforeTheDatabaseIsTouched) {
-    add_sale("JZ-001", "5.00");
-    ASSERT_TRUE(backup_database(db, backup_file()).ok);
-    ASSERT_TRUE(db.execute("delete from 客户结帐"));
-    add_sale("JZ-002", "7.00");
+    ASSERT_NO_FATAL_FAILURE(back_up_then_sell_on());
     const std::string before = shop_state();
     const std::string whole = read_file(backup_file());
     ASSERT_GT(whole.size(), 16384u);
@@ -147,10 +153,7 @@ TEST_F(Maintenance, ADamagedBackupIsRefusedBeforeTheDatabaseIsTouched) {
 // drops and reloads table by table) leaves the shop as it was.
 TEST_F(Maintenance, ARestoreThatFailsPartWayPutsTheDatabaseBack) {
     if (!testsupport::is_server()) GTEST_SKIP() << "SQLite copies the backup's pages in one transaction";
-    add_sale("JZ-001", "5.00");
-    ASSERT_TRUE(backup_database(db, backup_file()).ok);
-    ASSERT_TRUE(db.execute("delete from 客户结帐"));
-    add_sale("JZ-002", "7.00");
+    ASSERT_NO_FATAL_FAILURE(back_up_then_sell_on());
     const std::string before = shop_state();
 
     // A statement that fails in the middle of the dump, sealed like a whole one.
