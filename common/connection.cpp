@@ -268,6 +268,8 @@ bool connect_window_database(Database& database) {
     const int handle = main_connection_address();
     if (handle > 0 && platform::db::attach_connection(std::to_string(handle), database)) return true;
     if (connect_database(database)) return true;
+    // Before the main window the program has nothing to go on with.
+    if (handle <= 0) connection_failed();
     show_message(connection_failed_text, message_error);
     return false;
 }

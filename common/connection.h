@@ -101,8 +101,9 @@ inline constexpr const char* connection_failed_text = "连接数据库服务器�
 // it: a running program opens no second connection for a window; the
 // shared connection makes its link again itself when the server comes
 // back. Before that (a window shown without the main window) it connects
-// its own with connect_database. A failure shows connection_failed_text and
-// answers false: the window closes, the program goes on.
+// its own with connect_database. A failure once the main window runs shows
+// connection_failed_text and answers false: the window closes, the program
+// goes on; before the main window it ends the program (connection_failed).
 bool connect_window_database(platform::db::Database& database);
 
 } // namespace common

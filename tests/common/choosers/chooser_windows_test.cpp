@@ -129,7 +129,11 @@ TEST_F(ChooserWindows, AnUnknownConnectionHandleIsRefused) {
 TEST_F(ChooserWindows, AFailedConnectionClosesTheWindowNotTheProgram) {
     write_connection_settings(true);
     common::chooser_request() = "客户结帐";
+    // The main window runs, but its connection is gone from the registry.
+    const int kept = common::main_connection_address();
+    common::main_connection_address() = 987654;
     DocumentChooser window;
+    common::main_connection_address() = kept;
     EXPECT_TRUE(window.refused());
     EXPECT_EQ(message_texts(), std::vector<std::string>{"连接数据库服务器失败，请与管理员联系！main"});
 }
