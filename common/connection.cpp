@@ -262,12 +262,16 @@ bool write_connection_file(const std::string& path, const ConnectionSettings& se
     return files::write_record_file(path, fields, files::data_file_key()) == files::RecordFileError::None;
 }
 
-void connection_failed() { fatal_message("连接数据库服务器失败，请与管理员联系！main"); }
+void connection_failed() { fatal_message(connection_failed_text); }
 
-void connect_window_database(Database& database) {
+bool connect_window_database(Database& database) {
     const int handle = main_connection_address();
-    if (handle > 0 && platform::db::attach_connection(std::to_string(handle), database)) return;
-    if (!connect_database(database)) connection_failed();
+    if (handle > 0 && platform::db::attach_connection(std::to_string(handle), database)) return true;
+    if (connect_database(database)) return true;
+    // Before the main window the program has nothing to go on with.
+    if (handle <= 0) connection_failed();
+    show_message(connection_failed_text, message_error);
+    return false;
 }
 
 } // namespace common

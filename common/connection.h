@@ -91,16 +91,19 @@ std::string read_connection_settings(const ConnectionSettingsOutputs& outputs = 
 // Writes a whole connection-settings file (the installation tool).
 bool write_connection_file(const std::string& path, const ConnectionSettings& settings);
 
-// The message every window shows when its connection fails, then the end.
+// The message every window shows when its connection fails.
+inline constexpr const char* connection_failed_text = "连接数据库服务器失败，请与管理员联系！main";
+// That message, then the end of the program.
 [[noreturn]] void connection_failed();
 
 // Connects a window's database component. Once the main window has
 // published its connection (main_connection_address()), the window shares
-// it: a running program opens no second connection for a window and so
-// cannot be ended by one that fails; the shared connection makes its link
-// again itself when the server comes back. Before that (the login, or a
-// window shown without the main window) it connects its own with
-// connect_database, and a failure shows the message and ends the program.
-void connect_window_database(platform::db::Database& database);
+// it: a running program opens no second connection for a window; the
+// shared connection makes its link again itself when the server comes
+// back. Before that (a window shown without the main window) it connects
+// its own with connect_database. A failure once the main window runs shows
+// connection_failed_text and answers false: the window closes, the program
+// goes on; before the main window it ends the program (connection_failed).
+bool connect_window_database(platform::db::Database& database);
 
 } // namespace common

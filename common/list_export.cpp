@@ -62,10 +62,18 @@ XlsxCell export_cell(const std::string& text, bool numeric_column) {
     return XlsxCell::of_text(text);
 }
 
+std::vector<int> columns_to_take_away(const platform::ui::ListModel& list, int first) {
+    std::vector<int> columns;
+    for (int c = std::max(first, 0); c < list.column_count(); ++c)
+        if (!list.column_blanked(c)) columns.push_back(c);
+    return columns;
+}
+
 platform::files::XlsxSheet list_to_sheet(const platform::ui::ListModel& list) {
     platform::files::XlsxSheet sheet;
     std::vector<XlsxCell> titles;
-    for (int c = 1; c < list.column_count(); ++c) {
+    const std::vector<int> columns = columns_to_take_away(list, 1);
+    for (int c : columns) {
         titles.push_back(XlsxCell::of_text(list.column_title(c)));
         // Pixels to characters of the default font, never narrower than 8.
         sheet.column_widths.push_back(std::max(8.0, list.column_width(c) / 7.0));
@@ -73,7 +81,7 @@ platform::files::XlsxSheet list_to_sheet(const platform::ui::ListModel& list) {
     sheet.rows.push_back(std::move(titles));
     for (int r = 0; r < list.row_count(); ++r) {
         std::vector<XlsxCell> row;
-        for (int c = 1; c < list.column_count(); ++c) {
+        for (int c : columns) {
             const bool numeric = list.column_numeric(c) || list.column_alignment(c) == platform::ui::Alignment::Right;
             row.push_back(export_cell(list.cell(r, c), numeric));
         }

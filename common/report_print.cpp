@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/list_export.h"
 #include "common/message_title.h"
 #include "common/messages.h"
 #include "common/role.h"
@@ -388,21 +389,22 @@ void fill_print_template(const platform::ui::ListModel& list, ReportTable& table
             else if (cell == "tabletime") cell = subtitle;
         }
     }
-    const int columns = std::max(table.column_count(), list.column_count());
+    const std::vector<int> printed = columns_to_take_away(list, 0);
+    const int columns = std::max(table.column_count(), static_cast<int>(printed.size()));
     table.column_widths.resize(static_cast<std::size_t>(columns), 250);
     for (ReportRow& row : table.rows) row.cells.resize(static_cast<std::size_t>(columns));
     if (table.header_row < 0) return;
     ReportRow& header = table.rows[static_cast<std::size_t>(table.header_row)];
-    for (int k = 0; k < list.column_count(); ++k) {
-        header.cells[static_cast<std::size_t>(k)] = list.column_title(k);
-        table.column_widths[static_cast<std::size_t>(k)] = list.column_width(k) * 4;
+    for (std::size_t k = 0; k < printed.size(); ++k) {
+        header.cells[k] = list.column_title(printed[k]);
+        table.column_widths[k] = list.column_width(printed[k]) * 4;
     }
     table.rows.reserve(table.rows.size() + static_cast<std::size_t>(list.row_count()));
     for (int r = 0; r < list.row_count(); ++r) {
         ReportRow row;
         row.style = ReportRowStyle::data;
         row.cells.resize(static_cast<std::size_t>(columns));
-        for (int k = 0; k < list.column_count(); ++k) row.cells[static_cast<std::size_t>(k)] = list.cell(r, k);
+        for (std::size_t k = 0; k < printed.size(); ++k) row.cells[k] = list.cell(r, printed[k]);
         table.rows.push_back(std::move(row));
     }
 }

@@ -177,7 +177,8 @@ const std::string& default_print_template();
 
 // Title and subtitle into their placeholder cells, the list's column titles
 // into the last template row (widths = list width x 4), then one row per list
-// row, every column included.
+// row, every column included but those hidden from the user
+// (columns_to_take_away).
 void fill_print_template(const platform::ui::ListModel& list, ReportTable& table, const std::string& title,
                          const std::string& subtitle);
 

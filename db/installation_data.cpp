@@ -3,6 +3,8 @@
 #include "common/cipher.h"
 #include "db/row_writer.h"
 #include "db/setup_items.h"
+#include "platform/files/sha256.h"
+#include "platform/maker/maintenance.h"
 
 #include <cstdlib>
 
@@ -61,6 +63,25 @@ const std::pair<const char*, const char*> info_items[] = {
 const char* const checkout_list_columns[] = {"客户结帐单编号", "状态",     "结帐日期", "结帐时间", "客户名称",
                                              "结帐方式",       "应收帐款", "实收帐款", "营业员"};
 
+// The sales library's entries under their module names: the two that the
+// back office's menus name keep the codes of those menu items; the others
+// take function codes of their own (10009001.. in the library's order), so
+// the rights check stands before each of them.
+struct SalesModule {
+    const char* entry;
+    const char* code;
+};
+const SalesModule sales_modules[] = {
+    {"报价智能更新", "10009001"}, {"调拨送货", "10009002"},       {"订单成本查询", "10009003"},
+    {"订单状况查询", "10009004"}, {"订货单检查", "10009005"},     {"客户报价表", "10009006"},
+    {"客户跟踪", "10009007"},     {"客户历史报价", "10009008"},   {"商品维护", "10009009"},
+    {"商品销售精灵", "10009010"}, {"物料需求", "10009011"},       {"销售报价", "10009012"},
+    {"销售订单跟踪", "10009013"}, {"销售订单审核", "10009014"},   {"销售订货", "40000004"},
+    {"销售换货", "10009016"},     {"销售交期延期表", "10009017"}, {"销售利润审核", "10009018"},
+    {"销售送货", "10009019"},     {"销售退货", "10000017"},       {"样品送货", "10009021"},
+    {"业务员查询", "10009022"},   {"业务员业绩查询", "10009023"},
+};
+
 const char* const report_codes[] = {"30000041", "30000006", "30000056", "30000057", "30000020", "30000119", "30000120"};
 
 std::string load(platform::db::Database& database) {
@@ -84,6 +105,7 @@ std::string load(platform::db::Database& database) {
 
     RowWriter info(database, "system_info", {"项目", "项目值"});
     for (const auto& [item, value] : info_items) info.add({text(item), text(value)});
+    info.add({text(platform::maker::schema_version_item), text(schema_version())});
     if (!info.flush()) return info.error();
 
     // The first warehouse, and the repair states (客户取件 means picked up).
@@ -95,11 +117,12 @@ std::string load(platform::db::Database& database) {
     items.add("维修状态", "客户取件", "KHQJ");
     if (!items.flush()) return items.error();
 
-    // The sales library's two registry rows; no other module library ships.
+    // A registry row for each entry of the sales library; no other module
+    // library ships.
     RowWriter registry(database, "system_varentis",
                        {"模块名称", "模块身份证", "库文件名", "函数名称", "第三参数", "第四参数"});
-    registry.add({text("销售订货"), text("40000004"), text(sales_library_file), text("销售订货"), text(""), text("")});
-    registry.add({text("销售退货"), text("10000017"), text(sales_library_file), text("销售退货"), text(""), text("")});
+    for (const SalesModule& m : sales_modules)
+        registry.add({text(m.entry), text(m.code), text(sales_library_file), text(m.entry), text(""), text("")});
     if (!registry.flush()) return registry.error();
 
     RowWriter reports(database, "system_bb", {"模块身份证"});
@@ -131,6 +154,30 @@ std::string load(platform::db::Database& database) {
 
 std::string administrator_initial_password() { return setting_or("RETAIL_ADMIN_PASSWORD", "admin"); }
 std::string cashier_initial_password() { return setting_or("RETAIL_CASHIER_PASSWORD", "1234"); }
+
+std::string schema_version() {
+    std::string description;
+    for (const TableDef& table : schema_tables()) {
+        description += table.name + "(";
+        for (const ColumnDef& c : table.columns)
+            description += c.name + " " + std::to_string(static_cast<int>(c.type)) + " " + std::to_string(c.length) +
+                           " " + std::to_string(c.precision) + " " + std::to_string(c.scale) + ",";
+        for (const IndexDef& index : table.indexes) {
+            description += index.unique ? "unique" : "index";
+            for (const std::string& column : index.columns) description += " " + column;
+            description += ",";
+        }
+        description += ")";
+    }
+    static const char* const hex = "0123456789abcdef";
+    std::string version;
+    const platform::files::Digest digest = platform::files::sha256(description);
+    for (std::size_t i = 0; i < 6; ++i) {
+        version += hex[digest[i] >> 4];
+        version += hex[digest[i] & 15];
+    }
+    return version;
+}
 
 Result load_installation_data(platform::db::Database& database) {
     return run_in_transaction(database, [&] { return load(database); });

@@ -143,6 +143,16 @@ InstallResult write_folder(const InstallOptions& o, const std::string& kind) {
     const std::string tableprintset = path_in(o.program_folder, "tableprintset.ini");
     if (!fs::exists(tableprintset) && !std::ofstream(tableprintset, std::ios::app))
         return failed("cannot write " + tableprintset);
+    if (!o.sales_library.empty()) {
+        const fs::path modules = fs::path(o.program_folder) / "modules";
+        const fs::path library = modules / db::sales_library_file;
+        std::error_code error;
+        fs::create_directories(modules, error);
+        if (error || !fs::copy_file(o.sales_library, library, fs::copy_options::overwrite_existing, error) ||
+            ::chmod(library.c_str(), 0755) != 0)
+            return failed("cannot copy the sales library " + o.sales_library + " to " + library.string() +
+                          (error ? ": " + error.message() : std::string()));
+    }
     // The print-query window's report template; a shop's own one stays.
     const fs::path report_template = fs::path(o.program_folder) / "cll/form_templet/Repfor/wisemodel.grd";
     if (!fs::exists(report_template)) {
@@ -164,6 +174,16 @@ const char* usage_text =
     "  puts it on the command line, where other users can see it.\n";
 
 } // namespace
+
+std::string sales_library_beside(const std::string& executable) {
+    const fs::path folder = fs::path(executable).parent_path();
+    for (const fs::path& candidate :
+         {folder / db::sales_library_file, folder.parent_path() / "saleslib" / db::sales_library_file}) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate.string();
+    }
+    return {};
+}
 
 std::vector<std::string> connection_texts(const InstallOptions& o) {
     std::string kind = canonical_kind(o.kind);
@@ -379,6 +399,7 @@ InstallResult install_program_folder(const InstallOptions& options) {
         path_in(options.program_folder, "sysset.ini"),
         path_in(options.program_folder, "systeminfo.ini"),
         path_in(options.program_folder, "tableprintset.ini"),
+        path_in(options.program_folder, "modules"),
     };
     for (const std::string& file : files)
         if (!fs::exists(file, ec)) made.file(file);
@@ -447,6 +468,8 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) o.password = value;
     }
 
+    std::error_code self_error;
+    o.sales_library = sales_library_beside(fs::read_symlink("/proc/self/exe", self_error).string());
     InstallResult r = install_program_folder(o);
     if (r.status == InstallStatus::BadArguments) {
         err << "retail-install: " << r.error << "\n" << usage_text;
@@ -462,6 +485,10 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         << " (cashier) were created with their first passwords (RETAIL_ADMIN_PASSWORD and\n"
         << "RETAIL_CASHIER_PASSWORD when set, else the built-in ones): change both passwords before the shop opens.\n"
         << "Start the till on this folder with: RETAIL_HOME=" << o.program_folder << " tillora\n";
+    if (o.sales_library.empty())
+        err << "retail-install: the sales library " << db::sales_library_file
+            << " was not found beside retail-install; copy it into " << path_in(o.program_folder, "modules")
+            << " for the back office's sales windows.\n";
     return 0;
 }
 

@@ -3,7 +3,8 @@
 // It connects with the given connection fields, creates the schema, loads
 // the installation data (and, when asked, the demo shop), and then writes
 // lib/systeminfo.dat, lib/Connect.dat, an empty lib/errorlog.dat and the
-// default ini files. On MariaDB or PostgreSQL a database that does not
+// default ini files, and copies the sales library into modules/, where the
+// back office's registry rows look for it. On MariaDB or PostgreSQL a database that does not
 // exist is created when the account may (else the failure says what the
 // server's administrator is to run); a new SQLite file is created readable
 // by its owner only. A failed install takes away every folder, file and
@@ -26,7 +27,15 @@ struct InstallOptions {
     bool demo = false;
     std::string title = "零售管理系统"; // system-info field 1
     std::string caption = "1.0";        // system-info field 2
+    // The sales library file to copy into modules/ (replacing an older
+    // copy); empty copies nothing.
+    std::string sales_library;
 };
+
+// The sales library that comes with the tool: beside its executable, or in
+// the build tree's saleslib/ next to the tool's tools/; empty when neither
+// holds it.
+std::string sales_library_beside(const std::string& executable);
 
 enum class InstallStatus { Ok, BadArguments, Failed };
 
@@ -47,7 +56,8 @@ InstallResult write_program_folder(const InstallOptions& options);
 // try them (two for PostgreSQL); empty for a kind the tool does not install.
 std::vector<std::string> connection_texts(const InstallOptions& options);
 
-// The command line: parses the arguments, installs, reports on `out` and
+// The command line: parses the arguments, installs (with the sales library
+// beside /proc/self/exe), reports on `out` and
 // `err`, and answers the exit code (0 done, 1 failed, 2 bad arguments).
 int run_install_command(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

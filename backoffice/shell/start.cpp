@@ -24,6 +24,12 @@ platform::files::InstanceLock& instance_lock() {
 
 void ensure_single_instance() {
     if (instance_lock().try_acquire(instance_lock_name)) return;
+    if (instance_lock().folder_refused()) {
+        common::show_message(unsafe_runtime_folder_text + platform::files::fallback_runtime_folder(),
+                             common::message_error, true);
+        platform::ui::end_program(platform::ui::exit_fatal);
+        return;
+    }
     common::show_message(already_running_text, common::message_info, true);
     platform::ui::end_program(platform::ui::exit_user_stop);
 }

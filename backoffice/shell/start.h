@@ -11,6 +11,8 @@ namespace platform::db { class Database; }
 namespace backoffice {
 
 inline constexpr const char* already_running_text = "本程序已经运行！";
+// Followed by the folder: it is not this user's own.
+inline constexpr const char* unsafe_runtime_folder_text = "运行目录不属于当前用户，程序不能启动：";
 // The lock's name in the user's runtime folder.
 inline constexpr const char* instance_lock_name = "halvern";
 

@@ -116,7 +116,9 @@ void set_session_offline(platform::db::Database& db) {
 
 bool exit_backoffice(const ModuleHost& host) {
     const std::string sysset = platform::files::program_path("sysset.ini");
-    if (platform::files::ini_read(sysset, "varentisset", "nobackwin", "") != "Y") {
+    // Only an operator who may back up is offered the backup.
+    if (platform::files::ini_read(sysset, "varentisset", "nobackwin", "") != "Y" &&
+        operator_may_open(*host.db, administration_module)) {
         if (common::confirm_ok_cancel(host.db, backup_question)) open_backup_restore(host);
     }
     if (!common::confirm_ok_cancel(host.db, exit_question)) return false;
@@ -132,7 +134,13 @@ bool log_off(const ModuleHost& host) {
     // Offline first: the successor signs in at once, perhaps as the same
     // operator, and must find the account free on this machine.
     set_session_offline(*host.db);
-    if (const Restarter start = restarter()) start();
+    if (const Restarter start = restarter(); start && !start()) {
+        // Nobody could sign in again: this copy goes on for its operator,
+        // who holds the session again.
+        common::check_operator_session(*host.db, common::read_current_user());
+        common::show_message(restart_failed_text, common::message_error);
+        return false;
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@ inline constexpr const char* administration_module = "系统初始化";
 inline constexpr const char* backup_question = "您是否现在备份数据库？";
 inline constexpr const char* exit_question = "您要退出系统吗？";
 inline constexpr const char* log_off_question = "确定要注销吗？";
+inline constexpr const char* restart_failed_text = "程序不能重新启动，未注销！";
 inline constexpr const char* no_help_text = "未找到帮助文件！";
 
 // 备份与恢复 (also from the exit question): behind the administrator rule.
@@ -57,8 +58,8 @@ bool end_chat_client();
 void set_session_offline(platform::db::Database& db);
 
 // The exit path (toolbar 退出系统, menu 退出 and the window's close): unless
-// sysset.ini [varentisset] nobackwin is "Y", the backup question (OK: backup
-// and restore, after which the exit goes on); then the exit question. Cancel
+// sysset.ini [varentisset] nobackwin is "Y" or the operator may not back up,
+// the backup question (OK: backup and restore, after which the exit goes on); then the exit question. Cancel
 // there: false, the program keeps running. OK: this machine's session goes
 // offline, the chat client ends, and true: the caller ends the program.
 bool exit_backoffice(const ModuleHost& host);
@@ -70,7 +71,8 @@ using Restarter = std::function<bool()>;
 void set_restarter(Restarter restarter);
 // 注销: the question; OK sets this machine's session offline, starts the
 // program anew and answers true (the caller ends this process). Cancel:
-// false.
+// false. A program that cannot be started anew: the session is held here
+// again, restart_failed_text, and false (this copy keeps running).
 bool log_off(const ModuleHost& host);
 
 } // namespace backoffice

@@ -128,7 +128,11 @@ DocumentChooser::DocumentChooser(QWidget* parent) : SkinnedDialog(parent, window
 }
 
 void DocumentChooser::load() {
-    connect_window_database(db_);
+    if (!connect_window_database(db_)) {
+        refused_ = true;
+        reject();
+        return;
+    }
     form_name_ = chooser_request();
     if (!check_document_right(db_, form_name_, right_open)) {
         refused_ = true;

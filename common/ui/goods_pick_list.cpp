@@ -55,7 +55,10 @@ GoodsPickList::GoodsPickList(QWidget* parent) : SkinnedDialog(parent, window_ski
     layoutSkin();
     platform::ui::centre_on_screen(this);
 
-    connect_window_database(db_);
+    if (!connect_window_database(db_)) {
+        closed_at_once_ = true;
+        return;
+    }
     platform::ui::show_busy_window(nullptr, 按钮1);
     load_keyword_list(db_, object_table_name(db_, "商品"), list, chooser_result(), goods_row_picture);
     list.set_current_row(list.row_count() > 0 ? 0 : -1);

@@ -30,7 +30,7 @@ void run_export(const platform::ui::ListModel& list, QWidget* parent,
                 const std::function<void(const std::string&)>& say) {
     const std::optional<std::string> path = ask_file_name(parent);
     if (!path || path->empty()) return;
-    if (list.column_count() <= 1) return;
+    if (columns_to_take_away(list, 1).empty()) return;
     platform::ui::show_busy_window();
     std::string error;
     if (write_list_workbook(list, *path, error)) say("导出完毕！");

@@ -6,7 +6,6 @@
 #include "common/ui/print_settings_dialog.h"
 #include "common/ui/report_printer.h"
 #include "platform/ui/busy_popup.h"
-#include "platform/ui/core/end_program.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/qt_platform.h"
 
@@ -93,9 +92,10 @@ PrintQueryWindow::PrintQueryWindow(const PrintQueryRequest& request, PrintVarian
 }
 
 void PrintQueryWindow::on_print_query_created() {
+    // The window's own connection failing closes the window, not the program.
     if (!connect_database(database_)) {
-        show_print_message(variant_, "连接数据库服务器失败，请与管理员联系！main", message_error, true);
-        platform::ui::end_program(platform::ui::exit_fatal);
+        show_print_message(variant_, connection_failed_text, message_error, true);
+        connected_ = false;
         return;
     }
     title_label_->setText(qt(request_.title));
@@ -178,6 +178,7 @@ void open_print_query(const std::string& title, const std::string& subtitle, con
     request.list = &list;
     request.source_kind = 1;
     PrintQueryWindow window(request, variant, parent);
+    if (!window.connected()) return;
     platform::ui::centre_on_screen(&window);
     platform::ui::show_modal(window);
 }

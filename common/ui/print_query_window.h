@@ -35,6 +35,8 @@ class PrintQueryWindow : public platform::ui::SkinnedDialog {
 public:
     PrintQueryWindow(const PrintQueryRequest& request, PrintVariant variant, QWidget* parent = nullptr);
 
+    // False when the window's connection failed (it said so): nothing to show.
+    bool connected() const { return connected_; }
     const ReportTable& table() const { return table_; }
     platform::db::Database& database() { return database_; }
 
@@ -49,6 +51,7 @@ private:
 
     PrintQueryRequest request_;
     PrintVariant variant_;
+    bool connected_ = true;
     platform::db::Database database_;   // 外部数据库
     ReportTable table_;                 // 表
     QLabel* title_label_;               // 标签1

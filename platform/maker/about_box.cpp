@@ -1,5 +1,7 @@
 #include "platform/maker/about_box.h"
 
+#include <QKeyEvent>
+
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
 
@@ -51,6 +53,18 @@ AboutBox::AboutBox(const AboutInfo& info, QWidget* parent) : SkinnedDialog(paren
 
     layoutSkin();
     platform::ui::centre_on_screen(this);
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            accept();
+            return;
+        }
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 } // namespace platform::maker

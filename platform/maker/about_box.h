@@ -19,6 +19,10 @@ public:
 
     explicit AboutBox(const AboutInfo& info, QWidget* parent = nullptr);
 
+protected:
+    // Esc, Enter and Return close it, as its one button 确定 does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* 软件名称标签;
     QLabel* 企业名称标签;

@@ -5,6 +5,7 @@
 
 #include <zint.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMarginsF>
@@ -139,7 +140,17 @@ BarcodeLabelWindow::BarcodeLabelWindow(QWidget* parent)
     打印按钮_ = new QPushButton(QStringLiteral("打印(&P)"), panel);
     打印按钮_->setObjectName(QStringLiteral("打印按钮"));
     打印按钮_->setGeometry(190, 100, 90, 24);
+    打印按钮_->setDefault(true);
     connect(打印按钮_, &QPushButton::clicked, this, &BarcodeLabelWindow::printLabels);
+}
+
+void BarcodeLabelWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 void BarcodeLabelWindow::printLabels() {

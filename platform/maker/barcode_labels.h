@@ -50,6 +50,10 @@ public:
     QSpinBox* copiesBox() const { return 数量框_; }
     void printLabels();
 
+protected:
+    // Esc closes the window; Enter prints (打印 is the default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* 条码编辑框_;
     QLineEdit* 名称编辑框_;

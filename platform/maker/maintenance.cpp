@@ -1,17 +1,29 @@
 #include "platform/maker/maintenance.h"
 
 #include "platform/db/database.h"
+#include "platform/files/program_folder.h"
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::maker {
@@ -28,6 +40,52 @@ std::string lower(std::string text) {
 }
 
 std::string dump_header(Engine engine) { return std::string("-- retail suite backup: ") + db::engine_name(engine); }
+constexpr const char* dump_end_prefix = "-- retail suite backup end sha256=";
+
+std::string version_text(const std::string& version) { return version.empty() ? "无" : version; }
+
+std::string version_refusal(const std::string& backup, const std::string& live) {
+    return "备份文件的数据库版本（" + version_text(backup) + "）与当前数据库的版本（" + version_text(live) +
+           "）不同，未作任何恢复！";
+}
+
+std::string live_schema_version(Database& db) {
+    platform::db::RecordSet rows =
+        db.query("select [项目值] from system_info where [项目]=" + db.literal(schema_version_item));
+    return rows.first() ? rows.text(1) : std::string();
+}
+
+// Creates `path` empty with mode 0600 (only when it does not exist yet if
+// `exclusive`); false when it cannot.
+bool create_private_file(const std::string& path, bool exclusive) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// A new file of mode 0600 for the copy of the current database that a
+// restore keeps until it has succeeded: in the program folder's backup/.
+std::string new_safety_copy_path(std::string& error) {
+    const std::string folder = platform::files::program_path("backup");
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    for (int n = 0; n < 100; ++n) {
+        const std::string path =
+            folder + "/before-restore-" + stamp + (n ? "-" + std::to_string(n) : std::string()) + ".bak";
+        if (create_private_file(path, true)) return path;
+        if (errno != EEXIST) break;
+    }
+    error = "cannot write a file in " + folder;
+    return {};
+}
 
 // ---- SQLite -------------------------------------------------------------------
 
@@ -36,16 +94,40 @@ constexpr const char* marker_tables = "'setup_biaodan','system_password','system
 
 struct Sqlite {
     sqlite3* handle = nullptr;
-    ~Sqlite() { sqlite3_close(handle); }
+    ~Sqlite() { close(); }
     bool open(const std::string& path, int flags) {
         if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) return false;
         sqlite3_busy_timeout(handle, 30000);
         return true;
     }
+    void close() {
+        sqlite3_close(handle);
+        handle = nullptr;
+    }
     std::string error() const { return handle ? sqlite3_errmsg(handle) : "cannot open"; }
+    // The first column of the first row of `statement` with `parameter`
+    // bound to its ?, if any; nullopt when it fails.
+    std::optional<std::string> single(const std::string& statement, const std::string& parameter = {}) {
+        sqlite3_stmt* prepared = nullptr;
+        std::optional<std::string> value;
+        if (sqlite3_prepare_v2(handle, statement.c_str(), -1, &prepared, nullptr) == SQLITE_OK) {
+            if (sqlite3_bind_parameter_count(prepared) > 0)
+                sqlite3_bind_text(prepared, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            const int step = sqlite3_step(prepared);
+            if (step == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(prepared, 0);
+                value = text ? reinterpret_cast<const char*>(text) : "";
+            } else if (step == SQLITE_DONE) {
+                value = "";
+            }
+        }
+        sqlite3_finalize(prepared);
+        return value;
+    }
 };
 
 // Copies the main database of `from` into `to`; the error text or "".
+// The copy is one write transaction on `to`: it lands whole or not at all.
 std::string sqlite_copy(Sqlite& from, Sqlite& to) {
     sqlite3_backup* backup = sqlite3_backup_init(to.handle, "main", from.handle, "main");
     if (!backup) return to.error();
@@ -55,61 +137,77 @@ std::string sqlite_copy(Sqlite& from, Sqlite& to) {
     return sqlite3_errcode(to.handle) == SQLITE_OK ? std::string() : to.error();
 }
 
-bool sqlite_is_ours(const std::string& file, std::string& why) {
+// Copies the database file `source` into the existing database file
+// `target` (an empty file becomes a database); the error text or "".
+std::string sqlite_copy_file(const std::string& source, const std::string& target) {
+    Sqlite from, to;
+    if (!from.open(source, SQLITE_OPEN_READONLY)) return from.error();
+    if (!to.open(target, SQLITE_OPEN_READWRITE)) return to.error();
+    return sqlite_copy(from, to);
+}
+
+// "" when every page of the database file checks out, else what is wrong.
+std::string sqlite_damage(Sqlite& database) {
+    const std::optional<std::string> result = database.single("pragma integrity_check");
+    if (!result) return database.error();
+    return *result == "ok" ? std::string() : *result;
+}
+
+std::string sqlite_file_damage(const std::string& file) {
+    Sqlite database;
+    if (!database.open(file, SQLITE_OPEN_READONLY)) return database.error();
+    return sqlite_damage(database);
+}
+
+// Does the file hold as many bytes as its header says it has pages? SQLite
+// reads a file that lost its end as if those pages were empty.
+bool sqlite_size_matches(const std::string& file, const unsigned char (&header)[100]) {
+    const auto big_endian = [&](int at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | header[at + i];
+        return value;
+    };
+    const std::uint64_t page_size = big_endian(16, 2) == 1 ? 65536 : big_endian(16, 2);
+    const std::uint64_t pages = big_endian(28, 4);
+    // The page count is valid only while the change counter matches.
+    if (pages == 0 || big_endian(24, 4) != big_endian(92, 4)) return true;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return !error && size == page_size * pages;
+}
+
+std::string sqlite_refusal(Database& db, const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    char magic[16] = {};
-    if (!in.read(magic, sizeof magic) || std::string(magic, 15) != "SQLite format 3") {
-        why = "not an SQLite database";
-        return false;
-    }
+    unsigned char header[100] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::string(reinterpret_cast<const char*>(header), 15) != "SQLite format 3")
+        return not_a_backup_text;
+    if (!sqlite_size_matches(file, header)) return damaged_backup_text;
     Sqlite backup;
-    if (!backup.open(file, SQLITE_OPEN_READONLY)) {
-        why = backup.error();
-        return false;
-    }
-    sqlite3_stmt* statement = nullptr;
-    const std::string count =
-        std::string("select count(*) from sqlite_master where type='table' and name in (") + marker_tables + ")";
-    int tables = 0;
-    if (sqlite3_prepare_v2(backup.handle, count.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        tables = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    if (tables != 3) {
-        why = "the database lacks this system's tables";
-        return false;
-    }
-    return true;
+    if (!backup.open(file, SQLITE_OPEN_READONLY)) return not_a_backup_text;
+    if (!sqlite_damage(backup).empty()) return damaged_backup_text;
+    const std::optional<std::string> tables = backup.single(
+        std::string("select count(*) from sqlite_master where type='table' and name in (") + marker_tables + ")");
+    if (tables != "3") return not_a_backup_text;
+    const std::string version =
+        backup.single("select [项目值] from system_info where [项目]=?", schema_version_item).value_or("");
+    if (const std::string live = live_schema_version(db); version != live) return version_refusal(version, live);
+    return {};
 }
 
 MaintenanceOutcome sqlite_backup(Database& db, const std::string& file) {
     const std::string live = connection_field(db.connection_text(), "Database");
-    Sqlite from, to;
+    if (same_file(live, file)) return {false, live_database_text};
     const std::string part = file + ".part";
-    std::remove(part.c_str());
     std::string error;
-    if (!from.open(live, SQLITE_OPEN_READONLY)) error = from.error();
-    else if (!to.open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) error = to.error();
-    else error = sqlite_copy(from, to);
-    sqlite3_close(to.handle);
-    to.handle = nullptr;
+    if (!create_private_file(part, false)) error = "cannot write " + part;
+    else error = sqlite_copy_file(live, part);
     if (error.empty() && std::rename(part.c_str(), file.c_str()) != 0) error = "cannot write " + file;
     if (!error.empty()) {
         std::remove(part.c_str());
         return {false, "数据库备份失败：" + error};
     }
     return {true, "数据库已备份到：" + file};
-}
-
-MaintenanceOutcome sqlite_restore(Database& db, const std::string& file) {
-    const std::string live = connection_field(db.connection_text(), "Database");
-    Sqlite from, to;
-    std::string error;
-    if (!from.open(file, SQLITE_OPEN_READONLY)) error = from.error();
-    else if (!to.open(live, SQLITE_OPEN_READWRITE)) error = to.error();
-    else error = sqlite_copy(from, to);
-    if (!error.empty()) return {false, "数据库恢复失败：" + error};
-    return {true, "数据库已从备份恢复：" + file};
 }
 
 // ---- servers --------------------------------------------------------------------
@@ -186,19 +284,37 @@ ToolRun run_tool(const QString& program, QStringList arguments, const ServerFiel
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-MaintenanceOutcome server_backup(Database& db, const std::string& file) {
+std::string end_line(const QByteArray& digest) { return dump_end_prefix + digest.toHex().toStdString() + "\n"; }
+
+// The SHA-256 of the first `length` bytes of `file`; empty when they
+// cannot all be read.
+QByteArray digest_of(QFile& file, qint64 length) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.seek(0)) return {};
+    QByteArray chunk;
+    while (length > 0) {
+        chunk = file.read(std::min<qint64>(length, 1 << 20));
+        if (chunk.isEmpty()) return {};
+        hash.addData(chunk);
+        length -= chunk.size();
+    }
+    return hash.result();
+}
+
+// Writes a dump of the server database into `file` (an existing file of
+// mode 0600): our header, the tool's output, our end line.
+ToolRun write_dump(Database& db, const std::string& file) {
     const ServerFields f = server_fields(db);
-    const std::string part = file + ".part";
     {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << dump_header(db.engine()) << "\n";
-        if (!out) return {false, "数据库备份失败：cannot write " + file};
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << dump_header(db.engine()) << "; schema " << live_schema_version(db) << "\n";
+        if (!out) return {false, "cannot write " + file};
     }
     ToolRun run;
     if (db.engine() == Engine::MySQL) {
         QStringList arguments = {QStringLiteral("--single-transaction"), QStringLiteral("--skip-comments"),
                                  QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
-        run = run_tool(QStringLiteral("mariadb-dump"), arguments, f, db.engine(), {}, q(part));
+        run = run_tool(QStringLiteral("mariadb-dump"), arguments, f, db.engine(), {}, q(file));
     } else {
         QStringList arguments = {QStringLiteral("--clean"),    QStringLiteral("--if-exists"),
                                  QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
@@ -206,8 +322,77 @@ MaintenanceOutcome server_backup(Database& db, const std::string& file) {
                                  QStringLiteral("-U"),         q(f.user),
                                  QStringLiteral("-d"),         q(f.database)};
         if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
-        run = run_tool(QStringLiteral("pg_dump"), arguments, f, db.engine(), {}, q(part));
+        run = run_tool(QStringLiteral("pg_dump"), arguments, f, db.engine(), {}, q(file));
     }
+    if (!run.ok) return run;
+    QFile dump(q(file));
+    if (!dump.open(QIODevice::ReadWrite)) return {false, "cannot read " + file};
+    const QByteArray digest = digest_of(dump, dump.size());
+    const std::string last = end_line(digest);
+    if (digest.isEmpty() || !dump.seek(dump.size()) ||
+        dump.write(last.data(), static_cast<qint64>(last.size())) != static_cast<qint64>(last.size()) || !dump.flush())
+        return {false, "cannot write " + file};
+    return {true, {}};
+}
+
+// Runs the statements of a checked dump against the server database;
+// PostgreSQL's run is one transaction.
+ToolRun load_dump(Database& db, const std::string& file) {
+    const ServerFields f = server_fields(db);
+    if (db.engine() == Engine::MySQL) {
+        QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
+        return run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), q(file), {});
+    }
+    QStringList arguments = {QStringLiteral("-X"),
+                             QStringLiteral("-q"),
+                             QStringLiteral("-v"),
+                             QStringLiteral("ON_ERROR_STOP=1"),
+                             QStringLiteral("--single-transaction"),
+                             QStringLiteral("-h"),
+                             q(f.server),
+                             QStringLiteral("-U"),
+                             q(f.user),
+                             QStringLiteral("-d"),
+                             q(f.database),
+                             QStringLiteral("-f"),
+                             q(file)};
+    if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
+    return run_tool(QStringLiteral("psql"), arguments, f, db.engine(), {}, {});
+}
+
+std::string dump_refusal(Database& db, const std::string& file) {
+    QFile dump(q(file));
+    if (!dump.open(QIODevice::ReadOnly)) return not_a_backup_text;
+    const std::string header = dump_header(db.engine());
+    const std::string first = dump.readLine(4096).toStdString();
+    const std::string schema = "; schema ";
+    if (first.compare(0, header.size(), header) != 0 || first.empty() || first.back() != '\n') return not_a_backup_text;
+    const std::string rest = first.substr(header.size(), first.size() - header.size() - 1);
+    if (!rest.empty() && rest.compare(0, schema.size(), schema) != 0) return not_a_backup_text;
+    const std::string version = rest.empty() ? std::string() : rest.substr(schema.size());
+    if (const std::string live = live_schema_version(db); version != live) return version_refusal(version, live);
+
+    // The last line holds the digest of everything before it.
+    const qint64 size = dump.size();
+    const qint64 tail_size = std::min<qint64>(size, 256);
+    if (!dump.seek(size - tail_size)) return damaged_backup_text;
+    const std::string tail = dump.read(tail_size).toStdString();
+    if (tail.empty() || tail.back() != '\n') return damaged_backup_text;
+    const std::size_t start = tail.rfind('\n', tail.size() - 2);
+    const std::string last = start == std::string::npos ? tail : tail.substr(start + 1);
+    const qint64 body = size - static_cast<qint64>(last.size());
+    if (last.compare(0, std::string(dump_end_prefix).size(), dump_end_prefix) != 0 || body <= 0)
+        return damaged_backup_text;
+    const QByteArray digest = digest_of(dump, body);
+    if (digest.isEmpty() || last != end_line(digest)) return damaged_backup_text;
+    return {};
+}
+
+MaintenanceOutcome server_backup(Database& db, const std::string& file) {
+    const std::string part = file + ".part";
+    ToolRun run;
+    if (!create_private_file(part, false)) run = {false, "cannot write " + part};
+    else run = write_dump(db, part);
     if (run.ok && std::rename(part.c_str(), file.c_str()) != 0) run = {false, "cannot write " + file};
     if (!run.ok) {
         std::remove(part.c_str());
@@ -216,22 +401,24 @@ MaintenanceOutcome server_backup(Database& db, const std::string& file) {
     return {true, "数据库已备份到：" + file};
 }
 
-MaintenanceOutcome server_restore(Database& db, const std::string& file) {
-    const ServerFields f = server_fields(db);
-    ToolRun run;
-    if (db.engine() == Engine::MySQL) {
-        QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
-        run = run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), q(file), {});
-    } else {
-        QStringList arguments = {
-            QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-            QStringLiteral("-h"), q(f.server),          QStringLiteral("-U"), q(f.user),
-            QStringLiteral("-d"), q(f.database),        QStringLiteral("-f"), q(file)};
-        if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
-        run = run_tool(QStringLiteral("psql"), arguments, f, db.engine(), {}, {});
+// How each engine copies the live database into a file and loads a file
+// into it; "" or the error.
+struct RestoreSteps {
+    std::function<std::string(const std::string&)> save;
+    std::function<std::string(const std::string&)> load;
+};
+
+RestoreSteps restore_steps(Database& db) {
+    if (db.engine() == Engine::SQLite) {
+        const std::string live = connection_field(db.connection_text(), "Database");
+        return {[live](const std::string& file) { return sqlite_copy_file(live, file); },
+                [live](const std::string& file) {
+                    std::string error = sqlite_copy_file(file, live);
+                    return error.empty() ? sqlite_file_damage(live) : error;
+                }};
     }
-    if (!run.ok) return {false, "数据库恢复失败：" + run.error};
-    return {true, "数据库已从备份恢复：" + file};
+    return {[&db](const std::string& file) { return write_dump(db, file).error; },
+            [&db](const std::string& file) { return load_dump(db, file).error; }};
 }
 
 bool supported(Engine engine) {
@@ -269,34 +456,44 @@ MaintenanceOutcome backup_database(Database& db, const std::string& file) {
     return server_backup(db, file);
 }
 
-bool is_backup_for(Database& db, const std::string& file, std::string* why) {
-    std::string reason;
-    bool ours = false;
+std::string backup_refusal(Database& db, const std::string& file) {
+    if (!supported(db.engine())) return not_a_backup_text;
     if (db.engine() == Engine::SQLite) {
-        ours = sqlite_is_ours(file, reason);
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        std::string line;
-        if (!in || !std::getline(in, line)) reason = "cannot read " + file;
-        else if (line != dump_header(db.engine())) reason = "no backup header for this database kind";
-        else ours = true;
+        if (same_file(connection_field(db.connection_text(), "Database"), file)) return live_database_text;
+        return sqlite_refusal(db, file);
     }
-    if (why) *why = reason;
-    return ours;
+    return dump_refusal(db, file);
 }
 
 MaintenanceOutcome restore_database(Database& db, const std::string& file) {
     if (!supported(db.engine())) return unsupported(db);
-    if (!is_backup_for(db, file)) return {false, not_a_backup_text};
-    if (db.engine() == Engine::SQLite) return sqlite_restore(db, file);
-    return server_restore(db, file);
+    if (const std::string refusal = backup_refusal(db, file); !refusal.empty()) return {false, refusal};
+    const RestoreSteps steps = restore_steps(db);
+    std::string error;
+    const std::string safety = new_safety_copy_path(error);
+    if (safety.empty() || !(error = steps.save(safety)).empty()) {
+        if (!safety.empty()) std::remove(safety.c_str());
+        return {false, "未能保存当前数据库的安全副本，未作任何恢复：" + error};
+    }
+    error = steps.load(file);
+    if (error.empty()) {
+        std::remove(safety.c_str());
+        return {true, "数据库已从备份恢复：" + file};
+    }
+    if (const std::string back = steps.load(safety); !back.empty())
+        return {false, restore_not_undone_text + safety + "\n" + error + "\n" + back};
+    std::remove(safety.c_str());
+    return {false, std::string(restore_undone_text) + "\n" + error};
+}
+
+std::string backup_end_line(const std::string& body) {
+    return end_line(QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256));
 }
 
 MaintenanceOutcome initialise_business_data(Database& db) {
-    std::set<std::string> tables = {"shop_num_hp",  "jcb_shop_hp",  "shop_num_zp",    "jcb_shop_zp", "shop_num_hp_cj",
-                                    "jcb_sk",       "list_log",     "list_tx",        "list_tx_js",  "list_sk_hygd",
-                                    "list_sk_skyh", "list_fk_fkyh", "list_bzt",       "cost_sale",   "cost_shop",
-                                    "hpxq",         "list_jh_hp",   "list_jh_hp_grd", "list_zzd_hp", "list_zzd_hp_kz"};
+    std::set<std::string> tables = {"jcb_shop_hp", "jcb_shop_zp",  "jcb_sk",         "list_log",     "list_tx",
+                                    "list_tx_js",  "list_sk_hygd", "list_sk_skyh",   "list_fk_fkyh", "list_bzt",
+                                    "hpxq",        "list_jh_hp",   "list_jh_hp_grd", "list_zzd_hp",  "list_zzd_hp_kz"};
     platform::db::RecordSet forms = db.query("select [表单名称],[库],[表] from setup_biaodan");
     for (forms.first(); !forms.at_end(); forms.next()) {
         for (const char* column : {"库", "表"})

@@ -6,8 +6,17 @@
 //   PostgreSQL  pg_dump (with --clean) into the file, psql from it.
 // A server's password reaches the tools through a private option file or
 // the child's environment, never its command line. A dump starts with a
-// first line of ours naming the engine, so a restore takes only a backup
-// this system made of the same kind of database.
+// first line of ours naming the engine and the schema version, and ends
+// with a line of ours holding the SHA-256 of everything before it, so a
+// restore takes only a whole backup this system made of the same kind of
+// database with the same tables. Backups are written with mode 0600.
+//
+// A restore checks the whole file before it touches the database, keeps a
+// safety copy of the current database, restores (PostgreSQL in one
+// transaction; SQLite's page copy is one transaction by itself; MariaDB's
+// dump commits table by table), and on any failure puts the safety copy
+// back: the user is told that nothing changed, or, when even that failed,
+// where the safety copy is.
 #pragma once
 
 #include <string>
@@ -25,24 +34,48 @@ struct MaintenanceOutcome {
 // in any letter case; braces around the value are taken off.
 std::string connection_field(const std::string& connection_text, const std::string& key);
 
+// The system_info item that holds the schema version of the database's
+// tables; a backup carries it and a restore wants the same.
+inline constexpr const char* schema_version_item = "数据库版本";
+
 MaintenanceOutcome backup_database(platform::db::Database& db, const std::string& file);
-// Is `file` a backup of this system for the engine of `db`? The reason in
-// `why` when not.
-bool is_backup_for(platform::db::Database& db, const std::string& file, std::string* why = nullptr);
-// Replaces the database's contents with the backup's. Refuses a file that
-// is not a backup for this engine and changes nothing then.
+// Why `file` cannot be restored into `db`, in the user's words: not a
+// backup of this system for this engine, incomplete or damaged, of another
+// schema version, or the live database itself. "" when it can.
+std::string backup_refusal(platform::db::Database& db, const std::string& file);
+// Replaces the database's contents with the backup's. Refuses what
+// backup_refusal refuses and changes nothing then; a failure on the way
+// puts the database back as it was.
 MaintenanceOutcome restore_database(platform::db::Database& db, const std::string& file);
+
+// The last line of a dump whose bytes before it are `body`: a restore takes
+// a dump only when its last line matches the rest.
+std::string backup_end_line(const std::string& body);
 
 inline constexpr const char* restore_question = "恢复将以备份文件中的数据替换当前数据库的全部数据，确定要恢复吗？";
 inline constexpr const char* not_a_backup_text = "所选文件不是本系统的数据库备份，未作任何恢复！";
+inline constexpr const char* damaged_backup_text = "备份文件不完整或已损坏，未作任何恢复！";
+inline constexpr const char* live_database_text = "所选文件就是正在使用的数据库，不能用它备份或恢复！";
+// Starts the message of a restore that failed and was undone.
+inline constexpr const char* restore_undone_text = "数据库恢复失败，当前数据库未作任何改动。";
+// Starts the message of a restore that failed and could not be undone; the
+// safety copy's path follows.
+inline constexpr const char* restore_not_undone_text = "数据库恢复失败，未能放回恢复前的数据库！恢复前的数据库保存在：";
 inline constexpr const char* initialise_question =
-    "系统数据初始化将清除全部业务数据（单据、库存、帐目、提醒和日志），保留系统设置、帐号、资料和表单定义。确定要初始化吗？";
+    "系统数据初始化将清空：全部单据（订货、送货、出入库、退货、结帐、赠品、报价等）、库存流水帐、客户往来帐、"
+    "生产计划、提醒和操作日志。\n"
+    "保留：系统设置、帐号与权限、商品客户会员等资料、价格表、表单定义，以及各库存的现有数量（作为期初数）。\n"
+    "清空后不能撤销，确定要初始化吗？";
+inline constexpr const char* initialise_backup_question = "初始化之前要先备份数据库吗？";
 
 // Empties the business tables in one transaction: the header and line
 // tables of every form of setup_biaodan with the customer checkout's money
-// tables, stock and gift stock with their ledgers, the customer ledger,
-// reminders, price history and the operation log. Set-up, accounts, rights,
-// master data and the forms (with their numbering) stay.
+// tables, the stock and gift stock ledgers, the customer ledger, production
+// plans and requirements, parked members, discounts, reminders and the
+// operation log. Set-up, accounts, rights, master data, the price lists
+// (cost_shop, cost_sale), the forms (with their numbering) and the stock
+// rows with their quantities, which become the opening balance, stay: the
+// shop still sells what it has on hand.
 MaintenanceOutcome initialise_business_data(platform::db::Database& db);
 
 } // namespace platform::maker

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -81,8 +82,8 @@ bool run_backup(Database& db, const std::string& file) {
 }
 
 bool run_restore(Database& db, const std::string& file) {
-    if (!is_backup_for(db, file)) {
-        platform::ui::prompter().message(not_a_backup_text, "错误", MessageIcon::Error, true);
+    if (const std::string refusal = backup_refusal(db, file); !refusal.empty()) {
+        platform::ui::prompter().message(refusal, "错误", MessageIcon::Error, true);
         return false;
     }
     if (!platform::ui::prompter().question_ok_cancel(restore_question, "数据恢复")) return false;
@@ -92,7 +93,12 @@ bool run_restore(Database& db, const std::string& file) {
 }
 
 bool run_data_initialisation(Database& db) {
-    if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化")) return false;
+    if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化", true)) return false;
+    if (platform::ui::prompter().question_yes_no(initialise_backup_question, "系统数据初始化")) {
+        const std::string file = choose_file(true);
+        // No backup made: nothing is emptied.
+        if (file.empty() || !run_backup(db, file)) return false;
+    }
     const MaintenanceOutcome outcome = initialise_business_data(db);
     tell(outcome);
     return outcome.ok;
@@ -112,8 +118,18 @@ BackupRestoreWindow::BackupRestoreWindow(Database& db, QWidget* parent)
     恢复按钮_ = new QPushButton(QStringLiteral("恢复(&R)"), panel);
     恢复按钮_->setObjectName(QStringLiteral("恢复按钮"));
     恢复按钮_->setGeometry(170, 64, 90, 26);
+    备份按钮_->setDefault(true);
     connect(备份按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::backup);
     connect(恢复按钮_, &QPushButton::clicked, this, &BackupRestoreWindow::restore);
+}
+
+void BackupRestoreWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 void BackupRestoreWindow::backup() {

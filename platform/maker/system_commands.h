@@ -29,11 +29,14 @@ void end_varen_chat();
 
 // Backup into `file` and tell the outcome.
 bool run_backup(platform::db::Database& db, const std::string& file);
-// Restore from `file`: a file that is no backup of this system is refused
-// with its message and nothing asked; otherwise restore_question, and on OK
+// Restore from `file`: a file that cannot be restored (backup_refusal) is
+// refused with its message and nothing asked; otherwise restore_question, and on OK
 // the restore and its outcome. True when the database was restored.
 bool run_restore(platform::db::Database& db, const std::string& file);
-// initialise_question, and on OK the initialisation and its outcome.
+// initialise_question (取消 the default), then the offer of a backup first
+// (whose file is chosen as the window's backup button does; a backup that
+// is cancelled or fails initialises nothing), then the initialisation and
+// its outcome.
 bool run_data_initialisation(platform::db::Database& db);
 
 // Where the window's buttons get their file: save (backup) or open
@@ -51,6 +54,10 @@ public:
     QPushButton* restoreButton() const { return 恢复按钮_; }
     void backup();
     void restore();
+
+protected:
+    // Esc closes the window; Enter backs up (备份 is the default button).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     platform::db::Database& db_;

@@ -4,6 +4,7 @@
 #include "platform/text/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::print {
 
@@ -33,7 +34,19 @@ std::string shown_value(Database& db, const std::string& table, const std::strin
 
 bool is_id(const std::string& column) { return platform::text::iequals(column, "ID"); }
 
+HiddenColumnRule& hidden_column_rule() {
+    static HiddenColumnRule rule;
+    return rule;
+}
+
+bool hidden(Database& db, const std::string& column) {
+    const HiddenColumnRule& rule = hidden_column_rule();
+    return rule && rule(db, column);
+}
+
 } // namespace
+
+void set_hidden_column_rule(HiddenColumnRule rule) { hidden_column_rule() = std::move(rule); }
 
 std::optional<FormPage> form_page(Database& db, const std::string& form_name, const std::string& document_number) {
     RecordSet definition =
@@ -57,7 +70,7 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     page.document_name = form_name + "-" + document_number;
     for (int f = 1; f <= header.field_count(); ++f) {
         const std::string& column = header.field_name(f);
-        if (is_id(column)) continue;
+        if (is_id(column) || hidden(db, column)) continue;
         page.fields.push_back({column, shown_value(db, header_table, column, header.text(f))});
     }
     header.close();
@@ -68,7 +81,7 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     std::vector<int> positions;
     for (int f = 1; f <= lines.field_count(); ++f) {
         const std::string& column = lines.field_name(f);
-        if (is_id(column) || platform::text::iequals(column, key_column)) continue;
+        if (is_id(column) || platform::text::iequals(column, key_column) || hidden(db, column)) continue;
         positions.push_back(f);
     }
     std::vector<std::vector<std::string>> rows;

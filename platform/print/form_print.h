@@ -7,6 +7,7 @@
 #include "platform/print/print_document.h"
 #include "platform/print/printer.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,10 +15,17 @@ namespace platform::db { class Database; }
 
 namespace platform::print {
 
+// Is a column (by name) hidden from the signed-in operator? The program
+// that signs operators in installs the rule; a form page leaves such
+// columns out, as the screen blanks them. Without a rule none is hidden.
+using HiddenColumnRule = std::function<bool(platform::db::Database& db, const std::string& column)>;
+void set_hidden_column_rule(HiddenColumnRule rule);
+
 // The page of one document: the form name as title, every column of the
 // header row but [ID] as a field (in the table's column order), and the line
 // rows (in the order they were stored) with every column but [ID] and the key
-// column, leaving out columns that are empty on every line. Numbers of
+// column, leaving out columns that are empty on every line. Columns hidden
+// from the operator (set_hidden_column_rule) are left out of both. Numbers of
 // non-text columns are written in their shortest form (12.50 -> 12.5), so
 // the page reads the same on every engine. nullopt when the form has no
 // usable definition or no header row with that number.

@@ -74,13 +74,13 @@ void QtPrompter::message(const std::string& text, const std::string& caption, Me
     box.exec();
 }
 
-bool QtPrompter::question_ok_cancel(const std::string& text, const std::string& caption) {
+bool QtPrompter::question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) {
     QMessageBox box(box_owner());
     prepare_box(box, text, caption, true);
     box.setIcon(QMessageBox::Question);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
+    box.setDefaultButton(cancel_is_default ? cancel : ok);
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == ok;

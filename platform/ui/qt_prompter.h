@@ -29,7 +29,8 @@ bool picker_registered(const std::string& name);
 class QtPrompter : public Prompter {
 public:
     void message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost) override;
-    bool question_ok_cancel(const std::string& text, const std::string& caption) override;
+    bool question_ok_cancel(const std::string& text, const std::string& caption,
+                            bool cancel_is_default = false) override;
     bool question_yes_no(const std::string& text, const std::string& caption) override;
     std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
                                           const std::string& initial, bool password) override;

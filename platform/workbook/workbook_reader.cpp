@@ -14,10 +14,32 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace platform::workbook {
 
 namespace {
+
+std::string too_large(const std::string& path) {
+    return "工作簿" + path + "太大，超出可读取的范围（每个工作表最多" + std::to_string(WorkbookLimits::sheet_cells) +
+           "个单元格），未读取";
+}
+
+// Would the sheet, its rows padded to the widest, hold more cells than a
+// sheet may?
+bool beyond_cell_limit(const SheetRows& rows) {
+    std::size_t width = 0, kept = 0;
+    for (const auto& row : rows) {
+        std::size_t used = row.size();
+        while (used > 0 && row[used - 1].empty()) --used;
+        if (used == 0) continue;
+        width = std::max(width, used);
+        ++kept;
+    }
+    return static_cast<long double>(width) * static_cast<long double>(kept) >
+           static_cast<long double>(WorkbookLimits::sheet_cells);
+}
 
 // Pads every row to the widest one and leaves out rows with no text at all.
 SheetRows tidy(SheetRows rows) {
@@ -37,7 +59,7 @@ SheetRows tidy(SheetRows rows) {
 
 class XlsReader : public WorkbookReader {
 public:
-    explicit XlsReader(const void* handle) : handle_(handle) {
+    XlsReader(const void* handle, std::string path) : handle_(handle), path_(std::move(path)) {
         unsigned int count = 0;
         if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
         for (unsigned int i = 0; i < count; ++i) {
@@ -62,6 +84,10 @@ public:
         if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(sheet)) != FREEXL_OK ||
             freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK) {
             error = "工作表无法读取";
+            return std::nullopt;
+        }
+        if (static_cast<long long>(rows) * columns > WorkbookLimits::sheet_cells) {
+            error = too_large(path_);
             return std::nullopt;
         }
         SheetRows result;
@@ -91,6 +117,7 @@ public:
 
 private:
     const void* handle_;
+    std::string path_;
     std::vector<std::string> names_;
 };
 
@@ -103,12 +130,21 @@ public:
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
-    // The member's bytes; nullopt when it is not there or cannot be read.
+    long long entries() const { return zip_get_num_entries(archive_, 0); }
+    // Is the member larger, unpacked, than a part may be?
+    bool too_large(const std::string& name) const {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        return zip_stat(archive_, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+               stat.size > static_cast<zip_uint64_t>(WorkbookLimits::part_bytes);
+    }
+    // The member's bytes; nullopt when it is not there, cannot be read or
+    // is larger than a part may be.
     std::optional<QByteArray> read(const std::string& name) const {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return std::nullopt;
-        if (stat.size > 512u * 1024u * 1024u) return std::nullopt;
+        if (stat.size > static_cast<zip_uint64_t>(WorkbookLimits::part_bytes)) return std::nullopt;
         zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
         if (!file) return std::nullopt;
         QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
@@ -221,8 +257,8 @@ public:
         std::string member;   // the sheet's part in the archive
     };
 
-    XlsxReader(std::unique_ptr<Zip> zip, std::vector<Sheet> sheets, bool base_1904)
-        : zip_(std::move(zip)), sheets_(std::move(sheets)), base_1904_(base_1904) {}
+    XlsxReader(std::unique_ptr<Zip> zip, std::vector<Sheet> sheets, bool base_1904, std::string path)
+        : zip_(std::move(zip)), sheets_(std::move(sheets)), base_1904_(base_1904), path_(std::move(path)) {}
 
     std::vector<std::string> sheet_names() const override {
         std::vector<std::string> names;
@@ -236,7 +272,12 @@ public:
             return std::nullopt;
         }
         if (!load_shared_parts(error)) return std::nullopt;
-        const std::optional<QByteArray> bytes = zip_->read(sheets_[static_cast<std::size_t>(sheet)].member);
+        const std::string& member = sheets_[static_cast<std::size_t>(sheet)].member;
+        if (zip_->too_large(member)) {
+            error = too_large(path_);
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> bytes = zip_->read(member);
         if (!bytes) {
             error = "工作表无法读取";
             return std::nullopt;
@@ -244,6 +285,7 @@ public:
         SheetRows rows;
         QXmlStreamReader xml(*bytes);
         int row_index = -1;
+        long long cells = 0;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             if (xml.name() == QLatin1String("row")) {
@@ -255,6 +297,12 @@ public:
                 int column = column_of_reference(attribute(xml, "r"));
                 if (column < 0) column = next_column_;
                 next_column_ = column + 1;
+                // A cell far out makes its whole row that wide.
+                cells += column + 1;
+                if (cells > WorkbookLimits::sheet_cells) {
+                    error = too_large(path_);
+                    return std::nullopt;
+                }
                 std::string value = cell_text(xml);
                 auto& row = rows[static_cast<std::size_t>(row_index)];
                 if (static_cast<int>(row.size()) <= column) row.resize(static_cast<std::size_t>(column) + 1);
@@ -263,6 +311,10 @@ public:
         }
         if (xml.hasError()) {
             error = "工作表内容损坏：" + xml.errorString().toStdString();
+            return std::nullopt;
+        }
+        if (beyond_cell_limit(rows)) {
+            error = too_large(path_);
             return std::nullopt;
         }
         return tidy(std::move(rows));
@@ -303,11 +355,23 @@ private:
 
     bool load_shared_parts(std::string& error) {
         if (loaded_) return true;
+        for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml"}) {
+            if (zip_->too_large(part)) {
+                error = too_large(path_);
+                return false;
+            }
+        }
         if (const auto bytes = zip_->read("xl/sharedStrings.xml")) {
             QXmlStreamReader xml(*bytes);
             while (!xml.atEnd()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+                    if (static_cast<long long>(strings_.size()) >= WorkbookLimits::shared_strings) {
+                        strings_.clear();
+                        error = too_large(path_);
+                        return false;
+                    }
                     strings_.push_back(string_item(xml));
+                }
             }
             if (xml.hasError()) {
                 error = "共享文本损坏：" + xml.errorString().toStdString();
@@ -342,6 +406,7 @@ private:
     std::unique_ptr<Zip> zip_;
     std::vector<Sheet> sheets_;
     bool base_1904_;
+    std::string path_;
     bool loaded_ = false;
     std::vector<std::string> strings_;
     std::vector<bool> date_styles_;
@@ -379,6 +444,11 @@ std::unique_ptr<WorkbookReader> open_xlsx(const std::string& path, std::string& 
         return nullptr;
     }
     auto zip = std::make_unique<Zip>(archive);
+    if (zip->entries() > WorkbookLimits::archive_entries || zip->too_large("xl/workbook.xml") ||
+        zip->too_large("xl/_rels/workbook.xml.rels")) {
+        error = too_large(path);
+        return nullptr;
+    }
     const auto workbook = zip->read("xl/workbook.xml");
     const auto relations = zip->read("xl/_rels/workbook.xml.rels");
     if (!workbook || !relations) {
@@ -421,7 +491,7 @@ std::unique_ptr<WorkbookReader> open_xlsx(const std::string& path, std::string& 
             return nullptr;
         }
     }
-    return std::make_unique<XlsxReader>(std::move(zip), std::move(sheets), base_1904);
+    return std::make_unique<XlsxReader>(std::move(zip), std::move(sheets), base_1904, path);
 }
 
 std::unique_ptr<WorkbookReader> open_xls(const std::string& path, std::string& error) {
@@ -438,7 +508,7 @@ std::unique_ptr<WorkbookReader> open_xls(const std::string& path, std::string& e
         error = "工作簿有密码保护";
         return nullptr;
     }
-    return std::make_unique<XlsReader>(handle);
+    return std::make_unique<XlsReader>(handle, path);
 }
 
 } // namespace
@@ -463,9 +533,16 @@ std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::stri
 std::vector<std::string> sheet_column_titles(const SheetRows& rows) {
     std::vector<std::string> titles;
     if (rows.empty()) return titles;
+    std::set<std::string> taken;
     for (std::size_t i = 0; i < rows.front().size(); ++i) {
-        const std::string title = text::trim(rows.front()[i]);
-        titles.push_back(title.empty() ? "F" + std::to_string(i + 1) : title);
+        const std::string position = std::to_string(i + 1);
+        std::string title = text::trim(rows.front()[i]);
+        if (title.empty()) title = "F" + position;
+        // Bindings find their column by title: a title met before takes its
+        // position, so no two columns answer to one title.
+        while (taken.count(title)) title += "(" + position + ")";
+        taken.insert(title);
+        titles.push_back(title);
     }
     return titles;
 }

@@ -29,12 +29,25 @@ public:
     virtual std::optional<SheetRows> sheet_rows(int sheet, std::string& error) = 0;
 };
 
+// What a workbook from outside may expand to when it is read: a small file
+// can describe a huge sheet. Beyond any of these the reader refuses, with a
+// message naming the file, rather than run out of memory.
+struct WorkbookLimits {
+    static constexpr long long archive_entries = 10000;         // parts of an .xlsx
+    static constexpr long long part_bytes = 64LL * 1024 * 1024; // one part, unpacked
+    static constexpr long long shared_strings = 1000000;
+    static constexpr long long sheet_cells = 2000000; // rows x columns of a sheet as read
+};
+
 // Opens the workbook at `path`; nullptr, with the reason in `error`, when
-// the file is missing, of another kind, damaged or protected.
+// the file is missing, of another kind, damaged, protected or too large
+// (WorkbookLimits).
 std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::string& error);
 
 // The sheet column titles of the first row; an empty title reads as "F" +
-// its position from 1, as the spreadsheet drivers named such columns.
+// its position from 1, as the spreadsheet drivers named such columns. A
+// title that an earlier column already has gets "(" + its position + ")"
+// added, so every column has a title of its own.
 std::vector<std::string> sheet_column_titles(const SheetRows& rows);
 
 } // namespace platform::workbook

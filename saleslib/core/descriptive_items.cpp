@@ -1,8 +1,10 @@
 #include "saleslib/core/descriptive_items.h"
 
 #include "common/data_access.h"
+#include "common/held_messages.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 
 #include <cstdio>
@@ -13,25 +15,6 @@ namespace {
 
 using common::sql_eq;
 using platform::db::Database;
-
-// Begins a transaction, or joins the caller's; rolls back what it began
-// unless committed.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(Database& db) : db_(db), own_(!db.in_transaction() && db.begin()) {}
-    ~WriteTransaction() {
-        if (own_ && !done_) db_.rollback();
-    }
-    bool commit() {
-        done_ = true;
-        return own_ ? db_.commit() : true;
-    }
-
-private:
-    Database& db_;
-    bool own_;
-    bool done_ = false;
-};
 
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -159,7 +142,11 @@ bool rename_type_item(Database& db, const std::string& type, const std::string& 
     if (platform::text::trim(stored_number).empty())
         assignments.push_back({"项目编号", free_item_number(db, type, new_name, sequence, false)});
 
-    WriteTransaction transaction(db);
+    // A failed write's SQL-error dialog shows after the rollback, never while
+    // the rows stay locked.
+    const common::HeldMessages held;
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) return false;
     if (!common::db_update(db, "xm", common::sql_assign(db, "xm", {{"项目", new_name}}),
                            sql_eq(db, "项目类型", type) + " and " + sql_eq(db, "项目", old_name)))
         return false;
@@ -176,7 +163,9 @@ bool delete_type_item(Database& db, const std::string& type, const std::string& 
     }
     const std::string used = sql_eq(db, "项目类型", type) + " and " + sql_eq(db, "项目", name);
     if (common::db_exists(db, "xm", used) && !common::confirm_ok_cancel(&db, delete_used_question)) return false;
-    WriteTransaction transaction(db);
+    const common::HeldMessages held;
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) return false;
     if (!common::db_delete(db, "setup_sz", sql_eq(db, "类型", type) + " and " + sql_eq(db, "项目", name))) return false;
     if (!common::db_delete(db, "xm", used)) return false;
     return transaction.commit();

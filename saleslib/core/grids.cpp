@@ -120,23 +120,36 @@ void sort_grid_by_column(ListModel& grid, int column, int kind, std::optional<bo
         if (current < static_cast<int>(rows.size())) rows[current].item = 1;
     }
 
-    // Ascending and stable (equal keys keep their reading order); a
-    // descending sort writes the same sequence backwards.
-    std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-        const std::string& x = column < static_cast<int>(a.cells.size()) ? a.cells[column] : std::string();
-        const std::string& y = column < static_cast<int>(b.cells.size()) ? b.cells[column] : std::string();
-        return compare_cells(x, y, kind, sensitive) < 0;
-    });
-    if (down) std::reverse(rows.begin(), rows.end());
-    if (totals) rows.push_back(*totals);
-    grid.replace_rows(std::move(rows));
-    if (current >= 0) {
-        for (int row = 0; row < grid.row_count(); ++row)
-            if (grid.item(row) == current_item) {
-                grid.set_current_row(row);
-                break;
-            }
+    // Texts compare in GBK byte order, as the system compared them (安徽
+    // before 李四 before 王五 before 张三); each key is converted once.
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const ListRow& row : rows) {
+        const std::string cell = column < static_cast<int>(row.cells.size()) ? row.cells[column] : std::string();
+        keys.push_back(kind == sort_texts ? platform::text::utf8_to_gbk(cell) : cell);
     }
+    // Ascending and stable (equal keys keep their reading order); a
+    // descending sort writes the same sequence backwards. The rows are
+    // followed by their places, so the current row stays the row it was.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compare_cells(keys[a], keys[b], kind, sensitive) < 0;
+    });
+    if (down) std::reverse(order.begin(), order.end());
+    std::vector<ListRow> sorted;
+    sorted.reserve(rows.size() + 1);
+    int new_current = -1;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (static_cast<int>(order[place]) == current) new_current = static_cast<int>(place);
+        sorted.push_back(std::move(rows[order[place]]));
+    }
+    if (totals) {
+        if (current == static_cast<int>(rows.size())) new_current = static_cast<int>(sorted.size());
+        sorted.push_back(*totals);
+    }
+    grid.replace_rows(std::move(sorted));
+    if (new_current >= 0) grid.set_current_row(new_current);
 }
 
 int column_sort_kind(const ListModel& grid, int column) {

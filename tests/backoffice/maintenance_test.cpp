@@ -10,7 +10,10 @@
 #include "platform/maker/system_commands.h"
 #include "platform/text/text.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -28,6 +31,40 @@ protected:
                 {{"客户结帐单编号", number}, {"客户名称", "零售普通客户"}, {"实收帐款", amount}, {"状态", "已结帐"}})))
             << db.last_error();
     }
+    std::string read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void write_file(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The files a restore left in the program folder's backup/.
+    std::size_t safety_copies() {
+        std::size_t files = 0;
+        if (std::filesystem::exists(folder + "/backup"))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder + "/backup")) ++files;
+        return files;
+    }
+    // What a person signing in and selling relies on, as one text.
+    std::string shop_state() {
+        std::string state;
+        for (const char* table : {"商品", "客户", "shop_num_hp", "system_password", "setup_biaodan"})
+            state += std::string(table) + "=" + common::db_count(db, table) + ";";
+        for (const std::string& sale : sales()) state += sale + ";";
+        return state;
+    }
+
+    // A backup holding the sale JZ-001; afterwards that sale is voided and
+    // JZ-002 made, so the current data differs from the backup's.
+    void back_up_then_sell_on() {
+        add_sale("JZ-001", "5.00");
+        ASSERT_TRUE(backup_database(db, backup_file()).ok);
+        ASSERT_TRUE(db.execute("delete from 客户结帐"));
+        add_sale("JZ-002", "7.00");
+    }
+
     std::vector<std::string> sales() {
         std::vector<std::string> numbers;
         platform::db::RecordSet rows =
@@ -67,6 +104,99 @@ TEST_F(Maintenance, BackupThenRestoreBringsBackTheSale) {
     EXPECT_EQ(sales().size(), 2u);
 }
 
+TEST_F(Maintenance, ABackupIsReadableByItsOwnerOnlyAndARestoreLeavesNoSafetyCopyBehind) {
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    EXPECT_EQ(std::filesystem::status(backup_file()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(std::filesystem::exists(backup_file() + ".part"));
+    EXPECT_EQ(restore_database(db, backup_file()).message, "数据库已从备份恢复：" + backup_file());
+    EXPECT_EQ(safety_copies(), 0u);
+}
+
+// A damaged or cut-off backup is found before anything is asked or touched.
+TEST_F(Maintenance, ADamagedBackupIsRefusedBeforeTheDatabaseIsTouched) {
+    ASSERT_NO_FATAL_FAILURE(back_up_then_sell_on());
+    const std::string before = shop_state();
+    const std::string whole = read_file(backup_file());
+    ASSERT_GT(whole.size(), 16384u);
+
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Damage> damages = {{"cut at 60 %", whole.substr(0, whole.size() * 6 / 10)},
+                                   {"last byte missing", whole.substr(0, whole.size() - 1)}};
+    if (testsupport::is_server()) {
+        std::string changed = whole;
+        changed[changed.size() / 2] = changed[changed.size() / 2] == 'x' ? 'y' : 'x';
+        damages.push_back({"one byte changed", changed});
+        const std::size_t last_line = whole.rfind('\n', whole.size() - 2);
+        damages.push_back({"end line missing", whole.substr(0, last_line + 1)});
+    } else {
+        // Three pages in the middle overwritten; the file's header stays good.
+        std::string pages = whole;
+        for (std::size_t i = 3 * 4096; i < 6 * 4096 && i < pages.size(); ++i) pages[i] = '\x55';
+        damages.push_back({"three damaged pages", pages});
+    }
+    for (const Damage& damage : damages) {
+        write_file(backup_file(), damage.bytes);
+        prompts.clear();
+        EXPECT_FALSE(run_restore(db, backup_file())) << damage.what;
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{damaged_backup_text})) << damage.what;
+        EXPECT_EQ(restore_database(db, backup_file()).message, damaged_backup_text) << damage.what;
+        EXPECT_EQ(shop_state(), before) << damage.what;
+    }
+    EXPECT_EQ(safety_copies(), 0u);
+}
+
+// A whole backup whose statements fail part-way (on a server the dump
+// drops and reloads table by table) leaves the shop as it was.
+TEST_F(Maintenance, ARestoreThatFailsPartWayPutsTheDatabaseBack) {
+    if (!testsupport::is_server()) GTEST_SKIP() << "SQLite copies the backup's pages in one transaction";
+    ASSERT_NO_FATAL_FAILURE(back_up_then_sell_on());
+    const std::string before = shop_state();
+
+    // A statement that fails in the middle of the dump, sealed like a whole one.
+    const std::string whole = read_file(backup_file());
+    std::string body = whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1);
+    std::vector<std::size_t> creates;
+    for (std::size_t at = body.find("\nCREATE TABLE "); at != std::string::npos;
+         at = body.find("\nCREATE TABLE ", at + 1))
+        creates.push_back(at + 1);
+    ASSERT_GT(creates.size(), 20u);
+    body.insert(creates[creates.size() / 2], "select no_such_column from no_such_table;\n");
+    write_file(backup_file(), body + backup_end_line(body));
+    ASSERT_EQ(backup_refusal(db, backup_file()), "");
+
+    prompts.answer_ok();
+    EXPECT_FALSE(run_restore(db, backup_file()));
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0].rfind(restore_undone_text, 0), 0u) << shown_messages()[0];
+    EXPECT_EQ(shop_state(), before);
+    EXPECT_EQ(safety_copies(), 0u);
+    // Nobody is locked out: the cashier still signs in.
+    EXPECT_TRUE(common::check_login(db, db::cashier_login, db::cashier_initial_password()));
+}
+
+TEST_F(Maintenance, ABackupOfAnotherSchemaVersionOrTheLiveDatabaseItselfIsRefused) {
+    add_sale("JZ-001", "5.00");
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    const std::string version = common::db_read_field_eq(db, "system_info", "项目值", "项目", schema_version_item);
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(db.execute("update system_info set [项目值]='0a1b2c' where [项目]=" + db.literal(schema_version_item)));
+    EXPECT_EQ(backup_refusal(db, backup_file()),
+              "备份文件的数据库版本（" + version + "）与当前数据库的版本（0a1b2c）不同，未作任何恢复！");
+    ASSERT_TRUE(db.execute("update system_info set [项目值]=" + db.literal(version) +
+                           " where [项目]=" + db.literal(schema_version_item)));
+    EXPECT_EQ(backup_refusal(db, backup_file()), "");
+
+    if (testsupport::is_server()) return;
+    const std::string live = connection_field(db.connection_text(), "Database");
+    EXPECT_EQ(backup_refusal(db, live), live_database_text);
+    EXPECT_EQ(backup_database(db, live).message, live_database_text);
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+}
+
 TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {
     add_sale("JZ-001", "5.00");
     const std::string text = test_db.folder() + "/notes.bak";
@@ -89,24 +219,51 @@ TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {
 
 TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
     add_sale("JZ-001", "5.00");
+    ASSERT_TRUE(db.execute("insert into jcb_shop_hp ([商品编号],[流水类型]) values ('X','出库')"));
     ASSERT_GT(std::stoi(common::db_count(db, "shop_num_hp")), 0);
-    const std::string accounts = common::db_count(db, "system_password");
-    const std::string goods = common::db_count(db, "商品");
-    const std::string forms = common::db_count(db, "setup_biaodan");
+    ASSERT_GT(std::stoi(common::db_count(db, "cost_shop")), 0);
+    // What stays: set-up, accounts, master data, price lists and the stock
+    // on hand, which the till sells from.
+    std::map<std::string, std::string> kept;
+    for (const char* table : {"system_password", "商品", "setup_biaodan", "cost_shop", "shop_num_hp"})
+        kept[table] = common::db_count(db, table);
+    const auto on_hand = [&] {
+        platform::db::RecordSet total = db.query("select sum([数量]) from shop_num_hp");
+        return total.first() ? platform::text::number_text(total.number(1)) : std::string("?");
+    };
+    const std::string stock = on_hand();
 
+    // 取消 is the default, and cancelling empties nothing.
     prompts.answer_cancel();
     EXPECT_FALSE(run_data_initialisation(db));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text, initialise_question);
+    EXPECT_TRUE(prompts.shown()[0].cancel_is_default);
     EXPECT_EQ(sales().size(), 1u);
 
-    prompts.answer_ok();
+    // A backup first: cancelling its file initialises nothing either.
+    std::string chosen;
+    set_backup_file_chooser([&](bool for_backup) { return for_backup ? chosen : std::string(); });
+    prompts.clear();
+    prompts.answer_ok().answer_yes();
+    EXPECT_FALSE(run_data_initialisation(db));
+    EXPECT_EQ(prompts.shown()[1].text, initialise_backup_question);
+    EXPECT_EQ(sales().size(), 1u);
+
+    chosen = backup_file();
+    prompts.clear();
+    prompts.answer_ok().answer_yes();
     EXPECT_TRUE(run_data_initialisation(db));
-    EXPECT_EQ(shown_messages().back(), "系统数据初始化完成！");
-    for (const char* table :
-         {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "shop_num_hp", "jcb_shop_hp", "list_log"})
+    set_backup_file_chooser({});
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"数据库已备份到：" + backup_file(), "系统数据初始化完成！"}));
+    for (const char* table : {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "jcb_shop_hp", "list_log"})
         EXPECT_EQ(common::db_count(db, table), "0") << table;
-    EXPECT_EQ(common::db_count(db, "system_password"), accounts);
-    EXPECT_EQ(common::db_count(db, "商品"), goods);
-    EXPECT_EQ(common::db_count(db, "setup_biaodan"), forms);
+    for (const auto& [table, rows] : kept) EXPECT_EQ(common::db_count(db, table), rows) << table;
+    EXPECT_EQ(on_hand(), stock);
+    // The backup holds what was emptied.
+    prompts.answer_ok();
+    EXPECT_TRUE(run_restore(db, backup_file()));
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
 }
 
 TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {

@@ -5,6 +5,7 @@
 
 #include "common/cipher.h"
 #include "common/ui/personal_settings.h"
+#include "platform/maker/about_box.h"
 #include "platform/maker/barcode_labels.h"
 #include "platform/maker/system_commands.h"
 #include "platform/ui/qt_prompter.h"
@@ -98,6 +99,39 @@ TEST_F(MakerWindows, TheLabelWindowPrintsWhatWasTyped) {
     window.findChild<QPushButton*>(QStringLiteral("打印按钮"))->click();
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(prompts.messages().front().icon, platform::ui::MessageIcon::Error);
+}
+
+} // namespace
+
+namespace {
+
+// The maker's small windows close with Esc, and Enter answers their default
+// button, as a person at the keyboard expects.
+TEST_F(MakerWindows, TheSmallWindowsCloseWithEscAndHaveADefaultButton) {
+    platform::maker::BackupRestoreWindow backup(db);
+    platform::maker::BarcodeLabelWindow labels;
+    platform::maker::AboutBox about(platform::maker::AboutInfo{"零售通", "1.0", "城南店"});
+    const struct {
+        const char* what;
+        QDialog* window;
+        const char* default_button; // "" for none of QPushButton's
+    } cases[] = {{"backup", &backup, "备份按钮"}, {"labels", &labels, "打印按钮"}, {"about", &about, ""}};
+    for (const auto& c : cases) {
+        c.window->show();
+        ASSERT_TRUE(c.window->isVisible()) << c.what;
+        if (*c.default_button) {
+            auto* button = c.window->findChild<QPushButton*>(QString::fromUtf8(c.default_button));
+            ASSERT_NE(button, nullptr) << c.what;
+            EXPECT_TRUE(button->isDefault()) << c.what;
+        }
+        press_key(c.window, Qt::Key_Escape);
+        EXPECT_FALSE(c.window->isVisible()) << c.what;
+    }
+    // The about box's one button is Enter's too.
+    about.show();
+    press_key(&about, Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -149,14 +149,11 @@ TEST_F(SystemCommands, BackupAndInitialisationAreForAdministratorsOnEveryPath) {
         }
         open_backup_restore(host());
         initialise_system_data(host());
-        // The exit question's way to the backup.
-        prompts.answer_ok();
-        expected.push_back(backup_question);
+        // The exit question's way to the backup: offered only to those who may.
         if (c.allowed) {
-            prompts.answer_pick("");
+            prompts.answer_ok().answer_pick("");
+            expected.push_back(backup_question);
             expected.push_back("pick:数据备份恢复");
-        } else {
-            expected.push_back(std::string("msg:") + no_right_text);
         }
         prompts.answer_cancel();
         expected.push_back(exit_question);
@@ -200,6 +197,16 @@ TEST_F(SystemCommands, LogOffSetsTheSessionOfflineBeforeTheRestart) {
     EXPECT_TRUE(log_off(host()));
     EXPECT_EQ(online_at_restart, (std::vector<std::string>{"N"}));
     EXPECT_EQ(seen(), (std::vector<std::string>{log_off_question, log_off_question}));
+}
+
+TEST_F(SystemCommands, ALogOffWhoseRestartFailsSaysSoAndKeepsTheOperatorOn) {
+    sign_in(db::administrator_login);
+    common::check_operator_session(db, db::administrator_login);
+    set_restarter([] { return false; });
+    prompts.answer_ok();
+    EXPECT_FALSE(log_off(host()));
+    EXPECT_EQ(seen(), (std::vector<std::string>{log_off_question, std::string("msg:") + restart_failed_text}));
+    EXPECT_EQ(online(db::administrator_login), "Y");
 }
 
 TEST_F(SystemCommands, TheChatClientEndsOnce) {

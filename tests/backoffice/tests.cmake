@@ -14,11 +14,20 @@ retail_test(backoffice_tests
     ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maintenance_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/maker_windows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/installed_library_test.cpp
   LIBS backoffice_ui installer test_support_qt
   DATABASE)
 # The module library binds to the test program's own platform code (the
 # connection registry above all), as it binds to halvern's.
 set_target_properties(backoffice_tests PROPERTIES ENABLE_EXPORTS ON)
-add_dependencies(backoffice_tests retail_test_module retail_foreign_library)
+# retail-install copies the sales library from the build tree's saleslib/.
+add_dependencies(backoffice_tests retail_test_module retail_foreign_library salvane)
 target_compile_definitions(backoffice_tests PRIVATE ${BACKOFFICE_TEST_MODULES}
   RETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The data initialisation leaves a shop the till still sells in (the till's
+# scan and pay on the demo shop).
+retail_test(backoffice_initialised_shop_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/initialised_shop_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)

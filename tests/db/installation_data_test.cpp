@@ -3,12 +3,14 @@
 #include "common/cipher.h"
 #include "db/installation_data.h"
 #include "db/schema.h"
+#include "saleslib/core/entries.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -203,6 +205,11 @@ TEST_F(InstallationData, InstallsTheSettingsItemsWithTheirMissingRowBehaviour) {
     }
     EXPECT_EQ(count("system_info", "[项目]=" + q("小票其他信")), 0);
     EXPECT_EQ(count("system_setup"), 0);
+    // The schema version that backups carry.
+    auto version = db().query("SELECT [项目值] FROM [system_info] WHERE [项目]=" + q("数据库版本"));
+    ASSERT_TRUE(version.first());
+    EXPECT_EQ(version.text(1), db::schema_version());
+    EXPECT_EQ(db::schema_version().size(), 12u);
 }
 
 TEST_F(InstallationData, InstallsTheWarehouseCustomerRegistryAndChooserColumns) {
@@ -231,6 +238,22 @@ TEST_F(InstallationData, InstallsTheWarehouseCustomerRegistryAndChooserColumns) 
         EXPECT_EQ(row.text(1), "libsalvane.so");
         EXPECT_EQ(row.text(2), m.entry);
     }
+    // Every entry the sales library declares has its row, under its own name.
+    std::set<std::string> declared, registered;
+    for (const char* const* name = saleslib::declared_entry_names(); *name; ++name) declared.insert(*name);
+    auto registry = db().query("SELECT [模块名称],[模块身份证],[函数名称] FROM [system_varentis] WHERE [库文件名]=" +
+                               q("libsalvane.so"));
+    std::set<std::string> codes;
+    for (registry.first(); !registry.at_end(); registry.next()) {
+        EXPECT_EQ(registry.text(1), registry.text(3));
+        EXPECT_EQ(registry.text(2).size(), 8u) << registry.text(1);
+        registered.insert(registry.text(3));
+        codes.insert(registry.text(2));
+    }
+    EXPECT_EQ(declared.size(), 23u);
+    EXPECT_EQ(registered, declared);
+    EXPECT_EQ(codes.size(), 23u);
+    EXPECT_EQ(count("system_varentis"), 23);
     EXPECT_EQ(count("system_bb"), 7);
     EXPECT_EQ(count("system_bb", "[模块身份证]=" + q("30000120")), 1);
 
@@ -257,7 +280,7 @@ TEST_F(InstallationData, ALoadThatFailsHalfWayWritesNothing) {
     EXPECT_FALSE(db().in_transaction());
     EXPECT_EQ(count("setup_biaodan"), 0);
     EXPECT_EQ(count("system_dx"), 0);
-    EXPECT_EQ(count("system_info"), 15);
+    EXPECT_EQ(count("system_info"), 16);
     EXPECT_EQ(count("setup_biaodan_zdy"), 9);
     EXPECT_EQ(count("system_password"), 2);
 }

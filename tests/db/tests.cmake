@@ -10,5 +10,5 @@ retail_test(db_data_test
     ${CMAKE_CURRENT_LIST_DIR}/schema_db_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installation_data_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/demo_shop_test.cpp
-  LIBS dbschema
+  LIBS dbschema saleslib_core
   DATABASE)

@@ -1,11 +1,15 @@
 // Item types and descriptive items: what each action writes, what it says,
 // and the refusals that keep names unique and stored items safe.
 #include "common/data_access.h"
+#include "common/error_log.h"
 #include "db/schema.h"
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/descriptive_items.h"
 #include "tests/support/prepared_content.h"
 #include "tests/support/test_db.h"
+#include "tests/support/write_faults.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,48 @@ TEST_F(ItemTypes, DeletingAnItemInUseAsksFirst) {
     EXPECT_TRUE(delete_type_item(db, type, "退伍日期"));
     EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "退伍日期")), "0");
     EXPECT_EQ(count("setup_sz", common::sql_eq(db, "项目", "退伍日期")), "0");
+}
+
+// A write that fails half-way rolls back, and its SQL-error dialog waits for
+// the person only after the rollback, never while the rows stay locked.
+TEST_F(ItemTypes, AFailedRenameOrDeleteShowsItsErrorAfterTheRollback) {
+    ASSERT_TRUE(add_type_item(db, type, "父母住址", 1));
+    add_record_item("父母住址");
+    prompts.clear();
+    std::vector<bool> open_while_shown;
+    common::set_error_dialog_window(
+        [&](const std::string&, const std::string&) { open_while_shown.push_back(db.in_transaction()); });
+    // Each action writes one row of each table; the second row fails.
+    ASSERT_TRUE(testsupport::install_write_faults(db, {"setup_sz", "xm"})) << db.last_error();
+    struct Case {
+        const char* what;
+        bool asks; // whether to delete an item in use
+        std::function<bool()> act;
+        // For each SQL-error dialog: whether the transaction was still open
+        // (a failed delete is written to the error log only).
+        std::vector<bool> dialogs;
+    };
+    const Case cases[] = {
+        {"rename",
+         false,
+         [&] { return rename_type_item(db, type, item_id("父母住址"), "父母住址", "老家住址", 3); },
+         {false}},
+        {"delete", true, [&] { return delete_type_item(db, type, "父母住址"); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::fail_write_at(db, 2)) << db.last_error();
+        open_while_shown.clear();
+        if (c.asks) prompts.answer_ok();
+        EXPECT_FALSE(c.act());
+        EXPECT_EQ(open_while_shown, c.dialogs);
+        EXPECT_FALSE(db.in_transaction());
+        ASSERT_TRUE(testsupport::fail_write_at(db, 0)) << db.last_error();
+        // Nothing of the action stays.
+        EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "父母住址")), "1");
+        EXPECT_EQ(count("setup_sz", common::sql_eq(db, "项目", "父母住址")), "1");
+    }
+    common::set_error_dialog_window(nullptr);
 }
 
 TEST_F(ItemTypes, TheSavedNoticeFollowsOnlyAWriteThatSucceeded) {

@@ -77,6 +77,22 @@ TEST(SortGrid, ClicksAlternateFromDescendingAndTheTotalsRowStaysLast) {
     EXPECT_EQ(empty.tag(), "");
 }
 
+// Names sort in the GBK order the system compared in, not by their UTF-8
+// bytes (张 comes before 李 there); the current row stays on its row even
+// when the rows carry no items of their own.
+TEST(SortGrid, NamesSortInGbkOrderAndTheCurrentRowStaysOnItsRow) {
+    ListModel grid = grid_of({{"张三", "1", ""}, {"王五", "2", ""}, {"安徽", "3", ""}, {"李四", "4", ""}});
+    for (int row = 0; row < grid.row_count(); ++row) grid.set_item(row, 0);
+    grid.set_current_row(1); // 王五
+    sort_grid_by_column(grid, 1, sort_texts, true, false);
+    EXPECT_EQ(column_of(grid, 1), (std::vector<std::string>{"安徽", "李四", "王五", "张三"}));
+    EXPECT_EQ(grid.cell(grid.current_row(), 1), "王五");
+    grid.set_current_row(0); // 安徽
+    sort_grid_by_column(grid, 1, sort_texts, true, true);
+    EXPECT_EQ(column_of(grid, 1), (std::vector<std::string>{"张三", "王五", "李四", "安徽"}));
+    EXPECT_EQ(grid.cell(grid.current_row(), 1), "安徽");
+}
+
 TEST(SortGrid, AHeaderClickSortsByTheKindOfTheColumn) {
     ListModel grid = grid_of(sample);
     EXPECT_EQ(column_sort_kind(grid, 1), sort_texts);

@@ -15,8 +15,7 @@ int main() {
             std::string error;
             if (!testsupport::make_template(
                     testsupport::content_name(content),
-                    [content](platform::db::Database& db) { return testsupport::build_content(db, content); },
-                    error)) {
+                    [content](platform::db::Database& db) { return testsupport::build_content(db, content); }, error)) {
                 std::fprintf(stderr, "cannot make the template %s: %s\n", testsupport::content_name(content),
                              error.c_str());
                 return 1;

@@ -384,6 +384,10 @@ TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
     EXPECT_EQ(run_tool(args, err), 0) << err;
     ::unsetenv("RETAIL_TEST_INSTALL_DB_PASSWORD");
     EXPECT_EQ(connection_fields()[4], tdb_.password);
+    // The sales library built with the tool is where the registry rows name it.
+    EXPECT_TRUE(fs::is_regular_file(file("modules/libsalvane.so")));
+    EXPECT_EQ(fs::file_size(file("modules/libsalvane.so")),
+              fs::file_size(fs::path(RETAIL_INSTALL_EXE).parent_path().parent_path() / "saleslib/libsalvane.so"));
 }
 
 TEST_F(InstallExecutable, ExitsWith1WhenTheDatabaseCannotBeReached) {

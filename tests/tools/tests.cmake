@@ -6,3 +6,5 @@ retail_test(installer_test
   DATABASE)
 target_compile_definitions(installer_test PRIVATE RETAIL_INSTALL_EXE="$<TARGET_FILE:retail-install>")
 add_dependencies(installer_test retail-install)
+# The tool copies the sales library built beside it into the folder.
+add_dependencies(installer_test salvane)

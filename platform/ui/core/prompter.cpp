@@ -181,9 +181,10 @@ void ScriptedPrompter::message(const std::string& text, const std::string& capti
     shown_.push_back(shown);
 }
 
-bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::string& caption) {
+bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) {
     Shown shown;
     shown.kind = PromptKind::OkCancel;
+    shown.cancel_is_default = cancel_is_default;
     shown.caption = caption;
     shown.text = text;
     shown.icon = MessageIcon::Question;

@@ -25,8 +25,10 @@ public:
     virtual void message(const std::string& text, const std::string& caption, MessageIcon icon,
                          bool topmost = true) = 0;
     // OK/Cancel with the question icon, always on top: true for OK; Cancel,
-    // Esc and closing the box give false.
-    virtual bool question_ok_cancel(const std::string& text, const std::string& caption) = 0;
+    // Esc and closing the box give false. cancel_is_default: Cancel is the
+    // default button, so Enter alone does not do what cannot be undone.
+    virtual bool question_ok_cancel(const std::string& text, const std::string& caption,
+                                    bool cancel_is_default = false) = 0;
     // Yes/No with the question icon, always on top: true for Yes.
     virtual bool question_yes_no(const std::string& text, const std::string& caption) = 0;
     // An input box; nullopt when it is cancelled. password: typed characters
@@ -47,7 +49,7 @@ public:
 class QuietPrompter : public Prompter {
 public:
     void message(const std::string&, const std::string&, MessageIcon, bool) override {}
-    bool question_ok_cancel(const std::string&, const std::string&) override { return false; }
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return false; }
     bool question_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> input_text(const std::string&, const std::string&, const std::string&, bool) override {
         return std::nullopt;
@@ -97,6 +99,7 @@ struct Shown {
     std::string initial;                 // input boxes
     bool password = false;               // text input box
     bool integer_only = false;           // number input box
+    bool cancel_is_default = false;      // OK/Cancel: Cancel is the default button
     std::vector<std::string> arguments;  // Pick
 };
 
@@ -131,7 +134,8 @@ public:
     void clear();
 
     void message(const std::string& text, const std::string& caption, MessageIcon icon, bool topmost) override;
-    bool question_ok_cancel(const std::string& text, const std::string& caption) override;
+    bool question_ok_cancel(const std::string& text, const std::string& caption,
+                            bool cancel_is_default = false) override;
     bool question_yes_no(const std::string& text, const std::string& caption) override;
     std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
                                           const std::string& initial, bool password) override;

@@ -124,15 +124,17 @@ TEST_F(ChooserWindows, AnUnknownConnectionHandleIsRefused) {
     EXPECT_EQ(message_texts(), std::vector<std::string>{"连接数据库服务器失败，请与管理员联系！"});
 }
 
-TEST_F(ChooserWindows, AFailedConnectionEndsTheProgram) {
+// The window's own connection failing closes the window and says so; the
+// program that opened it goes on.
+TEST_F(ChooserWindows, AFailedConnectionClosesTheWindowNotTheProgram) {
     write_connection_settings(true);
     common::chooser_request() = "客户结帐";
-    try {
-        DocumentChooser window;
-        ADD_FAILURE() << "the window opened without a connection";
-    } catch (const platform::ui::ProgramEnded& ended) {
-        EXPECT_EQ(ended.code, platform::ui::exit_fatal);
-    }
+    // The main window runs, but its connection is gone from the registry.
+    const int kept = common::main_connection_address();
+    common::main_connection_address() = 987654;
+    DocumentChooser window;
+    common::main_connection_address() = kept;
+    EXPECT_TRUE(window.refused());
     EXPECT_EQ(message_texts(), std::vector<std::string>{"连接数据库服务器失败，请与管理员联系！main"});
 }
 

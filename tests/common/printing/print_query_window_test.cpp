@@ -151,6 +151,52 @@ TEST_F(PrintQueryTest, PrintingWritesTheListToThePrinterAndSaysSo) {
     EXPECT_LT(text.find("苹果"), text.find("葡萄"));
 }
 
+// A column hidden from the user (blank on screen) goes neither to paper
+// nor into the workbook; the columns after it keep their places in order.
+TEST_F(PrintQueryTest, AColumnHiddenFromTheUserIsNeitherPrintedNorExported) {
+    list_.add_column({"进价", platform::ui::Alignment::Right, 60, platform::ui::numeric_kind});
+    list_.add_column({"单位", {}, 40, 0});
+    for (int row = 0; row < list_.row_count(); ++row) {
+        list_.set_cell(row, 4, row == 0 ? "7.77" : "8.88");
+        list_.set_cell(row, 5, row == 0 ? "箱" : "盒");
+    }
+    list_.set_column_blanked(4, true);
+
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    window.show();
+    QTableWidget* table = child<QTableWidget>(window, "模拟表格");
+    EXPECT_EQ(cell(table, 2, 4), "单位");
+    EXPECT_EQ(cell(table, 3, 4), "箱");
+    child<QPushButton>(window, "按钮3")->click();
+    const std::string text = pdf_text(pdf_);
+    EXPECT_NE(text.find("箱"), std::string::npos) << text;
+    for (const char* hidden : {"进价", "7.77", "8.88"}) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
+
+    const std::string workbook = home_ + "/hidden.xlsx";
+    common::set_export_file_chooser([&](QWidget*) -> std::optional<std::string> { return workbook; });
+    child<QPushButton>(window, "按钮2")->click();
+    common::set_export_file_chooser({});
+    const auto sheet = printing_test::read_sheet(workbook);
+    EXPECT_EQ(sheet.at("D1").value, "单位");
+    EXPECT_EQ(sheet.at("D2").value, "箱");
+    EXPECT_EQ(sheet.count("E1"), 0u);
+    for (const auto& [where, found] : sheet) EXPECT_NE(found.value, "进价") << where;
+}
+
+// The window's own connection failing says so and opens nothing; the
+// program that asked for the print goes on.
+TEST_F(PrintQueryTest, AFailedConnectionOpensNoWindowAndEndsNothing) {
+    write_connection_settings(true);
+    testsupport::ModalGuard guard;
+    for (PrintVariant variant : {PrintVariant::backoffice, PrintVariant::saleslib}) {
+        prompter_.clear();
+        common::open_print_query("进货明细表", "", list_, variant);
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"连接数据库服务器失败，请与管理员联系！main"});
+    }
+    EXPECT_FALSE(guard.opened());
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
 TEST_F(PrintQueryTest, PrintToFileAndLineRangeFollowTheSettings) {
     set_print_key("IsPrintIntoFile", "1");
     set_print_key("PrintFileName", "reports/range.prn");

@@ -1,5 +1,6 @@
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
+#include "platform/files/instance_lock.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/record_file.h"
 #include "platform/files/sha256.h"
@@ -376,3 +377,49 @@ TEST_F(ErrorLog, TwoProcessesAppendingKeepEveryRecordWhole) {
     EXPECT_EQ(next["child"], 200);
     EXPECT_EQ(next["parent"], 200);
 }
+
+namespace {
+
+// Without XDG_RUNTIME_DIR the single-instance lock lives in retail-<uid> of
+// the temporary folder, which anybody could have made first: only a real
+// folder of the user's own is taken, closed to others.
+TEST(InstanceLockFolder, OnlyAPrivateFolderOfTheUsersOwnHoldsTheLock) {
+    namespace fs = std::filesystem;
+    testsupport::EnvSetting runtime{"XDG_RUNTIME_DIR"};
+    testsupport::EnvSetting temporary{"TMPDIR"};
+    runtime.unset();
+    const fs::path base = fs::temp_directory_path() / ("retail-lock-test-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    temporary.set(base.string());
+    const fs::path folder = base / ("retail-" + std::to_string(::getuid()));
+    EXPECT_EQ(platform::files::fallback_runtime_folder(), folder.string());
+
+    // Made fresh: the user's own, mode 0700; one open to others is closed.
+    EXPECT_EQ(platform::files::user_runtime_folder(), folder.string());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::all);
+    platform::files::InstanceLock lock;
+    EXPECT_TRUE(lock.try_acquire("test"));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    lock.release();
+
+    // A link to somewhere else is refused.
+    fs::remove_all(folder);
+    fs::create_directories(base / "elsewhere");
+    fs::create_directory_symlink(base / "elsewhere", folder);
+    EXPECT_EQ(platform::files::user_runtime_folder(), "");
+    EXPECT_FALSE(lock.try_acquire("test"));
+    EXPECT_TRUE(lock.folder_refused());
+
+    // So is a folder someone else owns (only root can make one here).
+    fs::remove(folder);
+    fs::create_directory(folder);
+    if (::getuid() == 0 && ::chown(folder.c_str(), 65534, 65534) == 0) {
+        EXPECT_EQ(platform::files::user_runtime_folder(), "");
+        EXPECT_FALSE(lock.try_acquire("test"));
+        EXPECT_TRUE(lock.folder_refused());
+    }
+    fs::remove_all(base);
+}
+
+} // namespace

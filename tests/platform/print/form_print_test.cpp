@@ -130,6 +130,20 @@ TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
               }));
 }
 
+TEST_F(FormPrintTest, ColumnsHiddenFromTheOperatorAreLeftOffThePage) {
+    store_checkout();
+    platform::print::set_hidden_column_rule(
+        [](platform::db::Database&, const std::string& column) { return column == "应收帐款" || column == "单价"; });
+    const std::optional<FormPage> page = form_page(db, "客户结帐", "JZ240307000001");
+    platform::print::set_hidden_column_rule({});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(field(*page, "应收帐款"), "<missing>");
+    EXPECT_EQ(field(*page, "实收帐款"), "16");
+    EXPECT_EQ(page->columns,
+              (std::vector<std::string>{"商品编号", "商品名称", "数量", "单位", "其他", "金额", "条形码"}));
+    EXPECT_EQ(page->rows.front(), (std::vector<std::string>{"A", "矿泉水", "1.5", "瓶", "0", "3.75", ""}));
+}
+
 TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {
     insert("客户跟踪回执", {{"客服跟踪号", "KF1"}, {"客户名称", "王芳"}, {"投诉事由", "包装破损"}});
     const std::optional<FormPage> page = form_page(db, "客户跟踪回执", "KF1");

@@ -127,3 +127,41 @@ TEST(WorkbookReader, FilesThatAreNoReadableWorkbookAreRefusedWithAReason) {
 }
 
 } // namespace
+
+namespace {
+
+// A few KB that describe a sheet far wider than its cells: each of many rows
+// has a cell in the last column, so the padded sheet would hold millions of
+// cells. The reader refuses it, naming the file, and reads a sheet within
+// the limit as before.
+TEST(WorkbookReader, AWorkbookThatWouldExpandBeyondTheLimitsIsRefused) {
+    const auto write = [](const std::string& name, int rows, lxw_col_t last_column) {
+        const std::string path = temp_path(name);
+        lxw_workbook* book = workbook_new(path.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "wide");
+        for (int r = 0; r < rows; ++r) {
+            worksheet_write_string(sheet, static_cast<lxw_row_t>(r), 0, "x", nullptr);
+            worksheet_write_number(sheet, static_cast<lxw_row_t>(r), last_column, r, nullptr);
+        }
+        EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+        return path;
+    };
+    const std::string wide = write("wide.xlsx", 300, 16383);
+    EXPECT_LT(std::filesystem::file_size(wide), 200u * 1024);
+    std::string error;
+    auto reader = open_workbook(wide, error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_FALSE(reader->sheet_rows(0, error));
+    EXPECT_EQ(error, "工作簿" + wide + "太大，超出可读取的范围（每个工作表最多2000000个单元格），未读取");
+
+    const std::string within = write("within.xlsx", 100, 99);
+    reader = open_workbook(within, error);
+    ASSERT_TRUE(reader) << error;
+    const std::optional<SheetRows> rows = reader->sheet_rows(0, error);
+    ASSERT_TRUE(rows) << error;
+    EXPECT_EQ(rows->size(), 100u);
+    EXPECT_EQ(rows->back().size(), 100u);
+    EXPECT_EQ(rows->back().back(), "99");
+}
+
+} // namespace

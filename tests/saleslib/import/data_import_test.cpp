@@ -117,6 +117,34 @@ TEST(ImportRows, RowsGoUnderTheBoundTitlesWhateverTheSheetsColumnOrder) {
     EXPECT_EQ(grid.row_count(), 3);
 }
 
+// Two sheet columns of one title, or a blank title beside an "F2" title:
+// each gets a title of its own by position, and each grid column is filled
+// from its own sheet column.
+TEST(ImportRows, ColumnsOfTheSameTitleBindEachToItsOwnColumn) {
+    const struct {
+        platform::workbook::SheetRows rows;
+        std::vector<std::string> titles;
+        std::size_t twin; // the sheet column that shares the first one's title
+    } cases[] = {
+        {{{"数量", "商品编号", "数量"}, {"1", "A", "2"}}, {"数量", "商品编号", "数量(3)"}, 2},
+        {{{"F2", "", "商品编号"}, {"1", "2", "A"}}, {"F2", "F2(2)", "商品编号"}, 1},
+        {{{"", "F1", " F1 "}, {"1", "2", "A"}}, {"F1", "F1(2)", "F1(3)"}, 1},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> titles = platform::workbook::sheet_column_titles(c.rows);
+        EXPECT_EQ(titles, c.titles);
+        ListModel grid;
+        for (const char* title : {"*", "商品编号", "数量", "单价"}) grid.add_column({title});
+        std::vector<std::string> fields;
+        for (const auto& column : grid.columns()) fields.push_back(column.title);
+        // The first sheet column into 数量, its twin into 单价.
+        const std::vector<ImportBinding> bindings = {{0, 2, titles[0]}, {static_cast<int>(c.twin), 3, titles[c.twin]}};
+        ASSERT_EQ(append_import_rows(grid, fields, c.rows, bindings), 1);
+        EXPECT_EQ(grid.cell(0, "数量"), "1") << titles[0];
+        EXPECT_EQ(grid.cell(0, "单价"), "2") << titles[c.twin];
+    }
+}
+
 TEST(ImportRows, TheRuleTextListsTheVisibleColumnsWithTheirNumbers) {
     ListModel grid;
     grid.add_column({"*", platform::ui::Alignment::Left, 20});
