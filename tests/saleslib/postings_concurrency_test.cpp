@@ -17,7 +17,7 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(text);
     }
-    bool question_ok_cancel(const std::string& text, const std::string&) override { return unexpected(text); }
+    bool question_ok_cancel(const std::string& text, const std::string&, bool) override { return unexpected(text); }
     bool question_yes_no(const std::string& text, const std::string&) override { return unexpected(text); }
     std::optional<std::string> input_text(const std::string& text, const std::string&, const std::string&,
                                           bool) override {

@@ -53,8 +53,8 @@ public:
         if (hold_message([=] { prompter().message(text, caption, icon, topmost); })) return;
         installed_prompter().message(text, caption, icon, topmost);
     }
-    bool question_ok_cancel(const std::string& text, const std::string& caption) override {
-        return installed_prompter().question_ok_cancel(text, caption);
+    bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override {
+        return installed_prompter().question_ok_cancel(text, caption, cancel_is_default);
     }
     bool question_yes_no(const std::string& text, const std::string& caption) override {
         return installed_prompter().question_yes_no(text, caption);

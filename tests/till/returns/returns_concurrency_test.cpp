@@ -19,7 +19,7 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(text);
     }
-    bool question_ok_cancel(const std::string&, const std::string&) override { return true; }
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
     bool question_yes_no(const std::string&, const std::string&) override { return true; }
     std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
                                           bool) override {

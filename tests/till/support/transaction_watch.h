@@ -40,9 +40,9 @@ public:
         note("message: " + text);
         inner_.message(text, caption, icon, topmost);
     }
-    bool question_ok_cancel(const std::string& text, const std::string& caption) override {
+    bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override {
         note("question: " + text);
-        return inner_.question_ok_cancel(text, caption);
+        return inner_.question_ok_cancel(text, caption, cancel_is_default);
     }
     bool question_yes_no(const std::string& text, const std::string& caption) override {
         note("question: " + text);
