@@ -10,10 +10,19 @@
 #include "tools/installer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
+#include <QWidget>
 
 #include <filesystem>
 #include <sstream>
+
+// The sales library links the same static code as the program and binds to
+// the program's copies when it is loaded, so the sanitizer sees each of
+// those globals registered twice, identically; a definition that differs in
+// size is still reported.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
 
 namespace {
 
@@ -57,10 +66,25 @@ TEST_F(InstalledByTheTool, TheMenuOpensTheSalesLibrarysEntries) {
         for (QAction* candidate : window->managementMenu()->actions())
             if (candidate->text() == QString::fromUtf8(item)) action = candidate;
         ASSERT_NE(action, nullptr) << item;
+        // A built window opens modally: note its caption and close it.
+        std::string shown_window;
+        QTimer::singleShot(0, [&shown_window] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown_window = modal->windowTitle().toStdString();
+                modal->close();
+            }
+        });
         action->trigger();
-        // The entry ran: it connected and said its window is not built yet.
-        const std::string opened = item == std::string("销售退货") ? "销售退货" : "销售订货";
-        EXPECT_EQ(shown_messages(), (std::vector<std::string>{opened + saleslib::not_available_suffix})) << item;
+        // The entry ran: the sales order window opened; the return window,
+        // not built yet, says so.
+        if (item == std::string("销售退货")) {
+            EXPECT_EQ(shown_window, "");
+            EXPECT_EQ(shown_messages(),
+                      (std::vector<std::string>{std::string("销售退货") + saleslib::not_available_suffix}));
+        } else {
+            EXPECT_EQ(shown_window, "销售订货");
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{});
+        }
     }
 }
 

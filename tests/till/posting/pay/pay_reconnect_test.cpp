@@ -5,6 +5,8 @@
 #include "tests/till/posting/pay/pay_fixture.h"
 
 #include <chrono>
+#include <future>
+#include <string>
 #include <thread>
 
 namespace pay_test {
@@ -53,10 +55,30 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     const std::string till_connection = db.query("select connection_id()").text(1);
     ASSERT_FALSE(till_connection.empty()) << db.last_error();
 
-    Database other_till;
-    ASSERT_TRUE(other_till.open(test_db.connection_text())) << other_till.last_error();
-    ASSERT_TRUE(other_till.begin());
-    ASSERT_TRUE(other_till.query_for_update("select * from [setup_biaodan]").is_open()) << other_till.last_error();
+    // The other till holds the serials from a thread of its own, as another
+    // machine would: a transaction open on this thread would hold back the
+    // messages of this till's pay until it ended.
+    std::promise<std::string> locked;
+    std::promise<void> released;
+    std::thread other_till([&] {
+        Database other;
+        std::string error;
+        if (!other.open(test_db.connection_text()) || !other.begin() ||
+            !other.query_for_update("select * from [setup_biaodan]").is_open())
+            error = "the other till cannot hold the serials: " + other.last_error();
+        locked.set_value(error);
+        released.get_future().wait();
+    });
+    struct Release {
+        std::promise<void>& released;
+        std::thread& other_till;
+        ~Release() {
+            released.set_value();
+            other_till.join();
+        }
+    } release{released, other_till};
+    const std::string lock_error = locked.get_future().get();
+    ASSERT_TRUE(lock_error.empty()) << lock_error;
 
     bool stopped = false;
     std::thread stopper([&] {
