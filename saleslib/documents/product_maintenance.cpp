@@ -84,9 +84,9 @@ bool refuse(const std::string& message) {
 // or could not be read (reported).
 std::optional<std::string> locked_record_status(Database& db, const std::string& number, bool& failed) {
     failed = false;
-    platform::db::RecordSet records = db.query_for_update("select [ID],[状态] from " +
-                                                          common::sql_table(maintenance_table) + " where " +
-                                                          sql_eq(db, "维修编号", number) + " order by [ID]");
+    platform::db::RecordSet records =
+        db.query_for_update("select [ID],[状态] from " + common::sql_table(maintenance_table) + " where " +
+                            sql_eq(db, "维修编号", number) + " order by [ID]");
     if (!records.is_open()) {
         failed = true;
         report_posting_failure(db, std::string("无法锁定") + maintenance_table);
@@ -154,7 +154,8 @@ bool move_parts_out(Database& db, const MaintenanceRecord& record, const ListMod
         move.refuse_negative = false;
         const common::StockMoveResult moved = common::move_stock(db, move, &held);
         // A failed write has been reported where it failed.
-        if (moved == common::StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+        if (moved == common::StockMoveResult::not_locked)
+            report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         if (moved != common::StockMoveResult::moved) return false;
     }
     return true;
@@ -191,12 +192,14 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
         stock.warehouse = warehouse;
         stock.model = cell(parts, row, "型号");
         stock.colour = cell(parts, row, "颜色");
-        // The row itself tells what of its key it holds: a NULL spec or
-        // barcode takes no part, a model or colour it has wins over the line's.
+        // The row itself tells what of its key it holds (a row gone since
+        // is refused inside the save): a NULL spec or barcode takes no part,
+        // a model or colour it has wins over the line's.
         platform::db::RecordSet stored =
-            db.query("select [规格],[条形码],[型号],[颜色] from shop_num_hp where [ID]=" +
+            db.query("select [分仓],[规格],[条形码],[型号],[颜色] from shop_num_hp where [ID]=" +
                      db.literal(std::to_string(id)));
         if (stored.first()) {
+            stock.warehouse = stored.text("分仓");
             if (!stored.field("规格").is_null) stock.spec = stored.text("规格");
             if (!stored.field("条形码").is_null) stock.barcode = stored.text("条形码");
             if (!platform::text::trim(stored.text("型号")).empty()) stock.model = stored.text("型号");

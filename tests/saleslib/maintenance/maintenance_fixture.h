@@ -69,8 +69,8 @@ protected:
     std::string stock_row(const testsupport::Goods& goods, const std::string& quantity,
                           const std::string& warehouse = db::main_warehouse, const std::string& model = "",
                           const std::string& colour = "") {
-        testsupport::Values values{{"商品编号", goods.item}, {"分仓", warehouse},  {"规格", ""},
-                                   {"条形码", goods.barcode}, {"单位", "个"}, {"数量", quantity}};
+        testsupport::Values values{{"商品编号", goods.item},  {"分仓", warehouse}, {"规格", ""},
+                                   {"条形码", goods.barcode}, {"单位", "个"},      {"数量", quantity}};
         if (!model.empty()) values.emplace_back("型号", model);
         if (!colour.empty()) values.emplace_back("颜色", colour);
         insert("shop_num_hp", values);
@@ -86,8 +86,8 @@ protected:
         return [row_ids](platform::db::Database& db, const std::string& item, const std::string&) -> std::string {
             const auto found = row_ids.find(item);
             if (found == row_ids.end()) return {};
-            const std::vector<Row> row = testsupport::rows_of(
-                db, "select * from shop_num_hp where [ID]=" + found->second);
+            const std::vector<Row> row =
+                testsupport::rows_of(db, "select * from shop_num_hp where [ID]=" + found->second);
             if (row.empty()) return {};
             return found->second + "|" + row.front().at("条形码") + "|" + row.front().at("规格") + "|" +
                    row.front().at("分仓");

@@ -146,16 +146,13 @@ TEST_F(MaintenancePostingTest, APickUpWhosePartsCannotLeaveTheirStockWritesNothi
         const char* message;
     };
     const Case cases[] = {
-        {"no stock row chosen", [](const std::string&) {}, false,
-         "配件[薯片]没有选择出库库存，不能处理！"},
+        {"no stock row chosen", [](const std::string&) {}, false, "配件[薯片]没有选择出库库存，不能处理！"},
         {"chosen row deleted since",
-         [this](const std::string& row) { run("delete from shop_num_hp where [ID]=" + row); },
-         true, "第2行配件[薯片]库存已被其他用户修改，请重新处理！"},
+         [this](const std::string& row) { run("delete from shop_num_hp where [ID]=" + row); }, true,
+         "第2行配件[薯片]库存已被其他用户修改，请重新处理！"},
         {"chosen row moved to another warehouse since",
-         [this](const std::string& row) {
-             run("update shop_num_hp set [分仓]='分仓三' where [ID]=" + row);
-         },
-         true, "第2行配件[薯片]库存已被其他用户修改，请重新处理！"},
+         [this](const std::string& row) { run("update shop_num_hp set [分仓]='分仓三' where [ID]=" + row); }, true,
+         "第2行配件[薯片]库存已被其他用户修改，请重新处理！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,13 +202,12 @@ TEST_F(MaintenancePostingTest, APriceHiddenFromTheClerkKeepsItsStoredValueAndThe
     // Hidden columns are read once a session: hidden from the start.
     insert("system_col_limit", {{"用户名", db::cashier_login}, {"屏蔽字段名称", "单价"}});
     saleslib::MaintenanceRecord r = record("待维修");
-    ASSERT_EQ(saleslib::save_product_maintenance(
-                  db, r, parts({{&shop::water, "2", "15.5"}, {&shop::crisps, "1", "3"}}), save_mode),
+    ASSERT_EQ(saleslib::save_product_maintenance(db, r, parts({{&shop::water, "2", "15.5"}, {&shop::crisps, "1", "3"}}),
+                                                 save_mode),
               posting_saved);
 
     platform::ui::ListModel reopened = parts({});
-    common::load_grid_from_sql(db, reopened,
-                               "select * from list_hpwx_grd where [维修编号]=" + db.literal(r.维修编号));
+    common::load_grid_from_sql(db, reopened, "select * from list_hpwx_grd where [维修编号]=" + db.literal(r.维修编号));
     ASSERT_EQ(reopened.row_count(), 2);
     EXPECT_TRUE(reopened.column_blanked(reopened.column_index("单价")));
     reopened.set_cell(0, "备注", "原装");

@@ -10,3 +10,13 @@ retail_test(saleslib_requirements_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/requirements_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
+
+retail_test(saleslib_maintenance_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/maintenance_window_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
+
+retail_test(saleslib_requirements_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/requirements_window_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
