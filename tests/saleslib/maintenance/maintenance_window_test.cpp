@@ -4,7 +4,9 @@
 // leave the stock, the record is locked on screen), and a refused pick-up
 // keeping everything typed.
 #include "common/login.h"
+#include "common/maker_commands.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/entries.h"
@@ -72,8 +74,8 @@ protected:
         return texts;
     }
     double stock(const std::string& row) {
-        return platform::text::to_number(common::db_read_field_where(db, "shop_num_hp", "数量",
-                                                                     common::sql_eq(db, "ID", row)));
+        return platform::text::to_number(
+            common::db_read_field_where(db, "shop_num_hp", "数量", common::sql_eq(db, "ID", row)));
     }
 
     static void choose_picked_up(ProductMaintenanceWindow& window) {
@@ -229,6 +231,26 @@ TEST_F(MaintenanceWindow, ColoursComeFromThePickListAndAFormPrintWaitsForAStored
     EXPECT_EQ(window.text("颜色_编辑框"), "红色");
     click(&window, "超级按钮1");
     EXPECT_EQ(shown_messages().back(), "表单尚未处理或保存！");
+}
+
+// The colour picker's list: the items of the one pick list, a search
+// matched as typed.
+TEST_F(MaintenanceWindow, TheColourPickerOffersThePickListsItems) {
+    for (const char* colour : {"红色", "黑色", "100%红"}) insert("setup_sz", {{"类型", "颜色"}, {"项目", colour}});
+    insert("setup_sz", {{"类型", "维修状态"}, {"项目", "红色警报"}});
+    const auto texts = [](const platform::maker::PickerList& list) {
+        std::vector<std::string> shown;
+        for (const platform::maker::PickerRow& row : list.rows) shown.push_back(row.cells.at(0));
+        return shown;
+    };
+    EXPECT_EQ(texts(platform::maker::pick_list_item_rows(db, "颜色", "")),
+              (std::vector<std::string>{"红色", "黑色", "100%红"}));
+    EXPECT_EQ(texts(platform::maker::pick_list_item_rows(db, "颜色", "%红")), (std::vector<std::string>{"100%红"}));
+    const platform::maker::PickerList red = platform::maker::pick_list_item_rows(db, "颜色", "黑");
+    ASSERT_EQ(red.rows.size(), 1u);
+    std::string colour;
+    EXPECT_GT(common::split_picker_reply(red.rows.front().reply, &colour), 0);
+    EXPECT_EQ(colour, "黑色");
 }
 
 TEST(SalesWindowsInstalled, MaintenanceAndRequirementsHaveTheirWindows) {

@@ -30,11 +30,8 @@ protected:
         install_folder(false, "后台管理");
         ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
         reset_library_context();
-        insert("商品", {{"商品编号", "G1"},
-                        {"商品名称", "苹果汁"},
-                        {"单位", "箱"},
-                        {"小单位", "瓶"},
-                        {"小单位数量", "12"}});
+        insert("商品",
+               {{"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"单位", "箱"}, {"小单位", "瓶"}, {"小单位数量", "12"}});
     }
 
     static void click(QWidget* window, const char* name) {
