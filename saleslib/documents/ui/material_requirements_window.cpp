@@ -33,9 +33,20 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::qt_text;
 
-const char* const emptied_boxes[] = {"编号",       "名称",   "数量",     "单位",     "备注",
-                                     "编辑框1",    "编辑框2", "编辑框3", "条码输入框", "规格框",
-                                     "规格编号",   "生产日期_编辑框", "有效期至_编辑框", "产品批号"};
+const char* const emptied_boxes[] = {"编号",
+                                     "名称",
+                                     "数量",
+                                     "单位",
+                                     "备注",
+                                     "编辑框1",
+                                     "编辑框2",
+                                     "编辑框3",
+                                     "条码输入框",
+                                     "规格框",
+                                     "规格编号",
+                                     "生产日期_编辑框",
+                                     "有效期至_编辑框",
+                                     "产品批号"};
 
 std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
 
@@ -244,8 +255,8 @@ void MaterialRequirementsWindow::pick_stock_row() {
     platform::db::Database& db = database();
     const std::string item = text("编号");
     std::string barcode, spec, warehouse;
-    if (common::split_picker_reply(platform::ui::prompter().pick("分仓详细商品显示", {handle(db), "", item}),
-                                   &barcode, &spec, &warehouse) == 0)
+    if (common::split_picker_reply(platform::ui::prompter().pick("分仓详细商品显示", {handle(db), "", item}), &barcode,
+                                   &spec, &warehouse) == 0)
         return;
     set_text("条码输入框", barcode);
     set_text("规格框", spec);
@@ -271,8 +282,8 @@ void MaterialRequirementsWindow::spec_typed() {
     const std::string typed = text("规格框");
     if (typed.empty()) return;
     std::string number, spec;
-    if (common::split_picker_reply(
-            platform::ui::prompter().pick("智能对象输入", {handle(database()), "规格", typed}), &number, &spec) == 0)
+    if (common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "规格", typed}),
+                                   &number, &spec) == 0)
         return;
     set_text("规格编号", number);
     set_text("规格框", spec);

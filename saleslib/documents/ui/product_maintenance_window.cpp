@@ -43,8 +43,8 @@ using platform::ui::qt_text;
 const char* const header_boxes_emptied[] = {"凭证单号", "客户编号框", "客户名称框", "商品编号框", "商品名称框",
                                             "维修人",   "条形码",     "联系电话",   "规格",       "属性",
                                             "维修说明", "型号",       "颜色",       "备注框",     "维修原因"};
-const char* const part_boxes[] = {"编号", "名称", "数量", "单价", "单位", "备注", "条码输入框", "串号_编辑框",
-                                  "颜色_编辑框", "规格_编辑框"};
+const char* const part_boxes[] = {"编号", "名称",       "数量",        "单价",        "单位",
+                                  "备注", "条码输入框", "串号_编辑框", "颜色_编辑框", "规格_编辑框"};
 
 std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
 
@@ -160,9 +160,8 @@ ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, Q
     box("编号")->setReadOnly(true);
     parts.add("", platform::ui::make_check(area, "选择框1", QStringLiteral("加入后不置空")));
     auto* part_bar = new QHBoxLayout();
-    for (const auto& [name, caption] : {std::pair<const char*, const char*>{"按钮4", "选配件"},
-                                        {"加入按钮", "加入"},
-                                        {"超级按钮4", "删除"}})
+    for (const auto& [name, caption] :
+         {std::pair<const char*, const char*>{"按钮4", "选配件"}, {"加入按钮", "加入"}, {"超级按钮4", "删除"}})
         part_bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
     part_bar->addStretch(1);
     layout->addLayout(part_bar);
@@ -185,7 +184,7 @@ ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, Q
 
     auto* bar = new QHBoxLayout();
     const std::pair<const char*, const char*> buttons[] = {
-        {"超级按钮6", "新单"},     {"超级按钮8", "调单"},     {"保存", "保存"}, {"处理", "处理"},
+        {"超级按钮6", "新单"},     {"超级按钮8", "调单"}, {"保存", "保存"}, {"处理", "处理"},
         {"超级按钮1", "打印单据"}, {"按钮9", "打印配件"}, {"按钮8", "退出"}};
     for (const auto& [name, caption] : buttons) bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
     bar->addStretch(1);
@@ -255,7 +254,9 @@ void ProductMaintenanceWindow::set_maintenance_date_boxes() {
     date("取件日期")->setEnabled(boxes.取件日期);
 }
 
-void ProductMaintenanceWindow::recompute_repair_cost() { set_text("维修费用", saleslib::recompute_repair_cost(grid())); }
+void ProductMaintenanceWindow::recompute_repair_cost() {
+    set_text("维修费用", saleslib::recompute_repair_cost(grid()));
+}
 
 void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int mode) {
     platform::db::Database& db = database();
@@ -351,8 +352,8 @@ void ProductMaintenanceWindow::customer_typed() {
     const std::string typed = text("客户名称框");
     if (typed.empty()) return;
     std::string number, name;
-    common::split_picker_reply(
-        platform::ui::prompter().pick("智能对象输入", {handle(database()), "客户", typed}), &number, &name);
+    common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "客户", typed}),
+                               &number, &name);
     set_text("客户编号框", number);
     if (!number.empty()) set_text("客户名称框", name);
     // A customer who is not in the customer table.
@@ -388,13 +389,15 @@ void ProductMaintenanceWindow::pick_repairer() {
 
 void ProductMaintenanceWindow::pick_colour(const char* target) {
     std::string colour;
-    if (common::split_picker_reply(
-            platform::ui::prompter().pick("调用选择项目", {handle(database()), "颜色", "颜色"}), &colour) == 0)
+    if (common::split_picker_reply(platform::ui::prompter().pick("调用选择项目", {handle(database()), "颜色", "颜色"}),
+                                   &colour) == 0)
         return;
     set_text(target, colour);
 }
 
-void ProductMaintenanceWindow::edit_repair_states() { edit_pick_list_as_admin(database(), list("维修状态"), "维修状态"); }
+void ProductMaintenanceWindow::edit_repair_states() {
+    edit_pick_list_as_admin(database(), list("维修状态"), "维修状态");
+}
 
 // ---- the product under repair ------------------------------------------------------
 

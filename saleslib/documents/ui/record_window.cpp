@@ -27,9 +27,7 @@ QLineEdit* RecordWindow::box(const char* name) const { return findChild<QLineEdi
 QComboBox* RecordWindow::list(const char* name) const { return findChild<QComboBox*>(QString::fromUtf8(name)); }
 QDateEdit* RecordWindow::date(const char* name) const { return findChild<QDateEdit*>(QString::fromUtf8(name)); }
 QCheckBox* RecordWindow::check(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
-QPushButton* RecordWindow::button(const char* name) const {
-    return findChild<QPushButton*>(QString::fromUtf8(name));
-}
+QPushButton* RecordWindow::button(const char* name) const { return findChild<QPushButton*>(QString::fromUtf8(name)); }
 
 std::string RecordWindow::text(const char* name) const {
     const QString object = QString::fromUtf8(name);
