@@ -1,10 +1,10 @@
 #include "saleslib/core/query_lists.h"
 
+#include "common/data_access.h"
 #include "common/document_form.h"
 #include "common/list_query.h"
 #include "common/messages.h"
 #include "common/numbering.h"
-#include "common/data_access.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
@@ -83,9 +83,11 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
         return -1;
     }
     // The window's own columns, laid out once.
-    bool laid_out = list.column_count() == static_cast<int>(constants.columns.size()) + 1;
-    for (std::size_t i = 0; laid_out && i < constants.columns.size(); ++i)
-        laid_out = list.column_title(static_cast<int>(i) + 1) == constants.columns[i];
+    std::vector<std::string> shown = constants.columns;
+    shown.insert(shown.end(), constants.computed_columns.begin(), constants.computed_columns.end());
+    bool laid_out = list.column_count() == static_cast<int>(shown.size()) + 1;
+    for (std::size_t i = 0; laid_out && i < shown.size(); ++i)
+        laid_out = list.column_title(static_cast<int>(i) + 1) == shown[i];
     if (!laid_out) {
         ListModel::Batch batch(list);
         list.clear();
@@ -93,7 +95,7 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
         marker.title = "*";
         marker.width = 50;
         list.add_column(marker);
-        for (const std::string& title : constants.columns) {
+        for (const std::string& title : shown) {
             platform::ui::ListColumn column;
             column.title = title;
             column.width = 90;
@@ -136,8 +138,7 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
         for (int row = 0; row < list.row_count(); ++row) {
             const std::string cell = list.cell(row, column);
             // A hidden column stays empty rather than showing a 0 nobody stored.
-            if (!cell.empty())
-                list.set_cell(row, column, platform::text::number_text(platform::text::to_number(cell)));
+            if (!cell.empty()) list.set_cell(row, column, platform::text::number_text(platform::text::to_number(cell)));
         }
     }
     if (!constants.sort_column.empty()) {

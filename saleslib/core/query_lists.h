@@ -41,7 +41,7 @@ std::optional<FormTables> checked_form_tables(platform::db::Database& db, const 
 // belongs to the range, whether the column holds dates or date-times. With
 // a table the column is written T.[C]. Empty when the column cannot be quoted.
 std::string whole_days_condition(platform::db::Database& db, const std::string& column, const common::DateTime& from,
-                                  const common::DateTime& to, const std::string& table = {});
+                                 const common::DateTime& to, const std::string& table = {});
 
 // "([a] like '%k%' ESCAPE '!' or [b] like ...)" over the columns, the
 // keyword's % and _ escaped and quoted by the connection; empty for an
@@ -52,7 +52,9 @@ std::string keyword_condition(platform::db::Database& db, const std::vector<std:
 // A query window's list, as constants of the window.
 struct QueryListConstants {
     std::string form;                        // the form whose header table is listed
-    std::vector<std::string> columns;        // the list's columns after "*"
+    std::vector<std::string> columns;        // the list's columns after "*" (header table columns)
+    // Columns the window computes, after those; never searched or read.
+    std::vector<std::string> computed_columns;
     std::string date_column;                 // the column of the date range
     // Users whose role has a numbering group for the form see only the
     // documents of that group ([组码]); the administrator, a role without a

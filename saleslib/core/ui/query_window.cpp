@@ -84,6 +84,7 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     {
         std::vector<const char*> titles;
         for (const std::string& title : description_.list.columns) titles.push_back(title.c_str());
+        for (const std::string& title : description_.list.computed_columns) titles.push_back(title.c_str());
         lay_out_designed_columns(main->list(), titles);
     }
     if (description_.sort_on_header_click) sortOnHeaderClick(main);

@@ -7,8 +7,8 @@
 // window adds is its description and the handlers only it has.
 #pragma once
 
-#include "saleslib/core/query_lists.h"
 #include "platform/ui/core/list_model.h"
+#include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <functional>

@@ -151,8 +151,8 @@ TEST_F(QueryLists, OneTransactionKeepsAllItsWritesOrNone) {
     };
     // A step that refuses, and a statement that fails, leave nothing written.
     EXPECT_FALSE(run_in_one_transaction(db, [&] { return approve("SO1") && false; }));
-    EXPECT_FALSE(run_in_one_transaction(
-        db, [&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); }));
+    EXPECT_FALSE(
+        run_in_one_transaction(db, [&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); }));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "未审核");
     EXPECT_THROW(run_in_one_transaction(db,
                                         [&]() -> bool {
@@ -183,7 +183,7 @@ TEST_F(QueryWindowTest, TheSearchBarFillsTheListAndTheChosenRowFillsItsPage) {
         const std::string number = w.current("销售订货单编号");
         w.set_text("客户名称", w.current("客户名称"));
         w.load_grid("明细框", "select * from 销售订货明细 where " +
-                                 common::sql_eq(w.database(), "销售订货单编号", number) + " order by [ID]");
+                                  common::sql_eq(w.database(), "销售订货单编号", number) + " order by [ID]");
     };
     QueryWindow window(db, d);
     window.show();
