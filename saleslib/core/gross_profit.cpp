@@ -68,11 +68,10 @@ bool stamp(Database& db, const FormTables& tables, const std::string& number, bo
     if (!found) return false;
     row.close();
     const DeliveryProfit figures = compute(db, tables, number);
-    std::vector<std::pair<std::string, std::string>> header{
-        {"审核状态", "已审核"},
-        {"预算毛利", platform::text::money_text(figures.profit)},
-        {"毛利率", margin_text(figures.margin)},
-        {"送货总额", platform::text::money_text(figures.amount)}};
+    std::vector<std::pair<std::string, std::string>> header{{"审核状态", "已审核"},
+                                                            {"预算毛利", platform::text::money_text(figures.profit)},
+                                                            {"毛利率", margin_text(figures.margin)},
+                                                            {"送货总额", platform::text::money_text(figures.amount)}};
     if (with_net) {
         header.emplace_back("总纯利", "0");
         header.emplace_back("总纯利率", "0");

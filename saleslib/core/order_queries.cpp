@@ -264,9 +264,8 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
     // Reads the key and the status of the rows, locked.
     const auto locked = [&](const FormTables& form, const std::string& where,
                             std::vector<std::pair<std::string, std::string>>& found) {
-        RecordSet records = db.query_for_update("select " + platform::db::quote_identifier(form.key) +
-                                                ",[状态] from " + common::sql_table(form.header) + " where " + where +
-                                                " order by [ID]");
+        RecordSet records = db.query_for_update("select " + platform::db::quote_identifier(form.key) + ",[状态] from " +
+                                                common::sql_table(form.header) + " where " + where + " order by [ID]");
         if (!records.is_open()) return false;
         for (bool more = records.first(); more; more = records.next())
             found.emplace_back(records.text(form.key), records.text("状态"));

@@ -126,10 +126,13 @@ TEST_F(OrderQueries, ADeliveryIsLateByTheDaysBeforeTheReferenceDate) {
         const char* days;
     };
     const Case cases[] = {
-        {"2026-03-31", day(2026, 3, 31), "0"},   {"2026-03-29", day(2026, 3, 31), "-2"},
-        {"2026-04-03", day(2026, 3, 31), "3"},   {"2027-01-01", day(2026, 12, 31), "1"},
+        {"2026-03-31", day(2026, 3, 31), "0"},
+        {"2026-03-29", day(2026, 3, 31), "-2"},
+        {"2026-04-03", day(2026, 3, 31), "3"},
+        {"2027-01-01", day(2026, 12, 31), "1"},
         {"2026-03-01 00:00:00", day(2026, 2, 28), "1"},
-        {"", day(2026, 3, 31), ""},              {"不详", day(2026, 3, 31), ""},
+        {"", day(2026, 3, 31), ""},
+        {"不详", day(2026, 3, 31), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delivery_date);
@@ -226,7 +229,9 @@ TEST_F(OrderQueries, GrossProfitAndMarginOfADeliveryFromItsStoredLines) {
     insert("cost_shop", {{"商品编号", "G1"}, {"商品成本", "99"}});
     insert("cost_shop", {{"商品编号", "G4"}, {"商品成本", "0.333"}});
     delivery("SD9", "", "已处理", "2026-03-10", "K1", "华联超市",
-             {{"G3", "无成本", "2", "5", "10"}, {"G1", "苹果汁", "1", "10", "10"}, {"G2", "橙汁", "3", "0", "0"},
+             {{"G3", "无成本", "2", "5", "10"},
+              {"G1", "苹果汁", "1", "10", "10"},
+              {"G2", "橙汁", "3", "0", "0"},
               {"G4", "散装", "3", "1", "3"}});
     const DeliveryProfit sd9 = delivery_profit(db, "SD9");
     ASSERT_EQ(sd9.lines.size(), 4u);
@@ -301,8 +306,7 @@ TEST_F(OrderQueries, ABatchAuditWritesEveryDeliveryOrNone) {
     EXPECT_EQ(audit_deliveries(db, {"SD1", "SD2"}), AuditResult::audited);
     for (const char* number : {"SD1", "SD2"}) {
         SCOPED_TRACE(number);
-        const testsupport::Row header =
-            one("select * from 销售送货 where [销售送货单编号]=" + db.literal(number));
+        const testsupport::Row header = one("select * from 销售送货 where [销售送货单编号]=" + db.literal(number));
         EXPECT_EQ(header.at("审核状态"), "已审核");
         EXPECT_DOUBLE_EQ(testsupport::num(header.at("总纯利")), 0);
     }
@@ -341,9 +345,9 @@ TEST_F(OrderQueries, AnOrdersChainIsDeletedWholeOrNotAtAll) {
     EXPECT_EQ(delete_order_chain(db, "SOX"), ChainDeleteResult::no_order);
 
     // A write failing anywhere in the chain leaves all of it.
-    ASSERT_TRUE(testsupport::install_write_faults(
-        db, {"销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库", "商品出库明细", "客户结帐",
-             "客户结帐明细", "客户结帐_skxm", "客户结帐_sk"}))
+    ASSERT_TRUE(testsupport::install_write_faults(db, {"销售订货", "销售订货明细", "销售送货", "销售送货明细",
+                                                       "商品出库", "商品出库明细", "客户结帐", "客户结帐明细",
+                                                       "客户结帐_skxm", "客户结帐_sk"}))
         << db.last_error();
     for (int at : {1, 5, 9, 16}) {
         SCOPED_TRACE(at);
