@@ -30,18 +30,23 @@ std::vector<const char*> with(std::vector<const char*> columns, const std::vecto
     return columns;
 }
 
-QueryControl shown(const char* name, const char* label = nullptr) { return {name, QK::text, label ? label : name, {}, true}; }
-QueryControl state(const char* name, const char* label = nullptr) { return {name, QK::list, label ? label : name, {}, true}; }
+QueryControl shown(const char* name, const char* label = nullptr) {
+    return {name, QK::text, label ? label : name, {}, true};
+}
+QueryControl state(const char* name, const char* label = nullptr) {
+    return {name, QK::list, label ? label : name, {}, true};
+}
 
 QueryDescription tracking_description() {
     QueryDescription d;
     d.caption = "销售订单跟踪";
     d.width = 800;
     d.height = 600;
-    d.search_controls = {{"关键字", QK::text, "关键字"}, {"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}};
+    d.search_controls = {
+        {"关键字", QK::text, "关键字"}, {"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}};
     d.search_buttons = {{"超级按钮2", "查询"}, {"超级按钮1", "补填送货单"}, {"超级按钮3", "删除订单流"}};
     d.list.form = "销售订货";
-    d.list.columns = {"销售订货单编号", "订货日期", "客户编号", "客户名称",   "状态",    "销售送货单编号",
+    d.list.columns = {"销售订货单编号", "订货日期",   "客户编号", "客户名称",       "状态",     "销售送货单编号",
                       "送货状态",       "出库单编号", "出库状态", "客户结帐单编号", "结帐状态", "订货总额"};
     d.list.date_column = "订货日期";
     d.list.by_role_group = true;
@@ -52,11 +57,12 @@ QueryDescription tracking_description() {
          {shown("未完成项目"), shown("已完成项目")},
          {{"未完成", order_line_columns, kept_hidden}, {"完成", order_line_columns, kept_hidden}}},
         {"销售订货单",
-         {shown("销售订货编号", "订单编号"), state("订货状态"), shown("订货日期"), shown("交货日期"),
-          shown("客户编号"), shown("客户名称")},
+         {shown("销售订货编号", "订单编号"), state("订货状态"), shown("订货日期"), shown("交货日期"), shown("客户编号"),
+          shown("客户名称")},
          {{"订货框", order_line_columns, kept_hidden}}},
-        {"生产跟踪", {}, {{"计划单框", with(order_line_columns, {"计划状态", "生产状态", "质检状态", "完工状态"}),
-                           kept_hidden}}},
+        {"生产跟踪",
+         {},
+         {{"计划单框", with(order_line_columns, {"计划状态", "生产状态", "质检状态", "完工状态"}), kept_hidden}}},
         {"销售送货单",
          {state("销售送货单编号", "送货单编号"), state("送货状态"), shown("送货日期"), shown("审核状态")},
          {{"送货框", order_line_columns, kept_hidden}}},
@@ -204,17 +210,17 @@ void OrderTrackingWindow::show_production_tracking(const std::string& number) {
     for (int row = 0; row < rows.row_count(); ++row) {
         const std::string item = rows.cell(row, "商品编号");
         if (plans) {
-            const std::string plan = common::db_read_field_where(
-                db, "list_jh_hp_grd", "生产计划单编号",
-                common::sql_eq(db, "货品编号", item) + " and " + common::sql_eq(db, "销售订货单编号", number));
+            const std::string plan = common::db_read_field_where(db, "list_jh_hp_grd", "生产计划单编号",
+                                                                 common::sql_eq(db, "货品编号", item) + " and " +
+                                                                     common::sql_eq(db, "销售订货单编号", number));
             rows.set_cell(row, "计划状态",
                           plan.empty() ? std::string()
                                        : common::db_read_field_eq(db, "list_jh_hp", "状态", "生产计划单编号", plan));
         }
         if (production) {
-            const std::string made = common::db_read_field_where(
-                db, "list_zzd_hp_kz", "生产制造单编号",
-                common::sql_eq(db, "销售ID", number) + " and " + common::sql_eq(db, "货品编号", item));
+            const std::string made = common::db_read_field_where(db, "list_zzd_hp_kz", "生产制造单编号",
+                                                                 common::sql_eq(db, "销售ID", number) + " and " +
+                                                                     common::sql_eq(db, "货品编号", item));
             for (const char* column : {"状态", "质检状态", "完工状态"}) {
                 const std::string value =
                     made.empty() ? std::string()
