@@ -55,8 +55,8 @@ std::string matching_price_row(Database& db, const std::string& customer) {
 }
 
 bool update_quotation_lines(Database& db, const std::string& customer, QuoteScope scope) {
-    std::string quotations = "select list_baojia.[销售报价单编号] from list_baojia where list_baojia.[客户编号]=" +
-                             db.literal(customer);
+    std::string quotations =
+        "select list_baojia.[销售报价单编号] from list_baojia where list_baojia.[客户编号]=" + db.literal(customer);
     if (scope == QuoteScope::confirmed) quotations += " and list_baojia.[状态]='已确认'";
     if (scope == QuoteScope::unconfirmed) quotations += " and list_baojia.[状态]='未确认'";
     const std::string match = matching_price_row(db, customer);

@@ -139,7 +139,9 @@ QueryDescription customers_description() {
         dated_page("退货", "退货", "退货日期1", "退货日期2", "刷新退货"),
         dated_page("客户结帐", "客户结帐", "结帐日期1", "结帐日期2", "刷新结帐"),
         dated_page("操作记录", "历史框", "历史日期1", "历史日期2", "超级按钮1"),
-        {"描述项目", {}, {{"项目框", {}, {}, true}},
+        {"描述项目",
+         {},
+         {{"项目框", {}, {}, true}},
          {{"超级按钮16", "新建项目"}, {"超级按钮18", "编辑项目"}, {"超级按钮17", "删除项目"}}},
     };
     d.footer_buttons = {{"超级按钮4", "新建客户"}, {"超级按钮6", "编辑客户"}, {"超级按钮7", "删除客户"}};
@@ -147,7 +149,8 @@ QueryDescription customers_description() {
     return d;
 }
 
-const char* const customer_buttons[] = {"超级按钮4", "超级按钮6", "超级按钮7", "超级按钮16", "超级按钮18", "超级按钮17"};
+const char* const customer_buttons[] = {"超级按钮4",  "超级按钮6",  "超级按钮7",
+                                        "超级按钮16", "超级按钮18", "超级按钮17"};
 
 } // namespace
 
@@ -169,7 +172,8 @@ SalespersonCustomersWindow::SalespersonCustomersWindow(platform::db::Database& d
     on_search([this] { list_customers(); });
     on_current_row([this] { show_customer(); });
     on_button("超级按钮9", [this] { search_prices(); });
-    if (QLineEdit* prices = box("编辑框3")) connect(prices, &QLineEdit::returnPressed, this, [this] { search_prices(); });
+    if (QLineEdit* prices = box("编辑框3"))
+        connect(prices, &QLineEdit::returnPressed, this, [this] { search_prices(); });
     on_button("超级按钮4", [this] { new_customer(); });
     on_button("超级按钮6", [this] { edit_customer(); });
     on_button("超级按钮7", [this] { delete_customer(); });
@@ -203,14 +207,13 @@ void SalespersonCustomersWindow::list_customers() {
     platform::db::Database& db = database();
     const std::string table = common::object_table_name(db, "客户");
     if (!table_exists(db, table)) return;
-    const std::string salesperson = platform::text::trim(text("业务员"));
-    const std::string keyword = platform::text::trim(text("编辑框1"));
-    ListModel& list = main_list();
-    if (keyword.empty() || list.column_count() <= 1) {
-        load_grid("客户框", "select * from " + common::sql_table(table) + " where " +
-                                common::sql_eq(db, "业务员", salesperson));
-    }
-    if (!keyword.empty()) load_keyword_list_basic(db, table, list, keyword, 4, std::nullopt, "业务员", salesperson);
+    std::string statement = "select * from " + common::sql_table(table) + " where " +
+                            common::sql_eq(db, "业务员", platform::text::trim(text("业务员")));
+    // The text columns people search by (a LIKE on a number column fails on some engines).
+    const std::string keyword = keyword_condition(db, {"客户编号", "客户名称", "地址1", "电话1", "联系人1"},
+                                                  platform::text::trim(text("编辑框1")));
+    if (!keyword.empty()) statement += " and " + keyword;
+    load_grid("客户框", statement);
 }
 
 void SalespersonCustomersWindow::show_customer() {
@@ -231,13 +234,12 @@ void SalespersonCustomersWindow::refresh_page(const std::string& name) {
         const std::optional<FormTables> tables = checked_form_tables(db, "销售送货");
         if (!tables) return;
         const std::string h = common::sql_table(tables->header), l = common::sql_table(tables->line);
-        std::string statement = "select " + l + ".[ID]," + l + ".[销售送货单编号]," + l + ".[商品编号]," + l +
-                                ".[商品名称]," + l + ".[数量]," + l + ".[单位]," + l + ".[包装规格]," + l + ".[单价]," +
-                                l + ".[金额]," + l + ".[备注]," + h + ".[客户名称]," + h + ".[业务员]," + h +
-                                ".[送货日期] from " + h + "," + l + " where " + l + ".[销售送货单编号]=" + h +
-                                ".[销售送货单编号] and " + h + ".[客户编号]=" + db.literal(customer_) + " and " +
-                                whole_days_condition(db, "送货日期", date_value("购货日期1"), date_value("购货日期2"),
-                                                     tables->header);
+        std::string statement =
+            "select " + l + ".[ID]," + l + ".[销售送货单编号]," + l + ".[商品编号]," + l + ".[商品名称]," + l +
+            ".[数量]," + l + ".[单位]," + l + ".[包装规格]," + l + ".[单价]," + l + ".[金额]," + l + ".[备注]," + h +
+            ".[客户名称]," + h + ".[业务员]," + h + ".[送货日期] from " + h + "," + l + " where " + l +
+            ".[销售送货单编号]=" + h + ".[销售送货单编号] and " + h + ".[客户编号]=" + db.literal(customer_) + " and " +
+            whole_days_condition(db, "送货日期", date_value("购货日期1"), date_value("购货日期2"), tables->header);
         const std::string goods =
             keyword_condition(db, {"商品编号", "商品名称"}, platform::text::trim(text("货品")), tables->line);
         if (!goods.empty()) statement += " and " + goods;
@@ -249,8 +251,8 @@ void SalespersonCustomersWindow::refresh_page(const std::string& name) {
         if (name != page.grid) continue;
         const std::string table = *page.form ? header_of(db, page.form) : std::string("list_log");
         if (table.empty()) return;
-        const std::string owner = *page.form ? common::sql_eq(db, "客户编号", customer_)
-                                             : common::sql_eq(db, "业务对象", customer_);
+        const std::string owner =
+            *page.form ? common::sql_eq(db, "客户编号", customer_) : common::sql_eq(db, "业务对象", customer_);
         std::string statement = "select * from " + table + " where " + owner + " and " +
                                 whole_days_condition(db, page.date_column, date_value(page.from), date_value(page.to));
         if (page.ordered) statement += std::string(" order by [") + page.date_column + "]";
@@ -264,17 +266,16 @@ void SalespersonCustomersWindow::search_prices() {
     std::string keyword = platform::text::trim(text("编辑框3"));
     if (!keyword.empty()) {
         // An item number or barcode finds its item's prices.
-        const std::string item =
-            common::db_read_field_where(db, "shop_num_hp", "商品编号",
-                                        common::sql_eq(db, "商品编号", keyword) + " or " +
-                                            common::sql_eq(db, "条形码", keyword));
+        const std::string item = common::db_read_field_where(db, "shop_num_hp", "商品编号",
+                                                             common::sql_eq(db, "商品编号", keyword) + " or " +
+                                                                 common::sql_eq(db, "条形码", keyword));
         if (!item.empty()) keyword = item;
     }
-    ListModel& prices = grid("报价");
-    if (prices.column_count() <= 1)
-        load_grid("报价", "select * from cost_sale where " + common::sql_eq(db, "客户编号", customer_));
-    load_keyword_list_basic(db, "cost_sale", prices, keyword, 4, std::nullopt, "客户编号", customer_);
-    normalise_number_columns(prices, {"单价"});
+    std::string statement = "select * from cost_sale where " + common::sql_eq(db, "客户编号", customer_);
+    const std::string found = keyword_condition(db, {"商品编号", "商品名称", "条形码", "包装规格", "备注"}, keyword);
+    if (!found.empty()) statement += " and " + found;
+    load_grid("报价", statement + " order by [商品编号]");
+    normalise_number_columns(grid("报价"), {"单价"});
 }
 
 void SalespersonCustomersWindow::new_customer() {
@@ -504,9 +505,7 @@ QueryDescription price_list_description() {
     d.list_name = "报价";
     d.footer_buttons = {{"超级按钮4", "打印"}};
     d.prints = {{"超级按钮4", "客户报价表",
-                 [](QueryWindow& w) {
-                     return "客户编号：" + w.text("客户编号") + "  客户名称：" + w.text("客户名称");
-                 },
+                 [](QueryWindow& w) { return "客户编号：" + w.text("客户编号") + "  客户名称：" + w.text("客户名称"); },
                  "报价"}};
     d.close_button = "按钮6";
     return d;
@@ -605,8 +604,8 @@ CustomerQuoteHistoryWindow::CustomerQuoteHistoryWindow(platform::db::Database& d
     }
     if (!item.empty()) {
         set_text("货品编号", item);
-        set_text("货品名称", common::db_read_field_eq(db, common::object_table_name(db, "商品"), "商品名称",
-                                                      "商品编号", item));
+        set_text("货品名称",
+                 common::db_read_field_eq(db, common::object_table_name(db, "商品"), "商品名称", "商品编号", item));
     }
     on_search([this] { query(); });
     on_button("按钮1", [this] { pick_object_into(*this, "客户", "客户编号", "客户名称"); });
@@ -771,9 +770,14 @@ struct TaggedBox {
     const char* column;
 };
 const TaggedBox followup_boxes[] = {
-    {401002, "客户编号", "客户编号"}, {401003, "客户名称", "客户名称"}, {401004, "电话", "电话"},
-    {401005, "联系人", "联系人"},     {401006, "传真", "传真"},         {401007, "业务员", "业务员"},
-    {401008, "客户服务说明", "投诉事由"}, {401009, "跟踪处理意见", "处理意见"},
+    {401002, "客户编号", "客户编号"},
+    {401003, "客户名称", "客户名称"},
+    {401004, "电话", "电话"},
+    {401005, "联系人", "联系人"},
+    {401006, "传真", "传真"},
+    {401007, "业务员", "业务员"},
+    {401008, "客户服务说明", "投诉事由"},
+    {401009, "跟踪处理意见", "处理意见"},
 };
 
 QueryDescription followup_description() {
@@ -870,7 +874,9 @@ void CustomerFollowupWindow::save() {
     case FollowupSaveResult::not_found:
         common::show_message("该回执已不存在，没有保存！", common::message_warning);
         return;
-    case FollowupSaveResult::failed: common::show_message("保存失败，没有写入任何数据！", common::message_error); return;
+    case FollowupSaveResult::failed:
+        common::show_message("保存失败，没有写入任何数据！", common::message_error);
+        return;
     case FollowupSaveResult::saved: break;
     }
     set_text("客服跟踪号", record.number);
