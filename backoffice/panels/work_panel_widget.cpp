@@ -126,7 +126,12 @@ void WorkPanel::previousPage() {
 
 void WorkPanel::printList() {
     if (list().row_count() == 0) return;
-    common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_, list()), list(),
+    // The report covers the whole query, every page of it, in the columns
+    // as wide as they are on screen.
+    panel_whole_query(db_, panel_, state_, printed_);
+    if (printed_.column_count() == list().column_count())
+        for (int c = 0; c < printed_.column_count(); ++c) printed_.set_column_width(c, list().column_width(c));
+    common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_), printed_,
                              common::PrintVariant::backoffice, window());
 }
 

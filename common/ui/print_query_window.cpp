@@ -154,7 +154,10 @@ void PrintQueryWindow::print_query_table() {
         print_with_settings(table_, orientation_->currentIndex(), request_.title, {}, this);
     // A preview is not a print, and a cancelled print dialog printed nothing.
     if (outcome.previewed || outcome.cancelled) return;
-    if (outcome.printed) show_print_message(variant_, "表单打印成功！");
+    // A print that became a file says where it is.
+    if (outcome.printed)
+        show_print_message(variant_, outcome.file_path.empty() ? std::string("表单打印成功！")
+                                                               : "表单打印成功！\r\nPDF 文件：" + outcome.file_path);
     else show_print_message(variant_, "表单打印失败！错误：\r\n" + outcome.error);
 }
 
