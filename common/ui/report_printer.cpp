@@ -1,6 +1,7 @@
 #include "common/ui/report_printer.h"
 
 #include "platform/files/program_folder.h"
+#include "platform/print/pdf_text_layer.h"
 #include "platform/print/printer.h"
 
 #include <QFont>
@@ -356,7 +357,10 @@ bool paint_report(const ReportTable& table, const ReportPrintSettings& requested
             page_painter.page(page);
         }
     }
-    return painter.end();
+    if (!painter.end()) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        platform::print::mend_pdf_text_layer(printer.outputFileName().toStdString());
+    return true;
 }
 
 ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation, const std::string& document_name,
