@@ -3,6 +3,7 @@
 #include "platform/files/program_folder.h"
 #include "platform/print/pdf_text_layer.h"
 #include "platform/print/printer.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -21,7 +22,7 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qt(const std::string& text) { return platform::ui::qt_text(text); }
 
 // 0.1 mm per typographic point.
 constexpr double units_per_point = 3.5278;

@@ -90,7 +90,8 @@ private:
         const QList<quint32> glyphs = font.raw.glyphIndexesForString(text);
         if (glyphs.size() != static_cast<qsizetype>(codes.size())) return;
         for (std::size_t i = 0; i < codes.size(); ++i)
-            if (glyphs[static_cast<qsizetype>(i)] != 0) font.ideographs.try_emplace(glyphs[static_cast<qsizetype>(i)], codes[i]);
+            if (glyphs[static_cast<qsizetype>(i)] != 0)
+                font.ideographs.try_emplace(glyphs[static_cast<qsizetype>(i)], codes[i]);
     }
 
     std::mutex mutex_;
@@ -141,7 +142,8 @@ std::optional<CrossReference> read_cross_reference(const std::string& pdf) {
         const std::string entry = pdf.substr(at, 20);
         if (entry[10] != ' ' || entry[16] != ' ' || (entry[17] != 'n' && entry[17] != 'f')) return std::nullopt;
         for (int i = 0; i < 10; ++i)
-            if (entry[static_cast<std::size_t>(i)] < '0' || entry[static_cast<std::size_t>(i)] > '9') return std::nullopt;
+            if (entry[static_cast<std::size_t>(i)] < '0' || entry[static_cast<std::size_t>(i)] > '9')
+                return std::nullopt;
         xref.offsets.push_back(entry[17] == 'n' ? std::stoll(entry.substr(0, 10)) : -1);
         xref.entries.push_back(entry);
         at += 20;
@@ -420,7 +422,8 @@ std::optional<std::string> mended_pdf_text_layer(const std::string& pdf) {
     auto moved = [&](std::size_t offset) {
         long long shift = 0;
         for (const Replacement& r : replacements)
-            if (r.start < offset) shift += static_cast<long long>(r.text.size()) - static_cast<long long>(r.end - r.start);
+            if (r.start < offset)
+                shift += static_cast<long long>(r.text.size()) - static_cast<long long>(r.end - r.start);
         return static_cast<long long>(offset) + shift;
     };
 
@@ -470,7 +473,7 @@ bool mend_pdf_text_layer(const std::string& path) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    struct stat original {};
+    struct stat original{};
     if (::stat(path.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
     std::size_t written = 0;
     while (written < mended->size()) {
