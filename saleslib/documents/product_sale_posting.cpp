@@ -36,9 +36,7 @@ const char* const incomplete_message = "数据不完整，请重新核对！";
 const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
 const char* const checkout_settled_message = "该送货单已结帐";
 
-std::string line_name(int row, const std::string& item) {
-    return "第" + std::to_string(row + 1) + "行[" + item + "]";
-}
+std::string line_name(int row, const std::string& item) { return "第" + std::to_string(row + 1) + "行[" + item + "]"; }
 
 // A text typed as a number: empty (read as 0) or a number as a whole,
 // blanks around it allowed.
@@ -87,8 +85,9 @@ ChainRow find_row(Database& db, const std::string& form, const std::string& numb
     ChainRow found;
     if (key.empty()) return found;
     const std::string table = common::header_table_of_form(db, form);
-    platform::db::RecordSet records = db.query("select [" + number_column + "],[状态] from " + common::sql_table(table) +
-                                               " where " + sql_eq(db, key_column, key) + " order by [ID]");
+    platform::db::RecordSet records =
+        db.query("select [" + number_column + "],[状态] from " + common::sql_table(table) + " where " +
+                 sql_eq(db, key_column, key) + " order by [ID]");
     if (records.is_open() && records.first()) {
         found.number = records.text(number_column);
         found.status = records.text("状态");
@@ -259,8 +258,8 @@ bool lock_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
     return false;
 }
 
-bool move_planned_stock(Database& db, const ListModel& lines, const ProductSalePlan& plan, const ProductSaleInput& input,
-                        const std::string& stock_out_number, common::HeldStock& held) {
+bool move_planned_stock(Database& db, const ListModel& lines, const ProductSalePlan& plan,
+                        const ProductSaleInput& input, const std::string& stock_out_number, common::HeldStock& held) {
     common::InsertBatch ledger("jcb_shop_hp");
     for (const ProductSaleTake& take : plan.takes) {
         common::StockMove move;
@@ -280,7 +279,8 @@ bool move_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
                                {"有效期至", common::writing::stored_date(lines.cell(take.row, "有效期至"))}};
         const common::StockMoveResult result = common::move_stock(db, move, &held, &ledger);
         if (result == common::StockMoveResult::moved) continue;
-        if (result != common::StockMoveResult::failed) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+        if (result != common::StockMoveResult::failed)
+            report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         return false;
     }
     return ledger.write(db);
@@ -339,8 +339,8 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
     }
     const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
     if (!reserved.ok) return posting_refused;
-    common::SalesOrderRecord order = order_record(
-        input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
+    common::SalesOrderRecord order =
+        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
     const bool ok = run_posting(db, "销售订货", [&] {
         if (was_saved) {
             const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
@@ -392,8 +392,7 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
 
     // The chain a stored order already has.
     if (input.document_saved) {
-        const ChainRow delivery =
-            find_row(db, "销售送货", "销售送货单编号", "销售订货单编号", input.销售订货单编号);
+        const ChainRow delivery = find_row(db, "销售送货", "销售送货单编号", "销售订货单编号", input.销售订货单编号);
         const ChainRow stock_out = find_row(db, "商品出库", "出库单编号", "凭证单号", delivery.number);
         const ChainRow checkout = find_row(db, "客户结帐", "客户结帐单编号", "货单编号", delivery.number);
         if (stock_out.status == "已出库") {
@@ -474,8 +473,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
     const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
     if (!reserved.ok) return posting_refused;
 
-    common::SalesOrderRecord order = order_record(
-        input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
+    common::SalesOrderRecord order =
+        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
     const std::string& number = order.销售订货单编号;
     const std::string delivery_number =
         plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
@@ -583,8 +582,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         checkout.业务员 = input.业务员;
         checkout.结帐类型 = "销售商品";
         checkout.营业员 = input.营业员;
-        if (!common::save_customer_checkout(db, checkout, grids, save_mode, !plan.found_checkout.empty()))
-            return false;
+        if (!common::save_customer_checkout(db, checkout, grids, save_mode, !plan.found_checkout.empty())) return false;
         if (!common::save_receivable_item(db, checkout_number, "销售货款", input.订货总额,
                                           "销售送货单编号：" + delivery_number))
             return false;
@@ -595,8 +593,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
                 sql_eq(db, "销售订货单编号", number)))
             return false;
 
-        if (platform::text::above_zero(to_number(input.优惠金额)) &&
-            !save_receipt_discount(db, input, delivery_number))
+        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_receipt_discount(db, input, delivery_number))
             return false;
         if (!common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
                                             "销售订货单编号：" + number))

@@ -101,7 +101,9 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
         double left;                    // of each goods
     };
     const Case cases[] = {
-        {"enough for both: both posted, no movement lost", "10", {saleslib::posting_posted, saleslib::posting_posted},
+        {"enough for both: both posted, no movement lost",
+         "10",
+         {saleslib::posting_posted, saleslib::posting_posted},
          4},
         {"enough for one: the second is refused", "5", {saleslib::posting_refused, saleslib::posting_posted}, 2},
     };

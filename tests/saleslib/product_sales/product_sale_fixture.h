@@ -54,8 +54,9 @@ protected:
 
     // [数量] of the goods' stock in a warehouse, as a number.
     double stock_of(const testsupport::Goods& goods, const std::string& warehouse = db::main_warehouse) {
-        const std::vector<Row> found = rows("select [数量] from shop_num_hp where [商品编号]=" + db.literal(goods.item) +
-                                            " and [分仓]=" + db.literal(warehouse));
+        const std::vector<Row> found =
+            rows("select [数量] from shop_num_hp where [商品编号]=" + db.literal(goods.item) +
+                 " and [分仓]=" + db.literal(warehouse));
         double total = 0;
         for (const Row& row : found) total += testsupport::num(row.at("数量"));
         return total;
@@ -66,9 +67,9 @@ protected:
     // its numbers leaves a gap, never a duplicate).
     std::string snapshot(bool with_serials = true) {
         std::string text = with_serials ? serials() : std::string();
-        for (const char* table : {"销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库", "商品出库明细",
-                                  "客户结帐", "客户结帐明细", "客户结帐_skxm", "list_sk_skyh", "list_log",
-                                  "shop_num_hp", "jcb_shop_hp"})
+        for (const char* table :
+             {"销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库", "商品出库明细", "客户结帐",
+              "客户结帐明细", "客户结帐_skxm", "list_sk_skyh", "list_log", "shop_num_hp", "jcb_shop_hp"})
             for (const Row& row : rows(std::string("select * from [") + table + "] order by [ID]"))
                 for (const auto& [column, value] : row) text += column + "=" + value + ";";
         return text;

@@ -189,11 +189,10 @@ TEST_F(ProductSalePostingTest, ALineThatCannotLeaveTheStockRefusesTheWholeSaleWi
          "第2行的数量不是数字，请重新核对！"},
         {"a discount that is no number", [](auto& input, auto&) { input.优惠金额 = "5'--"; }, [](auto&) {},
          saleslib::discount_not_number_message},
-        {"no stock row for the line",
-         [](auto&, auto& grid) { grid.set_cell(1, "商品编号", shop::biscuits.item); },
+        {"no stock row for the line", [](auto&, auto& grid) { grid.set_cell(1, "商品编号", shop::biscuits.item); },
          [](auto& p) { p.answer_cancel(); }, "第2行[C]库存规格不全，处理失败！"},
-        {"a shortage the clerk does not go on with", none,
-         [](auto& p) { p.answer_cancel().answer_cancel(); }, "第2行[B]库存数量不足，已放弃处理！"},
+        {"a shortage the clerk does not go on with", none, [](auto& p) { p.answer_cancel().answer_cancel(); },
+         "第2行[B]库存数量不足，已放弃处理！"},
         {"a further warehouse without the goods, then given up", none,
          [](auto& p) {
              p.answer_cancel().answer_ok().answer_pick("9|" + std::string(second_warehouse) + "||").answer_cancel();

@@ -8,3 +8,10 @@ retail_test(saleslib_product_sale_posting_tests
     ${CMAKE_CURRENT_LIST_DIR}/product_sale_clerks_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
+
+# The product sales window driven offscreen: the package and small-unit
+# figures, a posting and a clean next document, a refusal that keeps the lines.
+retail_test(saleslib_product_sales_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_sales_window_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
