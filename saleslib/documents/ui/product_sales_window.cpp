@@ -3,8 +3,8 @@
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
-#include "platform/ui/core/list_model.h"
 #include "platform/ui/busy_popup.h"
+#include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/ui/document_steps.h"
@@ -143,7 +143,8 @@ void ProductSalesWindow::post_product_sale_on_screen() {
     const std::string number = input.销售订货单编号;
     document_stored(number);
     const std::string handle = platform::db::publish_connection(db);
-    if (check("选择框2")->isChecked()) platform::ui::prompter().pick("销售送货收款", {handle, input.delivery_number, ""});
+    if (check("选择框2")->isChecked())
+        platform::ui::prompter().pick("销售送货收款", {handle, input.delivery_number, ""});
     set_text("状态", "已确认");
     button("处理")->setEnabled(true);
     if (common::confirm_ok_cancel(&db, "是否打印销售订货单？")) platform::print::打印表单(handle, form, number);

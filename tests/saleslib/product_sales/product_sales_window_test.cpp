@@ -124,11 +124,10 @@ TEST_F(ProductSalesWindowTest, PackageAndSmallUnitFiguresFollowEachBoxTheClerkTy
     const Case cases[] = {
         {"a quantity gives the weight in bottles", "数量", "3", true, "总重量", "3", "20", "4", "15", "60"},
         {"a weight gives the quantity in cases", "总重量", "20", true, "单价", "4", "20", "4", "20", "80"},
-        {"a price left gives the kg price with 3 decimals", "单价", "13", true, "kg单价", "4", "13", "2.6", "20",
-         "52"},
+        {"a price left gives the kg price with 3 decimals", "单价", "13", true, "kg单价", "4", "13", "2.6", "20", "52"},
         {"a kg price typed gives the price as it comes", "kg单价", "1.5", false, "", "4", "7.5", "1.5", "20", "30"},
-        {"a kg price left gives the price with 3 decimals", "kg单价", "1.23456", true, "其他", "4", "6.173",
-         "1.23456", "20", "24.692"},
+        {"a kg price left gives the price with 3 decimals", "kg单价", "1.23456", true, "其他", "4", "6.173", "1.23456",
+         "20", "24.692"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
