@@ -75,8 +75,7 @@ void product_sale(benchmark::State& state, Target target) {
         input.订货总额 = platform::text::money_text(total);
         capture.clear();
         state.ResumeTiming();
-        const saleslib::ProductSalePlan plan =
-            saleslib::plan_product_sale(s.db, input, lines, saleslib::post_mode);
+        const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(s.db, input, lines, saleslib::post_mode);
         if (saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan) != saleslib::posting_posted) {
             state.SkipWithError(plan.refusal ? plan.refusal->c_str() : "a product sale failed");
             break;
