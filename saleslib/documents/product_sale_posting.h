@@ -24,6 +24,10 @@
 //      keeps its number, and the delivery, stock-out and checkout it already
 //      has are updated in place, not numbered again; one whose goods have
 //      left the stock or whose checkout is settled is refused.
+// The posting also writes, in its transaction, the receipt discount of the
+// delivery (优惠金额 above zero) and the operation log of the order and the
+// delivery (the form's name on first storage, "修改" + the name later), so a
+// caller such as the exchange writes neither again.
 // Messages raised while the transaction is open show once it has ended.
 #pragma once
 
