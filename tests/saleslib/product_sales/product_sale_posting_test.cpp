@@ -164,8 +164,10 @@ TEST_F(ProductSalePostingTest, TheClerkPicksEachLinesWarehouseWhenAskedTo) {
     EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 10);
     EXPECT_DOUBLE_EQ(stock_of(shop::crisps, second_warehouse), 8);
     EXPECT_DOUBLE_EQ(stock_of(shop::water, second_warehouse), 9);
-    // The stock-out header keeps the warehouse it started from.
+    // The stock-out header keeps the warehouse it started from; the one
+    // picked last starts the next document.
     EXPECT_EQ(document("商品出库", "出库单编号", input.stock_out_number).at("分仓"), db::main_warehouse);
+    EXPECT_EQ(saleslib::library_context().stockout.stockout_warehouse, second_warehouse);
 }
 
 TEST_F(ProductSalePostingTest, ALineThatCannotLeaveTheStockRefusesTheWholeSaleWithNothingWritten) {
