@@ -47,9 +47,9 @@ QueryDescription audit_description() {
                    "包装规格", "数量", "单位", "单价", "其他", "规格编号", "备注"},
                   {"规格编号"}}},
                 {{"按钮1", "选择送货单"}}}};
-    d.footer_controls = {{"总金额", QK::text, "总金额", {}, true},     {"分组成本", QK::text, "成本", {}, true},
-                         {"总毛利", QK::text, "毛利", {}, true},       {"毛利率", QK::text, "毛利率", {}, true},
-                         {"总纯利", QK::text, "", {}, true, true},     {"总纯利率", QK::text, "", {}, true, true}};
+    d.footer_controls = {{"总金额", QK::text, "总金额", {}, true}, {"分组成本", QK::text, "成本", {}, true},
+                         {"总毛利", QK::text, "毛利", {}, true},   {"毛利率", QK::text, "毛利率", {}, true},
+                         {"总纯利", QK::text, "", {}, true, true}, {"总纯利率", QK::text, "", {}, true, true}};
     d.footer_buttons = {{"审核", "审核"}, {"批量审核", "批量审核"}};
     d.close_button = "按钮6";
     return d;
@@ -106,7 +106,7 @@ void GrossProfitAuditWindow::list_deliveries() {
 
 void GrossProfitAuditWindow::show_delivery(const std::string& number) {
     platform::db::Database& db = database();
-    const std::optional<FormTables> tables = checked_form_tables(db, "销售送货");
+    const std::optional<FormTables> tables = form_tables("销售送货");
     if (!tables || number.empty()) return;
     shown_ = number;
     set_text("送货单编号", number);
@@ -153,9 +153,7 @@ void GrossProfitAuditWindow::audit() {
         common::show_message("预算毛利已更新！");
         break;
     case AuditResult::not_found: common::show_message("该送货单已不存在！", common::message_warning); break;
-    case AuditResult::no_delivery:
-        common::show_message("请先选择要审核的送货单！", common::message_warning);
-        break;
+    case AuditResult::no_delivery: common::show_message("请先选择要审核的送货单！", common::message_warning); break;
     case AuditResult::refused: break;
     case AuditResult::failed: common::show_message("审核失败，没有写入任何数据！", common::message_error); break;
     }

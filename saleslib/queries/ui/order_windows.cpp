@@ -44,7 +44,8 @@ QueryDescription status_description() {
     d.caption = "订单状况查询";
     d.width = 800;
     d.height = 600;
-    d.search_controls = {{"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}, {"关键字", QK::text, "关键字"}};
+    d.search_controls = {
+        {"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}, {"关键字", QK::text, "关键字"}};
     d.search_buttons = {{"超级按钮2", "查询"}};
     d.search_on_typing = true;
     d.list.form = "销售订货";
@@ -113,28 +114,26 @@ QueryDescription approval_description() {
 
 void load_document_lines(QueryWindow& window, const std::string& grid, const std::string& form,
                          const std::string& number) {
-    const std::optional<FormTables> tables = checked_form_tables(window.database(), form);
+    const std::optional<FormTables> tables = window.form_tables(form);
     if (!tables) {
         window.grid(grid).clear_rows();
         return;
     }
     window.load_grid(grid, "select * from " + common::sql_table(tables->line) + " where " +
                                common::sql_eq(window.database(), tables->key, number) + " order by [ID]");
-    normalise_number_columns(window.grid(grid),
-                             {"数量", "单价", "其他", "金额", "总重量", "单价/kg", "应收金额", "收款金额", "应付金额",
-                              "付款金额"});
+    normalise_number_columns(window.grid(grid), {"数量", "单价", "其他", "金额", "总重量", "单价/kg", "应收金额",
+                                                 "收款金额", "应付金额", "付款金额"});
 }
 
 OrderCompletion show_completion(QueryWindow& window, const std::string& order) {
     platform::db::Database& db = window.database();
     load_document_lines(window, "未完成", "销售订货", order);
-    if (const std::optional<FormTables> deliveries = checked_form_tables(db, "销售送货")) {
+    if (const std::optional<FormTables> deliveries = window.form_tables("销售送货")) {
         const std::string h = common::sql_table(deliveries->header), l = common::sql_table(deliveries->line);
         const std::string key = platform::db::quote_identifier(deliveries->key);
-        window.load_grid("完成", "select " + l + ".* from " + h + "," + l + " where " + h +
-                                     ".[销售订货单编号]=" + db.literal(order) + " and " + l + "." + key + "=" + h + "." +
-                                     key + " and (" + h + ".[状态]='已处理' or " + h + ".[状态]='已锁定') order by " +
-                                     l + ".[ID]");
+        window.load_grid("完成", "select " + l + ".* from " + h + "," + l + " where " + h + ".[销售订货单编号]=" +
+                                     db.literal(order) + " and " + l + "." + key + "=" + h + "." + key + " and (" + h +
+                                     ".[状态]='已处理' or " + h + ".[状态]='已锁定') order by " + l + ".[ID]");
         normalise_number_columns(window.grid("完成"), {"数量", "单价", "其他", "金额", "总重量", "单价/kg"});
     }
     const OrderCompletion completion = order_completion(db, order);
@@ -188,7 +187,7 @@ void OrderApprovalWindow::show_order() {
     const std::string order = current("销售订货单编号");
     if (order.empty()) return;
     load_document_lines(*this, "框1", "销售订货", order);
-    const std::optional<FormTables> tables = checked_form_tables(database(), "销售订货", false);
+    const std::optional<FormTables> tables = form_tables("销售订货", false);
     const std::string state =
         tables ? common::db_read_field_eq(database(), tables->header, "审核状态", tables->key, order) : std::string();
     set_text("审核状态", state == "已审核" ? "已审核" : "未审核");
@@ -210,9 +209,7 @@ void OrderApprovalWindow::approve() {
         set_text("审核状态", "已审核");
         common::show_message("此订单已审核,不能重复审核", common::message_warning);
         break;
-    case ApprovalResult::no_order:
-        common::show_message("请先选择要审核的订单！", common::message_warning);
-        break;
+    case ApprovalResult::no_order: common::show_message("请先选择要审核的订单！", common::message_warning); break;
     case ApprovalResult::not_found: common::show_message("该订单已不存在！", common::message_warning); break;
     case ApprovalResult::refused: break;
     case ApprovalResult::failed: common::show_message("审核失败，订单未审核！", common::message_error); break;
