@@ -337,6 +337,13 @@ int QueryWindow::load_grid(const std::string& name, const std::string& statement
     return rows;
 }
 
+std::optional<FormTables> QueryWindow::form_tables(const std::string& form, bool with_lines) {
+    const std::string key = form + (with_lines ? "|lines" : "|header");
+    const auto found = form_tables_.find(key);
+    if (found != form_tables_.end()) return found->second;
+    return form_tables_[key] = checked_form_tables(database(), form, with_lines);
+}
+
 std::string QueryWindow::current(const std::string& column) const {
     const platform::ui::ListView* view = main_view();
     return view ? current_cell(view->list(), column) : std::string();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,9 @@ public:
     // The grid from a statement (laid out by its designed columns when it
     // has them, else from the records); hidden columns stay hidden.
     int load_grid(const std::string& name, const std::string& statement);
+    // The form's tables checked against the schema, once for the window's
+    // life (nullopt when missing; nothing is shown).
+    std::optional<FormTables> form_tables(const std::string& form, bool with_lines = true);
     // The main list's current row's cell ("" without a current row).
     std::string current(const std::string& column) const;
     // Prints the grid through the print-query window of the library.
@@ -161,6 +165,7 @@ private:
     std::map<std::string, platform::ui::ListView*> grids_;
     std::map<std::string, QTabWidget*> tabs_;
     std::map<std::string, std::vector<std::string>> hidden_columns_;
+    std::map<std::string, std::optional<FormTables>> form_tables_;
     std::function<void()> search_;
     std::function<void()> current_row_;
     platform::ui::ListModel scratch_;

@@ -106,7 +106,7 @@ void GrossProfitAuditWindow::list_deliveries() {
 
 void GrossProfitAuditWindow::show_delivery(const std::string& number) {
     platform::db::Database& db = database();
-    const std::optional<FormTables> tables = checked_form_tables(db, "销售送货");
+    const std::optional<FormTables> tables = form_tables("销售送货");
     if (!tables || number.empty()) return;
     shown_ = number;
     set_text("送货单编号", number);

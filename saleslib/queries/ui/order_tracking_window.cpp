@@ -103,7 +103,7 @@ OrderTrackingWindow::OrderTrackingWindow(platform::db::Database& db, QWidget* pa
 std::vector<std::string> OrderTrackingWindow::numbers_of(const std::string& form, const std::string& column,
                                                          const std::vector<std::string>& values) {
     std::vector<std::string> numbers;
-    const std::optional<FormTables> tables = checked_form_tables(database(), form, false);
+    const std::optional<FormTables> tables = form_tables(form, false);
     if (!tables || values.empty()) return numbers;
     platform::db::Database& db = database();
     std::string in = platform::db::quote_identifier(column) + " in (";
@@ -123,16 +123,23 @@ void OrderTrackingWindow::fill_numbers(const std::string& name, const std::vecto
     list->setCurrentIndex(numbers.empty() ? -1 : 0);
 }
 
-std::string OrderTrackingWindow::header_field(const std::string& form, const std::string& number,
-                                              const std::string& field) {
-    const std::optional<FormTables> tables = checked_form_tables(database(), form, false);
-    if (!tables || number.empty()) return {};
-    std::string value = common::db_read_field_eq(database(), tables->header, field, tables->key, number);
-    // Dates show as dates, whatever the engine hands back.
-    if (field.find("日期") != std::string::npos)
-        if (const std::optional<common::DateTime> date = common::parse_datetime(value))
-            value = common::sql_date_text(*date);
-    return value;
+std::map<std::string, std::string> OrderTrackingWindow::header_row(const std::string& form, const std::string& number) {
+    std::map<std::string, std::string> fields;
+    const std::optional<FormTables> tables = form_tables(form, false);
+    if (!tables || number.empty()) return fields;
+    platform::db::RecordSet row = database().query("select * from " + common::sql_table(tables->header) + " where " +
+                                                   common::sql_eq(database(), tables->key, number));
+    if (!row.first()) return fields;
+    for (int field = 1; field <= row.field_count(); ++field) {
+        std::string value = row.text(field);
+        const std::string name = row.field_name(field);
+        // Dates show as dates, whatever the engine hands back.
+        if (name.find("日期") != std::string::npos)
+            if (const std::optional<common::DateTime> date = common::parse_datetime(value))
+                value = common::sql_date_text(*date);
+        fields[name] = value;
+    }
+    return fields;
 }
 
 void OrderTrackingWindow::follow_chain() {
@@ -155,37 +162,42 @@ void OrderTrackingWindow::follow_chain() {
 }
 
 void OrderTrackingWindow::show_tracked_order(const std::string& number) {
+    std::map<std::string, std::string> h = header_row("销售订货", number);
     set_text("销售订货编号", number);
-    set_text("订货状态", header_field("销售订货", number, "状态"));
-    set_text("订货日期", header_field("销售订货", number, "订货日期"));
-    set_text("交货日期", header_field("销售订货", number, "交货日期"));
-    set_text("客户编号", header_field("销售订货", number, "客户编号"));
-    set_text("客户名称", header_field("销售订货", number, "客户名称"));
+    set_text("订货状态", h["状态"]);
+    set_text("订货日期", h["订货日期"]);
+    set_text("交货日期", h["交货日期"]);
+    set_text("客户编号", h["客户编号"]);
+    set_text("客户名称", h["客户名称"]);
     load_document_lines(*this, "订货框", "销售订货", number);
 }
 
 void OrderTrackingWindow::show_tracked_delivery(const std::string& number) {
-    set_text("送货状态", header_field("销售送货", number, "状态"));
-    set_text("送货日期", header_field("销售送货", number, "送货日期"));
-    set_text("审核状态", header_field("销售送货", number, "审核状态"));
+    std::map<std::string, std::string> h = header_row("销售送货", number);
+    set_text("送货状态", h["状态"]);
+    set_text("送货日期", h["送货日期"]);
+    set_text("审核状态", h["审核状态"]);
     load_document_lines(*this, "送货框", "销售送货", number);
 }
 
 void OrderTrackingWindow::show_tracked_stockout(const std::string& number) {
-    set_text("出库状态", header_field("商品出库", number, "状态"));
-    set_text("出库日期", header_field("商品出库", number, "出库日期"));
+    std::map<std::string, std::string> h = header_row("商品出库", number);
+    set_text("出库状态", h["状态"]);
+    set_text("出库日期", h["出库日期"]);
     load_document_lines(*this, "出库框", "商品出库", number);
 }
 
 void OrderTrackingWindow::show_tracked_quality_check(const std::string& number) {
-    set_text("质检状态", header_field("商品质检", number, "状态"));
-    set_text("质检日期", header_field("商品质检", number, "质检日期"));
+    std::map<std::string, std::string> h = header_row("商品质检", number);
+    set_text("质检状态", h["状态"]);
+    set_text("质检日期", h["质检日期"]);
     load_document_lines(*this, "质检框", "商品质检", number);
 }
 
 void OrderTrackingWindow::show_tracked_checkout(const std::string& number) {
-    set_text("结帐状态", header_field("客户结帐", number, "状态"));
-    const std::optional<FormTables> tables = checked_form_tables(database(), "客户结帐", false);
+    std::map<std::string, std::string> h = header_row("客户结帐", number);
+    set_text("结帐状态", h["状态"]);
+    const std::optional<FormTables> tables = form_tables("客户结帐", false);
     for (const auto& [grid_name, suffix] : {std::pair{"应收框", "_skxm"}, std::pair{"收款框", "_sk"},
                                             std::pair{"应退框", "_tkxm"}, std::pair{"退款框", "_tk"}}) {
         const std::string table = tables ? tables->header + suffix : std::string();
@@ -204,8 +216,9 @@ void OrderTrackingWindow::show_production_tracking(const std::string& number) {
     load_document_lines(*this, "计划单框", "销售订货", number);
     // The production tables belong to a module outside the sales library;
     // without them the states stay empty.
-    const bool plans = table_exists(db, "list_jh_hp_grd") && table_exists(db, "list_jh_hp");
-    const bool production = table_exists(db, "list_zzd_hp_kz") && table_exists(db, "list_zzd_hp");
+    if (!plans_) plans_ = table_exists(db, "list_jh_hp_grd") && table_exists(db, "list_jh_hp");
+    if (!production_) production_ = table_exists(db, "list_zzd_hp_kz") && table_exists(db, "list_zzd_hp");
+    const bool plans = *plans_, production = *production_;
     platform::ui::ListModel& rows = grid("计划单框");
     for (int row = 0; row < rows.row_count(); ++row) {
         const std::string item = rows.cell(row, "商品编号");

@@ -8,6 +8,11 @@
 
 #include "saleslib/core/ui/query_window.h"
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace saleslib {
 
 struct SalesEntry;
@@ -36,10 +41,12 @@ private:
     std::vector<std::string> numbers_of(const std::string& form, const std::string& column,
                                         const std::vector<std::string>& values);
     void fill_numbers(const std::string& combo, const std::vector<std::string>& numbers);
-    // A field of a document's header ("" for no number or no document).
-    std::string header_field(const std::string& form, const std::string& number, const std::string& field);
+    // A document's header fields by name (none for no number or no document).
+    std::map<std::string, std::string> header_row(const std::string& form, const std::string& number);
 
     std::string tracked_;
+    // Whether the production module's tables are there (asked once).
+    std::optional<bool> plans_, production_;
 };
 
 void open_order_tracking_window(const SalesEntry& entry, platform::db::Database& db);

@@ -114,7 +114,7 @@ QueryDescription approval_description() {
 
 void load_document_lines(QueryWindow& window, const std::string& grid, const std::string& form,
                          const std::string& number) {
-    const std::optional<FormTables> tables = checked_form_tables(window.database(), form);
+    const std::optional<FormTables> tables = window.form_tables(form);
     if (!tables) {
         window.grid(grid).clear_rows();
         return;
@@ -128,7 +128,7 @@ void load_document_lines(QueryWindow& window, const std::string& grid, const std
 OrderCompletion show_completion(QueryWindow& window, const std::string& order) {
     platform::db::Database& db = window.database();
     load_document_lines(window, "未完成", "销售订货", order);
-    if (const std::optional<FormTables> deliveries = checked_form_tables(db, "销售送货")) {
+    if (const std::optional<FormTables> deliveries = window.form_tables("销售送货")) {
         const std::string h = common::sql_table(deliveries->header), l = common::sql_table(deliveries->line);
         const std::string key = platform::db::quote_identifier(deliveries->key);
         window.load_grid("完成", "select " + l + ".* from " + h + "," + l + " where " + h + ".[销售订货单编号]=" +
@@ -187,7 +187,7 @@ void OrderApprovalWindow::show_order() {
     const std::string order = current("销售订货单编号");
     if (order.empty()) return;
     load_document_lines(*this, "框1", "销售订货", order);
-    const std::optional<FormTables> tables = checked_form_tables(database(), "销售订货", false);
+    const std::optional<FormTables> tables = form_tables("销售订货", false);
     const std::string state =
         tables ? common::db_read_field_eq(database(), tables->header, "审核状态", tables->key, order) : std::string();
     set_text("审核状态", state == "已审核" ? "已审核" : "未审核");

@@ -34,11 +34,23 @@ using namespace saleslib;
 using query_test::day;
 
 // Tables whose size is the installation's, not the shop's.
-const std::set<std::string> fixed_size_tables = {
-    "system_info",   "system_info_text", "system_setup",       "setup_sz",          "system_dx",
-    "setup_biaodan", "setup_biaodan_z",  "setup_biaodan_z_js", "setup_biaodan_zdy", "system_password",
-    "system_user_zt", "system_col_limit", "guize",             "guize_cl_yw",       "system_varentis",
-    "system_soft_limit", "system_bb"};
+const std::set<std::string> fixed_size_tables = {"system_info",
+                                                 "system_info_text",
+                                                 "system_setup",
+                                                 "setup_sz",
+                                                 "system_dx",
+                                                 "setup_biaodan",
+                                                 "setup_biaodan_z",
+                                                 "setup_biaodan_z_js",
+                                                 "setup_biaodan_zdy",
+                                                 "system_password",
+                                                 "system_user_zt",
+                                                 "system_col_limit",
+                                                 "guize",
+                                                 "guize_cl_yw",
+                                                 "system_varentis",
+                                                 "system_soft_limit",
+                                                 "system_bb"};
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -135,8 +147,8 @@ protected:
         for (int i = 0; i < 200; ++i) {
             const std::string n = std::to_string(i);
             insert("list_jh_hp", {{"生产计划单编号", "JHX" + n}, {"状态", "已下达"}});
-            insert("list_jh_hp_grd", {{"生产计划单编号", "JHX" + n}, {"货品编号", "L0000001"},
-                                      {"销售订货单编号", "DHX" + n}});
+            insert("list_jh_hp_grd",
+                   {{"生产计划单编号", "JHX" + n}, {"货品编号", "L0000001"}, {"销售订货单编号", "DHX" + n}});
             insert("list_zzd_hp", {{"生产制造单编号", "ZZX" + n}, {"状态", "生产中"}});
             insert("list_zzd_hp_kz", {{"生产制造单编号", "ZZX" + n}, {"销售ID", "DHX" + n}, {"货品编号", "L0000001"}});
         }

@@ -327,8 +327,8 @@ TEST_F(OrderWindows, AnOrderIsApprovedFromTheWindowOnce) {
     window.grab().save("/tmp/order_approval_window.png");
     choose(list, row_of(list, "销售订货单编号", "SO1"));
     click(window, "按钮3");
-    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"请先选择要审核的订单！", "订单已审核",
-                                                          "此订单已审核,不能重复审核"}));
+    EXPECT_EQ(shown_messages(),
+              (std::vector<std::string>{"请先选择要审核的订单！", "订单已审核", "此订单已审核,不能重复审核"}));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "已审核");
 }
 
@@ -339,8 +339,8 @@ TEST_F(OrderWindows, EveryOrderEntryOpensItsWindow) {
         const char* caption;
     };
     const Case cases[] = {
-        {"销售订单跟踪", "销售订单跟踪"},   {"订单成本查询", "销售毛利润审核"}, {"销售利润审核", "销售毛利润审核"},
-        {"订货单检查", "订货检查"},         {"订单状况查询", "订单状况查询"},   {"销售交期延期表", "销售交期延期表"},
+        {"销售订单跟踪", "销售订单跟踪"}, {"订单成本查询", "销售毛利润审核"}, {"销售利润审核", "销售毛利润审核"},
+        {"订货单检查", "订货检查"},       {"订单状况查询", "订单状况查询"},   {"销售交期延期表", "销售交期延期表"},
         {"销售订单审核", "销售订单审核"},
     };
     const std::string handle = platform::db::publish_connection(db);
