@@ -83,6 +83,30 @@ void pick_salesperson_into(QueryWindow& window, const char* box) {
     window.set_text(box, name.empty() ? number : name);
 }
 
+// Enter in a non-empty box asks the typed lookup (智能对象输入, or the goods'
+// 智能输入) and puts the reply's number and name into the boxes; `then`
+// runs after a choice.
+void on_typed_lookup(QueryWindow& window, const char* typed_box, const char* object, const char* number_box,
+                     const char* name_box, std::function<void()> then = {}) {
+    QLineEdit* edit = window.box(typed_box);
+    QComboBox* list = edit ? nullptr : window.combo(typed_box);
+    if (list && list->lineEdit()) edit = list->lineEdit();
+    if (!edit) return;
+    QObject::connect(edit, &QLineEdit::returnPressed, &window, [&window, edit, object, number_box, name_box, then] {
+        const std::string typed = platform::text::trim(edit->text().toStdString());
+        if (typed.empty()) return;
+        platform::db::Database& db = window.database();
+        const std::string reply = std::string(object) == "商品"
+                                      ? platform::ui::prompter().pick("智能输入", {handle(db), typed, ""})
+                                      : platform::ui::prompter().pick("智能对象输入", {handle(db), object, typed});
+        std::string number, name;
+        if (common::apply_picker_reply(reply, &number, &name) <= 0) return;
+        if (number_box && *number_box) window.set_text(number_box, number);
+        if (name_box && *name_box) window.set_text(name_box, name);
+        if (then) then();
+    });
+}
+
 std::string customer_name(platform::db::Database& db, const std::string& number) {
     return common::db_read_field_eq(db, common::object_table_name(db, "客户"), "客户名称", "客户编号", number);
 }
@@ -169,6 +193,7 @@ SalespersonCustomersWindow::SalespersonCustomersWindow(platform::db::Database& d
     set_date_value("购货日期2", today());
     on_button("超级按钮8", [this] { refresh_page("购货"); });
     on_button("按钮1", [this] { pick_salesperson(); });
+    on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     on_search([this] { list_customers(); });
     on_current_row([this] { show_customer(); });
     on_button("超级按钮9", [this] { search_prices(); });
@@ -414,6 +439,7 @@ SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Databas
     set_date_value("日期1", first_of_year());
     set_date_value("日期2", today_);
     on_button("按钮1", [this] { pick_salesperson_into(*this, "业务员"); });
+    on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     on_search([this] { query(); });
     on_current_row([this] { show_checkout(); });
 }
@@ -554,6 +580,7 @@ CustomerPriceListWindow::CustomerPriceListWindow(platform::db::Database& db, con
     on_button("按钮1", [this] {
         if (pick_object_into(*this, "客户", "客户编号", "客户名称")) query();
     });
+    on_typed_lookup(*this, "客户编号", "客户", "客户编号", "客户名称", [this] { query(); });
 }
 
 void CustomerPriceListWindow::query() {
@@ -610,6 +637,8 @@ CustomerQuoteHistoryWindow::CustomerQuoteHistoryWindow(platform::db::Database& d
     on_search([this] { query(); });
     on_button("按钮1", [this] { pick_object_into(*this, "客户", "客户编号", "客户名称"); });
     on_button("按钮2", [this] { pick_object_into(*this, "商品", "货品编号", "货品名称"); });
+    on_typed_lookup(*this, "客户编号", "客户", "客户编号", "客户名称");
+    on_typed_lookup(*this, "货品编号", "商品", "货品编号", "货品名称");
     on_button("按钮6", [this] { print(); });
     query();
 }
@@ -665,6 +694,7 @@ BulkQuoteUpdateWindow::BulkQuoteUpdateWindow(platform::db::Database& db, QWidget
     on_button("按钮1", [this] {
         if (pick_object_into(*this, "客户", "编号", "名称")) load_prices();
     });
+    on_typed_lookup(*this, "编号", "客户", "编号", "名称", [this] { load_prices(); });
     on_button("超级按钮3", [this] { update(); });
     on_button("超级按钮1", [this] { delete_price(); });
     connect(main_view(), &platform::ui::ListView::rowActivated, this,
@@ -819,6 +849,10 @@ CustomerFollowupWindow::CustomerFollowupWindow(platform::db::Database& db, QWidg
     on_button("超级按钮1", [this] { print(); });
     on_button("按钮1", [this] { pick_customer(); });
     on_button("按钮2", [this] { pick_salesperson_into(*this, "业务员"); });
+    on_typed_lookup(*this, "客户名称", "客户", "客户编号", "客户名称", [this] {
+        fill_customer(common::sql_eq(database(), "客户编号", platform::text::trim(text("客户编号"))));
+    });
+    on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     new_case();
 }
 

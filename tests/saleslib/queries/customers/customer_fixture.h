@@ -44,29 +44,36 @@ protected:
         run("update 销售送货 set [业务员]='李四' where [客户编号]='K2'");
 
         run("update 客户结帐 set [业务员]='张三' where [客户结帐单编号]='JZ1'");
-        insert("客户结帐", {{"客户结帐单编号", "JZ2"}, {"状态", "已结帐"},   {"客户编号", "K1"},
-                            {"客户名称", "华联超市"},  {"结帐日期", "2026-03-31"}, {"货单编号", "SD2"},
-                            {"应收帐款", "100"},       {"应付帐款", "20"},         {"实收帐款", "50"},
-                            {"实付帐款", "10"},        {"业务员", salesperson}});
+        insert("客户结帐", {{"客户结帐单编号", "JZ2"},
+                            {"状态", "已结帐"},
+                            {"客户编号", "K1"},
+                            {"客户名称", "华联超市"},
+                            {"结帐日期", "2026-03-31"},
+                            {"货单编号", "SD2"},
+                            {"应收帐款", "100"},
+                            {"应付帐款", "20"},
+                            {"实收帐款", "50"},
+                            {"实付帐款", "10"},
+                            {"业务员", salesperson}});
         insert("客户结帐_tk", {{"客户结帐单编号", "JZ2"}, {"付款日期", "2026-03-31"}, {"付款金额", "10"}});
-        insert("客户结帐", {{"客户结帐单编号", "JZ3"}, {"状态", "已结帐"}, {"客户编号", "K2"},
-                            {"结帐日期", "2026-03-10"}, {"应收帐款", "40"},   {"实收帐款", "40"},
+        insert("客户结帐", {{"客户结帐单编号", "JZ3"},
+                            {"状态", "已结帐"},
+                            {"客户编号", "K2"},
+                            {"结帐日期", "2026-03-10"},
+                            {"应收帐款", "40"},
+                            {"实收帐款", "40"},
                             {"业务员", "李四"}});
 
         run("update cost_sale set [单价/kg]=2 where [客户编号]='K1'");
-        insert("cost_sale", {{"客户编号", "K1"},
-                             {"商品编号", "G2"},
-                             {"包装规格", "1x12"},
-                             {"单价", "4"},
-                             {"更新日期", "2026-03-10"}});
+        insert(
+            "cost_sale",
+            {{"客户编号", "K1"}, {"商品编号", "G2"}, {"包装规格", "1x12"}, {"单价", "4"}, {"更新日期", "2026-03-10"}});
         insert("cost_sale", {{"客户编号", "K2"}, {"商品编号", "G1"}, {"单价", "9"}, {"更新日期", "2026-03-10"}});
         insert("list_baojia",
                {{"销售报价单编号", "BJ2"}, {"客户编号", "K1"}, {"报价日期", "2026-03-01"}, {"状态", "未确认"}});
         insert("list_baojia_grd", {{"销售报价单编号", "BJ2"}, {"商品编号", "G1"}, {"单价", "10"}});
-        insert("list_baojia_grd",
-               {{"销售报价单编号", "BJ2"}, {"商品编号", "G2"}, {"包装规格", "1x12"}, {"单价", "4"}});
-        insert("list_baojia_grd",
-               {{"销售报价单编号", "BJ2"}, {"商品编号", "G2"}, {"包装规格", "1x24"}, {"单价", "4"}});
+        insert("list_baojia_grd", {{"销售报价单编号", "BJ2"}, {"商品编号", "G2"}, {"包装规格", "1x12"}, {"单价", "4"}});
+        insert("list_baojia_grd", {{"销售报价单编号", "BJ2"}, {"商品编号", "G2"}, {"包装规格", "1x24"}, {"单价", "4"}});
         insert("list_baojia",
                {{"销售报价单编号", "BJ3"}, {"客户编号", "K2"}, {"报价日期", "2026-03-02"}, {"状态", "已确认"}});
         insert("list_baojia_grd", {{"销售报价单编号", "BJ3"}, {"商品编号", "G1"}, {"单价", "9"}});
@@ -76,8 +83,8 @@ protected:
     std::string price(const char* customer, const char* item, const char* spec = "", const char* column = "单价") {
         const std::string stored_text =
             stored("cost_sale", column,
-                   common::sql_eq(db, "客户编号", customer) + " and " + common::sql_eq(db, "商品编号", item) +
-                       " and " + common::sql_eq(db, "包装规格", spec));
+                   common::sql_eq(db, "客户编号", customer) + " and " + common::sql_eq(db, "商品编号", item) + " and " +
+                       common::sql_eq(db, "包装规格", spec));
         return stored_text.empty() ? stored_text : platform::text::number_text(platform::text::to_number(stored_text));
     }
     std::string quoted(const char* quotation, const char* item, const char* spec = "") {

@@ -23,9 +23,9 @@ TEST(CollectionRates, RateAndBalanceOfACheckout) {
         double balance;
     };
     const Case cases[] = {
-        {{60, 0, 20, 0}, "33.33%", 40},     {{60, 0, 60, 0}, "100.00%", 0},   {{100, 20, 50, 10}, "50.00%", 40},
-        {{0, 0, 0, 0}, "", 0},              {{0, 0, 10, 0}, "", -10},         {{30, 30, 5, 0}, "", -5},
-        {{3, 0, 2, 0}, "66.67%", 1},        {{50, 0, 75, 0}, "150.00%", -25},
+        {{60, 0, 20, 0}, "33.33%", 40}, {{60, 0, 60, 0}, "100.00%", 0},   {{100, 20, 50, 10}, "50.00%", 40},
+        {{0, 0, 0, 0}, "", 0},          {{0, 0, 10, 0}, "", -10},         {{30, 30, 5, 0}, "", -5},
+        {{3, 0, 2, 0}, "66.67%", 1},    {{50, 0, 75, 0}, "150.00%", -25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -40,8 +40,14 @@ TEST(CollectionRates, APercentageMustBeANumberAboveZero) {
     const struct {
         const char* text;
         std::optional<double> factor;
-    } cases[] = {{"100", 1.0},       {"95", 0.95},        {" 110 ", 1.1},      {"0", std::nullopt},
-                 {"-5", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt},
+    } cases[] = {{"100", 1.0},
+                 {"95", 0.95},
+                 {" 110 ", 1.1},
+                 {"0", std::nullopt},
+                 {"-5", std::nullopt},
+                 {"abc", std::nullopt},
+                 {"12abc", std::nullopt},
+                 {"", std::nullopt},
                  {"0.00000001", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -64,12 +70,8 @@ TEST_F(CustomerQueries, MonthTotalsCountConfirmedOrdersAndTheDeliveriesMadeInThe
         // SO4 未确认 and SD3 待处理 do not count; SD5 ordered in February
         // but delivered on March 1st counts, SD6 ordered in March but
         // delivered on April 1st does not; March 31st is in the month.
-        {"张三", day(2026, 3, 15), 150, 150},
-        {"张三", day(2026, 3, 1), 150, 150},
-        {"张三", day(2026, 4, 30), 8, 25},
-        {"李四", day(2026, 3, 31), 40, 0},
-        {"王五", day(2026, 3, 15), 0, 0},
-        {"张三", day(2026, 12, 5), 0, 0},
+        {"张三", day(2026, 3, 15), 150, 150}, {"张三", day(2026, 3, 1), 150, 150}, {"张三", day(2026, 4, 30), 8, 25},
+        {"李四", day(2026, 3, 31), 40, 0},    {"王五", day(2026, 3, 15), 0, 0},    {"张三", day(2026, 12, 5), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.salesperson) + " " + common::date_text(c.today));
@@ -90,14 +92,30 @@ TEST_F(CustomerQueries, APriceUpdateChangesTheChosenPricesAndQuotations) {
         const char* k1_kg; // K1 G1's 单价/kg
     };
     const Case cases[] = {
-        {"all by 110", PriceScope::all_of_customer, "110", QuoteScope::none,
-         {"11", "4.4", "9", "10", "10", "4", "4", "9"}, "2.2"},
-        {"all by 95, confirmed quotations", PriceScope::all_of_customer, "95", QuoteScope::confirmed,
-         {"9.5", "3.8", "9", "9.5", "10", "4", "4", "9"}, "1.9"},
-        {"all by 110, unconfirmed quotations", PriceScope::all_of_customer, "110", QuoteScope::unconfirmed,
-         {"11", "4.4", "9", "10", "11", "4.4", "4", "9"}, "2.2"},
-        {"listed G1 by 50, every quotation", PriceScope::listed, "50", QuoteScope::all,
-         {"5", "4", "9", "5", "5", "4", "4", "9"}, "1"},
+        {"all by 110",
+         PriceScope::all_of_customer,
+         "110",
+         QuoteScope::none,
+         {"11", "4.4", "9", "10", "10", "4", "4", "9"},
+         "2.2"},
+        {"all by 95, confirmed quotations",
+         PriceScope::all_of_customer,
+         "95",
+         QuoteScope::confirmed,
+         {"9.5", "3.8", "9", "9.5", "10", "4", "4", "9"},
+         "1.9"},
+        {"all by 110, unconfirmed quotations",
+         PriceScope::all_of_customer,
+         "110",
+         QuoteScope::unconfirmed,
+         {"11", "4.4", "9", "10", "11", "4.4", "4", "9"},
+         "2.2"},
+        {"listed G1 by 50, every quotation",
+         PriceScope::listed,
+         "50",
+         QuoteScope::all,
+         {"5", "4", "9", "5", "5", "4", "4", "9"},
+         "1"},
     };
     const std::string k1 = "[客户编号]='K1'";
     for (const Case& c : cases) {
@@ -115,9 +133,9 @@ TEST_F(CustomerQueries, APriceUpdateChangesTheChosenPricesAndQuotations) {
         update.today = day(2026, 5, 6);
         update.ids = {id_of("cost_sale", k1 + " and [商品编号]='G1'")};
         EXPECT_EQ(update_customer_prices(db, update), PriceUpdateResult::updated);
-        const std::vector<std::string> after{price("K1", "G1"),      price("K1", "G2", "1x12"), price("K2", "G1"),
-                                             quoted("BJ1", "G1"),    quoted("BJ2", "G1"),       quoted("BJ2", "G2", "1x12"),
-                                             quoted("BJ2", "G2", "1x24"), quoted("BJ3", "G1")};
+        const std::vector<std::string> after{
+            price("K1", "G1"),   price("K1", "G2", "1x12"),   price("K2", "G1"),           quoted("BJ1", "G1"),
+            quoted("BJ2", "G1"), quoted("BJ2", "G2", "1x12"), quoted("BJ2", "G2", "1x24"), quoted("BJ3", "G1")};
         EXPECT_EQ(after, c.expected);
         EXPECT_EQ(price("K1", "G1", "", "单价/kg"), c.k1_kg);
         const std::optional<common::DateTime> stamped =

@@ -14,14 +14,14 @@
 #include "tests/saleslib/queries/customers/customer_fixture.h"
 #include "tests/support/view_probe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -103,9 +103,9 @@ TEST_F(CustomerWindows, ASalespersonSeesTheirCustomersAndTheChosenOnesPages) {
     click(window, "超级按钮5");
     ASSERT_EQ(shown_rows(customers), 2);
 
-    for (const auto& [from, to] : {std::pair{"订货日期1", "订货日期2"}, std::pair{"送货日期1", "送货日期2"},
-                                   std::pair{"购货日期1", "购货日期2"}, std::pair{"结帐日期1", "结帐日期2"},
-                                   std::pair{"报价单日期1", "报价单日期2"}})
+    for (const auto& [from, to] :
+         {std::pair{"订货日期1", "订货日期2"}, std::pair{"送货日期1", "送货日期2"}, std::pair{"购货日期1", "购货日期2"},
+          std::pair{"结帐日期1", "结帐日期2"}, std::pair{"报价单日期1", "报价单日期2"}})
         dates(window, from, to, QDate(2026, 3, 1), QDate(2026, 3, 31));
     choose(customers, row_of(customers, "客户编号", "K1"));
     EXPECT_EQ(window.customer(), "K1");
@@ -271,6 +271,18 @@ TEST_F(CustomerWindows, APriceListOpensWithItsCustomerAndQueriesOnAsk) {
     click(window, "超级按钮4");
     EXPECT_EQ(common::print_query_request().title, "客户报价表");
     EXPECT_EQ(common::print_query_request().subtitle, "客户编号：K1  客户名称：华联超市");
+
+    // A name typed into the number box and Enter: the typed lookup, then the query.
+    CustomerPriceListWindow typed(db);
+    typed.show();
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K1'")) + "|K1|华联超市|");
+    type(typed.box("客户编号"), "华联");
+    QTest::keyClick(typed.box("客户编号"), Qt::Key_Return);
+    EXPECT_EQ(prompts.shown().back().caption, "智能对象输入");
+    EXPECT_EQ(prompts.shown().back().arguments.at(2), "华联");
+    EXPECT_EQ(typed.text("客户编号"), "K1");
+    EXPECT_EQ(typed.text("客户名称"), "华联超市");
+    EXPECT_EQ(shown_rows(typed.main_view()), 2);
 
     // Without a customer the query does nothing.
     CustomerPriceListWindow empty(db);
