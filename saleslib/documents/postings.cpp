@@ -466,13 +466,13 @@ bool write_stock_out_document(Database& db, const StockOutDocument& document, co
         if (!common::writing::update_document_header(db, header_table, common::sql_assign(db, header_table, columns),
                                                      sql_eq(db, document.key_column, number)))
             return false;
-        if (!common::writing::delete_rows(db, line_table, sql_eq(db, document.key_column, number))) return false;
     } else {
         columns.insert(columns.begin(), {document.key_column, number});
         if (group_serial) columns.emplace_back("分组流水号", *group_serial);
         if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
     }
-    return common::writing::write_sale_lines(db, line_table, lines, "其他", false, document.key_column, number);
+    return common::writing::write_sale_lines(db, line_table, lines, "其他", false, document.key_column, number,
+                                             was_saved);
 }
 
 StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,
