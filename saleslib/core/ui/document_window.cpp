@@ -71,14 +71,6 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     at += span;
 }
 
-// The goods number a goods picker answered: its first part, "" when nothing
-// was chosen (an empty reply, "0", or a first part starting with "-").
-std::string chosen_goods(const std::string& reply) {
-    const std::string number = reply.substr(0, reply.find('|'));
-    if (number.empty() || number == "0" || number.front() == '-') return {};
-    return number;
-}
-
 } // namespace
 
 const std::vector<const char*>& sales_line_columns() {
@@ -448,7 +440,7 @@ void DocumentWindow::enter_goods_by_name() {
     if (typed.empty()) return;
     const std::string reply =
         platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
-    const std::string number = chosen_goods(reply);
+    const std::string number = common::smart_input_goods(reply);
     if (number.empty()) {
         common::show_message("系统中没有此商品资料信息，请重新录入！");
         set_text("名称", "");
@@ -463,7 +455,7 @@ void DocumentWindow::enter_goods_by_barcode() {
     if (!text("编号").empty() || !text("名称").empty() || typed.empty()) return;
     const std::string reply =
         platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
-    const std::string number = chosen_goods(reply);
+    const std::string number = common::smart_input_goods(reply);
     if (number.empty()) {
         box("条码输入框")->setFocus();
         return;

@@ -181,7 +181,8 @@ TEST_P(HiddenColumnTest, ALineOfOtherGoodsUnderAStoredLinesIdTakesNothingFromIt)
     EXPECT_DOUBLE_EQ(testsupport::num(stored[1].at("单价")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, HiddenColumnTest, ::testing::Values(DocumentKind{Kind::order, "销售订货", "销售订货单编号"},
+INSTANTIATE_TEST_SUITE_P(Documents, HiddenColumnTest,
+                         ::testing::Values(DocumentKind{Kind::order, "销售订货", "销售订货单编号"},
                                            DocumentKind{Kind::delivery, "销售送货", "销售送货单编号"},
                                            DocumentKind{Kind::sample, "样品送货", "样品送货单编号"}),
                          [](const ::testing::TestParamInfo<DocumentKind>& info) {
