@@ -3,6 +3,7 @@
 // lookups and figures, the grid's rows, the number a save stored, a posted
 // delivery reached through an order, what of an order is left to deliver,
 // and the stock-out warehouse under strict delivery.
+#include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
@@ -24,6 +25,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -431,6 +434,62 @@ TEST_F(DocumentWindows, EveryDocumentWindowTakesTheGoodsNumberOfTheSmartInputsRe
             prompts.clear();
         }
     }
+}
+
+TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
+    // Prints land as PDFs named after the job (form-number) in print/.
+    const char* previous = std::getenv("RETAIL_PRINTER");
+    const std::string kept_printer = previous ? previous : "";
+    ::unsetenv("RETAIL_PRINTER");
+    const std::filesystem::path printed_folder = std::filesystem::path(folder) / "print";
+    const auto printed = [&] {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(printed_folder, ignored))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    struct Built {
+        const char* form;
+        const char* number_box;
+        const char* not_stored_message;
+        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+    };
+    const Built windows[] = {
+        {"销售订货", "销售订货单编号", "表单尚未处理或保存！",
+         [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
+        {"销售送货", "销售送货单编号", "送货单未进行处理，不能打印！",
+         [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+    };
+    for (const Built& built : windows) {
+        SCOPED_TRACE(built.form);
+        std::filesystem::remove_all(printed_folder);
+        const std::unique_ptr<DocumentWindow> window = built.open(db);
+        window->show();
+        prompts.answer_pick("1|C01|城南五金");
+        click(window.get(), "按钮1");
+        window->pages()->setCurrentIndex(0);
+        enter_apple_juice(*window);
+        type(*window, "数量", "2");
+        click(window.get(), "超级按钮2");
+        ASSERT_EQ(shown_rows(window->grid_view()), 1);
+
+        // The number box holds a preview: nothing is printed.
+        click(window.get(), "超级按钮1");
+        EXPECT_EQ(shown_messages().back(), built.not_stored_message);
+        EXPECT_TRUE(printed().empty());
+
+        click(window.get(), "保存");
+        const std::string number = window->text(built.number_box);
+        ASSERT_FALSE(number.empty());
+        EXPECT_EQ(stored(common::header_table_of_form(db, built.form), built.number_box, "1=1"), number);
+        click(window.get(), "超级按钮1");
+        EXPECT_EQ(printed(), std::vector<std::string>{std::string(built.form) + "-" + number + ".pdf"});
+        EXPECT_EQ(prompts.pending(), 0u);
+        prompts.clear();
+    }
+    if (previous) ::setenv("RETAIL_PRINTER", kept_printer.c_str(), 1);
 }
 
 } // namespace

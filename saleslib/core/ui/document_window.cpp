@@ -8,6 +8,7 @@
 #include "common/numbering.h"
 #include "common/ui/record_editor.h"
 #include "platform/db/database.h"
+#include "platform/print/form_print.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
@@ -366,6 +367,16 @@ void DocumentWindow::refresh_preview_number() {
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
     library_context().document_saved = 1;
+}
+
+bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
+    if (library_context().document_saved == 0) {
+        common::show_message(not_stored_message);
+        return false;
+    }
+    return platform::print::打印表单(platform::db::publish_connection(database()), description_.form,
+                                     text(description_.number_box))
+        .ok;
 }
 
 void DocumentWindow::load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,
