@@ -88,6 +88,47 @@ StockOutWarehouseChooser& installed_chooser() {
 
 } // namespace
 
+// ---- settings, warehouse and checks ---------------------------------------------
+
+void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser) { installed_chooser() = std::move(chooser); }
+
+const StockOutWarehouseChooser& stockout_warehouse_chooser() {
+    static const StockOutWarehouseChooser never = [](Database&, const StockOutWarehouseRequest&) {
+        return StockOutWarehouseChoice{};
+    };
+    return installed_chooser() ? installed_chooser() : never;
+}
+
+bool process_questions_closed(Database& db) { return setup_value(db, "关闭流程询问窗口") == "Y"; }
+
+bool strict_delivery(Database& db) { return setup_value(db, "严格送货方式") == "Y"; }
+
+std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
+                                 const std::string& spec) {
+    return platform::text::number_text(
+        common::stock_quantity(db, common::StockKey{item_number, warehouse, spec, std::nullopt, {}}));
+}
+
+std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
+                                                 const std::string& quantity_column) {
+    bool failed = false;
+    return shortage_of(db, warehouse, lines, quantity_column, false, failed);
+}
+
+std::optional<std::string> line_input_problem(const ListModel& lines) {
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const std::string line = "第" + std::to_string(row + 1) + "行";
+        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
+        for (const char* column : {"数量", "单价", "金额"})
+            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
+    }
+    return std::nullopt;
+}
+
+// ---- the steps ---------------------------------------------------------------------
+
+namespace posting_steps {
+
 bool is_posted_status(const std::string& status) {
     return status == "已处理" || status == "已确认" || status == locked_status;
 }
@@ -284,41 +325,6 @@ std::optional<std::string> incomplete(const ListModel& lines, const std::string&
     return line_input_problem(lines);
 }
 
-// ---- settings, warehouse and checks ---------------------------------------------
-
-void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser) { installed_chooser() = std::move(chooser); }
-
-const StockOutWarehouseChooser& stockout_warehouse_chooser() {
-    static const StockOutWarehouseChooser never = [](Database&, const StockOutWarehouseRequest&) {
-        return StockOutWarehouseChoice{};
-    };
-    return installed_chooser() ? installed_chooser() : never;
-}
-
-bool process_questions_closed(Database& db) { return setup_value(db, "关闭流程询问窗口") == "Y"; }
-
-bool strict_delivery(Database& db) { return setup_value(db, "严格送货方式") == "Y"; }
-
-std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
-                                 const std::string& spec) {
-    return platform::text::number_text(
-        common::stock_quantity(db, common::StockKey{item_number, warehouse, spec, std::nullopt, {}}));
-}
-
-std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
-                                                 const std::string& quantity_column) {
-    bool failed = false;
-    return shortage_of(db, warehouse, lines, quantity_column, false, failed);
-}
-
-std::optional<std::string> line_input_problem(const ListModel& lines) {
-    for (int row = 0; row < lines.row_count(); ++row) {
-        const std::string line = "第" + std::to_string(row + 1) + "行";
-        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
-        for (const char* column : {"数量", "单价", "金额"})
-            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
-    }
-    return std::nullopt;
-}
+} // namespace posting_steps
 
 } // namespace saleslib

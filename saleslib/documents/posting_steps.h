@@ -1,8 +1,10 @@
-// The steps every posting of the sales library is built from: the modes and
-// result codes, the settings the postings read, the checks made before
-// anything is asked, the numbers reserved apart, the one transaction a
-// posting runs in, the row locks taken inside it and the stock-out's
-// warehouse choice and stock check. A new posting is its own plan and
+// The steps every posting of the sales library is built from. In saleslib:
+// the modes and result codes, the settings the postings read, the line
+// checks, the stock-out warehouse chooser and the stock check a window also
+// shows. In saleslib::posting_steps, for the postings only: the checks made
+// before anything is asked, the numbers reserved apart, the one transaction
+// a posting runs in, the row locks taken inside it, the stock-out's
+// warehouse choice and its re-check. A new posting is its own plan and
 // writes put together from these, never a copy of them.
 //
 // Order of work in every posting:
@@ -39,18 +41,11 @@ inline constexpr int posting_posted = 2;      // mode 1 stored it with what foll
 inline constexpr int posting_bad_mode = -1;   // a mode other than 0 or 1: nothing written
 inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not confirmed
 
-// ---- statuses and messages -----------------------------------------------------------
-
-inline constexpr const char* incomplete_message = "数据不完整，请重新核对！";
-inline constexpr const char* pending_status = "待处理";
-inline constexpr const char* stock_out_pending = "待出库";
+// ---- messages ----------------------------------------------------------------------
 
 // Shown when what a posting asked about changed before it could write:
 // another clerk posted the document, created its delivery or stock-out.
 inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
-
-// 已处理, 已确认 or the lock status: the document went through its posting.
-bool is_posted_status(const std::string& status);
 
 // ---- settings the postings read -------------------------------------------------------
 
@@ -61,15 +56,71 @@ bool process_questions_closed(Database& db);
 // to hold every line's quantity.
 bool strict_delivery(Database& db);
 
-// The login of the clerk posting (the documents' [操作员]).
-std::string operator_name();
-
 // ---- checks every posting makes first --------------------------------------------
 
 // What is wrong with the lines, as the message the clerk sees: a line
 // without goods (商品编号), a 数量, 单价 or 金额 that is not a number. nullopt
 // when every line is sound.
 std::optional<std::string> line_input_problem(const ListModel& lines);
+
+// ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
+
+// What the warehouse choice is about: the source document and its lines.
+struct StockOutWarehouseRequest {
+    std::string source_form;    // "销售送货", "样品送货" or "调拨送货"
+    std::string source_number;  // the number shown (a preview for a new document)
+    std::string prior_status;   // the document's status before this posting
+    const ListModel* lines = nullptr;  // the lines being posted
+};
+
+struct StockOutWarehouseChoice {
+    bool confirmed = false;   // go on and create the stock-out
+    std::string warehouse;    // written into the stock-out's [分仓] ("" when none)
+};
+
+// The chooser the window installs (the stock-out warehouse dialog); it is
+// called before the posting's transaction opens. Tests pass their own.
+using StockOutWarehouseChooser = std::function<StockOutWarehouseChoice(Database&, const StockOutWarehouseRequest&)>;
+void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser);
+// The installed chooser; without one, a chooser that never confirms.
+const StockOutWarehouseChooser& stockout_warehouse_chooser();
+
+// Stock of one goods in one warehouse with the given package spec (the sum
+// of shop_num_hp.[数量] over its rows), as plain number text.
+std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
+                                 const std::string& spec);
+
+// A line the chosen warehouse cannot serve under strict delivery.
+struct StockShortage {
+    int row = -1;              // the first grid row of the goods and spec
+    std::string item_number;   // 商品编号
+    std::string spec;          // 包装规格
+    double wanted = 0;         // the lines' quantities of that goods and spec, summed
+    double held = 0;           // the warehouse's stock of it
+};
+inline constexpr const char* stock_shortage_message = "指定仓库库存数量不足，不能产生出库单！";
+
+// The first goods and spec whose summed quantity (数量 of every line with
+// that 商品编号 and 包装规格; the quantity column may be named) exceeds the
+// warehouse's stock by more than the zero tolerance; nullopt when all fit.
+std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
+                                                 const std::string& quantity_column = "数量");
+
+// ---- the steps (saleslib::posting_steps) ------------------------------------------
+
+namespace posting_steps {
+
+// ---- statuses and messages -----------------------------------------------------------
+
+inline constexpr const char* incomplete_message = "数据不完整，请重新核对！";
+inline constexpr const char* pending_status = "待处理";
+inline constexpr const char* stock_out_pending = "待出库";
+
+// 已处理, 已确认 or the lock status: the document went through its posting.
+bool is_posted_status(const std::string& status);
+
+// The login of the clerk posting (the documents' [操作员]).
+std::string operator_name();
 
 // The refusals every delivery-type save makes before it asks or writes: no
 // lines, no number, no customer (when one is needed: `customer` given), then
@@ -116,7 +167,9 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
 // Runs `work` as one posting: the heartbeat waits until it is over, the
 // messages it raises show once its transaction has ended, and anything but
 // a committed success (work returning true, the commit) leaves nothing
-// written. `what` names the posting in a failure report.
+// written. `what` names the posting in a failure report. Inside a
+// transaction the caller already holds, `work` joins it and the caller
+// commits or rolls back.
 bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work);
 
 // A refusal inside the posting: the message shows after the rollback.
@@ -149,28 +202,6 @@ bool lock_own_header(Database& db, const std::string& form, const std::string& k
 bool lock_stock_out(Database& db, const std::string& source_number, const std::string& planned,
                     const std::string& gone_message, std::string& number, std::string& status);
 
-// ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
-
-// What the warehouse choice is about: the source document and its lines.
-struct StockOutWarehouseRequest {
-    std::string source_form;    // "销售送货", "样品送货" or "调拨送货"
-    std::string source_number;  // the number shown (a preview for a new document)
-    std::string prior_status;   // the document's status before this posting
-    const ListModel* lines = nullptr;  // the lines being posted
-};
-
-struct StockOutWarehouseChoice {
-    bool confirmed = false;   // go on and create the stock-out
-    std::string warehouse;    // written into the stock-out's [分仓] ("" when none)
-};
-
-// The chooser the window installs (the stock-out warehouse dialog); it is
-// called before the posting's transaction opens. Tests pass their own.
-using StockOutWarehouseChooser = std::function<StockOutWarehouseChoice(Database&, const StockOutWarehouseRequest&)>;
-void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser);
-// The installed chooser; without one, a chooser that never confirms.
-const StockOutWarehouseChooser& stockout_warehouse_chooser();
-
 // Asks `chooser` for the warehouse of a stock-out (while planning) and keeps
 // the answer in the library's hand-over, as the dialog reads it.
 StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseChooser& chooser, const std::string& form,
@@ -183,29 +214,10 @@ StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseCh
 common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
                                         const std::string& found_status);
 
-// Stock of one goods in one warehouse with the given package spec (the sum
-// of shop_num_hp.[数量] over its rows), as plain number text.
-std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
-                                 const std::string& spec);
-
-// A line the chosen warehouse cannot serve under strict delivery.
-struct StockShortage {
-    int row = -1;              // the first grid row of the goods and spec
-    std::string item_number;   // 商品编号
-    std::string spec;          // 包装规格
-    double wanted = 0;         // the lines' quantities of that goods and spec, summed
-    double held = 0;           // the warehouse's stock of it
-};
-inline constexpr const char* stock_shortage_message = "指定仓库库存数量不足，不能产生出库单！";
-
-// The first goods and spec whose summed quantity (数量 of every line with
-// that 商品编号 and 包装规格; the quantity column may be named) exceeds the
-// warehouse's stock by more than the zero tolerance; nullopt when all fit.
-std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
-                                                 const std::string& quantity_column = "数量");
-
 // Under strict delivery the chosen warehouse must still hold the lines: read
 // under row locks (inside run_posting), refusing with stock_shortage_message.
 bool recheck_stock(Database& db, const std::string& warehouse, const ListModel& lines);
+
+} // namespace posting_steps
 
 } // namespace saleslib

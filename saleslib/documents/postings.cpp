@@ -21,6 +21,8 @@
 
 namespace saleslib {
 
+using namespace posting_steps;
+
 // ---- the sales order ----------------------------------------------------------------
 
 namespace {
