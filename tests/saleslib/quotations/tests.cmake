@@ -1,0 +1,6 @@
+# The sales quotation: its save and confirmation with the customer's latest
+# prices (also two clerks at once), and the window driven offscreen.
+retail_test(saleslib_quotation_posting_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quotation_posting_test.cpp
+  LIBS saleslib_documents dbschema
+  DATABASE)
