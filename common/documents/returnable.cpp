@@ -60,7 +60,8 @@ std::optional<std::map<std::string, double>> quantities_left(Database& db, const
 std::optional<OverReturn> first_over_return(const std::map<std::string, double>& left,
                                             const platform::ui::ListModel& lines) {
     std::map<std::string, double> wanted;
-    for (int row = 0; row < lines.row_count(); ++row) wanted[line_key(lines, row)] += to_number(lines.cell(row, "数量"));
+    for (int row = 0; row < lines.row_count(); ++row)
+        wanted[line_key(lines, row)] += to_number(lines.cell(row, "数量"));
     for (const auto& [key, quantity] : wanted) {
         const auto found = left.find(key);
         const double rest = found == left.end() ? 0 : found->second;

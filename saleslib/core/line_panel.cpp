@@ -89,7 +89,27 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                            -1,
                                            false,
                                            true};
+    // The return: goods that come back may well have expired; its discount
+    // box (编辑框2) is the window's own.
+    static const LinePanelVariant sales_return{LinePanelKind::sales_return,
+                                               "编辑框3",
+                                               "编辑框4",
+                                               "选择框3",
+                                               "按钮2",
+                                               "按钮5",
+                                               "Vasalesf",
+                                               false,
+                                               false,
+                                               false,
+                                               true,
+                                               false,
+                                               false,
+                                               3,
+                                               2,
+                                               true,
+                                               false};
     switch (kind) {
+    case LinePanelKind::sales_return: return sales_return;
     case LinePanelKind::delivery: return delivery;
     case LinePanelKind::exchange: return exchange;
     case LinePanelKind::order: break;

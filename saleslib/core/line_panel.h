@@ -26,7 +26,7 @@ struct LineFigures {
     std::string 总重量;
 };
 
-enum class LinePanelKind { order, delivery, exchange };
+enum class LinePanelKind { order, delivery, exchange, sales_return };
 
 // What one window's panel does differently; the windows' own copies of the
 // routines became these fields.

@@ -52,9 +52,10 @@ std::string price_text(const ListModel& lines, int row, const char* column) {
 bool save_latest_price(Database& db, const QuotationInput& input, const ListModel& lines, int row) {
     const std::string table = "cost_sale";
     const auto cell = [&](const char* column) { return lines.cell(row, column); };
-    const std::string key = sql_eq(db, "客户编号", input.客户编号) + " and " + sql_eq(db, "商品编号", cell("商品编号")) +
-                            " and " + sql_eq(db, "包装规格", cell("包装规格")) + " and " +
-                            sql_eq(db, "条形码", cell("条形码")) + " and " + sql_eq(db, "产品批号", cell("产品批号"));
+    const std::string key = sql_eq(db, "客户编号", input.客户编号) + " and " +
+                            sql_eq(db, "商品编号", cell("商品编号")) + " and " +
+                            sql_eq(db, "包装规格", cell("包装规格")) + " and " + sql_eq(db, "条形码", cell("条形码")) +
+                            " and " + sql_eq(db, "产品批号", cell("产品批号"));
     std::vector<std::pair<std::string, std::string>> values = {
         {"客户名称", input.客户名称},
         {"更新日期", common::sql_date_text(input.报价日期)},
@@ -97,8 +98,7 @@ QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode
     plan.asked = true;
     plan.seen_status = stored_quotation_status(db, input);
     if (mode != post_mode) return plan;
-    plan.update_prices =
-        process_questions_closed(db) || common::confirm_ok_cancel(&db, "是否更新该客户最新报价资料？");
+    plan.update_prices = process_questions_closed(db) || common::confirm_ok_cancel(&db, "是否更新该客户最新报价资料？");
     return plan;
 }
 
@@ -150,9 +150,7 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
         }
         // The customer's latest prices are read and written by one clerk at
         // a time.
-        if (update_prices && !lock_rows(db, customer_table, {"客户编号"},
-                                        sql_eq(db, "客户编号", input.客户编号))
-                                  .ok)
+        if (update_prices && !lock_rows(db, customer_table, {"客户编号"}, sql_eq(db, "客户编号", input.客户编号)).ok)
             return false;
 
         std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
@@ -167,17 +165,15 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
                                                                     {"操作员", common::read_current_user()}};
         if (was_saved) {
             // An update keeps the group serial the quotation was stored with.
-            if (!common::writing::update_document_header(db, header_table,
-                                                         common::sql_assign(db, header_table, columns),
-                                                         sql_eq(db, key_column, number)))
+            if (!common::writing::update_document_header(
+                    db, header_table, common::sql_assign(db, header_table, columns), sql_eq(db, key_column, number)))
                 return false;
         } else {
             columns.insert(columns.begin(), {key_column, number});
             columns.emplace_back("分组流水号", reserved.group_serials.at(form));
             if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
         }
-        if (!common::save_grid_rows(db, lines, key_column, number, line_table, std::nullopt, was_saved))
-            return false;
+        if (!common::save_grid_rows(db, lines, key_column, number, line_table, std::nullopt, was_saved)) return false;
         if (!posting) return true;
         if (update_prices)
             for (int row = 0; row < lines.row_count(); ++row)

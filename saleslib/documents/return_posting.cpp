@@ -85,12 +85,12 @@ ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const Li
     if (!input.销售送货单编号.empty()) {
         const std::string H = common::sql_table(common::header_table_of_form(db, "商品出库"));
         const std::string L = common::sql_table(common::line_table_of_form(db, "商品出库"));
-        platform::db::RecordSet out = db.query(
-            "select " + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[条形码]," + L + ".[产品批号]," + L +
-            ".[生产日期]," + L + ".[有效期至] from " + L + "," + H + " where " + H +
-            ".[凭证单号]=" + db.literal(input.销售送货单编号) + " and " + L + ".[出库单编号]=" + H +
-            ".[出库单编号] and " + L + ".[商品编号]=" + db.literal(item) + " and " + L +
-            ".[商品名称]=" + db.literal(name) + " order by " + L + ".[ID]");
+        platform::db::RecordSet out =
+            db.query("select " + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[条形码]," + L + ".[产品批号]," + L +
+                     ".[生产日期]," + L + ".[有效期至] from " + L + "," + H + " where " + H +
+                     ".[凭证单号]=" + db.literal(input.销售送货单编号) + " and " + L + ".[出库单编号]=" + H +
+                     ".[出库单编号] and " + L + ".[商品编号]=" + db.literal(item) + " and " + L +
+                     ".[商品名称]=" + db.literal(name) + " order by " + L + ".[ID]");
         if (out.is_open() && out.first()) {
             const auto fill = [&](std::string& value, const char* field) {
                 if (value.empty()) value = out.text(field);
@@ -209,17 +209,17 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
         return plan;
     }
     common::apply_picker_reply(
-        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}),
-        &plan.warehouse);
+        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
     if (plan.warehouse.empty()) {
         // Goods booked into no warehouse would be stock nobody can find.
         common::show_message(no_warehouse_message);
         return plan;
     }
     plan.choose_per_line = common::confirm_ok_cancel(
-        &db, "是否由用户操作选择各商品入库仓？\r\n选择[确定]系统将参照用户选择匹配各商品分仓并入库，选择[取消]所有商品将由"
-             "系统自动匹配入库到[" +
-                 plan.warehouse + "]！");
+        &db,
+        "是否由用户操作选择各商品入库仓？\r\n选择[确定]系统将参照用户选择匹配各商品分仓并入库，选择[取消]所有商品将由"
+        "系统自动匹配入库到[" +
+            plan.warehouse + "]！");
     MatchState state;
     state.warehouse = plan.warehouse;
     for (int row = 0; row < lines.row_count(); ++row)
@@ -293,8 +293,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             return false;
         }
         if (was_saved) {
-            const LockedRows own = lock_rows(db, common::header_table_of_form(db, form), {"状态"},
-                                             sql_eq(db, key_column, number));
+            const LockedRows own =
+                lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);
             const std::string stored = own.first("状态");
@@ -307,13 +307,13 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
                 return refuse(*over);
             // The return's own stock-in and checkout, were they written
             // elsewhere meanwhile, are never written over.
-            const LockedRows stock_in = lock_rows(db, common::header_table_of_form(db, "商品入库"), {"状态"},
-                                                  sql_eq(db, "凭证单号", number));
+            const LockedRows stock_in =
+                lock_rows(db, common::header_table_of_form(db, "商品入库"), {"状态"}, sql_eq(db, "凭证单号", number));
             if (!stock_in.ok) return false;
             if (stock_in.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
             if (stock_in.found()) return refuse(document_changed_message);
-            const LockedRows checkout = lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"状态"},
-                                                  sql_eq(db, "货单编号", number));
+            const LockedRows checkout =
+                lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"状态"}, sql_eq(db, "货单编号", number));
             if (!checkout.ok) return false;
             if (checkout.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
             if (checkout.found()) return refuse(document_changed_message);

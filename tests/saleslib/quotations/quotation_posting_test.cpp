@@ -70,9 +70,7 @@ protected:
         return input;
     }
 
-    std::vector<Row> latest_prices() {
-        return rows("select * from cost_sale order by [商品编号],[条形码],[ID]");
-    }
+    std::vector<Row> latest_prices() { return rows("select * from cost_sale order by [商品编号],[条形码],[ID]"); }
 };
 
 TEST_F(QuotationPostingTest, ConfirmedPricesBecomeTheCustomersLatestPricesOneRowPerKey) {
@@ -229,8 +227,8 @@ TEST_F(QuotationPostingTest, RefusalsWriteNothing) {
 
 TEST_F(QuotationPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
     const std::vector<std::string> tables = {"list_baojia", "list_baojia_grd", "cost_sale", "list_log"};
-    insert("cost_sale", {{"客户编号", "K001"}, {"商品编号", shop::water.item}, {"条形码", shop::water.barcode},
-                         {"单价", "2"}});
+    insert("cost_sale",
+           {{"客户编号", "K001"}, {"商品编号", shop::water.item}, {"条形码", shop::water.barcode}, {"单价", "2"}});
     const auto snapshot = [&] {
         std::string text;
         for (const std::string& table : tables)

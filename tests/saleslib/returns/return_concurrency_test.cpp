@@ -50,8 +50,7 @@ TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne
             const platform::ui::ListModel returned = lines({{&shop::water, "6", "3"}});
             saleslib::SalesReturnInput input = return_input(returned, delivery);
             const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
-            const saleslib::SalesReturnPlan plan =
-                saleslib::plan_sales_return(connection, input, returned, post_mode);
+            const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, returned, post_mode);
             both.arrive_and_wait();
             results[n] =
                 sound ? saleslib::save_sales_return_document(connection, input, returned, post_mode, plan) : -1;

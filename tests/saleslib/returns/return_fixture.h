@@ -41,11 +41,11 @@ protected:
     std::string delivered(const platform::ui::ListModel& delivery_lines) {
         close_questions();
         saleslib::DeliveryInput input = delivery_input(delivery_lines);
-        EXPECT_EQ(saleslib::save_delivery_document(db, input, delivery_lines, post_mode,
-                                                   saleslib::plan_delivery_document(db, input, delivery_lines,
-                                                                                    post_mode,
-                                                                                    warehouse(db::main_warehouse))),
-                  posting_posted);
+        EXPECT_EQ(
+            saleslib::save_delivery_document(
+                db, input, delivery_lines, post_mode,
+                saleslib::plan_delivery_document(db, input, delivery_lines, post_mode, warehouse(db::main_warehouse))),
+            posting_posted);
         prompts.clear();
         return input.销售送货单编号;
     }

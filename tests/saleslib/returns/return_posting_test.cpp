@@ -133,7 +133,11 @@ TEST_F(ReturnPostingTest, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {"no lines", {}, {}, {}, "数据不完整，请重新核对！"},
-        {"no customer", {{&shop::water, "1", "3"}}, [](auto& in) { in.客户编号.clear(); }, {}, "数据不完整，请重新核对！"},
+        {"no customer",
+         {{&shop::water, "1", "3"}},
+         [](auto& in) { in.客户编号.clear(); },
+         {},
+         "数据不完整，请重新核对！"},
         {"a quantity of zero", {{&shop::water, "0", "3"}}, {}, {}, "第1行的退货数量必须大于零，请重新核对！"},
         {"a quantity that is no number", {{&shop::water, "2x", "3"}}, {}, {}, "第1行的数量不是数字，请重新核对！"},
         {"more than delivered", {{&shop::water, "4", "3"}}, {}, {}, "商品[A]的退货数量超过了销售数量，请重新核对！"},
@@ -225,17 +229,16 @@ TEST_F(ReturnPostingTest, TheStandardSpecIsPickedOnceAndABarcodeAskedForWhenNone
     }
     // The typed barcode, quote and all, reached the statements quoted.
     EXPECT_EQ(in[0].at("条形码"), "69'01");
-    EXPECT_DOUBLE_EQ(num(one("select sum([数量]) as [n] from [shop_num_hp] where [条形码]=" + db.literal("69'01"))
-                             .at("n")),
-                     1);
+    EXPECT_DOUBLE_EQ(
+        num(one("select sum([数量]) as [n] from [shop_num_hp] where [条形码]=" + db.literal("69'01")).at("n")), 1);
 }
 
 // Every write of a return posting failing in turn leaves the tables as they
 // were; past the last write it goes through.
 TEST_F(ReturnPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
     const std::string delivery = delivered(lines({{&shop::water, "5", "3"}, {&shop::crisps, "2", "8"}}));
-    const std::vector<std::string> tables = {"销售退货",     "销售退货明细",  "商品入库",     "商品入库明细",
-                                             "shop_num_hp",  "jcb_shop_hp",   "客户结帐",     "客户结帐明细",
+    const std::vector<std::string> tables = {"销售退货",      "销售退货明细", "商品入库", "商品入库明细",
+                                             "shop_num_hp",   "jcb_shop_hp",  "客户结帐", "客户结帐明细",
                                              "客户结帐_tkxm", "list_fk_fkyh", "list_log"};
     const auto snapshot = [&] {
         std::string text;

@@ -12,3 +12,9 @@ retail_test(saleslib_return_till_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/till_and_office_test.cpp
   LIBS saleslib_documents till_ui dbschema test_support_qt
   DATABASE)
+
+# The return window through its real widgets.
+retail_test(saleslib_return_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/return_window_test.cpp
+  LIBS saleslib_ui installer test_support_qt
+  DATABASE)
