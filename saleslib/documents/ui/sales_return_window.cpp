@@ -171,7 +171,8 @@ void SalesReturnWindow::take_over_delivery() {
         ++row;
     }
     if (lines.row_count() == 0) common::show_message("此销售送货单没有可退货的商品！");
-    set_text("编辑框2", common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", number));
+    set_text("编辑框2",
+             number_text(to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", number))));
     recompute_total();
 }
 

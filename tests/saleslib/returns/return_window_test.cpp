@@ -98,10 +98,10 @@ TEST_F(ReturnWindow, ATakenOverDeliveryShowsWhatIsLeftAndIsReturnedThroughTheBut
     prompts.answer_pick("1|一号仓||").answer_cancel().answer_cancel();  // warehouse, per line, no print
     click(&window, "处理");
     EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
-    const std::string number =
-        common::db_read_field_where(db, "销售退货", "销售退货单编号", common::sql_eq(db, "销售送货单编号", "SH1") +
-                                                                      " and " + common::sql_eq(db, "状态", "已处理") +
-                                                                      " and " + common::sql_eq(db, "客户编号", "C01"));
+    const std::string number = common::db_read_field_where(db, "销售退货", "销售退货单编号",
+                                                           common::sql_eq(db, "销售送货单编号", "SH1") + " and " +
+                                                               common::sql_eq(db, "状态", "已处理") + " and " +
+                                                               common::sql_eq(db, "客户编号", "C01"));
     ASSERT_FALSE(number.empty()) << testing::PrintToString(shown_messages());
     EXPECT_EQ(common::db_read_field_eq(db, "商品入库", "分仓", "凭证单号", number), "一号仓");
     EXPECT_EQ(common::db_read_field_eq(db, "客户结帐", "状态", "货单编号", number), "待结帐");
