@@ -4,6 +4,7 @@
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 
@@ -17,6 +18,7 @@ void install_sales_windows() {
     install(SalesWindow::sales_order, open_sales_order_window);
     install(SalesWindow::sales_delivery, open_sales_delivery_window);
     install(SalesWindow::sales_return, open_sales_return_window);
+    install(SalesWindow::sales_quotation, open_sales_quotation_window);
     // The delivery-type postings ask for their stock-out warehouse here.
     set_stockout_warehouse_chooser(choose_stockout_warehouse);
 }
