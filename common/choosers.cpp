@@ -32,6 +32,12 @@ std::string& chooser_result() {
 }
 
 bool check_document_right(Database& db, const std::string& form_name, int kind) {
+    const bool allowed = has_document_right(db, form_name, kind);
+    if (!allowed) show_message("无操作权限！", message_warning);
+    return allowed;
+}
+
+bool has_document_right(Database& db, const std::string& form_name, int kind) {
     const std::string role = current_user_role(db, true);
     if (role == administrator_role) return true;
 
@@ -44,7 +50,6 @@ bool check_document_right(Database& db, const std::string& form_name, int kind) 
                                                            : nullptr;
         allowed = column && db_read_field_where(db, "guize_cl_yw", column, where) == "√";
     }
-    if (!allowed) show_message("无操作权限！", message_warning);
     return allowed;
 }
 

@@ -32,6 +32,8 @@ enum DocumentRight { right_change_status = 0, right_delete = 1, right_print = 2,
 // row's [打印], [删除] or [改变状态]. A refusal shows "无操作权限！" as a
 // warning and answers false.
 bool check_document_right(platform::db::Database& db, const std::string& form_name, int kind);
+// The same answer without the message, for what a window shows or hides.
+bool has_document_right(platform::db::Database& db, const std::string& form_name, int kind);
 
 // ---- pick lists ---------------------------------------------------------------
 

@@ -304,10 +304,13 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     // The group as the documents' numbers begin with it.
     const std::string group = group_code(role_group_number(db, request.form_name, role));
 
-    const std::vector<ConfiguredColumn> configured = configured_list_columns(db, request.form_name);
-    if (!request.keep_columns) set_configured_list_columns(list, configured);
+    const std::vector<ConfiguredColumn> configured =
+        request.columns ? std::vector<ConfiguredColumn>{} : configured_list_columns(db, request.form_name);
+    if (!request.keep_columns && !request.columns) set_configured_list_columns(list, configured);
     std::vector<std::string> titles;
-    if (!configured.empty()) {
+    if (request.columns) {
+        titles = *request.columns;
+    } else if (!configured.empty()) {
         for (const ConfiguredColumn& c : configured) titles.push_back(c.title);
     } else {
         for (int c = 1; c < list.column_count(); ++c) titles.push_back(list.column_title(c));

@@ -116,6 +116,9 @@ struct ConfiguredListRequest {
     // A text that starts with " and ": added to every step. Built by the
     // caller with sql_eq, never from typed text.
     std::optional<std::string> extra_condition;
+    // The caller's own list columns (titles after "*"), searched and filled
+    // in place of the form's configured ones.
+    std::optional<std::vector<std::string>> columns;
 };
 
 // What the engine did, for the caller's focus and for tests.

@@ -36,4 +36,10 @@ LargeShopSize large_shop_size(double scale);
 // load_installation_data first.
 Result load_large_shop(platform::db::Database& database, double scale);
 
+// The sales chain of every tenth order of the large shop at the same scale:
+// a processed delivery of all its lines ("SH" numbers, delivered three days
+// after the order), its stock-out (待出库) and its checkout (待结帐) with the
+// receivable item. Needs load_large_shop first.
+Result load_large_shop_deliveries(platform::db::Database& database, double scale);
+
 } // namespace db

@@ -203,4 +203,103 @@ Result load_large_shop(platform::db::Database& database, double scale) {
     return {};
 }
 
+Result load_large_shop_deliveries(platform::db::Database& database, double scale) {
+    const LargeShopSize size = large_shop_size(scale);
+    if (size.goods == 0) return {false, "the scale must be greater than 0"};
+    const long first_day = days_from_civil(2025, 1, 1);
+    const long long deliveries = (size.orders + 9) / 10;
+    // The same numbers, goods and quantities as load_large_shop's orders.
+    auto order_number = [](long long o) { return "DH250101" + zero_padded(o + 1, 6); };
+    auto line_goods = [&](long long line) { return (line * 7919) % size.goods; };
+    auto line_quantity = [](long long line) { return static_cast<double>(1 + line % 5); };
+    auto order_lines = [&](long long o) {
+        return std::pair{o * lines_per_order, std::min(size.order_lines, (o + 1) * lines_per_order)};
+    };
+    auto number = [](const char* prefix, long long d) {
+        return prefix + std::string("250101") + zero_padded(d + 1, 6);
+    };
+    auto total_of = [&](long long o) {
+        double total = 0;
+        for (auto [l, end] = order_lines(o); l < end; ++l)
+            total += std::round(goods_price(line_goods(l)) * line_quantity(l) * 100) / 100;
+        return total;
+    };
+
+    std::string error = write_in_chunks(database, "销售送货",
+                                        {"销售送货单编号", "销售订货单编号", "状态", "客户编号", "客户名称", "订货日期",
+                                         "送货日期", "营业员", "送货总额", "审核状态", "操作员"},
+                                        deliveries, [&](long long d) -> std::vector<Value> {
+                                            const long long o = d * 10;
+                                            const long day = first_day + static_cast<long>(o % 150);
+                                            return {text(number("SH", d)),
+                                                    text(order_number(o)),
+                                                    text("已处理"),
+                                                    text(walk_in_customer_number),
+                                                    text(walk_in_customer_name),
+                                                    text(date_of_day(day)),
+                                                    text(date_of_day(day + 3)),
+                                                    text(cashier_login),
+                                                    fixed(total_of(o), 2),
+                                                    text("未审核"),
+                                                    text(cashier_login)};
+                                        });
+    if (!error.empty()) return {false, error};
+
+    error = write_in_chunks(
+        database, "销售送货明细",
+        {"销售送货单编号", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "单价", "金额", "备注"},
+        deliveries * lines_per_order, [&](long long k) -> std::vector<Value> {
+            const long long d = k / lines_per_order;
+            const long long l = d * 10 * lines_per_order + k % lines_per_order;
+            const long long g = line_goods(std::min(l, size.order_lines - 1));
+            const int c = static_cast<int>(g % 10);
+            const double price = goods_price(g);
+            return {text(number("SH", d)),
+                    text(goods_number(g)),
+                    text(std::string(category_names[c]) + "商品" + zero_padded(g + 1, 7)),
+                    text(goods_barcode(g)),
+                    fixed(line_quantity(l), 5),
+                    text("件"),
+                    text("标准"),
+                    fixed(price, 2),
+                    fixed(price * line_quantity(l), 2),
+                    text("  ")};
+        });
+    if (!error.empty()) return {false, error};
+
+    error = write_in_chunks(database, "商品出库",
+                            {"出库单编号", "状态", "分仓", "出库日期", "出库类型", "出库对象", "凭证单号", "凭证类型"},
+                            deliveries, [&](long long d) -> std::vector<Value> {
+                                const long day = first_day + static_cast<long>((d * 10) % 150) + 3;
+                                return {text(number("CK", d)),  text("待出库"),    text(main_warehouse),
+                                        text(date_of_day(day)), text("销售出库"),  text(walk_in_customer_number),
+                                        text(number("SH", d)),  text("销售送货单")};
+                            });
+    if (!error.empty()) return {false, error};
+
+    error = write_in_chunks(
+        database, "客户结帐",
+        {"客户结帐单编号", "状态", "客户编号", "客户名称", "结帐日期", "应收帐款", "货单编号", "货单状态", "结帐类型"},
+        deliveries, [&](long long d) -> std::vector<Value> {
+            const long day = first_day + static_cast<long>((d * 10) % 150) + 3;
+            return {text(number("JZ", d)),       text("待结帐"),         text(walk_in_customer_number),
+                    text(walk_in_customer_name), text(date_of_day(day)), fixed(total_of(d * 10), 2),
+                    text(number("SH", d)),       text("已处理"),         text("销售商品")};
+        });
+    if (!error.empty()) return {false, error};
+
+    error = write_in_chunks(database, "客户结帐_skxm", {"客户结帐单编号", "应收款项", "应收金额", "摘要"}, deliveries,
+                            [&](long long d) -> std::vector<Value> {
+                                return {text(number("JZ", d)), text("销售货款"), fixed(total_of(d * 10), 2),
+                                        text("销售送货单编号：" + number("SH", d))};
+                            });
+    if (!error.empty()) return {false, error};
+    // The next numbers must not repeat one written here.
+    for (const char* form : {"销售送货", "商品出库", "客户结帐"})
+        if (!database.execute("UPDATE [setup_biaodan] SET [流水]=" + database.literal(std::to_string(deliveries + 1)) +
+                              " WHERE [表单名称]=" + database.literal(form)))
+            return {false, std::string("cannot advance the ") + form + " serial: " + database.last_error()};
+    return {};
+}
+
 } // namespace db

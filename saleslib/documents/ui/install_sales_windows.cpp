@@ -10,6 +10,7 @@
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "saleslib/queries/ui/order_windows.h"
 
 namespace saleslib {
 
@@ -25,6 +26,7 @@ void install_sales_windows() {
     install(SalesWindow::product_sales_wizard, open_product_sales_window);
     install(SalesWindow::product_maintenance, open_product_maintenance_window);
     install(SalesWindow::material_requirements, open_material_requirements_window);
+    install_order_windows();
     // The delivery-type postings ask for their stock-out warehouse here.
     set_stockout_warehouse_chooser(choose_stockout_warehouse);
 }

@@ -1,0 +1,180 @@
+// The sales order windows on the large shop (1,000,000 order lines at scale
+// 1, a processed delivery with its stock-out and checkout for every tenth
+// order): one order's tracking (every page of its chain), a month's audit
+// list, one delivery shown and audited, and a month's deliveries audited
+// in one batch; SQLite, MariaDB and PostgreSQL. Counter `statements`: what
+// one run sends; `deliveries`: a batch's size.
+//   order_query_bench                              SQLite only (the server cases are skipped)
+//   with scripts/test-db-server and scripts/test-pg-server started: all three
+//   RETAIL_BENCH_SCALE=0.1 order_query_bench      a smaller shop (default 1)
+#include "bench/bench_support.h"
+#include "db/demo_shop.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "saleslib/core/gross_profit.h"
+#include "saleslib/queries/ui/gross_profit_audit_window.h"
+#include "saleslib/queries/ui/order_tracking_window.h"
+
+#include <QDateEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using bench::Target;
+
+// The large shop with its deliveries under the administrator, who may audit.
+struct OrderShop : bench::BenchFolder {
+    explicit OrderShop(Target target)
+        : bench::BenchFolder(target, std::string("orders_") + bench::target_name(target), db::administrator_login,
+                             db::administrator_role) {
+        const double scale = bench::bench_scale(1);
+        if (!error.empty() || !build_large_shop(scale)) return;
+        const auto start = std::chrono::steady_clock::now();
+        const db::Result loaded = db::load_large_shop_deliveries(db, scale);
+        if (!loaded.ok) {
+            error = loaded.error;
+            return;
+        }
+        build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lines = static_cast<double>(db::large_shop_size(scale).order_lines);
+    }
+    double lines = 0;
+};
+
+OrderShop& shop(Target target) {
+    static OrderShop* shops[bench::target_count] = {};
+    auto& s = shops[static_cast<int>(target)];
+    if (!s) s = &bench::keep_folder(std::make_unique<OrderShop>(target));
+    s->use();
+    return *s;
+}
+
+// The order of the 11th day with a delivery (every tenth order has one).
+const char* const tracked_order = "DH250101000011";
+const char* const audited_delivery = "SH250101000002";
+
+void tracking(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::OrderTrackingWindow window(s.db);
+    window.date("日期框1")->setDate(QDate(2025, 1, 11));
+    window.date("日期框2")->setDate(QDate(2025, 1, 11));
+    window.search();
+    platform::ui::ListModel& list = window.main_list();
+    int row = -1;
+    for (int r = 0; r < list.row_count(); ++r)
+        if (list.cell(r, "销售订货单编号") == tracked_order) row = r;
+    if (row < 0) {
+        state.SkipWithError("the order is not listed");
+        return;
+    }
+    list.set_current_row(row);
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.follow_chain();
+        if (window.text("销售送货单编号") != audited_delivery) {
+            state.SkipWithError("the chain was not followed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["lines"] = s.lines;
+    state.counters["build_s"] = s.build_seconds;
+}
+
+void audit_month_list(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::GrossProfitAuditWindow window(s.db);
+    window.date("日期1")->setDate(QDate(2025, 2, 1));
+    window.date("日期2")->setDate(QDate(2025, 2, 28));
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.search();
+        if (window.main_list().row_count() == 0) {
+            state.SkipWithError("no delivery listed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["deliveries"] = window.main_list().row_count();
+}
+
+void audit_one(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::GrossProfitAuditWindow window(s.db);
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.show_delivery(audited_delivery);
+        if (saleslib::audit_delivery(s.db, audited_delivery) != saleslib::AuditResult::audited) {
+            state.SkipWithError("the audit failed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+}
+
+void audit_month_batch(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    std::vector<std::string> month;
+    platform::db::RecordSet rows =
+        s.db.query("select [销售送货单编号] from [销售送货] where [送货日期]>='2025-02-01' and [送货日期]<'2025-03-01'");
+    for (bool more = rows.first(); more; more = rows.next()) month.push_back(rows.text(1));
+    rows.close();
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        if (saleslib::audit_deliveries(s.db, month) != saleslib::AuditResult::audited) {
+            state.SkipWithError("the batch audit failed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["deliveries"] = static_cast<double>(month.size());
+}
+
+// Every case waits on the database: timed on the wall clock.
+BENCHMARK_CAPTURE(tracking, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_list, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_one, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_batch, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(tracking, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_list, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_one, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_batch, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(tracking, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_list, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_one, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(audit_month_batch, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

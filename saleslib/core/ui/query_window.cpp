@@ -1,0 +1,374 @@
+#include "saleslib/core/ui/query_window.h"
+
+#include "common/report_print.h"
+#include "common/ui/print_query_window.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/widget_parts.h"
+#include "saleslib/core/grids.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace saleslib {
+
+namespace {
+
+constexpr int pairs_per_row = 4; // label and control pairs in a row of a page or the footer
+
+void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control) {
+    const int row = at / pairs_per_row;
+    const int column = (at % pairs_per_row) * 2;
+    if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
+    grid->addWidget(control, row, column + 1);
+    ++at;
+}
+
+void lay_out_designed_columns(platform::ui::ListModel& model, const std::vector<const char*>& columns) {
+    if (columns.empty()) return;
+    platform::ui::ListModel::Batch batch(model);
+    model.clear();
+    platform::ui::ListColumn marker;
+    marker.title = "*";
+    marker.width = 20;
+    model.add_column(marker);
+    for (const char* title : columns) {
+        platform::ui::ListColumn column;
+        column.title = title;
+        column.width = 90;
+        model.add_column(column);
+    }
+}
+
+} // namespace
+
+QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription description, QWidget* parent)
+    : SalesWindowFrame(db, QString::fromUtf8(description.caption), parent), description_(std::move(description)) {
+    resize(description_.width, description_.height);
+    auto* layout = new QVBoxLayout(background());
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    // The search bar.
+    auto* bar = new QHBoxLayout();
+    for (const QueryControl& spec : description_.search_controls) {
+        QWidget* control = make_control(spec, background());
+        if (spec.hidden) {
+            control->hide();
+            continue;
+        }
+        if (spec.label && *spec.label) bar->addWidget(new QLabel(QString::fromUtf8(spec.label), background()));
+        bar->addWidget(control);
+    }
+    for (const QueryButton& spec : description_.search_buttons) {
+        QPushButton* b = platform::ui::make_button(background(), spec.name, QString::fromUtf8(spec.caption));
+        controls_[spec.name] = b;
+        bar->addWidget(b);
+        if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
+    }
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    // The main list.
+    auto* main = new platform::ui::ListView(background());
+    main->setObjectName(QString::fromUtf8(description_.list_name));
+    grids_[description_.list_name] = main;
+    {
+        std::vector<const char*> titles;
+        for (const std::string& title : description_.list.columns) titles.push_back(title.c_str());
+        for (const std::string& title : description_.list.computed_columns) titles.push_back(title.c_str());
+        lay_out_designed_columns(main->list(), titles);
+    }
+    if (description_.sort_on_header_click) sortOnHeaderClick(main);
+    connect(main, &platform::ui::ListView::currentRowChanged, this, [this](int row) { current_row_changed(row); });
+    layout->addWidget(main, 1);
+
+    // The pages.
+    if (!description_.pages.empty()) {
+        auto* pages = new QTabWidget(background());
+        pages->setObjectName(QString::fromUtf8(description_.pages_name));
+        tabs_[description_.pages_name] = pages;
+        for (const QueryPage& page : description_.pages) {
+            auto* widget = new QWidget(pages);
+            pages->addTab(widget, QString::fromUtf8(page.title));
+            build_page(page, widget);
+        }
+        layout->addWidget(pages, 1);
+    }
+
+    // The footer.
+    auto* footer = new QHBoxLayout();
+    for (const QueryControl& spec : description_.footer_controls) {
+        QWidget* control = make_control(spec, background());
+        if (spec.hidden) {
+            control->hide();
+            continue;
+        }
+        if (spec.label && *spec.label) footer->addWidget(new QLabel(QString::fromUtf8(spec.label), background()));
+        footer->addWidget(control);
+    }
+    footer->addStretch(1);
+    for (const QueryButton& spec : description_.footer_buttons) {
+        QPushButton* b = platform::ui::make_button(background(), spec.name, QString::fromUtf8(spec.caption));
+        controls_[spec.name] = b;
+        footer->addWidget(b);
+        if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
+    }
+    if (description_.close_button && *description_.close_button && !button(description_.close_button)) {
+        QPushButton* b = platform::ui::make_button(background(), description_.close_button, QStringLiteral("关闭"));
+        controls_[description_.close_button] = b;
+        footer->addWidget(b);
+    }
+    if (QPushButton* b = button(description_.close_button ? description_.close_button : ""))
+        connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(footer);
+
+    for (const QueryPrint& print : description_.prints) {
+        QPushButton* b = button(print.button);
+        if (!b) continue;
+        connect(b, &QPushButton::clicked, this, [this, print] {
+            print_grid(print.list, print.title, print.subtitle ? print.subtitle(*this) : std::string());
+        });
+    }
+
+    // The search: its button, Enter in the keyword box, or every change of it.
+    if (QPushButton* b = button(description_.search_button ? description_.search_button : ""))
+        connect(b, &QPushButton::clicked, this, [this] { search(); });
+    if (QLineEdit* keyword = box(description_.keyword_box ? description_.keyword_box : "")) {
+        if (description_.search_on_typing) connect(keyword, &QLineEdit::textEdited, this, [this] { search(); });
+        else connect(keyword, &QLineEdit::returnPressed, this, [this] { search(); });
+    }
+    if (description_.on_search) search_ = [this] { description_.on_search(*this); };
+    if (description_.on_current_row) current_row_ = [this] { description_.on_current_row(*this); };
+}
+
+QWidget* QueryWindow::make_control(const QueryControl& spec, QWidget* parent) {
+    QWidget* control = nullptr;
+    switch (spec.kind) {
+    case QueryControlKind::text: {
+        QLineEdit* edit = platform::ui::make_box(parent, spec.name);
+        edit->setReadOnly(spec.read_only);
+        control = edit;
+        break;
+    }
+    case QueryControlKind::list: {
+        QComboBox* list = platform::ui::make_combo(parent, spec.name, {}, !spec.read_only);
+        for (const char* item : spec.items) list->addItem(QString::fromUtf8(item));
+        control = list;
+        break;
+    }
+    case QueryControlKind::date: {
+        QDateEdit* date = platform::ui::make_date_box(parent, spec.name);
+        date->setReadOnly(spec.read_only);
+        control = date;
+        break;
+    }
+    }
+    controls_[spec.name] = control;
+    return control;
+}
+
+void QueryWindow::build_page(const QueryPage& page, QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    auto* fields = new QGridLayout();
+    layout->addLayout(fields);
+    int at = 0;
+    for (const QueryControl& spec : page.controls) {
+        QWidget* control = make_control(spec, widget);
+        if (spec.hidden) control->hide();
+        else add_pair(fields, at, spec.label, control);
+    }
+    for (const QueryButton& spec : page.buttons) {
+        QPushButton* b = platform::ui::make_button(widget, spec.name, QString::fromUtf8(spec.caption));
+        controls_[spec.name] = b;
+        add_pair(fields, at, "", b);
+        if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
+    }
+    for (const QueryGrid& spec : page.grids) {
+        auto* view = new platform::ui::ListView(widget);
+        view->setObjectName(QString::fromUtf8(spec.name));
+        grids_[spec.name] = view;
+        lay_out_designed_columns(view->list(), spec.columns);
+        std::vector<std::string>& hidden = hidden_columns_[spec.name];
+        for (const char* title : spec.hidden_columns) hidden.emplace_back(title);
+        keep_hidden_columns(spec.name);
+        if (spec.sort_on_header_click) sortOnHeaderClick(view);
+        // A column the user widens or a load that lays columns out again
+        // never shows the hidden ones.
+        const std::string name = spec.name;
+        connect(view, &platform::ui::ListView::columnLayoutChanged, this, [this, name] { keep_hidden_columns(name); });
+        if (spec.hidden) view->hide();
+        else layout->addWidget(view, 1);
+    }
+    if (!page.pages.empty()) {
+        auto* tabs = new QTabWidget(widget);
+        tabs->setObjectName(QString::fromUtf8(page.tabs_name));
+        tabs_[page.tabs_name] = tabs;
+        for (const QueryPage& inner : page.pages) {
+            auto* inner_widget = new QWidget(tabs);
+            tabs->addTab(inner_widget, QString::fromUtf8(inner.title));
+            build_page(inner, inner_widget);
+        }
+        layout->addWidget(tabs, 1);
+    }
+}
+
+void QueryWindow::keep_hidden_columns(const std::string& name) {
+    const auto found = hidden_columns_.find(name);
+    platform::ui::ListView* view = grid_view(name);
+    if (found == hidden_columns_.end() || !view) return;
+    for (const std::string& title : found->second) {
+        const int column = view->list().column_index(title);
+        if (column >= 0 && view->list().column_width(column) != 0) view->list().set_column_width(column, 0);
+    }
+}
+
+QLineEdit* QueryWindow::box(const std::string& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : qobject_cast<QLineEdit*>(found->second);
+}
+
+QComboBox* QueryWindow::combo(const std::string& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : qobject_cast<QComboBox*>(found->second);
+}
+
+QDateEdit* QueryWindow::date(const std::string& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : qobject_cast<QDateEdit*>(found->second);
+}
+
+QPushButton* QueryWindow::button(const std::string& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : qobject_cast<QPushButton*>(found->second);
+}
+
+QTabWidget* QueryWindow::tabs(const std::string& name) const {
+    const auto found = tabs_.find(name);
+    return found == tabs_.end() ? nullptr : found->second;
+}
+
+platform::ui::ListView* QueryWindow::grid_view(const std::string& name) const {
+    const auto found = grids_.find(name);
+    return found == grids_.end() ? nullptr : found->second;
+}
+
+platform::ui::ListModel& QueryWindow::grid(const std::string& name) {
+    platform::ui::ListView* view = grid_view(name);
+    if (view) return view->list();
+    scratch_ = platform::ui::ListModel();
+    return scratch_;
+}
+
+platform::ui::ListView* QueryWindow::main_view() const { return grid_view(description_.list_name); }
+
+platform::ui::ListModel& QueryWindow::main_list() { return grid(description_.list_name); }
+
+std::string QueryWindow::text(const std::string& name) const {
+    if (const QLineEdit* edit = box(name)) return edit->text().toStdString();
+    if (const QComboBox* list = combo(name)) return list->currentText().toStdString();
+    if (date(name)) return common::date_text(date_value(name));
+    return {};
+}
+
+void QueryWindow::set_text(const std::string& name, const std::string& value) {
+    const QString text = QString::fromStdString(value);
+    if (QLineEdit* edit = box(name)) {
+        edit->setText(text);
+    } else if (QComboBox* list = combo(name)) {
+        const int index = list->findText(text);
+        if (index >= 0) list->setCurrentIndex(index);
+        else if (list->isEditable()) list->setEditText(text);
+        else if (value.empty()) list->setCurrentIndex(-1);
+        else {
+            // A stored word outside the fixed items still shows as it is.
+            list->addItem(text);
+            list->setCurrentIndex(list->count() - 1);
+        }
+    } else if (date(name)) {
+        if (const std::optional<common::DateTime> parsed = common::parse_datetime(value)) set_date_value(name, *parsed);
+    }
+}
+
+common::DateTime QueryWindow::date_value(const std::string& name) const {
+    common::DateTime value;
+    if (const QDateEdit* d = date(name)) {
+        value.year = d->date().year();
+        value.month = d->date().month();
+        value.day = d->date().day();
+    }
+    return value;
+}
+
+void QueryWindow::set_date_value(const std::string& name, const common::DateTime& value) {
+    if (QDateEdit* d = date(name)) d->setDate(QDate(value.year, value.month, value.day));
+}
+
+QueryCriteria QueryWindow::criteria() const {
+    QueryCriteria c;
+    c.from = date_value(description_.from_box ? description_.from_box : "");
+    c.to = date_value(description_.to_box ? description_.to_box : "");
+    c.keyword = text(description_.keyword_box ? description_.keyword_box : "");
+    return c;
+}
+
+void QueryWindow::search() {
+    if (search_) search_();
+    else load_main_list();
+}
+
+int QueryWindow::load_main_list() { return load_query_list(database(), main_list(), description_.list, criteria()); }
+
+int QueryWindow::load_grid(const std::string& name, const std::string& statement) {
+    platform::ui::ListModel& model = grid(name);
+    common::GridLoadOptions options;
+    // A grid without designed columns takes them from the records.
+    if (model.column_count() <= 1) options.columns_from_records = std::string();
+    const int rows = load_grid_from_sql_basic(database(), model, statement, options);
+    keep_hidden_columns(name);
+    return rows;
+}
+
+std::optional<FormTables> QueryWindow::form_tables(const std::string& form, bool with_lines) {
+    const std::string key = form + (with_lines ? "|lines" : "|header");
+    const auto found = form_tables_.find(key);
+    if (found != form_tables_.end()) return found->second;
+    return form_tables_[key] = checked_form_tables(database(), form, with_lines);
+}
+
+std::string QueryWindow::current(const std::string& column) const {
+    const platform::ui::ListView* view = main_view();
+    return view ? current_cell(view->list(), column) : std::string();
+}
+
+void QueryWindow::print_grid(const std::string& name, const std::string& title, const std::string& subtitle) {
+    common::open_print_query(title, subtitle, grid(name), common::PrintVariant::saleslib, this);
+}
+
+void QueryWindow::on_button(const std::string& name, std::function<void()> handler) {
+    if (QPushButton* b = button(name)) connect(b, &QPushButton::clicked, this, [h = std::move(handler)] { h(); });
+}
+
+void QueryWindow::on_search(std::function<void()> handler) { search_ = std::move(handler); }
+
+void QueryWindow::on_current_row(std::function<void()> handler) { current_row_ = std::move(handler); }
+
+void QueryWindow::on_combo_chosen(const std::string& name, std::function<void()> handler) {
+    if (QComboBox* list = combo(name))
+        connect(list, &QComboBox::activated, this, [h = std::move(handler)](int) { h(); });
+}
+
+void QueryWindow::current_row_changed(int row) {
+    if (row < 0 || !current_row_) return;
+    current_row_();
+}
+
+} // namespace saleslib

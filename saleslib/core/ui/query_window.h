@@ -1,0 +1,174 @@
+// The query windows of the sales library built from a description: a search
+// bar (date boxes, a keyword box, buttons), the main list 框 that sorts on a
+// header click, tab pages with boxes and grids (a page may hold tabs of its
+// own), a footer of boxes and buttons, and printing of a list through the
+// print-query window. The main list is filled by the list engine from the
+// description's constants unless the window gives its own search. What a
+// window adds is its description and the handlers only it has.
+#pragma once
+
+#include "platform/ui/core/list_model.h"
+#include "saleslib/core/query_lists.h"
+#include "saleslib/core/ui/sales_window_frame.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace saleslib {
+
+class QueryWindow;
+
+using QueryHandler = std::function<void(QueryWindow&)>;
+
+enum class QueryControlKind { text, list, date };
+
+struct QueryControl {
+    const char* name;                       // objectName
+    QueryControlKind kind = QueryControlKind::text;
+    const char* label = "";                 // the caption beside it ("" none)
+    std::vector<const char*> items = {};    // a list's fixed items
+    bool read_only = false;
+    bool hidden = false;                    // kept by the window, never shown
+};
+
+struct QueryGrid {
+    const char* name;                       // objectName of the view
+    std::vector<const char*> columns = {};  // after the mark column "*"; empty: laid out by what loads it
+    std::vector<const char*> hidden_columns = {}; // kept at width 0 whatever loads it
+    bool sort_on_header_click = false;
+    bool hidden = false;                    // a working grid, never shown
+};
+
+struct QueryButton {
+    const char* name;
+    const char* caption;
+    QueryHandler on_click = {};
+};
+
+struct QueryPage {
+    const char* title;
+    std::vector<QueryControl> controls = {};
+    std::vector<QueryGrid> grids = {};
+    std::vector<QueryButton> buttons = {};
+    // Tabs inside the page (their tab control's objectName and pages).
+    const char* tabs_name = "";
+    std::vector<QueryPage> pages = {};
+};
+
+struct QueryPrint {
+    const char* button;                     // the button that prints
+    const char* title;
+    // The subtitle, from the window's boxes ("" when not given).
+    std::function<std::string(QueryWindow&)> subtitle = {};
+    const char* list = "框";                // the grid printed
+};
+
+struct QueryDescription {
+    const char* caption;
+    int width = 800, height = 600;
+    // The search bar: its controls, then its buttons.
+    std::vector<QueryControl> search_controls;
+    std::vector<QueryButton> search_buttons;
+    // The boxes the criteria come from ("" none).
+    const char* from_box = "日期框1";
+    const char* to_box = "日期框2";
+    const char* keyword_box = "关键字";
+    // The search bar's button that searches ("" none).
+    const char* search_button = "超级按钮2";
+    // Enter in the keyword box searches; with search_on_typing every change does.
+    bool search_on_typing = false;
+    // The main list and the constants it is loaded with.
+    const char* list_name = "框";
+    QueryListConstants list;
+    bool sort_on_header_click = true;
+    // Replaces the default search (load_query_list with the constants).
+    QueryHandler on_search = {};
+    // The main list's current row changed (not called for "no row").
+    QueryHandler on_current_row = {};
+    // The tab pages under the main list.
+    const char* pages_name = "选择夹1";
+    std::vector<QueryPage> pages = {};
+    // The footer under everything.
+    std::vector<QueryControl> footer_controls = {};
+    std::vector<QueryButton> footer_buttons = {};
+    std::vector<QueryPrint> prints = {};
+    // The button that closes the window ("" none).
+    const char* close_button = "按钮1";
+};
+
+class QueryWindow : public SalesWindowFrame {
+    Q_OBJECT
+public:
+    QueryWindow(platform::db::Database& db, QueryDescription description, QWidget* parent = nullptr);
+
+    const QueryDescription& description() const { return description_; }
+
+    // Controls by name (nullptr when the window has none of that kind).
+    QLineEdit* box(const std::string& name) const;
+    QComboBox* combo(const std::string& name) const;
+    QDateEdit* date(const std::string& name) const;
+    QPushButton* button(const std::string& name) const;
+    QTabWidget* tabs(const std::string& name) const;
+    platform::ui::ListView* grid_view(const std::string& name) const;
+    // The model of a grid (the main list included); a name without a grid
+    // gives an empty scratch model.
+    platform::ui::ListModel& grid(const std::string& name);
+    platform::ui::ListView* main_view() const;
+    platform::ui::ListModel& main_list();
+
+    // The text a box or list shows; a date box as year-month-day.
+    std::string text(const std::string& name) const;
+    void set_text(const std::string& name, const std::string& value);
+    common::DateTime date_value(const std::string& name) const;
+    void set_date_value(const std::string& name, const common::DateTime& value);
+
+    // The criteria of the search bar.
+    QueryCriteria criteria() const;
+    // The search: the window's own, or the main list from its constants.
+    void search();
+    // The main list from the description's constants; the rows shown.
+    int load_main_list();
+    // The grid from a statement (laid out by its designed columns when it
+    // has them, else from the records); hidden columns stay hidden.
+    int load_grid(const std::string& name, const std::string& statement);
+    // The form's tables checked against the schema, once for the window's
+    // life (nullopt when missing; nothing is shown).
+    std::optional<FormTables> form_tables(const std::string& form, bool with_lines = true);
+    // The main list's current row's cell ("" without a current row).
+    std::string current(const std::string& column) const;
+    // Prints the grid through the print-query window of the library.
+    void print_grid(const std::string& name, const std::string& title, const std::string& subtitle);
+
+    // Handlers given after construction (a window class wires its own).
+    void on_button(const std::string& name, std::function<void()> handler);
+    void on_search(std::function<void()> handler);
+    void on_current_row(std::function<void()> handler);
+    void on_combo_chosen(const std::string& name, std::function<void()> handler);
+
+private:
+    QWidget* make_control(const QueryControl& spec, QWidget* parent);
+    void build_page(const QueryPage& page, QWidget* widget);
+    void keep_hidden_columns(const std::string& name);
+    void current_row_changed(int row);
+
+    QueryDescription description_;
+    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, platform::ui::ListView*> grids_;
+    std::map<std::string, QTabWidget*> tabs_;
+    std::map<std::string, std::vector<std::string>> hidden_columns_;
+    std::map<std::string, std::optional<FormTables>> form_tables_;
+    std::function<void()> search_;
+    std::function<void()> current_row_;
+    platform::ui::ListModel scratch_;
+};
+
+} // namespace saleslib

@@ -1,0 +1,234 @@
+// Every statement the order windows send for one order's tracking, a
+// month's audit (the list, one delivery shown and audited, the whole month
+// audited), the order check and the postponement list of a month, an
+// approval and a chain delete, run again under EXPLAIN on a large shop with
+// its deliveries: no plan may read a whole table that grows with the shop.
+//
+// How each engine shows a read of a whole table:
+//   SQLite      EXPLAIN QUERY PLAN says "SCAN <table>", or builds an automatic index.
+//   MariaDB     EXPLAIN gives type ALL or index with no possible key.
+//   PostgreSQL  with sequential scans turned off, a "Seq Scan", or an index
+//               scan without an index condition, means no index serves.
+#include "common/data_access.h"
+#include "db/demo_shop.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "saleslib/core/gross_profit.h"
+#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/ui/gross_profit_audit_window.h"
+#include "saleslib/queries/ui/order_tracking_window.h"
+#include "saleslib/queries/ui/order_windows.h"
+#include "tests/saleslib/queries/query_fixture.h"
+
+#include <QDateEdit>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace {
+
+using platform::db::Database;
+using platform::db::Engine;
+using namespace saleslib;
+using query_test::day;
+
+// Tables whose size is the installation's, not the shop's.
+const std::set<std::string> fixed_size_tables = {"system_info",
+                                                 "system_info_text",
+                                                 "system_setup",
+                                                 "setup_sz",
+                                                 "system_dx",
+                                                 "setup_biaodan",
+                                                 "setup_biaodan_z",
+                                                 "setup_biaodan_z_js",
+                                                 "setup_biaodan_zdy",
+                                                 "system_password",
+                                                 "system_user_zt",
+                                                 "system_col_limit",
+                                                 "guize",
+                                                 "guize_cl_yw",
+                                                 "system_varentis",
+                                                 "system_soft_limit",
+                                                 "system_bb"};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string bare_name(std::string name) {
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    name.erase(std::remove(name.begin(), name.end(), '`'), name.end());
+    return name;
+}
+
+bool has_plan(const std::string& statement) {
+    const std::string s = lower(trimmed(statement));
+    return s.rfind("select", 0) == 0 || s.rfind("update", 0) == 0 || s.rfind("delete", 0) == 0;
+}
+
+std::vector<std::string> whole_table_reads(Database& db, const std::string& statement, std::string& error) {
+    std::vector<std::string> tables;
+    switch (db.engine()) {
+    case Engine::SQLite: {
+        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) {
+            std::string detail = plan.text("detail");
+            const bool scan = detail.rfind("SCAN ", 0) == 0 && detail != "SCAN CONSTANT ROW";
+            const bool automatic = detail.rfind("SEARCH ", 0) == 0 && detail.find("AUTOMATIC") != std::string::npos;
+            if (!scan && !automatic) continue;
+            detail = detail.substr(scan ? 5 : 7);
+            if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
+            tables.push_back(detail.substr(0, detail.find(' ')));
+        }
+        break;
+    }
+    case Engine::MySQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) {
+            const std::string type = plan.text("type");
+            if ((type == "ALL" || type == "index") && plan.field("possible_keys").is_null)
+                tables.push_back(plan.text("table"));
+        }
+        break;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        std::string index_scan_table;
+        bool has_index_condition = false;
+        auto end_node = [&] {
+            if (!index_scan_table.empty() && !has_index_condition) tables.push_back(index_scan_table);
+            index_scan_table.clear();
+            has_index_condition = false;
+        };
+        for (bool more = plan.first(); more; more = plan.next()) {
+            std::string line = trimmed(plan.text(1));
+            if (line.rfind("->", 0) == 0) line = trimmed(line.substr(2));
+            if (line.find("(cost=") == std::string::npos) {
+                if (line.rfind("Index Cond:", 0) == 0) has_index_condition = true;
+                continue;
+            }
+            end_node();
+            const auto on = line.find(" on ");
+            if (on == std::string::npos) continue;
+            std::string table = line.substr(on + 4);
+            table = bare_name(table.substr(0, table.find(' ')));
+            if (line.rfind("Seq Scan", 0) == 0) tables.push_back(table);
+            else if (line.rfind("Index Scan", 0) == 0 || line.rfind("Index Only Scan", 0) == 0)
+                index_scan_table = table;
+        }
+        end_node();
+        break;
+    }
+    default: break;
+    }
+    if (db.last_error().empty()) return tables;
+    error = db.last_error();
+    return {};
+}
+
+class OrderQueryPlans : public query_test::QueryFixture {
+protected:
+    void SetUp() override {
+        QueryFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // 5,000 orders of 50,000 lines and 500 deliveries with their
+        // stock-outs and checkouts: enough that a whole read is a plan of
+        // its own. The production tables get rows of their own.
+        for (const db::Result& step : {db::load_large_shop(db, 0.05), db::load_large_shop_deliveries(db, 0.05)})
+            ASSERT_TRUE(step.ok) << step.error;
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i);
+            insert("list_jh_hp", {{"生产计划单编号", "JHX" + n}, {"状态", "已下达"}});
+            insert("list_jh_hp_grd",
+                   {{"生产计划单编号", "JHX" + n}, {"货品编号", "L0000001"}, {"销售订货单编号", "DHX" + n}});
+            insert("list_zzd_hp", {{"生产制造单编号", "ZZX" + n}, {"状态", "生产中"}});
+            insert("list_zzd_hp_kz", {{"生产制造单编号", "ZZX" + n}, {"销售ID", "DHX" + n}, {"货品编号", "L0000001"}});
+        }
+        for (const char* table : {"销售订货", "销售订货明细", "销售送货", "销售送货明细", "商品出库", "客户结帐",
+                                  "客户结帐_skxm", "cost_shop", "list_jh_hp_grd", "list_zzd_hp_kz"})
+            analyse(table);
+        if (db.engine() == Engine::PostgreSQL) {
+            ASSERT_TRUE(db.execute("SET enable_seqscan = off"));
+        }
+    }
+    void analyse(const std::string& table) {
+        const std::string name = platform::db::quote_identifier(table);
+        if (db.engine() == Engine::PostgreSQL) run("ANALYZE " + name);
+        else if (db.engine() == Engine::MySQL) run("ANALYZE TABLE " + name);
+    }
+    std::vector<std::string> whole_reads_of_growing_tables(const std::vector<std::string>& statements) {
+        std::vector<std::string> found;
+        std::set<std::string> seen;
+        for (const std::string& statement : statements) {
+            if (!has_plan(statement) || !seen.insert(statement).second) continue;
+            std::string error;
+            for (const std::string& table : whole_table_reads(db, statement, error))
+                if (!fixed_size_tables.count(table) && table.rfind("pragma_", 0) != 0)
+                    found.push_back(table + ": " + statement);
+            EXPECT_EQ(error, "") << statement;
+        }
+        return found;
+    }
+};
+
+TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
+    const std::string order = "DH250101000011";   // its delivery SH250101000002
+    const std::string delivery = "SH250101000002";
+    platform::db::StatementCapture capture;
+    {
+        OrderTrackingWindow window(db);
+        window.date("日期框1")->setDate(QDate(2025, 1, 11));
+        window.date("日期框2")->setDate(QDate(2025, 1, 11));
+        window.search();
+        platform::ui::ListModel& list = window.main_list();
+        for (int row = 0; row < list.row_count(); ++row)
+            if (list.cell(row, "销售订货单编号") == order) list.set_current_row(row);
+        ASSERT_EQ(window.tracked_order(), order);
+        EXPECT_EQ(window.text("销售送货单编号"), delivery);
+        window.fill_in_delivery_links();
+    }
+    {
+        GrossProfitAuditWindow window(db);
+        window.date("日期1")->setDate(QDate(2025, 2, 1));
+        window.date("日期2")->setDate(QDate(2025, 2, 28));
+        window.search();
+        EXPECT_GT(window.main_list().row_count(), 10);
+        window.show_delivery(delivery);
+        EXPECT_EQ(window.grid("框").row_count(), 10);
+    }
+    EXPECT_EQ(audit_delivery(db, delivery), AuditResult::audited);
+    std::vector<std::string> month;
+    for (const testsupport::Row& row : rows("select [销售送货单编号] from 销售送货 where [送货日期]>='2025-02-01' and "
+                                            "[送货日期]<'2025-03-01'"))
+        month.push_back(row.at("销售送货单编号"));
+    EXPECT_EQ(audit_deliveries(db, month), AuditResult::audited);
+    platform::ui::ListModel list;
+    EXPECT_GT(load_order_check(db, list, day(2025, 2, 1), day(2025, 2, 28)), 100);
+    {
+        PostponementWindow window(db);
+        window.date("日期1")->setDate(QDate(2025, 2, 1));
+        window.date("日期2")->setDate(QDate(2025, 2, 28));
+        window.list_pending();
+        OrderStatusWindow status(db);
+        show_completion(status, order);
+    }
+    EXPECT_EQ(approve_sales_order(db, order), ApprovalResult::approved);
+    EXPECT_EQ(delete_order_chain(db, order), ChainDeleteResult::deleted);
+    const std::vector<std::string> statements = capture.statements();
+    ASSERT_GT(statements.size(), 50u);
+
+    // The check sees a whole read where there is one.
+    EXPECT_EQ(whole_reads_of_growing_tables({"select [ID] from 销售送货明细 where [金额]>1"}).size(), 1u);
+    const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
+    EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads, the first: " << (whole.empty() ? "" : whole.front());
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// The sales order windows driven offscreen on the small trade, as a clerk
+// uses them: the rows and totals each list shows, an order's chain
+// followed through the pages, what a user without the right sees and may
+// do, printing, and every order entry opening its window.
+#include "common/ui/print_query_window.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/documents/ui/install_sales_windows.h"
+#include "saleslib/queries/ui/gross_profit_audit_window.h"
+#include "saleslib/queries/ui/order_tracking_window.h"
+#include "saleslib/queries/ui/order_windows.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/queries/query_fixture.h"
+#include "tests/support/view_probe.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using namespace saleslib;
+using testsupport::shown_cell;
+using testsupport::shown_columns;
+using testsupport::shown_rows;
+
+class OrderWindows : public query_test::QueryFixture {
+protected:
+    static void click(QueryWindow& window, const char* name) {
+        QPushButton* button = window.button(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void dates(QueryWindow& window, const char* from, const char* to, QDate first, QDate last) {
+        window.date(from)->setDate(first);
+        window.date(to)->setDate(last);
+    }
+    // A click on a row of a list, as a person chooses it.
+    static void choose(platform::ui::ListView* view, int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 1)).center());
+    }
+    static int row_of(platform::ui::ListView* view, const std::string& column, const std::string& value) {
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (shown_cell(view, row, column) == value) return row;
+        return -1;
+    }
+    static void show_page(QueryWindow& window, const char* tabs, int page) { window.tabs(tabs)->setCurrentIndex(page); }
+    static bool shows_column(platform::ui::ListView* view, const std::string& title) {
+        const std::vector<std::string> columns = shown_columns(view);
+        return std::find(columns.begin(), columns.end(), title) != columns.end();
+    }
+};
+
+TEST_F(OrderWindows, TrackingFollowsTheChosenOrderThroughItsWholeChain) {
+    OrderTrackingWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮2");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(shown_rows(list), 2);
+    const int so1 = row_of(list, "销售订货单编号", "SO1");
+    ASSERT_GE(so1, 0);
+    EXPECT_EQ(shown_cell(list, so1, "订货总额"), "120");
+    choose(list, so1);
+    EXPECT_EQ(window.tracked_order(), "SO1");
+
+    // What is open: SD1 and SD2 delivered all; the pending SD3 counts nothing.
+    platform::ui::ListView* open = window.grid_view("未完成");
+    ASSERT_EQ(shown_rows(open), 2);
+    EXPECT_EQ(shown_cell(open, 0, "数量"), "0");
+    EXPECT_EQ(shown_cell(open, 1, "数量"), "0");
+    EXPECT_FALSE(shows_column(open, "总重量"));
+    EXPECT_EQ(window.text("已完成项目"), "2");
+    EXPECT_EQ(window.text("未完成项目"), "0");
+    EXPECT_EQ(shown_rows(window.grid_view("完成")), 3);
+
+    show_page(window, "选择夹1", 1);
+    EXPECT_EQ(window.text("订货日期"), "2026-03-02");
+    EXPECT_EQ(window.text("客户名称"), "华联超市");
+    EXPECT_EQ(shown_rows(window.grid_view("订货框")), 2);
+
+    show_page(window, "选择夹1", 2);
+    platform::ui::ListView* plans = window.grid_view("计划单框");
+    ASSERT_EQ(shown_rows(plans), 2);
+    EXPECT_EQ(shown_cell(plans, 0, "计划状态"), "已下达");
+    EXPECT_EQ(shown_cell(plans, 0, "生产状态"), "生产中");
+    EXPECT_EQ(shown_cell(plans, 0, "完工状态"), "未完工");
+    EXPECT_EQ(shown_cell(plans, 1, "计划状态"), "");
+
+    show_page(window, "选择夹1", 3);
+    EXPECT_EQ(window.combo("销售送货单编号")->count(), 3);
+    EXPECT_EQ(window.text("销售送货单编号"), "SD1");
+    EXPECT_EQ(window.text("送货状态"), "已处理");
+    EXPECT_EQ(shown_rows(window.grid_view("送货框")), 2);
+    // Another delivery chosen from the list.
+    window.combo("销售送货单编号")->setCurrentIndex(2);
+    emit window.combo("销售送货单编号")->activated(2);
+    EXPECT_EQ(window.text("送货状态"), "待处理");
+    EXPECT_EQ(shown_cell(window.grid_view("送货框"), 0, "数量"), "1");
+
+    show_page(window, "选择夹1", 4);
+    EXPECT_EQ(window.text("出库单编号"), "CK1");
+    EXPECT_EQ(window.text("出库状态"), "待出库");
+    show_page(window, "选择夹1", 5);
+    EXPECT_EQ(window.text("货品质检单编号"), "QC1");
+    EXPECT_EQ(shown_cell(window.grid_view("质检框"), 0, "质检结果"), "合格");
+    show_page(window, "选择夹1", 6);
+    EXPECT_EQ(window.text("客户结帐单编号"), "JZ1");
+    EXPECT_EQ(window.text("结帐状态"), "待结帐");
+    EXPECT_EQ(shown_cell(window.grid_view("应收框"), 0, "应收金额"), "60");
+    window.tabs("选择夹2")->setCurrentIndex(1);
+    EXPECT_EQ(shown_cell(window.grid_view("收款框"), 0, "收款金额"), "20");
+    window.grab().save("/tmp/order_tracking_window.png");
+
+    // The missing delivery link of 01SO2 filled in on screen only.
+    click(window, "超级按钮1");
+    const int so2 = row_of(list, "销售订货单编号", "01SO2");
+    EXPECT_EQ(shown_cell(list, so2, "销售送货单编号"), "01SD4");
+    EXPECT_EQ(shown_cell(list, so2, "送货状态"), "未处理");
+    EXPECT_EQ(stored_eq("销售订货", "销售送货单编号", "销售订货单编号", "01SO2"), "");
+}
+
+TEST_F(OrderWindows, DeletingAChainAsksFirstAndRefusesWhatWasTakenOutOrSettled) {
+    add_clerk({{"销售订货", {"改变状态"}}});
+    sign_in_as(query_test::clerk_login);
+    {
+        OrderTrackingWindow window(db);
+        window.show();
+        dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+        click(window, "超级按钮2");
+        ASSERT_EQ(shown_rows(window.main_view()), 1);
+        choose(window.main_view(), 0);
+        click(window, "超级按钮3");
+        // Refused before anything is asked.
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{"无操作权限！"}));
+    }
+    sign_in_as(db::administrator_login);
+    prompts.clear();
+    OrderTrackingWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮2");
+    choose(window.main_view(), row_of(window.main_view(), "销售订货单编号", "SO1"));
+
+    run("update 商品出库 set [状态]='已出库' where [出库单编号]='CK1'");
+    prompts.answer_ok();
+    click(window, "超级按钮3");
+    run("update 商品出库 set [状态]='待出库' where [出库单编号]='CK1'");
+    prompts.answer_cancel();
+    click(window, "超级按钮3");
+    EXPECT_EQ(count("销售送货"), 4);
+
+    prompts.answer_ok();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"不能删除已出库记录！", "订单流已删除！"}));
+    std::size_t asked = 0;
+    for (const platform::ui::Shown& shown : prompts.shown())
+        if (shown.text == "订单删除将删除全部销售流程，是否继续？") ++asked;
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(count("销售送货"), 1);
+    EXPECT_EQ(count("客户结帐_sk"), 0);
+    // The list shows what is left.
+    ASSERT_EQ(shown_rows(window.main_view()), 1);
+    EXPECT_EQ(shown_cell(window.main_view(), 0, "销售订货单编号"), "01SO2");
+}
+
+TEST_F(OrderWindows, TheAuditShowsCostAndProfitAndStampsTheDeliveryShown) {
+    GrossProfitAuditWindow window(db);
+    window.show();
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(shown_rows(list), 3);
+    choose(list, row_of(list, "销售送货单编号", "SD1"));
+    platform::ui::ListView* lines = window.grid_view("框");
+    ASSERT_EQ(shown_rows(lines), 2);
+    EXPECT_EQ(shown_cell(lines, 0, "成本"), "24.00");
+    EXPECT_EQ(shown_cell(lines, 0, "毛利"), "16.00");
+    EXPECT_EQ(shown_cell(lines, 1, "毛利率"), "0.25");
+    EXPECT_EQ(window.text("总金额"), "60.00");
+    EXPECT_EQ(window.text("分组成本"), "39.00");
+    EXPECT_EQ(window.text("总毛利"), "21.00");
+    EXPECT_EQ(window.text("毛利率"), "0.35");
+    EXPECT_TRUE(window.box("送货单编号")->isReadOnly());
+    window.grab().save("/tmp/gross_profit_audit_window.png");
+
+    click(window, "审核");
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"预算毛利已更新！"}));
+    EXPECT_EQ(window.text("审核状态"), "已审核");
+    const int sd1 = row_of(list, "销售送货单编号", "SD1");
+    EXPECT_EQ(shown_cell(list, sd1, "预算毛利"), "21");
+    EXPECT_EQ(shown_cell(list, sd1, "毛利率"), "0.35");
+
+    // The batch audits every delivery listed.
+    prompts.clear();
+    click(window, "批量审核");
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"预算毛利已更新！"}));
+    EXPECT_EQ(common::db_count(db, "销售送货", common::sql_eq(db, "审核状态", "已审核")), "3");
+    EXPECT_EQ(stored_eq("销售送货", "审核状态", "销售送货单编号", "SD3"), "未审核");
+}
+
+TEST_F(OrderWindows, AUserWithoutTheAuditRightSeesNoCostAndCannotAudit) {
+    add_clerk({{"销售送货", {"打印"}}});
+    sign_in_as(query_test::clerk_login);
+    run("update 销售送货 set [组码]='01',[销售送货单编号]='01SD1' where [销售送货单编号]='SD1'");
+    run("update 销售送货明细 set [销售送货单编号]='01SD1' where [销售送货单编号]='SD1'");
+    run("update 销售送货 set [预算毛利]=21,[毛利率]=0.35 where [销售送货单编号]='01SD1'");
+    GrossProfitAuditWindow window(db);
+    window.show();
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    const int sd1 = row_of(list, "销售送货单编号", "01SD1");
+    ASSERT_GE(sd1, 0);
+    EXPECT_FALSE(shows_column(list, "预算毛利"));
+    EXPECT_EQ(list->list().cell(sd1, "预算毛利"), "");
+    choose(list, sd1);
+    platform::ui::ListView* lines = window.grid_view("框");
+    ASSERT_EQ(shown_rows(lines), 2);
+    EXPECT_EQ(shown_cell(lines, 0, "金额"), "40");
+    for (const char* column : {"成本", "毛利", "毛利率"}) {
+        EXPECT_FALSE(shows_column(lines, column)) << column;
+        EXPECT_EQ(lines->list().cell(0, column), "") << column;
+    }
+    EXPECT_FALSE(window.box("总毛利")->isVisible());
+    EXPECT_EQ(window.text("总毛利"), "");
+    EXPECT_EQ(window.text("总金额"), "60.00");
+    EXPECT_FALSE(window.button("审核")->isEnabled());
+    EXPECT_FALSE(window.button("批量审核")->isEnabled());
+    // Even called directly, the audit is refused when it runs.
+    window.audit();
+    EXPECT_EQ(stored_eq("销售送货", "审核状态", "销售送货单编号", "01SD1"), "未审核");
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"无操作权限！"}));
+}
+
+TEST_F(OrderWindows, TheOrderCheckShowsEachOrderAndATotalsRowThatStaysLast) {
+    OrderCheckWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "按钮1");
+    click(window, "按钮1");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(shown_rows(list), 3);
+    EXPECT_EQ(shown_cell(list, 0, "销售订货单编号"), "SO1");
+    EXPECT_EQ(shown_cell(list, 0, "送货次数"), "3");
+    EXPECT_EQ(shown_cell(list, 1, "送货金额"), "0.00000");
+    EXPECT_EQ(shown_cell(list, 2, "订货日期"), "合计");
+    EXPECT_EQ(shown_cell(list, 2, "差额"), "30");
+    // Sorting keeps the totals last.
+    const int column = list->list().column_index("差额");
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+    EXPECT_EQ(shown_cell(list, 0, "销售订货单编号"), "01SO2");
+    EXPECT_EQ(shown_cell(list, 2, "订货日期"), "合计");
+    window.grab().save("/tmp/order_check_window.png");
+
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "打印");
+    EXPECT_EQ(common::print_query_request().title, "订单检查");
+    EXPECT_EQ(common::print_query_request().subtitle, " ");
+}
+
+TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {
+    run("update 销售送货 set [状态]='待处理' where [销售送货单编号]='SD2'");
+    OrderStatusWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 4, 30));
+    QTest::keyClicks(window.box("关键字"), "SO");
+    EXPECT_EQ(shown_rows(window.main_view()), 3);
+    QTest::keyClicks(window.box("关键字"), "1");
+    ASSERT_EQ(shown_rows(window.main_view()), 1);
+    choose(window.main_view(), 0);
+    platform::ui::ListView* open = window.grid_view("未完成");
+    ASSERT_EQ(shown_rows(open), 2);
+    EXPECT_EQ(shown_cell(open, 0, "数量"), "6");
+    EXPECT_EQ(shown_cell(open, 1, "数量"), "0");
+    EXPECT_EQ(window.text("未完成项目"), "1");
+    EXPECT_EQ(window.text("已完成项目"), "1");
+    EXPECT_FALSE(window.grid_view("完成")->isVisible());
+    window.grab().save("/tmp/order_status_window.png");
+}
+
+TEST_F(OrderWindows, ThePostponementListShowsPendingDeliveriesAndHowLateTheyAre) {
+    delivery("SD5", "SO3", "待处理", "2026-04-07", "K1", "华联超市", {});
+    delivery("SD6", "SO3", "已处理", "2026-04-02", "K1", "华联超市", {});
+    PostponementWindow window(db);
+    window.show();
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 4, 30));
+    window.date("日期框1")->setDate(QDate(2026, 4, 5));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(shown_rows(list), 2);
+    EXPECT_EQ(shown_cell(list, row_of(list, "销售送货单编号", "SD3"), "延期"), "-2");
+    EXPECT_EQ(shown_cell(list, row_of(list, "销售送货单编号", "SD5"), "延期"), "2");
+    window.grab().save("/tmp/postponement_window.png");
+
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "超级按钮1");
+    EXPECT_EQ(common::print_query_request().title, "销售交期延期表");
+    EXPECT_EQ(common::print_query_request().subtitle, "统计日期：2026-4-5");
+}
+
+TEST_F(OrderWindows, AnOrderIsApprovedFromTheWindowOnce) {
+    OrderApprovalWindow window(db);
+    window.show();
+    EXPECT_EQ(shown_rows(window.main_view()), 0);
+    click(window, "按钮3");
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "按钮2");
+    platform::ui::ListView* list = window.main_view();
+    choose(list, row_of(list, "销售订货单编号", "SO1"));
+    EXPECT_EQ(shown_rows(window.grid_view("框1")), 2);
+    EXPECT_EQ(window.text("审核状态"), "未审核");
+    click(window, "按钮3");
+    EXPECT_EQ(window.text("审核状态"), "已审核");
+    EXPECT_EQ(shown_cell(list, row_of(list, "销售订货单编号", "SO1"), "审核状态"), "已审核");
+    window.grab().save("/tmp/order_approval_window.png");
+    choose(list, row_of(list, "销售订货单编号", "SO1"));
+    click(window, "按钮3");
+    EXPECT_EQ(shown_messages(),
+              (std::vector<std::string>{"请先选择要审核的订单！", "订单已审核", "此订单已审核,不能重复审核"}));
+    EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "已审核");
+}
+
+TEST_F(OrderWindows, EveryOrderEntryOpensItsWindow) {
+    install_sales_windows();
+    struct Case {
+        const char* entry;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"销售订单跟踪", "销售订单跟踪"}, {"订单成本查询", "销售毛利润审核"}, {"销售利润审核", "销售毛利润审核"},
+        {"订货单检查", "订货检查"},       {"订单状况查询", "订单状况查询"},   {"销售交期延期表", "销售交期延期表"},
+        {"销售订单审核", "销售订单审核"},
+    };
+    const std::string handle = platform::db::publish_connection(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::string opened;
+        testsupport::when_modal<QueryWindow>([&](QueryWindow& window) {
+            opened = window.description().caption;
+            window.reject();
+        });
+        EXPECT_EQ(run_sales_entry(c.entry, 0, handle.c_str(), nullptr, nullptr), entry_done);
+        EXPECT_EQ(opened, c.caption);
+    }
+    EXPECT_TRUE(shown_messages().empty());
+    for (const SalesEntry& entry : sales_entries()) set_sales_window_opener(entry.window, {});
+}
+
+} // namespace
