@@ -76,8 +76,8 @@ void fill(benchmark::State& state, Target target, Content content, bool copied) 
 }
 
 // The whole of what a fixture costs a test: the test database made, given
-// its content from the template (made once, before the timing) and removed
-// at the end.
+// its content from the template (made once, before the timing), connected
+// to and removed at the end.
 void whole_fixture(benchmark::State& state, Target target, Content content) {
     if (!use_engine(state, target)) return;
     const std::string name = testsupport::content_name(content);
@@ -93,6 +93,7 @@ void whole_fixture(benchmark::State& state, Target target, Content content) {
             state.SkipWithError("the template was not copied");
             break;
         }
+        benchmark::DoNotOptimize(test_db->db().is_open());
         test_db.reset();
     }
     testsupport::remove_template(name);
