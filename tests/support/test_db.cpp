@@ -14,7 +14,6 @@
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
-#include <vector>
 
 namespace testsupport {
 
@@ -183,24 +182,33 @@ std::string template_file(const std::string& folder, const std::string& name) {
     return folder + "/" + name + ".sqlite";
 }
 
-// Copies every table of the MariaDB database `from` into the empty
-// database `to`: its definition (columns, indexes, auto-number) and rows.
-bool copy_mariadb_tables(platform::db::Database& admin, const Server& s, const std::string& from,
-                         const std::string& to) {
-    std::vector<std::string> tables;
-    platform::db::RecordSet names =
-        admin.query("SELECT table_name FROM information_schema.tables WHERE table_schema=" + admin.literal(from) +
-                    " AND table_type='BASE TABLE'");
-    if (!names.is_open()) return false;
-    for (bool more = names.first(); more; more = names.next()) tables.push_back(names.text(1));
-    for (const std::string& table : tables) {
-        const std::string target = quoted_name(s, to) + ".`" + table + "`";
-        const std::string source = quoted_name(s, from) + ".`" + table + "`";
-        if (!admin.execute("CREATE TABLE " + target + " LIKE " + source)) return false;
-        if (!admin.execute("INSERT INTO " + target + " SELECT * FROM " + source)) return false;
-    }
-    return !tables.empty();
-}
+// The routine a MariaDB template keeps to copy itself: every table of the
+// template (definition with its indexes and auto-number, then its rows)
+// into the empty database `target`, in one call instead of two round trips
+// per table. The names are quoted inside; the caller passes the target as a
+// literal.
+const char* const copy_routine = R"(CREATE PROCEDURE copy_template_into(IN target VARCHAR(64))
+MODIFIES SQL DATA
+BEGIN
+  DECLARE finished INT DEFAULT 0;
+  DECLARE table_name_ VARCHAR(64);
+  DECLARE source_ VARCHAR(200) DEFAULT CONCAT('`', REPLACE(DATABASE(), '`', '``'), '`.');
+  DECLARE target_ VARCHAR(200) DEFAULT CONCAT('`', REPLACE(target, '`', '``'), '`.');
+  DECLARE name_ VARCHAR(200);
+  DECLARE tables_ CURSOR FOR
+    SELECT t.table_name FROM information_schema.tables t
+     WHERE t.table_schema = DATABASE() AND t.table_type = 'BASE TABLE';
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET finished = 1;
+  OPEN tables_;
+  copying: LOOP
+    FETCH tables_ INTO table_name_;
+    IF finished THEN LEAVE copying; END IF;
+    SET name_ = CONCAT('`', REPLACE(table_name_, '`', '``'), '`');
+    EXECUTE IMMEDIATE CONCAT('CREATE TABLE ', target_, name_, ' LIKE ', source_, name_);
+    EXECUTE IMMEDIATE CONCAT('INSERT INTO ', target_, name_, ' SELECT * FROM ', source_, name_);
+  END LOOP;
+  CLOSE tables_;
+END)";
 
 } // namespace
 
@@ -312,7 +320,8 @@ bool make_template(const std::string& name, const std::function<std::string(plat
     {
         platform::db::Database db;
         if (!db.open(database_text(s, database))) error = "cannot open " + database + ": " + db.last_error();
-        else error = fill(db);
+        else if (error = fill(db); error.empty() && s.maria && !db.execute(copy_routine))
+            error = "cannot keep the copying routine: " + db.last_error();
     }
     if (!error.empty()) {
         const std::lock_guard<std::mutex> held(admin.lock);
@@ -405,7 +414,8 @@ bool TestDatabase::copy_template(const std::string& name) {
     const std::string source = template_database(name);
     if (!server_database_exists(admin.db, s, source)) return false;
     if (s.maria) {
-        if (!copy_mariadb_tables(admin.db, s, source, server_database_))
+        if (!admin.db.execute("CALL " + quoted_name(s, source) + ".copy_template_into(" +
+                              admin.db.literal(server_database_) + ")"))
             throw std::runtime_error("cannot copy the template " + source + ": " + admin.db.last_error());
         return true;
     }

@@ -47,7 +47,8 @@ public:
     // Replaces the (still untouched) database with a copy of the ready-made
     // database `name` of this run (see make_template): a copied file on
     // SQLite, a database created from the template on PostgreSQL (the empty
-    // one dropped first), the template's tables copied on MariaDB. The component stays the same
+    // one dropped first), the template's tables copied on MariaDB by one
+    // call of the routine the template keeps (copy_template_into). The component stays the same
     // object, opened again. False, with the database as it was, when the run
     // has no such template (RETAIL_TEST_TEMPLATES unset, or the template not
     // made); the caller then builds the content itself.
