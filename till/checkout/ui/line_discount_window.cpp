@@ -101,8 +101,13 @@ void LineDiscountWindow::apply() {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
         form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
     if (!apply_line_discount(form_, grid_)) {
-        box(DiscountBox::Quantity)->setFocus();
-        box(DiscountBox::Quantity)->selectAll();
+        // Back to the box that was refused.
+        const DiscountBox refused =
+            form_.quantity_changed && !read_quantity(form_.修改折扣编辑框4) && read_discount_rate(form_.修改折扣编辑框2)
+                ? DiscountBox::Quantity
+                : DiscountBox::Rate;
+        box(refused)->setFocus();
+        box(refused)->selectAll();
         return;
     }
     accept();
