@@ -172,7 +172,7 @@ PanelStatements panel_statements(platform::db::Database& db, const PanelConstant
     const std::string rest = from_and_where(db, panel, criteria, header, lines);
     PanelStatements out;
     out.list = select + (window ? from_and_where(db, panel, criteria, header, lines, window) : rest) +
-               order_clause(criteria, header, lines) + page_clause(db, count, skip);
+               order_clause(criteria, header, lines) + (count < 0 ? std::string() : page_clause(db, count, skip));
     const std::string date = column_of(header, "订货日期");
     out.totals = "select " + date + " as " + quote_identifier("订货日期") + ",count(*) as " + quote_identifier("行数") +
                  ",sum(" + column_of(lines, "数量") + ") as " + quote_identifier("总数量") + ",sum(" +
@@ -202,12 +202,21 @@ void panel_previous_page(platform::db::Database& db, const PanelConstants& panel
     load_page(db, panel, state, list, false);
 }
 
-std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state,
-                                 const platform::ui::ListModel& list) {
-    const int column = common::grid_column_index(list, panel.print_total_column);
-    const double total = column < 0 ? 0.0 : common::grid_column_sum(list, column);
+void panel_whole_query(platform::db::Database& db, const PanelConstants& panel, const PanelState& state,
+                       platform::ui::ListModel& list) {
+    common::lay_out_columns_from_statement(db, list, panel_statements(db, panel, state.criteria, 0, 0).list,
+                                           common::line_table_of_form(db, panel.form));
+    if (!state.queried) return;
+    common::GridLoadOptions options;
+    options.row_picture = -1;
+    common::load_grid_from_sql(db, list, panel_statements(db, panel, state.criteria, 0, -1).list, options);
+}
+
+std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state) {
+    const std::string& total = panel.print_total_column == "数量" ? state.total_quantity : state.total_amount;
     return panel.subtitle_date_label + common::date_text(state.criteria.from, 0) + "-" +
-           common::date_text(state.criteria.to, 0) + panel.subtitle_total_label + platform::text::fixed_text(total, 2);
+           common::date_text(state.criteria.to, 0) + panel.subtitle_total_label +
+           platform::text::fixed_text(platform::text::to_number(total), 2);
 }
 
 } // namespace backoffice

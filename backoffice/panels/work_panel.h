@@ -60,7 +60,8 @@ struct PageWindow {
 };
 
 // The statements of a page starting after `skip` rows of the query; the
-// list asks for `count` rows (a page and the one that shows another follows).
+// list asks for `count` rows (a page and the one that shows another follows),
+// or for every row of the query when `count` is negative.
 PanelStatements panel_statements(platform::db::Database& db, const PanelConstants& panel, const PanelCriteria& criteria,
                                  long long skip, long long count = panel_page_rows + 1,
                                  const PageWindow* window = nullptr);
@@ -92,10 +93,14 @@ void panel_next_page(platform::db::Database& db, const PanelConstants& panel, Pa
 void panel_previous_page(platform::db::Database& db, const PanelConstants& panel, PanelState& state,
                          platform::ui::ListModel& list);
 
-// The print subtitle: label + from + "-" + to + total label + the sum of
-// the print total column of the shown rows with 2 decimals (0.00 when the
-// list has no such column).
-std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state,
-                                 const platform::ui::ListModel& list);
+// Every row of the last query into `list`, in the list's order, numbered
+// from 1, with the columns a page gets (hidden ones blank): what 打印 prints,
+// not only the page on screen.
+void panel_whole_query(platform::db::Database& db, const PanelConstants& panel, const PanelState& state,
+                       platform::ui::ListModel& list);
+
+// The print subtitle: label + from + "-" + to + total label + the whole
+// query's total of the print total column (数量 or 金额) with 2 decimals.
+std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state);
 
 } // namespace backoffice

@@ -50,28 +50,20 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
     previous_ = make_button(bar_, p + "上一页", "上一页", nullptr);
     next_ = make_button(bar_, p + "下一页", "下一页", nullptr);
     const QDate today = QDate::currentDate();
-    from_ = new QDateEdit(QDate(today.year(), today.month(), 1), bar_);
-    from_->setObjectName(qt(p + "日期框1"));
-    from_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    from_->setCalendarPopup(true);
-    auto* between = new QLabel(QStringLiteral("至"), bar_);
-    between->setObjectName(qt(p + "标签1"));
-    to_ = new QDateEdit(today, bar_);
-    to_->setObjectName(qt(p + "日期框2"));
-    to_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    to_->setCalendarPopup(true);
-    keyword_ = new QLineEdit(bar_);
-    keyword_->setObjectName(qt(p + "关键字"));
+    from_ = platform::ui::make_date_box(bar_, p + "日期框1");
+    from_->setDate(QDate(today.year(), today.month(), 1));
+    auto* between = platform::ui::make_label(bar_, QStringLiteral("至"), {}, p + "标签1");
+    to_ = platform::ui::make_date_box(bar_, p + "日期框2");
+    for (QDateEdit* date : {from_, to_}) date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    keyword_ = platform::ui::make_box(bar_, p + "关键字");
     keyword_->installEventFilter(this);
     query_ = make_button(bar_, p + "超级按钮1", "查询", "查询数据");
     export_ = make_button(bar_, p + "超级按钮2", "导出", "导出到EXCEL");
     print_ = make_button(bar_, p + "超级按钮3", "打印", "打印数据");
     totals_ = new QFrame(bar_);
     totals_->setObjectName(qt(panel_.totals_prefix + "图片框1"));
-    quantity_ = new QLabel(QStringLiteral("0.00"), totals_);
-    quantity_->setObjectName(qt(panel_.totals_prefix + "数量标签1"));
-    amount_ = new QLabel(QStringLiteral("0.00"), totals_);
-    amount_->setObjectName(qt(panel_.totals_prefix + "金额标签1"));
+    quantity_ = platform::ui::make_label(totals_, QStringLiteral("0.00"), {}, panel_.totals_prefix + "数量标签1");
+    amount_ = platform::ui::make_label(totals_, QStringLiteral("0.00"), {}, panel_.totals_prefix + "金额标签1");
     auto* totals_layout = new QHBoxLayout(totals_);
     totals_layout->setContentsMargins(0, 0, 0, 0);
     totals_layout->addWidget(quantity_);
@@ -126,7 +118,12 @@ void WorkPanel::previousPage() {
 
 void WorkPanel::printList() {
     if (list().row_count() == 0) return;
-    common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_, list()), list(),
+    // The report covers the whole query, every page of it, in the columns
+    // as wide as they are on screen.
+    panel_whole_query(db_, panel_, state_, printed_);
+    if (printed_.column_count() == list().column_count())
+        for (int c = 0; c < printed_.column_count(); ++c) printed_.set_column_width(c, list().column_width(c));
+    common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_), printed_,
                              common::PrintVariant::backoffice, window());
 }
 

@@ -59,6 +59,7 @@ private:
     QLabel* quantity_;           // 进数量标签1 / 出数量标签1
     QLabel* amount_;             // 进金额标签1 / 出金额标签1
     platform::ui::ListView* view_;   // <prefix>框
+    platform::ui::ListModel printed_;   // the whole query, as the last print took it
 };
 
 } // namespace backoffice

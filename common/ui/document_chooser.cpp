@@ -8,6 +8,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,19 +42,9 @@ DateTime from_qdate(const QDate& date) {
     return value;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QDateEdit* make_date_box(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
+// A date box showing today by the program's clock.
+QDateEdit* make_today_box(QWidget* parent, const char* name, const QRect& geometry) {
+    QDateEdit* box = platform::ui::make_date_box(parent, name, geometry);
     box->setDate(to_qdate(now_local()));
     return box;
 }
@@ -88,21 +79,21 @@ DocumentChooser::DocumentChooser(QWidget* parent) : SkinnedDialog(parent, window
     setWindowColour(chooser_window_colour());
     QWidget* panel = background();
 
-    表头标签 = make_label(panel, "表头标签", QStringLiteral("选择销售"), QRect(8, 6, 400, 22));
+    表头标签 = platform::ui::make_label(panel, QStringLiteral("选择销售"), QRect(8, 6, 400, 22), "表头标签");
     QFont bold = 表头标签->font();
     bold.setBold(true);
     表头标签->setFont(bold);
 
-    日期框1 = make_date_box(panel, "日期框1", QRect(8, 34, 110, 22));
-    标签1 = make_label(panel, "标签1", QStringLiteral("至"), QRect(122, 34, 16, 22));
-    日期框2 = make_date_box(panel, "日期框2", QRect(140, 34, 110, 22));
+    日期框1 = make_today_box(panel, "日期框1", QRect(8, 34, 110, 22));
+    标签1 = platform::ui::make_label(panel, QStringLiteral("至"), QRect(122, 34, 16, 22), "标签1");
+    日期框2 = make_today_box(panel, "日期框2", QRect(140, 34, 110, 22));
     编辑框1 = new QLineEdit(panel);
     编辑框1->setObjectName(QStringLiteral("编辑框1"));
     编辑框1->setGeometry(258, 34, 162, 22);
     销售业务按钮1 = make_button(panel, "销售业务按钮1", QStringLiteral("查询[F2]"), QRect(428, 34, 106, 22));
     销售业务按钮2 = make_button(panel, "销售业务按钮2", QStringLiteral("确定[Enter]"), QRect(538, 34, 106, 22));
 
-    标签2 = make_label(panel, "标签2", QStringLiteral("分仓"), QRect(8, 62, 36, 22));
+    标签2 = platform::ui::make_label(panel, QStringLiteral("分仓"), QRect(8, 62, 36, 22), "标签2");
     分仓 = new QComboBox(panel);
     分仓->setObjectName(QStringLiteral("分仓"));
     分仓->setGeometry(46, 62, 180, 22);
@@ -113,8 +104,8 @@ DocumentChooser::DocumentChooser(QWidget* parent) : SkinnedDialog(parent, window
     超级列表框1->setObjectName(QStringLiteral("超级列表框1"));
     超级列表框1->setGeometry(list_place);
 
-    标签3 = make_label(panel, "标签3", QStringLiteral("关键字[F5];日期1[F6]|日期2[F7]|左右箭头修改日期"),
-                       QRect(8, 320, 636, 20));
+    标签3 = platform::ui::make_label(panel, QStringLiteral("关键字[F5];日期1[F6]|日期2[F7]|左右箭头修改日期"),
+                                     QRect(8, 320, 636, 20), "标签3");
 
     connect(销售业务按钮1, &platform::ui::PictureButton::clicked, this, [this] { reload(); });
     connect(销售业务按钮2, &platform::ui::PictureButton::clicked, this, [this] { choose(true); });

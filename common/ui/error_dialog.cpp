@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -14,22 +15,13 @@ namespace common {
 
 namespace {
 
+using platform::ui::make_button;
+
 QPlainTextEdit* make_text_box(QWidget* parent, const char* name, const QRect& place, const std::string& text) {
-    auto* box = new QPlainTextEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(place);
+    auto* box = platform::ui::make_text_area(parent, name, place);
     box->setReadOnly(true);
     box->setPlainText(QString::fromStdString(text));
     return box;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const QRect& place, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    // Only the arrow keys move the default; focus alone does not.
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -39,9 +31,9 @@ ErrorDialog::ErrorDialog(const std::string& message, const std::string& statemen
     setTitle(QStringLiteral("信息"));
     QWidget* panel = background();
     message_ = make_text_box(panel, "编辑框1", QRect(16, 17, 385, 98), message);
-    details_ = make_button(panel, "按钮3", QRect(16, 122, 88, 22), "详细 >>");
-    ok_ = make_button(panel, "按钮1", QRect(222, 122, 88, 22), "确定(&O)");
-    exit_ = make_button(panel, "按钮2", QRect(312, 122, 88, 22), "退出程序(&C)");
+    details_ = make_button(panel, "按钮3", QStringLiteral("详细 >>"), QRect(16, 122, 88, 22));
+    ok_ = make_button(panel, "按钮1", QStringLiteral("确定(&O)"), QRect(222, 122, 88, 22));
+    exit_ = make_button(panel, "按钮2", QStringLiteral("退出程序(&C)"), QRect(312, 122, 88, 22));
     // Out of sight below the buttons until the dialog is made tall.
     statement_ = make_text_box(panel, "编辑框2", QRect(17, 169, 384, 102), statement);
 

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,17 +20,9 @@ platform::ui::SkinGeometry login_skin() {
                                      platform::ui::standard_skin_design());
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const char* text, int top) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(24, top, 70, 22);
-    return label;
-}
-
-QLineEdit* make_box(QWidget* parent, const char* name, int top) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(96, top, 190, 22);
+// The login and password boxes: 40 characters at most.
+QLineEdit* make_login_box(QWidget* parent, const char* name, int top) {
+    QLineEdit* box = platform::ui::make_box(parent, name, QRect(96, top, 190, 22));
     box->setMaxLength(40);
     return box;
 }
@@ -39,10 +32,10 @@ QLineEdit* make_box(QWidget* parent, const char* name, int top) {
 LoginDialog::LoginDialog(platform::db::Database& db, QWidget* parent) : SkinnedDialog(parent, login_skin()), db_(db) {
     setTitle(QStringLiteral("登录"));
     QWidget* panel = background();
-    make_label(panel, "标签1", "用户名：", 16);
-    login_ = make_box(panel, "编辑框1", 16);
-    make_label(panel, "标签2", "密  码：", 48);
-    password_ = make_box(panel, "编辑框2", 48);
+    platform::ui::make_label(panel, QStringLiteral("用户名："), QRect(24, 16, 70, 22), "标签1");
+    login_ = make_login_box(panel, "编辑框1", 16);
+    platform::ui::make_label(panel, QStringLiteral("密  码："), QRect(24, 48, 70, 22), "标签2");
+    password_ = make_login_box(panel, "编辑框2", 48);
     password_->setEchoMode(QLineEdit::Password);
 
     ok_ = new QPushButton(QStringLiteral("确定(&O)"), panel);

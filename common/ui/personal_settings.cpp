@@ -6,6 +6,7 @@
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,12 +21,10 @@ namespace {
 constexpr int window_width = 300;
 constexpr int window_height = 170;
 
-QLineEdit* make_box(QWidget* panel, const char* name, const char* caption, int top) {
-    auto* label = new QLabel(QString::fromUtf8(caption), panel);
-    label->setGeometry(20, top, 70, 22);
-    auto* box = new QLineEdit(panel);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(92, top, 170, 22);
+// A password box with its caption on its left.
+QLineEdit* make_password_box(QWidget* panel, const char* name, const char* caption, int top) {
+    platform::ui::make_label(panel, QString::fromUtf8(caption), QRect(20, top, 70, 22));
+    QLineEdit* box = platform::ui::make_box(panel, name, QRect(92, top, 170, 22));
     box->setEchoMode(QLineEdit::Password);
     return box;
 }
@@ -38,9 +37,9 @@ PasswordWindow::PasswordWindow(platform::db::Database& db, std::string login, QW
       db_(db), login_(std::move(login)) {
     setTitle(QStringLiteral("密码修改"));
     QWidget* panel = background();
-    密码修改编辑框1_ = make_box(panel, "密码修改编辑框1", "原密码：", 12);
-    密码修改编辑框2_ = make_box(panel, "密码修改编辑框2", "新密码：", 40);
-    密码修改编辑框3_ = make_box(panel, "密码修改编辑框3", "再输入：", 68);
+    密码修改编辑框1_ = make_password_box(panel, "密码修改编辑框1", "原密码：", 12);
+    密码修改编辑框2_ = make_password_box(panel, "密码修改编辑框2", "新密码：", 40);
+    密码修改编辑框3_ = make_password_box(panel, "密码修改编辑框3", "再输入：", 68);
     密码修改按钮1_ = new QPushButton(QStringLiteral("确定[Enter]"), panel);
     密码修改按钮1_->setObjectName(QStringLiteral("密码修改按钮1"));
     密码修改按钮1_->setGeometry(92, 102, 80, 24);

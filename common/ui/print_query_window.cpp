@@ -8,6 +8,7 @@
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -21,19 +22,14 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using platform::ui::make_button;
+using platform::ui::qt_text;
+
+QString qt(const std::string& text) { return qt_text(text); }
 
 PrintQueryRequest& request_store() {
     static PrintQueryRequest request;
     return request;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const QRect& place, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
 }
 
 platform::ui::SkinGeometry print_query_design() {
@@ -52,26 +48,20 @@ PrintQueryWindow::PrintQueryWindow(const PrintQueryRequest& request, PrintVarian
     resize(800, 574);
     QWidget* panel = background();
 
-    title_label_ = new QLabel(panel);
-    title_label_->setObjectName(QStringLiteral("标签1"));
-    title_label_->setGeometry(8, 8, 300, 22);
+    title_label_ = platform::ui::make_label(panel, {}, QRect(8, 8, 300, 22), "标签1");
     QFont title_font = title_label_->font();
     title_font.setBold(true);
     title_font.setPointSize(12);
     title_label_->setFont(title_font);
 
-    auto* orientation_label = new QLabel(QStringLiteral("纸张方向"), panel);
-    orientation_label->setObjectName(QStringLiteral("标签2"));
-    orientation_label->setGeometry(320, 10, 56, 20);
-    orientation_ = new QComboBox(panel);
-    orientation_->setObjectName(QStringLiteral("纸张方向"));
+    platform::ui::make_label(panel, QStringLiteral("纸张方向"), QRect(320, 10, 56, 20), "标签2");
+    orientation_ = platform::ui::make_combo(panel, "纸张方向", QRect(378, 8, 70, 22), false);
     orientation_->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
-    orientation_->setGeometry(378, 8, 70, 22);
 
-    settings_button_ = make_button(panel, "按钮4", QRect(456, 8, 80, 24), "打印设置(&S)");
-    print_button_ = make_button(panel, "按钮3", QRect(540, 8, 80, 24), "打印(&P)");
-    export_button_ = make_button(panel, "按钮2", QRect(624, 8, 80, 24), "导出(&O)");
-    close_button_ = make_button(panel, "按钮1", QRect(708, 8, 80, 24), "关闭(&E)");
+    settings_button_ = make_button(panel, "按钮4", QStringLiteral("打印设置(&S)"), QRect(456, 8, 80, 24));
+    print_button_ = make_button(panel, "按钮3", QStringLiteral("打印(&P)"), QRect(540, 8, 80, 24));
+    export_button_ = make_button(panel, "按钮2", QStringLiteral("导出(&O)"), QRect(624, 8, 80, 24));
+    close_button_ = make_button(panel, "按钮1", QStringLiteral("关闭(&E)"), QRect(708, 8, 80, 24));
 
     table_panel_ = new QFrame(panel);
     table_panel_->setObjectName(QStringLiteral("表格底板"));
@@ -154,7 +144,10 @@ void PrintQueryWindow::print_query_table() {
         print_with_settings(table_, orientation_->currentIndex(), request_.title, {}, this);
     // A preview is not a print, and a cancelled print dialog printed nothing.
     if (outcome.previewed || outcome.cancelled) return;
-    if (outcome.printed) show_print_message(variant_, "表单打印成功！");
+    // A print that became a file says where it is.
+    if (outcome.printed)
+        show_print_message(variant_, outcome.file_path.empty() ? std::string("表单打印成功！")
+                                                               : "表单打印成功！\r\nPDF 文件：" + outcome.file_path);
     else show_print_message(variant_, "表单打印失败！错误：\r\n" + outcome.error);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,15 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using platform::ui::make_box;
+using platform::ui::make_button;
+using platform::ui::make_check;
+using platform::ui::make_combo;
+using platform::ui::make_group;
+using platform::ui::make_label;
+using platform::ui::make_radio;
+
+QString qt(const std::string& text) { return platform::ui::qt_text(text); }
 std::string utf8(const QString& text) { return text.toStdString(); }
 
 std::string& custom_code_store() {
@@ -33,26 +42,6 @@ platform::ui::SkinGeometry design_of(int width, int height) {
     return platform::ui::layout_skin(width, height, design);
 }
 
-template <typename W> W* named(W* widget, const char* name, const QRect& place) {
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    return named(new QLabel(QString::fromUtf8(text), parent), name, place);
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QRect& place) {
-    return named(new QLineEdit(parent), name, place);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const QRect& place) {
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name, place);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 // ---- the print settings dialog ------------------------------------------------------
@@ -64,70 +53,68 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
     resize(430, 482);
     QWidget* p = background();
 
-    label(p, "标签1", "打印纸类型：", QRect(10, 10, 80, 20));
-    paper_ = named(new QComboBox(p), "组合框1", QRect(92, 8, 200, 22));
+    make_label(p, QStringLiteral("打印纸类型："), QRect(10, 10, 80, 20), "标签1");
+    paper_ = make_combo(p, "组合框1", QRect(92, 8, 200, 22), false);
     for (const std::string& entry : paper_type_entries()) paper_->addItem(qt(entry));
     for (int i = 0; i < static_cast<int>(paper_type_entries().size()); ++i) paper_numbers_.push_back(i);
-    label(p, "标签2", "纸张方向：", QRect(300, 10, 60, 20));
-    orientation_ = named(new QComboBox(p), "组合框2", QRect(360, 8, 56, 22));
+    make_label(p, QStringLiteral("纸张方向："), QRect(300, 10, 60, 20), "标签2");
+    orientation_ = make_combo(p, "组合框2", QRect(360, 8, 56, 22), false);
     orientation_->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
 
-    show_dialog_ =
-        named(new QCheckBox(QStringLiteral("打印时显示系统打印设置对话框"), p), "选择框1", QRect(10, 36, 220, 20));
-    preview_ = named(new QCheckBox(QStringLiteral("打印前预览"), p), "选择框6", QRect(240, 36, 120, 20));
-    to_file_ = named(new QCheckBox(QStringLiteral("打印到文件："), p), "选择框2", QRect(10, 62, 100, 20));
-    file_name_ = box(p, "编辑框1", QRect(110, 60, 270, 22));
-    file_button_ = button(p, "按钮1", "…", QRect(384, 60, 30, 22));
+    show_dialog_ = make_check(p, "选择框1", QStringLiteral("打印时显示系统打印设置对话框"), QRect(10, 36, 220, 20));
+    preview_ = make_check(p, "选择框6", QStringLiteral("打印前预览"), QRect(240, 36, 120, 20));
+    to_file_ = make_check(p, "选择框2", QStringLiteral("打印到文件："), QRect(10, 62, 100, 20));
+    file_name_ = make_box(p, "编辑框1", QRect(110, 60, 270, 22));
+    file_button_ = make_button(p, "按钮1", QStringLiteral("…"), QRect(384, 60, 30, 22));
 
-    auto* margins = named(new QGroupBox(QStringLiteral("页距离(单位：毫米)"), p), "页距离", QRect(10, 90, 404, 52));
-    label(margins, "标签3", "上：", QRect(10, 22, 24, 20));
-    top_ = box(margins, "编辑框2", QRect(34, 20, 56, 22));
-    label(margins, "标签4", "下：", QRect(108, 22, 24, 20));
-    bottom_ = box(margins, "编辑框3", QRect(132, 20, 56, 22));
-    label(margins, "标签5", "左：", QRect(206, 22, 24, 20));
-    left_ = box(margins, "编辑框4", QRect(230, 20, 56, 22));
-    label(margins, "标签6", "右：", QRect(304, 22, 24, 20));
-    right_ = box(margins, "编辑框5", QRect(328, 20, 56, 22));
+    auto* margins = make_group(p, "页距离", QStringLiteral("页距离(单位：毫米)"), QRect(10, 90, 404, 52));
+    make_label(margins, QStringLiteral("上："), QRect(10, 22, 24, 20), "标签3");
+    top_ = make_box(margins, "编辑框2", QRect(34, 20, 56, 22));
+    make_label(margins, QStringLiteral("下："), QRect(108, 22, 24, 20), "标签4");
+    bottom_ = make_box(margins, "编辑框3", QRect(132, 20, 56, 22));
+    make_label(margins, QStringLiteral("左："), QRect(206, 22, 24, 20), "标签5");
+    left_ = make_box(margins, "编辑框4", QRect(230, 20, 56, 22));
+    make_label(margins, QStringLiteral("右："), QRect(304, 22, 24, 20), "标签6");
+    right_ = make_box(margins, "编辑框5", QRect(328, 20, 56, 22));
 
-    auto* scale = named(new QGroupBox(QStringLiteral("缩放"), p), "缩放", QRect(10, 148, 404, 76));
-    fit_width_ = named(new QRadioButton(QStringLiteral("缩放到纸宽"), scale), "单选框1", QRect(10, 20, 110, 20));
-    shrink_ = named(new QRadioButton(QStringLiteral("如超宽则压缩到纸宽"), scale), "单选框2", QRect(124, 20, 160, 20));
-    custom_scale_ = named(new QRadioButton(QStringLiteral("自定义"), scale), "单选框3", QRect(290, 20, 80, 20));
-    label(scale, "标签7", "缩放百分比：", QRect(10, 46, 90, 20));
-    scale_ = box(scale, "编辑框6", QRect(100, 44, 60, 22));
+    auto* scale = make_group(p, "缩放", QStringLiteral("缩放"), QRect(10, 148, 404, 76));
+    fit_width_ = make_radio(scale, "单选框1", QStringLiteral("缩放到纸宽"), QRect(10, 20, 110, 20));
+    shrink_ = make_radio(scale, "单选框2", QStringLiteral("如超宽则压缩到纸宽"), QRect(124, 20, 160, 20));
+    custom_scale_ = make_radio(scale, "单选框3", QStringLiteral("自定义"), QRect(290, 20, 80, 20));
+    make_label(scale, QStringLiteral("缩放百分比："), QRect(10, 46, 90, 20), "标签7");
+    scale_ = make_box(scale, "编辑框6", QRect(100, 44, 60, 22));
 
-    label(p, "标签8", "奇偶页方式：", QRect(10, 232, 80, 20));
-    page_mode_ = named(new QComboBox(p), "组合框3", QRect(92, 230, 120, 22));
+    make_label(p, QStringLiteral("奇偶页方式："), QRect(10, 232, 80, 20), "标签8");
+    page_mode_ = make_combo(p, "组合框3", QRect(92, 230, 120, 22), false);
     page_mode_->addItems(
         {QStringLiteral("打印全部页"), QStringLiteral("仅打印奇数页"), QStringLiteral("仅打印偶数页")});
 
-    auto* range = named(new QGroupBox(QStringLiteral("打印范围"), p), "打印范围", QRect(10, 258, 404, 80));
-    all_pages_ = named(new QRadioButton(QStringLiteral("打印所有页"), range), "单选框4", QRect(10, 20, 100, 20));
-    page_range_ = named(new QRadioButton(QStringLiteral("打印页范围"), range), "单选框5", QRect(130, 20, 100, 20));
-    line_range_ = named(new QRadioButton(QStringLiteral("打印行范围"), range), "单选框6", QRect(250, 20, 100, 20));
-    begin_label_ = label(range, "标签9", "起始页号：", QRect(10, 48, 70, 20));
-    begin_ = box(range, "编辑框7", QRect(80, 46, 50, 22));
-    end_label_ = label(range, "标签10", "结束页号：", QRect(140, 48, 70, 20));
-    end_ = box(range, "编辑框8", QRect(210, 46, 50, 22));
-    to_end_ = named(new QCheckBox(QStringLiteral("打印到结尾"), range), "选择框3", QRect(270, 48, 100, 20));
+    auto* range = make_group(p, "打印范围", QStringLiteral("打印范围"), QRect(10, 258, 404, 80));
+    all_pages_ = make_radio(range, "单选框4", QStringLiteral("打印所有页"), QRect(10, 20, 100, 20));
+    page_range_ = make_radio(range, "单选框5", QStringLiteral("打印页范围"), QRect(130, 20, 100, 20));
+    line_range_ = make_radio(range, "单选框6", QStringLiteral("打印行范围"), QRect(250, 20, 100, 20));
+    begin_label_ = make_label(range, QStringLiteral("起始页号："), QRect(10, 48, 70, 20), "标签9");
+    begin_ = make_box(range, "编辑框7", QRect(80, 46, 50, 22));
+    end_label_ = make_label(range, QStringLiteral("结束页号："), QRect(140, 48, 70, 20), "标签10");
+    end_ = make_box(range, "编辑框8", QRect(210, 46, 50, 22));
+    to_end_ = make_check(range, "选择框3", QStringLiteral("打印到结尾"), QRect(270, 48, 100, 20));
 
-    label(p, "标签12", "打印份数：", QRect(10, 346, 70, 20));
-    copies_ = box(p, "编辑框10", QRect(80, 344, 50, 22));
-    label(p, "标签13", "页号位置：", QRect(150, 346, 70, 20));
-    page_number_ = named(new QComboBox(p), "组合框4", QRect(220, 344, 80, 22));
+    make_label(p, QStringLiteral("打印份数："), QRect(10, 346, 70, 20), "标签12");
+    copies_ = make_box(p, "编辑框10", QRect(80, 344, 50, 22));
+    make_label(p, QStringLiteral("页号位置："), QRect(150, 346, 70, 20), "标签13");
+    page_number_ = make_combo(p, "组合框4", QRect(220, 344, 80, 22), false);
     page_number_->addItems({QStringLiteral("无"), QStringLiteral("上边左"), QStringLiteral("上边中"),
                             QStringLiteral("上边右"), QStringLiteral("下边左"), QStringLiteral("下边中"),
                             QStringLiteral("下边右")});
-    label(p, "标签14", "首页打印页号：", QRect(10, 372, 90, 20));
-    first_page_ = box(p, "编辑框11", QRect(100, 370, 50, 22));
-    auto_fill_ =
-        named(new QCheckBox(QStringLiteral("自动重复尾行填充尾页空白"), p), "选择框4", QRect(170, 372, 200, 20));
-    add_lines_ = named(new QCheckBox(QStringLiteral("自动添加表格线"), p), "选择框5", QRect(10, 398, 140, 20));
-    label(p, "标签11", "每页打印行数(为0自动判断)：", QRect(160, 398, 180, 20));
-    lines_ = box(p, "编辑框9", QRect(340, 396, 50, 22));
+    make_label(p, QStringLiteral("首页打印页号："), QRect(10, 372, 90, 20), "标签14");
+    first_page_ = make_box(p, "编辑框11", QRect(100, 370, 50, 22));
+    auto_fill_ = make_check(p, "选择框4", QStringLiteral("自动重复尾行填充尾页空白"), QRect(170, 372, 200, 20));
+    add_lines_ = make_check(p, "选择框5", QStringLiteral("自动添加表格线"), QRect(10, 398, 140, 20));
+    make_label(p, QStringLiteral("每页打印行数(为0自动判断)："), QRect(160, 398, 180, 20), "标签11");
+    lines_ = make_box(p, "编辑框9", QRect(340, 396, 50, 22));
 
-    ok_ = button(p, "按钮2", "确定(&O)", QRect(230, 430, 88, 24));
-    cancel_ = button(p, "按钮3", "取消(&C)", QRect(326, 430, 88, 24));
+    ok_ = make_button(p, "按钮2", QStringLiteral("确定(&O)"), QRect(230, 430, 88, 24));
+    cancel_ = make_button(p, "按钮3", QStringLiteral("取消(&C)"), QRect(326, 430, 88, 24));
 
     for (QRadioButton* r : {all_pages_, page_range_, line_range_})
         connect(r, &QRadioButton::clicked, this, &PrintSettingsDialog::update_range_controls);
@@ -291,16 +278,16 @@ CustomPaperDialog::CustomPaperDialog(PrintVariant variant, const std::string& fo
     setTitle(QStringLiteral("请选择自定义纸张类型："));
     resize(308, 101);
     QWidget* p = background();
-    label(p, "标签1", "打印纸类型：", QRect(8, 10, 80, 20));
-    papers_ = named(new QComboBox(p), "组合框1", QRect(88, 8, 200, 22));
+    make_label(p, QStringLiteral("打印纸类型："), QRect(8, 10, 80, 20), "标签1");
+    papers_ = make_combo(p, "组合框1", QRect(88, 8, 200, 22), false);
     for (const CustomPaper& paper : custom_papers()) papers_->addItem(qt(custom_paper_text(paper)), paper.code);
     // The paper chosen last is shown chosen; until one is chosen OK stays off.
     papers_->setCurrentIndex(papers_->findData(static_cast<int>(platform::text::to_integer(custom_code_store()))));
-    ok_ = button(p, "按钮1", "确定(&O)", QRect(112, 44, 84, 24));
-    auto* cancel = button(p, "按钮3", "取消(&C)", QRect(204, 44, 84, 24));
+    ok_ = make_button(p, "按钮1", QStringLiteral("确定(&O)"), QRect(112, 44, 84, 24));
+    auto* cancel = make_button(p, "按钮3", QStringLiteral("取消(&C)"), QRect(204, 44, 84, 24));
     ok_->setEnabled(papers_->currentIndex() >= 0);
     if (variant_ == PrintVariant::saleslib) {
-        auto* continuous = button(p, "按钮2", "连续纸设置(&L)", QRect(8, 44, 100, 24));
+        auto* continuous = make_button(p, "按钮2", QStringLiteral("连续纸设置(&L)"), QRect(8, 44, 100, 24));
         connect(continuous, &QPushButton::clicked, this, &CustomPaperDialog::edit_continuous_paper);
     }
     connect(papers_, &QComboBox::currentIndexChanged, this, [this](int index) { ok_->setEnabled(index >= 0); });

@@ -1,7 +1,9 @@
 #include "common/ui/report_printer.h"
 
 #include "platform/files/program_folder.h"
+#include "platform/print/pdf_text_layer.h"
 #include "platform/print/printer.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -20,12 +22,15 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qt(const std::string& text) { return platform::ui::qt_text(text); }
 
 // 0.1 mm per typographic point.
 constexpr double units_per_point = 3.5278;
 constexpr double row_spacing = 1.8;
 constexpr double title_enlarge = 1.6;
+// Fitting a wide list to the paper stops at this text size; what is still
+// too wide goes on across pages.
+constexpr double smallest_fitted_points = 6;
 
 bool looks_numeric(const std::string& text) {
     if (text.empty()) return false;
@@ -41,9 +46,15 @@ bool looks_numeric(const std::string& text) {
 
 struct Page {
     int number = 0;              // 1-based position in the whole report
-    bool with_titles = false;
+    std::size_t slice = 0;       // which columns (Layout::slices)
     std::vector<int> rows;       // data rows (indices into table.rows)
     int fill = 0;                // blank rows that fill the last page
+};
+
+// The columns one page across holds, in table order, and their width.
+struct Slice {
+    std::vector<int> columns;
+    double width = 0;
 };
 
 struct Layout {
@@ -52,14 +63,66 @@ struct Layout {
     double paper_height = 0;
     double title_height = 0;     // of one title row, table units
     double row_height = 0;
-    double table_width = 0;
+    std::vector<Slice> slices;   // the columns of each page across
     std::vector<Page> pages;     // the selected pages
 };
 
 double table_width(const ReportTable& table) {
     double width = 0;
-    for (int w : table.column_widths) width += w;
+    for (int w : table.column_widths) width += std::max(w, 0);
     return width;
+}
+
+double printable_width(const ReportPrintSettings& settings, QPrinter& printer) {
+    const double paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).width() * 10;
+    return std::max(10.0, paper - settings.left_margin - settings.right_margin);
+}
+
+// The smallest scale fitting may take: text never below the readable size
+// (a font already smaller than that is not shrunk at all).
+double smallest_fitting_scale(const ReportTable& table) {
+    return table.font_size > 0 ? std::min(1.0, smallest_fitted_points / table.font_size) : 1.0;
+}
+
+bool fits_to_width(const ReportPrintSettings& settings) { return settings.scale == -1 || settings.scale == -2; }
+
+double scale_for(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+    const double width = table_width(table);
+    const double fit = width > 0 ? printable_width(settings, printer) / width : 1;
+    if (settings.scale == -1) return std::max(fit, smallest_fitting_scale(table));
+    if (settings.scale == -2) return std::min(1.0, std::max(fit, smallest_fitting_scale(table)));
+    if (settings.scale > 0) return settings.scale / 100.0;
+    return 1;
+}
+
+// Columns into pages across: as many whole columns as the printable width
+// holds; on the pages after the first the row-number column comes again
+// when it takes at most a quarter of the page. A column wider than the page
+// has a page of its own.
+std::vector<Slice> slice_columns(const ReportTable& table, double room) {
+    std::vector<int> shown;
+    for (int c = 0; c < table.column_count(); ++c)
+        if (table.column_widths[static_cast<std::size_t>(c)] > 0) shown.push_back(c);
+    auto width_of = [&](int c) { return static_cast<double>(table.column_widths[static_cast<std::size_t>(c)]); };
+    const bool repeat_first = !shown.empty() && shown.front() == 0 && width_of(0) <= room / 4;
+    std::vector<Slice> slices;
+    std::size_t next = 0;
+    while (next < shown.size()) {
+        Slice slice;
+        if (!slices.empty() && repeat_first) {
+            slice.columns.push_back(0);
+            slice.width = width_of(0);
+        }
+        const std::size_t own = slice.columns.size();
+        while (next < shown.size() &&
+               (slice.columns.size() == own || slice.width + width_of(shown[next]) <= room + 1e-6)) {
+            slice.width += width_of(shown[next]);
+            slice.columns.push_back(shown[next++]);
+        }
+        slices.push_back(std::move(slice));
+    }
+    if (slices.empty()) slices.emplace_back();
+    return slices;
 }
 
 Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
@@ -67,14 +130,10 @@ Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrin
     const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
     layout.paper_width = paper.width() * 10;
     layout.paper_height = paper.height() * 10;
-    layout.table_width = table_width(table);
-    const double printable_width = std::max(10.0, layout.paper_width - settings.left_margin - settings.right_margin);
-    const double fit = layout.table_width > 0 ? printable_width / layout.table_width : 1;
-    if (settings.scale == -1) layout.scale = fit;
-    else if (settings.scale == -2) layout.scale = std::min(1.0, fit);
-    else if (settings.scale > 0) layout.scale = settings.scale / 100.0;
+    layout.scale = scale_for(table, settings, printer);
     layout.row_height = table.font_size * units_per_point * row_spacing;
     layout.title_height = layout.row_height * title_enlarge;
+    layout.slices = slice_columns(table, printable_width(settings, printer) / layout.scale);
 
     const double available = std::max(
         layout.row_height, (layout.paper_height - settings.top_margin - settings.bottom_margin) / layout.scale);
@@ -94,19 +153,24 @@ Layout plan(const ReportTable& table, const ReportPrintSettings& settings, QPrin
     }
     for (int n = from; n <= to; ++n) data.push_back(first_data + n - 1);
 
+    // Every page carries the titles and the column titles; a band of rows
+    // is printed across all its pages before the next band starts.
+    const double room = available - titles - layout.row_height;
+    int capacity = settings.lines_per_page > 0 ? settings.lines_per_page
+                                               : static_cast<int>(std::floor(room / layout.row_height + 1e-9));
+    capacity = std::max(1, capacity);
     std::vector<Page> all;
     std::size_t next = 0;
     do {
-        Page page;
-        page.number = static_cast<int>(all.size()) + 1;
-        page.with_titles = all.empty();
-        const double room = available - (page.with_titles ? titles : 0) - layout.row_height;
-        int capacity = settings.lines_per_page > 0 ? settings.lines_per_page
-                                                   : static_cast<int>(std::floor(room / layout.row_height + 1e-9));
-        capacity = std::max(1, capacity);
-        while (next < data.size() && static_cast<int>(page.rows.size()) < capacity) page.rows.push_back(data[next++]);
-        if (next >= data.size() && settings.auto_fill == 1) page.fill = capacity - static_cast<int>(page.rows.size());
-        all.push_back(std::move(page));
+        Page band;
+        while (next < data.size() && static_cast<int>(band.rows.size()) < capacity) band.rows.push_back(data[next++]);
+        if (next >= data.size() && settings.auto_fill == 1) band.fill = capacity - static_cast<int>(band.rows.size());
+        for (std::size_t s = 0; s < layout.slices.size(); ++s) {
+            Page page = band;
+            page.slice = s;
+            page.number = static_cast<int>(all.size()) + 1;
+            all.push_back(std::move(page));
+        }
     } while (next < data.size());
 
     for (const Page& page : all) {
@@ -132,8 +196,8 @@ public:
 
     void page(const Page& page) {
         y_ = 0;
-        if (page.with_titles)
-            for (int r = 0; r < table_.header_row; ++r) spanned(table_.rows[static_cast<std::size_t>(r)]);
+        slice_ = &layout_.slices[page.slice];
+        for (int r = 0; r < table_.header_row; ++r) spanned(table_.rows[static_cast<std::size_t>(r)]);
         if (table_.header_row >= 0) cells(table_.rows[static_cast<std::size_t>(table_.header_row)], true);
         for (int r : page.rows) cells(table_.rows[static_cast<std::size_t>(r)], false);
         const ReportRow blank{ReportRowStyle::data, {}};
@@ -148,7 +212,10 @@ private:
 
     QFont font(double enlarge, bool bold) const {
         QFont font;
-        font.setFamilies({qt(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei", "DejaVu Sans"});
+        // Latin letters and digits from DejaVu Sans: the CJK faces shape a
+        // run of digits after a letter into glyphs a PDF reader cannot map
+        // back, so order numbers would read back cut short.
+        font.setFamilies({"DejaVu Sans", qt(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
         font.setPointSizeF(std::max(1.0, table_.font_size * enlarge * layout_.scale));
         font.setBold(bold);
         return font;
@@ -165,7 +232,7 @@ private:
             return;
         }
         painter_.setFont(font(title ? title_enlarge : 1.0, title));
-        const QRectF box(x_device(0), y_device(y_), length(layout_.table_width), length(height));
+        const QRectF box(x_device(0), y_device(y_), length(slice_->width), length(height));
         painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt(text));
         y_ += height;
     }
@@ -173,9 +240,9 @@ private:
     void cells(const ReportRow& row, bool header) {
         painter_.setFont(font(1.0, header));
         double x = 0;
-        for (std::size_t c = 0; c < table_.column_widths.size(); ++c) {
+        for (const int column : slice_->columns) {
+            const auto c = static_cast<std::size_t>(column);
             const double width = table_.column_widths[c];
-            if (width <= 0) continue;
             const QRectF box(x_device(x), y_device(y_), length(width), length(layout_.row_height));
             if (settings_.auto_add_line == 1) painter_.drawRect(box);
             const std::string text = c < row.cells.size() ? row.cells[c] : std::string();
@@ -212,6 +279,7 @@ private:
     const Layout& layout_;
     double device_per_unit_ = 1;
     double y_ = 0;
+    const Slice* slice_ = nullptr;
 };
 
 void set_paper(QPrinter& printer, const ReportPrintSettings& settings) {
@@ -222,6 +290,20 @@ void set_paper(QPrinter& printer, const ReportPrintSettings& settings) {
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(size, settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+// The settings a print runs with: fitting a list to the width that would
+// need text below the readable size turns portrait paper to landscape.
+ReportPrintSettings fitted_settings(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+    ReportPrintSettings fitted = settings;
+    set_paper(printer, fitted);
+    const double width = table_width(table);
+    if (fits_to_width(settings) && settings.orientation != 1 && width > 0 &&
+        printable_width(settings, printer) / width < smallest_fitting_scale(table)) {
+        fitted.orientation = 1;
+        set_paper(printer, fitted);
+    }
+    return fitted;
 }
 
 std::string under_program_folder(const std::string& path) {
@@ -250,12 +332,12 @@ QPageSize page_size_for(int paper_type) {
 }
 
 int report_page_count(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
-    set_paper(printer, settings);
-    return static_cast<int>(plan(table, settings, printer).pages.size());
+    const ReportPrintSettings fitted = fitted_settings(table, settings, printer);
+    return static_cast<int>(plan(table, fitted, printer).pages.size());
 }
 
-bool paint_report(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer, int* pages) {
-    set_paper(printer, settings);
+bool paint_report(const ReportTable& table, const ReportPrintSettings& requested, QPrinter& printer, int* pages) {
+    const ReportPrintSettings settings = fitted_settings(table, requested, printer);
     const Layout layout = plan(table, settings, printer);
     if (pages) *pages = static_cast<int>(layout.pages.size());
     QPainter painter;
@@ -276,7 +358,10 @@ bool paint_report(const ReportTable& table, const ReportPrintSettings& settings,
             page_painter.page(page);
         }
     }
-    return painter.end();
+    if (!painter.end()) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        platform::print::mend_pdf_text_layer(printer.outputFileName().toStdString());
+    return true;
 }
 
 ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation, const std::string& document_name,

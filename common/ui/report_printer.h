@@ -7,8 +7,14 @@
 // in millimetres; anything else is the default paper.
 //
 // Layout: the table is drawn in 0.1 mm at the settings' scale inside the
-// margins. The first page starts with the template rows above the header;
-// every page repeats the header row. Page and line ranges, odd/even pages,
+// margins. Every page starts with the template rows above the header (the
+// title and subtitle) and the header row. Fitting to the paper width
+// (PrintScale -1, or -2 for a list wider than the paper) never makes the
+// text smaller than 6 pt: portrait paper turns to landscape first. Columns
+// that still do not fit go on across pages, whole columns to a page, a band
+// of rows printed across all its pages before the next band; the row-number
+// column comes again on each page across when it takes at most a quarter of
+// the page's width. Page and line ranges, odd/even pages,
 // lines per page, page numbers (first page numbered FirstPageNum), the fill
 // of the last page, table lines and copies follow the settings. Printing to
 // a file (IsPrintIntoFile) writes a PDF to PrintFileName (under the program

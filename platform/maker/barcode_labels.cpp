@@ -1,5 +1,6 @@
 #include "platform/maker/barcode_labels.h"
 
+#include "platform/print/pdf_text_layer.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 
@@ -31,6 +32,10 @@ bool all_digits(const std::string& code) {
 void draw_label(QPainter& painter, const QRectF& area, const LabelRequest& request, const BarcodeDrawing& drawing) {
     const double caption_height = area.height() * 0.22;
     QFont font = painter.font();
+    // Digits and Latin letters from DejaVu Sans, so the PDF's text reads
+    // back as printed; Chinese from a CJK face.
+    font.setFamilies(
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(std::max(1, static_cast<int>(caption_height * 0.7)));
     painter.setFont(font);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), caption_height), Qt::AlignCenter,
@@ -47,20 +52,36 @@ void draw_label(QPainter& painter, const QRectF& area, const LabelRequest& reque
                                 bar.width * scale_x, bar.height * scale_y));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(area.left(), bars_area.bottom(), area.width(), text_height), Qt::AlignCenter,
-                     QString::fromStdString(request.code));
+                     QString::fromStdString(drawing.text));
 }
 
 } // namespace
 
-BarcodeDrawing encode_barcode(const std::string& code) {
+char ean13_check_digit(const std::string& digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i < 12 && i < digits.size(); ++i) sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+BarcodeDrawing encode_barcode(const std::string& typed) {
     BarcodeDrawing drawing;
-    if (code.empty()) {
+    if (typed.empty()) {
         drawing.error = "empty code";
         return drawing;
     }
+    const bool ean = all_digits(typed) && (typed.size() == 12 || typed.size() == 13);
+    std::string code = typed;
+    if (ean) {
+        const char check = ean13_check_digit(typed);
+        if (typed.size() == 13 && typed[12] != check) {
+            drawing.error = "EAN-13 条码的校验位应为 " + std::string(1, check) + "，不是 " + typed.substr(12);
+            return drawing;
+        }
+        code = typed.substr(0, 12) + check;
+    }
+    drawing.text = code;
     zint_symbol* symbol = ZBarcode_Create();
-    const std::size_t digits = code.size();
-    symbol->symbology = all_digits(code) && (digits == 12 || digits == 13) ? BARCODE_EANX : BARCODE_CODE128;
+    symbol->symbology = ean ? BARCODE_EANX : BARCODE_CODE128;
     symbol->show_hrt = 0; // the text is printed by the label itself
     symbol->input_mode = UNICODE_MODE;
     const int encoded =
@@ -110,9 +131,15 @@ platform::print::PrintOutcome print_barcode_labels(const LabelRequest& request, 
         const QSizeF size = printer.pageLayout().paintRectPixels(printer.resolution()).size();
         draw_label(painter, QRectF(QPointF(0, 0), size), request, drawing);
     }
-    painter.end();
+    if (!painter.end()) {
+        outcome.error = "the print job did not finish";
+        return outcome;
+    }
     outcome.ok = true;
-    if (target.to_file) outcome.file_path = target.file_path;
+    if (target.to_file) {
+        platform::print::mend_pdf_text_layer(target.file_path);
+        outcome.file_path = target.file_path;
+    }
     return outcome;
 }
 

@@ -1,6 +1,6 @@
 // Our stand-in for the maker's barcode labels (条码): a label with a
 // caption and the barcode, drawn by libzint (Code 128, or EAN-13 for a
-// code of 12 or 13 digits) and printed through Qt on the configured
+// code of 12 or 13 digits) with its text under it, and printed through Qt on the configured
 // printer (platform/print/printer.h), one label per page.
 #pragma once
 
@@ -25,8 +25,15 @@ struct BarcodeDrawing {
     std::string error;
     double width = 0, height = 0;
     std::vector<BarcodeBar> bars;
+    std::string text;     // what the label prints under the bars
 };
+// A code of 12 or 13 digits is an EAN-13: 12 digits get their check digit
+// (the label prints all 13), 13 with a wrong check digit are refused with
+// a message naming the right one.
 BarcodeDrawing encode_barcode(const std::string& code);
+
+// The check digit of the first 12 digits of an EAN-13.
+char ean13_check_digit(const std::string& digits);
 
 struct LabelRequest {
     std::string code;     // the barcode's text

@@ -78,6 +78,16 @@ std::string choose_warehouse(const PickerArguments& arguments) {
         [&](const std::string& search) { return warehouse_rows(*db, object, search); }, {}, false);
 }
 
+std::string choose_pick_list_item(const PickerArguments& arguments) {
+    std::optional<Database> db = attach(arguments);
+    if (!db) return {};
+    const std::string type = argument(arguments, 1);
+    const std::string title = argument(arguments, 2);
+    return ask_picker(
+        QStringLiteral("选择") + qt(title.empty() ? type : title), pick_list_item_rows(*db, type, {}),
+        [&](const std::string& search) { return pick_list_item_rows(*db, type, search); }, {}, false);
+}
+
 std::string choose_operator(const PickerArguments& arguments) {
     std::optional<Database> db = attach(arguments);
     if (!db) return {};
@@ -146,6 +156,7 @@ void register_maker_pickers() {
     platform::ui::register_picker("智能对象输入", smart_object_input);
     platform::ui::register_picker("选择对象", choose_object);
     platform::ui::register_picker("选择分仓", choose_warehouse);
+    platform::ui::register_picker("调用选择项目", choose_pick_list_item);
     platform::ui::register_picker("选择操作员", choose_operator);
     platform::ui::register_picker("AboutUs", about_us);
     platform::ui::register_picker("选择业务", choose_document);

@@ -9,6 +9,7 @@
 //   智能对象输入       (handle, object, typed text)       [ID]|number|name|(goods: unit)
 //   选择对象           (handle, object, search, "")       [ID]|number|name|(goods: unit)
 //   选择分仓           (handle, object, "")               [ID]|warehouse||
+//   调用选择项目       (handle, item type, title)         a pick-list item: [ID]|项目||
 //   选择操作员         (handle)                           [ID]|login name|role|operator number
 //   AboutUs            (handle, "", "")                   the about box; always ""
 //   调用设置           (handle, item type, "")            a pick list's items (setup_items.h); always ""
@@ -44,6 +45,7 @@ std::string stock_line_picker(const PickerArguments& arguments);
 std::string smart_object_input(const PickerArguments& arguments);
 std::string choose_object(const PickerArguments& arguments);
 std::string choose_warehouse(const PickerArguments& arguments);
+std::string choose_pick_list_item(const PickerArguments& arguments);
 std::string choose_operator(const PickerArguments& arguments);
 std::string about_us(const PickerArguments& arguments);
 std::string choose_document(const PickerArguments& arguments);

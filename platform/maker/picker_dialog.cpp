@@ -147,6 +147,11 @@ bool PickerDialog::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             search();
+            // What was typed leaves one row: Enter takes it.
+            if (列表框->list().row_count() == 1) {
+                列表框->list().set_current_row(0);
+                choose();
+            }
             return true;
         }
     }

@@ -1,6 +1,6 @@
 // The window of the maker's pickers: a search box, the list of what the
 // picker offers and OK / Cancel. Enter in the search box searches again
-// and moves to the list; Enter or a double click on a row, or OK with a
+// and moves to the list, or chooses the row when only one is left; Enter or a double click on a row, or OK with a
 // row selected, chooses it; Cancel, Esc and the close button choose
 // nothing. Characters typed into the list (a barcode scanned while the
 // picker is open) are kept, with the Enter that ends them, for the caller

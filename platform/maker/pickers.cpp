@@ -174,6 +174,18 @@ PickerList warehouse_rows(Database& db, const std::string& object_name, const st
     return list;
 }
 
+PickerList pick_list_item_rows(Database& db, const std::string& type, const std::string& search) {
+    PickerList list;
+    list.columns = {"项目"};
+    std::string statement = "select * from setup_sz where [类型]=" + db.literal(type);
+    if (!search.empty()) statement += " and (" + contains_any(db, {"[项目]"}, search) + ")";
+    statement += " order by [ID]";
+    RecordSet records = db.query(statement);
+    for (records.first(); !records.at_end(); records.next())
+        list.rows.push_back({{records.text("项目")}, picker_reply(records.text("ID"), records.text("项目"), "", "")});
+    return list;
+}
+
 PickerList operator_rows(Database& db, const std::string& search) {
     PickerList list;
     list.columns = {"登陆名", "角色策略", "编号"};

@@ -80,6 +80,10 @@ PickerList stock_line_rows(Database& db, const std::string& warehouse, const std
 // the search. Ordered by [ID]. Reply: [ID] | warehouse | "" | "".
 PickerList warehouse_rows(Database& db, const std::string& object_name, const std::string& search);
 
+// 调用选择项目: the items of one pick list (setup_sz of the type) whose
+// text contains the search, by [ID]. Reply: [ID] | 项目 | "" | "".
+PickerList pick_list_item_rows(Database& db, const std::string& type, const std::string& search);
+
 // 选择操作员: the operator accounts whose login name or role contains the
 // search, by login name. Reply: [ID] | 登陆名 | 角色策略 | 编号. The
 // password column is never read.

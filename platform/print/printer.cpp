@@ -2,6 +2,7 @@
 
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
+#include "platform/print/pdf_text_layer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -106,8 +107,13 @@ namespace {
 QFont qfont(const PrintFont& font, const QFont& base) {
     QFont result = base;
     if (!font.name.empty()) {
-        // The named family first; characters it lacks still find a CJK face.
+        // Latin letters and digits from DejaVu Sans, then the named family;
+        // characters they lack still find a CJK face. The proportional CJK
+        // faces shape digits after a letter into glyphs a PDF reader cannot
+        // map back (an order number would read back as its letters only).
+        // The printer's own fixed-pitch faces keep their order.
         QStringList families{qt(font.name)};
+        if (!base.families().contains(qt(font.name))) families.prepend(QStringLiteral("DejaVu Sans"));
         for (const QString& family : base.families())
             if (!families.contains(family)) families << family;
         result.setFamilies(families);
@@ -183,7 +189,9 @@ bool Printer::begin() {
 
 bool Printer::end() {
     if (!impl_->painter.isActive()) return false;
-    return impl_->painter.end();
+    if (!impl_->painter.end()) return false;
+    if (impl_->target.to_file) mend_pdf_text_layer(impl_->target.file_path);
+    return true;
 }
 
 PrintFont Printer::font() const {

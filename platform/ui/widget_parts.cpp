@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace platform::ui {
 
@@ -58,6 +60,14 @@ QCheckBox* make_check(QWidget* parent, std::string_view name, const QString& cap
 
 QPlainTextEdit* make_text_area(QWidget* parent, std::string_view name, const QRect& place) {
     return placed(new QPlainTextEdit(parent), name, place);
+}
+
+QRadioButton* make_radio(QWidget* parent, std::string_view name, const QString& caption, const QRect& place) {
+    return placed(new QRadioButton(caption, parent), name, place);
+}
+
+QGroupBox* make_group(QWidget* parent, std::string_view name, const QString& title, const QRect& place) {
+    return placed(new QGroupBox(title, parent), name, place);
 }
 
 } // namespace platform::ui

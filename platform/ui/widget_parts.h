@@ -1,6 +1,7 @@
 // The small controls every window builds: a named button, label, text box,
-// drop-down list, date box, check box and multi-line box, each placed on its
-// parent at its design geometry (an empty geometry leaves it to a layout).
+// drop-down list, date box, check box, multi-line box, option button and
+// group frame, each placed on its parent at its design geometry (an empty
+// geometry leaves it to a layout).
 // A control's objectName is the name the window's code and tests find it by.
 #pragma once
 
@@ -12,10 +13,12 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace platform::ui {
@@ -35,5 +38,7 @@ QComboBox* make_combo(QWidget* parent, std::string_view name, const QRect& place
 QDateEdit* make_date_box(QWidget* parent, std::string_view name, const QRect& place = {});
 QCheckBox* make_check(QWidget* parent, std::string_view name, const QString& caption, const QRect& place = {});
 QPlainTextEdit* make_text_area(QWidget* parent, std::string_view name, const QRect& place = {});
+QRadioButton* make_radio(QWidget* parent, std::string_view name, const QString& caption, const QRect& place = {});
+QGroupBox* make_group(QWidget* parent, std::string_view name, const QString& title, const QRect& place = {});
 
 } // namespace platform::ui

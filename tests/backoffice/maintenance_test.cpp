@@ -9,6 +9,10 @@
 #include "platform/maker/maintenance.h"
 #include "platform/maker/system_commands.h"
 #include "platform/text/text.h"
+#include "tests/support/env_setting.h"
+#include "tests/support/pdf_text.h"
+
+#include <QLineEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -291,6 +295,55 @@ TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {
     // An account that does not exist has no password to match.
     EXPECT_EQ(common::change_password(db, "nobody", "", "a", "a"), PasswordChange::old_missing);
     EXPECT_EQ(common::change_password(db, "nobody", "x", "a", "a"), PasswordChange::old_wrong);
+}
+
+// Twelve digits typed for an EAN-13 label get their check digit: the bars
+// are those of the 13 digits and the label's text (the PDF's text layer)
+// says all 13. Thirteen with a wrong check digit are refused, naming the
+// right one, and nothing is printed.
+TEST_F(Maintenance, AnEanCodeOfTwelveDigitsPrintsTheThirteenItEncodes) {
+    struct Case {
+        const char* typed;
+        const char* printed;   // "" refused
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"690123456789", "6901234567892", ""},
+        {"6901234567892", "6901234567892", ""},
+        {"400638133393", "4006381333931", ""},
+        {"000000000000", "0000000000000", ""},
+        {"6901234567895", "", "EAN-13 条码的校验位应为 2，不是 5"},
+        {"4006381333930", "", "EAN-13 条码的校验位应为 1，不是 0"},
+    };
+    const std::string pdf = test_db.folder() + "/ean.pdf";
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.set("PDF:" + pdf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const BarcodeDrawing drawing = encode_barcode(c.typed);
+        std::filesystem::remove(pdf);
+        prompts.clear();
+        BarcodeLabelWindow window;
+        window.codeBox()->setText(QString::fromUtf8(c.typed));
+        window.captionBox()->setText(QStringLiteral("可乐 330ml"));
+        window.printLabels();
+        if (*c.printed == '\0') {
+            EXPECT_FALSE(drawing.ok);
+            EXPECT_EQ(drawing.error, c.refusal);
+            EXPECT_EQ(shown_messages(), (std::vector<std::string>{std::string("条码无法打印：") + c.refusal}));
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+            continue;
+        }
+        ASSERT_TRUE(drawing.ok) << drawing.error;
+        EXPECT_EQ(drawing.text, c.printed);
+        const BarcodeDrawing whole = encode_barcode(c.printed);
+        ASSERT_EQ(drawing.bars.size(), whole.bars.size());
+        for (std::size_t i = 0; i < whole.bars.size(); ++i) EXPECT_DOUBLE_EQ(drawing.bars[i].x, whole.bars[i].x);
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{"条码标签已打印：" + pdf}));
+        const std::string text = testsupport::pdftotext(pdf);
+        EXPECT_NE(text.find(c.printed), std::string::npos) << text;
+        EXPECT_NE(text.find("可乐 330ml"), std::string::npos) << text;
+    }
 }
 
 TEST_F(Maintenance, BarcodeLabelsAreDrawnAndPrinted) {

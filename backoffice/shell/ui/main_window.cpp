@@ -10,6 +10,7 @@
 #include "platform/modules/module_loader.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/timer.h"
+#include "platform/ui/widget_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ template <typename T> T* named(QWidget* parent, const char* name) {
 }
 
 QLabel* filled_label(QWidget* parent, const char* name, const QColor& colour) {
-    QLabel* label = named<QLabel>(parent, name);
+    QLabel* label = platform::ui::make_label(parent, {}, {}, name);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, colour);
@@ -56,7 +57,7 @@ QLabel* filled_label(QWidget* parent, const char* name, const QColor& colour) {
 }
 
 QLabel* link_label(QWidget* parent, const char* name, const char* text) {
-    QLabel* label = named<QLabel>(parent, name);
+    QLabel* label = platform::ui::make_label(parent, {}, {}, name);
     label->setText(QString::fromUtf8(text));
     label->setCursor(Qt::PointingHandCursor);
     label->setAlignment(Qt::AlignCenter);
@@ -90,13 +91,13 @@ Splash::Splash(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::Frameless
     setObjectName(QStringLiteral("启动窗口"));
     setFixedSize(419, 110);
     setAutoFillBackground(true);
-    auto* picture = named<QLabel>(this, "图片框1");
+    auto* picture = platform::ui::make_label(this, {}, {}, "图片框1");
     picture->setGeometry(0, 0, 419, 56);
     picture->setAutoFillBackground(true);
     QPalette palette = picture->palette();
     palette.setColor(QPalette::Window, banner_colour);
     picture->setPalette(palette);
-    auto* text = named<QLabel>(this, "标签1");
+    auto* text = platform::ui::make_label(this, {}, {}, "标签1");
     text->setText(QStringLiteral("正在加载动态组件，构建系统运行环境，请稍候 ……"));
     text->setGeometry(12, 62, 395, 18);
     auto* bar = named<QProgressBar>(this, "进度条1");
@@ -156,11 +157,11 @@ void BackofficeMainWindow::buildControls() {
     主细分界_外形框_->setFrameShape(QFrame::HLine);
     主细分界_外形框_->setFrameShadow(QFrame::Sunken);
 
-    图片框1_ = named<QLabel>(centre_, "图片框1");
+    图片框1_ = platform::ui::make_label(centre_, {}, {}, "图片框1");
     图片框1_->setScaledContents(true);
-    标签1_ = named<QLabel>(centre_, "标签1");
+    标签1_ = platform::ui::make_label(centre_, {}, {}, "标签1");
     标签1_->setGeometry(66, 10, 160, 26);
-    标签2_ = named<QLabel>(centre_, "标签2");
+    标签2_ = platform::ui::make_label(centre_, {}, {}, "标签2");
     标签2_->setGeometry(66, 36, 160, 20);
     for (QLabel* heading : {标签1_, 标签2_}) {
         QPalette palette = heading->palette();
@@ -185,7 +186,7 @@ void BackofficeMainWindow::buildControls() {
     状态外形框1_ = named<QFrame>(centre_, "状态外形框1");
     for (int i = 0; i < 4; ++i) {
         const std::string name = "状态标签" + std::to_string(i + 1);
-        状态标签_[i] = named<QLabel>(状态外形框1_, name.c_str());
+        状态标签_[i] = platform::ui::make_label(状态外形框1_, {}, {}, name.c_str());
         状态标签_[i]->setFrameShape(QFrame::Panel);
         状态标签_[i]->setFrameShadow(QFrame::Sunken);
     }

@@ -3,13 +3,17 @@
 // over the whole query; and the panel widget as a person sees it.
 #include "backoffice/panels/work_panel.h"
 #include "backoffice/panels/work_panel_widget.h"
+#include "common/configuration.h"
 #include "common/grid_loader.h"
+#include "common/report_print.h"
 #include "common/ui/print_query_window.h"
 #include "db/installation_data.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/common/ui/program_home.h"
+#include "tests/support/env_setting.h"
+#include "tests/support/pdf_text.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -18,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace common_windows_test {
@@ -189,7 +196,7 @@ TEST_F(PanelTest, TheSalesPanelOrdersNewestFirstAndItsSubtitleSumsAmounts) {
     EXPECT_EQ(list_.cell(0, "客户名称"), "小李");
     EXPECT_EQ(list_.cell(1, "销售日期"), "2026-3-2");
     EXPECT_EQ(list_.cell(0, "金额"), "3.00");
-    EXPECT_EQ(backoffice::panel_print_subtitle(backoffice::sales_panel(), state_, list_),
+    EXPECT_EQ(backoffice::panel_print_subtitle(backoffice::sales_panel(), state_),
               "销售日期：2026-3-1-2026-3-31-销售总额：10.50");
     // With a keyword the oldest order comes first.
     backoffice::panel_query(db(), backoffice::sales_panel(), state_, list_, march("DH"));
@@ -246,12 +253,69 @@ TEST_F(PanelTest, ThePanelShowsItsPageAndPagesWithTheLastQuery) {
     });
     child<QPushButton>(panel, "进货_超级按钮3")->click();
     EXPECT_EQ(title, "进货明细表");
-    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：100.00");
+    // The total of the whole query, not of the 100 rows on screen.
+    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：150.00");
 
     // 查询 takes the new dates: nothing in 2027.
     child<QPushButton>(panel, "进货_超级按钮1")->click();
     EXPECT_EQ(view->model()->rowCount(), 0);
     EXPECT_EQ(child<QLabel>(panel, "进数量标签1")->text().toStdString(), "0");
+}
+
+// 打印 prints every row of the query through the real print path: the
+// print-query window's table holds all 150 rows (numbered on from page
+// one), the PDF has the first and the last, hidden columns stay out, and
+// the subtitle's total is the query's.
+TEST_F(PanelTest, ThePrintedReportHoldsTheWholeQueryAndItsTotal) {
+    add_purchase_lines(150);
+    add_purchase_lines(3, "FEB", "2026-02-10", "二月");
+    ASSERT_TRUE(common::db_insert(
+        db(), "system_col_limit",
+        common::sql_values(db(), "system_col_limit", {{"用户名", "varentis"}, {"屏蔽字段名称", "金额"}})));
+    common::refresh_configuration();
+    const std::filesystem::path templ = std::filesystem::path(home_) / "cll/form_templet/Repfor/wisemodel.grd";
+    std::filesystem::create_directories(templ.parent_path());
+    std::ofstream(templ) << common::default_print_template();
+    const std::string pdf = home_ + "/out/panel.pdf";
+    testsupport::EnvSetting printer("RETAIL_PRINTER");
+    printer.set("PDF:" + pdf);
+
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.show();
+    child<QDateEdit>(panel, "进货_日期框1")->setDate(QDate(2026, 3, 1));
+    child<QDateEdit>(panel, "进货_日期框2")->setDate(QDate(2026, 3, 31));
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    ASSERT_EQ(panel.list().row_count(), 100);
+
+    int data_rows = -1;
+    std::string last_number, last_name;
+    bool amount_printed = true;
+    testsupport::when_modal<common::PrintQueryWindow>([&](common::PrintQueryWindow& window) {
+        const common::ReportTable& table = window.table();
+        data_rows = table.data_row_count();
+        const common::ReportRow& last = table.rows.back();
+        last_number = last.cells[0];
+        const auto& titles = table.rows[static_cast<std::size_t>(table.header_row)].cells;
+        amount_printed = std::find(titles.begin(), titles.end(), "金额") != titles.end();
+        for (std::size_t c = 0; c < last.cells.size(); ++c)
+            if (table.rows[static_cast<std::size_t>(table.header_row)].cells[c] == "商品名称")
+                last_name = last.cells[c];
+        window.findChild<QPushButton*>(QStringLiteral("按钮3"))->click();
+        window.accept();
+    });
+    child<QPushButton>(panel, "进货_超级按钮3")->click();
+    EXPECT_EQ(data_rows, 150);
+    EXPECT_EQ(last_number, "150");
+    EXPECT_EQ(last_name, "商品0");
+    EXPECT_FALSE(amount_printed);
+    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：150.00");
+
+    const std::string text = testsupport::pdftotext(pdf);
+    for (const char* expected : {"进货明细表", "进货总量：150.00", "商品149", "商品100", "商品99", "商品0"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    for (const char* absent : {"二月", "2.50"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    // The screen still shows its own page.
+    EXPECT_EQ(panel.list().row_count(), 100);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/common/ui/program_home.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/pdf_text.h"
 #include "xlsx_read.h"
 
 #include <QCheckBox>
@@ -22,10 +23,13 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 
 namespace common_windows_test {
 namespace {
@@ -141,7 +145,7 @@ TEST_F(PrintQueryTest, PrintingWritesTheListToThePrinterAndSaysSo) {
     common::PrintQueryWindow window(request(), PrintVariant::backoffice);
     window.show();
     child<QPushButton>(window, "按钮3")->click();
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
     ASSERT_TRUE(std::filesystem::exists(pdf_));
     const std::string text = pdf_text(pdf_);
     for (const char* expected :
@@ -149,6 +153,99 @@ TEST_F(PrintQueryTest, PrintingWritesTheListToThePrinterAndSaysSo) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     // The rows come in the list's order.
     EXPECT_LT(text.find("苹果"), text.find("葡萄"));
+}
+
+// The height in points of the lowest word box of a PDF and whether its
+// pages are wider than high.
+struct PdfShape {
+    double smallest_word = 1e9;
+    bool landscape = false;
+};
+PdfShape pdf_shape(const std::string& pdf) {
+    PdfShape shape;
+    const std::string boxes = testsupport::pdftotext(pdf, "-bbox");
+    static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+    static const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">)re");
+    std::smatch m;
+    if (std::regex_search(boxes, m, page)) shape.landscape = std::stod(m[1]) > std::stod(m[2]);
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+        shape.smallest_word = std::min(shape.smallest_word, std::stod((*it)[2]) - std::stod((*it)[1]));
+    return shape;
+}
+
+// A list of 23 columns, each 32 mm wide on paper, is printed whole under
+// each scale setting: every column title is on a page, each page carries
+// the title, the subtitle and the titles of its own columns with their
+// cells; the row numbers come again on each page across; fitting to the
+// paper turns it to landscape and keeps the text readable.
+TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
+    platform::ui::ListModel wide;
+    wide.add_column({"*", {}, 20, 0});
+    for (int c = 1; c <= 23; ++c)
+        wide.add_column({"COL" + std::string(c < 10 ? "0" : "") + std::to_string(c), {}, 80, 0});
+    for (int r = 1; r <= 3; ++r) {
+        const int row = wide.add_row(std::to_string(r));
+        for (int c = 1; c <= 23; ++c)
+            wide.set_cell(row, c, "R" + std::to_string(r) + "-C" + (c < 10 ? "0" : "") + std::to_string(c));
+    }
+    common::PrintQueryRequest wide_request;
+    wide_request.title = "销售明细表";
+    wide_request.subtitle = "合计：1234.50";
+    wide_request.list = &wide;
+
+    struct Case {
+        const char* scale;
+        int orientation;
+        bool landscape;
+        bool across;
+    };
+    const Case cases[] = {
+        {"0", 0, false, true},   // 100 %: pages across
+        {"-1", 0, true, true},   // fit: landscape at the readable minimum, still across
+        {"-2", 0, true, true},   // shrink when wider: as fit
+        {"0", 1, true, true},    // landscape chosen in the window
+        {"20", 0, false, false}, // a percentage the user set is kept: all on one page across
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + " orientation " + std::to_string(c.orientation));
+        std::filesystem::remove(pdf_);
+        prompter_.clear();
+        set_print_key("PrintScale", c.scale);
+        common::PrintQueryWindow window(wide_request, PrintVariant::backoffice);
+        child<QComboBox>(window, "纸张方向")->setCurrentIndex(c.orientation);
+        child<QPushButton>(window, "按钮3")->click();
+        ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
+
+        const std::vector<std::string> pages = testsupport::pdf_pages(pdf_);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.size() > 1, c.across) << pages.size();
+        std::set<std::string> printed;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::string& page = pages[p];
+            EXPECT_NE(page.find("销售明细表"), std::string::npos) << "page " << p + 1 << "\n" << page;
+            EXPECT_NE(page.find("合计：1234.50"), std::string::npos) << "page " << p + 1;
+            int on_page = 0;
+            for (int col = 1; col <= 23; ++col) {
+                const std::string number = std::string(col < 10 ? "0" : "") + std::to_string(col);
+                if (page.find("COL" + number) == std::string::npos) continue;
+                ++on_page;
+                printed.insert(number);
+                // A column's cells are on the page of its title.
+                EXPECT_NE(page.find("R3-C" + number), std::string::npos) << "page " << p + 1 << " column " << number;
+            }
+            EXPECT_GT(on_page, 0) << "page " << p + 1;
+            // The row numbers and their column title start every page.
+            EXPECT_NE(page.find('*'), std::string::npos) << "page " << p + 1;
+        }
+        EXPECT_EQ(printed.size(), 23u);
+
+        const PdfShape shape = pdf_shape(pdf_);
+        EXPECT_EQ(shape.landscape, c.landscape);
+        // Word boxes hold ascent and descent: 6 pt text makes boxes of about 7.
+        if (std::string(c.scale) != "20") {
+            EXPECT_GE(shape.smallest_word, 6.0);
+        }
+    }
 }
 
 // A column hidden from the user (blank on screen) goes neither to paper
@@ -205,7 +302,7 @@ TEST_F(PrintQueryTest, PrintToFileAndLineRangeFollowTheSettings) {
     set_print_key("End", "0");
     common::PrintQueryWindow window(request(), PrintVariant::backoffice);
     child<QPushButton>(window, "按钮3")->click();
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + home_ + "/reports/range.prn"});
     EXPECT_FALSE(std::filesystem::exists(pdf_));
     const std::string text = pdf_text(home_ + "/reports/range.prn");
     EXPECT_NE(text.find("葡萄"), std::string::npos) << text;
@@ -291,7 +388,7 @@ TEST_F(PrintQueryTest, TheSalesLibrarysWindowSaysItsMessagesOnTop) {
 
     set_print_key("PrintBefView", "0");
     child<QPushButton>(window, "按钮3")->click();
-    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！"});
+    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
     EXPECT_TRUE(prompter_.messages().front().topmost);
 }
 

@@ -120,6 +120,41 @@ TEST_F(PickerWindows, TypingIntoTheSearchBoxAndEnterSearchesAgainEnterInTheListC
     EXPECT_EQ(after, 1);
 }
 
+// Enter in the search box chooses at once when the search leaves one row
+// (the customer picker here, every picker shares the window); with more
+// rows or none the window stays open for the choice.
+TEST_F(PickerWindows, EnterOnASingleMatchChoosesIt) {
+    const Row kindergarten = first("select * from [客户] where [客户编号]='KH0001'");
+    const struct {
+        const char* typed;
+        int rows;
+        std::string reply;
+    } cases[] = {
+        {"幼儿园", 1, reply(kindergarten.at("ID"), "KH0001", "阳光幼儿园", "")},
+        {"百分之50", 3, ""},
+        {"没有这个客户", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int rows = -1;
+        bool open_after_enter = false;
+        testsupport::when_modal<PickerDialog>([&](PickerDialog& dialog) {
+            dialog.searchBox()->clear();
+            for (const QChar ch : QString::fromUtf8(c.typed)) {
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(dialog.searchBox(), &typed);
+            }
+            press(dialog.searchBox(), Qt::Key_Return);
+            rows = dialog.list()->list().row_count();
+            open_after_enter = dialog.isVisible();
+            if (open_after_enter) dialog.cancel();
+        });
+        EXPECT_EQ(pick("选择对象", {handle(), "客户", "", ""}), c.reply);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(open_after_enter, c.rows != 1);
+    }
+}
+
 TEST_F(PickerWindows, CancelEscAndTheCloseButtonChooseNothing) {
     using Close = std::function<void(PickerDialog&)>;
     const Close ways[] = {

@@ -5,6 +5,7 @@
 
 #include "platform/files/ini_file.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -188,6 +189,43 @@ TEST_F(PrinterTest, AFormPageIsA4AndRunsOverPages) {
     outcome = print_form_page(page, "PDF:" + long_form);
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_GT(page_sizes(whole_file(long_form)).size(), 1u);
+}
+
+// A receipt (the fixed-pitch face, its title in a named one) and a form of
+// several pages (bold titles, cut cells) read back from the PDF's text as
+// printed: order numbers whole, and ideographs, not radicals of the same glyph.
+TEST_F(PrinterTest, PrintedTextReadsBackAsPrinted) {
+    TextDocument receipt;
+    receipt.document_name = "打印-DH261213000013";
+    receipt.title = "城南日用品7号店";
+    receipt.title_font = {"宋体", 11, true};
+    receipt.lines = {"单号：DH261213000013", "日期：2026-12-13", "车门 马民 子香 12.50", "合计：3.75"};
+    const std::string receipt_pdf = folder + "/receipt.pdf";
+    PrintOutcome outcome = print_text_document(receipt, "PDF:" + receipt_pdf);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    std::string text = testsupport::pdftotext(receipt_pdf);
+    for (const char* expected : {"城南日用品7号店", "单号：DH261213000013", "日期：2026-12-13", "车门 马民 子香 12.50"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+
+    FormPage page;
+    page.document_name = "销售出货-CH261213000013";
+    page.title = "销售出货单";
+    page.fields = {{"单据编号", "CH261213000013"}, {"日期", "2026-12-13"}, {"客户名称", "马民子"}};
+    page.columns = {"商品编号", "商品名称", "数量", "金额"};
+    page.numeric = {false, false, true, true};
+    for (int i = 0; i < 80; ++i) page.rows.push_back({"SP" + std::to_string(1000 + i), "日用香皂", "2", "10.50"});
+    const std::string form_pdf = folder + "/form.pdf";
+    outcome = print_form_page(page, "PDF:" + form_pdf);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    const std::vector<std::string> pages = testsupport::pdf_pages(form_pdf);
+    ASSERT_GT(pages.size(), 1u);
+    for (const std::string& one : pages) {
+        EXPECT_NE(one.find("商品名称"), std::string::npos) << one;
+        EXPECT_NE(one.find("日用香皂"), std::string::npos) << one;
+    }
+    text = testsupport::pdftotext(form_pdf);
+    for (const char* expected : {"销售出货单", "CH261213000013", "2026-12-13", "马民子", "SP1000", "SP1079", "10.50"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "saleslib/documents/material_requirements.h"
+
+#include "common/data_access.h"
+#include "common/documents/writing.h"
+#include "common/held_messages.h"
+#include "common/messages.h"
+#include "common/session.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace saleslib {
+
+namespace {
+
+using platform::text::number_text;
+using platform::text::to_number;
+
+std::string cell(const platform::ui::ListModel& grid, int row, const char* title) {
+    const int column = grid.column_index(title);
+    return column < 0 ? std::string() : grid.cell(row, column);
+}
+
+// Empty (read as 0) or a number as a whole, blanks around it allowed.
+bool is_number_text(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    if (trimmed.empty()) return true;
+    const char* first = trimmed.data();
+    const char* last = first + trimmed.size();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    return error == std::errc() && end == last;
+}
+
+double at_least_one(double factor) { return factor < 1 ? 1 : factor; }
+
+} // namespace
+
+const std::vector<const char*>& requirement_columns() {
+    static const std::vector<const char*> columns{"商品编号", "商品名称", "条形码",   "规格编号", "规格", "产品批号",
+                                                  "生产日期", "有效期至", "需求数量", "单位",     "备注"};
+    return columns;
+}
+
+std::string small_units_of(const std::string& packages, double units_per_package) {
+    return number_text(to_number(packages) * at_least_one(units_per_package));
+}
+
+std::string packages_of(const std::string& small_units, double units_per_package) {
+    return number_text(to_number(small_units) / at_least_one(units_per_package));
+}
+
+std::vector<int> rows_of_item(const platform::ui::ListModel& grid, const std::string& item_number) {
+    std::vector<int> rows;
+    for (int row = 0; row < grid.row_count(); ++row)
+        if (cell(grid, row, "商品编号") == item_number) rows.push_back(row);
+    return rows;
+}
+
+void complete_imported_requirements(platform::db::Database& db, platform::ui::ListModel& grid) {
+    const std::string goods = common::object_table_name(db, "商品");
+    const auto fill = [&](int row, const char* title, const std::string& value) {
+        const int column = grid.column_index(title);
+        if (column >= 0 && grid.cell(row, column).empty()) grid.set_cell(row, column, value);
+    };
+    for (int row = 0; row < grid.row_count(); ++row) {
+        if (cell(grid, row, "商品编号").empty() && !cell(grid, row, "商品名称").empty())
+            fill(row, "商品编号",
+                 common::db_read_field_eq(db, goods, "商品编号", "商品名称", cell(grid, row, "商品名称")));
+        const std::string item = cell(grid, row, "商品编号");
+        if (item.empty()) continue;
+        fill(row, "商品名称", common::db_read_field_eq(db, goods, "商品名称", "商品编号", item));
+        fill(row, "规格编号", common::db_read_field_eq(db, goods, "规格编号", "商品编号", item));
+        fill(row, "规格", common::db_read_field_eq(db, goods, "包装规格", "商品编号", item));
+    }
+}
+
+bool submit_requirements(platform::db::Database& db, const platform::ui::ListModel& grid,
+                         const common::DateTime& today) {
+    if (grid.row_count() == 0) {
+        common::show_message(requirements_empty_message);
+        return false;
+    }
+    for (int row = 0; row < grid.row_count(); ++row)
+        if (!is_number_text(cell(grid, row, "需求数量"))) {
+            common::show_message("第" + std::to_string(row + 1) + "行的需求数量不是数字，请重新核对！");
+            return false;
+        }
+    bool stored = false;
+    {
+        const common::PostingGuard guard;
+        const common::HeldMessages held;
+        platform::db::Transaction transaction(db);
+        if (transaction.active()) {
+            common::InsertBatch rows(requirements_table);
+            const std::string date = common::sql_date_text(today);
+            for (int row = 0; row < grid.row_count(); ++row)
+                rows.add(db, {{"商品编号", cell(grid, row, "商品编号")},
+                              {"商品名称", cell(grid, row, "商品名称")},
+                              {"需求数量", cell(grid, row, "需求数量")},
+                              {"单位", cell(grid, row, "单位")},
+                              {"汇总日期", date},
+                              {"备注", cell(grid, row, "备注")},
+                              {"条形码", cell(grid, row, "条形码")},
+                              {"规格编号", cell(grid, row, "规格编号")},
+                              {"规格", cell(grid, row, "规格")}});
+            // A failed insert has been reported where it failed.
+            if (rows.write(db)) {
+                stored = transaction.commit();
+                if (!stored) common::writing::report_posting_failure(db, "商品需求无法提交事务");
+            }
+        } else {
+            common::writing::report_posting_failure(db, "商品需求无法开始事务");
+        }
+    }
+    common::show_message(stored ? requirements_done_message : requirements_failed_message);
+    return stored;
+}
+
+} // namespace saleslib

@@ -1,0 +1,349 @@
+#include "saleslib/documents/ui/material_requirements_window.h"
+
+#include "common/data_access.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/stock/stock.h"
+#include "common/ui/print_query_window.h"
+#include "common/ui/record_editor.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/widget_parts.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/data_import_dialog.h"
+#include "saleslib/documents/material_requirements.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace saleslib {
+
+namespace {
+
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::qt_text;
+
+const char* const emptied_boxes[] = {"编号",
+                                     "名称",
+                                     "数量",
+                                     "单位",
+                                     "备注",
+                                     "编辑框1",
+                                     "编辑框2",
+                                     "编辑框3",
+                                     "条码输入框",
+                                     "规格框",
+                                     "规格编号",
+                                     "生产日期_编辑框",
+                                     "有效期至_编辑框",
+                                     "产品批号"};
+
+std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
+
+} // namespace
+
+MaterialRequirementsWindow::MaterialRequirementsWindow(platform::db::Database& db, QWidget* parent)
+    : RecordWindow(db, QStringLiteral("商品需求"), parent) {
+    resize(652, 554);
+    QWidget* area = background();
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* panel = new QGridLayout();
+    layout->addLayout(panel);
+    PairGrid pairs{panel, 3};
+    const auto add_box = [&](const char* name, const char* label, int binding = 0, const char* column = "") {
+        QLineEdit* edit = platform::ui::make_box(area, name);
+        if (binding) bind(edit, binding, column);
+        if (label) pairs.add(label, edit);
+        else edit->hide();
+        return edit;
+    };
+    add_box("编号", nullptr, 402001, "商品编号");
+    add_box("名称", "商品名称", 402002, "商品名称");
+    add_box("条码输入框", "条形码", 402006, "条形码");
+    add_box("规格框", "规格", 402008, "规格");
+    add_box("规格编号", "规格编号", 402007, "规格编号")->setReadOnly(true);
+    add_box("产品批号", "产品批号", 402009, "产品批号");
+    add_box("数量", "数量", 402003, "需求数量");
+    add_box("编辑框1", "折合数量");
+    add_box("单位", "单位", 402004, "单位");
+    add_box("编辑框2", "小单位")->setReadOnly(true);
+    add_box("备注", "备注", 402005, "备注");
+    add_box("编辑框3", nullptr);
+    add_box("生产日期_编辑框", nullptr, 402010, "生产日期");
+    add_box("有效期至_编辑框", nullptr, 402011, "有效期至");
+    pairs.add("生产日期", blankable_date(area, "生产日期"));
+    pairs.add("有效期至", blankable_date(area, "有效期至"));
+    pairs.add("", platform::ui::make_check(area, "选择框1", QStringLiteral("加入后不置空")));
+
+    auto* panel_bar = new QHBoxLayout();
+    for (const auto& [name, caption] : {std::pair<const char*, const char*>{"按钮4", "选商品"},
+                                        {"按钮18", "库存"},
+                                        {"按钮19", "标准规格"},
+                                        {"超级按钮2", "加入"},
+                                        {"超级按钮4", "删除"}})
+        panel_bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
+    panel_bar->addStretch(1);
+    layout->addLayout(panel_bar);
+
+    grid_view_ = new platform::ui::ListView(area, platform::ui::ListView::Look::Grid);
+    grid_view_->setObjectName(QStringLiteral("框"));
+    platform::ui::ListModel& lines = grid_view_->list();
+    lines.set_tag("商品需求");
+    platform::ui::ListColumn marker;
+    marker.title = "*";
+    marker.width = 20;
+    lines.add_column(marker);
+    for (const char* title : requirement_columns()) {
+        platform::ui::ListColumn column;
+        column.title = title;
+        column.width = 70;
+        lines.add_column(column);
+    }
+    layout->addWidget(grid_view_, 1);
+
+    auto* bar = new QHBoxLayout();
+    for (const auto& [name, caption] : {std::pair<const char*, const char*>{"超级按钮3", "提交"},
+                                        {"超级按钮6", "清空"},
+                                        {"按钮16", "导入"},
+                                        {"按钮6", "打印"},
+                                        {"按钮1", "退出"}})
+        bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    const auto on_click = [this](const char* name, auto handler) {
+        connect(button(name), &QPushButton::clicked, this, handler);
+    };
+    on_click("超级按钮3", [this] { submit_requirements(); });
+    on_click("超级按钮6", [this] { reset_requirements_window(); });
+    on_click("按钮16", [this] { import_lines(); });
+    on_click("按钮6", [this] { print_list(); });
+    on_click("按钮1", [this] { close(); });
+    on_click("按钮4", [this] { pick_item(); });
+    on_click("按钮18", [this] { pick_stock_row(); });
+    on_click("按钮19", [this] { pick_standard_spec(); });
+    on_click("超级按钮2", [this] { add_line(); });
+    on_click("超级按钮4", [this] { delete_line(); });
+    connect(box("名称"), &QLineEdit::returnPressed, this, [this] { item_typed("名称", true); });
+    connect(box("条码输入框"), &QLineEdit::returnPressed, this, [this] { item_typed("条码输入框", false); });
+    connect(box("规格框"), &QLineEdit::returnPressed, this, [this] { spec_typed(); });
+    // A quantity box converts into the other only when the clerk changed it:
+    // passing through an empty box leaves the other as it is.
+    connect(box("数量"), &QLineEdit::textEdited, this, [this] { packages_edited_ = true; });
+    connect(box("编辑框1"), &QLineEdit::textEdited, this, [this] { small_units_edited_ = true; });
+    connect(box("数量"), &QLineEdit::editingFinished, this, [this] { packages_changed(); });
+    connect(box("编辑框1"), &QLineEdit::editingFinished, this, [this] { small_units_changed(); });
+    connect(box("数量"), &QLineEdit::returnPressed, this, [this] { box("编辑框1")->setFocus(); });
+    connect(box("编辑框1"), &QLineEdit::returnPressed, this, [this] { box("备注")->setFocus(); });
+    connect(grid_view_, &platform::ui::ListView::rowActivated, this, [this](int) { edit_line(); });
+
+    reset_requirements_window();
+}
+
+platform::ui::ListModel& MaterialRequirementsWindow::grid() { return grid_view_->list(); }
+
+void MaterialRequirementsWindow::reset_requirements_window() {
+    grid().clear_rows();
+    for (const char* name : emptied_boxes) set_text(name, "");
+    clear_date("生产日期");
+    clear_date("有效期至");
+    packages_edited_ = small_units_edited_ = false;
+    box("名称")->setFocus();
+}
+
+void MaterialRequirementsWindow::submit_requirements() {
+    // After a successful submit the list leaves the screen, so a second
+    // press cannot store it twice.
+    if (saleslib::submit_requirements(database(), grid())) reset_requirements_window();
+}
+
+double MaterialRequirementsWindow::factor() {
+    return units_per_package(database(), text("编号"), text("规格框"), text("规格编号"));
+}
+
+void MaterialRequirementsWindow::packages_changed() {
+    if (!packages_edited_) return;
+    packages_edited_ = false;
+    set_text("编辑框1", small_units_of(text("数量"), factor()));
+}
+
+void MaterialRequirementsWindow::small_units_changed() {
+    if (!small_units_edited_) return;
+    small_units_edited_ = false;
+    set_text("数量", packages_of(text("编辑框1"), factor()));
+}
+
+void MaterialRequirementsWindow::item_typed(const char* source, bool refuse_unknown) {
+    const std::string typed = text(source);
+    if (typed.empty()) return;
+    // A barcode only looks an item up while none is on the panel.
+    if (!refuse_unknown && (!text("编号").empty() || !text("名称").empty())) return;
+    std::string item;
+    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
+    if (item.empty()) {
+        if (refuse_unknown) {
+            common::show_message("系统中没有此商品资料信息，请重新录入！");
+            set_text(source, "");
+        }
+        box(source)->setFocus();
+        return;
+    }
+    item_found(item, typed);
+}
+
+void MaterialRequirementsWindow::item_found(const std::string& item, const std::string& typed) {
+    platform::db::Database& db = database();
+    set_text("编号", item);
+    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(db, item))
+        set_text("名称", product->name);
+    std::string barcode, spec, warehouse;
+    const long long row = common::split_picker_reply(
+        platform::ui::prompter().pick("分仓详细商品选择", {handle(db), "", item, typed}), &barcode, &spec, &warehouse);
+    if (row > 0) {
+        set_text("条码输入框", barcode);
+        set_text("规格框", spec);
+        set_text("编辑框3", warehouse);
+        if (const std::optional<BatchRecord> batch = read_batch_record(db, std::to_string(row))) {
+            set_text("产品批号", batch->batch);
+            if (batch->production_date) set_date("生产日期", *batch->production_date);
+            if (batch->expiry_date) set_date("有效期至", *batch->expiry_date);
+        }
+    }
+    set_text("规格编号", stock_row_spec_number(db, item, text("编辑框3"), text("规格框"), text("条码输入框")));
+    set_text("单位", package_unit_name(db, item, std::nullopt, text("规格框"), text("规格编号")));
+    if (text("规格框").empty() || text("规格编号").empty()) {
+        const SpecPackaging packaging = lookup_spec_packaging(db, item);
+        if (packaging.spec_number) set_text("规格编号", *packaging.spec_number);
+        if (packaging.spec_name) set_text("规格框", *packaging.spec_name);
+        set_text("单位", packaging.unit);
+    }
+    set_text("编辑框2", small_unit_name(db, item, std::nullopt, text("规格框"), text("规格编号")));
+    box("数量")->setFocus();
+}
+
+void MaterialRequirementsWindow::pick_item() {
+    platform::db::Database& db = database();
+    std::string number, name, unit;
+    common::split_picker_reply(common::pick_object(db, "商品"), &number, &name, &unit);
+    if (number.empty()) return;
+    set_text("编号", number);
+    set_text("名称", name);
+    set_text("单位", unit);
+    if (text("规格框").empty() || text("规格编号").empty()) {
+        const SpecPackaging packaging = lookup_spec_packaging(db, number);
+        if (packaging.spec_number) set_text("规格编号", *packaging.spec_number);
+        if (packaging.spec_name) set_text("规格框", *packaging.spec_name);
+        set_text("单位", packaging.unit);
+    }
+    set_text("编辑框2", small_unit_name(db, number, std::nullopt, text("规格框"), text("规格编号")));
+    box("数量")->setFocus();
+}
+
+void MaterialRequirementsWindow::pick_stock_row() {
+    platform::db::Database& db = database();
+    const std::string item = text("编号");
+    std::string barcode, spec, warehouse;
+    if (common::split_picker_reply(platform::ui::prompter().pick("分仓详细商品显示", {handle(db), "", item}), &barcode,
+                                   &spec, &warehouse) == 0)
+        return;
+    set_text("条码输入框", barcode);
+    set_text("规格框", spec);
+    set_text("编辑框3", warehouse);
+    set_text("规格编号", stock_row_spec_number(db, item, warehouse, spec, barcode));
+    set_text("单位", package_unit_name(db, item, std::nullopt, spec, text("规格编号")));
+    set_text("编辑框2", small_unit_name(db, item, std::nullopt, spec, text("规格编号")));
+}
+
+void MaterialRequirementsWindow::pick_standard_spec() {
+    platform::db::Database& db = database();
+    std::string number, spec;
+    if (common::split_picker_reply(platform::ui::prompter().pick("选择标准规格", {handle(db), "", ""}), &number,
+                                   &spec) == 0)
+        return;
+    set_text("规格编号", number);
+    set_text("规格框", spec);
+    set_text("单位", common::spec_package_unit(db, spec, std::nullopt, number));
+    set_text("编辑框2", spec_unit(db, std::nullopt, number, true));
+}
+
+void MaterialRequirementsWindow::spec_typed() {
+    const std::string typed = text("规格框");
+    if (typed.empty()) return;
+    std::string number, spec;
+    if (common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "规格", typed}),
+                                   &number, &spec) == 0)
+        return;
+    set_text("规格编号", number);
+    set_text("规格框", spec);
+}
+
+void MaterialRequirementsWindow::add_line() {
+    const std::string item = text("编号");
+    if (item.empty()) {
+        common::show_message("商品数据不全，请重新核对！");
+        return;
+    }
+    for (const int row : rows_of_item(grid(), item)) {
+        if (common::confirm_ok_cancel(&database(), requirements_duplicate_question)) continue;
+        grid().set_current_row(row);
+        grid_view_->scrollTo(grid_view_->model()->index(row, 0));
+        return;
+    }
+    set_text("生产日期_编辑框", text("生产日期"));
+    set_text("有效期至_编辑框", text("有效期至"));
+    set_text("数量", number_text(to_number(text("数量"))));
+    const bool keep = check("选择框1")->isChecked();
+    append_row_from_controls(grid(), 402001, 402011, keep);
+    if (!keep) {
+        for (const char* name : {"编辑框1", "编辑框2", "编辑框3"}) set_text(name, "");
+        clear_date("生产日期");
+        clear_date("有效期至");
+    }
+    packages_edited_ = small_units_edited_ = false;
+    grid().set_current_row(grid().row_count() - 1);
+    box("名称")->setFocus();
+}
+
+void MaterialRequirementsWindow::delete_line() {
+    const int row = grid().current_row();
+    if (row >= 0 && row < grid().row_count()) grid().remove_row(row);
+    box("名称")->setFocus();
+}
+
+void MaterialRequirementsWindow::edit_line() {
+    const int row = grid().current_row();
+    if (row < 0 || row >= grid().row_count()) return;
+    common::open_row_editor(grid(), row);
+    box("名称")->setFocus();
+}
+
+void MaterialRequirementsWindow::import_lines() {
+    platform::db::Database& db = database();
+    open_data_import_dialog(db, grid(), "Vasalesa");
+    complete_imported_requirements(db, grid());
+}
+
+void MaterialRequirementsWindow::print_list() {
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString(), "日期：" + common::date_text(common::now_local()), grid(),
+                             common::PrintVariant::saleslib, this);
+}
+
+void open_material_requirements_window(const SalesEntry&, platform::db::Database& db) {
+    MaterialRequirementsWindow window(db);
+    window.exec();
+}
+
+} // namespace saleslib

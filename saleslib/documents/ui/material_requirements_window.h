@@ -1,0 +1,52 @@
+// 商品需求: a clerk collects the goods that are needed (item, spec, batch,
+// quantity in packages or in small units, note), imports or prints the list,
+// and submits it into the requirements table.
+#pragma once
+
+#include "saleslib/documents/ui/record_window.h"
+
+namespace platform::ui {
+class ListModel;
+class ListView;
+} // namespace platform::ui
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class MaterialRequirementsWindow : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit MaterialRequirementsWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    platform::ui::ListView* grid_view() const { return grid_view_; }
+    platform::ui::ListModel& grid();
+
+    void reset_requirements_window();
+    void submit_requirements();
+    void item_typed(const char* box, bool refuse_unknown);
+    void pick_item();
+    void pick_stock_row();
+    void pick_standard_spec();
+    void spec_typed();
+    void add_line();
+    void delete_line();
+    void edit_line();
+    void import_lines();
+    void print_list();
+
+private:
+    void item_found(const std::string& item, const std::string& typed);
+    double factor();
+    // The two quantity boxes: the one the clerk changed gives the other.
+    void packages_changed();
+    void small_units_changed();
+
+    platform::ui::ListView* grid_view_ = nullptr;
+    bool packages_edited_ = false;
+    bool small_units_edited_ = false;
+};
+
+void open_material_requirements_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib

@@ -1,0 +1,545 @@
+#include "saleslib/documents/ui/product_maintenance_window.h"
+
+#include "common/choosers.h"
+#include "common/data_access.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/ui/print_query_window.h"
+#include "common/ui/record_editor.h"
+#include "platform/db/database.h"
+#include "platform/print/form_print.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/widget_parts.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/grids.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/pick_lists.h"
+#include "saleslib/documents/postings.h"
+#include "saleslib/documents/product_maintenance.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace saleslib {
+
+namespace {
+
+using platform::text::number_text;
+using platform::text::to_number;
+using platform::ui::qt_text;
+
+const char* const header_boxes_emptied[] = {"凭证单号", "客户编号框", "客户名称框", "商品编号框", "商品名称框",
+                                            "维修人",   "条形码",     "联系电话",   "规格",       "属性",
+                                            "维修说明", "型号",       "颜色",       "备注框",     "维修原因"};
+const char* const part_boxes[] = {"编号", "名称",       "数量",        "单价",        "单位",
+                                  "备注", "条码输入框", "串号_编辑框", "颜色_编辑框", "规格_编辑框"};
+
+std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
+
+} // namespace
+
+ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, QWidget* parent)
+    : RecordWindow(db, QStringLiteral("商品维护"), parent) {
+    resize(800, 554);
+    auto* layout = new QVBoxLayout(background());
+    layout->setContentsMargins(6, 6, 6, 6);
+    QWidget* area = background();
+
+    // The record.
+    auto* header = new QGridLayout();
+    layout->addLayout(header);
+    PairGrid pairs{header, 4};
+    const auto text_box = [&](const char* name, const char* label, int binding, const char* column, int span = 1) {
+        QLineEdit* edit = platform::ui::make_box(area, name);
+        bind(edit, binding, column);
+        pairs.add(label, edit, span);
+        return edit;
+    };
+    const auto with_button = [&](QLineEdit* edit, const char* button, const char* caption) {
+        auto* row = new QWidget(area);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        edit->setParent(row);
+        line->addWidget(edit, 1);
+        line->addWidget(platform::ui::make_button(row, button, qt_text(caption)));
+        return row;
+    };
+    text_box("维修编号", "维修编号", 401001, "维修编号")->setReadOnly(true);
+    {
+        QLineEdit* sale = platform::ui::make_box(area, "凭证单号");
+        bind(sale, 401002, "凭证单号");
+        pairs.add("凭证单号", with_button(sale, "按钮6", "选单"));
+    }
+    {
+        QComboBox* status = platform::ui::make_combo(area, "状态");
+        status->addItems({QStringLiteral("未确认"), QStringLiteral("已确认")});
+        bind(status, 501002, "状态");
+        pairs.add("状态", status);
+    }
+    {
+        QComboBox* state = platform::ui::make_combo(area, "维修状态");
+        bind(state, 501001, "维修状态");
+        auto* row = new QWidget(area);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        state->setParent(row);
+        line->addWidget(state, 1);
+        line->addWidget(platform::ui::make_button(row, "按钮3", QStringLiteral("设置")));
+        pairs.add("维修状态", row);
+    }
+    {
+        QLineEdit* name = platform::ui::make_box(area, "客户名称框");
+        bind(name, 401004, "客户名称");
+        pairs.add("客户名称", with_button(name, "按钮1", "选客户"));
+    }
+    text_box("客户编号框", "客户编号", 401003, "客户编号");
+    text_box("联系电话", "联系电话", 401013, "联系电话");
+    {
+        QLineEdit* repairer = platform::ui::make_box(area, "维修人");
+        bind(repairer, 401012, "维修人");
+        pairs.add("维修人", with_button(repairer, "按钮2", "选员工"));
+    }
+    {
+        QLineEdit* product = platform::ui::make_box(area, "商品名称框");
+        bind(product, 401006, "商品名称");
+        pairs.add("商品名称", with_button(product, "按钮7", "选商品"));
+    }
+    text_box("商品编号框", "商品编号", 401005, "商品编号");
+    text_box("条形码", "条形码", 401007, "条形码");
+    text_box("规格", "规格", 401014, "规格");
+    text_box("型号", "型号", 401008, "型号");
+    {
+        QLineEdit* colour = platform::ui::make_box(area, "颜色");
+        bind(colour, 401009, "颜色");
+        pairs.add("颜色", with_button(colour, "按钮5", "选颜色"));
+    }
+    text_box("属性", "配置", 401015, "属性");
+    text_box("维修费用", "维修费用", 401016, "维修费用")->setReadOnly(true);
+    const char* dates[][2] = {{"送修日期", "601001"}, {"维修日期", "601002"}, {"取件日期", "601003"}};
+    for (int i = 0; i < 3; ++i) {
+        QDateEdit* day = platform::ui::make_date_box(area, dates[i][0]);
+        bind(day, 601001 + i, dates[i][0]);
+        pairs.add(dates[i][0], day);
+    }
+    text_box("备注框", "备注", 401011, "备注");
+    for (const auto& [name, binding] : {std::pair<const char*, int>{"维修原因", 401010}, {"维修说明", 401017}}) {
+        QPlainTextEdit* text = platform::ui::make_text_area(area, name);
+        text->setMaximumHeight(48);
+        bind(text, binding, name);
+        pairs.add(name, text, 2);
+    }
+
+    // The parts panel.
+    auto* panel = new QGridLayout();
+    layout->addLayout(panel);
+    PairGrid parts{panel, 5};
+    const char* const panel_boxes[][3] = {{"编号", "配件编号", "配件编号"},   {"名称", "配件名称", "配件名称"},
+                                          {"条码输入框", "条形码", "条形码"}, {"串号_编辑框", "型号", "型号"},
+                                          {"颜色_编辑框", "颜色", "颜色"},    {"数量", "数量", "数量"},
+                                          {"单位", "单位", "单位"},           {"单价", "单价", "单价"},
+                                          {"备注", "备注", "备注"},           {"规格_编辑框", "规格", "规格"}};
+    int binding = 402001;
+    for (const auto& [name, label, column] : panel_boxes) {
+        QLineEdit* edit = platform::ui::make_box(area, name);
+        bind(edit, binding++, column);
+        if (std::string(name) == "颜色_编辑框") parts.add(label, with_button(edit, "按钮10", "选颜色"));
+        else parts.add(label, edit);
+    }
+    box("编号")->setReadOnly(true);
+    parts.add("", platform::ui::make_check(area, "选择框1", QStringLiteral("加入后不置空")));
+    auto* part_bar = new QHBoxLayout();
+    for (const auto& [name, caption] :
+         {std::pair<const char*, const char*>{"按钮4", "选配件"}, {"加入按钮", "加入"}, {"超级按钮4", "删除"}})
+        part_bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
+    part_bar->addStretch(1);
+    layout->addLayout(part_bar);
+
+    grid_view_ = new platform::ui::ListView(area, platform::ui::ListView::Look::Grid);
+    grid_view_->setObjectName(QStringLiteral("框"));
+    platform::ui::ListModel& lines = grid_view_->list();
+    lines.set_tag(maintenance_parts_table);
+    platform::ui::ListColumn marker;
+    marker.title = "*";
+    marker.width = 20;
+    lines.add_column(marker);
+    for (const char* title : maintenance_part_columns()) {
+        platform::ui::ListColumn column;
+        column.title = title;
+        column.width = 70;
+        lines.add_column(column);
+    }
+    layout->addWidget(grid_view_, 1);
+
+    auto* bar = new QHBoxLayout();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"超级按钮6", "新单"},     {"超级按钮8", "调单"}, {"保存", "保存"}, {"处理", "处理"},
+        {"超级按钮1", "打印单据"}, {"按钮9", "打印配件"}, {"按钮8", "退出"}};
+    for (const auto& [name, caption] : buttons) bar->addWidget(platform::ui::make_button(area, name, qt_text(caption)));
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    const auto on_click = [this](const char* name, auto handler) {
+        connect(button(name), &QPushButton::clicked, this, handler);
+    };
+    on_click("超级按钮6", [this] { reset_maintenance_window(); });
+    on_click("超级按钮8", [this] { open_stored_record(); });
+    on_click("保存", [this] { save_product_maintenance("保存", save_mode); });
+    on_click("处理", [this] { save_product_maintenance("处理", post_mode); });
+    on_click("超级按钮1", [this] { print_form(); });
+    on_click("按钮9", [this] { print_parts(); });
+    on_click("按钮8", [this] { close(); });
+    on_click("按钮1", [this] { pick_customer(); });
+    on_click("按钮6", [this] { choose_sale(); });
+    on_click("按钮7", [this] { pick_product(); });
+    on_click("按钮5", [this] { pick_colour("颜色"); });
+    on_click("按钮10", [this] { pick_colour("颜色_编辑框"); });
+    on_click("按钮2", [this] { pick_repairer(); });
+    on_click("按钮3", [this] { edit_repair_states(); });
+    on_click("按钮4", [this] { pick_part(); });
+    on_click("加入按钮", [this] { add_part(); });
+    on_click("超级按钮4", [this] { delete_part(); });
+    const auto on_enter = [this](const char* name, auto handler) {
+        connect(box(name), &QLineEdit::returnPressed, this, handler);
+    };
+    on_enter("客户名称框", [this] { customer_typed(); });
+    on_enter("商品名称框", [this] { product_typed("商品名称框", false); });
+    on_enter("条形码", [this] { product_typed("条形码", true); });
+    on_enter("型号", [this] { product_typed("型号", true); });
+    on_enter("名称", [this] { part_typed("名称", true); });
+    on_enter("条码输入框", [this] { part_typed("条码输入框", false); });
+    connect(list("维修状态"), &QComboBox::currentIndexChanged, this, [this] { set_maintenance_date_boxes(); });
+    connect(grid_view_, &platform::ui::ListView::rowActivated, this, [this](int) { edit_part(); });
+
+    std::vector<common::PickListItem> states;
+    common::fill_pick_list_combo(db, states, "维修状态");
+    for (const common::PickListItem& item : states) list("维修状态")->addItem(qt_text(item.text));
+    reset_maintenance_window();
+}
+
+platform::ui::ListModel& ProductMaintenanceWindow::grid() { return grid_view_->list(); }
+
+void ProductMaintenanceWindow::reset_maintenance_window() {
+    grid().clear_rows();
+    list("状态")->setCurrentIndex(0);
+    if (list("维修状态")->count() > 0) list("维修状态")->setCurrentIndex(0);
+    set_text("维修费用", "0.00");
+    library_context().document_saved = 0;
+    button("保存")->setEnabled(true);
+    button("处理")->setEnabled(true);
+    set_text("维修编号", common::next_document_number(database(), maintenance_form));
+    const common::DateTime today = common::now_local();
+    for (const char* name : {"维修日期", "送修日期", "取件日期"}) set_date(name, today);
+    for (const char* name : header_boxes_emptied) set_text(name, "");
+    for (const char* name : part_boxes) set_text(name, "");
+    set_maintenance_date_boxes();
+    box("名称")->setFocus();
+}
+
+void ProductMaintenanceWindow::set_maintenance_date_boxes() {
+    const MaintenanceDateBoxes boxes = maintenance_date_boxes(text("状态"));
+    date("送修日期")->setEnabled(boxes.送修日期);
+    date("维修日期")->setEnabled(boxes.维修日期);
+    date("取件日期")->setEnabled(boxes.取件日期);
+}
+
+void ProductMaintenanceWindow::recompute_repair_cost() {
+    set_text("维修费用", saleslib::recompute_repair_cost(grid()));
+}
+
+void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int mode) {
+    platform::db::Database& db = database();
+    MaintenanceRecord record;
+    record.维修编号 = text("维修编号");
+    record.凭证单号 = text("凭证单号");
+    record.状态 = text("状态");
+    record.维修状态 = text("维修状态");
+    record.客户编号 = text("客户编号框");
+    record.客户名称 = text("客户名称框");
+    record.商品编号 = text("商品编号框");
+    record.商品名称 = text("商品名称框");
+    record.联系电话 = text("联系电话");
+    record.条形码 = text("条形码");
+    record.规格 = text("规格");
+    record.型号 = text("型号");
+    record.颜色 = text("颜色");
+    record.属性 = text("属性");
+    record.送修日期 = date_value("送修日期");
+    record.维修日期 = date_value("维修日期");
+    record.取件日期 = date_value("取件日期");
+    record.维修原因 = text("维修原因");
+    record.维修说明 = text("维修说明");
+    record.维修人 = text("维修人");
+    record.备注 = text("备注框");
+    record.document_saved = library_context().document_saved == 1;
+
+    // The stock row of every part is asked before anything is written.
+    const MaintenancePlan plan = plan_product_maintenance(db, record, grid(), mode);
+    QPushButton* button_pressed = button(pressed);
+    button_pressed->setEnabled(false);
+    const int result = saleslib::save_product_maintenance(db, record, grid(), mode, plan);
+    if (result != posting_saved && result != posting_posted) {
+        // Nothing was written: the record stays as it was typed.
+        button_pressed->setEnabled(true);
+        return;
+    }
+    // From now on the record on screen is the stored one: a later save
+    // updates it and it can be printed.
+    library_context().document_saved = 1;
+    set_text("维修编号", record.维修编号);
+    set_text("客户编号框", record.客户编号);
+    set_text("商品编号框", record.商品编号);
+    set_text("状态", record.状态);
+    set_text("维修费用", record.维修费用);
+    set_maintenance_date_boxes();
+    if (record.状态 != "未确认") button("保存")->setEnabled(false);
+    if (mode == save_mode) reset_maintenance_window();
+}
+
+void ProductMaintenanceWindow::open_stored_record() {
+    platform::db::Database& db = database();
+    std::string number;
+    const long long id = common::split_picker_reply(
+        platform::ui::prompter().pick("选择业务", {handle(db), maintenance_form, ""}), &number);
+    if (id <= 0 || number.empty()) return;
+    set_text("维修编号", number);
+    library_context().document_saved = 1;
+    const std::string header = common::header_table_of_form(db, maintenance_form);
+    read_record_by_id_a(header, std::to_string(id), 401002, 401017);
+    read_record_by_id_b(header, std::to_string(id), 501001, 501002);
+    read_record_by_id_c(header, std::to_string(id), 601001, 601003);
+    load_grid_from_sql_basic(db, grid(),
+                             "select * from " + common::sql_table(common::line_table_of_form(db, maintenance_form)) +
+                                 " where " + common::sql_eq(db, "维修编号", number));
+    normalise_number_columns(grid(), {"数量", "单价"});
+    set_text("维修费用", platform::text::fixed_text(to_number(text("维修费用")), 2));
+    button("保存")->setEnabled(true);
+    button("处理")->setEnabled(true);
+    set_maintenance_date_boxes();
+    if (text("状态") != "未确认") button("保存")->setEnabled(false);
+}
+
+void ProductMaintenanceWindow::print_form() {
+    if (library_context().document_saved == 0) {
+        common::show_message("表单尚未处理或保存！");
+        return;
+    }
+    platform::print::打印表单(handle(database()), maintenance_form, text("维修编号"));
+}
+
+void ProductMaintenanceWindow::print_parts() {
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString() + "-" + text("维修编号"),
+                             "维护日期：" + common::date_text(date_value("维修日期")) + " - 客户：" +
+                                 text("客户名称框") + " - 商品：" + text("商品名称框"),
+                             grid(), common::PrintVariant::saleslib, this);
+}
+
+// ---- customer, sale, repairer -------------------------------------------------
+
+void ProductMaintenanceWindow::customer_typed() {
+    const std::string typed = text("客户名称框");
+    if (typed.empty()) return;
+    std::string number, name;
+    common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "客户", typed}),
+                               &number, &name);
+    set_text("客户编号框", number);
+    if (!number.empty()) set_text("客户名称框", name);
+    // A customer who is not in the customer table.
+    if (number.empty()) {
+        set_text("客户编号框", typed);
+        set_text("客户名称框", typed);
+    }
+    box("商品名称框")->setFocus();
+}
+
+void ProductMaintenanceWindow::pick_customer() {
+    std::string number, name;
+    if (common::split_picker_reply(common::pick_object(database(), "客户"), &number, &name) == 0) return;
+    set_text("客户编号框", number);
+    set_text("客户名称框", name);
+}
+
+void ProductMaintenanceWindow::choose_sale() {
+    platform::db::Database& db = database();
+    std::string number;
+    const long long id =
+        common::split_picker_reply(platform::ui::prompter().pick("选择业务", {handle(db), "客户结帐", ""}), &number);
+    if (id <= 0) return;
+    set_text("凭证单号", number);
+    read_record_by_id_a(common::header_table_of_form(db, "客户结帐"), std::to_string(id), 401003, 401004);
+}
+
+void ProductMaintenanceWindow::pick_repairer() {
+    std::string number, name;
+    if (common::split_picker_reply(common::pick_object(database(), "员工"), &number, &name) == 0) return;
+    set_text("维修人", name);
+}
+
+void ProductMaintenanceWindow::pick_colour(const char* target) {
+    std::string colour;
+    if (common::split_picker_reply(platform::ui::prompter().pick("调用选择项目", {handle(database()), "颜色", "颜色"}),
+                                   &colour) == 0)
+        return;
+    set_text(target, colour);
+}
+
+void ProductMaintenanceWindow::edit_repair_states() {
+    edit_pick_list_as_admin(database(), list("维修状态"), "维修状态");
+}
+
+// ---- the product under repair ------------------------------------------------------
+
+void ProductMaintenanceWindow::read_stock_row_fields(long long row, const char* model_box, const char* colour_box) {
+    if (row <= 0) return;
+    platform::db::Database& db = database();
+    platform::db::RecordSet stock =
+        db.query("select * from shop_num_hp where " + common::sql_eq(db, "ID", std::to_string(row)));
+    if (!stock.first()) return;
+    for (const auto& [column, target] : {std::pair<const char*, const char*>{"型号", model_box}, {"颜色", colour_box}})
+        if (!platform::text::trim(stock.text(column)).empty()) set_text(target, stock.text(column));
+}
+
+void ProductMaintenanceWindow::product_typed(const char* source, bool refuse_unknown) {
+    const std::string typed = text(source);
+    if (typed.empty()) return;
+    std::string item;
+    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
+    if (item.empty()) {
+        if (refuse_unknown) {
+            common::show_message("系统中没有此商品资料信息，请重新录入！");
+            set_text(source, "");
+        } else {
+            // A product that is not in the goods table.
+            set_text("商品编号框", typed);
+            set_text("商品名称框", typed);
+        }
+        box(source)->setFocus();
+        return;
+    }
+    set_text("商品编号框", item);
+    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(database(), item))
+        set_text("商品名称框", product->name);
+    product_found(item, typed);
+}
+
+void ProductMaintenanceWindow::pick_product() {
+    std::string number, name;
+    common::split_picker_reply(common::pick_object(database(), "商品"), &number, &name);
+    if (number.empty()) return;
+    set_text("商品编号框", number);
+    set_text("商品名称框", name);
+    product_found(number, number);
+}
+
+void ProductMaintenanceWindow::product_found(const std::string& item, const std::string& typed) {
+    std::string barcode, spec;
+    const long long row = common::split_picker_reply(
+        platform::ui::prompter().pick("分仓详细商品选择", {handle(database()), "", item, typed}), &barcode, &spec);
+    if (row <= 0) return;
+    set_text("条形码", barcode);
+    set_text("规格", spec);
+    read_stock_row_fields(row, "型号", "颜色");
+}
+
+// ---- the parts ----------------------------------------------------------------------
+
+void ProductMaintenanceWindow::part_typed(const char* source, bool refuse_unknown) {
+    const std::string typed = text(source);
+    if (typed.empty()) return;
+    // A barcode only looks up a part while none is on the panel.
+    if (!refuse_unknown && (!text("编号").empty() || !text("名称").empty())) return;
+    std::string item;
+    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
+    if (item.empty()) {
+        if (refuse_unknown) {
+            common::show_message("系统中没有此商品资料信息，请重新录入！");
+            set_text(source, "");
+        }
+        box(source)->setFocus();
+        return;
+    }
+    set_text("编号", item);
+    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(database(), item)) {
+        set_text("名称", product->name);
+        set_text("单位", product->unit);
+    }
+    part_found(item, typed);
+}
+
+void ProductMaintenanceWindow::pick_part() {
+    std::string number, name, unit;
+    common::split_picker_reply(common::pick_object(database(), "商品"), &number, &name, &unit);
+    if (number.empty()) return;
+    set_text("编号", number);
+    set_text("名称", name);
+    set_text("单位", unit);
+    part_found(number, number);
+}
+
+void ProductMaintenanceWindow::part_found(const std::string& item, const std::string& typed) {
+    platform::db::Database& db = database();
+    std::string barcode, spec;
+    const long long row = common::split_picker_reply(
+        platform::ui::prompter().pick("分仓详细商品选择", {handle(db), "", item, typed}), &barcode, &spec);
+    if (row > 0) {
+        set_text("条码输入框", barcode);
+        set_text("规格_编辑框", spec);
+        read_stock_row_fields(row, "串号_编辑框", "颜色_编辑框");
+    }
+    common::UnitPriceQuery query;
+    query.package_spec = text("规格_编辑框");
+    query.barcode = text("条码输入框");
+    // An empty model or colour is no condition: stock rows hold NULL there.
+    std::size_t at = 0;
+    for (const auto& [column, source] :
+         {std::pair<const char*, const char*>{"型号", "串号_编辑框"}, {"颜色", "颜色_编辑框"}})
+        if (!text(source).empty()) query.filters[at++] = {column, text(source)};
+    set_text("单价", number_text(lookup_customer_item_price(db, item, query)));
+    box("数量")->setFocus();
+}
+
+void ProductMaintenanceWindow::add_part() {
+    if (text("编号").empty() || platform::text::is_zero(to_number(text("数量")))) return;
+    if (platform::text::is_zero(to_number(text("单价")))) set_text("单价", "0");
+    set_text("数量", number_text(to_number(text("数量"))));
+    set_text("单价", number_text(to_number(text("单价"))));
+    append_row_from_controls(grid(), 402001, 402010, check("选择框1")->isChecked());
+    grid().set_current_row(grid().row_count() - 1);
+    recompute_repair_cost();
+    box("名称")->setFocus();
+}
+
+void ProductMaintenanceWindow::delete_part() {
+    const int row = grid().current_row();
+    if (row < 0 || row >= grid().row_count()) return;
+    grid().remove_row(row);
+    recompute_repair_cost();
+    box("名称")->setFocus();
+}
+
+void ProductMaintenanceWindow::edit_part() {
+    const int row = grid().current_row();
+    if (row < 0 || row >= grid().row_count()) return;
+    common::open_row_editor(grid(), row);
+    recompute_repair_cost();
+    box("名称")->setFocus();
+}
+
+void open_product_maintenance_window(const SalesEntry&, platform::db::Database& db) {
+    ProductMaintenanceWindow window(db);
+    window.exec();
+}
+
+} // namespace saleslib

@@ -1,0 +1,64 @@
+// 商品维护: a clerk records a repair for goods a customer brought back (who,
+// what, the sale it came from, the dates, the repair state and the parts
+// used), stores it as a draft (保存) or confirms it (处理); confirming the
+// customer's pick-up locks the record and takes the parts out of stock.
+#pragma once
+
+#include "saleslib/documents/ui/record_window.h"
+
+namespace platform::ui {
+class ListModel;
+class ListView;
+} // namespace platform::ui
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class ProductMaintenanceWindow : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit ProductMaintenanceWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    platform::ui::ListView* grid_view() const { return grid_view_; }
+    platform::ui::ListModel& grid();
+
+    void reset_maintenance_window();
+    void set_maintenance_date_boxes();
+    void recompute_repair_cost();
+    // mode 0 保存, 1 处理; `pressed` is the button that was pressed.
+    void save_product_maintenance(const char* pressed, int mode);
+    void open_stored_record();
+    void print_form();
+    void print_parts();
+
+    void customer_typed();
+    void pick_customer();
+    void choose_sale();
+    // The product under repair by its name, barcode or model (Enter), or
+    // by the picker.
+    void product_typed(const char* box, bool refuse_unknown);
+    void pick_product();
+    void pick_colour(const char* box);
+    void pick_repairer();
+    void edit_repair_states();
+
+    // The parts panel.
+    void part_typed(const char* box, bool refuse_unknown);
+    void pick_part();
+    void add_part();
+    void delete_part();
+    void edit_part();
+
+private:
+    void product_found(const std::string& item, const std::string& typed);
+    void part_found(const std::string& item, const std::string& typed);
+    // The stock row [ID]'s model and colour into the boxes where the row has them.
+    void read_stock_row_fields(long long row, const char* model_box, const char* colour_box);
+
+    platform::ui::ListView* grid_view_ = nullptr;
+};
+
+void open_product_maintenance_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib
