@@ -1,7 +1,8 @@
 // What a database test pays before its first statement, per engine: the
-// schema created on an empty database, and a fixture's database (the schema
+// schema created on an empty database, a fixture's database (the schema
 // alone, the installed shop, the demo shop) built from nothing against
-// copied from the run's ready-made template. The servers are the private
+// copied from the run's ready-made template, and the whole fixture as a
+// test meets it: its database made, filled from the template and dropped. The servers are the private
 // ones of scripts/test-db-server and scripts/test-pg-server; a case whose
 // server is not set up is skipped.
 #include "bench/bench_support.h"
@@ -74,6 +75,30 @@ void fill(benchmark::State& state, Target target, Content content, bool copied) 
     if (copied) testsupport::remove_template(name);
 }
 
+// The whole of what a fixture costs a test: the test database made, given
+// its content from the template (made once, before the timing), connected
+// to and removed at the end.
+void whole_fixture(benchmark::State& state, Target target, Content content) {
+    if (!use_engine(state, target)) return;
+    const std::string name = testsupport::content_name(content);
+    std::string error;
+    if (!testsupport::make_template(
+            name, [content](platform::db::Database& db) { return testsupport::build_content(db, content); }, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto test_db = std::make_unique<testsupport::TestDatabase>();
+        if (!test_db->copy_template(name)) {
+            state.SkipWithError("the template was not copied");
+            break;
+        }
+        benchmark::DoNotOptimize(test_db->db().is_open());
+        test_db.reset();
+    }
+    testsupport::remove_template(name);
+}
+
 void schema_cases(Target target, const char* engine) {
     benchmark::RegisterBenchmark((std::string("create_schema/") + engine).c_str(), create_schema, target)
         ->Unit(benchmark::kMillisecond)
@@ -86,6 +111,12 @@ void schema_cases(Target target, const char* engine) {
                                          fill, target, content, copied)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+    for (const Content content : {Content::Schema, Content::Installed, Content::Demo})
+        benchmark::RegisterBenchmark(
+            (std::string("whole_fixture/") + engine + "/" + testsupport::content_name(content)).c_str(), whole_fixture,
+            target, content)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 }
 
 const bool registered = [] {

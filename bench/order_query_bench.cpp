@@ -145,8 +145,8 @@ void audit_month_batch(benchmark::State& state, Target target) {
         return;
     }
     std::vector<std::string> month;
-    platform::db::RecordSet rows =
-        s.db.query("select [销售送货单编号] from [销售送货] where [送货日期]>='2025-02-01' and [送货日期]<'2025-03-01'");
+    platform::db::RecordSet rows = s.db.query(
+        "select [销售送货单编号] from [销售送货] where [送货日期]>='2025-02-01' and [送货日期]<'2025-03-01'");
     for (bool more = rows.first(); more; more = rows.next()) month.push_back(rows.text(1));
     rows.close();
     platform::db::StatementCapture capture;

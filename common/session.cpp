@@ -154,12 +154,14 @@ enum class Holder { Fresh, Stale, Unknown };
 // Fresh while the holder's last-seen time is at most six minutes before the
 // server's now. A stamp that is not a readable date-time counts as stale:
 // the refresh only ever writes well-formed ones, so nobody is holding it.
-// Unknown when the stamp itself could not be read.
-Holder holder_state(Database& db, const std::string& login) {
+// Unknown when the stamp itself could not be read. `seen` gets the holder's
+// last-seen time as stored.
+Holder holder_state(Database& db, const std::string& login, std::string& seen) {
     const std::string stored = db_read_field_where(db, "system_password", "上次获取时间", sql_eq(db, "登陆名", login));
     if (unreadable(db)) return Holder::Unknown;
     const std::optional<DateTime> last_seen = parse_datetime(rc4_decrypt_hex(stored, text_cipher_key()));
     if (!last_seen) return Holder::Stale;
+    seen = datetime_text(*last_seen);
     const std::optional<DateTime> now = query_server_time(db);
     // Without the server's clock nothing shows that the holder has gone.
     if (!now) return unreadable(db) ? Holder::Unknown : Holder::Fresh;
@@ -210,9 +212,15 @@ bool check_operator_session(Database& db, const std::string& login) {
             refresh_last_seen(db, login);
             return true;
         }
-        const Holder seen = holder_state(db, login);
+        std::string last_seen;
+        const Holder seen = holder_state(db, login, last_seen);
         if (seen == Holder::Unknown) return false;
-        if (seen == Holder::Fresh) refuse("对不起，您的帐号[" + login + "]已在线，不能重复登录，谢谢！");
+        // Where the account is in use and when that machine last checked
+        // in, so the cashier can find it or see that it is about to lapse.
+        // (When its session began is not stored.)
+        if (seen == Holder::Fresh)
+            refuse("对不起，您的帐号[" + login + "]已在线，不能重复登录，谢谢！\r\n登录位置：" + holder +
+                   "\r\n最近在线时间：" + last_seen);
         refresh_last_seen(db, login);
         mark_online_here(db, login, rc4_encrypt_hex(here, key));
         return true;
@@ -225,6 +233,17 @@ bool check_operator_session(Database& db, const std::string& login) {
         db_insert(db, "system_user_zt",
                   sql_values(db, "system_user_zt", {{"帐号", login}, {"是否在线", "Y"}, {"备注", machine}}));
     return true;
+}
+
+void mark_offline_here(Database& db, const std::string& login) {
+    if (login.empty()) return;
+    const std::string online = sql_eq(db, "帐号", login) + " and " + sql_eq(db, "是否在线", "Y");
+    const std::string stored = db_read_field_where(db, "system_user_zt", "备注", online);
+    if (unreadable(db) || rc4_decrypt_hex(stored, text_cipher_key()) != machine_identity()) return;
+    // Only this machine's own mark: another machine may have taken the
+    // account over meanwhile.
+    db_update(db, "system_user_zt", sql_assign(db, "system_user_zt", {{"是否在线", "N"}}),
+              online + " and " + sql_eq(db, "备注", stored));
 }
 
 PostingGuard::PostingGuard() : uncaught_at_start_(std::uncaught_exceptions()) { ++posting_depth; }

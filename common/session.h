@@ -33,10 +33,17 @@ std::string machine_identity();
 // it has marked the account online here and refreshed its last-seen time. A
 // locked account (any [帐号状态] but 正常, a missing account included) and an
 // account held by another machine that was seen at most six minutes ago get
-// their message and end the program with the fatal exit code. Returns false,
+// their message and end the program with the fatal exit code (the second
+// says where the account is signed in and when that machine was last seen). Returns false,
 // having decided and written nothing, when the database could not be read
 // (a lost connection is not a locked account).
 bool check_operator_session(platform::db::Database& db, const std::string& login);
+
+// A program that ends normally gives the account up: its online mark is
+// cleared when this machine holds it (a mark another machine took over is
+// left alone). Nothing is said when the database cannot be reached; the
+// mark then lapses after six minutes as for a program that was killed.
+void mark_offline_here(platform::db::Database& db, const std::string& login);
 
 // ---- the heartbeat and the posting guard ------------------------------------
 //

@@ -82,6 +82,14 @@ void GoodsPickList::choose() {
     accept();
 }
 
+void GoodsPickList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
+}
+
 std::string pick_goods_from_list(const std::string& code) {
     chooser_result() = code;
     GoodsPickList window;

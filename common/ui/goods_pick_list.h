@@ -15,6 +15,7 @@
 
 #include <string>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace platform::ui { class ListView; }
@@ -37,6 +38,10 @@ public:
 
     platform::ui::ListView* 超级列表框1;
     QPushButton* 按钮1;   // hidden: the busy popup disables it while the list fills
+
+protected:
+    // Esc closes the list with nothing chosen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     platform::db::Database db_;

@@ -338,8 +338,16 @@ public:
     // sql_literal doubles only the quotes on PostgreSQL, which is sound only
     // while a backslash is a plain character in a literal: a server set to
     // standard_conforming_strings=off would read \' as a quote inside it.
+    //
+    // MariaDB runs at READ COMMITTED, as PostgreSQL does by default: a
+    // posting checks again under a row lock what another till may have
+    // committed meanwhile, and at MariaDB's default REPEATABLE READ the
+    // plain reads after the lock still see the transaction's first snapshot,
+    // from before that commit.
     bool session_settings() {
         if (engine == Engine::PostgreSQL) return run_once("SET standard_conforming_strings = on", nullptr, nullptr);
+        if (engine == Engine::MySQL)
+            return run_once("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", nullptr, nullptr);
         return true;
     }
 

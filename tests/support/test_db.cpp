@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
-#include <vector>
 
 namespace testsupport {
 
@@ -79,25 +81,85 @@ std::string quoted_name(const Server& s, const std::string& name) {
     return s.maria ? "`" + name + "`" : "\"" + name + "\"";
 }
 
-void open_admin(platform::db::Database& admin, const Server& s) {
-    if (!admin.open(admin_text(s)))
+// The link to a server's own database, kept for the whole process: every
+// test database of the process is made, copied and dropped on it (each new
+// link is a new server process, and from a test program with the
+// sanitizers about a fifth of a second). Used under its lock.
+struct AdminLink {
+    std::mutex lock;
+    platform::db::Database db;
+    int version = 0; // PostgreSQL's server_version_num, read once
+};
+
+// The kept links by connection text (a process may use two servers: its
+// private MariaDB besides the shared one, or both engines in a benchmark).
+// Never freed: a test's death-test child or fork ends with the program's
+// static objects, and must not close its parent's links on the way out;
+// the process that opened them closes them when it ends.
+struct AdminLinks {
+    std::mutex lock;
+    std::map<std::string, std::unique_ptr<AdminLink>> links;
+    const pid_t owner = getpid();
+};
+
+AdminLinks& admin_links() {
+    static AdminLinks* const links = new AdminLinks;
+    static const struct Closer {
+        ~Closer() {
+            if (getpid() != links->owner) return;
+            const std::lock_guard<std::mutex> held(links->lock);
+            for (auto& [text, link] : links->links) link->db.close();
+        }
+    } closer;
+    return *links;
+}
+
+// The kept link to the server of `s`, opened when needed; throws when the
+// server cannot be reached.
+AdminLink& admin_link(const Server& s) {
+    AdminLinks& all = admin_links();
+    const std::string text = admin_text(s);
+    const std::lock_guard<std::mutex> held(all.lock);
+    std::unique_ptr<AdminLink>& link = all.links[text];
+    if (!link) link = std::make_unique<AdminLink>();
+    if (!link->db.is_open() && !link->db.open(text))
         throw std::runtime_error(std::string("cannot reach the test ") + (s.maria ? "MariaDB" : "PostgreSQL") +
-                                 " server: " + admin.last_error());
+                                 " server: " + link->db.last_error());
+    return *link;
+}
+
+// A statement on the kept link. A link the server dropped (a private server
+// restarted, say) fails its next statement and is made again for the one
+// after: that one is tried once more.
+bool admin_execute(platform::db::Database& admin, const std::string& statement) {
+    return admin.execute(statement) || admin.execute(statement);
+}
+
+// STRATEGY FILE_COPY (PostgreSQL 15 and later) copies the template's files
+// instead of writing every page through the write-ahead log; older servers
+// know only that way and take no STRATEGY.
+std::string copy_strategy(AdminLink& link) {
+    if (link.version == 0) {
+        platform::db::RecordSet version = link.db.query("SELECT current_setting('server_version_num')");
+        link.version = version.is_open() && version.first() ? std::atoi(version.text(1).c_str()) : -1;
+    }
+    return link.version >= 150000 ? " STRATEGY FILE_COPY" : "";
 }
 
 // An empty database (on PostgreSQL a copy of `from` when given).
-bool create_database(platform::db::Database& admin, const Server& s, const std::string& name,
-                     const std::string& from = {}) {
+bool create_database(AdminLink& link, const Server& s, const std::string& name, const std::string& from = {}) {
     if (s.maria)
-        return admin.execute("CREATE DATABASE " + quoted_name(s, name) + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
-    return admin.execute("CREATE DATABASE " + quoted_name(s, name) +
-                         (from.empty() ? std::string() : " TEMPLATE " + quoted_name(s, from)));
+        return admin_execute(link.db,
+                             "CREATE DATABASE " + quoted_name(s, name) + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+    return admin_execute(link.db, "CREATE DATABASE " + quoted_name(s, name) +
+                                      (from.empty() ? std::string() : " TEMPLATE " + quoted_name(s, from)) +
+                                      copy_strategy(link));
 }
 
-void drop_database(platform::db::Database& admin, const Server& s, const std::string& name) {
+void drop_database(AdminLink& link, const Server& s, const std::string& name) {
     // FORCE: a connection a test left open must not keep its database.
-    admin.execute(s.maria ? "DROP DATABASE IF EXISTS " + quoted_name(s, name)
-                          : "DROP DATABASE IF EXISTS " + quoted_name(s, name) + " WITH (FORCE)");
+    admin_execute(link.db, s.maria ? "DROP DATABASE IF EXISTS " + quoted_name(s, name)
+                                   : "DROP DATABASE IF EXISTS " + quoted_name(s, name) + " WITH (FORCE)");
 }
 
 bool server_database_exists(platform::db::Database& admin, const Server& s, const std::string& name) {
@@ -120,24 +182,33 @@ std::string template_file(const std::string& folder, const std::string& name) {
     return folder + "/" + name + ".sqlite";
 }
 
-// Copies every table of the MariaDB database `from` into the empty
-// database `to`: its definition (columns, indexes, auto-number) and rows.
-bool copy_mariadb_tables(platform::db::Database& admin, const Server& s, const std::string& from,
-                         const std::string& to) {
-    std::vector<std::string> tables;
-    platform::db::RecordSet names =
-        admin.query("SELECT table_name FROM information_schema.tables WHERE table_schema=" + admin.literal(from) +
-                    " AND table_type='BASE TABLE'");
-    if (!names.is_open()) return false;
-    for (bool more = names.first(); more; more = names.next()) tables.push_back(names.text(1));
-    for (const std::string& table : tables) {
-        const std::string target = quoted_name(s, to) + ".`" + table + "`";
-        const std::string source = quoted_name(s, from) + ".`" + table + "`";
-        if (!admin.execute("CREATE TABLE " + target + " LIKE " + source)) return false;
-        if (!admin.execute("INSERT INTO " + target + " SELECT * FROM " + source)) return false;
-    }
-    return !tables.empty();
-}
+// The routine a MariaDB template keeps to copy itself: every table of the
+// template (definition with its indexes and auto-number, then its rows)
+// into the empty database `target`, in one call instead of two round trips
+// per table. The names are quoted inside; the caller passes the target as a
+// literal.
+const char* const copy_routine = R"(CREATE PROCEDURE copy_template_into(IN target VARCHAR(64))
+MODIFIES SQL DATA
+BEGIN
+  DECLARE finished INT DEFAULT 0;
+  DECLARE table_name_ VARCHAR(64);
+  DECLARE source_ VARCHAR(200) DEFAULT CONCAT('`', REPLACE(DATABASE(), '`', '``'), '`.');
+  DECLARE target_ VARCHAR(200) DEFAULT CONCAT('`', REPLACE(target, '`', '``'), '`.');
+  DECLARE name_ VARCHAR(200);
+  DECLARE tables_ CURSOR FOR
+    SELECT t.table_name FROM information_schema.tables t
+     WHERE t.table_schema = DATABASE() AND t.table_type = 'BASE TABLE';
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET finished = 1;
+  OPEN tables_;
+  copying: LOOP
+    FETCH tables_ INTO table_name_;
+    IF finished THEN LEAVE copying; END IF;
+    SET name_ = CONCAT('`', REPLACE(table_name_, '`', '``'), '`');
+    EXECUTE IMMEDIATE CONCAT('CREATE TABLE ', target_, name_, ' LIKE ', source_, name_);
+    EXECUTE IMMEDIATE CONCAT('INSERT INTO ', target_, name_, ' SELECT * FROM ', source_, name_);
+  END LOOP;
+  CLOSE tables_;
+END)";
 
 } // namespace
 
@@ -188,8 +259,9 @@ void remove_template(const std::string& name) {
         return;
     }
     const Server s = test_server();
-    platform::db::Database admin;
-    if (admin.open(admin_text(s))) drop_database(admin, s, template_database(name));
+    AdminLink& admin = admin_link(s);
+    const std::lock_guard<std::mutex> held(admin.lock);
+    drop_database(admin, s, template_database(name));
 }
 
 void forget_templates() {
@@ -235,20 +307,26 @@ bool make_template(const std::string& name, const std::function<std::string(plat
         return mark();
     }
     const Server s = test_server();
-    platform::db::Database admin;
-    open_admin(admin, s);
+    AdminLink& admin = admin_link(s);
     const std::string database = template_database(name);
-    drop_database(admin, s, database);
-    if (!create_database(admin, s, database)) {
-        error = "cannot create " + database + ": " + admin.last_error();
-        return false;
+    {
+        const std::lock_guard<std::mutex> held(admin.lock);
+        drop_database(admin, s, database);
+        if (!create_database(admin, s, database)) {
+            error = "cannot create " + database + ": " + admin.db.last_error();
+            return false;
+        }
     }
     {
         platform::db::Database db;
         if (!db.open(database_text(s, database))) error = "cannot open " + database + ": " + db.last_error();
-        else error = fill(db);
+        else if (error = fill(db); error.empty() && s.maria && !db.execute(copy_routine))
+            error = "cannot keep the copying routine: " + db.last_error();
     }
-    if (!error.empty()) drop_database(admin, s, database);
+    if (!error.empty()) {
+        const std::lock_guard<std::mutex> held(admin.lock);
+        drop_database(admin, s, database);
+    }
     return mark();
 }
 
@@ -289,16 +367,31 @@ TestDatabase::TestDatabase() {
         port = s.port;
         user = s.user;
         password = s.password;
-        platform::db::Database admin;
-        open_admin(admin, s);
-        if (!create_database(admin, s, name))
-            throw std::runtime_error("cannot create a test database: " + admin.last_error());
+        AdminLink& admin = admin_link(s);
+        {
+            const std::lock_guard<std::mutex> held(admin.lock);
+            if (!create_database(admin, s, name))
+                throw std::runtime_error("cannot create a test database: " + admin.db.last_error());
+        }
         server_database_ = name;
         database = name;
         kind = s.maria ? "0" : "7";
         connection_text_ = database_text(s, name);
+        // The component connects when the test first asks for it: a
+        // fixture that copies a template first connects once, to the copy.
+        return;
     }
     if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+    db_opened_ = true;
+}
+
+platform::db::Database& TestDatabase::db() {
+    const std::lock_guard<std::mutex> held(db_lock_);
+    if (!db_opened_) {
+        if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+        db_opened_ = true;
+    }
+    return db_;
 }
 
 bool TestDatabase::copy_template(const std::string& name) {
@@ -316,31 +409,41 @@ bool TestDatabase::copy_template(const std::string& name) {
         return true;
     }
     const Server s = test_server();
-    platform::db::Database admin;
-    open_admin(admin, s);
+    AdminLink& admin = admin_link(s);
+    const std::lock_guard<std::mutex> held(admin.lock);
     const std::string source = template_database(name);
-    if (!server_database_exists(admin, s, source)) return false;
+    if (!server_database_exists(admin.db, s, source)) return false;
     if (s.maria) {
-        if (!copy_mariadb_tables(admin, s, source, server_database_))
-            throw std::runtime_error("cannot copy the template " + source + ": " + admin.last_error());
+        if (!admin.db.execute("CALL " + quoted_name(s, source) + ".copy_template_into(" +
+                              admin.db.literal(server_database_) + ")"))
+            throw std::runtime_error("cannot copy the template " + source + ": " + admin.db.last_error());
         return true;
     }
     // PostgreSQL copies a whole database in one statement, but only into a
-    // new one: the empty one made for the test goes.
-    db_.close();
+    // new one: the empty one made for the test goes. A component already
+    // handed out is opened again on the copy; else it connects when first
+    // asked for.
+    const std::lock_guard<std::mutex> own(db_lock_);
+    if (db_opened_) db_.close();
     drop_database(admin, s, server_database_);
     if (!create_database(admin, s, server_database_, source))
-        throw std::runtime_error("cannot copy the template " + source + ": " + admin.last_error());
-    if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+        throw std::runtime_error("cannot copy the template " + source + ": " + admin.db.last_error());
+    if (db_opened_ && !db_.open(connection_text_))
+        throw std::runtime_error("cannot open the test database: " + db_.last_error());
     return true;
 }
 
 TestDatabase::~TestDatabase() {
     db_.close();
     if (!server_database_.empty()) {
-        const Server s = test_server();
-        platform::db::Database admin;
-        if (admin.open(admin_text(s))) drop_database(admin, s, server_database_);
+        try {
+            const Server s = test_server();
+            AdminLink& admin = admin_link(s);
+            const std::lock_guard<std::mutex> held(admin.lock);
+            drop_database(admin, s, server_database_);
+        } catch (const std::exception&) {
+            // The server is gone: nothing to drop the database from.
+        }
     }
     remove_tree(folder_);
 }

@@ -4,12 +4,14 @@
 // server named by RETAIL_TEST_MARIADB_HOST/_PORT/_USER/_PASSWORD, and
 // RETAIL_TEST_ENGINE=postgresql one on the server named by
 // RETAIL_TEST_POSTGRESQL_HOST/_PORT/_USER/_PASSWORD; a server database is
-// dropped when the test ends.
+// dropped when the test ends. The databases are made, copied and dropped on
+// one link to the server's own database that the process keeps.
 #pragma once
 
 #include "platform/db/database.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace testsupport {
@@ -32,7 +34,9 @@ public:
     // The ODBC connection text of the fresh database.
     const std::string& connection_text() const { return connection_text_; }
     // A component opened on it (more can be opened with connection_text()).
-    platform::db::Database& db() { return db_; }
+    // On a server it connects when first asked for; the database itself
+    // exists from the start.
+    platform::db::Database& db();
     // The six connection fields and kind as the connection-settings file
     // would hold them: kind "0" (MySQL text) for MariaDB, kind "7" for
     // PostgreSQL, kind "4" with the whole text in `database` for SQLite.
@@ -42,8 +46,9 @@ public:
 
     // Replaces the (still untouched) database with a copy of the ready-made
     // database `name` of this run (see make_template): a copied file on
-    // SQLite, a database created from the template on PostgreSQL, the
-    // template's tables copied on MariaDB. The component stays the same
+    // SQLite, a database created from the template on PostgreSQL (the empty
+    // one dropped first), the template's tables copied on MariaDB by one
+    // call of the routine the template keeps (copy_template_into). The component stays the same
     // object, opened again. False, with the database as it was, when the run
     // has no such template (RETAIL_TEST_TEMPLATES unset, or the template not
     // made); the caller then builds the content itself.
@@ -53,6 +58,8 @@ private:
     std::string connection_text_;
     std::string folder_;
     std::string server_database_; // created on the server, dropped at the end
+    std::mutex db_lock_;
+    bool db_opened_ = false;
     platform::db::Database db_;
 };
 

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/messages.h"
+#include "common/session.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/ui/core/end_program.h"
@@ -46,7 +47,8 @@ void hand_over_shift(SaleScreen& screen, platform::db::Database& db, ReceiptDevi
         printer.print_receipt(document);
     }
 
-    // The next cashier always signs in anew.
+    // The next cashier always signs in anew; this one's account is given up.
+    common::mark_offline_here(db, login);
     start_own_program_again();
     platform::ui::end_program(platform::ui::exit_user_stop);
 }

@@ -15,6 +15,7 @@
 #include "till/checkout/till_settings.h"
 #include "till/checkout/unit_price.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace till {
@@ -25,8 +26,6 @@ using common::sql_eq;
 using platform::db::Database;
 using platform::text::money_text;
 using platform::text::to_number;
-
-const char* const shortage_question = "分仓商品不存在或数量不足，要继续吗？";
 
 GoodsPickList& goods_pick_list() {
     static GoodsPickList window;
@@ -76,7 +75,51 @@ std::string line_statement(Database& db, const std::string& goods_table, const S
     if (!barcode.empty()) statement += " and shop_num_hp.[条形码]=" + db.literal(barcode);
     else statement += " or shop_num_hp.[条形码]=" + db.literal(code);
     statement += ")";
-    return statement;
+    // The first row by [ID], as the posting takes the goods from it.
+    return statement + " order by shop_num_hp.[ID]";
+}
+
+std::string quantity_text(double value) { return platform::text::stored_number(value, 5); }
+
+// The stock row a line takes its goods from when the sale is posted: the
+// first row by [ID] of the warehouse with the line's goods, spec, barcode
+// and batch.
+std::string line_row_condition(Database& db, const SaleScreen& screen, const std::string& item, const std::string& spec,
+                               const std::string& barcode, const std::string& batch) {
+    return sql_eq(db, "分仓", screen.分仓) + " and " + sql_eq(db, "商品编号", item) + " and " +
+           sql_eq(db, "规格", spec) + " and " + sql_eq(db, "条形码", barcode) + " and " + sql_eq(db, "产品批号", batch);
+}
+
+// What the stock row of (item, spec, barcode, batch) has left after the
+// sale's lines of that row, line `skip` left out; nullopt when the
+// warehouse has no such row.
+std::optional<double> stock_row_left(Database& db, const SaleScreen& screen, const std::string& item,
+                                     const std::string& spec, const std::string& barcode, const std::string& batch,
+                                     int skip) {
+    platform::db::RecordSet records =
+        db.query("select [数量] from shop_num_hp where " + line_row_condition(db, screen, item, spec, barcode, batch) +
+                 " order by [ID]");
+    if (!records.is_open() || !records.first()) return std::nullopt;
+    double left = records.number(1);
+    records.close();
+    const platform::ui::ListModel& grid = screen.销售商品列表框1;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        if (row == skip) continue;
+        if (grid.cell(row, "商品编号") == item && grid.cell(row, "包装规格") == spec &&
+            grid.cell(row, "条形码") == barcode && grid.cell(row, "产品批号") == batch)
+            left -= to_number(grid.cell(row, "数量"));
+    }
+    return left;
+}
+
+std::string row_shortage_message(const SaleScreen& screen, const std::string& code, double left, double quantity) {
+    return "商品[" + code + "]在分仓[" + screen.分仓 + "]的库存只有" + quantity_text(std::max(left, 0.0)) +
+           "，不能销售" + quantity_text(quantity) + "！";
+}
+
+bool goods_known(Database& db, const std::string& code) {
+    return common::db_exists(db, common::object_table_name(db, "商品"), number_or_barcode(db, code)) ||
+           common::db_exists(db, "shop_num_hp", number_or_barcode(db, code));
 }
 
 void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, const platform::db::RecordSet& record) {
@@ -171,22 +214,25 @@ void enter_goods(SaleScreen& screen, Database& db) {
                           sql_eq(db, "分仓", screen.分仓) + " and (" + number_or_barcode(db, screen.商品编码) + ")");
     const double quantity = to_number(screen.商品数量);
 
+    // Nothing is sold and the cashier hears why, once; the boxes are ready
+    // for the next goods.
+    const auto refuse = [&](const std::string& why) {
+        common::show_message(why, common::message_warning);
+        ready_for_next_goods(screen);
+        keep_scan_for_goods_box(screen);
+    };
+
     if (platform::text::below_zero(stock - quantity)) {
+        const std::string asked = screen.商品编码;
         screen.商品编码 = pick_goods_from_list(screen.商品编码);
-        if (screen.商品编码.empty() && !common::confirm_ok_cancel(&db, shortage_question)) {
-            keep_scan_for_goods_box(screen);
+        // Nothing chosen: there is no goods to warn about or to sell.
+        if (screen.商品编码.empty()) {
+            refuse(unsellable_message(db, screen, asked, stock, quantity));
             return;
         }
     }
 
     const std::string code = screen.商品编码;
-    // Nothing chosen and OK: there is no goods to warn about or to sell. The
-    // line query would otherwise match any stock row without a barcode.
-    if (code.empty()) {
-        ready_for_next_goods(screen);
-        keep_scan_for_goods_box(screen);
-        return;
-    }
 
     const double minimum =
         to_number(common::db_read_field_where(db, goods_table, "最低库限", number_or_barcode(db, code)));
@@ -199,10 +245,46 @@ void enter_goods(SaleScreen& screen, Database& db) {
     if (row_id > 0) read_stock_row_batch(db, row_id, &batch);
 
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
-    if (records.first()) add_line(screen, db, goods_table, records);
+    if (!records.first()) {
+        records.close();
+        refuse(goods_known(db, code) ? "商品[" + code + "]在分仓[" + screen.分仓 + "]没有可销售的库存！"
+                                     : "商品[" + code + "]不存在，不能销售！");
+        return;
+    }
+    if (allow_negative_stock() == 0) {
+        const double left = stock_row_left(db, screen, records.text("商品编号"), records.text("包装规格"),
+                                           records.text("条形码"), records.text("产品批号"), -1)
+                                .value_or(0);
+        if (platform::text::below_zero(left - quantity)) {
+            records.close();
+            refuse(row_shortage_message(screen, code, left, quantity));
+            return;
+        }
+    }
+    add_line(screen, db, goods_table, records);
     records.close();
     ready_for_next_goods(screen);
     keep_scan_for_goods_box(screen);
+}
+
+std::string unsellable_message(Database& db, const SaleScreen& screen, const std::string& code, double stock,
+                               double quantity) {
+    if (!goods_known(db, code)) return "商品[" + code + "]不存在，不能销售！";
+    if (platform::text::at_most_zero(stock)) return "商品[" + code + "]在分仓[" + screen.分仓 + "]没有可销售的库存！";
+    return row_shortage_message(screen, code, stock, quantity);
+}
+
+std::optional<std::string> refuse_above_stock_row(const SaleScreen& screen, Database& db, int row, double quantity) {
+    if (allow_negative_stock() != 0) return std::nullopt;
+    const platform::ui::ListModel& grid = screen.销售商品列表框1;
+    if (row < 0 || row >= grid.row_count()) return std::nullopt;
+    // A line without a stock row (a held sale whose row is gone) is left to
+    // the posting.
+    const std::optional<double> left =
+        stock_row_left(db, screen, grid.cell(row, "商品编号"), grid.cell(row, "包装规格"), grid.cell(row, "条形码"),
+                       grid.cell(row, "产品批号"), row);
+    if (!left || !platform::text::below_zero(*left - quantity)) return std::nullopt;
+    return row_shortage_message(screen, grid.cell(row, "商品编号"), *left, quantity);
 }
 
 } // namespace till

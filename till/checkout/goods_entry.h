@@ -1,7 +1,7 @@
 // Goods entry: a code or barcode typed or scanned into 商品编码 becomes a new
 // line of the sale. The smart-input picker resolves the code, the stock of
-// the till's warehouse is checked (a shortage offers the goods pick list or
-// asks whether to go on), a low stock raises a reminder for the other users,
+// the till's warehouse is checked (a shortage offers the goods pick list,
+// or says why the goods cannot be sold), a low stock raises a reminder for the other users,
 // the stock-line picker chooses spec, barcode and batch, and the line gets
 // its unit price and rate, the totals and the customer display follow.
 // Goods entry never changes stock; stock moves when the sale is posted.
@@ -10,6 +10,7 @@
 #include "common/datetime.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -40,9 +41,9 @@ void read_stock_row_batch(platform::db::Database& db, long long row_id, std::str
 //  - S := the sum of [数量] of the till's warehouse 分仓 over the stock rows
 //    whose goods number or barcode is the code, unrounded; Q := the number
 //    in 商品数量;
-//  - below_zero(S - Q): the goods pick list; with nothing chosen the question
-//    "分仓商品不存在或数量不足，要继续吗？", whose Cancel ends the entry
-//    (商品编码 empty, 商品数量 as it was, the sale unchanged);
+//  - below_zero(S - Q): the goods pick list; with nothing chosen nothing
+//    can be sold and the cashier is told why, once (unsellable_message),
+//    the boxes ready for the next goods and the sale unchanged;
 //  - S - Q at or below the goods' [最低库限] (within the zero tolerance): a reminder
 //    "库存警戒：" + code to every other user;
 //  - the stock-line picker 分仓详细商品选择 (ConnectionHandle, 分仓, code,
@@ -52,12 +53,30 @@ void read_stock_row_batch(platform::db::Database& db, long long row_id, std::str
 //    stock is allowed), with its unit price, the quantity as typed, its
 //    rate's discount and its amount; the totals are recomputed, the line
 //    becomes the current row and goes to the customer display;
-//  - no matching stock row: no line, no message.
+//  - where stock may not go below zero, a line takes no more than its own
+//    stock row (the row the posting takes it from) has left after the lines
+//    already on the sale: more is refused with the row's quantity, even
+//    when other rows of the goods make up the warehouse total;
+//  - no matching stock row: no line, and the reason (unknown goods, or no
+//    stock that can be sold).
 // Afterwards 商品数量 is "1", 商品编码 is empty (or holds a barcode scanned
 // while one of the pickers was open, kept for its own Enter) and has the
 // focus. An empty
 // code (nothing chosen in the pick list, then OK) raises no reminder and
 // adds no line.
 void enter_goods(SaleScreen& screen, platform::db::Database& db);
+
+// Why the code cannot be sold in the till's warehouse: "商品[X]不存在，不能销售！"
+// when no goods or stock row knows it, "商品[X]在分仓[W]没有可销售的库存！"
+// when the stock is at or below zero, else
+// "商品[X]在分仓[W]的库存只有N，不能销售M！".
+std::string unsellable_message(platform::db::Database& db, const SaleScreen& screen, const std::string& code,
+                               double stock, double quantity);
+
+// Where stock may not go below zero: the refusal when line `row` of the
+// sale grid would take `quantity` from its stock row and the row has less
+// left after the sale's other lines of that row; nullopt when it may.
+std::optional<std::string> refuse_above_stock_row(const SaleScreen& screen, platform::db::Database& db, int row,
+                                                  double quantity);
 
 } // namespace till

@@ -2,8 +2,11 @@
 
 #include "till/checkout/line_edits.h"
 
+#include "common/messages.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+
+#include <cmath>
 
 namespace till {
 
@@ -56,7 +59,22 @@ void line_discount_box_focused(LineDiscountForm& form, DiscountBox box) { form.m
 
 void line_discount_box_left(LineDiscountForm& form, DiscountBox box) {
     form.marker(box).clear();
+    if (box == DiscountBox::Rate && !read_discount_rate(form.box(box))) return;
     form.box(box) = money_text(to_number(form.box(box)));
+}
+
+std::optional<double> read_discount_rate(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    int digits = 0, points = 0;
+    for (char c : trimmed) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else return std::nullopt;
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    const double rate = to_number(trimmed);
+    if (!std::isfinite(rate)) return std::nullopt;
+    return rate;
 }
 
 void line_discount_box_changed(LineDiscountForm& form, DiscountBox box) {
@@ -84,6 +102,15 @@ DiscountBox line_discount_box_below(DiscountBox box) {
 
 bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid) {
     if (form.row < 0 || form.row >= grid.row_count()) return true;
+    // A rate that is no number would be read as 0 (the line given away), and
+    // one below 0 would make the line pay the customer.
+    // A discount deeper than the price is such a rate too.
+    const bool below_zero =
+        to_number(form.修改折扣编辑框1) + to_number(form.修改折扣编辑框3) < -platform::text::zero_tolerance;
+    if (!read_discount_rate(form.修改折扣编辑框2) || below_zero) {
+        common::show_message(discount_rate_refused, common::message_warning);
+        return false;
+    }
     if (form.quantity_changed && !check_quantity(form.修改折扣编辑框4)) return false;
     grid.set_cell(form.row, "单价", money_text(to_number(form.修改折扣编辑框1)));
     grid.set_cell(form.row, "折扣", money_text(to_number(form.修改折扣编辑框3)));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace platform::ui { class ListModel; }
@@ -57,7 +58,8 @@ LineDiscountForm open_line_discount(const platform::ui::ListModel& grid);
 // Focus got: the box's marker is set.
 void line_discount_box_focused(LineDiscountForm& form, DiscountBox box);
 // Focus lost: the marker is cleared, then the box shows its number with 2
-// decimals (which recomputes nothing).
+// decimals (which recomputes nothing). A rate that is no rate stays as
+// typed, so that apply refuses it rather than a 0.00 read from it.
 void line_discount_box_left(LineDiscountForm& form, DiscountBox box);
 // The box's text changed (the form already holds the new text): the
 // recomputation of the other boxes, while the box is being edited and the
@@ -67,11 +69,19 @@ void line_discount_box_changed(LineDiscountForm& form, DiscountBox box);
 DiscountBox line_discount_box_above(DiscountBox box);
 DiscountBox line_discount_box_below(DiscountBox box);
 
+// A discount rate as typed: a plain decimal number (digits and at most one
+// point), so at least 0; nullopt for anything else ("abc", "-0.5", "1e3").
+std::optional<double> read_discount_rate(const std::string& text);
+// The message that refuses a rate.
+inline constexpr const char* discount_rate_refused = "折扣率必须是不小于0的数字，请重新输入！";
+
 // Apply: the form's row gets 单价 and 折扣 from their boxes with 2 decimals,
 // and 数量 with 2 decimals when the cashier changed it. The line's amount is
 // the caller's (edit_sale_line recomputes it after the window closes).
-// A changed quantity that is no quantity (see read_quantity) is refused
-// with its message: false, and the grid is left as it was (the window stays).
+// A rate that is no rate (see read_discount_rate; a discount above the unit
+// price makes the rate negative) and a changed quantity that is no quantity
+// (see read_quantity) are refused with their message: false, and the grid
+// is left as it was (the window stays).
 bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid);
 
 } // namespace till

@@ -11,6 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
 
 #include <algorithm>
@@ -116,9 +117,30 @@ bool authorise_supervisor(platform::db::Database& db) {
 
 // ---- line edits ---------------------------------------------------------------------
 
+namespace {
+
+// A quantity changed on a line already on the sale is held to its stock
+// row as goods entry holds a new line: more than the row has left is
+// refused with the reason and the quantity goes back.
+bool keeps_to_stock_row(SaleScreen& screen, platform::db::Database& db, int row, const std::string& before) {
+    ListModel& grid = screen.销售商品列表框1;
+    const std::string now = grid.cell(row, "数量");
+    if (now == before) return true;
+    const std::optional<std::string> refused = refuse_above_stock_row(screen, db, row, to_number(now));
+    if (!refused) return true;
+    common::show_message(*refused, common::message_warning);
+    grid.set_cell(row, "数量", before);
+    return false;
+}
+
+} // namespace
+
 void edit_sale_line(SaleScreen& screen, platform::db::Database& db, const DiscountWindowOpener& open_window) {
     if (!has_current_row(screen) || !authorise_supervisor(db)) return;
+    const int row = screen.销售商品列表框1.current_row();
+    const std::string quantity_before = screen.销售商品列表框1.cell(row, "数量");
     if (open_window) open_window(screen);
+    if (row < screen.销售商品列表框1.row_count()) keeps_to_stock_row(screen, db, row, quantity_before);
     finish_line_edit(screen);
 }
 
@@ -134,6 +156,8 @@ void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const
         (!check_quantity(grid.cell(row, "数量")) || !check_remark(grid.cell(row, "备注"), "商品备注"))) {
         for (int column = 0; column < grid.column_count(); ++column)
             grid.set_cell(row, column, before.cells[static_cast<std::size_t>(column)]);
+    } else if (row < grid.row_count()) {
+        keeps_to_stock_row(screen, db, row, before.cells[static_cast<std::size_t>(grid.column_index("数量"))]);
     }
     finish_line_edit(screen);
 }
@@ -217,9 +241,12 @@ void enter_line_quantity(SaleScreen& screen, platform::db::Database& db) {
     if (!screen.商品数量.empty() && has_current_row(screen) && check_quantity(screen.商品数量)) {
         ListModel& grid = screen.销售商品列表框1;
         const int row = grid.current_row();
+        const std::string before = grid.cell(row, "数量");
         grid.set_cell(row, "数量", screen.商品数量);
-        refresh_line_amount(screen, row);
-        recompute_sale_totals(screen);
+        if (keeps_to_stock_row(screen, db, row, before)) {
+            refresh_line_amount(screen, row);
+            recompute_sale_totals(screen);
+        }
     }
     screen.商品数量 = "1";
     screen.focus = goods_box;

@@ -266,17 +266,15 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     const PayScreenState before = PayScreenState::of(screen);
-    for (int attempt = 1;; ++attempt) {
-        std::string failure;
-        if (store_once(screen, db, paid, failure)) {
-            paid.ok = true;
-            return paid;
-        }
-        if (attempt >= deadlock_attempts || !platform::db::is_deadlock_victim(failure)) return {};
-        held.discard();
-        before.restore(screen);
-        paid.rewards = {};
-    }
+    const bool stored = retry_deadlock_victim(
+        db, [&](std::string& failure) { return store_once(screen, db, paid, failure); },
+        [&] {
+            before.restore(screen);
+            paid.rewards = {};
+        });
+    if (!stored) return {};
+    paid.ok = true;
+    return paid;
 }
 
 // ---- after the sale is stored ------------------------------------------------------

@@ -100,9 +100,6 @@ struct PaidSale {
 // one PayScreenState it took before the pay. A deadlock victim is tried
 // again (deadlock_attempts). On success 单据编号 is the stored checkout
 // number.
-// A transaction that the server ended as a deadlock victim is tried this
-// many times in all before the failure is shown.
-inline constexpr int deadlock_attempts = 3;
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
 // ---- after the sale is stored ------------------------------------------------------

@@ -226,33 +226,65 @@ bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
     return false;
 }
 
-PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
-    if (refuse_incomplete_sale(screen, db)) return {};
+bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back) {
+    const int tries = db.in_transaction() ? 1 : deadlock_attempts;
+    common::HeldMessages held; // a failed try's messages are dropped, the last try's shown
+    for (int tried = 1;; ++tried) {
+        std::string failure;
+        if (attempt(failure)) return true;
+        if (tried >= tries || !platform::db::is_deadlock_victim(failure)) return false;
+        held.discard();
+        if (put_back) put_back();
+    }
+}
 
-    const common::HeldMessages held; // shown once the transaction has ended
+namespace {
+
+// One try at the posting's transaction (joined when the caller runs one).
+bool post_once(const SaleScreen& screen, Database& db, int mode, PostingResult& result, std::string& failure) {
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
+        failure = db.last_error();
         report_posting_failure(db, "销售过帐无法开始事务");
-        return {};
+        return false;
     }
-
+    const auto failed = [&] {
+        failure = db.last_error();
+        return false;
+    };
     // A posted sale takes its stock out before it takes its numbers, so the
     // serial rows are locked for the inserts only.
     const common::DateTime stamped_at = common::now_local();
     common::SaleStockMoves moved;
     const bool moves_stock = mode == post_mode;
     if (moves_stock) {
-        if (!lock_sale_stock_rows(screen, db)) return {};
+        if (!lock_sale_stock_rows(screen, db)) return failed();
         PostingResult unnumbered;
         unnumbered.stamped_at = stamped_at;
-        if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved)) return {};
+        if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved))
+            return failed();
     }
-    PostingResult result = reserve_sale_numbers(screen, db, stamped_at);
-    if (!result.ok || !write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr)) return {};
+    result = reserve_sale_numbers(screen, db, stamped_at);
+    if (!result.ok || !write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr)) return failed();
     if (!transaction.commit()) {
+        failed();
         report_posting_failure(db, "销售过帐无法提交事务");
-        return {};
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
+    if (refuse_incomplete_sale(screen, db)) return {};
+
+    const common::HeldMessages held; // shown once the transaction has ended
+    PostingResult result;
+    if (!retry_deadlock_victim(
+            db, [&](std::string& failure) { return post_once(screen, db, mode, result, failure); },
+            [&] { result = {}; }))
+        return {};
     apply_posting_result(screen, result);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "till/returns/sale_lookup.h"
 #include "till/returns/transaction.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -28,6 +29,12 @@ using platform::ui::ListModel;
 constexpr double tolerance = platform::text::zero_tolerance;
 
 void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
+
+// A message of the previews, shown once per loaded sale: the window
+// evaluates again after every change and would repeat it each time.
+void show_once(GiftScreen& screen, const std::string& text, int type = common::message_warning) {
+    if (screen.warned.insert(text).second) common::show_message(text, type, true);
+}
 
 std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
 
@@ -92,7 +99,7 @@ public:
 
     void member_gifts() {
         screen_.赠品列表框1.clear_rows();
-        const std::string& member = screen_.会员编号;
+        const std::string member = gift_member(screen_);
         if (member.empty()) return;
         plan_.member_part = true;
         platform::db::RecordSet row = db_.query("select * from " + common::sql_table(member_table(db_)) + " where " +
@@ -112,7 +119,7 @@ public:
             " and " + common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " +
             common::sql_eq(db_, "会员等级", level) + ") order by [ID]");
         if (!rules.is_open()) {
-            common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
+            show_once(screen_, "当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error);
             return;
         }
         for (bool more = rules.first(); more; more = rules.next()) {
@@ -121,7 +128,7 @@ public:
             const bool needs_points = rules.text("积分兑换") == "Y";
             const double needed = to_number(rules.text("需要积分"));
             if (needs_points && points - needed < -tolerance) {
-                warn("当前会员积分不足，不能兑换当前赠品[" + rule.number + "]。");
+                show_once(screen_, "当前会员积分不足，不能兑换当前赠品[" + rule.number + "]。");
                 continue;
             }
             if (!add(rule)) continue;
@@ -177,8 +184,8 @@ public:
             common::sql_eq(db_, "商品规格", spec) + " and " + common::sql_eq(db_, "商品规格编号", spec_number) +
             " and " + common::sql_eq(db_, "商品条码", barcode) + " order by [ID]");
         if (!rules.is_open()) {
-            common::show_message("当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
-                                 preview_only ? common::message_info : common::message_error, true);
+            show_once(screen_, "当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
+                      preview_only ? common::message_info : common::message_error);
         } else {
             for (bool more = rules.first(); more; more = rules.next()) {
                 const Rule rule = rule_of(rules);
@@ -202,7 +209,7 @@ private:
     bool add(const Rule& rule) {
         const StockKey key{rule.warehouse, rule.number, rule.spec, rule.barcode};
         if (rule.quantity - stock_.available(key) > tolerance) {
-            warn("当前赠品[" + rule.number + "]数量不足，不能兑换！");
+            show_once(screen_, "当前赠品[" + rule.number + "]数量不足，不能兑换！");
             return false;
         }
         stock_.take(key, rule.quantity);
@@ -213,12 +220,13 @@ private:
     }
 
     void add_line_rebate(const std::string& category) {
-        if (screen_.销售单编号.empty() || screen_.会员编号.empty()) return;
+        const std::string member = gift_member(screen_);
+        if (screen_.销售单编号.empty() || member.empty()) return;
         const std::string table = member_table(db_);
-        const double limit = to_number(common::db_read_field_eq(db_, table, "信用额度", "会员编号", screen_.会员编号));
-        const std::string restricted = common::db_read_field_eq(db_, table, "限品种", "会员编号", screen_.会员编号);
+        const double limit = to_number(common::db_read_field_eq(db_, table, "信用额度", "会员编号", member));
+        const std::string restricted = common::db_read_field_eq(db_, table, "限品种", "会员编号", member);
         if (!restricted.empty() && restricted != category) return;
-        const double rebate = to_number(common::db_read_field_eq(db_, table, "返", "会员编号", screen_.会员编号));
+        const double rebate = to_number(common::db_read_field_eq(db_, table, "返", "会员编号", member));
         const ListModel& bought = screen_.所购商品框1;
         const double total = common::grid_column_sum(bought, common::grid_column_index(bought, "金额"));
         if (!(rebate > tolerance) || total - limit < -tolerance) return;
@@ -237,7 +245,7 @@ private:
 // under the locks comes back in `shortage` for the message after rollback.
 bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::string& shortage) {
     const std::string& sale = screen.销售单编号;
-    const std::string& member = screen.会员编号;
+    const std::string member = gift_member(screen);
     const std::string table = member_table(db);
     const std::string member_where = common::sql_eq(db, "会员编号", member);
 
@@ -365,7 +373,14 @@ void reset_gift_window(GiftScreen& screen) {
     screen.赠品兑换标签6.clear();
     screen.销售会员返现.clear();
     screen.loaded_sale.clear();
+    screen.signed_in_member.clear();
+    screen.warned.clear();
     screen.focus = "销售单编号";
+}
+
+std::string gift_member(const GiftScreen& screen) {
+    if (!screen.会员 || screen.会员编号.empty() || screen.会员编号 != screen.signed_in_member) return {};
+    return screen.会员编号;
 }
 
 void set_gift_member_box(GiftScreen& screen, Database& db, bool checked) {
@@ -376,6 +391,7 @@ void set_gift_member_box(GiftScreen& screen, Database& db, bool checked) {
     }
     screen.会员编号.clear();
     screen.会员名称.clear();
+    screen.signed_in_member.clear();
     screen.赠品兑换标签6.clear();
     screen.返现_visible = false;
     screen.赠品框.clear_rows();
@@ -397,6 +413,7 @@ void load_sale_for_gifts(GiftScreen& screen, Database& db, const ReplyChooser& c
     screen.focus = "销售单编号";
     if (screen.销售单编号.empty()) return;
     screen.loaded_sale.clear();
+    screen.warned.clear();
     screen.所购商品框1.clear_rows();
     const std::string delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
     if (delivery.empty()) {
@@ -416,11 +433,13 @@ void load_sale_for_gifts(GiftScreen& screen, Database& db, const ReplyChooser& c
 void clear_gift_member(GiftScreen& screen) {
     screen.会员编号.clear();
     screen.会员名称.clear();
+    screen.signed_in_member.clear();
     screen.focus = "会员编号";
 }
 
 void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& picker) {
     if (!screen.会员) return;
+    screen.signed_in_member.clear();
     screen.赠品框.clear_rows();
     screen.返现_visible = false;
     screen.销售会员返现.clear();
@@ -472,6 +491,7 @@ void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& p
             return;
         }
     }
+    screen.signed_in_member = screen.会员编号;
     evaluate_gifts(screen, db, gift_preview);
     screen.focus = "会员编号";
 }
@@ -553,7 +573,7 @@ bool member_gifts_redeemed(GiftScreen& screen, Database& db) {
         common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "结帐状态", "已结帐") +
             " and " + common::sql_eq(db, "状态", "已兑换"));
     if (found.empty()) return false;
-    warn("此销售单的会员赠品已经兑换，不能重复兑换！");
+    show_once(screen, "此销售单的会员赠品已经兑换，不能重复兑换！");
     return true;
 }
 
@@ -563,11 +583,18 @@ bool goods_gifts_redeemed(GiftScreen& screen, Database& db) {
         common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "结帐状态", "已结帐") +
             " and " + common::sql_eq(db, "状态", "已兑换"));
     if (found.empty()) return false;
-    warn("此销售单的商品赠品已经兑换，不能重复兑换！");
+    show_once(screen, "此销售单的商品赠品已经兑换，不能重复兑换！");
     return true;
 }
 
 bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
+    // A member number typed without Enter or F2 never redeems: neither as
+    // nobody (the customer named a member) nor as the number typed.
+    if (mode == gift_process && !screen.会员编号.empty() && gift_member(screen).empty()) {
+        warn(member_not_signed_in_message);
+        screen.focus = "会员编号";
+        return false;
+    }
     screen.gift_rebate_total = 0;
     screen.赠品框.clear_rows();
     GiftPlan plan;
@@ -587,7 +614,8 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     const double collected =
         common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
                        common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
-    if (!sale.empty() && !screen.会员编号.empty() && screen.gift_rebate_total > tolerance && collected > tolerance)
+    const std::string member = gift_member(screen);
+    if (!sale.empty() && !member.empty() && screen.gift_rebate_total > tolerance && collected > tolerance)
         screen.销售会员返现 = "应返现额：" + money_text(screen.gift_rebate_total - collected);
     if (mode != gift_process) return true;
 
@@ -598,12 +626,31 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         return false;
     }
     std::string shortage;
-    const bool ok = run_in_transaction(db, "赠品兑换", [&] { return write_redemption(screen, db, plan, shortage); });
+    const bool ok = run_in_transaction(
+        db, "赠品兑换", [&] { return write_redemption(screen, db, plan, shortage); }, [&] { shortage.clear(); });
     if (!ok) {
         if (!shortage.empty()) warn(shortage);
         return false;
     }
+    // What the cashier hands over now: the gifts posted and the cash-back
+    // the sale has not yet paid out.
+    std::string done = "赠品兑换处理完毕！";
+    bool first_gift = true;
+    for (const PlannedIssue& issue : plan.issues) {
+        for (int row = 0; row < issue.lines.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
+            done += first_gift ? "\r\n应发赠品：" : "\r\n　　　　　";
+            first_gift = false;
+            done += cell("商品名称") + "[" + cell("商品编号") + "]";
+            if (!cell("包装规格").empty()) done += " " + cell("包装规格");
+            done += " ×" + cell("数量");
+        }
+    }
+    const bool pays_cashback = !member.empty() && screen.gift_rebate_total > tolerance;
+    const double to_pay = pays_cashback ? std::max(0.0, screen.gift_rebate_total - collected) : 0.0;
+    if (to_pay > tolerance) done += "\r\n应付返现额：" + money_text(to_pay) + "元";
     reset_gift_window(screen);
+    platform::ui::prompter().message(done, "赠品兑换", platform::ui::MessageIcon::Information);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/core/list_model.h"
 #include "till/returns/returns.h"
 
+#include <set>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -44,6 +45,13 @@ struct GiftScreen {
 
     double gift_rebate_total = 0;
     std::string loaded_sale;   // the sale 所购商品框1 was loaded from
+    // The member whose sign-in passed (status, expiry, password). Only this
+    // member takes part: a number typed into 会员编号 without Enter or F2
+    // is no member at all.
+    std::string signed_in_member;
+    // The warnings shown since the sale was loaded: each comes once, not at
+    // every preview.
+    std::set<std::string> warned;
     std::string focus;
 };
 
@@ -63,12 +71,22 @@ void clear_purchased_goods(GiftScreen& screen, Database& db);
 bool member_gifts_redeemed(GiftScreen& screen, Database& db);
 bool goods_gifts_redeemed(GiftScreen& screen, Database& db);
 
+// The member of the redemption: 会员编号 when the box 会员 is checked and
+// that very number signed in; empty otherwise.
+std::string gift_member(const GiftScreen& screen);
+
+inline constexpr const char* member_not_signed_in_message =
+    "会员尚未登录，请在会员编号中按回车或按F2登录会员后再兑换！";
+
 // Preview: fills 赠品框 and the cash-back label, writes nothing. Process:
 // the same, then everything in one transaction and the window reset; true
 // when the redemption was stored (a failure has been reported, the window
 // keeps what it shows).
 bool evaluate_gifts(GiftScreen& screen, Database& db, int mode);
-// F5: 赠品框 emptied, then the redemption of the loaded sale.
+// F5: 赠品框 emptied, then the redemption of the loaded sale. A member
+// number that did not sign in is refused (member_not_signed_in_message)
+// with nothing written. After the commit the cashier is told "赠品兑换处理完毕！"
+// with the gifts to hand over and the cash-back still to pay.
 bool redeem_gifts(GiftScreen& screen, Database& db);
 
 } // namespace till

@@ -329,9 +329,14 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
     const RewardReversalPlan plan = plan_reward_reversal(db, member_number, sale_number, return_grid);
     if (plan.failed) return {};
     std::string cashback;
-    if (!run_in_transaction(db, "退货会员处理", [&] {
-            return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);
-        }))
+    const ListModel gifts_before = gift_grid;
+    if (!run_in_transaction(
+            db, "退货会员处理",
+            [&] { return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback); },
+            [&] {
+                gift_grid = gifts_before;
+                cashback.clear();
+            }))
         return {};
     return cashback;
 }

@@ -200,5 +200,16 @@ TEST_F(ChooserWindows, TheGoodsPickListOffersWhatContainsTheCodeAndAnswersTheCho
     EXPECT_EQ(common::pick_goods_from_list("%_"), "");
 }
 
+TEST_F(ChooserWindows, TheGoodsPickListClosesOnEscWithNothingChosen) {
+    bool closed = false;
+    testsupport::when_modal<GoodsPickList>([&](GoodsPickList& window) {
+        window.超级列表框1->list().set_current_row(1);
+        press(window.超级列表框1, Qt::Key_Escape);
+        closed = !window.isVisible();
+    });
+    EXPECT_EQ(common::pick_goods_from_list("0101"), "");
+    EXPECT_TRUE(closed);
+}
+
 } // namespace
 } // namespace chooser_test

@@ -95,6 +95,14 @@ protected:
         return common::parse_datetime(common::rc4_decrypt_hex(last_seen_stored(), key()));
     }
 
+    // The refusal of an account held elsewhere: where, and when that machine
+    // was last seen.
+    std::string online_message_of(const std::string& holder) {
+        const std::optional<DateTime> seen = last_seen();
+        return online_message + "\r\n登录位置：" + holder + "\r\n最近在线时间：" +
+               (seen ? common::datetime_text(*seen) : std::string("?"));
+    }
+
     void add_session_row(const std::string& online, const std::string& holder) {
         run("insert into system_user_zt ([帐号],[是否在线],[备注]) values (" + lit(login) + "," + lit(online) + "," +
             lit(common::rc4_encrypt_hex(holder, key())) + ")");
@@ -182,7 +190,7 @@ TEST_F(SessionTest, OtherMachineIsRefusedWhileTheHolderWasSeenAtMostSixMinutesAg
     set_last_seen_minutes_ago(5);
     const std::string stamp_before = last_seen_stored();
 
-    expect_refused(online_message);
+    expect_refused(online_message_of("till-B"));
 
     // Nothing is written for a refused machine.
     EXPECT_EQ(last_seen_stored(), stamp_before);
@@ -207,7 +215,7 @@ TEST_F(SessionTest, SixMinutesIsTheEdgeBetweenHeldAndStale) {
         add_session_row("Y", "till-B");
         set_last_seen_text(common::datetime_text(common::add_seconds(server_now(), -c.seconds_ago)));
         if (c.refused) {
-            expect_refused(online_message);
+            expect_refused(online_message_of("till-B"));
             EXPECT_EQ(only_session_row().holder, "till-B");
         } else {
             common::check_operator_session(db, login);
@@ -296,7 +304,7 @@ TEST_F(SessionTest, TakeOverEndsTheFirstTillAtItsNextHeartbeat) {
     EXPECT_TRUE(common::run_session_heartbeat(db));
 
     be_machine("till-B");
-    expect_refused(online_message);
+    expect_refused(online_message_of("till-A"));
     prompts.clear();
 
     set_last_seen_minutes_ago(7);   // till A has been silent
@@ -310,7 +318,35 @@ TEST_F(SessionTest, TakeOverEndsTheFirstTillAtItsNextHeartbeat) {
     } catch (const ProgramEnded& ended) {
         EXPECT_EQ(ended.code, platform::ui::exit_fatal);
     }
-    expect_only_message(online_message);
+    expect_only_message(online_message_of("till-B"));
+}
+
+// A till that ends normally gives its account up; a mark another machine
+// holds is left alone.
+TEST_F(SessionTest, ANormalExitClearsOnlyThisMachinesOnlineMark) {
+    const struct {
+        const char* holder;
+        const char* online_after;
+    } cases[] = {{"till-A", "N"}, {"till-B", "Y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        run("delete from system_user_zt");
+        add_session_row("Y", c.holder);
+        common::mark_offline_here(db, login);
+        const SessionRow row = only_session_row();
+        EXPECT_EQ(row.online, c.online_after);
+        EXPECT_EQ(row.holder, c.holder);
+    }
+    // Another machine may sign in at once, though this one was seen just now.
+    add_account("正常");
+    set_last_seen_minutes_ago(1);
+    run("delete from system_user_zt");
+    add_session_row("Y", "till-A");
+    common::mark_offline_here(db, login);
+    be_machine("till-B");
+    common::check_operator_session(db, login);
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(only_session_row().holder, "till-B");
 }
 
 // ---- the heartbeat and the posting guard

@@ -77,6 +77,25 @@ TEST_F(TransactionTest, ClosingTheLastOwnerRollsBackARunningTransaction) {
     EXPECT_TRUE(db.execute("insert into [t] ([v]) values ('kept')")) << db.last_error();
 }
 
+// A check repeated inside a transaction sees what another connection
+// committed since the transaction's first read (READ COMMITTED), so a
+// re-check under a row lock is not answered from an older snapshot.
+TEST_F(TransactionTest, AReadInsideATransactionSeesWhatAnotherConnectionCommitted) {
+    if (db.engine() == Engine::SQLite) GTEST_SKIP() << "SQLite lets no other connection commit beside a reader";
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    EXPECT_EQ(count_rows(db, "[t]"), 0);
+    ASSERT_TRUE(other.execute("insert into [t] ([v]) values ('committed meanwhile')")) << other.last_error();
+    EXPECT_EQ(count_rows(db, "[t]"), 1);
+    RecordSet locked = db.query_for_update("select [v] from [t]");
+    ASSERT_TRUE(locked.is_open()) << db.last_error();
+    locked.close();
+    ASSERT_TRUE(other.execute("insert into [t] ([v]) values ('and after the lock')")) << other.last_error();
+    EXPECT_EQ(count_rows(db, "[t]"), 2);
+    EXPECT_TRUE(db.commit()) << db.last_error();
+}
+
 TEST_F(TransactionTest, ConcurrentReadModifyWriteLosesNoUpdate) {
     ASSERT_TRUE(db.execute("create table [counter] ([ID] integer primary key, [n] integer)"));
     ASSERT_TRUE(db.execute("insert into [counter] values (1, 0)"));

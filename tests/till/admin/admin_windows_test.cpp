@@ -2,6 +2,8 @@
 // drives them, checked through what they show.
 #include "admin_fixture.h"
 
+#include "common/datetime.h"
+
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/ui/list_view.h"
@@ -122,6 +124,32 @@ TEST_F(AdminWindows, TheCashierDetailsShowTheLinesAndTheGoodsTotals) {
 
     press(window.日期1, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The window opens on the day so far, from 00:00:00 to now: F2 at once
+// lists the sales since midnight and none of the day before.
+TEST_F(AdminWindows, TheCashierDetailsOpenOnTheDaySoFar) {
+    const common::DateTime now = common::now_local();
+    checkout("JZ-TODAY", "销售商品", "C1", common::sql_date_text(now), "00:00:00");
+    checkout("JZ-YESTERDAY", "销售商品", "C1", common::sql_date_text(common::add_days(now, -1)), "23:59:59");
+    for (const char* number : {"JZ-TODAY", "JZ-YESTERDAY"})
+        insert("客户结帐明细",
+               {{"客户结帐单编号", number}, {"商品编号", number}, {"商品名称", number}, {"数量", "1"}, {"金额", "1"}});
+    till::load_receipt_settings(db());
+    till::SaleScreen screen;
+    RecordingPrinter printer;
+    till::CashierDetailsWindow window(screen, db(), printer);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.日期1->date(), QDate::currentDate());
+    EXPECT_EQ(window.日期2->date(), QDate::currentDate());
+    for (const QLineEdit* start : {window.时间1, window.时间2, window.时间3})
+        EXPECT_EQ(start->text(), QStringLiteral("00"));
+
+    focus(window.日期1);
+    press(window.日期1, Qt::Key_F2);
+    ASSERT_EQ(window.框->model()->rowCount(), 1);
+    EXPECT_EQ(shown(window.框, 0, "商品名称"), QStringLiteral("JZ-TODAY"));
 }
 
 TEST_F(AdminWindows, ThePosSettingsBoxesSayWhichBoxTheyClearAndSaveOnF2) {

@@ -3,6 +3,7 @@
 // through the pay command (whose numbers are reserved in a transaction of
 // their own): every stock row ends exact, every document has a number of its
 // own, and the ledger loses no movement.
+#include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/posting_fixture.h"
 #include "till/posting/pay.h"
 
@@ -146,6 +147,43 @@ TEST_F(TillsAtOnceTest, TillsPayingTheSameGoodsInOppositeLineOrdersNeverDeadlock
     EXPECT_NEAR(stock_total(water), 1000 - 1.0 * tills * sales_per_till, 1e-9);
     EXPECT_NEAR(stock_total(biscuits), biscuits_before - 1.0 * tills * sales_per_till, 1e-9);
     for (const char* item : {water, biscuits}) expect_no_movement_lost(item);
+}
+
+// A second till holds the biscuits' stock rows and then asks for the
+// water's, which this till has just locked: the server ends this till's
+// transaction to break the deadlock. The posting and the pay try it again
+// with the sale as it was; the cashier sees nothing of it and the sale is
+// stored once.
+TEST_F(TillsAtOnceTest, APostingEndedAsADeadlockVictimIsTriedAgain) {
+    if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    struct Case {
+        const char* name;
+        Store store;
+    };
+    for (const Case& c : {Case{"posting", post}, Case{"pay", pay}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
+        const double water_before = stock_total(water), biscuits_before = stock_total(biscuits);
+        const long long checkouts = count("客户结帐");
+        till::SaleScreen screen;
+        fill_sale(screen, {biscuits_line(1), water_line(1)}, "preview");
+        testsupport::DeadlockPartner partner(test_db.connection_text(),
+                                             "select [ID] from [shop_num_hp] where [商品编号]='C'",
+                                             "select [ID] from [shop_num_hp] where [商品编号]='A'");
+        ASSERT_TRUE(partner.holding()) << partner.error();
+        std::string checkout_number;
+        EXPECT_TRUE(c.store(screen, db, checkout_number));
+        EXPECT_TRUE(partner.finish()) << partner.error();
+        EXPECT_TRUE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        EXPECT_TRUE(prompts.messages().empty()) << prompts.messages().front().text;
+        EXPECT_EQ(count("客户结帐"), checkouts + 1);
+        EXPECT_EQ(document("客户结帐", "客户结帐单编号", checkout_number).at("状态").empty(), false);
+        EXPECT_NEAR(stock_total(water), water_before - 1, 1e-9);
+        EXPECT_NEAR(stock_total(biscuits), biscuits_before - 1, 1e-9);
+        for (const char* item : {water, biscuits}) expect_no_movement_lost(item);
+    }
 }
 
 } // namespace

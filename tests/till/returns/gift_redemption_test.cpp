@@ -4,6 +4,10 @@
 #include "common/cipher.h"
 #include "tests/till/returns/returns_fixture.h"
 
+#include <algorithm>
+#include <barrier>
+#include <thread>
+
 namespace returns_test {
 namespace {
 
@@ -186,6 +190,148 @@ TEST_F(GiftRedemptionTest, MemberSignInTable) {
         if (*c.message) EXPECT_EQ(message_texts(), std::vector<std::string>{c.message});
         else EXPECT_TRUE(prompts.messages().empty());
         EXPECT_EQ(member_row().at("会员状态"), c.status_after);
+    }
+}
+
+// A number typed into 会员编号 without Enter or F2 is no member: the preview
+// shows no member gift or cash-back and F5 refuses with nothing written;
+// once the member signs in, F5 redeems and says what to hand over.
+TEST_F(GiftRedemptionTest, OnlyASignedInMemberRedeemsAndTheCashierIsToldWhatToHandOver) {
+    umbrella_rules("100", 1);
+    points_gift("6");
+    const std::string sale = sold({{water, 2}, {crisps, 1}}, true);
+    run("update [会员] set [会员积分]=10,[减积分]=0");
+    run("delete from [客户结帐_fx]");   // no cash-back paid at the till yet
+    const std::string stock_rows = one("select count(*) as [n] from [jcb_shop_zp]").at("n");
+
+    till::GiftScreen screen = loaded(sale);
+    till::set_gift_member_box(screen, db, true);
+    screen.会员编号 = member_number;   // typed, no Enter
+    till::evaluate_gifts(screen, db, till::gift_preview);
+    ASSERT_EQ(screen.赠品框.row_count(), 1);   // the goods gift only
+    EXPECT_EQ(screen.赠品框.cell(0, "商品编号"), umbrella.item);
+    EXPECT_FALSE(screen.返现_visible);
+    prompts.clear();
+    EXPECT_FALSE(till::redeem_gifts(screen, db));
+    EXPECT_EQ(message_texts(), std::vector<std::string>{till::member_not_signed_in_message});
+    EXPECT_EQ(screen.销售单编号, sale);   // the window keeps the sale
+    for (const char* form : {"会员赠品", "商品赠品"}) EXPECT_EQ(count(form), 0) << form;
+    EXPECT_EQ(rows("select * from [客户结帐_fx]").size(), 0u);
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 10);
+    EXPECT_EQ(one("select count(*) as [n] from [jcb_shop_zp]").at("n"), stock_rows);
+
+    // Another number typed over a signed-in member is no member either.
+    till::sign_in_gift_member(screen, db);
+    ASSERT_EQ(screen.赠品框.row_count(), 2);
+    screen.会员编号 = "M-NOT-SIGNED";
+    prompts.clear();
+    EXPECT_FALSE(till::redeem_gifts(screen, db));
+    EXPECT_EQ(message_texts(), std::vector<std::string>{till::member_not_signed_in_message});
+    EXPECT_EQ(count("会员赠品"), 0);
+
+    screen.会员编号 = member_number;
+    till::sign_in_gift_member(screen, db);
+    prompts.clear();
+    ASSERT_TRUE(till::redeem_gifts(screen, db));
+    EXPECT_EQ(count("会员赠品"), 1);
+    EXPECT_EQ(count("商品赠品"), 1);
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 4);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    const std::string told = prompts.messages().front().text;
+    EXPECT_EQ(told.rfind("赠品兑换处理完毕！", 0), 0u) << told;
+    // The member's umbrella and the water's umbrella, one each.
+    std::size_t umbrellas = 0;
+    for (std::size_t at = told.find("雨伞[Z1] ×1"); at != std::string::npos; at = told.find("雨伞[Z1] ×1", at + 1))
+        ++umbrellas;
+    EXPECT_EQ(umbrellas, 2u) << told;
+    EXPECT_NE(told.find("应付返现额：3.00元"), std::string::npos) << told;
+}
+
+// Every change in the window evaluates the gifts again; a warning comes
+// once per loaded sale, and again only when the sale is loaded anew.
+TEST_F(GiftRedemptionTest, AWarningIsShownOncePerLoad) {
+    umbrella_rules("0", 1);
+    points_gift("1000");
+    const std::string sale = sold({{water, 2}}, true);
+    prompts.clear();
+    till::GiftScreen screen = loaded(sale);
+    sign_in(screen);
+    screen.商品赠品编号 = water.barcode;
+    till::add_purchased_goods(screen, db);
+    ASSERT_EQ(screen.所购商品框1.row_count(), 2);
+    till::delete_purchased_line(screen, db);
+    till::set_gift_member_box(screen, db, false);
+    sign_in(screen);
+    const auto times = [&](const std::string& text) {
+        const std::vector<std::string> texts = message_texts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    EXPECT_EQ(times("当前赠品[Z1]数量不足，不能兑换！"), 1);
+    EXPECT_EQ(times("当前会员积分不足，不能兑换当前赠品[Z1]。"), 1);
+
+    screen.销售单编号 = sale;
+    till::load_sale_for_gifts(screen, db);
+    EXPECT_EQ(times("当前赠品[Z1]数量不足，不能兑换！"), 2);
+}
+
+// Two tills at once, one redeeming the water's umbrella and one returning
+// water of the same sale: no sale ends returned with its gift still handed
+// out. One of them is refused, or the return came second and took the
+// umbrella back.
+TEST_F(GiftRedemptionTest, ARedemptionAndAReturnOfTheSameSaleAtOnceNeverKeepAGiftOnAReturnedSale) {
+    umbrella_rules("100", 1);
+    std::vector<std::string> sales;
+    for (int round = 0; round < 4; ++round) sales.push_back(sold({{water, 2}}));
+    EveryTillAgrees answers;
+    const platform::ui::PrompterScope scope(answers);
+    for (const std::string& sale : sales) {
+        SCOPED_TRACE(sale);
+        const double gifts_before = stock("shop_num_zp", umbrella.item);
+        answers.clear();
+        std::barrier both(2);
+        bool redeemed = false, returned = false;
+        std::thread redeeming([&] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) {
+                both.arrive_and_drop();
+                return;
+            }
+            till::GiftScreen screen;
+            till::reset_gift_window(screen);
+            screen.销售单编号 = sale;
+            till::load_sale_for_gifts(screen, connection);
+            both.arrive_and_wait();
+            redeemed = till::redeem_gifts(screen, connection);
+        });
+        std::thread returning([&] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) {
+                both.arrive_and_drop();
+                return;
+            }
+            till::ReturnScreen screen;
+            till::reset_return_window(screen, connection);
+            screen.销售单编号 = sale;
+            till::load_sale_for_return(screen, connection);
+            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
+            both.arrive_and_wait();
+            returned = till::post_sales_return(screen, connection).ok;
+        });
+        redeeming.join();
+        returning.join();
+
+        // Either one is refused, or the redemption came first and the return
+        // (read after it) took the umbrella back.
+        EXPECT_TRUE(redeemed || returned) << testing::PrintToString(answers.messages());
+        const std::string delivery = delivery_of(sale);
+        const bool has_return =
+            !rows("select * from [销售退货] where " + common::sql_eq(db, "销售送货单编号", delivery)).empty();
+        const bool has_gift =
+            !rows("select * from [商品赠品] where " + common::sql_eq(db, "客户结帐单编号", sale)).empty();
+        EXPECT_EQ(has_return, returned);
+        EXPECT_EQ(has_gift, redeemed);
+        const bool umbrella_out = redeemed && !returned;
+        EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before - (umbrella_out ? 1 : 0));
     }
 }
 

@@ -1,44 +1,14 @@
 // Two tills returning parts of one sale at the same moment, each on its own
 // connection: the gift the sale handed out comes back once, and neither the
 // goods nor the cash-back is taken back more than the sale had.
+#include "tests/till/deadlock_partner.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include <barrier>
-#include <mutex>
 #include <thread>
 
 namespace returns_test {
 namespace {
-
-// Answers every till alike, from any thread: nothing of the cash-back taken
-// back (that the second till may not take it too is the single till's
-// rule), every gift taken back; messages are kept.
-class EveryTillAgrees : public platform::ui::Prompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
-    bool question_yes_no(const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
-                                          bool) override {
-        return initial;
-    }
-    std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
-        return 0.0;
-    }
-    std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
-
-    std::vector<std::string> messages() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 using TwoTillsReturnTest = ReturnsFixture;
 
@@ -78,6 +48,41 @@ TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtO
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", umbrella.item), 100);
     EXPECT_EQ(rows("select [ID] from [jcb_shop_zp] where [入库数量]>0").size(), 1u);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
+}
+
+// Another till holds the water's stock row and then asks for the sale's
+// checkout row, which this till's return has just locked: the server ends
+// the return's transaction to break the deadlock. The return is tried again
+// from what the cashier had on screen; it is stored once, with its refund
+// booked once, and the cashier sees only its closing message.
+TEST_F(TwoTillsReturnTest, AReturnEndedAsADeadlockVictimIsTriedAgain) {
+    if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    const std::string sale = sold({{water, 2}});
+    ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
+    till::ReturnScreen screen = loaded_return(sale);
+    type_quantity(screen, water.item, "1");
+    const double water_before = stock("shop_num_hp", water.item);
+    prompts.clear();
+    testsupport::DeadlockPartner partner(
+        test_db.connection_text(), "select [ID] from [shop_num_hp] where " + common::sql_eq(db, "商品编号", water.item),
+        "select [ID] from [客户结帐] where " + common::sql_eq(db, "客户结帐单编号", sale));
+    ASSERT_TRUE(partner.holding()) << partner.error();
+    const till::ReturnPosting posted = till::post_sales_return(screen, db);
+    EXPECT_TRUE(posted.ok);
+    EXPECT_TRUE(partner.finish()) << partner.error();
+    EXPECT_TRUE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    ASSERT_EQ(message_texts().size(), 1u) << testing::PrintToString(message_texts());
+    EXPECT_EQ(message_texts().front(), "客户退货操作处理完毕！\r\n实际应付退货帐款：2.5元");
+    EXPECT_EQ(count("销售退货"), 1);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", water.item), water_before + 1);
+    const Row refund = one("select * from [客户结帐] where [结帐类型]='销售退货'");
+    EXPECT_DOUBLE_EQ(num(refund.at("实付帐款")), 2.5);
+    EXPECT_EQ(
+        rows("select * from [客户结帐_tk] where " + common::sql_eq(db, "客户结帐单编号", refund.at("客户结帐单编号")))
+            .size(),
+        1u);
 }
 
 } // namespace

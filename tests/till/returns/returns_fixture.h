@@ -11,6 +11,8 @@
 #include "till/returns/reversal.h"
 #include "till/returns/sale_lookup.h"
 
+#include <mutex>
+
 namespace returns_test {
 
 using pay_test::biscuits;
@@ -21,6 +23,40 @@ using pay_test::num;
 using pay_test::Row;
 using pay_test::umbrella;
 using pay_test::water;
+
+// Answers every till alike, from any thread: nothing of the cash-back taken
+// back (that the second till may not take it too is the single till's
+// rule), every gift taken back; messages are kept.
+class EveryTillAgrees : public platform::ui::Prompter {
+public:
+    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
+    bool question_yes_no(const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
+                                          bool) override {
+        return initial;
+    }
+    std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
+        return 0.0;
+    }
+    std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
+
+    std::vector<std::string> messages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+    void clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
 
 class ReturnsFixture : public pay_test::PayFixture {
 protected:

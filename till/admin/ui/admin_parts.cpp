@@ -3,6 +3,7 @@
 #include "common/ui/document_chooser.h"
 #include "platform/ui/core/skin_layout.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 
 namespace till::admin_ui {
 
@@ -14,10 +15,7 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& geometry, const
 }
 
 QLineEdit* box(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* made = new QLineEdit(parent);
-    made->setObjectName(QString::fromUtf8(name));
-    made->setGeometry(geometry);
-    return made;
+    return platform::ui::make_box(parent, name, geometry);
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {

@@ -117,10 +117,12 @@ CashierDetailsWindow::CashierDetailsWindow(SaleScreen& screen, platform::db::Dat
         spin2_ = value;
     });
 
+    // The day so far: from 00:00:00 to now, so F2 at once lists today's sales.
     const common::DateTime now = common::now_local();
-    for (QLineEdit* hour : {时间1, 时间6}) hour->setText(two(now.hour));
-    for (QLineEdit* minute : {时间2, 时间5}) minute->setText(two(now.minute));
-    for (QLineEdit* second : {时间3, 时间4}) second->setText(two(now.second));
+    for (QLineEdit* start : {时间1, 时间2, 时间3}) start->setText(QStringLiteral("00"));
+    时间6->setText(two(now.hour));
+    时间5->setText(two(now.minute));
+    时间4->setText(two(now.second));
     for (QLineEdit* t : {时间1, 时间2, 时间3, 时间4, 时间5, 时间6}) {
         t->setMaxLength(2);
         t->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "till/checkout/ui/dialog_parts.h"
 
+#include "platform/ui/list_view.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
 
@@ -18,6 +19,15 @@ QLabel* make_label(QWidget* parent, const char* name, const QString& text, const
     label->setObjectName(QString::fromUtf8(name));
     label->setGeometry(geometry);
     return label;
+}
+
+platform::ui::ListView* make_grid(QWidget* parent, const char* name, platform::ui::ListModel& model,
+                                  const QRect& geometry) {
+    auto* view = new platform::ui::ListView(parent, platform::ui::ListView::Look::Grid);
+    view->setObjectName(QString::fromUtf8(name));
+    view->setGeometry(geometry);
+    view->setListModel(&model);
+    return view;
 }
 
 QFrame* make_coloured_frame(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour) {

@@ -15,6 +15,11 @@ class QFrame;
 class QLabel;
 class QWidget;
 
+namespace platform::ui {
+class ListModel;
+class ListView;
+} // namespace platform::ui
+
 namespace till {
 
 class DrawingBoard;
@@ -22,6 +27,10 @@ class DrawingBoard;
 platform::ui::SkinGeometry dialog_skin(int design_width, int design_height);
 
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// A grid (one line per row, lines between the cells) showing `model`.
+platform::ui::ListView* make_grid(QWidget* parent, const char* name, platform::ui::ListModel& model,
+                                  const QRect& geometry);
 
 // A styled-panel frame filled with the window colour.
 QFrame* make_coloured_frame(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour);

@@ -5,6 +5,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/dialog_parts.h"
@@ -20,10 +21,9 @@ namespace till {
 
 namespace {
 
+// The boxes hold numbers: right-aligned.
 QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
+    QLineEdit* box = platform::ui::make_box(parent, name, geometry);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return box;
 }
@@ -101,8 +101,13 @@ void LineDiscountWindow::apply() {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
         form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
     if (!apply_line_discount(form_, grid_)) {
-        box(DiscountBox::Quantity)->setFocus();
-        box(DiscountBox::Quantity)->selectAll();
+        // Back to the box that was refused.
+        const DiscountBox refused =
+            form_.quantity_changed && !read_quantity(form_.修改折扣编辑框4) && read_discount_rate(form_.修改折扣编辑框2)
+                ? DiscountBox::Quantity
+                : DiscountBox::Rate;
+        box(refused)->setFocus();
+        box(refused)->selectAll();
         return;
     }
     accept();

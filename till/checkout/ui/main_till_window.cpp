@@ -9,6 +9,7 @@
 #include "platform/ui/key_translation.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/members.h"
 #include "till/checkout/ui/drawing_board.h"
@@ -83,7 +84,7 @@ QLabel* caption(QWidget* parent, const QRect& geometry, const QString& text) {
 }
 
 QLineEdit* box(QWidget* parent, const char* name, const QRect& geometry) {
-    return named<QLineEdit>(parent, name, geometry);
+    return platform::ui::make_box(parent, name, geometry);
 }
 
 PictureButton* button(QWidget* parent, int number, const QRect& geometry) {

@@ -1,8 +1,12 @@
 #include "till/checkout/ui/main_window_commands.h"
 
+#include "common/data_files.h"
 #include "common/maker_commands.h"
+#include "common/message_title.h"
 #include "common/messages.h"
+#include "common/session.h"
 #include "platform/ui/core/end_program.h"
+#include "platform/ui/core/prompter.h"
 #include "till/checkout/held_sales.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/members.h"
@@ -37,6 +41,11 @@ const TillWindowOpener* till_window(TillWindow which) {
 
 } // namespace
 
+bool may_leave_sale(const SaleScreen& screen) {
+    if (screen.销售商品列表框1.row_count() == 0) return true;
+    return platform::ui::prompter().question_ok_cancel(leave_sale_question, common::module_message_title(), true);
+}
+
 void set_till_window(TillWindow which, TillWindowOpener opener) {
     if (opener) till_windows()[which] = std::move(opener);
     else till_windows().erase(which);
@@ -69,7 +78,14 @@ void MainTillWindow::runCommand(TillCommand command) {
     case C::show_guide_box: showObjectBox("业务员"); return;
     case C::show_customer_box: showObjectBox("客户名称"); return;
     case C::minimise: showMinimized(); return;
-    case C::exit_program: platform::ui::end_program(platform::ui::exit_user_stop);
+    case C::exit_program:
+        if (!may_leave_sale(screen_)) {
+            screen_.focus = goods_box;
+            break;
+        }
+        // The account is given up, so the cashier may sign in elsewhere at once.
+        common::mark_offline_here(database_, common::read_current_user());
+        platform::ui::end_program(platform::ui::exit_user_stop);
 
     // ---- the sale
     case C::pay:

@@ -33,4 +33,10 @@ using TillWindowOpener = std::function<void(SaleScreen& screen, platform::db::Da
 // Installs (or, with an empty function, removes) the window of that kind.
 void set_till_window(TillWindow which, TillWindowOpener opener);
 
+// Esc (and 退出系统) with goods on the sale asks first, Cancel being the
+// default: leaving drops the sale, which the cashier may park instead.
+inline constexpr const char* leave_sale_question =
+    "当前销售单还有商品，退出收银系统将放弃这笔销售！\r\n要保留这笔销售请按“取消”，再按PageUp挂单。\r\n确定要退出吗？";
+bool may_leave_sale(const SaleScreen& screen);
+
 } // namespace till

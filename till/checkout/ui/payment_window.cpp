@@ -4,6 +4,7 @@
 #include "platform/ui/key_translation.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/dialog_parts.h"
@@ -42,12 +43,7 @@ QFont amount_font(const QFont& base) {
     return font;
 }
 
-QLineEdit* make_box(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
-    return box;
-}
+using platform::ui::make_box;
 
 // The window's keys, from the key's virtual-key code; any modifier held
 // with them leaves them what they are.

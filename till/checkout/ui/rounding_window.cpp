@@ -2,6 +2,7 @@
 
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
@@ -32,9 +33,8 @@ RoundingWindow::RoundingWindow(PaymentState& state, int inface, QWidget* parent)
     销售抹零标签2 = make_label(panel, "销售抹零标签2", QStringLiteral("应付金额："), QRect(12, 36, 80, 22));
     销售抹零标签3 = make_label(panel, "销售抹零标签3", QStringLiteral("0.00"), QRect(92, 36, 120, 22));
     销售抹零标签4 = make_label(panel, "销售抹零标签4", QStringLiteral("抹零金额："), QRect(12, 64, 80, 22));
-    销售抹零编辑框1 = new QLineEdit(QStringLiteral("0.00"), panel);
-    销售抹零编辑框1->setObjectName(QStringLiteral("销售抹零编辑框1"));
-    销售抹零编辑框1->setGeometry(92, 64, 120, 22);
+    销售抹零编辑框1 = platform::ui::make_box(panel, "销售抹零编辑框1", QRect(92, 64, 120, 22));
+    销售抹零编辑框1->setText(QStringLiteral("0.00"));
     销售抹零标签5 = make_label(panel, "销售抹零标签5", QStringLiteral("抹后应付："), QRect(12, 92, 80, 22));
     销售抹零标签6 = make_label(panel, "销售抹零标签6", QStringLiteral("0.00"), QRect(92, 92, 120, 22));
     for (QLabel* label : {销售抹零标签1, 销售抹零标签2, 销售抹零标签3, 销售抹零标签4, 销售抹零标签5, 销售抹零标签6})

@@ -8,6 +8,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/dialog_parts.h"
@@ -46,21 +47,6 @@ int window_key(const QKeyEvent& event) {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-ListView* make_list(QWidget* parent, const char* name, platform::ui::ListModel& model, const QRect& geometry) {
-    auto* view = new ListView(parent, ListView::Look::Grid);
-    view->setObjectName(QString::fromUtf8(name));
-    view->setGeometry(geometry);
-    view->setListModel(&model);
-    return view;
-}
-
-QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setGeometry(geometry);
-    return edit;
-}
-
 } // namespace
 
 GiftRedemptionWindow::GiftRedemptionWindow(int inface, std::string chooser_handle, QWidget* parent)
@@ -81,7 +67,7 @@ GiftRedemptionWindow::GiftRedemptionWindow(int inface, std::string chooser_handl
 
     make_label(panel, "赠品兑换标签7", QStringLiteral("赠品兑换"), QRect(8, 0, 0, 0))->hide();
     make_label(panel, "赠品兑换标签3", QStringLiteral("销售单号[F6]："), QRect(8, 12, 96, 18));
-    销售单编号 = make_edit(panel, "销售单编号", QRect(104, 9, 130, 24));
+    销售单编号 = platform::ui::make_box(panel, "销售单编号", QRect(104, 9, 130, 24));
     auto* 按钮1 = make_wide_button(panel, *临时绘制画板, "赠品兑换按钮1", QStringLiteral("…"), QRect(236, 9, 24, 24));
     make_label(panel, "赠品兑换标签4", QStringLiteral("兑换日期："), QRect(272, 12, 66, 18));
     赠品兑换日期 = make_label(panel, "赠品兑换日期", {}, QRect(338, 12, 80, 18));
@@ -90,24 +76,24 @@ GiftRedemptionWindow::GiftRedemptionWindow(int inface, std::string chooser_handl
     赠品兑换选择框1->setGeometry(424, 10, 56, 22);
     赠品兑换选择框1->setFocusPolicy(Qt::NoFocus);
     make_label(panel, "赠品兑换标签5", QStringLiteral("会员编号："), QRect(480, 12, 66, 18));
-    会员编号 = make_edit(panel, "会员编号", QRect(546, 9, 110, 24));
+    会员编号 = platform::ui::make_box(panel, "会员编号", QRect(546, 9, 110, 24));
     auto* 按钮2 = make_wide_button(panel, *临时绘制画板, "赠品兑换按钮2", QStringLiteral("…"), QRect(658, 9, 24, 24));
     赠品兑换按钮2 = 按钮2;
-    会员名称 = make_edit(panel, "会员名称", QRect(0, 0, 0, 0));
+    会员名称 = platform::ui::make_box(panel, "会员名称", QRect(0, 0, 0, 0));
     会员名称->hide();
-    分仓 = make_edit(panel, "分仓", QRect(0, 0, 0, 0));
+    分仓 = platform::ui::make_box(panel, "分仓", QRect(0, 0, 0, 0));
     分仓->hide();
 
     make_label(panel, "赠品兑换标签1", QStringLiteral("商品编码/条码[F7]："), QRect(8, 42, 126, 18));
-    商品赠品编号 = make_edit(panel, "商品赠品编号", QRect(134, 39, 150, 24));
+    商品赠品编号 = platform::ui::make_box(panel, "商品赠品编号", QRect(134, 39, 150, 24));
     auto* 按钮3 = make_wide_button(panel, *临时绘制画板, "赠品兑换按钮3", QStringLiteral("…"), QRect(286, 39, 24, 24));
     make_label(panel, "赠品兑换标签2", QStringLiteral("会员积分："), QRect(330, 42, 66, 18));
     赠品兑换标签6 = make_label(panel, "赠品兑换标签6", {}, QRect(396, 42, 80, 18));
     销售会员返现 = make_label(panel, "销售会员返现", {}, QRect(480, 42, 200, 18));
 
-    所购商品框1 = make_list(panel, "所购商品框1", screen_.所购商品框1, QRect(8, 70, 674, 200));
-    赠品框 = make_list(panel, "赠品框", screen_.赠品框, QRect(8, 276, 674, 160));
-    赠品列表框1 = make_list(panel, "赠品列表框1", screen_.赠品列表框1, QRect(0, 0, 0, 0));
+    所购商品框1 = make_grid(panel, "所购商品框1", screen_.所购商品框1, QRect(8, 70, 674, 200));
+    赠品框 = make_grid(panel, "赠品框", screen_.赠品框, QRect(8, 276, 674, 160));
+    赠品列表框1 = make_grid(panel, "赠品列表框1", screen_.赠品列表框1, QRect(0, 0, 0, 0));
     赠品列表框1->hide();
     make_label(panel, "赠品兑换标签8", QStringLiteral("会员[F1];选择会员[F2];选择商品[F8];选择赠品[F9]"),
                QRect(8, 442, 400, 18));

@@ -9,6 +9,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/widget_parts.h"
 #include "till/checkout/line_edits.h"
 #include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
@@ -44,21 +45,6 @@ int window_key(const QKeyEvent& event) {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-ListView* make_list(QWidget* parent, const char* name, platform::ui::ListModel& model, const QRect& geometry) {
-    auto* view = new ListView(parent, ListView::Look::Grid);
-    view->setObjectName(QString::fromUtf8(name));
-    view->setGeometry(geometry);
-    view->setListModel(&model);
-    return view;
-}
-
-QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setGeometry(geometry);
-    return edit;
-}
-
 constexpr int grid_left = 8;
 constexpr int grid_width = 774;
 constexpr int grid_top = 42;
@@ -85,7 +71,7 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     make_label(panel, "销售退货标签2", QStringLiteral("退货单号："), QRect(8, 12, 66, 18));
     销售退货单编号 = make_label(panel, "销售退货单编号", {}, QRect(74, 12, 120, 18));
     make_label(panel, "销售退货标签3", QStringLiteral("销售单号[F6]："), QRect(200, 12, 96, 18));
-    销售单编号 = make_edit(panel, "销售单编号", QRect(296, 9, 130, 24));
+    销售单编号 = platform::ui::make_box(panel, "销售单编号", QRect(296, 9, 130, 24));
     auto* board_parent = panel;
     临时绘制画板 = make_scratch_board(board_parent, colour);
     临时绘制画板->setTextColour(text_colour_on(colour));
@@ -101,11 +87,11 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     make_label(panel, "销售退货标签5", QStringLiteral("会员编号："), QRect(640, 12, 66, 18));
     销售退货标签6 = make_label(panel, "销售退货标签6", {}, QRect(706, 12, 76, 18));
 
-    框 = make_list(panel, "框", screen_.框, QRect(grid_left, grid_top, grid_width, 399));
-    赠品框 = make_list(panel, "赠品框", screen_.赠品框, QRect(grid_left, 446, grid_width, 0));
+    框 = make_grid(panel, "框", screen_.框, QRect(grid_left, grid_top, grid_width, 399));
+    赠品框 = make_grid(panel, "赠品框", screen_.赠品框, QRect(grid_left, 446, grid_width, 0));
 
     make_label(panel, "销售退货标签1", QStringLiteral("商品编码/条码[F7]："), QRect(8, 456, 126, 18));
-    销售商品编号 = make_edit(panel, "销售商品编号", QRect(134, 453, 150, 24));
+    销售商品编号 = platform::ui::make_box(panel, "销售商品编号", QRect(134, 453, 150, 24));
     auto* 按钮2 = make_wide_button(panel, *临时绘制画板, "销售退货按钮2", QStringLiteral("…"), QRect(286, 453, 24, 24));
     返现 = make_label(panel, "返现", {}, QRect(320, 456, 200, 18));
     make_label(panel, "销售退货标签8", QStringLiteral("选择商品[F8];选择赠品[F9];清空商品|赠品[F10]"),

@@ -167,6 +167,12 @@ protected:
             if (shown.kind == platform::ui::PromptKind::Pick) out.push_back(shown);
         return out;
     }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& shown : prompter_.shown())
+            if (shown.kind == platform::ui::PromptKind::Message) out.push_back(shown.text);
+        return out;
+    }
     std::vector<std::string> questions() const {
         std::vector<std::string> out;
         for (const auto& shown : prompter_.shown())

@@ -175,7 +175,9 @@ TEST_F(GoodsEntryTest, CodeThatIsAlsoAnotherGoodsBarcodeCountsBothInTheStock) {
     goods({.number = "Y1", .name = "乙", .barcode = "X1", .price = "1"});
     stock({.number = "X1", .barcode = "BX", .quantity = "1"});
     stock({.number = "Y1", .barcode = "X1", .quantity = "1"});
-    // 2 on hand under "X1" (one by number, one by barcode): no shortage.
+    // 2 on hand under "X1" (one by number, one by barcode): no shortage. The
+    // line takes both from one row, which only negative stock allows.
+    settings("possale", "neinavsale", "1");
     nothing_picked_twice();
     scan("X1", "2");
     EXPECT_TRUE(questions().empty());
@@ -211,7 +213,9 @@ TEST_F(GoodsEntryTest, ShortageWithAGoodsChosenInThePickListGoesOnWithoutAsking)
     EXPECT_EQ(raised[0]["提醒说明"], "商品库存已经到达最低库限,请即时补货：G002 = 2");
 }
 
-TEST_F(GoodsEntryTest, ShortageNothingChosenAndCancelLeavesTheSaleAsItWas) {
+// Nothing chosen in the pick list: nothing can be sold, and the cashier is
+// told why in one message (there is no question that could lead anywhere).
+TEST_F(GoodsEntryTest, ShortageNothingChosenSaysWhyAndLeavesTheSaleAsItWas) {
     goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "2"});
     stock({.number = "G001", .barcode = "B1", .quantity = "5"});
     nothing_picked_twice();
@@ -221,30 +225,36 @@ TEST_F(GoodsEntryTest, ShortageNothingChosenAndCancelLeavesTheSaleAsItWas) {
     const std::string total = screen_.合计金额;
     const auto reminders_before = reminders().size();
 
-    prompter_.answer_pick("").answer_cancel();
+    prompter_.clear();
+    prompter_.answer_pick("");
     scan("G001", "8");
 
-    EXPECT_EQ(questions(), std::vector<std::string>{"分仓商品不存在或数量不足，要继续吗？"});
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"商品[G001]在分仓[" + std::string(warehouse) + "]的库存只有5，不能销售8！"});
     EXPECT_EQ(grid().rows().size(), before.rows().size());
     EXPECT_EQ(grid().cell(0, "数量"), "2");
     EXPECT_EQ(screen_.合计金额, total);
     EXPECT_EQ(screen_.商品编码, "");
-    EXPECT_EQ(screen_.商品数量, "8");
+    EXPECT_EQ(screen_.商品数量, "1");
+    EXPECT_EQ(screen_.focus, "商品编码");
     EXPECT_EQ(reminders().size(), reminders_before);
-    EXPECT_EQ(picks().size(), 3u);   // no stock-line picker after Cancel
+    EXPECT_EQ(picks().size(), 1u);   // no stock-line picker without goods
 }
 
-TEST_F(GoodsEntryTest, ShortageNothingChosenAndOkGoesOnWithAnEmptyCodeAndAddsNothing) {
+TEST_F(GoodsEntryTest, ShortageNothingChosenGoesOnWithAnEmptyCodeAndAddsNothing) {
     // A stock row without a barcode: an empty code must not pick it up.
     goods({.number = "G001", .name = "散装花生", .barcode = "", .price = "2"});
     stock({.number = "G001", .barcode = "", .quantity = "5"});
     goods({.number = "G002", .name = "矿泉水", .barcode = "B2", .price = "2"});
     stock({.number = "G002", .barcode = "B2", .quantity = "1"});
 
-    prompter_.answer_pick("").answer_ok();
+    prompter_.answer_pick("");
     scan("G002", "3");
 
-    EXPECT_EQ(questions().size(), 1u);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"商品[G002]在分仓[" + std::string(warehouse) + "]的库存只有1，不能销售3！"});
     EXPECT_EQ(grid().row_count(), 0);
     EXPECT_EQ(screen_.合计金额, "0.00");
     EXPECT_TRUE(reminders().empty());   // nothing to warn about without a code
@@ -286,6 +296,9 @@ TEST_F(GoodsEntryTest, DecimalStockSoldExactlyIsNoShortage) {
         {"three rows of thirds", {"0.33333", "0.33333", "0.33334"}, "1", false},
         {"one hundred-thousandth short", {"1.23456"}, "1.23457", true},
     };
+    // Several rows make up the stock one line takes: only negative stock
+    // lets a line take more than its own row; the sum is what is tested.
+    settings("possale", "neinavsale", "1");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,10 +308,10 @@ TEST_F(GoodsEntryTest, DecimalStockSoldExactlyIsNoShortage) {
         screen_.销售商品列表框1.clear_rows();
         prompter_.clear();
         prompter_.answer_pick("");
-        if (c.shortage) prompter_.answer_cancel();
-        else prompter_.answer_pick("");
+        if (!c.shortage) prompter_.answer_pick("");
         scan(number, c.quantity);
-        EXPECT_EQ(questions().size(), c.shortage ? 1u : 0u);
+        EXPECT_TRUE(questions().empty());
+        EXPECT_EQ(messages().size(), c.shortage ? 1u : 0u);
         EXPECT_EQ(grid().row_count(), c.shortage ? 0 : 1);
     }
     EXPECT_TRUE(reminders().empty());
@@ -392,6 +405,8 @@ TEST_F(GoodsEntryTest, QuotesInCodesNamesAndWarehouseGoThroughUnchanged) {
         requests.push_back(request);
         return request;
     });
+    // The line takes more than its row holds: only negative stock allows it.
+    settings("possale", "neinavsale", "1");
 
     prompter_.answer_pick("").answer_pick(std::to_string(id) + "|B'1|罐'|");
     scan(code, "5");   // short: the pick list hands the code back
@@ -413,29 +428,89 @@ TEST_F(GoodsEntryTest, QuotesInCodesNamesAndWarehouseGoThroughUnchanged) {
 
 // ---- bad input ------------------------------------------------------------------------------
 
-TEST_F(GoodsEntryTest, UnknownCodeAsksAndAddsNothing) {
+TEST_F(GoodsEntryTest, UnknownCodeSaysSoAndAddsNothing) {
     goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "2"});
     stock({.number = "G001", .barcode = "B1", .quantity = "5"});
     nothing_picked_twice();
     scan("G001");
     const std::string total = screen_.合计金额;
 
-    // Cancel: nothing written.
-    prompter_.answer_pick("").answer_cancel();
-    scan("NOSUCH");
-    EXPECT_EQ(questions(), std::vector<std::string>{"分仓商品不存在或数量不足，要继续吗？"});
-    EXPECT_EQ(grid().row_count(), 1);
-    EXPECT_EQ(screen_.合计金额, total);
-    EXPECT_TRUE(reminders().empty());
-
-    // OK: the pick list left the box empty, so there is nothing to enter.
-    prompter_.answer_pick("").answer_ok();
-    scan("NOSUCH");
+    // The pick list leaves the box empty: there is nothing to enter.
+    prompter_.clear();
+    prompter_.answer_pick("");
+    scan("NOSUCH", "2");
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"商品[NOSUCH]不存在，不能销售！"});
     EXPECT_EQ(grid().row_count(), 1);
     EXPECT_TRUE(reminders().empty());
     EXPECT_EQ(screen_.合计金额, total);
     EXPECT_EQ(screen_.商品编码, "");
     EXPECT_EQ(screen_.商品数量, "1");
+}
+
+// Where stock may not go below zero, a line takes no more than its own
+// stock row (the row the posting takes it from) has left after the lines
+// already on the sale, even when other rows of the goods make up the
+// warehouse total; with negative stock allowed it may. A quantity changed
+// on a line already on the sale is held to the same row.
+TEST_F(GoodsEntryTest, AQuantityAboveTheStockRowIsRefusedWhereStockMayNotGoBelowZero) {
+    goods({.number = "G001", .name = "饼干", .barcode = "B1", .price = "2"});
+    stock({.number = "G001", .barcode = "B1", .quantity = "4"});
+    stock({.number = "G001", .barcode = "B1", .quantity = "6"});
+    struct Case {
+        const char* what;
+        const char* negative_stock;
+        std::vector<const char*> earlier;   // lines already on the sale
+        const char* quantity;
+        bool added;
+        const char* message;
+    };
+    const std::string short_of = "商品[G001]在分仓[" + std::string(warehouse) + "]的库存只有";
+    const Case cases[] = {
+        {"all the row holds", "0", {}, "4", true, ""},
+        {"more than the row, less than the warehouse", "0", {}, "5", false, "4，不能销售5！"},
+        {"the row less an earlier line", "0", {"3"}, "2", false, "1，不能销售2！"},
+        {"what the earlier line left", "0", {"3"}, "1", true, ""},
+        {"negative stock allowed", "1", {}, "5", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings("possale", "neinavsale", c.negative_stock);
+        screen_.销售商品列表框1.clear_rows();
+        for (const char* earlier : c.earlier) {
+            nothing_picked_twice();
+            scan("G001", earlier);
+        }
+        ASSERT_EQ(grid().row_count(), static_cast<int>(c.earlier.size()));
+        prompter_.clear();
+        nothing_picked_twice();
+        scan("G001", c.quantity);
+        EXPECT_EQ(grid().row_count(), static_cast<int>(c.earlier.size()) + (c.added ? 1 : 0));
+        if (*c.message) EXPECT_EQ(messages(), std::vector<std::string>{short_of + c.message});
+        else EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(screen_.商品编码, "");
+        EXPECT_EQ(screen_.商品数量, "1");
+        release_reminder_lock();
+    }
+
+    // The quantity box on the line already on the sale.
+    settings("possale", "neinavsale", "0");
+    screen_.销售商品列表框1.clear_rows();
+    nothing_picked_twice();
+    scan("G001", "2");
+    ASSERT_EQ(grid().row_count(), 1);
+    prompter_.clear();
+    screen_.商品数量 = "5";
+    till::enter_line_quantity(screen_, db());
+    EXPECT_EQ(messages(), std::vector<std::string>{short_of + "4，不能销售5！"});
+    EXPECT_EQ(grid().cell(0, "数量"), "2");
+    EXPECT_EQ(grid().cell(0, "金额"), "4.00");
+    prompter_.clear();
+    screen_.商品数量 = "4";
+    till::enter_line_quantity(screen_, db());
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(grid().cell(0, "数量"), "4");
+    EXPECT_EQ(grid().cell(0, "金额"), "8.00");
 }
 
 // A quantity that is no quantity sells nothing and says why: no picker is

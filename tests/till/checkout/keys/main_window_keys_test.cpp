@@ -2,6 +2,7 @@
 // installed demo shop: key events into its boxes and lists, its picture
 // buttons and its menu; the till lock and the administrator's check in
 // front of the POS settings.
+#include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/files/ini_file.h"
@@ -17,6 +18,7 @@
 #include "till/checkout/till_lock.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/main_till_window.h"
+#include "till/checkout/ui/main_window_commands.h"
 #include "till/checkout/ui/pay_command.h"
 
 #include <QAction>
@@ -642,6 +644,68 @@ TEST_F(MainWindowKeys, AScanDuringTheBatchPickerWaitsInTheGoodsBox) {
     EXPECT_EQ(sale_grid().cell(0, "商品编号"), stock.at("商品编号"));
     EXPECT_EQ(text_of("商品编码"), "6901234567892");
     EXPECT_EQ(window->focusWidget(), box("商品编码"));
+}
+
+// Esc with goods on the sale asks first, Cancel being the default: Cancel
+// keeps the till and the sale (to be parked), OK ends the till. Leaving
+// gives the account up, so the cashier may sign in elsewhere at once.
+TEST_F(MainWindowKeys, LeavingWithGoodsOnTheSaleAsksBeforeTheTillCloses) {
+    const std::string online_mark =
+        "select [是否在线] from system_user_zt where " + common::sql_eq(db, "帐号", db::cashier_login);
+    ASSERT_EQ(db.query(online_mark).text(1), "Y");
+    const int row = sale_grid().add_row();
+    sale_grid().set_cell(row, "商品编号", "A");
+    sale_grid().set_cell(row, "数量", "1");
+
+    prompts.answer_cancel();
+    EXPECT_NO_THROW(window->runCommand(TillCommand::exit_program));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const Shown asked = prompts.shown().front();
+    EXPECT_EQ(asked.kind, PromptKind::OkCancel);
+    EXPECT_EQ(asked.text, till::leave_sale_question);
+    EXPECT_TRUE(asked.cancel_is_default);
+    EXPECT_NE(asked.text.find("PageUp"), std::string::npos);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(sale_grid().row_count(), 1);
+    EXPECT_EQ(db.query(online_mark).text(1), "Y");
+
+    prompts.clear();
+    prompts.answer_ok();
+    try {
+        window->runCommand(TillCommand::exit_program);
+        FAIL() << "the program went on";
+    } catch (const ProgramEnded& ended) {
+        EXPECT_EQ(ended.code, platform::ui::exit_user_stop);
+    }
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(db.query(online_mark).text(1), "N");
+}
+
+// A scan that cannot be sold says why in one message, adds nothing and
+// leaves the goods box empty and ready for the next scan.
+TEST_F(MainWindowKeys, AScanThatCannotBeSoldSaysWhyOnceAndAddsNothing) {
+    const std::string warehouse = window->screen().分仓;
+    ASSERT_TRUE(db.execute("insert into [商品] ([商品编号],[商品名称],[条形码]) values ('NO-STOCK-1','无库存','NS1')"))
+        << db.last_error();
+    const struct {
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {"NO-SUCH-GOODS", "商品[NO-SUCH-GOODS]不存在，不能销售！"},
+        {"NS1", "商品[NS1]在分仓[" + warehouse + "]没有可销售的库存！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.clear();
+        prompts.answer_pick("");   // the smart input chooses nothing
+        enter("商品编码", c.typed);
+        EXPECT_EQ(prompts.shown().size(), 2u);   // the smart input and the one message
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(sale_grid().row_count(), 0);
+        EXPECT_EQ(text_of("商品编码"), "");
+        EXPECT_EQ(text_of("商品数量"), "1");
+        EXPECT_EQ(window->focusWidget(), box("商品编码"));
+    }
 }
 
 TEST_F(MainWindowKeys, ExitEndsTheProgramAsAUserStop) {

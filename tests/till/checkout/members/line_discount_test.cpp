@@ -174,6 +174,48 @@ TEST(LineDiscount, ApplyWritesTheQuantityOnlyWhenItWasChanged) {
     }
 }
 
+// A rate that is no number would give the line away, one below 0 would pay
+// the customer: both are refused with their message and the line is kept,
+// also when the box was left (which must not turn "abc" into 0.00).
+TEST(LineDiscount, ABadRateIsRefusedAndTheLineKept) {
+    struct Case {
+        const char* name;
+        DiscountBox box;
+        const char* typed;
+        bool leave_box;
+        bool applied;
+        const char* discount_after;
+    };
+    for (const Case& c : {Case{"letters", DiscountBox::Rate, "abc", false, false, "0.00"},
+                          Case{"letters, box left", DiscountBox::Rate, "abc", true, false, "0.00"},
+                          Case{"below zero", DiscountBox::Rate, "-0.5", false, false, "0.00"},
+                          Case{"below zero, box left", DiscountBox::Rate, "-0.5", true, false, "0.00"},
+                          Case{"exponent", DiscountBox::Rate, "1e1", false, false, "0.00"},
+                          Case{"empty", DiscountBox::Rate, "", false, false, "0.00"},
+                          Case{"discount deeper than the price", DiscountBox::Discount, "-12", true, false, "0.00"},
+                          Case{"zero gives the line away", DiscountBox::Rate, "0", true, true, "-10.00"},
+                          Case{"half", DiscountBox::Rate, "0.5", false, true, "-5.00"},
+                          Case{"a surcharge", DiscountBox::Rate, "1.2", true, true, "2.00"}}) {
+        SCOPED_TRACE(c.name);
+        platform::ui::ScriptedPrompter prompts;
+        platform::ui::PrompterScope scope(prompts);
+        platform::ui::ListModel grid = line("10.00", "0.00", "2");
+        LineDiscountForm form = opened(grid);
+        type(form, c.box, c.typed);
+        if (c.leave_box) till::line_discount_box_left(form, c.box);
+        EXPECT_EQ(till::apply_line_discount(form, grid), c.applied);
+        EXPECT_EQ(grid.cell(0, "折扣"), c.discount_after);
+        EXPECT_EQ(grid.cell(0, "单价"), "10.00");
+        EXPECT_EQ(grid.cell(0, "数量"), "2");
+        if (c.applied) {
+            EXPECT_TRUE(prompts.messages().empty());
+        } else {
+            ASSERT_EQ(prompts.messages().size(), 1u);
+            EXPECT_EQ(prompts.messages().front().text, till::discount_rate_refused);
+        }
+    }
+}
+
 TEST(LineDiscount, UpAndDownWalkTheBoxes) {
     EXPECT_EQ(till::line_discount_box_above(DiscountBox::UnitPrice), DiscountBox::UnitPrice);
     EXPECT_EQ(till::line_discount_box_above(DiscountBox::Rate), DiscountBox::UnitPrice);
