@@ -10,6 +10,7 @@
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "saleslib/queries/ui/customer_windows.h"
 #include "saleslib/queries/ui/order_windows.h"
 
 namespace saleslib {
@@ -27,6 +28,7 @@ void install_sales_windows() {
     install(SalesWindow::product_maintenance, open_product_maintenance_window);
     install(SalesWindow::material_requirements, open_material_requirements_window);
     install_order_windows();
+    install_customer_windows();
     // The delivery-type postings ask for their stock-out warehouse here.
     set_stockout_warehouse_chooser(choose_stockout_warehouse);
 }

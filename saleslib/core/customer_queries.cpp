@@ -1,0 +1,221 @@
+#include "saleslib/core/customer_queries.h"
+
+#include "common/data_access.h"
+#include "common/document_form.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "saleslib/core/query_lists.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace saleslib {
+
+using platform::db::Database;
+
+namespace {
+
+// A whole text that reads as a finite number ("12", " 9.5 ", "-3");
+// nullopt for "", "12abc" or "x".
+std::optional<double> strict_number(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    if (trimmed.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+const char* const counted_states = "([状态]='已确认' or [状态]='已锁定' or [状态]='已处理')";
+
+double month_sum(Database& db, const std::string& form, const std::string& total, const std::string& date_column,
+                 const std::string& salesperson, const common::DateTime& today) {
+    const std::optional<FormTables> tables = checked_form_tables(db, form, false);
+    if (!tables) return 0;
+    common::DateTime first = today, last = today;
+    first.day = 1;
+    first.hour = first.minute = first.second = 0;
+    common::DateTime next = first;
+    next.month = first.month == 12 ? 1 : first.month + 1;
+    next.year = first.month == 12 ? first.year + 1 : first.year;
+    last = common::add_days(next, -1);
+    const std::string range = whole_days_condition(db, date_column, first, last);
+    if (range.empty()) return 0;
+    return common::db_sum_as(db, tables->header, total, "总应收",
+                             common::sql_eq(db, "业务员", salesperson) + " and " + range + " and " + counted_states);
+}
+
+// The cost_sale row of the customer matching a quotation line.
+std::string matching_price_row(Database& db, const std::string& customer) {
+    std::string match = "cost_sale.[客户编号]=" + db.literal(customer);
+    for (const char* column : {"商品编号", "包装规格", "条形码", "产品批号"})
+        match += std::string(" and cost_sale.[") + column + "]=list_baojia_grd.[" + column + "]";
+    return match;
+}
+
+bool update_quotation_lines(Database& db, const std::string& customer, QuoteScope scope) {
+    std::string quotations =
+        "select list_baojia.[销售报价单编号] from list_baojia where list_baojia.[客户编号]=" + db.literal(customer);
+    if (scope == QuoteScope::confirmed) quotations += " and list_baojia.[状态]='已确认'";
+    if (scope == QuoteScope::unconfirmed) quotations += " and list_baojia.[状态]='未确认'";
+    const std::string match = matching_price_row(db, customer);
+    // One portable statement: each line takes its price from the matching
+    // row through a subquery (the unique index of cost_sale makes it one).
+    return common::db_update(db, "list_baojia_grd",
+                             "[单价]=(select cost_sale.[单价] from cost_sale where " + match +
+                                 "),[单价/kg]=(select cost_sale.[单价/kg] from cost_sale where " + match + ")",
+                             "list_baojia_grd.[销售报价单编号] in (" + quotations +
+                                 ") and exists (select cost_sale.[ID] from cost_sale where " + match + ")");
+}
+
+} // namespace
+
+std::string collection_rate_text(double collected, double due) {
+    if (std::fabs(due) <= platform::text::zero_tolerance) return {};
+    return platform::text::money_text(collected / due * 100) + "%";
+}
+
+std::string checkout_collection_rate(const CheckoutMoney& money) {
+    return collection_rate_text(money.received - money.paid, money.receivable - money.payable);
+}
+
+double checkout_balance(const CheckoutMoney& money) {
+    return platform::text::round_half_away(money.receivable - money.payable - money.received + money.paid, 2);
+}
+
+MonthTotals salesperson_month_totals(Database& db, const std::string& salesperson, const common::DateTime& today) {
+    MonthTotals totals;
+    totals.orders = month_sum(db, "销售订货", "订货总额", "订货日期", salesperson, today);
+    // A delivery total counts the deliveries made in the month.
+    totals.deliveries = month_sum(db, "销售送货", "送货总额", "送货日期", salesperson, today);
+    return totals;
+}
+
+std::optional<double> percentage_factor(const std::string& text) {
+    const std::optional<double> value = strict_number(text);
+    if (!value || *value <= platform::text::zero_tolerance) return std::nullopt;
+    return *value / 100;
+}
+
+PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update) {
+    if (update.customer.empty()) return PriceUpdateResult::no_customer;
+    if (update.prices == PriceScope::none && update.quotes == QuoteScope::none) return PriceUpdateResult::nothing;
+    std::string factor;
+    if (update.prices == PriceScope::all_of_customer || update.prices == PriceScope::listed) {
+        if (platform::text::trim(update.percentage).empty()) return PriceUpdateResult::empty_percentage;
+        const std::optional<double> f = percentage_factor(update.percentage);
+        if (!f) return PriceUpdateResult::bad_percentage;
+        factor = platform::text::number_text(*f);
+    }
+    // Typed prices are checked before anything is written.
+    std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> typed;
+    if (update.prices == PriceScope::manual) {
+        for (const ManualPrice& row : update.manual) {
+            std::vector<std::pair<std::string, std::string>> values;
+            for (const auto& [column, cell] : {std::pair<std::string, std::string>{"单价", row.price},
+                                               std::pair<std::string, std::string>{"单价/kg", row.kg_price}}) {
+                if (platform::text::trim(cell).empty()) {
+                    values.emplace_back(column, "");
+                    continue;
+                }
+                const std::optional<double> value = strict_number(cell);
+                if (!value) return PriceUpdateResult::bad_price;
+                values.emplace_back(column, platform::text::number_text(*value));
+            }
+            typed.emplace_back(row.id, std::move(values));
+        }
+    }
+
+    const std::string customer = common::sql_eq(db, "客户编号", update.customer);
+    const std::string stamp = "[更新日期]=" + db.literal(common::date_text(update.today));
+    const std::string scaled = "[单价]=[单价]*" + factor + ",[单价/kg]=[单价/kg]*" + factor + "," + stamp;
+    const bool written = run_in_one_transaction(db, [&] {
+        switch (update.prices) {
+        case PriceScope::none: break;
+        case PriceScope::all_of_customer:
+            if (!common::db_update(db, "cost_sale", scaled, customer)) return false;
+            break;
+        case PriceScope::listed:
+            for (long long id : update.ids)
+                if (!common::db_update(db, "cost_sale", scaled, "[ID]=" + std::to_string(id) + " and " + customer))
+                    return false;
+            break;
+        case PriceScope::manual:
+            for (const auto& [id, values] : typed)
+                if (!common::db_update(db, "cost_sale", common::sql_assign(db, "cost_sale", values) + "," + stamp,
+                                       "[ID]=" + std::to_string(id) + " and " + customer))
+                    return false;
+            break;
+        }
+        if (update.quotes != QuoteScope::none && !update_quotation_lines(db, update.customer, update.quotes))
+            return false;
+        return true;
+    });
+    return written ? PriceUpdateResult::updated : PriceUpdateResult::failed;
+}
+
+RecordDeleteResult delete_record_with_lines(Database& db, const std::string& table, long long id) {
+    if (id <= 0 || !table_exists(db, table)) return RecordDeleteResult::not_found;
+    const std::string by_id = "[ID]=" + std::to_string(id);
+    // The lines of a registered form go with their header.
+    std::string line_table, key_column;
+    platform::db::RecordSet form = db.query("select * from setup_biaodan where " + common::sql_eq(db, "库", table));
+    if (form.first() && !form.at_end()) {
+        line_table = platform::text::trim(form.text("表"));
+        key_column = platform::text::trim(form.text("索引"));
+        if (!table_exists(db, line_table) || platform::db::quote_identifier(key_column).empty()) line_table.clear();
+    }
+    bool found = false;
+    const bool written = run_in_one_transaction(db, [&] {
+        // The key as stored, not as some grid shows it.
+        const std::string read = line_table.empty() ? std::string("[ID]") : platform::db::quote_identifier(key_column);
+        platform::db::RecordSet row =
+            db.query_for_update("select " + read + " from " + common::sql_table(table) + " where " + by_id);
+        found = row.first() && !row.at_end();
+        if (!found) return false;
+        const std::string key = platform::text::trim(row.text(1));
+        if (!common::db_delete(db, table, by_id)) return false;
+        if (!line_table.empty() && !key.empty() &&
+            !common::db_delete(db, line_table, common::sql_eq(db, key_column, key)))
+            return false;
+        return true;
+    });
+    if (written) return RecordDeleteResult::deleted;
+    return found ? RecordDeleteResult::failed : RecordDeleteResult::not_found;
+}
+
+FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored) {
+    std::string customer;
+    for (const auto& [column, value] : record.texts)
+        if (column == "客户编号") customer = platform::text::trim(value);
+    if (platform::text::trim(record.number).empty() || customer.empty()) return FollowupSaveResult::incomplete;
+    const std::optional<FormTables> tables = checked_form_tables(db, followup_form, false);
+    if (!tables) return FollowupSaveResult::failed;
+    std::vector<std::pair<std::string, std::string>> values = record.texts;
+    values.emplace_back(record.date_column, common::date_text(record.date));
+    bool missing = false;
+    std::string number = record.number;
+    const bool written = run_in_one_transaction(db, [&] {
+        if (!stored) {
+            // Reserved here, so two clerks saving at once never share a number.
+            const common::NumberReservation reserved = common::reserve_document_number_once(db, followup_form);
+            if (!reserved.number) return false;
+            number = *reserved.number;
+            std::vector<std::pair<std::string, std::string>> row = values;
+            row.emplace_back(tables->key, number);
+            return common::db_insert(db, tables->header, common::sql_values(db, tables->header, row));
+        }
+        const std::string by_number = common::sql_eq(db, tables->key, number);
+        platform::db::RecordSet row =
+            db.query_for_update("select [ID] from " + common::sql_table(tables->header) + " where " + by_number);
+        missing = !row.first() || row.at_end();
+        if (missing) return false;
+        return common::db_update(db, tables->header, common::sql_assign(db, tables->header, values), by_number);
+    });
+    if (!written) return missing ? FollowupSaveResult::not_found : FollowupSaveResult::failed;
+    record.number = number;
+    return FollowupSaveResult::saved;
+}
+
+} // namespace saleslib

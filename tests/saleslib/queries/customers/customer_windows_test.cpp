@@ -1,0 +1,445 @@
+// The salesperson and customer windows driven offscreen on the small trade:
+// the rows and totals each shows, who may change customers, printing, the
+// bulk update and follow-up cases through their buttons, and the entries
+// that open them.
+#include "common/ui/print_query_window.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/documents/ui/install_sales_windows.h"
+#include "saleslib/queries/ui/customer_windows.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/queries/customers/customer_fixture.h"
+#include "tests/support/view_probe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using namespace saleslib;
+using query_test::day;
+using testsupport::shown_cell;
+using testsupport::shown_columns;
+using testsupport::shown_rows;
+
+class CustomerWindows : public customer_test::CustomerFixture {
+protected:
+    static void click(QueryWindow& window, const char* name) {
+        QPushButton* button = window.button(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void choose(platform::ui::ListView* view, int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 1)).center());
+    }
+    static int row_of(platform::ui::ListView* view, const std::string& column, const std::string& value) {
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (shown_cell(view, row, column) == value) return row;
+        return -1;
+    }
+    static std::vector<std::string> column_of(platform::ui::ListView* view, const std::string& column) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < view->model()->rowCount(); ++row) cells.push_back(shown_cell(view, row, column));
+        return cells;
+    }
+    static bool shows_column(platform::ui::ListView* view, const std::string& title) {
+        const std::vector<std::string> columns = shown_columns(view);
+        return std::find(columns.begin(), columns.end(), title) != columns.end();
+    }
+    // Typed key by key, as a person (or an input method) enters the text.
+    static void type(QLineEdit* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        for (const QChar c : QString::fromUtf8(text)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+        }
+    }
+    static void page(QueryWindow& window, int index) { window.tabs("选择夹1")->setCurrentIndex(index); }
+    static void dates(QueryWindow& window, const char* from, const char* to, QDate first, QDate last) {
+        window.date(from)->setDate(first);
+        window.date(to)->setDate(last);
+    }
+    static void choose_salesperson(QueryWindow& window, const char* name) {
+        QComboBox* combo = window.combo("业务员");
+        combo->setCurrentIndex(combo->findText(QString::fromUtf8(name)));
+    }
+};
+
+TEST_F(CustomerWindows, ASalespersonSeesTheirCustomersAndTheChosenOnesPages) {
+    sign_in_as(customer_test::salesperson);
+    SalespersonCustomersWindow window(db);
+    window.show();
+    EXPECT_EQ(window.text("业务员"), "张三");
+    EXPECT_EQ(window.combo("业务员")->count(), 2);
+    click(window, "超级按钮5");
+    platform::ui::ListView* customers = window.main_view();
+    std::vector<std::string> numbers = column_of(customers, "客户编号");
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"K1", "K3"}));
+    // Typing searches at once; a % is a character, not a wildcard.
+    type(window.box("编辑框1"), "华联");
+    EXPECT_EQ(column_of(customers, "客户编号"), (std::vector<std::string>{"K1"}));
+    type(window.box("编辑框1"), "%");
+    EXPECT_EQ(shown_rows(customers), 0);
+    type(window.box("编辑框1"), "");
+    click(window, "超级按钮5");
+    ASSERT_EQ(shown_rows(customers), 2);
+
+    for (const auto& [from, to] :
+         {std::pair{"订货日期1", "订货日期2"}, std::pair{"送货日期1", "送货日期2"}, std::pair{"购货日期1", "购货日期2"},
+          std::pair{"结帐日期1", "结帐日期2"}, std::pair{"报价单日期1", "报价单日期2"}})
+        dates(window, from, to, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    choose(customers, row_of(customers, "客户编号", "K1"));
+    EXPECT_EQ(window.customer(), "K1");
+    page(window, 0);
+    platform::ui::ListView* prices = window.grid_view("报价");
+    EXPECT_EQ(column_of(prices, "商品编号"), (std::vector<std::string>{"G1", "G2"}));
+    EXPECT_FALSE(shows_column(prices, "单价/kg"));
+    // March: SO1, SO4, SO5 (SO3 is April's); the last day counts (SD2 on the 31st).
+    page(window, 2);
+    std::vector<std::string> orders = column_of(window.grid_view("订货框"), "销售订货单编号");
+    std::sort(orders.begin(), orders.end());
+    EXPECT_EQ(orders, (std::vector<std::string>{"SO1", "SO4", "SO5"}));
+    page(window, 3);
+    std::vector<std::string> deliveries = column_of(window.grid_view("送货框"), "销售送货单编号");
+    std::sort(deliveries.begin(), deliveries.end());
+    EXPECT_EQ(deliveries, (std::vector<std::string>{"SD1", "SD2", "SD5"}));
+    page(window, 6);
+    EXPECT_EQ(column_of(window.grid_view("客户结帐"), "客户结帐单编号"), (std::vector<std::string>{"JZ1", "JZ2"}));
+    page(window, 1);
+    EXPECT_EQ(column_of(window.grid_view("报价单"), "销售报价单编号"), (std::vector<std::string>{"BJ2"}));
+
+    // Delivered goods: G1 and G2 lines of March, then only those matching 苹果.
+    page(window, 4);
+    EXPECT_EQ(shown_rows(window.grid_view("购货")), 4);
+    type(window.box("货品"), "苹果");
+    click(window, "超级按钮8");
+    platform::ui::ListView* goods = window.grid_view("购货");
+    EXPECT_EQ(column_of(goods, "商品编号"), (std::vector<std::string>{"G1", "G1"}));
+    EXPECT_EQ(column_of(goods, "数量"), (std::vector<std::string>{"4", "6"}));
+    type(window.box("货品"), "G2");
+    click(window, "超级按钮8");
+    EXPECT_EQ(column_of(goods, "商品名称"), (std::vector<std::string>{"橙汁", "橙汁"}));
+    window.grab().save("/tmp/salesperson_customers_window.png");
+
+    // A barcode typed into the price search finds its item's prices.
+    insert("shop_num_hp", {{"商品编号", "G2"}, {"条形码", "6900002"}});
+    page(window, 0);
+    type(window.box("编辑框3"), "6900002");
+    QTest::keyClick(window.box("编辑框3"), Qt::Key_Return);
+    EXPECT_EQ(column_of(prices, "商品编号"), (std::vector<std::string>{"G2"}));
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerWindows, OnlyTheSalespersonThemselfChangesCustomers) {
+    sign_in_as(customer_test::salesperson);
+    const long long customers = count("客户");
+    SalespersonCustomersWindow window(db);
+    window.show();
+    for (const char* name : {"超级按钮4", "超级按钮6", "超级按钮7", "超级按钮16", "超级按钮18", "超级按钮17"})
+        EXPECT_TRUE(window.button(name)->isEnabled()) << name;
+    choose_salesperson(window, "李四");
+    click(window, "超级按钮5");
+    EXPECT_EQ(column_of(window.main_view(), "客户编号"), (std::vector<std::string>{"K2"}));
+    for (const char* name : {"超级按钮4", "超级按钮6", "超级按钮7", "超级按钮16", "超级按钮18", "超级按钮17"})
+        EXPECT_FALSE(window.button(name)->isEnabled()) << name;
+    // A double click does not open the editor either, and the routine refuses.
+    choose(window.main_view(), 0);
+    window.delete_customer();
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"无操作权限！"}));
+    EXPECT_EQ(count("客户"), customers);
+}
+
+TEST_F(CustomerWindows, CustomersAreCreatedThroughTheEditorAndDeletedAfterTheQuestion) {
+    sign_in_as(customer_test::salesperson);
+    SalespersonCustomersWindow window(db);
+    window.show();
+    click(window, "超级按钮5");
+    platform::ui::ListView* customers = window.main_view();
+    ASSERT_EQ(shown_rows(customers), 2);
+    const long long before = count("客户");
+
+    // The editor stores the customer; the list shows it.
+    insert("客户", {{"客户编号", "K4"}, {"客户名称", "南街超市"}, {"业务员", customer_test::salesperson}});
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K4'")) + "|K4||");
+    click(window, "超级按钮4");
+    EXPECT_EQ(prompts.shown().back().caption, "新建客户");
+    EXPECT_EQ(shown_rows(customers), 3);
+    choose(customers, row_of(customers, "客户编号", "K3"));
+    prompts.answer_pick("");
+    click(window, "超级按钮6");
+    EXPECT_EQ(prompts.shown().back().caption, "编辑客户");
+    EXPECT_EQ(prompts.shown().back().arguments.at(1), "K3");
+
+    // Cancel deletes nothing; OK deletes K3's row alone.
+    prompts.answer_cancel();
+    click(window, "超级按钮7");
+    EXPECT_EQ(count("客户"), before + 1);
+    prompts.answer_ok();
+    click(window, "超级按钮7");
+    EXPECT_EQ(count("客户"), before);
+    EXPECT_EQ(stored_eq("客户", "客户名称", "客户编号", "K3"), "");
+    EXPECT_EQ(shown_rows(customers), 2);
+    EXPECT_EQ(row_of(customers, "客户编号", "K3"), -1);
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
+    SalespersonPerformanceWindow window(db);
+    window.set_today(day(2026, 3, 15));
+    window.show();
+    choose_salesperson(window, "张三");
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(column_of(list, "客户结帐单编号"), (std::vector<std::string>{"JZ1", "JZ2"}));
+    EXPECT_EQ(column_of(list, "回款率"), (std::vector<std::string>{"33.33%", "50.00%"}));
+    EXPECT_EQ(column_of(list, "应收余款"), (std::vector<std::string>{"40.00", "40.00"}));
+    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"60", "100"}));
+    EXPECT_EQ(window.text("累计应收"), "160");
+    EXPECT_EQ(window.text("累计实收"), "70");
+    EXPECT_EQ(window.text("回款率"), "43.75%");
+    EXPECT_EQ(window.text("当月订单总额"), "150.00");
+    EXPECT_EQ(window.text("当月送货总额"), "150.00");
+
+    choose(list, 1);
+    EXPECT_EQ(shown_cell(window.grid_view("实付框"), 0, "付款金额"), "10");
+    EXPECT_EQ(window.text("编号"), "K1");
+    EXPECT_EQ(window.text("名称"), "华联超市");
+    EXPECT_EQ(window.text("送货日期"), "2026-3-31");
+    choose(list, 0);
+    EXPECT_EQ(shown_cell(window.grid_view("实收框"), 0, "收款金额"), "20");
+    EXPECT_EQ(shown_cell(window.grid_view("应收框"), 0, "应收金额"), "60");
+    EXPECT_EQ(shown_rows(window.grid_view("实付框")), 0);
+    page(window, 1);
+    EXPECT_EQ(shown_cell(window.grid_view("货品"), 0, "金额"), "40");
+
+    // A customer filter, as a substring with its wildcard escaped.
+    type(window.box("编辑框1"), "K_");
+    click(window, "超级按钮5");
+    EXPECT_EQ(shown_rows(list), 0);
+    type(window.box("编辑框1"), "1");
+    click(window, "超级按钮5");
+    EXPECT_EQ(shown_rows(list), 2);
+    window.grab().save("/tmp/salesperson_performance_window.png");
+
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "超级按钮1");
+    EXPECT_EQ(common::print_query_request().title, "业务员业绩明细表");
+    EXPECT_EQ(common::print_query_request().subtitle, "日期段：2026-3-1----2026-3-31");
+}
+
+TEST_F(CustomerWindows, APriceListOpensWithItsCustomerAndQueriesOnAsk) {
+    CustomerPriceListWindow window(db, "K1");
+    window.show();
+    EXPECT_EQ(window.text("客户编号"), "K1");
+    EXPECT_EQ(window.text("客户名称"), "华联超市");
+    platform::ui::ListView* prices = window.main_view();
+    EXPECT_EQ(shown_rows(prices), 0);
+    click(window, "超级按钮9");
+    EXPECT_EQ(column_of(prices, "商品编号"), (std::vector<std::string>{"G1", "G2"}));
+    EXPECT_EQ(column_of(prices, "单价"), (std::vector<std::string>{"10", "4"}));
+    EXPECT_FALSE(shows_column(prices, "单价/kg"));
+    // The period counts only when it is switched on; its last day counts whole.
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 10));
+    click(window, "超级按钮9");
+    EXPECT_EQ(shown_rows(prices), 2);
+    window.period()->setChecked(true);
+    click(window, "超级按钮9");
+    EXPECT_EQ(column_of(prices, "商品编号"), (std::vector<std::string>{"G2"}));
+    window.grab().save("/tmp/customer_price_list_window.png");
+
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "超级按钮4");
+    EXPECT_EQ(common::print_query_request().title, "客户报价表");
+    EXPECT_EQ(common::print_query_request().subtitle, "客户编号：K1  客户名称：华联超市");
+
+    // A name typed into the number box and Enter: the typed lookup, then the query.
+    CustomerPriceListWindow typed(db);
+    typed.show();
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K1'")) + "|K1|华联超市|");
+    type(typed.box("客户编号"), "华联");
+    QTest::keyClick(typed.box("客户编号"), Qt::Key_Return);
+    EXPECT_EQ(prompts.shown().back().caption, "智能对象输入");
+    EXPECT_EQ(prompts.shown().back().arguments.at(2), "华联");
+    EXPECT_EQ(typed.text("客户编号"), "K1");
+    EXPECT_EQ(typed.text("客户名称"), "华联超市");
+    EXPECT_EQ(shown_rows(typed.main_view()), 2);
+
+    // Without a customer the query does nothing.
+    CustomerPriceListWindow empty(db);
+    empty.show();
+    click(empty, "超级按钮9");
+    EXPECT_EQ(shown_rows(empty.main_view()), 0);
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerWindows, AQuoteHistoryShowsAtOnceAndPrintsOnlyWithRows) {
+    CustomerQuoteHistoryWindow window(db, "K1", "G1");
+    window.show();
+    EXPECT_EQ(window.text("客户名称"), "华联超市");
+    EXPECT_EQ(window.text("货品名称"), "苹果汁");
+    platform::ui::ListView* lines = window.main_view();
+    EXPECT_EQ(column_of(lines, "销售报价单编号"), (std::vector<std::string>{"BJ1", "BJ2"}));
+    EXPECT_EQ(column_of(lines, "单价"), (std::vector<std::string>{"10", "10"}));
+    EXPECT_FALSE(shows_column(lines, "单价/kg"));
+    window.grab().save("/tmp/customer_quote_history_window.png");
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "按钮6");
+    EXPECT_EQ(common::print_query_request().title, "客户历史报价");
+    EXPECT_EQ(common::print_query_request().subtitle, "客户：华联超市-商品：苹果汁");
+
+    // An item never quoted to K2: an empty list, and nothing to print.
+    CustomerQuoteHistoryWindow none(db, "K2", "G2");
+    none.show();
+    EXPECT_EQ(shown_rows(none.main_view()), 0);
+    testsupport::ModalGuard guard;
+    click(none, "按钮6");
+    EXPECT_FALSE(guard.opened());
+}
+
+TEST_F(CustomerWindows, TheBulkUpdateScalesPricesAndTheChosenQuotations) {
+    BulkQuoteUpdateWindow window(db);
+    window.show();
+    EXPECT_EQ(window.text("比例"), "100");
+    EXPECT_EQ(shown_rows(window.main_view()), 0);
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K1'")) + "|K1|华联超市|");
+    click(window, "按钮1");
+    platform::ui::ListView* list = window.main_view();
+    EXPECT_EQ(window.text("名称"), "华联超市");
+    EXPECT_EQ(column_of(list, "单价"), (std::vector<std::string>{"10", "4"}));
+
+    // A percentage of 0 is refused before anything is written.
+    window.box("比例")->setText("0");
+    prompts.answer_ok();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages().back(), "调价比例必须是大于0的数字！");
+    EXPECT_EQ(price("K1", "G1"), "10");
+
+    // 110 % on every price, then the confirmed quotations only.
+    window.box("比例")->setText("110");
+    prompts.answer_ok().answer_ok().answer_cancel().answer_ok();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages().back(), "报价已处理完毕！");
+    EXPECT_EQ(column_of(list, "单价"), (std::vector<std::string>{"11", "4.4"}));
+    EXPECT_EQ(quoted("BJ1", "G1"), "11");
+    EXPECT_EQ(quoted("BJ2", "G1"), "10");
+    EXPECT_TRUE(window.button("超级按钮3")->isEnabled());
+
+    // Prices typed into the list, with an empty percentage; no quotation.
+    window.box("比例")->setText("");
+    window.main_list().set_cell(0, "单价", "12");
+    prompts.answer_cancel().answer_cancel().answer_ok().answer_cancel();
+    click(window, "超级按钮3");
+    EXPECT_EQ(price("K1", "G1"), "12");
+    EXPECT_EQ(price("K1", "G2", "1x12"), "4.4");
+    EXPECT_EQ(quoted("BJ1", "G1"), "11");
+    window.grab().save("/tmp/bulk_quote_update_window.png");
+
+    // A row deleted goes from the list too.
+    choose(list, 1);
+    click(window, "超级按钮1");
+    EXPECT_EQ(shown_rows(list), 1);
+    EXPECT_EQ(price("K1", "G2", "1x12"), "");
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerWindows, AFollowUpCaseIsSavedOnceAndUpdatedAfterwards) {
+    CustomerFollowupWindow window(db);
+    window.show();
+    const std::string preview = window.text("客服跟踪号");
+    EXPECT_FALSE(preview.empty());
+    // Nothing to save without a customer.
+    click(window, "超级按钮2");
+    EXPECT_EQ(shown_messages().back(), "数据不完整，请重新核对！");
+
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K1'")) + "|K1|华联超市|");
+    click(window, "按钮1");
+    EXPECT_EQ(window.text("客户名称"), "华联超市");
+    EXPECT_EQ(window.text("电话"), "555-1");
+    EXPECT_EQ(window.text("联系人"), "王经理");
+    EXPECT_EQ(window.text("传真"), "555-9");
+    EXPECT_EQ(window.text("业务员"), "张三");
+    type(window.box("客户服务说明"), "包装破损");
+    window.date("客服日期")->setDate(QDate(2026, 3, 8));
+    window.grab().save("/tmp/customer_followup_window.png");
+    prompts.answer_ok(); // print the receipt: the case stays on screen
+    click(window, "超级按钮2");
+    EXPECT_EQ(shown_messages().back(), "操作完毕！");
+    const std::string number = window.text("客服跟踪号");
+    EXPECT_EQ(stored_eq("客户跟踪回执", "投诉事由", "客服跟踪号", number), "包装破损");
+
+    type(window.box("跟踪处理意见"), "补发");
+    prompts.answer_cancel(); // no receipt: a new case
+    click(window, "超级按钮2");
+    EXPECT_EQ(count("客户跟踪回执"), 1);
+    EXPECT_EQ(stored_eq("客户跟踪回执", "处理意见", "客服跟踪号", number), "补发");
+    EXPECT_EQ(window.text("客户编号"), "");
+    EXPECT_NE(window.text("客服跟踪号"), number);
+
+    // A stored case opened through the chooser, and saved again, stays one case.
+    prompts.answer_pick(std::to_string(id_of("客户跟踪回执", "1=1")) + "|" + number + "||");
+    click(window, "超级按钮8");
+    EXPECT_EQ(window.text("客户编号"), "K1");
+    EXPECT_EQ(window.text("跟踪处理意见"), "补发");
+    EXPECT_EQ(window.text("客服日期"), "2026-3-8");
+    prompts.answer_cancel();
+    click(window, "超级按钮2");
+    EXPECT_EQ(count("客户跟踪回执"), 1);
+}
+
+TEST_F(CustomerWindows, EveryCustomerEntryOpensItsWindow) {
+    install_sales_windows();
+    struct Case {
+        const char* entry;
+        const char* caption;
+        const char* text3;
+        const char* text4;
+    };
+    const Case cases[] = {
+        {"报价智能更新", "报价批量更新", nullptr, nullptr}, {"客户报价表", "客户报价表", "K1", nullptr},
+        {"客户跟踪", "客户跟踪", nullptr, nullptr},         {"客户历史报价", "客户历史报价", "K1", "G1"},
+        {"业务员查询", "业务员客户管理", nullptr, nullptr}, {"业务员业绩查询", "业务员业绩查询", nullptr, nullptr},
+    };
+    const std::string handle = platform::db::publish_connection(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::string opened, customer;
+        int rows = -1;
+        testsupport::when_modal<QueryWindow>([&](QueryWindow& window) {
+            opened = window.description().caption;
+            customer = window.text("客户编号");
+            rows = window.main_list().row_count();
+            window.reject();
+        });
+        EXPECT_EQ(run_sales_entry(c.entry, 0, handle.c_str(), c.text3, c.text4), entry_done);
+        EXPECT_EQ(opened, c.caption);
+        if (c.text3) {
+            EXPECT_EQ(customer, c.text3);
+            // The history shows the caller's lines at once; the price list waits.
+            EXPECT_EQ(rows, c.text4 ? 2 : 0);
+        }
+    }
+    EXPECT_TRUE(shown_messages().empty());
+    for (const SalesEntry& entry : sales_entries()) set_sales_window_opener(entry.window, {});
+}
+
+} // namespace
