@@ -89,7 +89,27 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                            -1,
                                            false,
                                            true};
+    // The product sales window: the exchange's boxes, the goods picker's
+    // unit, a typed kg price as plain number text.
+    static const LinePanelVariant wizard{LinePanelKind::wizard,
+                                         "编辑框4",
+                                         "编辑框5",
+                                         "选择框1",
+                                         "按钮5",
+                                         "按钮2",
+                                         "Vasales",
+                                         true,
+                                         true,
+                                         true,
+                                         false,
+                                         true,
+                                         false,
+                                         -1,
+                                         -1,
+                                         false,
+                                         true};
     switch (kind) {
+    case LinePanelKind::wizard: return wizard;
     case LinePanelKind::delivery: return delivery;
     case LinePanelKind::exchange: return exchange;
     case LinePanelKind::order: break;
@@ -120,6 +140,15 @@ void total_weight_typed(LineFigures& figures, double factor) {
     // Without a factor the quantity cannot follow the weight: it stays.
     if (!is_zero(factor)) figures.数量 = number_text(to_number(figures.总重量) / factor);
     derive_price_and_amount(figures, factor);
+}
+
+void quantity_left(LineFigures& figures, double factor) {
+    figures.总重量 = number_text(to_number(figures.数量) * factor);
+}
+
+void kg_price_left(LineFigures& figures, double factor) {
+    if (!is_zero(factor)) figures.单价 = rounded(to_number(figures.kg单价) * factor, 3);
+    recompute_line_figures(figures, factor);
 }
 
 void quoted_price_taken(LineFigures& figures, double factor, const std::string& price, const std::string& kg_price,

@@ -26,7 +26,7 @@ struct LineFigures {
     std::string 总重量;
 };
 
-enum class LinePanelKind { order, delivery, exchange };
+enum class LinePanelKind { order, delivery, exchange, wizard };
 
 // What one window's panel does differently; the windows' own copies of the
 // routines became these fields.
@@ -64,6 +64,12 @@ void other_typed(LineFigures& figures, double factor);
 void unit_price_typed(LineFigures& figures, double factor);
 void kg_price_typed(LineFigures& figures, double factor, const LinePanelVariant& variant);
 void total_weight_typed(LineFigures& figures, double factor);
+// The product sales window's boxes when the focus leaves them: 数量 gives
+// 总重量 := 数量 x F; a kg price gives 单价 := kg单价 x F with 3 decimals
+// (unchanged while F is zero), then the recompute. (单价 and 总重量 leave as
+// they are typed: unit_price_typed, total_weight_typed.)
+void quantity_left(LineFigures& figures, double factor);
+void kg_price_left(LineFigures& figures, double factor);
 
 // A price taken from the customer's quotes (an empty price: nothing chosen,
 // nothing changes): 单价 with 2 decimals, the kg price as the variant keeps it,

@@ -1,4 +1,5 @@
 #include "saleslib/documents/postings.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -59,20 +60,11 @@ bool is_number_text(const std::string& text) {
 
 std::string operator_name() { return common::read_current_user(); }
 
-// ---- row locks ---------------------------------------------------------------
+} // namespace
 
-// The rows a posting is about to change, read under a row lock (in the
-// posting's transaction), first by [ID].
-struct LockedRows {
-    bool ok = false;
-    std::vector<std::map<std::string, std::string>> rows;
-    bool found() const { return !rows.empty(); }
-    std::string first(const std::string& field) const {
-        if (rows.empty()) return {};
-        const auto value = rows.front().find(field);
-        return value == rows.front().end() ? std::string() : value->second;
-    }
-};
+namespace posting_steps {
+
+// ---- row locks ---------------------------------------------------------------
 
 LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
                      const std::string& where_clause) {
@@ -94,17 +86,6 @@ LockedRows lock_rows(Database& db, const std::string& table, const std::vector<s
 }
 
 // ---- numbers -------------------------------------------------------------------
-
-// The numbers a posting stores its new documents under, with the group
-// serials of the new sales documents. They are reserved in a short
-// transaction of their own before the posting's, so that no till waits on
-// the serial rows for the length of a posting; a posting that fails later
-// leaves a gap, never a duplicate.
-struct ReservedNumbers {
-    bool ok = false;
-    std::map<std::string, std::string> numbers;        // form -> number
-    std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
-};
 
 ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
                                       const std::vector<std::pair<std::string, std::string>>& groups) {
@@ -145,7 +126,7 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
 // Runs `work` as one posting: the heartbeat waits until it is over, the
 // messages it raises show once its transaction has ended, and anything but
 // a committed success leaves nothing written.
-template <class Work> bool run_posting(Database& db, const std::string& what, Work&& work) {
+bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work) {
     const common::PostingGuard guard;
     const common::HeldMessages held;
     platform::db::Transaction transaction(db);
@@ -160,6 +141,12 @@ template <class Work> bool run_posting(Database& db, const std::string& what, Wo
     }
     return true;
 }
+
+} // namespace posting_steps
+
+using namespace posting_steps;
+
+namespace {
 
 // A refusal inside the posting: the message shows after the rollback.
 bool refuse(const std::string& message) {

@@ -14,6 +14,7 @@ using namespace saleslib;
 const LinePanelVariant& order_panel = line_panel_variant(LinePanelKind::order);
 const LinePanelVariant& delivery_panel = line_panel_variant(LinePanelKind::delivery);
 const LinePanelVariant& exchange_panel = line_panel_variant(LinePanelKind::exchange);
+const LinePanelVariant& wizard_panel = line_panel_variant(LinePanelKind::wizard);
 
 struct FigureCase {
     const char* what;
@@ -83,6 +84,26 @@ TEST(LinePanel, EachKeyInAndRecomputeGivesTheFiguresTheVariantShows) {
          {"1", "", "1.23456", "", "", ""},
          3,
          {"1", "3.704", "1.23456", "", "3.704", "3"}},
+        {"wizard: a kg price typed, x F as it comes",
+         kg_typed(wizard_panel),
+         {"1", "", "1.2345", "", "", ""},
+         2,
+         {"1", "2.469", "1.2345", "", "2.469", "2"}},
+        {"wizard: a kg price left, x F with 3 decimals",
+         kg_price_left,
+         {"1", "", "1.23456", "", "", ""},
+         3,
+         {"1", "3.704", "1.23456", "", "3.704", "3"}},
+        {"wizard: a kg price left without factor keeps the price",
+         kg_price_left,
+         {"2", "6", "7", "", "", ""},
+         0,
+         {"2", "6", "7", "", "12", "0"}},
+        {"wizard: the quantity left gives the weight only",
+         quantity_left,
+         {"3", "5", "", "", "", ""},
+         5,
+         {"3", "5", "", "", "", "15"}},
         {"no factor: the kg price is the price",
          kg_typed(order_panel),
          {"2", "", "7", "", "", ""},

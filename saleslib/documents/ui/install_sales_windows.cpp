@@ -4,6 +4,7 @@
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/material_requirements_window.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
+#include "saleslib/documents/ui/product_sales_window.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
@@ -17,6 +18,7 @@ void install_sales_windows() {
     };
     install(SalesWindow::sales_order, open_sales_order_window);
     install(SalesWindow::sales_delivery, open_sales_delivery_window);
+    install(SalesWindow::product_sales_wizard, open_product_sales_window);
     install(SalesWindow::product_maintenance, open_product_maintenance_window);
     install(SalesWindow::material_requirements, open_material_requirements_window);
     // The delivery-type postings ask for their stock-out warehouse here.

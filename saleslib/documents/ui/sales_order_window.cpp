@@ -38,7 +38,9 @@ SalesOrderWindow& order(DocumentWindow& window) { return static_cast<SalesOrderW
 const char* const customer_figures[] = {"客户说明",         "累计信用额度", "当月信用额度", "累计销售金额",
                                         "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
 
-DocumentDescription order_description() {
+} // namespace
+
+DocumentDescription sales_order_description() {
     DocumentDescription d;
     d.form = form;
     d.caption = "销售订货";
@@ -109,6 +111,8 @@ DocumentDescription order_description() {
     return d;
 }
 
+namespace {
+
 SalesOrderInput order_input(DocumentWindow& w) {
     SalesOrderInput input;
     input.销售订货单编号 = w.text("销售订货单编号");
@@ -136,7 +140,10 @@ SalesOrderInput order_input(DocumentWindow& w) {
 } // namespace
 
 SalesOrderWindow::SalesOrderWindow(platform::db::Database& db, QWidget* parent)
-    : DocumentWindow(db, order_description(), parent) {
+    : SalesOrderWindow(db, sales_order_description(), parent) {}
+
+SalesOrderWindow::SalesOrderWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent)
+    : DocumentWindow(db, std::move(description), parent) {
     QWidget* page = pages()->widget(3);
     quotes_ = new platform::ui::ListView(page, platform::ui::ListView::Look::Grid);
     quotes_->setObjectName(QStringLiteral("报价"));

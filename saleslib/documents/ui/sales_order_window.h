@@ -9,6 +9,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The order window's description: the product sales window starts from it.
+DocumentDescription sales_order_description();
+
 class SalesOrderWindow : public DocumentWindow {
     Q_OBJECT
 public:
@@ -26,6 +29,11 @@ public:
     void customer_chosen(bool typed);
     void print_form();
     void print_list();
+
+protected:
+    // A window on the order's layout with a description of its own (the
+    // four pages with the customer's quotes on the fourth).
+    SalesOrderWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent);
 
 private:
     // The customer's address, phone, contact, salesperson and fax.

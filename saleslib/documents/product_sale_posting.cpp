@@ -1,0 +1,618 @@
+#include "saleslib/documents/product_sale_posting.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/checkout.h"
+#include "common/documents/delivery.h"
+#include "common/documents/sales_order.h"
+#include "common/documents/writing.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/stock/stock.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/documents/posting_steps.h"
+#include "saleslib/documents/postings.h"
+
+#include <charconv>
+#include <map>
+#include <utility>
+
+namespace saleslib {
+
+namespace {
+
+using common::sql_eq;
+using common::writing::report_posting_failure;
+using platform::text::to_number;
+using namespace posting_steps;
+
+const char* const incomplete_message = "数据不完整，请重新核对！";
+const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
+const char* const checkout_settled_message = "该送货单已结帐";
+
+std::string line_name(int row, const std::string& item) { return "第" + std::to_string(row + 1) + "行[" + item + "]"; }
+
+// A text typed as a number: empty (read as 0) or a number as a whole,
+// blanks around it allowed.
+bool number_or_empty(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    if (trimmed.empty()) return true;
+    const char* first = trimmed.data();
+    const char* last = first + trimmed.size();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    return error == std::errc() && end == last;
+}
+
+// What refuses the posting before anything is asked: the message, or an
+// empty text for a silent refusal; nullopt when it may go on.
+std::optional<std::string> refusal_of(const ProductSaleInput& input, const ListModel& lines, int mode) {
+    if (mode == post_mode && !input.for_exchange && (input.状态 == "已确认" || input.状态 == locked_status))
+        return std::string(product_sale_posted_message);
+    if (lines.row_count() == 0 || input.销售订货单编号.empty() || input.客户编号.empty())
+        return input.for_exchange ? std::string() : std::string(incomplete_message);
+    if (const std::optional<std::string> problem = line_input_problem(lines)) return problem;
+    if (!number_or_empty(input.优惠金额)) return std::string(discount_not_number_message);
+    return std::nullopt;
+}
+
+void show_refusal(const std::string& message) {
+    if (!message.empty()) common::show_message(message);
+}
+
+// The stock key of a take: the barcode takes part only when there is one.
+common::StockKey take_key(const std::string& item, const ProductSaleTake& take) {
+    common::StockKey key{item, take.warehouse, take.spec, std::nullopt, {{"产品批号", take.batch}}};
+    if (!take.barcode.empty()) key.barcode = take.barcode;
+    return key;
+}
+
+// The delivery of an order (its first by [ID]), the stock-out and the
+// checkout of a delivery, with their status.
+struct ChainRow {
+    std::string number, status;
+};
+
+ChainRow find_row(Database& db, const std::string& form, const std::string& number_column,
+                  const std::string& key_column, const std::string& key) {
+    ChainRow found;
+    if (key.empty()) return found;
+    const std::string table = common::header_table_of_form(db, form);
+    platform::db::RecordSet records =
+        db.query("select [" + number_column + "],[状态] from " + common::sql_table(table) + " where " +
+                 sql_eq(db, key_column, key) + " order by [ID]");
+    if (records.is_open() && records.first()) {
+        found.number = records.text(number_column);
+        found.status = records.text("状态");
+    }
+    return found;
+}
+
+// ---- planning the takes -----------------------------------------------------
+
+class TakePlanner {
+public:
+    TakePlanner(Database& db, ProductSalePlan& plan) : db_(db), plan_(plan) {}
+
+    // Plans one grid row; false with the plan's refusal set when the line
+    // cannot leave the stock.
+    bool plan_line(const ListModel& lines, int row, std::string& warehouse) {
+        item_ = lines.cell(row, "商品编号");
+        row_ = row;
+        const std::string batch = lines.cell(row, "产品批号");
+        const std::string quantity_text = lines.cell(row, "数量");
+        const double wanted = to_number(quantity_text);
+        std::string spec = lines.cell(row, "包装规格");
+        std::string spec_number = lines.cell(row, "规格编号");
+        std::string barcode = lines.cell(row, "条形码");
+        if (barcode.empty()) barcode = stock_row_field("条形码", warehouse, spec, spec_number, std::nullopt, batch);
+        if (plan_.matched_by_clerk) pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
+
+        if (!stock_row_exists(db_, item_, warehouse, spec, {{"产品批号", batch}}))
+            return refuse(spec_incomplete_suffix);
+        ProductSaleTake take{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
+        double left = available(take);
+        if (platform::text::at_least_zero(left - wanted)) {
+            take.quantity = wanted;
+            take.quantity_text = quantity_text;
+            add(take);
+            return true;
+        }
+        if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
+        double remaining = wanted;
+        if (platform::text::above_zero(left)) {
+            take.quantity = left;
+            add(take);
+            remaining -= left;
+        }
+        while (platform::text::above_zero(remaining)) {
+            pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
+            take = ProductSaleTake{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
+            if (!stock_row_exists(db_, item_, warehouse, spec, {{"产品批号", batch}})) {
+                if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
+                continue;
+            }
+            left = available(take);
+            if (!platform::text::above_zero(left)) {
+                if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
+                continue;
+            }
+            take.quantity = platform::text::at_least_zero(left - remaining) ? remaining : left;
+            remaining -= take.quantity;
+            add(take);
+        }
+        return true;
+    }
+
+private:
+    // A field of the first stock row of the item and the given key; the
+    // spec number and barcode take part only when not empty (a row stores
+    // none as NULL, which '' would never meet).
+    std::string stock_row_field(const std::string& field, const std::string& warehouse, const std::string& spec,
+                                const std::string& spec_number, const std::optional<std::string>& barcode,
+                                const std::string& batch) {
+        std::string where = sql_eq(db_, "商品编号", item_) + " and " + sql_eq(db_, "分仓", warehouse) + " and " +
+                            sql_eq(db_, "规格", spec);
+        if (!spec_number.empty()) where += " and " + sql_eq(db_, "规格编号", spec_number);
+        if (barcode && !barcode->empty()) where += " and " + sql_eq(db_, "条形码", *barcode);
+        where += " and " + sql_eq(db_, "产品批号", batch);
+        return common::db_read_field_where(db_, "shop_num_hp", field, where);
+    }
+
+    // 选择商品明细分仓: a stock row chosen changes the warehouse (which then
+    // starts the next lines and documents), the spec, the barcode and the
+    // spec number; nothing chosen keeps them.
+    void pick_detail_warehouse(std::string& warehouse, std::string& spec, std::string& barcode,
+                               std::string& spec_number, const std::string& batch) {
+        const std::string reply = platform::ui::prompter().pick(
+            "选择商品明细分仓", {platform::db::publish_connection(db_), std::string(), item_});
+        std::string chosen, chosen_spec, chosen_barcode;
+        common::split_picker_reply(reply, &chosen, &chosen_spec, &chosen_barcode);
+        if (chosen.empty()) return;
+        warehouse = chosen;
+        library_context().stockout.stockout_warehouse = chosen;
+        spec = chosen_spec;
+        barcode = chosen_barcode;
+        spec_number = stock_row_field("规格编号", warehouse, spec, std::string(), barcode, batch);
+    }
+
+    // The stock of the take's key less what the plan takes from it already.
+    double available(const ProductSaleTake& take) {
+        const common::StockKey key = take_key(item_, take);
+        const std::string condition = common::stock_key_condition(db_, key);
+        return common::stock_quantity(db_, key) - taken_[condition];
+    }
+
+    void add(ProductSaleTake take) {
+        if (take.quantity_text.empty()) take.quantity_text = platform::text::number_text(take.quantity);
+        taken_[common::stock_key_condition(db_, take_key(item_, take))] += take.quantity;
+        plan_.takes.push_back(std::move(take));
+    }
+
+    bool refuse(const char* suffix) {
+        plan_.refusal = line_name(row_, item_) + suffix;
+        return false;
+    }
+
+    Database& db_;
+    ProductSalePlan& plan_;
+    std::string item_;
+    int row_ = -1;
+    std::map<std::string, double> taken_;
+};
+
+// ---- writing ------------------------------------------------------------------
+
+// The stock-out's lines: one per take, with its warehouse.
+platform::ui::ListModel stock_out_lines(const ListModel& lines, const ProductSalePlan& plan) {
+    platform::ui::ListModel grid;
+    for (const char* title : {"*", "商品编号", "商品名称", "数量", "单位", "包装规格", "规格编号", "条形码", "备注",
+                              "产品批号", "生产日期", "有效期至", "分仓"})
+        grid.add_column({title});
+    for (const ProductSaleTake& take : plan.takes) {
+        const int row = grid.add_row();
+        for (const char* title : {"商品编号", "商品名称", "单位", "备注", "生产日期", "有效期至"})
+            grid.set_cell(row, title, lines.cell(take.row, title));
+        grid.set_cell(row, "数量", take.quantity_text);
+        grid.set_cell(row, "包装规格", take.spec);
+        grid.set_cell(row, "规格编号", take.spec_number);
+        grid.set_cell(row, "条形码", take.barcode);
+        grid.set_cell(row, "产品批号", take.batch);
+        grid.set_cell(row, "分仓", take.warehouse);
+    }
+    return grid;
+}
+
+// Every stock row of the plan locked in one stable order; each must still
+// hold what the plan takes from it, all its takes together.
+bool lock_planned_stock(Database& db, const ListModel& lines, const ProductSalePlan& plan, common::HeldStock& held) {
+    std::vector<common::StockKey> keys;
+    std::map<std::string, std::pair<double, int>> wanted;  // condition -> (quantity, first row)
+    for (const ProductSaleTake& take : plan.takes) {
+        const common::StockKey key = take_key(lines.cell(take.row, "商品编号"), take);
+        const auto [entry, added] = wanted.try_emplace(common::stock_key_condition(db, key), 0.0, take.row);
+        entry->second.first += take.quantity;
+        if (added) keys.push_back(key);
+    }
+    if (!common::lock_stock_rows(db, keys, held)) {
+        report_posting_failure(db, "无法锁定库存");
+        return false;
+    }
+    // Refusals name the first line of the grid that a row no longer serves.
+    int refused_row = -1;
+    for (const auto& [condition, need] : wanted) {
+        const auto at = held.rows.find(condition);
+        const double holds = at == held.rows.end() ? 0 : at->second.total_quantity;
+        if (!platform::text::at_least_zero(holds - need.first) && (refused_row < 0 || need.second < refused_row))
+            refused_row = need.second;
+    }
+    if (refused_row < 0) return true;
+    common::show_message(line_name(refused_row, lines.cell(refused_row, "商品编号")) + stock_changed_suffix);
+    return false;
+}
+
+bool move_planned_stock(Database& db, const ListModel& lines, const ProductSalePlan& plan,
+                        const ProductSaleInput& input, const std::string& stock_out_number, common::HeldStock& held) {
+    common::InsertBatch ledger("jcb_shop_hp");
+    for (const ProductSaleTake& take : plan.takes) {
+        common::StockMove move;
+        move.key = take_key(lines.cell(take.row, "商品编号"), take);
+        move.quantity = take.quantity;
+        move.in = false;
+        move.document_number = stock_out_number;
+        move.date = input.交货日期;
+        move.summary = "销售出库" + input.客户编号;
+        move.item_name = lines.cell(take.row, "商品名称");
+        move.item_unit = lines.cell(take.row, "单位");
+        // A line with its spec number stamps it, with the batch's dates, on
+        // the stock row it leaves.
+        if (!take.spec_number.empty())
+            move.row_stamps = {{"规格编号", take.spec_number},
+                               {"生产日期", common::writing::stored_date(lines.cell(take.row, "生产日期"))},
+                               {"有效期至", common::writing::stored_date(lines.cell(take.row, "有效期至"))}};
+        const common::StockMoveResult result = common::move_stock(db, move, &held, &ledger);
+        if (result == common::StockMoveResult::moved) continue;
+        if (result != common::StockMoveResult::failed)
+            report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+        return false;
+    }
+    return ledger.write(db);
+}
+
+// The receipt discount of the delivery: one list_sk_skyh row per delivery,
+// its receipts back to 0.00.
+bool save_receipt_discount(Database& db, const ProductSaleInput& input, const std::string& delivery_number) {
+    const std::string table = "list_sk_skyh";
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", common::sql_date_text(input.交货日期)},
+        {"总金额", platform::text::stored_number(to_number(input.订货总额), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
+        {"已收金额", "0.00"}};
+    const std::string where = sql_eq(db, "货单编号", delivery_number);
+    if (common::db_exists(db, table, where))
+        return common::db_update(db, table, common::sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", delivery_number});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
+common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::string& number, bool reserved,
+                                      const ReservedNumbers& numbers) {
+    common::SalesOrderRecord order;
+    order.销售订货单编号 = number;
+    order.number_reserved = reserved;
+    if (reserved) order.reserved_group_serial = numbers.group_serials.at("销售订货");
+    order.状态 = input.状态;
+    order.客户编号 = input.客户编号;
+    order.客户名称 = input.客户名称;
+    order.送货地址 = input.送货地址;
+    order.电话 = input.电话;
+    order.联系人 = input.联系人;
+    order.传真 = input.传真;
+    order.条款 = input.条款;
+    order.配套资料 = input.配套资料;
+    order.订货日期 = input.订货日期;
+    order.交货日期 = input.交货日期;
+    order.营业员 = input.营业员;
+    order.业务员 = input.业务员;
+    order.组码 = input.组码;
+    order.订货总额 = input.订货总额;
+    order.other_per_unit = false;
+    order.操作员 = common::read_current_user();
+    return order;
+}
+
+// Mode 0: the order alone, in a transaction of its own (or the caller's).
+int save_order_only(Database& db, ProductSaleInput& input, const ListModel& lines) {
+    const bool was_saved = input.document_saved;
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.push_back("销售订货");
+        groups.emplace_back("销售订货", input.组码);
+    }
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+    common::SalesOrderRecord order =
+        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
+    const bool ok = run_posting(db, "销售订货", [&] {
+        if (was_saved) {
+            const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
+                                             sql_eq(db, "销售订货单编号", order.销售订货单编号));
+            if (!own.ok) return false;
+            if (!own.found()) return (common::show_message(common::writing::document_gone_message), false);
+            if (own.first("状态") == locked_status) return (common::show_message(locked_notice), false);
+        }
+        return common::save_sales_order(db, order, lines, save_mode, was_saved);
+    });
+    if (!ok) return posting_refused;
+    input.销售订货单编号 = order.销售订货单编号;
+    input.document_saved = true;
+    return posting_saved;
+}
+
+} // namespace
+
+std::string stock_short_question(const std::string& item_number) {
+    return "当前商品[" + item_number + "]库存规格数量不全！\r\n选择[确定]使用多分仓继续处理；选择[取消]放弃处理！";
+}
+
+bool stock_row_exists(Database& db, const std::string& item_number, const std::optional<std::string>& warehouse,
+                      const std::optional<std::string>& spec,
+                      const std::vector<std::pair<std::string, std::string>>& pairs,
+                      const std::optional<std::string>& barcode) {
+    std::string where = sql_eq(db, "商品编号", item_number);
+    if (warehouse) where += " and " + sql_eq(db, "分仓", *warehouse);
+    if (spec) where += " and " + sql_eq(db, "规格", *spec);
+    for (const auto& [column, value] : pairs) {
+        if (column.empty()) continue;
+        const std::string quoted = common::sql_eq(db, column, value);
+        if (quoted.empty()) return false;
+        where += " and " + quoted;
+    }
+    if (barcode) where += " and " + sql_eq(db, "条形码", *barcode);
+    return common::db_exists(db, "shop_num_hp", where);
+}
+
+ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
+    ProductSalePlan plan;
+    if (mode != post_mode) return plan;
+    plan.asked = true;
+    if (const std::optional<std::string> refusal = refusal_of(input, lines, mode)) {
+        plan.refusal = *refusal;
+        plan.silent_refusal = refusal->empty();
+        return plan;
+    }
+
+    // The chain a stored order already has.
+    if (input.document_saved) {
+        const ChainRow delivery = find_row(db, "销售送货", "销售送货单编号", "销售订货单编号", input.销售订货单编号);
+        const ChainRow stock_out = find_row(db, "商品出库", "出库单编号", "凭证单号", delivery.number);
+        const ChainRow checkout = find_row(db, "客户结帐", "客户结帐单编号", "货单编号", delivery.number);
+        if (stock_out.status == "已出库") {
+            plan.refusal = stock_out_gone_message;
+            return plan;
+        }
+        if (checkout.status == "已结帐") {
+            plan.refusal = checkout_settled_message;
+            return plan;
+        }
+        plan.found_delivery = delivery.number;
+        plan.found_stock_out = stock_out.number;
+        plan.found_checkout = checkout.number;
+    }
+
+    // The warehouse the stock-out starts from.
+    StockOutHandOver& kept = library_context().stockout;
+    if (input.start_warehouse) kept.stockout_warehouse = *input.start_warehouse;
+    if (kept.stockout_warehouse.empty()) {
+        std::string chosen;
+        common::split_picker_reply(
+            platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &chosen);
+        kept.stockout_warehouse = chosen;
+    }
+    if (kept.stockout_warehouse.empty()) {
+        plan.refusal = no_warehouse_message;
+        return plan;
+    }
+    plan.start_warehouse = kept.stockout_warehouse;
+    plan.matched_by_clerk = common::confirm_ok_cancel(
+        &db, "是否由系统自动匹配各商品出库仓？\r\n选择[确定]系统将参照用户选择匹配各商品分仓并出库，选择[取消]"
+             "所有商品将由系统自动匹配从[" +
+                 plan.start_warehouse + "]出库！");
+
+    TakePlanner planner(db, plan);
+    std::string warehouse = plan.start_warehouse;
+    for (int row = 0; row < lines.row_count(); ++row) {
+        if (planner.plan_line(lines, row, warehouse)) continue;
+        plan.takes.clear();
+        return plan;
+    }
+    return plan;
+}
+
+int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    return post_product_sale(db, input, lines, mode, plan_product_sale(db, input, lines, mode));
+}
+
+int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
+                      const ProductSalePlan& plan) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = refusal_of(input, lines, mode)) {
+        show_refusal(*refusal);
+        return posting_refused;
+    }
+    if (mode == save_mode) return save_order_only(db, input, lines);
+    if (!plan.asked) return posting_refused;
+    if (plan.refusal) {
+        show_refusal(*plan.refusal);
+        return posting_refused;
+    }
+
+    const bool was_saved = input.document_saved;
+    const std::string delivery_group = common::role_group_number(db, "销售送货");
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.push_back("销售订货");
+        groups.emplace_back("销售订货", input.组码);
+    }
+    if (plan.found_delivery.empty()) {
+        forms.push_back("销售送货");
+        groups.emplace_back("销售送货", delivery_group);
+    }
+    if (plan.found_stock_out.empty()) forms.push_back("商品出库");
+    if (plan.found_checkout.empty()) forms.push_back("客户结帐");
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+
+    common::SalesOrderRecord order =
+        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
+    const std::string& number = order.销售订货单编号;
+    const std::string delivery_number =
+        plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
+    const std::string stock_out_number =
+        plan.found_stock_out.empty() ? reserved.numbers.at("商品出库") : plan.found_stock_out;
+    const std::string checkout_number =
+        plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+    const platform::ui::ListModel out_lines = stock_out_lines(lines, plan);
+
+    const bool ok = run_posting(db, "商品销售", [&] {
+        const auto refuse = [](const std::string& message) {
+            common::show_message(message);
+            return false;
+        };
+        // Locks in the order every posting takes them: the order, its
+        // delivery, the stock-out, the checkout; then the stock rows. A new
+        // order has none of the documents yet: its fresh numbers need no
+        // lock (and a lock on a range with no rows would hold other clerks'
+        // inserts on MariaDB).
+        if (was_saved) {
+            const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
+                                             sql_eq(db, "销售订货单编号", number));
+            if (!own.ok) return false;
+            if (!own.found()) return refuse(common::writing::document_gone_message);
+            if (own.first("状态") == locked_status) return refuse(locked_notice);
+            const LockedRows deliveries = lock_rows(db, common::header_table_of_form(db, "销售送货"),
+                                                    {"销售送货单编号"}, sql_eq(db, "销售订货单编号", number));
+            if (!deliveries.ok) return false;
+            if (deliveries.first("销售送货单编号") != plan.found_delivery) return refuse(document_changed_message);
+            if (!plan.found_delivery.empty()) {
+                const LockedRows stock_out =
+                    lock_rows(db, common::header_table_of_form(db, "商品出库"), {"出库单编号", "状态"},
+                              sql_eq(db, "凭证单号", plan.found_delivery));
+                if (!stock_out.ok) return false;
+                if (stock_out.first("状态") == "已出库") return refuse(stock_out_gone_message);
+                if (stock_out.first("出库单编号") != plan.found_stock_out) return refuse(document_changed_message);
+                const LockedRows checkout =
+                    lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"客户结帐单编号", "状态"},
+                              sql_eq(db, "货单编号", plan.found_delivery));
+                if (!checkout.ok) return false;
+                if (checkout.first("状态") == "已结帐") return refuse(checkout_settled_message);
+                if (checkout.first("客户结帐单编号") != plan.found_checkout) return refuse(document_changed_message);
+            }
+        }
+        common::HeldStock held;
+        if (!lock_planned_stock(db, lines, plan, held)) return false;
+
+        if (!common::save_sales_order(db, order, lines, post_mode, was_saved)) return false;
+
+        common::SalesDeliveryRecord delivery;
+        delivery.销售送货单编号 = delivery_number;
+        delivery.number_reserved = plan.found_delivery.empty();
+        if (delivery.number_reserved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+        delivery.销售订货单编号 = number;
+        delivery.客户编号 = input.客户编号;
+        delivery.客户名称 = input.客户名称;
+        delivery.送货地址 = input.送货地址;
+        delivery.电话 = input.电话;
+        delivery.联系人 = input.联系人;
+        delivery.发票号码 = std::nullopt;
+        delivery.订货日期 = input.订货日期;
+        delivery.送货日期 = input.交货日期;
+        delivery.营业员 = input.营业员;
+        delivery.业务员 = input.业务员;
+        delivery.组码 = delivery_group;
+        delivery.送货总额 = input.订货总额;
+        delivery.other_per_unit = false;
+        delivery.操作员 = order.操作员;
+        if (!common::save_sales_delivery(db, delivery, lines, post_mode, !plan.found_delivery.empty())) return false;
+
+        if (!move_planned_stock(db, lines, plan, input, stock_out_number, held)) return false;
+        common::StockOutRecord stock_out;
+        stock_out.出库单编号 = stock_out_number;
+        stock_out.number_reserved = plan.found_stock_out.empty();
+        stock_out.分仓 = plan.start_warehouse;
+        stock_out.出库日期 = input.交货日期;
+        stock_out.仓管员 = input.营业员;
+        stock_out.出库类型 = "销售出库";
+        stock_out.出库对象 = input.客户编号;
+        stock_out.凭证单号 = delivery_number;
+        stock_out.操作员 = order.操作员;
+        stock_out.销售订货单编号 = number;
+        // The stock rows have been moved above; the lines take the plan's barcodes.
+        common::SaleStockMoves moved;
+        for (const ProductSaleTake& take : plan.takes) moved.barcodes.push_back(take.barcode);
+        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty(), &moved))
+            return false;
+
+        const platform::ui::ListModel no_rows;
+        common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
+        grids.other_per_unit = false;
+        grids.replace_money_rows = false;
+        common::CustomerCheckoutRecord checkout;
+        checkout.客户结帐单编号 = checkout_number;
+        checkout.number_reserved = plan.found_checkout.empty();
+        checkout.货单编号 = delivery_number;
+        checkout.货单状态 = "已处理";
+        checkout.状态 = "待结帐";
+        checkout.客户编号 = input.客户编号;
+        checkout.客户名称 = input.客户名称;
+        checkout.结帐日期 = input.交货日期;
+        checkout.发票号码 = std::string();
+        checkout.电话 = input.电话;
+        checkout.联系人 = input.联系人;
+        checkout.业务员 = input.业务员;
+        checkout.结帐类型 = "销售商品";
+        checkout.营业员 = input.营业员;
+        if (!common::save_customer_checkout(db, checkout, grids, save_mode, !plan.found_checkout.empty())) return false;
+        if (!common::save_receivable_item(db, checkout_number, "销售货款", input.订货总额,
+                                          "销售送货单编号：" + delivery_number))
+            return false;
+        const std::string order_table = common::header_table_of_form(db, "销售订货");
+        if (!common::db_update(
+                db, order_table,
+                common::sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
+                sql_eq(db, "销售订货单编号", number)))
+            return false;
+
+        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_receipt_discount(db, input, delivery_number))
+            return false;
+        if (!common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
+                                            "销售订货单编号：" + number))
+            return false;
+        return common::writing::log_operation(db, input.客户编号,
+                                              plan.found_delivery.empty() ? "销售送货" : "修改销售送货",
+                                              "销售送货单编号：" + delivery_number);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售订货单编号 = number;
+    input.状态 = "已确认";
+    input.document_saved = true;
+    input.组码 = delivery_group;
+    input.delivery_number = delivery_number;
+    input.stock_out_number = stock_out_number;
+    input.checkout_number = checkout_number;
+    if (!input.for_exchange) common::show_message(product_sale_done_message);
+    return posting_posted;
+}
+
+} // namespace saleslib
