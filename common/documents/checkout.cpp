@@ -124,6 +124,18 @@ bool save_receivable_item(Database& db, const std::string& checkout_number, cons
                    {{"客户结帐单编号", checkout_number}, {"应收款项", item}, {"应收金额", stored}, {"摘要", summary}}));
 }
 
+bool save_payable_item(Database& db, const std::string& checkout_number, const std::string& item,
+                       const std::string& amount, const std::string& summary) {
+    const std::string table = header_table_of_form(db, "客户结帐") + "_tkxm";
+    const std::string stored = stored_number(platform::text::to_number(amount), 2);
+    const std::string where = sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "应付款项", item);
+    if (db_exists(db, table, where)) return db_update(db, table, sql_assign(db, table, {{"应付金额", stored}}), where);
+    return db_insert(
+        db, table,
+        sql_values(db, table,
+                   {{"客户结帐单编号", checkout_number}, {"应付款项", item}, {"应付金额", stored}, {"摘要", summary}}));
+}
+
 std::string carry_over_status(const std::vector<std::pair<const ListModel*, int>>& money_grids) {
     bool open = false;
     for (const auto& [grid, column] : money_grids) {

@@ -71,6 +71,10 @@ struct CheckoutGrids {
 [[nodiscard]] bool save_receivable_item(Database& db, const std::string& checkout_number, const std::string& item,
                                         const std::string& amount, const std::string& summary);
 
+// The same for one payable item (_tkxm, by [应付款项]): a return's refund.
+[[nodiscard]] bool save_payable_item(Database& db, const std::string& checkout_number, const std::string& item,
+                                     const std::string& amount, const std::string& summary);
+
 // The header's [结转状态] for the money grids (a new checkout is inserted with it).
 std::string carry_over_status(const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 // Sets the header's [结转状态]: "部分" while any row of the money grids has

@@ -6,6 +6,10 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace common {
 
 using platform::text::to_number;
@@ -14,53 +18,82 @@ using writing::stored_number;
 
 bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                         const std::string& per_unit_other_column) {
+    return save_sales_return(db, header, lines, false, per_unit_other_column, true);
+}
+
+bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
+                       bool existing, const std::string& other_column, bool other_per_unit) {
     const std::string form = "销售退货";
     const std::string header_table = header_table_of_form(db, form);
     const std::string line_table = line_table_of_form(db, form);
 
-    const std::string number = writing::reserve_number(db, form);
-    if (number.empty()) return false;
-    const std::optional<std::string> group_serial = writing::advance_group_serial(db, form, header.组码);
-    if (!group_serial) return false;
+    std::string number = header.销售退货单编号;
+    std::string group_serial;
+    if (!existing) {
+        if (!header.number_reserved) number = writing::reserve_number(db, form);
+        if (number.empty()) return false;
+        const std::optional<std::string> advanced = header.reserved_group_serial
+                                                        ? header.reserved_group_serial
+                                                        : writing::advance_group_serial(db, form, header.组码);
+        if (!advanced) return false;
+        group_serial = *advanced;
+    }
 
-    if (!db_insert(db, header_table,
-                   sql_values(db, header_table,
-                              {{"销售退货单编号", number},
-                               {"状态", header.状态},
-                               {"客户编号", header.客户编号},
-                               {"客户名称", header.客户名称},
-                               {"退货日期", sql_date_text(header.退货日期)},
-                               {"业务员", header.业务员},
-                               {"电话", header.电话},
-                               {"联系人", header.联系人},
-                               {"备注", header.备注},
-                               {"销售送货单编号", header.销售送货单编号},
-                               {"分组流水号", *group_serial},
-                               {"退货总额", stored_number(header.退货总额, 2)},
-                               {"组码", header.组码},
-                               {"操作员", header.操作员}})))
-        return false;
+    std::vector<std::pair<std::string, std::string>> columns = {{"状态", header.状态},
+                                                                {"客户编号", header.客户编号},
+                                                                {"客户名称", header.客户名称},
+                                                                {"退货日期", sql_date_text(header.退货日期)},
+                                                                {"业务员", header.业务员},
+                                                                {"电话", header.电话},
+                                                                {"联系人", header.联系人},
+                                                                {"备注", header.备注},
+                                                                {"销售送货单编号", header.销售送货单编号},
+                                                                {"退货总额", stored_number(header.退货总额, 2)},
+                                                                {"组码", header.组码},
+                                                                {"操作员", header.操作员}};
+    if (existing) {
+        // An update keeps the group serial the return was stored with.
+        if (!writing::update_document_header(db, header_table, sql_assign(db, header_table, columns),
+                                             sql_eq(db, "销售退货单编号", number)) ||
+            !writing::delete_rows(db, line_table, sql_eq(db, "销售退货单编号", number)))
+            return false;
+    } else {
+        columns.insert(columns.begin(), {"销售退货单编号", number});
+        columns.emplace_back("分组流水号", group_serial);
+        if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
+    }
 
     // The lines go in together, a batch of rows per statement.
     InsertBatch batch(line_table);
+    const bool with_weights = lines.column_index("总重量") >= 0 && lines.column_index("单价/kg") >= 0;
+    const bool with_note = lines.column_index("备注") >= 0;
     for (int row = 0; row < lines.row_count(); ++row) {
         const auto text = [&](const char* title) { return lines.cell(row, title); };
         const double quantity = to_number(text("数量"));
-        const double other = to_number(lines.cell(row, per_unit_other_column)) * quantity;
-        batch.add(db, {{"商品编号", text("商品编号")},
-                       {"商品名称", text("商品名称")},
-                       {"包装规格", text("包装规格")},
-                       {"数量", stored_number(quantity, 5)},
-                       {"单位", text("单位")},
-                       {"单价", stored_number(to_number(text("单价")), 3)},
-                       {"其他", stored_number(other, 2)},
-                       {"金额", stored_number(to_number(text("金额")), 2)},
-                       {"规格编号", text("规格编号")},
-                       {"销售退货单编号", number},
-                       {"条形码", text("条形码")},
-                       {"产品批号", text("产品批号")},
-                       {"生产日期", stored_date(text("生产日期"))},
-                       {"有效期至", stored_date(text("有效期至"))}});
+        double other = to_number(lines.cell(row, other_column));
+        if (other_per_unit) other *= quantity;
+        std::vector<std::pair<std::string, std::string>> values = {{"商品编号", text("商品编号")},
+                                                                   {"商品名称", text("商品名称")},
+                                                                   {"包装规格", text("包装规格")},
+                                                                   {"数量", stored_number(quantity, 5)},
+                                                                   {"单位", text("单位")},
+                                                                   {"单价", stored_number(to_number(text("单价")), 3)},
+                                                                   {"其他", stored_number(other, 2)},
+                                                                   {"金额", stored_number(to_number(text("金额")), 2)},
+                                                                   {"规格编号", text("规格编号")},
+                                                                   {"销售退货单编号", number},
+                                                                   {"条形码", text("条形码")},
+                                                                   {"产品批号", text("产品批号")},
+                                                                   {"生产日期", stored_date(text("生产日期"))},
+                                                                   {"有效期至", stored_date(text("有效期至"))}};
+        // The library's grid has the weight, the price per kg and the note;
+        // the till's has none of them.
+        if (with_weights) {
+            values.emplace_back("总重量", stored_number(to_number(text("总重量")), 5));
+            values.emplace_back("单价/kg", stored_number(to_number(text("单价/kg")), 3));
+        }
+        if (with_note) values.emplace_back("备注", text("备注"));
+        batch.add(db, values);
     }
     if (!batch.write(db)) return false;
     header.销售退货单编号 = number;

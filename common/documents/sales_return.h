@@ -10,6 +10,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -19,7 +20,13 @@ namespace common {
 
 // The header row of a sales return.
 struct SalesReturnRecord {
-    std::string 销售退货单编号;   // out: the number the return was stored under
+    std::string 销售退货单编号;   // in: a stored or reserved number; out: the number stored
+    // A new return whose number the caller reserved beforehand: it is stored
+    // under that number, none is drawn again.
+    bool number_reserved = false;
+    // The group serial of a new return when the caller reserved it
+    // beforehand; unset, the writer advances it in the caller's transaction.
+    std::optional<std::string> reserved_group_serial;
     std::string 状态;             // "已处理" when posted
     std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
     DateTime 退货日期;
@@ -38,5 +45,12 @@ struct SalesReturnRecord {
 // [其他] is that amount times 数量.
 bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                         const std::string& per_unit_other_column = "折扣");
+
+// The insert above, or with `existing` the stored return updated in place
+// (its group serial kept as stored) and its lines replaced. The line's 其他
+// is read from `other_column`, per unit (x 数量) or for the whole line.
+[[nodiscard]] bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header,
+                                     const platform::ui::ListModel& lines, bool existing,
+                                     const std::string& other_column, bool other_per_unit);
 
 } // namespace common

@@ -15,7 +15,7 @@ using writing::stored_number;
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     const std::string form = "商品入库";
     const std::string table = header_table_of_form(db, form);
-    const std::string number = writing::reserve_number(db, form);
+    const std::string number = header.number_reserved ? header.入库单编号 : writing::reserve_number(db, form);
     if (number.empty()) return false;
     if (!db_insert(db, table,
                    sql_values(db, table,
@@ -38,19 +38,27 @@ bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
 namespace {
 
 // The stored columns of a stock-in line.
+const std::string& warehouse_of(const StockInRecord& header, const StockInLine& line) {
+    return line.分仓.empty() ? header.分仓 : line.分仓;
+}
+
 std::vector<std::pair<std::string, std::string>> line_values(const StockInRecord& header, const StockInLine& line) {
-    return {{"商品编号", line.商品编号},
-            {"商品名称", line.商品名称},
-            {"数量", stored_number(line.数量, 5)},
-            {"单位", line.单位},
-            {"包装规格", line.包装规格},
-            {"规格编号", line.规格编号},
-            {"条形码", line.条形码},
-            {"入库单编号", header.入库单编号},
-            {"产品批号", line.产品批号},
-            {"生产日期", stored_date(line.生产日期)},
-            {"有效期至", stored_date(line.有效期至)},
-            {"备注", line.备注}};
+    std::vector<std::pair<std::string, std::string>> values = {{"商品编号", line.商品编号},
+                                                               {"商品名称", line.商品名称},
+                                                               {"数量", stored_number(line.数量, 5)},
+                                                               {"单位", line.单位},
+                                                               {"包装规格", line.包装规格},
+                                                               {"规格编号", line.规格编号},
+                                                               {"条形码", line.条形码},
+                                                               {"入库单编号", header.入库单编号},
+                                                               {"产品批号", line.产品批号},
+                                                               {"生产日期", stored_date(line.生产日期)},
+                                                               {"有效期至", stored_date(line.有效期至)},
+                                                               {"备注", line.备注}};
+    // The warehouse is written for a line of its own only, so the till's
+    // lines are stored as they always were.
+    if (!line.分仓.empty()) values.emplace_back("分仓", line.分仓);
+    return values;
 }
 
 } // namespace
@@ -63,7 +71,8 @@ bool write_stock_in_line(platform::db::Database& db, const StockInRecord& header
 namespace {
 
 StockKey line_key(const StockInRecord& header, const StockInLine& line) {
-    return StockKey{line.商品编号, header.分仓, line.包装规格, line.条形码, {{"产品批号", line.产品批号}}};
+    return StockKey{
+        line.商品编号, warehouse_of(header, line), line.包装规格, line.条形码, {{"产品批号", line.产品批号}}};
 }
 
 } // namespace
@@ -72,11 +81,11 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
                    const std::string& summary) {
     for (StockInLine& line : lines)
         if (line.条形码.empty())
-            line.条形码 =
-                db_read_field_where(db, "shop_num_hp", "条形码",
-                                    sql_eq(db, "分仓", header.分仓) + " and " + sql_eq(db, "商品编号", line.商品编号) +
-                                        " and " + sql_eq(db, "规格", line.包装规格) + " and " +
-                                        sql_eq(db, "产品批号", line.产品批号) + " order by [ID]");
+            line.条形码 = db_read_field_where(db, "shop_num_hp", "条形码",
+                                              sql_eq(db, "分仓", warehouse_of(header, line)) + " and " +
+                                                  sql_eq(db, "商品编号", line.商品编号) + " and " +
+                                                  sql_eq(db, "规格", line.包装规格) + " and " +
+                                                  sql_eq(db, "产品批号", line.产品批号) + " order by [ID]");
     HeldStock held;
     std::vector<StockKey> keys;
     for (const StockInLine& line : lines) keys.push_back(line_key(header, line));

@@ -18,7 +18,9 @@ namespace platform::ui { class ListModel; }
 namespace common {
 
 struct StockInRecord {
-    std::string 入库单编号;   // out: the number the stock-in was stored under
+    std::string 入库单编号;   // in: a reserved number; out: the number the stock-in was stored under
+    // The caller reserved the number beforehand: it is stored under it.
+    bool number_reserved = false;
     std::string 状态;         // "已入库" when posted
     std::string 分仓;         // the warehouse the goods come into
     DateTime 入库日期;
@@ -34,13 +36,16 @@ struct StockInRecord {
 // One line of a stock-in. An empty barcode is stored as given: the caller
 // looks up the stock row's barcode first when it wants one.
 struct StockInLine {
+    // The warehouse the line's goods come into; empty: the header's.
+    std::string 分仓;
     std::string 商品编号, 商品名称, 单位, 包装规格, 规格编号, 条形码, 产品批号, 生产日期, 有效期至, 备注;
     double 数量 = 0;
 };
 
 // Posts a stock-in of goods that come back (a sales return): the header
 // under a newly reserved number, its lines, and each line's goods back into
-// the stock row of its warehouse (the header's), spec, barcode and batch (an
+// the stock row of its warehouse (its own, else the header's), spec, barcode
+// and batch (an
 // empty batch is a batch too), so that a returned line goes back to the row
 // its sale took it from. A line without a barcode takes that of the row. The
 // rows are locked first, in key order; each row is locked once and its

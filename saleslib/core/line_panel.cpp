@@ -54,7 +54,8 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                         -1,
                                         -1,
                                         false,
-                                        true};
+                                        true,
+                                        "按钮3"};
     static const LinePanelVariant delivery{LinePanelKind::delivery,
                                            "编辑框4",
                                            "编辑框5",
@@ -71,7 +72,8 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                            3,
                                            2,
                                            true,
-                                           false};
+                                           false,
+                                           "按钮3"};
     static const LinePanelVariant exchange{LinePanelKind::exchange,
                                            "编辑框4",
                                            "编辑框5",
@@ -88,7 +90,8 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                            3,
                                            -1,
                                            false,
-                                           true};
+                                           true,
+                                           "按钮3"};
     // The product sales window: the exchange's boxes, the goods picker's
     // unit, a typed kg price as plain number text.
     static const LinePanelVariant wizard{LinePanelKind::wizard,
@@ -108,8 +111,50 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                          -1,
                                          false,
                                          true};
+    // The return: goods that come back may well have expired; its discount
+    // box (编辑框2) is the window's own.
+    static const LinePanelVariant sales_return{LinePanelKind::sales_return,
+                                               "编辑框3",
+                                               "编辑框4",
+                                               "选择框3",
+                                               "按钮2",
+                                               "按钮5",
+                                               "Vasalesf",
+                                               false,
+                                               false,
+                                               false,
+                                               true,
+                                               false,
+                                               false,
+                                               3,
+                                               2,
+                                               true,
+                                               false,
+                                               ""};
+    // The quotation: goods, spec, batch and prices; no quantities, and the
+    // spec buttons of its own window (按钮2 the stock lines, 按钮3 the specs).
+    static const LinePanelVariant quotation{LinePanelKind::quotation,
+                                            "编辑框2",
+                                            "编辑框3",
+                                            "选择框1",
+                                            "按钮2",
+                                            "按钮3",
+                                            "Vasalesc",
+                                            true,
+                                            false,
+                                            false,
+                                            true,
+                                            false,
+                                            false,
+                                            -1,
+                                            -1,
+                                            false,
+                                            false,
+                                            ""};
     switch (kind) {
     case LinePanelKind::wizard: return wizard;
+    case LinePanelKind::quotation: return quotation;
+    case LinePanelKind::sales_return: return sales_return;
     case LinePanelKind::delivery: return delivery;
     case LinePanelKind::exchange: return exchange;
     case LinePanelKind::order: break;

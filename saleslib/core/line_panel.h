@@ -26,7 +26,7 @@ struct LineFigures {
     std::string 总重量;
 };
 
-enum class LinePanelKind { order, delivery, exchange, wizard };
+enum class LinePanelKind { order, delivery, exchange, wizard, sales_return, quotation };
 
 // What one window's panel does differently; the windows' own copies of the
 // routines became these fields.
@@ -48,6 +48,9 @@ struct LinePanelVariant {
     int quote_kg_price_decimals;     // the quoted kg price as returned (-1) or fixed
     bool edit_weighs_every_row;      // a row edit recomputes 总重量 of every row
     bool total_from_grid_on_recompute;  // the panel recompute also sums the grid into the total
+    // The button that takes a price from the customer's quotes ("" none: the
+    // return's window names its take-over button so and has no quotes).
+    const char* quote_button = "按钮3";
 };
 
 const LinePanelVariant& line_panel_variant(LinePanelKind kind);

@@ -75,16 +75,9 @@ TEST_F(InstalledByTheTool, TheMenuOpensTheSalesLibrarysEntries) {
             }
         });
         action->trigger();
-        // The entry ran: the sales order window opened; the return window,
-        // not built yet, says so.
-        if (item == std::string("销售退货")) {
-            EXPECT_EQ(shown_window, "");
-            EXPECT_EQ(shown_messages(),
-                      (std::vector<std::string>{std::string("销售退货") + saleslib::not_available_suffix}));
-        } else {
-            EXPECT_EQ(shown_window, "销售订货");
-            EXPECT_EQ(shown_messages(), std::vector<std::string>{});
-        }
+        // The entry ran: the window of the item opened.
+        EXPECT_EQ(shown_window, item == std::string("销售退货") ? "销售退货" : "销售订货");
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{});
     }
 }
 

@@ -518,9 +518,14 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
 
     std::string refusal;
     const bool ok = run_in_transaction(db, "销售退货", [&] {
-        // Returns and gift redemptions of one sale wait for each other here,
-        // so two tills never both take what is left of it: the checks run
-        // again under the lock.
+        // Every return of the delivery, the back office's too, waits here
+        // first; then returns and gift redemptions of one sale wait for each
+        // other, so two clerks never both take what is left of it: the checks
+        // run again under the locks.
+        if (!common::returnable::lock_delivery(db, delivery)) {
+            returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
+            return false;
+        }
         platform::db::RecordSet locked = db.query_for_update("select [状态] from " + common::sql_table(checkout_table) +
                                                              " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {

@@ -46,48 +46,7 @@ double joined_quantity(Database& db, const std::string& form, const std::string&
     return total;
 }
 
-// Adds L.[数量] of every line of `form` on the delivery (header 已处理 or
-// 已锁定) to its line key. False when the lines could not be read.
-bool add_line_quantities(Database& db, const std::string& form, const std::string& key, const std::string& delivery,
-                         double sign, std::map<std::string, double>& quantities) {
-    const std::string header = common::sql_table(common::header_table_of_form(db, form));
-    const std::string lines = common::sql_table(common::line_table_of_form(db, form));
-    platform::db::RecordSet records = db.query(
-        "select " + lines + ".[商品编号]," + lines + ".[规格编号]," + lines + ".[包装规格]," + lines + ".[产品批号]," +
-        lines + ".[单价]," + lines + ".[数量] from " + header + "," + lines + " where " + header + ".[" + key +
-        "]=" + lines + ".[" + key + "] and " + header + ".[销售送货单编号]=" + db.literal(delivery) + " and (" +
-        header + ".[状态]=" + db.literal("已处理") + " or " + header + ".[状态]=" + db.literal("已锁定") + ")");
-    if (!records.is_open()) return false;
-    for (bool more = records.first(); more; more = records.next())
-        quantities[line_key(records.text("商品编号"), records.text("规格编号"), records.text("包装规格"),
-                            records.text("产品批号"), to_number(records.text("单价")))] +=
-            sign * to_number(records.text("数量"));
-    return true;
-}
-
 } // namespace
-
-std::string line_key(const std::string& item, const std::string& spec_number, const std::string& spec,
-                     const std::string& batch, double price) {
-    // The unit separator never occurs in a code, so no two keys run together.
-    const char separator = '\x1f';
-    return item + separator + spec_number + separator + spec + separator + batch + separator +
-           platform::text::stored_number(price, 3);
-}
-
-std::string line_key(const ListModel& grid, int row) {
-    return line_key(grid.cell(row, "商品编号"), grid.cell(row, "规格编号"), grid.cell(row, "包装规格"),
-                    grid.cell(row, "产品批号"), to_number(grid.cell(row, "单价")));
-}
-
-std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number) {
-    std::map<std::string, double> left;
-    if (delivery_number.empty()) return left;
-    if (!add_line_quantities(db, "销售送货", "销售送货单编号", delivery_number, 1, left) ||
-        !add_line_quantities(db, "销售退货", "销售退货单编号", delivery_number, -1, left))
-        return std::nullopt;
-    return left;
-}
 
 void set_columns(ListModel& grid, std::initializer_list<const char*> titles) {
     grid.clear();

@@ -4,6 +4,8 @@
 // value goes into a statement through the connection's quoting.
 #pragma once
 
+#include "common/documents/returnable.h"
+
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -33,17 +35,10 @@ bool delivery_has_return(Database& db, const std::string& delivery_number);
 double delivered_quantity(Database& db, const std::string& delivery_number, const std::string& item);
 double returned_quantity(Database& db, const std::string& delivery_number, const std::string& item);
 
-// What a return is limited by: one line of the delivery, by its goods, spec
-// number, spec, batch and unit price (3 decimals, as a return line stores
-// it). One item sold on two lines at two prices is two keys.
-std::string line_key(const std::string& item, const std::string& spec_number, const std::string& spec,
-                     const std::string& batch, double price);
-// The key of a grid row (商品编号, 规格编号, 包装规格, 产品批号, 单价).
-std::string line_key(const platform::ui::ListModel& grid, int row);
-// What is left to return of each line key of the delivery: delivered (the
-// delivery 已处理 or 已锁定) less what its returns (已处理 or 已锁定) took.
-// Two reads; nullopt when either failed.
-std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);
+// What a return is limited by (one line of the delivery) is the rule the
+// back office's returns keep too: common/documents/returnable.h.
+using common::returnable::line_key;
+using common::returnable::quantities_left;
 
 // Appends the delivery's lines (all, or those of `item`) to a grid: each
 // column from the field of its title, 折扣 the line's [其他] per unit. With

@@ -249,10 +249,11 @@ void DocumentWindow::build_line_panel(QWidget* page) {
     const std::pair<const char*, const char*> buttons[] = {{"按钮4", "选商品"},
                                                            {variant_.stock_lines_button, "库存"},
                                                            {variant_.spec_button, "规格"},
-                                                           {"按钮3", "报价"},
+                                                           {variant_.quote_button, "报价"},
                                                            {"超级按钮2", "加入"},
                                                            {"超级按钮4", "删除"}};
-    for (const auto& [name, caption] : buttons) bar->addWidget(platform::ui::make_button(page, name, qt_text(caption)));
+    for (const auto& [name, caption] : buttons)
+        if (*name) bar->addWidget(platform::ui::make_button(page, name, qt_text(caption)));
     bar->addStretch(1);
 
     grid_view_ = new platform::ui::ListView(page, platform::ui::ListView::Look::Grid);
@@ -283,7 +284,8 @@ void DocumentWindow::build_line_panel(QWidget* page) {
     connect(button("按钮4"), &QPushButton::clicked, this, [this] { pick_goods(); });
     connect(button(variant_.stock_lines_button), &QPushButton::clicked, this, [this] { show_stock_lines(); });
     connect(button(variant_.spec_button), &QPushButton::clicked, this, [this] { pick_spec(); });
-    connect(button("按钮3"), &QPushButton::clicked, this, [this] { price_from_quotes(); });
+    if (*variant_.quote_button)
+        connect(button(variant_.quote_button), &QPushButton::clicked, this, [this] { price_from_quotes(); });
     connect(button("超级按钮2"), &QPushButton::clicked, this, [this] { add_panel_line(); });
     connect(button("超级按钮4"), &QPushButton::clicked, this, [this] { delete_grid_line(); });
 

@@ -7,6 +7,8 @@
 #include "saleslib/documents/ui/product_sales_window.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/sales_quotation_window.h"
+#include "saleslib/documents/ui/sales_return_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 
 namespace saleslib {
@@ -21,6 +23,8 @@ void install_sales_windows() {
     install(SalesWindow::product_sales_wizard, open_product_sales_window);
     install(SalesWindow::product_maintenance, open_product_maintenance_window);
     install(SalesWindow::material_requirements, open_material_requirements_window);
+    install(SalesWindow::sales_return, open_sales_return_window);
+    install(SalesWindow::sales_quotation, open_sales_quotation_window);
     // The delivery-type postings ask for their stock-out warehouse here.
     set_stockout_warehouse_chooser(choose_stockout_warehouse);
 }

@@ -1,0 +1,56 @@
+// What is left to return of a delivery: the one rule the till's return and
+// the back office's return window both keep, so that the returns of one
+// sale, wherever they are posted, never take back more than it delivered.
+//
+// A return is limited per delivery line, by its goods, spec number, spec,
+// batch and unit price; the delivery counts when it is 已处理 or 已锁定, and
+// so do the returns that took goods back (a draft return takes nothing).
+// Every value reaches a statement through the connection's quoting.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace common::returnable {
+
+using platform::db::Database;
+
+// The key of one delivery line: goods, spec number, spec, batch and unit
+// price (3 decimals, as a return line stores it). One item sold on two
+// lines at two prices is two keys.
+std::string line_key(const std::string& item, const std::string& spec_number, const std::string& spec,
+                     const std::string& batch, double price);
+// The key of a grid row (商品编号, 规格编号, 包装规格, 产品批号, 单价).
+std::string line_key(const platform::ui::ListModel& grid, int row);
+// The goods number a key starts with.
+std::string item_of_key(const std::string& key);
+
+// What is left to return of each line key of the delivery: delivered less
+// what its returns took. Two reads; nullopt when either failed. An empty
+// delivery number gives an empty map.
+std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);
+
+// A key whose quantity on the return's lines exceeds what is left of it.
+struct OverReturn {
+    std::string key;
+    double wanted = 0;  // the lines' quantities of the key, summed
+    double left = 0;    // what is left of it (0 for a key the delivery does not have)
+};
+// The first key of `lines` (its quantities summed over the rows, column 数量)
+// beyond what is left of it in `left`; nullopt when every key fits.
+std::optional<OverReturn> first_over_return(const std::map<std::string, double>& left,
+                                            const platform::ui::ListModel& lines);
+
+// Locks the delivery's header row in the caller's transaction: every return
+// of one delivery (the till's and the back office's) waits here for the
+// others, so the limit is checked again, under the lock, against what they
+// committed. Take it before any plain read of the transaction (on MariaDB a
+// plain read fixes the snapshot). False when the lock could not be taken
+// (the caller reports it).
+[[nodiscard]] bool lock_delivery(Database& db, const std::string& delivery_number);
+
+} // namespace common::returnable

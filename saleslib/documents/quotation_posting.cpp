@@ -1,0 +1,199 @@
+#include "saleslib/documents/quotation_posting.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/grid_rows.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/documents/posting_support.h"
+
+#include <charconv>
+
+namespace saleslib {
+
+namespace {
+
+using common::sql_eq;
+using platform::text::to_number;
+using namespace posting_support;
+
+const char* const form = "销售报价";
+const char* const key_column = "销售报价单编号";
+
+bool is_confirmed(const std::string& status) { return status == "已确认" || status == locked_status; }
+
+std::string stored_quotation_status(Database& db, const QuotationInput& input) {
+    if (!input.document_saved || input.销售报价单编号.empty()) return {};
+    return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column,
+                                    input.销售报价单编号);
+}
+
+bool is_number_text(const std::string& text) {
+    const std::string trimmed = platform::text::trim(text);
+    if (trimmed.empty()) return true;
+    const char* first = trimmed.data();
+    const char* last = first + trimmed.size();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    return error == std::errc() && end == last;
+}
+
+// A price as cost_sale stores it: the cell as a number, an empty one 0.
+std::string price_text(const ListModel& lines, int row, const char* column) {
+    return platform::text::stored_number(to_number(lines.cell(row, column)), 3);
+}
+
+// One line's prices become the customer's latest: the row of its key
+// updated (every row of it), or a new one.
+bool save_latest_price(Database& db, const QuotationInput& input, const ListModel& lines, int row) {
+    const std::string table = "cost_sale";
+    const auto cell = [&](const char* column) { return lines.cell(row, column); };
+    const std::string key = sql_eq(db, "客户编号", input.客户编号) + " and " +
+                            sql_eq(db, "商品编号", cell("商品编号")) + " and " +
+                            sql_eq(db, "包装规格", cell("包装规格")) + " and " + sql_eq(db, "条形码", cell("条形码")) +
+                            " and " + sql_eq(db, "产品批号", cell("产品批号"));
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"客户名称", input.客户名称},
+        {"更新日期", common::sql_date_text(input.报价日期)},
+        {"业务员", input.业务员},
+        {"商品名称", cell("商品名称")},
+        {"单价", price_text(lines, row, "单价")},
+        {"单价/kg", price_text(lines, row, "单价/kg")},
+        {"单位", cell("单位")},
+        {"备注", cell("备注")},
+        {"规格编号", cell("规格编号")},
+        {"生产日期", common::writing::stored_date(cell("生产日期"))},
+        {"有效期至", common::writing::stored_date(cell("有效期至"))}};
+    if (common::db_exists(db, table, key))
+        return common::db_update(db, table, common::sql_assign(db, table, values), key);
+    values.insert(values.end(), {{"客户编号", input.客户编号},
+                                 {"商品编号", cell("商品编号")},
+                                 {"包装规格", cell("包装规格")},
+                                 {"条形码", cell("条形码")},
+                                 {"产品批号", cell("产品批号")}});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
+} // namespace
+
+std::optional<std::string> quotation_refusal(Database& db, const QuotationInput& input, const ListModel& lines) {
+    if (is_confirmed(stored_quotation_status(db, input))) return std::string(quotation_posted_message);
+    if (lines.row_count() == 0 || input.销售报价单编号.empty() || input.客户编号.empty())
+        return std::string("数据不完整，请重新核对！");
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const std::string line = "第" + std::to_string(row + 1) + "行";
+        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
+        for (const char* column : {"单价", "单价/kg"})
+            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
+    }
+    return std::nullopt;
+}
+
+QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode) {
+    QuotationPlan plan;
+    plan.asked = true;
+    plan.seen_status = stored_quotation_status(db, input);
+    if (mode != post_mode) return plan;
+    plan.update_prices = process_questions_closed(db) || common::confirm_ok_cancel(&db, "是否更新该客户最新报价资料？");
+    return plan;
+}
+
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = quotation_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_quotation(db, input, lines, mode, plan_quotation(db, input, mode));
+}
+
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode, const QuotationPlan& plan) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = quotation_refusal(db, input, lines)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    if (!plan.asked) return posting_refused;
+    const bool posting = mode == post_mode;
+    const bool was_saved = input.document_saved;
+    const bool update_prices = posting && plan.update_prices;
+
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.emplace_back(form);
+        groups.emplace_back(form, input.组码);
+    }
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+    const std::string number = was_saved ? input.销售报价单编号 : reserved.numbers.at(form);
+    const std::string status = posting ? "已确认" : "未确认";
+
+    // The tables are named before the transaction: on MariaDB its first plain
+    // read fixes what it sees, and that must come after the locks.
+    const std::string header_table = common::header_table_of_form(db, form);
+    const std::string line_table = common::line_table_of_form(db, form);
+    const std::string customer_table = common::object_table_name(db, "客户");
+    const bool ok = run_posting(db, form, [&] {
+        if (was_saved) {
+            const LockedRows own = lock_rows(db, header_table, {"状态"}, sql_eq(db, key_column, number));
+            if (!own.ok) return false;
+            if (!own.found()) return refuse(common::writing::document_gone_message);
+            const std::string stored = own.first("状态");
+            if (stored == locked_status) return refuse(locked_notice);
+            if (is_confirmed(stored)) return refuse(quotation_posted_message);
+            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+        }
+        // The customer's latest prices are read and written by one clerk at
+        // a time.
+        if (update_prices && !lock_rows(db, customer_table, {"客户编号"}, sql_eq(db, "客户编号", input.客户编号)).ok)
+            return false;
+
+        std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
+                                                                    {"客户编号", input.客户编号},
+                                                                    {"客户名称", input.客户名称},
+                                                                    {"报价日期", common::sql_date_text(input.报价日期)},
+                                                                    {"业务员", input.业务员},
+                                                                    {"电话", input.电话},
+                                                                    {"联系人", input.联系人},
+                                                                    {"传真", input.传真},
+                                                                    {"组码", input.组码},
+                                                                    {"操作员", common::read_current_user()}};
+        if (was_saved) {
+            // An update keeps the group serial the quotation was stored with.
+            if (!common::writing::update_document_header(
+                    db, header_table, common::sql_assign(db, header_table, columns), sql_eq(db, key_column, number)))
+                return false;
+        } else {
+            columns.insert(columns.begin(), {key_column, number});
+            columns.emplace_back("分组流水号", reserved.group_serials.at(form));
+            if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
+        }
+        if (!common::save_grid_rows(db, lines, key_column, number, line_table, std::nullopt, was_saved)) return false;
+        if (!posting) return true;
+        if (update_prices)
+            for (int row = 0; row < lines.row_count(); ++row)
+                if (!save_latest_price(db, input, lines, row)) return false;
+        return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售报价" : "销售报价",
+                                              "销售报价单编号：" + number);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售报价单编号 = number;
+    input.状态 = status;
+    input.document_saved = true;
+    input.prices_updated = update_prices;
+    if (!posting) {
+        common::show_message("销售报价记录已保存！");
+        return posting_saved;
+    }
+    common::show_message("已确认的报价记录已保存！");
+    if (update_prices) common::show_message("客户最新报价已更新完毕！");
+    return posting_posted;
+}
+
+} // namespace saleslib

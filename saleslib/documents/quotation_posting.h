@@ -1,0 +1,53 @@
+// The sales quotation (销售报价): saving a draft and confirming it. A
+// confirmation marks the quotation 已确认 and, unless the clerk declines,
+// makes its prices the customer's latest prices in cost_sale (one row per
+// customer, goods, package spec, barcode and batch; a later line of the
+// same key wins), which the price lookups and the quote selection dialog
+// offer from then on. Everything is written in one transaction; the
+// customer's prices are written under a lock on the customer's row, so two
+// clerks confirming quotations of one customer at once wait for each other.
+#pragma once
+
+#include "common/datetime.h"
+#include "saleslib/documents/postings.h"
+
+#include <optional>
+#include <string>
+
+namespace saleslib {
+
+struct QuotationInput {
+    std::string 销售报价单编号;  // in: the number shown; out: the number stored
+    // out: "未确认" after a draft save, "已确认" after confirming.
+    std::string 状态;
+    std::string 客户编号, 客户名称, 电话, 联系人, 传真, 业务员;
+    common::DateTime 报价日期;
+    std::string 组码;             // the window's 销售组
+    bool document_saved = false;  // in: stored already; out: true once stored
+    bool prices_updated = false;  // out: the customer's latest prices were written
+};
+
+struct QuotationPlan {
+    bool asked = false;
+    std::string seen_status;      // the stored [状态] when asked ("" new)
+    bool update_prices = false;   // "是否更新该客户最新报价资料？" (asked unless 关闭流程询问窗口 is "Y")
+};
+
+inline constexpr const char* quotation_posted_message = "此销售报价单已处理！";
+
+// The first reason the quotation cannot be saved: already confirmed or
+// locked (judged from the stored status), incomplete, or a line without
+// goods or with a price that is not a number. nullopt when it may go on.
+std::optional<std::string> quotation_refusal(Database& db, const QuotationInput& input, const ListModel& lines);
+
+// The question of a confirmation (mode 1); mode 0 asks nothing.
+QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode);
+
+// Results: posting_refused (nothing written), posting_saved, posting_posted,
+// posting_bad_mode. The grid holds the quotation's columns by title (商品编号,
+// 商品名称, 条形码, 单位, 包装规格, 产品批号, 生产日期, 有效期至, 单价,
+// 单价/kg, 备注, 规格编号) after the mark column.
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode, const QuotationPlan& plan);
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode);
+
+} // namespace saleslib

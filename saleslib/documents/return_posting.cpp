@@ -1,0 +1,384 @@
+#include "saleslib/documents/return_posting.h"
+
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/checkout.h"
+#include "common/documents/returnable.h"
+#include "common/documents/sales_return.h"
+#include "common/documents/stock_in.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/core/prompts.h"
+#include "saleslib/documents/posting_support.h"
+
+namespace saleslib {
+
+namespace {
+
+using common::sql_eq;
+using platform::text::to_number;
+using namespace posting_support;
+
+const char* const form = "销售退货";
+const char* const key_column = "销售退货单编号";
+
+bool is_posted(const std::string& status) { return status == "已处理" || status == locked_status; }
+
+std::string stored_return_status(Database& db, const SalesReturnInput& input) {
+    if (!input.document_saved || input.销售退货单编号.empty()) return {};
+    return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column,
+                                    input.销售退货单编号);
+}
+
+// More than the delivery has left of a line: the refusal, or nullopt.
+std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines) {
+    if (delivery.empty()) return std::nullopt;
+    const std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, delivery);
+    if (!left) {
+        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+        return "无法读取销售送货单：" + delivery;
+    }
+    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_return(*left, lines))
+        return "商品[" + common::returnable::item_of_key(over->key) + "]的退货数量超过了销售数量，请重新核对！";
+    return std::nullopt;
+}
+
+// ---- matching a returned line --------------------------------------------------
+
+std::string read_where(Database& db, const std::string& table, const std::string& field, const std::string& where) {
+    return common::db_read_field_where(db, table, field, where + " order by [ID]");
+}
+
+// What one posting keeps between its lines: the warehouse now chosen and
+// the standard spec once picked.
+struct MatchState {
+    std::string warehouse;
+    bool spec_picked = false;
+    std::string picked_number, picked_text;
+};
+
+void pick_standard_spec(Database& db, MatchState& state) {
+    if (state.spec_picked) return;
+    state.spec_picked = true;
+    common::apply_picker_reply(
+        platform::ui::prompter().pick("选择标准规格", {platform::db::publish_connection(db), "", ""}),
+        &state.picked_number, &state.picked_text);
+}
+
+ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const ListModel& lines, int row,
+                           bool choose_per_line, MatchState& state) {
+    const std::string item = lines.cell(row, "商品编号");
+    const std::string name = lines.cell(row, "商品名称");
+    ReturnLineMatch line{{},
+                         lines.cell(row, "规格编号"),
+                         lines.cell(row, "包装规格"),
+                         lines.cell(row, "条形码"),
+                         lines.cell(row, "产品批号"),
+                         lines.cell(row, "生产日期"),
+                         lines.cell(row, "有效期至")};
+
+    // The line as this very delivery's stock-out took it out.
+    if (!input.销售送货单编号.empty()) {
+        const std::string H = common::sql_table(common::header_table_of_form(db, "商品出库"));
+        const std::string L = common::sql_table(common::line_table_of_form(db, "商品出库"));
+        platform::db::RecordSet out =
+            db.query("select " + L + ".[规格编号]," + L + ".[包装规格]," + L + ".[条形码]," + L + ".[产品批号]," + L +
+                     ".[生产日期]," + L + ".[有效期至] from " + L + "," + H + " where " + H +
+                     ".[凭证单号]=" + db.literal(input.销售送货单编号) + " and " + L + ".[出库单编号]=" + H +
+                     ".[出库单编号] and " + L + ".[商品编号]=" + db.literal(item) + " and " + L +
+                     ".[商品名称]=" + db.literal(name) + " order by " + L + ".[ID]");
+        if (out.is_open() && out.first()) {
+            const auto fill = [&](std::string& value, const char* field) {
+                if (value.empty()) value = out.text(field);
+            };
+            fill(line.规格编号, "规格编号");
+            fill(line.包装规格, "包装规格");
+            fill(line.条形码, "条形码");
+            fill(line.产品批号, "产品批号");
+            fill(line.生产日期, "生产日期");
+            fill(line.有效期至, "有效期至");
+        }
+    }
+    const std::string goods = common::object_table_name(db, "商品");
+    const std::string of_item = sql_eq(db, "商品编号", item);
+    const std::string of_batch = sql_eq(db, "产品批号", line.产品批号);
+    if (line.规格编号.empty()) line.规格编号 = read_where(db, "shop_num_hp", "规格编号", of_item + " and " + of_batch);
+    if (line.规格编号.empty()) line.规格编号 = read_where(db, goods, "规格编号", of_item);
+    if (line.规格编号.empty()) {
+        pick_standard_spec(db, state);
+        line.规格编号 = state.picked_number;
+    }
+    if (line.包装规格.empty())
+        line.包装规格 = read_where(db, "shop_num_hp", "规格",
+                                   of_item + " and " + sql_eq(db, "规格编号", line.规格编号) + " and " + of_batch);
+    if (line.包装规格.empty()) line.包装规格 = read_where(db, goods, "包装规格", of_item);
+    if (line.包装规格.empty()) {
+        pick_standard_spec(db, state);
+        line.包装规格 = state.picked_text;
+    }
+    if (line.条形码.empty())
+        line.条形码 = read_where(db, "shop_num_hp", "条形码",
+                                 of_item + " and " + sql_eq(db, "规格", line.包装规格) + " and " +
+                                     sql_eq(db, "规格编号", line.规格编号) + " and " + of_batch);
+    if (choose_per_line) {
+        std::string warehouse, spec, barcode;
+        common::apply_picker_reply(
+            platform::ui::prompter().pick("选择商品明细分仓", {platform::db::publish_connection(db), "", item}),
+            &warehouse, &spec, &barcode);
+        if (!warehouse.empty()) {
+            // A cancelled picker keeps the warehouse of the line before.
+            state.warehouse = warehouse;
+            const std::string spec_number =
+                read_where(db, "shop_num_hp", "规格编号",
+                           of_item + " and " + sql_eq(db, "分仓", warehouse) + " and " + sql_eq(db, "规格", spec) +
+                               " and " + sql_eq(db, "条形码", barcode) + " and " + of_batch);
+            if (!spec_number.empty()) {
+                line.规格编号 = spec_number;
+                line.包装规格 = spec;
+                line.条形码 = barcode;
+            }
+        }
+    }
+    if (line.条形码.empty()) line.条形码 = ask_input_text("如果商品有条形码，请输入商品条形码：");
+    line.分仓 = state.warehouse;
+    return line;
+}
+
+// ---- writing -------------------------------------------------------------------
+
+bool save_payment_discount(Database& db, const SalesReturnInput& input, const std::string& number) {
+    const std::string table = "list_fk_fkyh";
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", common::sql_date_text(input.退货日期)},
+        {"总金额", platform::text::stored_number(to_number(input.退货总额), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
+        {"已付金额", "0.00"}};
+    const std::string where = sql_eq(db, "货单编号", number);
+    if (common::db_exists(db, table, where))
+        return common::db_update(db, table, common::sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", number});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
+std::vector<common::StockInLine> stock_in_lines(const ListModel& lines, const SalesReturnPlan& plan) {
+    std::vector<common::StockInLine> stock;
+    for (int row = 0; row < lines.row_count(); ++row) {
+        const ReturnLineMatch& match = plan.lines.at(static_cast<std::size_t>(row));
+        common::StockInLine& line = stock.emplace_back();
+        line.分仓 = match.分仓;
+        line.商品编号 = lines.cell(row, "商品编号");
+        line.商品名称 = lines.cell(row, "商品名称");
+        line.数量 = to_number(lines.cell(row, "数量"));
+        line.单位 = lines.cell(row, "单位");
+        line.包装规格 = match.包装规格;
+        line.规格编号 = match.规格编号;
+        line.条形码 = match.条形码;
+        line.产品批号 = match.产品批号;
+        line.生产日期 = match.生产日期;
+        line.有效期至 = match.有效期至;
+        line.备注 = lines.cell(row, "备注");
+    }
+    return stock;
+}
+
+} // namespace
+
+std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
+                                                int mode) {
+    if (is_posted(stored_return_status(db, input))) return std::string(return_posted_message);
+    if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
+        return std::string("数据不完整，请重新核对！");
+    if (std::optional<std::string> problem = line_input_problem(lines)) return problem;
+    for (int row = 0; row < lines.row_count(); ++row)
+        if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
+            return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";
+    if (mode == post_mode) return over_return(db, input.销售送货单编号, lines);
+    return std::nullopt;
+}
+
+SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines, int mode) {
+    SalesReturnPlan plan;
+    plan.asked = true;
+    plan.seen_status = stored_return_status(db, input);
+    if (mode != post_mode) {
+        plan.ready = true;
+        return plan;
+    }
+    common::apply_picker_reply(
+        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
+    if (plan.warehouse.empty()) {
+        // Goods booked into no warehouse would be stock nobody can find.
+        common::show_message(no_warehouse_message);
+        return plan;
+    }
+    plan.choose_per_line = common::confirm_ok_cancel(
+        &db,
+        "是否由用户操作选择各商品入库仓？\r\n选择[确定]系统将参照用户选择匹配各商品分仓并入库，选择[取消]所有商品将由"
+        "系统自动匹配入库到[" +
+            plan.warehouse + "]！");
+    MatchState state;
+    state.warehouse = plan.warehouse;
+    for (int row = 0; row < lines.row_count(); ++row)
+        plan.lines.push_back(match_line(db, input, lines, row, plan.choose_per_line, state));
+    plan.ready = true;
+    return plan;
+}
+
+int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    return save_sales_return_document(db, input, lines, mode, plan_sales_return(db, input, lines, mode));
+}
+
+int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
+                               const SalesReturnPlan& plan) {
+    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+    if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
+        common::show_message(*refusal);
+        return posting_refused;
+    }
+    const bool posting = mode == post_mode;
+    if (!plan.asked || !plan.ready || (posting && plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
+        return posting_refused;
+    const bool was_saved = input.document_saved;
+
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!was_saved) {
+        forms.emplace_back(form);
+        groups.emplace_back(form, input.组码);
+    }
+    if (posting) {
+        forms.emplace_back("商品入库");
+        forms.emplace_back("客户结帐");
+    }
+    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    if (!reserved.ok) return posting_refused;
+
+    const std::string login = common::read_current_user();
+    common::SalesReturnRecord header;
+    header.销售退货单编号 = was_saved ? input.销售退货单编号 : reserved.numbers.at(form);
+    header.number_reserved = !was_saved;
+    if (!was_saved) header.reserved_group_serial = reserved.group_serials.at(form);
+    header.状态 = posting ? "已处理" : "未处理";
+    header.客户编号 = input.客户编号;
+    header.客户名称 = input.客户名称;
+    header.电话 = input.电话;
+    header.联系人 = input.联系人;
+    header.业务员 = input.业务员;
+    header.退货日期 = input.退货日期;
+    header.备注 = input.备注;
+    header.销售送货单编号 = input.销售送货单编号;
+    header.组码 = input.组码;
+    header.退货总额 = to_number(input.退货总额);
+    header.操作员 = login;
+    const std::string number = header.销售退货单编号;
+
+    // The tables are named before the transaction: on MariaDB its first plain
+    // read fixes what it sees, and that must come after the delivery's lock.
+    for (const char* named : {"销售送货", form, "商品入库", "客户结帐"}) common::header_table_of_form(db, named);
+    std::string stock_in_number, checkout_number;
+    const bool ok = run_posting(db, form, [&] {
+        // Every return of the delivery waits here for the others (the till's
+        // too): the first statement, so what they committed is seen below.
+        if (posting && !common::returnable::lock_delivery(db, input.销售送货单编号)) {
+            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + input.销售送货单编号);
+            return false;
+        }
+        if (was_saved) {
+            const LockedRows own =
+                lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
+            if (!own.ok) return false;
+            if (!own.found()) return refuse(common::writing::document_gone_message);
+            const std::string stored = own.first("状态");
+            if (stored == locked_status) return refuse(locked_notice);
+            if (is_posted(stored)) return refuse(return_posted_message);
+            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+        }
+        if (posting) {
+            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines))
+                return refuse(*over);
+            // The return's own stock-in and checkout, were they written
+            // elsewhere meanwhile, are never written over.
+            const LockedRows stock_in =
+                lock_rows(db, common::header_table_of_form(db, "商品入库"), {"状态"}, sql_eq(db, "凭证单号", number));
+            if (!stock_in.ok) return false;
+            if (stock_in.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
+            if (stock_in.found()) return refuse(document_changed_message);
+            const LockedRows checkout =
+                lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"状态"}, sql_eq(db, "货单编号", number));
+            if (!checkout.ok) return false;
+            if (checkout.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
+            if (checkout.found()) return refuse(document_changed_message);
+        }
+
+        if (!common::save_sales_return(db, header, lines, was_saved, "其他", false)) return false;
+        if (!posting) return true;
+
+        common::StockInRecord stock_in;
+        stock_in.入库单编号 = reserved.numbers.at("商品入库");
+        stock_in.number_reserved = true;
+        stock_in.状态 = "已入库";
+        stock_in.分仓 = plan.warehouse;
+        stock_in.入库日期 = input.退货日期;
+        stock_in.仓管员 = login;
+        stock_in.入库类型 = "销售退货";
+        stock_in.入库对象 = input.客户编号;
+        stock_in.凭证单号 = number;
+        stock_in.凭证类型 = "销售退货单";
+        stock_in.经办人 = login;
+        stock_in.操作员 = login;
+        if (!common::post_stock_in(db, stock_in, stock_in_lines(lines, plan), "销售退货 " + input.客户编号))
+            return false;
+        stock_in_number = stock_in.入库单编号;
+
+        const ListModel no_rows;
+        common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
+        grids.other_per_unit = false;
+        grids.replace_money_rows = false;
+        common::CustomerCheckoutRecord checkout;
+        checkout.客户结帐单编号 = reserved.numbers.at("客户结帐");
+        checkout.number_reserved = true;
+        checkout.货单编号 = number;
+        checkout.货单状态 = "已处理";
+        checkout.状态 = "待结帐";
+        checkout.客户编号 = input.客户编号;
+        checkout.客户名称 = input.客户名称;
+        checkout.结帐日期 = input.退货日期;
+        checkout.电话 = input.电话;
+        checkout.联系人 = input.联系人;
+        checkout.业务员 = input.业务员;
+        checkout.结帐类型 = "销售退货";
+        if (!common::save_customer_checkout(db, checkout, grids, save_mode, false)) return false;
+        checkout_number = checkout.客户结帐单编号;
+        if (!common::save_payable_item(db, checkout_number, "退货货款", input.退货总额, "销售退货单编号：" + number))
+            return false;
+        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_payment_discount(db, input, number))
+            return false;
+        // The return's log names the document first and the customer second.
+        return common::writing::log_operation(db, was_saved ? "修改销售退货" : "销售退货", input.客户编号,
+                                              "销售退货单编号：" + number);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售退货单编号 = number;
+    input.document_saved = true;
+    input.状态 = header.状态;
+    if (!posting) {
+        common::show_message("销售退货记录保存完毕！");
+        return posting_saved;
+    }
+    input.stock_in_number = stock_in_number;
+    input.checkout_number = checkout_number;
+    common::show_message("商品销售退货已处理完毕，并已生成结帐记录！");
+    return posting_posted;
+}
+
+} // namespace saleslib

@@ -1,0 +1,84 @@
+// The sales return of the back office (销售退货): saving a draft and posting
+// it. A posting writes, in one transaction, the return (through the till's
+// writer, so both keep one shape), the stock-in of the goods that came back
+// (已入库, its stock moved at once), the pending customer checkout with its
+// payable item 退货货款, the payment discount (list_fk_fkyh) and the
+// operation log.
+//
+// Every return of one delivery, the till's and the back office's, is held
+// to what the delivery has left per line (common/documents/returnable.h):
+// checked before anything is asked, and again inside the transaction under
+// a lock on the delivery's header row, so two clerks cannot return the same
+// goods twice.
+//
+// As the other postings (postings.h): plan_sales_return asks every question
+// first (the warehouse, whether to choose a warehouse per line, a standard
+// spec, the per-line stock row, a barcode), then save_sales_return_document
+// writes everything in one transaction, refusing with nothing written when
+// what was asked about changed meanwhile.
+#pragma once
+
+#include "common/datetime.h"
+#include "saleslib/documents/postings.h"
+
+#include <string>
+#include <vector>
+
+namespace saleslib {
+
+struct SalesReturnInput {
+    std::string 销售退货单编号;  // in: the number shown; out: the number stored
+    // out: "未处理" after a draft save, "已处理" after posting. A draft is
+    // never stored as processed, whatever the status box shows.
+    std::string 状态;
+    std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
+    common::DateTime 退货日期;
+    std::string 备注;             // the header remark (the line panel's 备注 box)
+    std::string 销售送货单编号;   // the delivery the goods come back from ("" none: no limit)
+    std::string 组码;
+    std::string 退货总额;         // the total as shown
+    std::string 优惠金额;         // 编辑框2: above zero, a posting records it in list_fk_fkyh
+    bool document_saved = false;  // in: the return on screen is stored; out: true once stored
+    // out: the stock-in and the checkout the posting wrote.
+    std::string stock_in_number, checkout_number;
+};
+
+// Where one returned line goes and what it is matched to.
+struct ReturnLineMatch {
+    std::string 分仓, 规格编号, 包装规格, 条形码, 产品批号, 生产日期, 有效期至;
+};
+
+struct SalesReturnPlan {
+    bool asked = false;
+    bool ready = false;            // a posting may go on (a warehouse was chosen)
+    std::string seen_status;       // the stored [状态] when asked ("" new)
+    std::string warehouse;         // the stock-in's warehouse (the first chosen)
+    bool choose_per_line = false;  // "是否由用户操作选择各商品入库仓？" answered OK
+    std::vector<ReturnLineMatch> lines;  // one per grid row
+};
+
+inline constexpr const char* return_posted_message = "此销售退货单已处理！";
+inline constexpr const char* no_warehouse_message = "没有选择分仓！";
+
+// The first reason the return cannot be saved (mode 0) or posted (mode 1),
+// as the clerk sees it: already processed (judged from the stored status),
+// incomplete, a line that is not sound, a quantity not above zero, or more
+// than the delivery has left of a line. nullopt when it may go on.
+std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
+                                                int mode);
+
+// The questions of a posting (mode 1), in order: the warehouse (选择分仓;
+// none chosen ends the posting), whether to choose a warehouse per line,
+// and for each line what its own cells, the delivery's stock-out, the
+// stock rows and the goods leave open (选择标准规格 once, 选择商品明细分仓
+// per line when so answered, the barcode input box). Mode 0 asks nothing.
+SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines, int mode);
+
+// Results: posting_refused (nothing written), posting_saved,
+// posting_posted, posting_bad_mode.
+int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
+                               const SalesReturnPlan& plan);
+// The refusal check, the plan, then the save.
+int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode);
+
+} // namespace saleslib

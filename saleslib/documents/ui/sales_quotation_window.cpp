@@ -1,0 +1,221 @@
+#include "saleslib/documents/ui/sales_quotation_window.h"
+
+#include "common/data_access.h"
+#include "common/messages.h"
+#include "platform/db/database.h"
+#include "platform/print/form_print.h"
+#include "platform/ui/busy_popup.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/core/grids.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/document_steps.h"
+#include "saleslib/documents/quotation_posting.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace saleslib {
+
+namespace {
+
+constexpr const char* form = "销售报价";
+
+SalesQuotationWindow& quotation(DocumentWindow& window) { return static_cast<SalesQuotationWindow&>(window); }
+
+DocumentDescription quotation_description() {
+    DocumentDescription d;
+    d.form = form;
+    d.caption = "销售报价";
+    d.number_box = "报价单编号";
+    d.customer_box = "客户编号框";
+    d.status_box = "状态框";
+    d.total_box = "报价合计";
+    d.pages = {" 报价明细  "};
+    d.controls = {
+        {"报价单编号", ControlKind::text, "报价单号", 401001, "销售报价单编号"},
+        {"客户编号框", ControlKind::text, "", 401002, "客户编号", hidden_area},
+        {"客户名称框", ControlKind::text, "客户名称", 401003, "客户名称"},
+        {"联系人框", ControlKind::text, "联系人", 401004, "联系人"},
+        {"电话框", ControlKind::text, "电话", 401005, "电话"},
+        {"传真", ControlKind::text, "传真", 401006, "传真"},
+        {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未确认", "已确认"}},
+        {"业务员框", ControlKind::list, "业务员", 501002, "业务员"},
+        {"报价日期框", ControlKind::date, "报价日期", 601001, "报价日期"},
+        {"销售组", ControlKind::text, "", 0, "", hidden_area},
+        {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
+        // The window has no total; the common steps keep one here.
+        {"报价合计", ControlKind::text, "", 0, "", hidden_area},
+    };
+    d.grid_tag = "list_baojia_grd";
+    d.grid_columns = {"商品编号", "商品名称", "条形码", "单位",    "包装规格", "产品批号",
+                      "生产日期", "有效期至", "单价",   "单价/kg", "备注",     "规格编号"};
+    d.panel = LinePanelKind::quotation;
+    d.buttons = {
+        {"按钮1", "选客户", [](DocumentWindow& w) { quotation(w).customer_chosen(false); }},
+        {"按钮6", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人框", false); }},
+        {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", false); }},
+        {"按钮5", "清规格", [](DocumentWindow& w) { quotation(w).clear_spec(); }},
+        {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { quotation(w).open_stored_quotation(); }},
+        {"超级按钮7", "最新报价", [](DocumentWindow& w) { quotation(w).fill_latest_prices(); }},
+        {"保存", "保存", [](DocumentWindow& w) { quotation(w).save_draft(); }},
+        {"超级按钮3", "报价查询",
+         [](DocumentWindow& w) {
+             platform::ui::prompter().pick("货品报价查询", {platform::db::publish_connection(w.database()), "", ""});
+         }},
+        {"处理", "处理", [](DocumentWindow& w) { quotation(w).post_quotation(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { quotation(w).print_form(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
+    };
+    d.enter_handlers = {
+        {"客户名称框", [](DocumentWindow& w) { quotation(w).customer_chosen(true); }},
+        {"联系人框", [](DocumentWindow& w) { look_up_contact(w, "联系人框", true); }},
+        {"业务员框", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", true); }},
+    };
+    // A new quotation forgets the customer's contact with the customer.
+    d.emptied_on_reset = {"客户编号框", "客户名称框", "联系人框", "电话框", "传真"};
+    d.pick_lists = {{"业务员框", "业务员"}};
+    return d;
+}
+
+QuotationInput quotation_input(DocumentWindow& w) {
+    QuotationInput input;
+    input.销售报价单编号 = w.text("报价单编号");
+    input.状态 = w.text("状态框");
+    input.客户编号 = w.text("客户编号框");
+    input.客户名称 = w.text("客户名称框");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人框");
+    input.传真 = w.text("传真");
+    input.业务员 = w.text("业务员框");
+    input.报价日期 = date_of(w.date("报价日期框"));
+    input.组码 = w.text("销售组");
+    input.document_saved = library_context().document_saved == 1;
+    return input;
+}
+
+} // namespace
+
+SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* parent)
+    : DocumentWindow(db, quotation_description(), parent) {
+    // A quotation offers prices: the panel's quantity, amount and weight are
+    // not its business.
+    for (const char* name : {"数量", "其他", "金额", "总重量"}) box(name)->hide();
+    for (QLabel* label : findChildren<QLabel*>())
+        for (const char* name : {"数量", "其他", "金额", "总重量"})
+            if (label->text() == QString::fromUtf8(name)) label->hide();
+    // Its own add: a line needs goods only; a goods already quoted is asked about.
+    disconnect(button("超级按钮2"), &QPushButton::clicked, this, nullptr);
+    connect(button("超级按钮2"), &QPushButton::clicked, this, [this] { add_quotation_line(); });
+    // Goods found: the price is what is typed next.
+    const auto to_price = [this] {
+        if (!text("编号").empty()) box("单价")->setFocus();
+    };
+    connect(box("名称"), &QLineEdit::returnPressed, this, to_price);
+    connect(box("条码输入框"), &QLineEdit::returnPressed, this, to_price);
+    connect(button("按钮4"), &QPushButton::clicked, this, to_price);
+    reset_document();
+}
+
+void SalesQuotationWindow::customer_chosen(bool typed) {
+    if (!look_up_customer(*this, "客户编号框", "客户名称框", typed)) return;
+    const CustomerContact contact = read_customer_contact(database(), text("客户编号框"));
+    set_text("电话框", contact.telephone);
+    set_text("联系人框", contact.contact);
+    set_text("业务员框", contact.salesperson);
+    set_text("传真", contact.fax);
+    if (common::confirm_ok_cancel(&database(), "是否自动填写最新报价表？")) fill_latest_prices();
+}
+
+void SalesQuotationWindow::fill_latest_prices() {
+    platform::db::Database& db = database();
+    load_grid_from_sql_basic(db, grid(),
+                             "select * from cost_sale where " + common::sql_eq(db, "客户编号", text("客户编号框")));
+}
+
+void SalesQuotationWindow::clear_spec() {
+    for (const char* name : {"规格编号", "规格", "kg单价", "备注", "编辑框3"}) set_text(name, "");
+    box("规格")->setEnabled(false);
+}
+
+void SalesQuotationWindow::add_quotation_line() {
+    if (text("编号").empty()) {
+        common::show_message("报价数据不全，请重新核对！");
+        return;
+    }
+    platform::ui::ListModel& lines = grid();
+    for (int row = 0; row < lines.row_count(); ++row) {
+        if (lines.cell(row, "商品编号") != text("编号")) continue;
+        if (!common::confirm_ok_cancel(&database(), "重复录入，请核对！是否继续？")) {
+            lines.set_current_row(row);
+            return;
+        }
+    }
+    // The panel adds a line with a quantity; a quotation's is one, unseen.
+    set_text("数量", "1");
+    add_panel_line();
+    set_text("数量", "");
+}
+
+void SalesQuotationWindow::open_stored_quotation() {
+    std::string number;
+    const long long id = choose_stored_document(*this, form, number);
+    if (id <= 0 || number.empty()) return;
+    platform::db::Database& db = database();
+    set_text("报价单编号", number);
+    library_context().document_saved = 1;
+    check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
+    load_header(std::to_string(id), {401002, 401006}, {501001, 501002}, {601001, 601001},
+                common::header_table_of_form(db, form));
+    load_lines(common::line_table_of_form(db, form), "销售报价单编号", number);
+    // A confirmed quotation opens to be looked at and printed.
+    if (text("状态框") == "已确认") enable_saving(false);
+}
+
+void SalesQuotationWindow::save_draft() {
+    if (library_context().document_saved == 0) refresh_preview_number();
+    QuotationInput input = quotation_input(*this);
+    if (save_quotation(database(), input, grid(), save_mode) == posting_saved) {
+        document_stored(input.销售报价单编号);
+        set_text("状态框", input.状态);
+    }
+}
+
+void SalesQuotationWindow::post_quotation() {
+    platform::db::Database& db = database();
+    platform::ui::show_busy_window(button("处理"));
+    if (library_context().document_saved == 0) refresh_preview_number();
+    QuotationInput input = quotation_input(*this);
+    const int result = save_quotation(db, input, grid(), post_mode);
+    platform::ui::close_busy_popup();
+    if (result != posting_posted) return;
+    const std::string number = input.销售报价单编号;
+    document_stored(number);
+    set_text("状态框", "已确认");
+    if (common::confirm_ok_cancel(&db, "是否打印销售报价单？"))
+        platform::print::打印表单(platform::db::publish_connection(db), form, number);
+    reset_document();
+}
+
+void SalesQuotationWindow::print_form() {
+    if (library_context().document_saved == 0) {
+        common::show_message("表单尚未处理或保存！");
+        return;
+    }
+    platform::print::打印表单(platform::db::publish_connection(database()), form, text("报价单编号"));
+}
+
+void open_sales_quotation_window(const SalesEntry&, platform::db::Database& db) {
+    SalesQuotationWindow window(db);
+    window.exec();
+}
+
+} // namespace saleslib

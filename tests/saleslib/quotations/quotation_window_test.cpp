@@ -1,0 +1,168 @@
+// 销售报价 driven offscreen on an installed program folder: a quotation typed
+// through the line panel and confirmed with its buttons becomes the
+// customer's latest price, which the order window's quote selection then
+// offers first and takes into its 单价.
+#include "common/login.h"
+#include "db/installation_data.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/ui/quote_selection_dialog.h"
+#include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/sales_quotation_window.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/support/installed_folder.h"
+#include "tests/support/view_probe.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace saleslib;
+using testsupport::shown_cell;
+using testsupport::shown_rows;
+
+class QuotationWindow : public testsupport::InstalledFolder {
+protected:
+    std::string stock_row;
+    void SetUp() override {
+        set_up_folder("office-test");
+        install_folder(false, "后台管理");
+        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
+        reset_library_context();
+        insert("商品", {{"商品编号", "G1"},
+                        {"商品名称", "苹果汁"},
+                        {"单位", "箱"},
+                        {"小单位", "瓶"},
+                        {"小单位数量", "12"},
+                        {"单价", "24"}});
+        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}, {"联系人1", "李明"}, {"传真1", "8809"}});
+        insert("shop_num_hp", {{"商品编号", "G1"},
+                               {"分仓", "一号仓"},
+                               {"规格", "箱"},
+                               {"条形码", "6901"},
+                               {"产品批号", "B1"},
+                               {"数量", "5"}});
+        stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
+        // An older price of the customer for the goods in another barcode.
+        insert("cost_sale", {{"客户编号", "C01"},
+                             {"商品编号", "G1"},
+                             {"条形码", "6901-old"},
+                             {"包装规格", "箱"},
+                             {"单价", "20"},
+                             {"更新日期", "2024-01-02"}});
+    }
+    static void click(QWidget* window, const char* name) {
+        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
+        QLineEdit* edit = window.box(box);
+        ASSERT_NE(edit, nullptr) << box;
+        edit->clear();
+        const QString typed = QString::fromUtf8(text);
+        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
+        else edit->insert(typed);
+        if (enter) QTest::keyClick(edit, Qt::Key_Return);
+    }
+    std::vector<std::string> shown_messages() const {
+        std::vector<std::string> texts;
+        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
+        return texts;
+    }
+    // The customer through the picker, without filling the latest prices,
+    // then G1 through its name and stock row, quoted at 30.
+    void type_quotation(SalesQuotationWindow& window) {
+        prompts.answer_pick("1|C01|城南五金").answer_cancel();
+        click(&window, "按钮1");
+        prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+        type(window, "名称", "苹果", true);
+        type(window, "单价", "30");
+        click(&window, "超级按钮2");
+    }
+};
+
+TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomersLatest) {
+    SalesQuotationWindow window(db);
+    window.show();
+    EXPECT_EQ(window.text("状态框"), "未确认");
+    EXPECT_FALSE(window.box("数量")->isVisible());
+    type_quotation(window);
+    EXPECT_EQ(window.text("联系人框"), "李明");
+    EXPECT_EQ(window.text("传真"), "8809");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "商品编号"), "G1");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "包装规格"), "箱");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "产品批号"), "B1");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "单价"), "30");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "单价/kg"), "2.5");
+    window.grab().save("/tmp/sales_quotation_window.png");
+
+    // The same goods again: Cancel adds nothing.
+    prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+    type(window, "名称", "苹果", true);
+    prompts.answer_cancel();
+    click(&window, "超级按钮2");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+
+    prompts.answer_ok().answer_cancel();  // update the latest prices, no print
+    click(&window, "处理");
+    EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
+    const std::string number = common::db_read_field_eq(db, "list_baojia", "销售报价单编号", "客户编号", "C01");
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ(common::db_read_field_eq(db, "list_baojia", "状态", "销售报价单编号", number), "已确认");
+    EXPECT_DOUBLE_EQ(platform::text::to_number(common::db_read_field_where(
+                         db, "cost_sale", "单价", common::sql_eq(db, "条形码", "6901"))),
+                     30);
+    // Ready for the next quotation, the customer's contact gone with it.
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    EXPECT_EQ(window.text("客户名称框"), "");
+    EXPECT_EQ(window.text("联系人框"), "");
+    EXPECT_EQ(window.text("传真"), "");
+
+    // Reopened, the confirmed quotation is read only.
+    prompts.answer_pick(common::db_read_field_eq(db, "list_baojia", "ID", "销售报价单编号", number) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(window.text("状态框"), "已确认");
+    EXPECT_FALSE(window.button("处理")->isEnabled());
+    EXPECT_FALSE(window.button("保存")->isEnabled());
+}
+
+using QuotationOffered = QuotationWindow;
+
+TEST_F(QuotationOffered, APostedQuotationIsOfferedAsTheNewestPrice) {
+    {
+        SalesQuotationWindow window(db);
+        window.show();
+        type_quotation(window);
+        prompts.answer_ok().answer_cancel();
+        click(&window, "处理");
+    }
+    SalesOrderWindow order(db);
+    order.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&order, "按钮1");
+    prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+    type(order, "名称", "苹果", true);
+    int offered = -1;
+    std::string first_price;
+    testsupport::when_modal<QuoteSelectionDialog>([&](QuoteSelectionDialog& dialog) {
+        offered = shown_rows(dialog.grid());
+        first_price = shown_cell(dialog.grid(), 0, "单价");
+        dialog.grid()->list().set_current_row(0);
+        dialog.chooseQuoteRow();
+    });
+    click(&order, "按钮3");
+    EXPECT_EQ(offered, 2);
+    EXPECT_DOUBLE_EQ(platform::text::to_number(first_price), 30);
+    EXPECT_DOUBLE_EQ(platform::text::to_number(order.text("单价")), 30);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// Two clerks posting returns of one delivery at the same moment, each on its
+// own connection: together they never take back more than it delivered.
+#include "tests/saleslib/returns/return_fixture.h"
+
+#include <barrier>
+#include <mutex>
+#include <thread>
+
+namespace return_test {
+namespace {
+
+// Every clerk picks the main warehouse and lets the lines go there; the
+// messages are kept. Usable from any thread.
+class SameAnswers : public platform::ui::QuietPrompter {
+public:
+    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
+        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
+    }
+    std::vector<std::string> messages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+using TwoClerksReturnTest = ReturnFixture;
+
+TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne) {
+    const std::string delivery = delivered(lines({{&shop::water, "10", "3"}}));
+    SameAnswers answers;
+    const platform::ui::PrompterScope scope(answers);
+    std::barrier both(2);
+    int results[2] = {-9, -9};
+    std::vector<std::thread> clerks;
+    for (int n = 0; n < 2; ++n) {
+        clerks.emplace_back([&, n] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) {
+                both.arrive_and_drop();
+                return;
+            }
+            // Each clerk has checked and planned six of the ten before either posts.
+            const platform::ui::ListModel returned = lines({{&shop::water, "6", "3"}});
+            saleslib::SalesReturnInput input = return_input(returned, delivery);
+            const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
+            const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, returned, post_mode);
+            both.arrive_and_wait();
+            results[n] =
+                sound ? saleslib::save_sales_return_document(connection, input, returned, post_mode, plan) : -1;
+        });
+    }
+    for (std::thread& clerk : clerks) clerk.join();
+
+    const std::vector<std::string> messages = answers.messages();
+    EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_posted), 1)
+        << testing::PrintToString(messages);
+    EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_refused), 1);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "商品[A]的退货数量超过了销售数量，请重新核对！"),
+              messages.end())
+        << testing::PrintToString(messages);
+    EXPECT_EQ(returns_stored(), 1);
+    EXPECT_EQ(count("商品入库"), 1);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 6);
+}
+
+} // namespace
+} // namespace return_test

@@ -1,0 +1,275 @@
+// The back office's return posting on a real database: a delivery returned
+// in parts up to what it delivered and refused beyond, drafts posted once,
+// the refusals that write nothing, how a line finds its stock row and
+// warehouse, and a failed write at any step.
+#include "tests/saleslib/returns/return_fixture.h"
+#include "tests/support/write_faults.h"
+
+#include "common/documents/returnable.h"
+
+#include <functional>
+
+namespace return_test {
+namespace {
+
+class ReturnPostingTest : public ReturnFixture {};
+
+TEST_F(ReturnPostingTest, PartOfADeliveryThenTheRestThenAnOverReturnIsRefused) {
+    const platform::ui::ListModel sold = lines({{&shop::water, "10", "3"}, {&shop::crisps, "2", "8"}});
+    const std::string delivery = delivered(sold);
+
+    // Four of the ten waters come back.
+    const platform::ui::ListModel first = lines({{&shop::water, "4", "3"}});
+    saleslib::SalesReturnInput input = return_input(first, delivery);
+    input.优惠金额 = "0.5";
+    ASSERT_EQ(post(input, first), posting_posted) << testing::PrintToString(shown_messages());
+    EXPECT_NE(input.销售退货单编号, "preview-TH");
+    EXPECT_EQ(input.状态, "已处理");
+    const Row stored = document("销售退货", "销售退货单编号", input.销售退货单编号);
+    EXPECT_EQ(stored.at("状态"), "已处理");
+    EXPECT_EQ(stored.at("销售送货单编号"), delivery);
+    EXPECT_EQ(stored.at("备注"), "包装破损");
+    EXPECT_DOUBLE_EQ(num(stored.at("退货总额")), 12);
+    ASSERT_EQ(rows_where("销售退货明细", "销售退货单编号", input.销售退货单编号).size(), 1u);
+
+    // The stock-in is in, its goods in the warehouse at once.
+    const Row stock_in = document("商品入库", "凭证单号", input.销售退货单编号);
+    EXPECT_EQ(stock_in.at("入库单编号"), input.stock_in_number);
+    EXPECT_EQ(stock_in.at("状态"), "已入库");
+    EXPECT_EQ(stock_in.at("入库类型"), "销售退货");
+    EXPECT_EQ(stock_in.at("凭证类型"), "销售退货单");
+    EXPECT_EQ(stock_in.at("分仓"), db::main_warehouse);
+    const std::vector<Row> stock_in_lines = rows_where("商品入库明细", "入库单编号", input.stock_in_number);
+    ASSERT_EQ(stock_in_lines.size(), 1u);
+    EXPECT_EQ(stock_in_lines[0].at("规格编号"), "GG1");
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 4);
+
+    // The refund waits in a pending checkout with its payable item.
+    const Row checkout = document("客户结帐", "货单编号", input.销售退货单编号);
+    EXPECT_EQ(checkout.at("客户结帐单编号"), input.checkout_number);
+    EXPECT_EQ(checkout.at("状态"), "待结帐");
+    EXPECT_EQ(checkout.at("结帐类型"), "销售退货");
+    const Row payable = document("客户结帐_tkxm", "客户结帐单编号", input.checkout_number);
+    EXPECT_EQ(payable.at("应付款项"), "退货货款");
+    EXPECT_DOUBLE_EQ(num(payable.at("应付金额")), 12);
+    EXPECT_EQ(rows_where("客户结帐明细", "客户结帐单编号", input.checkout_number).size(), 1u);
+    EXPECT_DOUBLE_EQ(num(document("list_fk_fkyh", "货单编号", input.销售退货单编号).at("优惠金额")), 0.5);
+    const Row log = document("list_log", "业务对象", "销售退货");
+    EXPECT_EQ(log.at("业务项目"), "K001");
+    EXPECT_EQ(log.at("业务内容"), "销售退货单编号：" + input.销售退货单编号);
+
+    // The rest: six waters and both crisps.
+    const platform::ui::ListModel rest = lines({{&shop::water, "6", "3"}, {&shop::crisps, "2", "8"}});
+    saleslib::SalesReturnInput second = return_input(rest, delivery);
+    ASSERT_EQ(post(second, rest), posting_posted);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 10);
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 2);
+    // No list_fk_fkyh row without a discount.
+    EXPECT_TRUE(rows_where("list_fk_fkyh", "货单编号", second.销售退货单编号).empty());
+
+    // Nothing is left: one more water is refused before anything is asked.
+    const platform::ui::ListModel more = lines({{&shop::water, "1", "3"}});
+    saleslib::SalesReturnInput third = return_input(more, delivery);
+    prompts.clear();
+    EXPECT_EQ(saleslib::save_sales_return_document(db, third, more, post_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"商品[A]的退货数量超过了销售数量，请重新核对！"});
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(returns_stored(), 2);
+    EXPECT_EQ(count("商品入库"), 2);
+    EXPECT_FALSE(third.document_saved);
+}
+
+TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnceUnderItsNumber) {
+    const platform::ui::ListModel sold = lines({{&shop::water, "5", "3"}});
+    const std::string delivery = delivered(sold);
+    const platform::ui::ListModel returned = lines({{&shop::water, "5", "3"}});
+    saleslib::SalesReturnInput input = return_input(returned, delivery);
+    // The status box cannot make a draft processed.
+    input.状态 = "已处理";
+    input.组码 = "A";
+    insert("setup_biaodan_z", {{"业务名称", "销售退货"}, {"分组号", "A"}, {"流水", "6"}});
+    ASSERT_EQ(saleslib::save_sales_return_document(db, input, returned, save_mode), posting_saved);
+    const std::string number = input.销售退货单编号;
+    EXPECT_EQ(input.状态, "未处理");
+    const Row draft = document("销售退货", "销售退货单编号", number);
+    EXPECT_EQ(draft.at("状态"), "未处理");
+    const std::string group_serial = draft.at("分组流水号");
+    EXPECT_EQ(group_serial, "7");
+    EXPECT_EQ(count("商品入库"), 0);
+    // A draft takes nothing of the delivery.
+    const auto left = common::returnable::quantities_left(db, delivery);
+    ASSERT_TRUE(left);
+    EXPECT_DOUBLE_EQ(left->begin()->second, 5);
+
+    ASSERT_EQ(post(input, returned), posting_posted);
+    EXPECT_EQ(input.销售退货单编号, number);
+    EXPECT_EQ(returns_stored(), 1);
+    const Row posted = document("销售退货", "销售退货单编号", number);
+    EXPECT_EQ(posted.at("状态"), "已处理");
+    EXPECT_EQ(posted.at("分组流水号"), group_serial);
+    EXPECT_EQ(rows_where("销售退货明细", "销售退货单编号", number).size(), 1u);
+    EXPECT_EQ(document("list_log", "业务内容", "销售退货单编号：" + number).at("业务对象"), "修改销售退货");
+
+    // Posted is posted: saving or posting it again is refused.
+    for (const int mode : {save_mode, post_mode}) {
+        prompts.clear();
+        saleslib::SalesReturnInput again = input;
+        again.状态 = "未处理";
+        EXPECT_EQ(saleslib::save_sales_return_document(db, again, returned, mode), posting_refused);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::return_posted_message});
+    }
+    EXPECT_EQ(count("商品入库"), 1);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 5);
+}
+
+TEST_F(ReturnPostingTest, RefusalsWriteNothing) {
+    const std::string delivery = delivered(lines({{&shop::water, "3", "3"}}));
+    struct Case {
+        const char* name;
+        std::vector<Line> returned;
+        std::function<void(saleslib::SalesReturnInput&)> change;
+        std::vector<std::string> answers;  // picker replies, then the question's answer "ok"/"cancel"
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no lines", {}, {}, {}, "数据不完整，请重新核对！"},
+        {"no customer",
+         {{&shop::water, "1", "3"}},
+         [](auto& in) { in.客户编号.clear(); },
+         {},
+         "数据不完整，请重新核对！"},
+        {"a quantity of zero", {{&shop::water, "0", "3"}}, {}, {}, "第1行的退货数量必须大于零，请重新核对！"},
+        {"a quantity that is no number", {{&shop::water, "2x", "3"}}, {}, {}, "第1行的数量不是数字，请重新核对！"},
+        {"more than delivered", {{&shop::water, "4", "3"}}, {}, {}, "商品[A]的退货数量超过了销售数量，请重新核对！"},
+        {"goods of another price are not on the delivery",
+         {{&shop::water, "1", "2.9"}},
+         {},
+         {},
+         "商品[A]的退货数量超过了销售数量，请重新核对！"},
+        {"no warehouse chosen", {{&shop::water, "1", "3"}}, {}, {""}, saleslib::no_warehouse_message},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        for (const std::string& reply : c.answers) prompts.answer_pick(reply);
+        const platform::ui::ListModel returned = lines(c.returned);
+        saleslib::SalesReturnInput input = return_input(returned, delivery);
+        if (c.change) c.change(input);
+        EXPECT_EQ(saleslib::save_sales_return_document(db, input, returned, post_mode), posting_refused);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_EQ(returns_stored(), 0);
+        EXPECT_EQ(count("商品入库"), 0);
+        EXPECT_EQ(count("list_log"), 1);  // the delivery's
+    }
+}
+
+TEST_F(ReturnPostingTest, ALineFindsItsBatchSpecBarcodeAndWarehouse) {
+    // Delivered from batch P7; returned without barcodes.
+    platform::ui::ListModel sold = lines({{&shop::water, "4", "3"}, {&shop::crisps, "2", "8"}});
+    sold.set_cell(0, "产品批号", "P7");
+    const std::string delivery = delivered(sold);
+    insert("shop_num_hp", {{"商品编号", shop::crisps.item},
+                           {"分仓", "二号仓"},
+                           {"规格", "标准装"},
+                           {"条形码", "6902-B"},
+                           {"规格编号", "GG1"},
+                           {"单位", "个"},
+                           {"数量", "1"}});
+    platform::ui::ListModel returned = lines({{&shop::water, "1", "3"}, {&shop::crisps, "1", "8"}});
+    returned.set_cell(0, "条形码", "");
+    returned.set_cell(1, "条形码", "");
+    // The limit is per delivery line, batch included: the water's is P7.
+    returned.set_cell(0, "产品批号", "P7");
+
+    // Per line: the water's picker is cancelled (it stays in the main
+    // warehouse), the crisps go to the second warehouse's row.
+    prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||")
+        .answer_ok()
+        .answer_pick("")
+        .answer_pick("9|二号仓|标准装|6902-B");
+    saleslib::SalesReturnInput input = return_input(returned, delivery);
+    ASSERT_EQ(saleslib::save_sales_return_document(db, input, returned, post_mode), posting_posted)
+        << testing::PrintToString(shown_messages());
+    EXPECT_EQ(prompts.pending(), 0u);
+    const std::vector<Row> in = rows_where("商品入库明细", "入库单编号", input.stock_in_number);
+    ASSERT_EQ(in.size(), 2u);
+    // The water's barcode as the delivery's stock-out took it out.
+    EXPECT_EQ(in[0].at("产品批号"), "P7");
+    EXPECT_EQ(in[0].at("规格编号"), "GG1");
+    EXPECT_EQ(in[0].at("条形码"), shop::water.barcode);
+    EXPECT_EQ(in[0].at("分仓"), db::main_warehouse);
+    EXPECT_EQ(in[1].at("分仓"), "二号仓");
+    EXPECT_EQ(in[1].at("条形码"), "6902-B");
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps, "二号仓"), 2);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 1);
+}
+
+TEST_F(ReturnPostingTest, TheStandardSpecIsPickedOnceAndABarcodeAskedForWhenNoneIsKnown) {
+    // Typed without a delivery: nothing to match, no limit.
+    platform::ui::ListModel returned = lines({{&shop::water, "1", "3"}, {&shop::crisps, "1", "8"}});
+    for (int row = 0; row < 2; ++row) {
+        for (const char* column : {"规格编号", "包装规格", "条形码"}) returned.set_cell(row, column, "");
+    }
+    insert("规格", {{"规格编号", "BZ"}, {"规格名称", "箱"}, {"包装单位", "箱"}});
+    prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||")
+        .answer_cancel()
+        .answer_pick("3|BZ|箱|")
+        .answer_text("69'01")
+        .answer_text("");
+    saleslib::SalesReturnInput input = return_input(returned, "");
+    ASSERT_EQ(saleslib::save_sales_return_document(db, input, returned, post_mode), posting_posted)
+        << testing::PrintToString(shown_messages());
+    EXPECT_EQ(prompts.pending(), 0u);
+    const std::vector<Row> in = rows_where("商品入库明细", "入库单编号", input.stock_in_number);
+    ASSERT_EQ(in.size(), 2u);
+    for (const Row& line : in) {
+        EXPECT_EQ(line.at("规格编号"), "BZ");
+        EXPECT_EQ(line.at("包装规格"), "箱");
+    }
+    // The typed barcode, quote and all, reached the statements quoted.
+    EXPECT_EQ(in[0].at("条形码"), "69'01");
+    EXPECT_DOUBLE_EQ(
+        num(one("select sum([数量]) as [n] from [shop_num_hp] where [条形码]=" + db.literal("69'01")).at("n")), 1);
+}
+
+// Every write of a return posting failing in turn leaves the tables as they
+// were; past the last write it goes through.
+TEST_F(ReturnPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
+    const std::string delivery = delivered(lines({{&shop::water, "5", "3"}, {&shop::crisps, "2", "8"}}));
+    const std::vector<std::string> tables = {"销售退货",      "销售退货明细", "商品入库", "商品入库明细",
+                                             "shop_num_hp",   "jcb_shop_hp",  "客户结帐", "客户结帐明细",
+                                             "客户结帐_tkxm", "list_fk_fkyh", "list_log"};
+    const auto snapshot = [&] {
+        std::string text;
+        for (const std::string& table : tables)
+            for (const Row& row : rows("select * from [" + table + "] order by [ID]"))
+                for (const auto& [column, value] : row) text += column + "=" + value + ";";
+        return text;
+    };
+    const platform::ui::ListModel returned = lines({{&shop::water, "2", "3"}, {&shop::crisps, "1", "8"}});
+    saleslib::SalesReturnInput draft = return_input(returned, delivery);
+    ASSERT_EQ(saleslib::save_sales_return_document(db, draft, returned, save_mode), posting_saved);
+    ASSERT_TRUE(testsupport::install_write_faults(db, tables)) << db.last_error();
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 60) << "the posting never went through";
+        const std::string before = snapshot();
+        ASSERT_TRUE(testsupport::fail_write_at(db, n));
+        saleslib::SalesReturnInput input = draft;
+        input.优惠金额 = "1";
+        const int result = post(input, returned);
+        if (result == posting_posted) break;
+        EXPECT_EQ(result, posting_refused) << n;
+        EXPECT_EQ(snapshot(), before) << "write " << n;
+        EXPECT_EQ(document("销售退货", "销售退货单编号", draft.销售退货单编号).at("状态"), "未处理");
+        ++failures;
+    }
+    ASSERT_TRUE(testsupport::fail_write_at(db, 0));
+    EXPECT_GT(failures, 8);
+    EXPECT_EQ(count("商品入库"), 1);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 2);
+}
+
+} // namespace
+} // namespace return_test

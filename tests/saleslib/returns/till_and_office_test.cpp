@@ -1,0 +1,85 @@
+// A sale paid at the till, returned partly in the back office and partly at
+// the till: both returns count against one limit per delivery line, in
+// whichever order they come.
+#include "tests/till/returns/returns_fixture.h"
+
+#include "saleslib/documents/return_posting.h"
+
+namespace till_and_office_test {
+namespace {
+
+using returns_test::biscuits;
+using returns_test::water;
+using testsupport::Row;
+
+class TillAndOfficeReturnTest : public returns_test::ReturnsFixture {
+protected:
+    // The back office takes the delivery's lines over as its return window
+    // does and sets the quantity of each line.
+    int office_return(const std::string& delivery, const std::map<std::string, std::string>& quantities) {
+        platform::ui::ListModel returned;
+        for (const char* title :
+             {"*", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "产品批号", "生产日期", "有效期至",
+              "总重量", "单价", "单价/kg", "其他", "金额", "备注", "规格编号"})
+            returned.add_column({title});
+        double total = 0;
+        for (const Row& line : rows("select * from [销售送货明细] where " +
+                                    common::sql_eq(db, "销售送货单编号", delivery) + " order by [ID]")) {
+            const auto wanted = quantities.find(line.at("商品编号"));
+            if (wanted == quantities.end()) continue;
+            const int row = returned.add_row();
+            for (const char* column : {"商品编号", "商品名称", "条形码", "单位", "包装规格", "产品批号", "规格编号"})
+                returned.set_cell(row, column, line.at(column));
+            const double price = testsupport::num(line.at("单价"));
+            returned.set_cell(row, "单价", platform::text::number_text(price));
+            returned.set_cell(row, "数量", wanted->second);
+            const double amount = price * platform::text::to_number(wanted->second);
+            returned.set_cell(row, "金额", platform::text::money_text(amount));
+            total += amount;
+        }
+        saleslib::SalesReturnInput input;
+        input.销售退货单编号 = "preview";
+        input.客户编号 = checkout(sale).at("客户编号");
+        input.客户名称 = "散客";
+        input.退货日期 = common::now_local();
+        input.销售送货单编号 = delivery;
+        input.退货总额 = platform::text::money_text(total);
+        // The till's goods have no spec: the standard-spec picker is shown
+        // once and closed without a choice.
+        prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_pick("");
+        const int result = saleslib::save_sales_return_document(db, input, returned, saleslib::post_mode);
+        // A refusal comes before the questions: their answers are left.
+        prompts.clear();
+        return result;
+    }
+    std::string sale;
+};
+
+TEST_F(TillAndOfficeReturnTest, ATillReturnAndABackOfficeReturnShareTheDeliveryLimit) {
+    sale = sold({{biscuits, 4}, {water, 2}});
+    const std::string delivery = delivery_of(sale);
+    ASSERT_FALSE(delivery.empty());
+
+    // The back office takes three biscuits back.
+    ASSERT_EQ(office_return(delivery, {{biscuits.item, "3"}}), saleslib::posting_posted);
+
+    // The till offers what is left: one biscuit and the two waters.
+    till::ReturnScreen screen = loaded_return(sale);
+    ASSERT_EQ(screen.框.row_count(), 2);
+    for (int row = 0; row < screen.框.row_count(); ++row)
+        if (screen.框.cell(row, "商品编号") == biscuits.item) {
+            EXPECT_EQ(screen.框.cell(row, "数量"), "1");
+        }
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+
+    // Nothing is left of either line for the back office.
+    for (const std::string item : {biscuits.item, water.item}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(office_return(delivery, {{item, "1"}}), saleslib::posting_refused);
+    }
+    EXPECT_EQ(count("销售退货"), 2);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
+}
+
+} // namespace
+} // namespace till_and_office_test
