@@ -9,7 +9,9 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
+#include "saleslib/documents/ui/sample_delivery_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "saleslib/documents/ui/transfer_delivery_window.h"
 
 namespace saleslib {
 
@@ -25,6 +27,8 @@ void install_sales_windows() {
     install(SalesWindow::material_requirements, open_material_requirements_window);
     install(SalesWindow::sales_return, open_sales_return_window);
     install(SalesWindow::sales_quotation, open_sales_quotation_window);
+    install(SalesWindow::sample_delivery, open_sample_delivery_window);
+    install(SalesWindow::transfer_delivery, open_transfer_delivery_window);
     // The delivery-type postings ask for their stock-out warehouse here.
     set_stockout_warehouse_chooser(choose_stockout_warehouse);
 }
