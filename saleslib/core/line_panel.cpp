@@ -110,7 +110,8 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                          -1,
                                          -1,
                                          false,
-                                         true};
+                                         true,
+                                         "按钮3"};
     // The return: goods that come back may well have expired; its discount
     // box (编辑框2) is the window's own.
     static const LinePanelVariant sales_return{LinePanelKind::sales_return,

@@ -117,8 +117,8 @@ TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomers
     const std::string number = common::db_read_field_eq(db, "list_baojia", "销售报价单编号", "客户编号", "C01");
     ASSERT_FALSE(number.empty());
     EXPECT_EQ(common::db_read_field_eq(db, "list_baojia", "状态", "销售报价单编号", number), "已确认");
-    EXPECT_DOUBLE_EQ(platform::text::to_number(common::db_read_field_where(
-                         db, "cost_sale", "单价", common::sql_eq(db, "条形码", "6901"))),
+    EXPECT_DOUBLE_EQ(platform::text::to_number(
+                         common::db_read_field_where(db, "cost_sale", "单价", common::sql_eq(db, "条形码", "6901"))),
                      30);
     // Ready for the next quotation, the customer's contact gone with it.
     EXPECT_EQ(shown_rows(window.grid_view()), 0);

@@ -5,6 +5,10 @@
 
 #include "saleslib/documents/return_posting.h"
 
+#include <barrier>
+#include <mutex>
+#include <thread>
+
 namespace till_and_office_test {
 namespace {
 
@@ -16,13 +20,13 @@ class TillAndOfficeReturnTest : public returns_test::ReturnsFixture {
 protected:
     // The back office takes the delivery's lines over as its return window
     // does and sets the quantity of each line.
-    int office_return(const std::string& delivery, const std::map<std::string, std::string>& quantities) {
+    platform::ui::ListModel office_lines(const std::string& delivery,
+                                         const std::map<std::string, std::string>& quantities) {
         platform::ui::ListModel returned;
         for (const char* title :
              {"*", "商品编号", "商品名称", "条形码", "数量", "单位", "包装规格", "产品批号", "生产日期", "有效期至",
               "总重量", "单价", "单价/kg", "其他", "金额", "备注", "规格编号"})
             returned.add_column({title});
-        double total = 0;
         for (const Row& line : rows("select * from [销售送货明细] where " +
                                     common::sql_eq(db, "销售送货单编号", delivery) + " order by [ID]")) {
             const auto wanted = quantities.find(line.at("商品编号"));
@@ -35,8 +39,12 @@ protected:
             returned.set_cell(row, "数量", wanted->second);
             const double amount = price * platform::text::to_number(wanted->second);
             returned.set_cell(row, "金额", platform::text::money_text(amount));
-            total += amount;
         }
+        return returned;
+    }
+    saleslib::SalesReturnInput office_input(const std::string& delivery, const platform::ui::ListModel& returned) {
+        double total = 0;
+        for (int row = 0; row < returned.row_count(); ++row) total += testsupport::num(returned.cell(row, "金额"));
         saleslib::SalesReturnInput input;
         input.销售退货单编号 = "preview";
         input.客户编号 = checkout(sale).at("客户编号");
@@ -44,6 +52,11 @@ protected:
         input.退货日期 = common::now_local();
         input.销售送货单编号 = delivery;
         input.退货总额 = platform::text::money_text(total);
+        return input;
+    }
+    int office_return(const std::string& delivery, const std::map<std::string, std::string>& quantities) {
+        const platform::ui::ListModel returned = office_lines(delivery, quantities);
+        saleslib::SalesReturnInput input = office_input(delivery, returned);
         // The till's goods have no spec: the standard-spec picker is shown
         // once and closed without a choice.
         prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_pick("");
@@ -79,6 +92,86 @@ TEST_F(TillAndOfficeReturnTest, ATillReturnAndABackOfficeReturnShareTheDeliveryL
     }
     EXPECT_EQ(count("销售退货"), 2);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
+}
+
+// Answers the till and the back office alike from any thread: the main
+// warehouse, nothing else chosen, every question OK, no cash-back taken
+// back; messages are kept.
+class BothClerks : public platform::ui::Prompter {
+public:
+    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
+    bool question_yes_no(const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
+                                          bool) override {
+        return initial;
+    }
+    std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
+        return 0.0;
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
+        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
+    }
+    std::vector<std::string> messages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePostOnlyOne) {
+    sale = sold({{biscuits, 4}});
+    const std::string delivery = delivery_of(sale);
+    ASSERT_FALSE(delivery.empty());
+    const platform::ui::ListModel returned = office_lines(delivery, {{biscuits.item, "3"}});
+    const saleslib::SalesReturnInput prepared = office_input(delivery, returned);
+
+    BothClerks answers;
+    const platform::ui::PrompterScope scope(answers);
+    std::barrier both(2);
+    bool till_posted = false;
+    int office_result = -9;
+    std::thread till_clerk([&] {
+        platform::db::Database connection;
+        if (!connection.open(test_db.connection_text())) {
+            both.arrive_and_drop();
+            return;
+        }
+        till::ReturnScreen screen;
+        till::reset_return_window(screen, connection);
+        screen.销售单编号 = sale;
+        till::load_sale_for_return(screen, connection);
+        for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "3");
+        both.arrive_and_wait();
+        till_posted = till::post_sales_return(screen, connection).ok;
+    });
+    std::thread office_clerk([&] {
+        platform::db::Database connection;
+        if (!connection.open(test_db.connection_text())) {
+            both.arrive_and_drop();
+            return;
+        }
+        saleslib::SalesReturnInput input = prepared;
+        const bool sound = !saleslib::sales_return_refusal(connection, input, returned, saleslib::post_mode);
+        const saleslib::SalesReturnPlan plan =
+            saleslib::plan_sales_return(connection, input, returned, saleslib::post_mode);
+        both.arrive_and_wait();
+        office_result =
+            sound ? saleslib::save_sales_return_document(connection, input, returned, saleslib::post_mode, plan) : -1;
+    });
+    till_clerk.join();
+    office_clerk.join();
+
+    EXPECT_NE(till_posted, office_result == saleslib::posting_posted) << testing::PrintToString(answers.messages());
+    EXPECT_EQ(count("销售退货"), 1);
+    EXPECT_EQ(count("商品入库"), 1);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 99);
 }
 
 } // namespace
