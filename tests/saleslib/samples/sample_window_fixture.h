@@ -8,6 +8,7 @@
 #include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"

@@ -76,7 +76,7 @@ TEST_F(SampleWindow, AConfirmedSampleHasItsPendingStockOutAndLogAndOpensReadOnly
     EXPECT_EQ(stored("商品出库", "分仓", out), "一号仓");
     EXPECT_EQ(stored("list_log", "业务项目", common::sql_eq(db, "业务内容", "样品送货单编号：" + number)), "样品送货");
     // The stock is only taken when the stock-out is carried out.
-    EXPECT_EQ(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", stock_row)), "5");
+    EXPECT_DOUBLE_EQ(platform::text::to_number(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", stock_row))), 5);
     // A new document, its customer gone.
     EXPECT_EQ(shown_rows(window.grid_view()), 0);
     EXPECT_EQ(window.text("客户名称框"), "");

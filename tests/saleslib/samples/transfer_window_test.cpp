@@ -46,7 +46,7 @@ TEST_F(TransferWindow, AConfirmedTransferHasItsPendingStockOutAndTheTargetStaysF
     EXPECT_EQ(stored("商品出库", "出库对象", out), "三店");
     EXPECT_EQ(stored("商品出库", "分仓", out), "一号仓");
     EXPECT_EQ(common::db_count(db, "list_log", common::sql_eq(db, "业务内容", "调拨送货单编号：" + number)), "0");
-    EXPECT_EQ(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", stock_row)), "5");
+    EXPECT_DOUBLE_EQ(platform::text::to_number(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", stock_row))), 5);
     // The next transfer: empty, to the same target.
     EXPECT_EQ(shown_rows(window.grid_view()), 0);
     EXPECT_EQ(window.text("分组"), "三店");
