@@ -16,6 +16,13 @@ long long split_picker_reply(const std::string& reply, std::string* part2, std::
     return apply_picker_reply(reply, part2, part3, part4);
 }
 
+std::string smart_input_goods(const std::string& reply) {
+    // Nothing chosen writes nothing: the number stays empty.
+    std::string number;
+    split_picker_reply(reply, &number);
+    return number;
+}
+
 void show_about_box(platform::db::Database& db, const std::string& text1, const std::string& text2) {
     platform::ui::prompter().pick("AboutUs", {platform::db::publish_connection(db), text1, text2});
 }

@@ -24,6 +24,11 @@ std::string pick_object(platform::db::Database& db, const std::string& object_na
 long long split_picker_reply(const std::string& reply, std::string* part2 = nullptr, std::string* part3 = nullptr,
                              std::string* part4 = nullptr);
 
+// The goods a 智能输入 reply ("[ID]|商品编号|商品名称|单位", the goods row's
+// [ID] first) names: its second part, the goods number; "" when nothing was
+// chosen. The first part is the row's [ID], never a goods number.
+std::string smart_input_goods(const std::string& reply);
+
 // The about box AboutUs with the ConnectionHandle of `db` and the two texts.
 void show_about_box(platform::db::Database& db, const std::string& text1, const std::string& text2);
 

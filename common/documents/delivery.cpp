@@ -186,9 +186,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
         return false;
 
     // A new delivery has no lines to replace.
-    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售送货单编号", delivery.销售送货单编号))) return false;
     return write_sale_lines(db, line_table, sale_grid, delivery.other_column, delivery.other_per_unit, "销售送货单编号",
-                            delivery.销售送货单编号);
+                            delivery.销售送货单编号, existing);
 }
 
 bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing,

@@ -19,10 +19,11 @@ namespace common {
 // With neither a table nor a tag it shows "错误的标记！" and writes nothing.
 //
 // Columns hidden from the current user (system_col_limit) are blank on
-// screen but keep their stored value: for a grid row that was loaded from
-// the table (its item number is the stored row's [ID] under this key) an
-// empty cell of a hidden column is written with the value the stored row
-// held. A value the program put into a hidden cell is written as it is.
+// screen but keep their stored value (KeptHiddenCells): for a grid row that
+// was loaded from the table (its item number is the stored row's [ID] under
+// this key, of the same goods when both have a 商品编号) an empty cell of a
+// hidden column is written with the value the stored row held. A value the
+// program put into a hidden cell is written as it is.
 //
 // A date in a date column is written zero-padded ("2024-03-07").
 //

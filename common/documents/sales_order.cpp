@@ -66,9 +66,8 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     }
 
     // A new order has no lines to replace.
-    if (existing && !delete_rows(db, line_table, sql_eq(db, "销售订货单编号", order.销售订货单编号))) return false;
     return write_sale_lines(db, line_table, sale_grid, order.other_column, order.other_per_unit, "销售订货单编号",
-                            order.销售订货单编号);
+                            order.销售订货单编号, existing);
 }
 
 } // namespace common

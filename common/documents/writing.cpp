@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "common/documents/hidden_cells.h"
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "common/numbering.h"
@@ -93,21 +94,30 @@ bool log_operation(Database& db, const std::string& business_object, const std::
 
 bool write_sale_lines(Database& db, const std::string& line_table, const platform::ui::ListModel& sale_grid,
                       const std::string& other_column, bool other_per_unit, const std::string& number_column,
-                      const std::string& number) {
+                      const std::string& number, bool replace) {
+    const std::string key_condition = sql_eq(db, number_column, number);
+    // Read before the stored lines go: what their hidden columns hold.
+    const KeptHiddenCells kept(db, sale_grid, line_table, replace ? key_condition : std::string());
+    if (replace && !delete_rows(db, line_table, key_condition)) return false;
+
     const bool with_weight = sale_grid.column_index("总重量") >= 0;
     const bool with_kg_price = sale_grid.column_index("单价/kg") >= 0;
     InsertBatch lines(line_table);
     for (int row = 0; row < sale_grid.row_count(); ++row) {
-        const auto text = [&](const char* title) { return sale_grid.cell(row, title); };
+        const auto text = [&](const std::string& title) { return kept.cell(row, title); };
+        const auto figure = [&](const std::string& title, int decimals) {
+            return stored_number(platform::text::to_number(text(title)), decimals);
+        };
+        const double other = platform::text::to_number(text(other_column));
         std::vector<std::pair<std::string, std::string>> columns = {
             {"商品编号", text("商品编号")},
             {"商品名称", text("商品名称")},
             {"包装规格", text("包装规格")},
-            {"数量", quantity_cell(sale_grid, row, "数量")},
+            {"数量", figure("数量", 5)},
             {"单位", text("单位")},
-            {"单价", price_cell(sale_grid, row, "单价")},
-            {"其他", line_other_amount(sale_grid, row, other_column, other_per_unit)},
-            {"金额", money_cell(sale_grid, row, "金额")},
+            {"单价", figure("单价", 3)},
+            {"其他", stored_number(other_per_unit ? other * platform::text::to_number(text("数量")) : other, 2)},
+            {"金额", figure("金额", 2)},
             {"规格编号", text("规格编号")},
             {number_column, number},
             {"条形码", text("条形码")},
@@ -115,8 +125,8 @@ bool write_sale_lines(Database& db, const std::string& line_table, const platfor
             {"产品批号", text("产品批号")},
             {"生产日期", stored_date(text("生产日期"))},
             {"有效期至", stored_date(text("有效期至"))}};
-        if (with_weight) columns.emplace_back("总重量", quantity_cell(sale_grid, row, "总重量"));
-        if (with_kg_price) columns.emplace_back("单价/kg", price_cell(sale_grid, row, "单价/kg"));
+        if (with_weight) columns.emplace_back("总重量", figure("总重量", 5));
+        if (with_kg_price) columns.emplace_back("单价/kg", figure("单价/kg", 3));
         lines.add(db, columns);
     }
     return lines.write(db);

@@ -77,9 +77,14 @@ std::optional<std::string> advance_group_serial(Database& db, const std::string&
 // first failed insert. The line's 其他 is read from `other_column`, per unit
 // or for the whole line (line_other_amount). 总重量 and 单价/kg are written
 // when the grid has them (the library's grids do, the till's do not).
+// With `replace` the document is stored and its lines are replaced: they are
+// deleted first, and an empty cell of a column hidden from the user keeps
+// the stored line's value (KeptHiddenCells). Without it the document is new
+// and has no lines yet.
 [[nodiscard]] bool write_sale_lines(Database& db, const std::string& line_table,
                                     const platform::ui::ListModel& sale_grid, const std::string& other_column,
-                                    bool other_per_unit, const std::string& number_column, const std::string& number);
+                                    bool other_per_unit, const std::string& number_column, const std::string& number,
+                                    bool replace = false);
 
 // One operation-log row; false when its insert failed.
 [[nodiscard]] bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,

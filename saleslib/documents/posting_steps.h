@@ -1,60 +1,223 @@
-// The steps every posting of the sales library takes, shared by the
-// postings of postings.cpp and those in files of their own (the product
-// sale): numbers reserved apart, rows locked inside the transaction, and
-// the transaction itself with its held messages.
+// The steps every posting of the sales library is built from. In saleslib:
+// the modes and result codes, the settings the postings read, the line
+// checks, the stock-out warehouse chooser and the stock check a window also
+// shows. In saleslib::posting_steps, for the postings only: the checks made
+// before anything is asked, the numbers reserved apart, the one transaction
+// a posting runs in, the row locks taken inside it, the stock-out's
+// warehouse choice and its re-check. A new posting is its own plan and
+// writes put together from these, never a copy of them.
+//
+// Order of work in every posting:
+//   stop_before_posting (mode and refusals) -> the plan (questions, asked
+//   before anything opens) -> reserve_numbers_apart -> run_posting { lock
+//   rows in a stable order, re-check the plan, refuse or write }.
 #pragma once
+
+#include "common/documents/delivery.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
 
-namespace saleslib::posting_steps {
+namespace saleslib {
 
 using platform::db::Database;
+using platform::ui::ListModel;
 
-// The rows a posting is about to change, read under a row lock (in the
-// posting's transaction), first by [ID].
-struct LockedRows {
-    bool ok = false;
-    std::vector<std::map<std::string, std::string>> rows;
-    bool found() const { return !rows.empty(); }
-    std::string first(const std::string& field) const {
-        if (rows.empty()) return {};
-        const auto value = rows.front().find(field);
-        return value == rows.front().end() ? std::string() : value->second;
-    }
+// ---- modes and results --------------------------------------------------------------
+
+inline constexpr int save_mode = 0;  // 保存: a draft
+inline constexpr int post_mode = 1;  // 处理 / 确认
+
+inline constexpr int posting_refused = 0;     // nothing written
+inline constexpr int posting_saved = 1;       // mode 0 stored the document
+inline constexpr int posting_posted = 2;      // mode 1 stored it with what followed
+inline constexpr int posting_bad_mode = -1;   // a mode other than 0 or 1: nothing written
+inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not confirmed
+
+// ---- messages ----------------------------------------------------------------------
+
+// Shown when what a posting asked about changed before it could write:
+// another clerk posted the document, created its delivery or stock-out.
+inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
+
+// ---- settings the postings read -------------------------------------------------------
+
+// system_setup 关闭流程询问窗口 is "Y": the postings ask none of their
+// questions and create the pending documents.
+bool process_questions_closed(Database& db);
+// system_setup 严格送货方式 is "Y": a stock-out needs the chosen warehouse
+// to hold every line's quantity.
+bool strict_delivery(Database& db);
+
+// ---- checks every posting makes first --------------------------------------------
+
+// What is wrong with the lines, as the message the clerk sees: a line
+// without goods (商品编号), a 数量, 单价 or 金额 that is not a number. nullopt
+// when every line is sound.
+std::optional<std::string> line_input_problem(const ListModel& lines);
+
+// ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
+
+// What the warehouse choice is about: the source document and its lines.
+struct StockOutWarehouseRequest {
+    std::string source_form;    // "销售送货", "样品送货" or "调拨送货"
+    std::string source_number;  // the number shown (a preview for a new document)
+    std::string prior_status;   // the document's status before this posting
+    const ListModel* lines = nullptr;  // the lines being posted
 };
 
-// Reads `fields` of the rows of `table` that meet `where_clause` under a row
-// lock, ordered by [ID]; not ok (and reported) when they cannot be read.
-LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
-                     const std::string& where_clause);
+struct StockOutWarehouseChoice {
+    bool confirmed = false;   // go on and create the stock-out
+    std::string warehouse;    // written into the stock-out's [分仓] ("" when none)
+};
+
+// The chooser the window installs (the stock-out warehouse dialog); it is
+// called before the posting's transaction opens. Tests pass their own.
+using StockOutWarehouseChooser = std::function<StockOutWarehouseChoice(Database&, const StockOutWarehouseRequest&)>;
+void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser);
+// The installed chooser; without one, a chooser that never confirms.
+const StockOutWarehouseChooser& stockout_warehouse_chooser();
+
+// Stock of one goods in one warehouse with the given package spec (the sum
+// of shop_num_hp.[数量] over its rows), as plain number text.
+std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
+                                 const std::string& spec);
+
+// A line the chosen warehouse cannot serve under strict delivery.
+struct StockShortage {
+    int row = -1;              // the first grid row of the goods and spec
+    std::string item_number;   // 商品编号
+    std::string spec;          // 包装规格
+    double wanted = 0;         // the lines' quantities of that goods and spec, summed
+    double held = 0;           // the warehouse's stock of it
+};
+inline constexpr const char* stock_shortage_message = "指定仓库库存数量不足，不能产生出库单！";
+
+// The first goods and spec whose summed quantity (数量 of every line with
+// that 商品编号 and 包装规格; the quantity column may be named) exceeds the
+// warehouse's stock by more than the zero tolerance; nullopt when all fit.
+std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
+                                                 const std::string& quantity_column = "数量");
+
+// ---- the steps (saleslib::posting_steps) ------------------------------------------
+
+namespace posting_steps {
+
+// ---- statuses and messages -----------------------------------------------------------
+
+inline constexpr const char* incomplete_message = "数据不完整，请重新核对！";
+inline constexpr const char* pending_status = "待处理";
+inline constexpr const char* stock_out_pending = "待出库";
+
+// 已处理, 已确认 or the lock status: the document went through its posting.
+bool is_posted_status(const std::string& status);
+
+// The login of the clerk posting (the documents' [操作员]).
+std::string operator_name();
+
+// The refusals every delivery-type save makes before it asks or writes: no
+// lines, no number, no customer (when one is needed: `customer` given), then
+// line_input_problem.
+std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
+                                      const std::optional<std::string>& customer);
+
+// What every save checks before it asks or writes: the result it gives
+// back at once (a mode it does not know, a refusal shown), or nullopt.
+std::optional<int> stop_before_posting(int mode, const std::optional<std::string>& refusal);
+
+// ---- questions -----------------------------------------------------------------------
+
+// OK/Cancel through the prompter; always yes when the questions are closed.
+// Asked only while planning, never inside a posting's transaction.
+bool ask(Database& db, bool closed, const std::string& question);
+
+// The stored [状态] of a document, "" for a new one (`stored` false or no number).
+std::string stored_status(Database& db, const std::string& form, const std::string& key_column,
+                          const std::string& number, bool stored);
+
+// The stock-out whose source ([凭证单号]) is `number`: its number ("" none).
+std::string stock_out_of(Database& db, const std::string& number);
+
+// ---- numbers -------------------------------------------------------------------
 
 // The numbers a posting stores its new documents under, with the group
 // serials of the new sales documents. They are reserved in a short
 // transaction of their own before the posting's, so that no till waits on
 // the serial rows for the length of a posting; a posting that fails later
-// leaves a gap, never a duplicate. (Inside a transaction the caller already
-// holds, they join it.)
+// leaves a gap, never a duplicate.
 struct ReservedNumbers {
     bool ok = false;
     std::map<std::string, std::string> numbers;        // form -> number
     std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
 };
 
-// Reserves one number per form and advances the (form, group) serials;
-// not ok (and reported) after the first failure.
+// `forms` get a number each, `groups` (form, group code) a group serial each.
 ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
                                       const std::vector<std::pair<std::string, std::string>>& groups);
 
+// ---- the transaction ---------------------------------------------------------------
+
 // Runs `work` as one posting: the heartbeat waits until it is over, the
 // messages it raises show once its transaction has ended, and anything but
-// a committed success leaves nothing written. Inside a transaction the
-// caller already holds, `work` joins it and the caller commits or rolls back.
+// a committed success (work returning true, the commit) leaves nothing
+// written. `what` names the posting in a failure report. Inside a
+// transaction the caller already holds, `work` joins it and the caller
+// commits or rolls back.
 bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work);
 
-} // namespace saleslib::posting_steps
+// A refusal inside the posting: the message shows after the rollback.
+// Always false, so that `return refuse(...)` ends the work.
+bool refuse(const std::string& message);
+
+// ---- row locks (inside run_posting) ---------------------------------------------
+
+// The rows a posting is about to change, read under a row lock, first by [ID].
+struct LockedRows {
+    bool ok = false;
+    std::vector<std::map<std::string, std::string>> rows;
+    bool found() const { return !rows.empty(); }
+    std::string first(const std::string& field) const;
+};
+
+// Reads `fields` of the rows of `table` matching `where_clause` (built with
+// quoting) under a row lock, ordered by [ID]. A failure is reported.
+LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
+                     const std::string& where_clause);
+
+// Locks the stored header of the document being saved and checks it is
+// still there and not locked. `status` gets its stored [状态].
+bool lock_own_header(Database& db, const std::string& form, const std::string& key_column, const std::string& number,
+                     std::string& status);
+
+// Locks the stock-out of a source document and checks it has not left the
+// stock (`gone_message` otherwise) and is the one the plan saw (`planned`).
+// `number` gets its number ("" none), `status` its [状态].
+bool lock_stock_out(Database& db, const std::string& source_number, const std::string& planned,
+                    const std::string& gone_message, std::string& number, std::string& status);
+
+// Asks `chooser` for the warehouse of a stock-out (while planning) and keeps
+// the answer in the library's hand-over, as the dialog reads it.
+StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseChooser& chooser, const std::string& form,
+                                         const std::string& number, const std::string& prior_status,
+                                         const ListModel& lines);
+
+// A new stock-out of a delivery-type document (the reserved number when
+// `found` is ""; status `found_status` or 待出库; 销售出库; the operator);
+// the caller fills the rest.
+common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
+                                        const std::string& found_status);
+
+// Under strict delivery the chosen warehouse must still hold the lines: read
+// under row locks (inside run_posting), refusing with stock_shortage_message.
+bool recheck_stock(Database& db, const std::string& warehouse, const ListModel& lines);
+
+} // namespace posting_steps
+
+} // namespace saleslib

@@ -1,5 +1,4 @@
 #include "saleslib/documents/postings.h"
-#include "saleslib/documents/posting_steps.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -7,340 +6,34 @@
 #include "common/documents/delivery.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
-#include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "common/session.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/forms.h"
-#include "saleslib/core/library_context.h"
 
-#include <charconv>
 #include <map>
 #include <utility>
 #include <vector>
 
 namespace saleslib {
 
+using namespace posting_steps;
+
+// ---- the sales order ----------------------------------------------------------------
+
 namespace {
 
 using common::sql_eq;
-using common::writing::report_posting_failure;
 using platform::text::to_number;
-
-const char* const incomplete_message = "数据不完整，请重新核对！";
-const char* const pending_status = "待处理";
-const char* const stock_out_pending = "待出库";
-
-bool is_posted_status(const std::string& status) {
-    return status == "已处理" || status == "已确认" || status == locked_status;
-}
 
 // A delivery the order's posting may still refresh: not yet processed.
 bool is_pending_delivery(const std::string& status) {
     return status.empty() || status == pending_status || status == "未处理";
 }
-
-// A cell that a clerk typed as a number: empty (read as 0) or a number as a
-// whole, blanks around it allowed.
-bool is_number_text(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
-}
-
-std::string operator_name() { return common::read_current_user(); }
-
-} // namespace
-
-namespace posting_steps {
-
-// ---- row locks ---------------------------------------------------------------
-
-LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
-                     const std::string& where_clause) {
-    std::string list;
-    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
-    LockedRows locked;
-    platform::db::RecordSet records = db.query_for_update("select " + list + " from " + common::sql_table(table) +
-                                                          " where " + where_clause + " order by [ID]");
-    if (!records.is_open()) {
-        report_posting_failure(db, "无法锁定" + table);
-        return locked;
-    }
-    for (bool more = records.first(); more; more = records.next()) {
-        std::map<std::string, std::string>& row = locked.rows.emplace_back();
-        for (const std::string& field : fields) row[field] = records.text(field);
-    }
-    locked.ok = true;
-    return locked;
-}
-
-// ---- numbers -------------------------------------------------------------------
-
-ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
-                                      const std::vector<std::pair<std::string, std::string>>& groups) {
-    ReservedNumbers reserved;
-    if (forms.empty() && groups.empty()) {
-        reserved.ok = true;
-        return reserved;
-    }
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        report_posting_failure(db, "单据编号无法开始事务");
-        return {};
-    }
-    const std::vector<common::NumberReservation> taken = common::reserve_document_numbers_once(db, forms);
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-        if (!taken[i].number || taken[i].number->empty()) {
-            // A serial whose update failed has been reported where it failed.
-            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
-            return {};
-        }
-        reserved.numbers[forms[i]] = *taken[i].number;
-    }
-    for (const auto& [form, group] : groups) {
-        const std::optional<std::string> serial = common::writing::advance_group_serial(db, form, group);
-        if (!serial) return {};
-        reserved.group_serials[form] = *serial;
-    }
-    if (!transaction.commit()) {
-        report_posting_failure(db, "单据编号无法提交事务");
-        return {};
-    }
-    reserved.ok = true;
-    return reserved;
-}
-
-// ---- the transaction ---------------------------------------------------------------
-
-// Runs `work` as one posting: the heartbeat waits until it is over, the
-// messages it raises show once its transaction has ended, and anything but
-// a committed success leaves nothing written.
-bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work) {
-    const common::PostingGuard guard;
-    const common::HeldMessages held;
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        report_posting_failure(db, what + "无法开始事务");
-        return false;
-    }
-    if (!work()) return false;
-    if (!transaction.commit()) {
-        report_posting_failure(db, what + "无法提交事务");
-        return false;
-    }
-    return true;
-}
-
-} // namespace posting_steps
-
-using namespace posting_steps;
-
-namespace {
-
-// A refusal inside the posting: the message shows after the rollback.
-bool refuse(const std::string& message) {
-    common::show_message(message);
-    return false;
-}
-
-bool ask(Database& db, bool closed, const std::string& question) {
-    return closed || common::confirm_ok_cancel(&db, question);
-}
-
-std::string setup_value(Database& db, const std::string& item) {
-    return common::db_read_field_eq(db, "system_setup", "设置", "项目", item);
-}
-
-// The lines of a stock-out, summed by goods and package spec, against one
-// warehouse's stock; read under row locks (in a stable order: by key) when
-// `locked`.
-std::optional<StockShortage> shortage_of(Database& db, const std::string& warehouse, const ListModel& lines,
-                                         const std::string& quantity_column, bool locked, bool& failed) {
-    failed = false;
-    struct Wanted {
-        int row;
-        double quantity;
-    };
-    std::map<std::pair<std::string, std::string>, Wanted> wanted;
-    for (int row = 0; row < lines.row_count(); ++row) {
-        const auto key = std::make_pair(lines.cell(row, "商品编号"), lines.cell(row, "包装规格"));
-        auto [entry, added] = wanted.try_emplace(key, Wanted{row, 0});
-        entry->second.quantity += to_number(lines.cell(row, quantity_column));
-    }
-    for (const auto& [key, need] : wanted) {
-        const common::StockKey stock_key{key.first, warehouse, key.second, std::nullopt, {}};
-        double held = 0;
-        if (locked) {
-            const std::optional<common::LockedStock> stock = common::locked_stock_quantity(db, stock_key);
-            if (!stock) {
-                report_posting_failure(db, "无法锁定库存：" + key.first);
-                failed = true;
-                return std::nullopt;
-            }
-            held = stock->total_quantity;
-        } else {
-            held = common::stock_quantity(db, stock_key);
-        }
-        if (platform::text::above_zero(need.quantity - held))
-            return StockShortage{need.row, key.first, key.second, need.quantity, held};
-    }
-    return std::nullopt;
-}
-
-// Under strict delivery the chosen warehouse must still hold the lines, read
-// under row locks now that the posting writes.
-bool recheck_stock(Database& db, const std::string& warehouse, const ListModel& lines) {
-    if (!strict_delivery(db)) return true;
-    bool failed = false;
-    const std::optional<StockShortage> shortage = shortage_of(db, warehouse, lines, "数量", true, failed);
-    if (failed) return false;
-    if (shortage) return refuse(stock_shortage_message);
-    return true;
-}
-
-StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseChooser& chooser, const std::string& form,
-                                         const std::string& number, const std::string& prior_status,
-                                         const ListModel& lines) {
-    // The hand-over the dialog reads, as the library has always kept it.
-    StockOutHandOver& hand_over = library_context().stockout;
-    hand_over.stockout_source_form = form;
-    hand_over.stockout_source_number = number;
-    hand_over.stockout_prior_status = prior_status;
-    const StockOutWarehouseChoice choice =
-        chooser ? chooser(db, StockOutWarehouseRequest{form, number, prior_status, &lines}) : StockOutWarehouseChoice{};
-    hand_over.stockout_warehouse = choice.warehouse;
-    hand_over.stockout_confirmed = choice.confirmed;
-    return choice;
-}
-
-// The stored [状态] of a document, "" for a new one.
-std::string stored_status(Database& db, const std::string& form, const std::string& key_column,
-                          const std::string& number, bool stored) {
-    if (!stored || number.empty()) return {};
-    return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
-}
-
-// The stock-out whose source is `number`: its number ("" none).
-std::string stock_out_of(Database& db, const std::string& number) {
-    if (number.empty()) return {};
-    return common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "出库单编号", "凭证单号", number);
-}
-
-// Locks the stored header of the document being saved and checks it is
-// still there and not locked. `status` gets its stored [状态].
-bool lock_own_header(Database& db, const std::string& form, const std::string& key_column, const std::string& number,
-                     std::string& status) {
-    const LockedRows own =
-        lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
-    if (!own.ok) return false;
-    if (!own.found()) return refuse(common::writing::document_gone_message);
-    status = own.first("状态");
-    if (status == locked_status) return refuse(locked_notice);
-    return true;
-}
-
-// Locks the stock-out of a source document and checks it has not left the
-// stock and is the one the plan saw. `number` gets its number ("" none).
-bool lock_stock_out(Database& db, const std::string& source_number, const std::string& planned,
-                    const std::string& gone_message, std::string& number, std::string& status) {
-    const LockedRows stock_out = lock_rows(db, common::header_table_of_form(db, "商品出库"), {"出库单编号", "状态"},
-                                           sql_eq(db, "凭证单号", source_number));
-    if (!stock_out.ok) return false;
-    number = stock_out.first("出库单编号");
-    status = stock_out.first("状态");
-    if (status == "已出库") return refuse(gone_message);
-    if (number != planned) return refuse(document_changed_message);
-    return true;
-}
-
-// A new stock-out of a delivery-type document; the caller fills the rest.
-common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
-                                        const std::string& found_status) {
-    common::StockOutRecord record;
-    record.出库单编号 = found.empty() ? reserved.numbers.at("商品出库") : found;
-    record.number_reserved = found.empty();
-    record.状态 = found_status.empty() ? stock_out_pending : found_status;
-    record.出库类型 = "销售出库";
-    record.操作员 = operator_name();
-    return record;
-}
-
-// What every save checks before it asks or writes: the result it gives
-// back at once (a mode it does not know, a refusal shown), or nullopt.
-std::optional<int> stop_before_posting(int mode, const std::optional<std::string>& refusal) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
-    if (!refusal) return std::nullopt;
-    common::show_message(*refusal);
-    return posting_refused;
-}
-
-// The refusals every delivery-type save makes before it asks or writes.
-std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
-                                      const std::optional<std::string>& customer) {
-    if (lines.row_count() == 0 || number.empty() || (customer && customer->empty())) return incomplete_message;
-    return line_input_problem(lines);
-}
-
-} // namespace
-
-// ---- settings, warehouse and checks ---------------------------------------------
-
-namespace {
-StockOutWarehouseChooser& installed_chooser() {
-    static StockOutWarehouseChooser chooser;
-    return chooser;
-}
-} // namespace
-
-void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser) { installed_chooser() = std::move(chooser); }
-
-const StockOutWarehouseChooser& stockout_warehouse_chooser() {
-    static const StockOutWarehouseChooser never = [](Database&, const StockOutWarehouseRequest&) {
-        return StockOutWarehouseChoice{};
-    };
-    return installed_chooser() ? installed_chooser() : never;
-}
-
-bool process_questions_closed(Database& db) { return setup_value(db, "关闭流程询问窗口") == "Y"; }
-
-bool strict_delivery(Database& db) { return setup_value(db, "严格送货方式") == "Y"; }
-
-std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
-                                 const std::string& spec) {
-    return platform::text::number_text(
-        common::stock_quantity(db, common::StockKey{item_number, warehouse, spec, std::nullopt, {}}));
-}
-
-std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
-                                                 const std::string& quantity_column) {
-    bool failed = false;
-    return shortage_of(db, warehouse, lines, quantity_column, false, failed);
-}
-
-std::optional<std::string> line_input_problem(const ListModel& lines) {
-    for (int row = 0; row < lines.row_count(); ++row) {
-        const std::string line = "第" + std::to_string(row + 1) + "行";
-        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
-        for (const char* column : {"数量", "单价", "金额"})
-            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
-    }
-    return std::nullopt;
-}
-
-// ---- the sales order ----------------------------------------------------------------
-
-namespace {
 
 const char* const order_gone_out_message = "此销售订货单已处理，并已送货，出库！";
 
@@ -779,13 +472,13 @@ bool write_stock_out_document(Database& db, const StockOutDocument& document, co
         if (!common::writing::update_document_header(db, header_table, common::sql_assign(db, header_table, columns),
                                                      sql_eq(db, document.key_column, number)))
             return false;
-        if (!common::writing::delete_rows(db, line_table, sql_eq(db, document.key_column, number))) return false;
     } else {
         columns.insert(columns.begin(), {document.key_column, number});
         if (group_serial) columns.emplace_back("分组流水号", *group_serial);
         if (!common::db_insert(db, header_table, common::sql_values(db, header_table, columns))) return false;
     }
-    return common::writing::write_sale_lines(db, line_table, lines, "其他", false, document.key_column, number);
+    return common::writing::write_sale_lines(db, line_table, lines, "其他", false, document.key_column, number,
+                                             was_saved);
 }
 
 StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,

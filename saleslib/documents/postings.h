@@ -27,92 +27,13 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace platform::db { class Database; }
-namespace platform::ui { class ListModel; }
-
 namespace saleslib {
-
-using platform::db::Database;
-using platform::ui::ListModel;
-
-// ---- modes and results --------------------------------------------------------------
-
-inline constexpr int save_mode = 0;  // 保存: a draft
-inline constexpr int post_mode = 1;  // 处理 / 确认
-
-inline constexpr int posting_refused = 0;     // nothing written
-inline constexpr int posting_saved = 1;       // mode 0 stored the document
-inline constexpr int posting_posted = 2;      // mode 1 stored it with what followed
-inline constexpr int posting_bad_mode = -1;   // a mode other than 0 or 1: nothing written
-inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not confirmed
-
-// ---- settings the postings read -------------------------------------------------------
-
-// system_setup 关闭流程询问窗口 is "Y": the postings ask none of their
-// questions and create the pending documents.
-bool process_questions_closed(Database& db);
-// system_setup 严格送货方式 is "Y": a stock-out needs the chosen warehouse
-// to hold every line's quantity.
-bool strict_delivery(Database& db);
-
-// ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
-
-// What the warehouse choice is about: the source document and its lines.
-struct StockOutWarehouseRequest {
-    std::string source_form;    // "销售送货", "样品送货" or "调拨送货"
-    std::string source_number;  // the number shown (a preview for a new document)
-    std::string prior_status;   // the document's status before this posting
-    const ListModel* lines = nullptr;  // the lines being posted
-};
-
-struct StockOutWarehouseChoice {
-    bool confirmed = false;   // go on and create the stock-out
-    std::string warehouse;    // written into the stock-out's [分仓] ("" when none)
-};
-
-// The chooser the window installs (the stock-out warehouse dialog); it is
-// called before the posting's transaction opens. Tests pass their own.
-using StockOutWarehouseChooser = std::function<StockOutWarehouseChoice(Database&, const StockOutWarehouseRequest&)>;
-void set_stockout_warehouse_chooser(StockOutWarehouseChooser chooser);
-// The installed chooser; without one, a chooser that never confirms.
-const StockOutWarehouseChooser& stockout_warehouse_chooser();
-
-// Stock of one goods in one warehouse with the given package spec (the sum
-// of shop_num_hp.[数量] over its rows), as plain number text.
-std::string warehouse_stock_text(Database& db, const std::string& warehouse, const std::string& item_number,
-                                 const std::string& spec);
-
-// A line the chosen warehouse cannot serve under strict delivery.
-struct StockShortage {
-    int row = -1;              // the first grid row of the goods and spec
-    std::string item_number;   // 商品编号
-    std::string spec;          // 包装规格
-    double wanted = 0;         // the lines' quantities of that goods and spec, summed
-    double held = 0;           // the warehouse's stock of it
-};
-inline constexpr const char* stock_shortage_message = "指定仓库库存数量不足，不能产生出库单！";
-
-// The first goods and spec whose summed quantity (数量 of every line with
-// that 商品编号 and 包装规格; the quantity column may be named) exceeds the
-// warehouse's stock by more than the zero tolerance; nullopt when all fit.
-std::optional<StockShortage> find_stock_shortage(Database& db, const std::string& warehouse, const ListModel& lines,
-                                                 const std::string& quantity_column = "数量");
-
-// ---- checks every posting makes first --------------------------------------------
-
-// What is wrong with the lines, as the message the clerk sees: a line
-// without goods (商品编号), a 数量, 单价 or 金额 that is not a number. nullopt
-// when every line is sound.
-std::optional<std::string> line_input_problem(const ListModel& lines);
-
-// Shown when what a posting asked about changed before it could write:
-// another clerk posted the document, created its delivery or stock-out.
-inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
 
 // ---- the sales order (销售订货) ----------------------------------------------------
 

@@ -3,8 +3,10 @@
 // lookups and figures, the grid's rows, the number a save stored, a posted
 // delivery reached through an order, what of an order is left to deliver,
 // and the stock-out warehouse under strict delivery.
+#include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
@@ -22,6 +24,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -84,9 +91,16 @@ protected:
         else edit->insert(typed);
         if (enter) QTest::keyClick(edit, Qt::Key_Return);
     }
+    // What the goods picker 智能输入 answers for the typed text when the
+    // clerk takes its first row: "[ID]|商品编号|商品名称|单位".
+    std::string smart_input_reply(const std::string& typed) {
+        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, typed);
+        EXPECT_FALSE(found.rows.empty()) << typed;
+        return found.rows.empty() ? std::string() : found.rows.front().reply;
+    }
     // G1 through its name and its stock row in 一号仓.
     void enter_apple_juice(DocumentWindow& window) {
-        prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+        prompts.answer_pick(smart_input_reply("苹果")).answer_pick(stock_row + "|6901|箱|一号仓");
         type(window, "名称", "苹果", true);
     }
     std::vector<std::string> shown_messages() const {
@@ -124,7 +138,7 @@ TEST_F(DocumentWindows, TheLinePanelFindsTheGoodsAndItsStockLineAndFollowsEachFi
     EXPECT_EQ(window.text("金额"), "49.5");
 
     // Other goods without a stock row: the batch of the first does not stay.
-    prompts.answer_pick("G2|橙汁").answer_pick("");
+    prompts.answer_pick(smart_input_reply("橙")).answer_pick("");
     type(window, "名称", "橙", true);
     EXPECT_EQ(window.text("编号"), "G2");
     EXPECT_EQ(window.text("产品批号"), "");
@@ -251,7 +265,7 @@ TEST_F(DocumentWindows, ADeliveryLineThatExpiresTodayIsNotAdded) {
         common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "产品批号", "OLD"));
     SalesDeliveryWindow window(db);
     window.show();
-    prompts.answer_pick("G2|橙汁").answer_pick(old_row + "||箱|一号仓");
+    prompts.answer_pick(smart_input_reply("橙")).answer_pick(old_row + "||箱|一号仓");
     type(window, "名称", "橙", true);
     type(window, "数量", "1");
     click(&window, "超级按钮2");
@@ -381,6 +395,101 @@ TEST_F(DocumentWindows, TheWarehouseDialogEndsOnlyThroughItsButtonsAndCancelAnsw
         // Not strict, the stock-out gets its warehouse later.
         EXPECT_EQ(dialog.choice().warehouse, "") << c.strict << c.button;
     }
+}
+
+TEST_F(DocumentWindows, EveryDocumentWindowTakesTheGoodsNumberOfTheSmartInputsReplyNotItsRowId) {
+    // The picker answers the goods row's [ID] first and the goods number
+    // second; a decoy goods is numbered like the wanted goods' [ID].
+    insert("商品", {{"商品编号", "G5"}, {"商品名称", "葡萄汁"}, {"单位", "箱"}, {"条形码", "6930"}, {"单价", "30"}});
+    const std::string row_id = stored("商品", "ID", common::sql_eq(db, "商品编号", "G5"));
+    insert("商品", {{"商品编号", row_id}, {"商品名称", "诱饵"}, {"单位", "个"}, {"单价", "1"}});
+
+    struct Built {
+        const char* caption;
+        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+    };
+    const Built windows[] = {
+        {"销售订货", [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
+        {"销售送货", [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+    };
+    const struct {
+        const char* box;
+        const char* typed;
+    } entries[] = {{"名称", "葡萄"}, {"条码输入框", "6930"}};
+
+    for (const Built& built : windows) {
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(std::string(built.caption) + " " + entry.box);
+            const std::unique_ptr<DocumentWindow> window = built.open(db);
+            window->show();
+            const std::string reply = smart_input_reply(entry.typed);
+            ASSERT_EQ(reply.substr(0, reply.find('|')), row_id);
+            // The goods, then no stock row to take.
+            prompts.answer_pick(reply).answer_pick("");
+            type(*window, entry.box, entry.typed, true);
+            EXPECT_EQ(window->text("编号"), "G5");
+            EXPECT_EQ(window->text("名称"), "葡萄汁");
+            EXPECT_EQ(window->text("单价"), "30");
+            EXPECT_EQ(prompts.pending(), 0u);
+            prompts.clear();
+        }
+    }
+}
+
+TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
+    // Prints land as PDFs named after the job (form-number) in print/.
+    const char* previous = std::getenv("RETAIL_PRINTER");
+    const std::string kept_printer = previous ? previous : "";
+    ::unsetenv("RETAIL_PRINTER");
+    const std::filesystem::path printed_folder = std::filesystem::path(folder) / "print";
+    const auto printed = [&] {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(printed_folder, ignored))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    struct Built {
+        const char* form;
+        const char* number_box;
+        const char* not_stored_message;
+        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+    };
+    const Built windows[] = {
+        {"销售订货", "销售订货单编号", "表单尚未处理或保存！",
+         [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
+        {"销售送货", "销售送货单编号", "送货单未进行处理，不能打印！",
+         [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+    };
+    for (const Built& built : windows) {
+        SCOPED_TRACE(built.form);
+        std::filesystem::remove_all(printed_folder);
+        const std::unique_ptr<DocumentWindow> window = built.open(db);
+        window->show();
+        prompts.answer_pick("1|C01|城南五金");
+        click(window.get(), "按钮1");
+        window->pages()->setCurrentIndex(0);
+        enter_apple_juice(*window);
+        type(*window, "数量", "2");
+        click(window.get(), "超级按钮2");
+        ASSERT_EQ(shown_rows(window->grid_view()), 1);
+
+        // The number box holds a preview: nothing is printed.
+        click(window.get(), "超级按钮1");
+        EXPECT_EQ(shown_messages().back(), built.not_stored_message);
+        EXPECT_TRUE(printed().empty());
+
+        click(window.get(), "保存");
+        const std::string number = window->text(built.number_box);
+        ASSERT_FALSE(number.empty());
+        EXPECT_EQ(stored(common::header_table_of_form(db, built.form), built.number_box, "1=1"), number);
+        click(window.get(), "超级按钮1");
+        EXPECT_EQ(printed(), std::vector<std::string>{std::string(built.form) + "-" + number + ".pdf"});
+        EXPECT_EQ(prompts.pending(), 0u);
+        prompts.clear();
+    }
+    if (previous) ::setenv("RETAIL_PRINTER", kept_printer.c_str(), 1);
 }
 
 } // namespace

@@ -13,6 +13,12 @@
 
 #include <filesystem>
 
+// The library links the same static code as this program and binds to the
+// program's copies when it is loaded (the program exports them), so the
+// sanitizer sees each of those globals registered twice, identically; a
+// definition that differs in size is still reported.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
+
 namespace {
 
 using namespace saleslib;

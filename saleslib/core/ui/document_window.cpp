@@ -8,6 +8,7 @@
 #include "common/numbering.h"
 #include "common/ui/record_editor.h"
 #include "platform/db/database.h"
+#include "platform/print/form_print.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
@@ -69,14 +70,6 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
     grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
     at += span;
-}
-
-// The goods number a goods picker answered: its first part, "" when nothing
-// was chosen (an empty reply, "0", or a first part starting with "-").
-std::string chosen_goods(const std::string& reply) {
-    const std::string number = reply.substr(0, reply.find('|'));
-    if (number.empty() || number == "0" || number.front() == '-') return {};
-    return number;
 }
 
 } // namespace
@@ -382,6 +375,16 @@ void DocumentWindow::document_stored(const std::string& number) {
     library_context().document_saved = 1;
 }
 
+bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
+    if (library_context().document_saved == 0) {
+        common::show_message(not_stored_message);
+        return false;
+    }
+    return platform::print::打印表单(platform::db::publish_connection(database()), description_.form,
+                                     text(description_.number_box))
+        .ok;
+}
+
 void DocumentWindow::load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,
                                  std::pair<int, int> dates, const std::string& table) {
     read_record_by_id_a(table, id, texts.first, texts.second);
@@ -454,7 +457,7 @@ void DocumentWindow::enter_goods_by_name() {
     if (typed.empty()) return;
     const std::string reply =
         platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
-    const std::string number = chosen_goods(reply);
+    const std::string number = common::smart_input_goods(reply);
     if (number.empty()) {
         common::show_message("系统中没有此商品资料信息，请重新录入！");
         set_text("名称", "");
@@ -469,7 +472,7 @@ void DocumentWindow::enter_goods_by_barcode() {
     if (!text("编号").empty() || !text("名称").empty() || typed.empty()) return;
     const std::string reply =
         platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""});
-    const std::string number = chosen_goods(reply);
+    const std::string number = common::smart_input_goods(reply);
     if (number.empty()) {
         box("条码输入框")->setFocus();
         return;

@@ -129,6 +129,12 @@ public:
     // After a completed save: the number the document was stored under goes
     // into the number box and every later save uses it.
     void document_stored(const std::string& number);
+    // Prints the document's form (the form printer) under the number it is
+    // stored under, which the number box holds once the document was saved
+    // or loaded. Before that the box holds only a preview of the next number
+    // (the document of whoever saves first): nothing is printed and
+    // `not_stored_message` is shown. True when the form went to the printer.
+    bool print_stored_form(const std::string& not_stored_message);
     // The header row with this [ID] into the bound controls of the ranges,
     // and the lines of `number` from the form's line table into the grid.
     void load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,

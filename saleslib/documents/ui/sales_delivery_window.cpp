@@ -7,7 +7,6 @@
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
-#include "platform/print/form_print.h"
 #include "platform/text/text.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
@@ -33,6 +32,7 @@ namespace saleslib {
 namespace {
 
 constexpr const char* form = "销售送货";
+constexpr const char* not_posted_message = "送货单未进行处理，不能打印！";
 constexpr const char* order_form = "销售订货";
 
 SalesDeliveryWindow& delivery(DocumentWindow& window) { return static_cast<SalesDeliveryWindow&>(window); }
@@ -291,20 +291,17 @@ void SalesDeliveryWindow::post_sales_delivery() {
     if (check("选择框4")->isChecked())
         send_posting_reminder(*this, "销售送货：" + number, "销售送货已处理完成，送货单号：" + number);
     button("处理")->setEnabled(false);
-    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？")) platform::print::打印表单(handle, form, number);
+    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？")) print_stored_form(not_posted_message);
     reset_document();
 }
 
 void SalesDeliveryWindow::print_form() {
-    if (library_context().document_saved == 0) {
-        common::show_message("送货单未进行处理，不能打印！");
-        return;
-    }
-    if (strict_delivery(database()) && text("状态框") != "已处理") {
+    // Under strict delivery only a processed delivery is printed.
+    if (library_context().document_saved != 0 && strict_delivery(database()) && text("状态框") != "已处理") {
         common::show_message("送货单未处理，不能打印");
         return;
     }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售送货单编号"));
+    print_stored_form(not_posted_message);
 }
 
 void SalesDeliveryWindow::print_list() {

@@ -6,7 +6,6 @@
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
 #include "platform/db/database.h"
-#include "platform/print/form_print.h"
 #include "platform/text/text.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
@@ -31,6 +30,7 @@ namespace saleslib {
 namespace {
 
 constexpr const char* form = "销售订货";
+constexpr const char* not_stored_message = "表单尚未处理或保存！";
 constexpr const char* terms_item = "销售订货条款";
 
 SalesOrderWindow& order(DocumentWindow& window) { return static_cast<SalesOrderWindow&>(window); }
@@ -248,8 +248,7 @@ void SalesOrderWindow::post() {
     if (check("选择框2")->isChecked())
         send_posting_reminder(*this, "销售订货：" + number, "销售订货已处理完成，订货单号：" + number);
     button("处理")->setEnabled(true);
-    if (common::confirm_ok_cancel(&db, "是否打印销售订货单？"))
-        platform::print::打印表单(platform::db::publish_connection(db), form, number);
+    if (common::confirm_ok_cancel(&db, "是否打印销售订货单？")) print_stored_form(not_stored_message);
     reset_document();
 }
 
@@ -264,13 +263,7 @@ void SalesOrderWindow::save_order_terms() {
                           common::sql_values(db, "system_info_text", {{"项目", terms_item}, {"内容", terms}}));
 }
 
-void SalesOrderWindow::print_form() {
-    if (library_context().document_saved == 0) {
-        common::show_message("表单尚未处理或保存！");
-        return;
-    }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售订货单编号"));
-}
+void SalesOrderWindow::print_form() { print_stored_form(not_stored_message); }
 
 void SalesOrderWindow::print_list() {
     if (grid().row_count() == 0) return;

@@ -4,6 +4,7 @@
 // clean document, and a refused posting keeps what was typed.
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -79,9 +80,16 @@ protected:
         if (enter) QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
+    // What the goods picker 智能输入 answers for the typed text when the
+    // clerk takes its first row: "[ID]|商品编号|商品名称|单位".
+    std::string smart_input_reply(const std::string& typed) {
+        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, typed);
+        EXPECT_FALSE(found.rows.empty()) << typed;
+        return found.rows.empty() ? std::string() : found.rows.front().reply;
+    }
     // G5 through its name and its stock row in 一号仓.
     void enter_juice(DocumentWindow& window) {
-        prompts.answer_pick("G5|苹果汁").answer_pick(juice_row + "|6905|箱|一号仓");
+        prompts.answer_pick(smart_input_reply("苹果")).answer_pick(juice_row + "|6905|箱|一号仓");
         type(window, "名称", "苹果", true);
     }
     void choose_customer(ProductSalesWindow& window) {
@@ -221,7 +229,7 @@ TEST_F(ProductSalesWindowTest, ARefusedPostingKeepsTheLinesAndTheButton) {
 
     choose_customer(window);
     // Orange juice has no stock row: the sale is refused, naming the line.
-    prompts.answer_pick("G6|橙汁").answer_pick("");
+    prompts.answer_pick(smart_input_reply("橙")).answer_pick("");
     type(window, "名称", "橙", true);
     type(window, "数量", "1");
     click(&window, "超级按钮2");
