@@ -8,6 +8,7 @@
 #include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -86,7 +87,11 @@ protected:
     }
     // G1 through its name and the given stock row, then the quantity typed.
     void enter_line(DocumentWindow& window, const std::string& row, const char* quantity) {
-        prompts.answer_pick("G1|苹果汁").answer_pick(row + "|6901|箱|一号仓");
+        // What 智能输入 answers when the clerk takes its first row:
+        // "[ID]|商品编号|商品名称|单位".
+        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, "苹果");
+        ASSERT_FALSE(found.rows.empty());
+        prompts.answer_pick(found.rows.front().reply).answer_pick(row + "|6901|箱|一号仓");
         type(window, "名称", "苹果", true);
         type(window, "数量", quantity);
     }
