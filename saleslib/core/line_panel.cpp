@@ -152,7 +152,49 @@ const LinePanelVariant& line_panel_variant(LinePanelKind kind) {
                                             false,
                                             false,
                                             ""};
+    // The sample delivery: the delivery's arithmetic with its own boxes
+    // (编辑框2 the stock line's warehouse, 编辑框3 the small unit).
+    static const LinePanelVariant sample{LinePanelKind::sample,
+                                         "编辑框2",
+                                         "编辑框3",
+                                         "选择框1",
+                                         "按钮2",
+                                         "按钮5",
+                                         "Vasalesg",
+                                         false,
+                                         false,
+                                         true,
+                                         true,
+                                         false,
+                                         true,
+                                         3,
+                                         2,
+                                         false,
+                                         false,
+                                         "按钮3"};
+    // The transfer delivery: no customer, so no quotes; a running total, and
+    // a row edit weighs every row again.
+    static const LinePanelVariant transfer{LinePanelKind::transfer,
+                                           "编辑框1",
+                                           "编辑框2",
+                                           "选择框1",
+                                           "按钮2",
+                                           "按钮5",
+                                           "Vasalesb",
+                                           false,
+                                           false,
+                                           true,
+                                           true,
+                                           false,
+                                           true,
+                                           3,
+                                           -1,
+                                           true,
+                                           true,
+                                           ""};
     switch (kind) {
+    case LinePanelKind::sample: return sample;
+    case LinePanelKind::transfer: return transfer;
     case LinePanelKind::wizard: return wizard;
     case LinePanelKind::quotation: return quotation;
     case LinePanelKind::sales_return: return sales_return;

@@ -26,7 +26,7 @@ struct LineFigures {
     std::string 总重量;
 };
 
-enum class LinePanelKind { order, delivery, exchange, wizard, sales_return, quotation };
+enum class LinePanelKind { order, delivery, exchange, wizard, sales_return, quotation, sample, transfer };
 
 // What one window's panel does differently; the windows' own copies of the
 // routines became these fields.

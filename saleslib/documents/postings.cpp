@@ -455,6 +455,10 @@ struct StockOutDocument {
     std::string order_number;       // the sales order the document links into ("" none)
     // The header columns but the number, as stored by a save of this mode.
     std::vector<std::pair<std::string, std::string>> header;
+    // A confirmation's operation-log item ("" none) for a new document, and
+    // for one stored before; its business object is the target.
+    const char* log_item = "";
+    const char* log_item_again = "";
 };
 
 const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
@@ -546,6 +550,12 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
                 common::sql_assign(db, order_table, {{"送货状态", new_status}, {"销售送货单编号", stored_number}}),
                 sql_eq(db, "销售订货单编号", document.order_number)))
             return false;
+        // The confirmation is logged with it: a refusal later rolls both back.
+        if (posting && *document.log_item &&
+            !common::writing::log_operation(db, document.target,
+                                            was_saved ? document.log_item_again : document.log_item,
+                                            std::string(document.key_column) + "：" + stored_number))
+            return false;
         if (!to_stock_out) {
             written_stock_out.clear();
             return true;
@@ -609,7 +619,9 @@ StockOutDocument sample_document(const SampleDeliveryInput& input) {
              {"联系人", input.联系人},
              {"送货地址", input.送货地址},
              {"组码", input.组码},
-             {"操作员", operator_login}}};
+             {"操作员", operator_login}},
+            "样品送货",
+            "修改样品送货"};
 }
 
 StockOutDocument transfer_document(const TransferDeliveryInput& input) {

@@ -313,6 +313,9 @@ QCheckBox* DocumentWindow::check(const char* name) const { return findChild<QChe
 QPushButton* DocumentWindow::button(const char* name) const { return findChild<QPushButton*>(QString::fromUtf8(name)); }
 
 std::string DocumentWindow::text(const char* name) const {
+    // An empty name would match the first unnamed box Qt finds (a list's own
+    // line edit): a window without such a control has no text for it.
+    if (!name || !*name) return {};
     const QString object = QString::fromUtf8(name);
     if (auto* edit = findChild<QLineEdit*>(object, Qt::FindChildrenRecursively)) {
         // A list's own line edit has no name; a named box is the box.
@@ -325,6 +328,7 @@ std::string DocumentWindow::text(const char* name) const {
 }
 
 void DocumentWindow::set_text(const char* name, const std::string& value) {
+    if (!name || !*name) return;
     const QString object = QString::fromUtf8(name);
     if (auto* edit = findChild<QLineEdit*>(object)) edit->setText(qt_text(value));
     else if (auto* combo = findChild<QComboBox*>(object)) combo->setCurrentText(qt_text(value));
@@ -662,8 +666,8 @@ void DocumentWindow::delete_grid_line() {
     const int row = grid().current_row();
     if (row < 0 || row >= grid().row_count()) return;
     grid().remove_row(row);
-    if (variant_.kind == LinePanelKind::delivery) {
-        // The delivery keeps its rows' amounts as they stand.
+    if (variant_.kind == LinePanelKind::delivery || variant_.kind == LinePanelKind::transfer) {
+        // The delivery and the transfer keep its rows' amounts as they stand.
         normalise_number_columns(grid(), line_number_columns());
         show_grid_total();
     } else {

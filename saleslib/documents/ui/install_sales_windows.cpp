@@ -9,7 +9,9 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
+#include "saleslib/documents/ui/sample_delivery_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "saleslib/documents/ui/transfer_delivery_window.h"
 #include "saleslib/queries/ui/customer_windows.h"
 #include "saleslib/queries/ui/order_windows.h"
 
@@ -27,6 +29,8 @@ void install_sales_windows() {
     install(SalesWindow::product_sales_wizard, open_product_sales_window);
     install(SalesWindow::product_maintenance, open_product_maintenance_window);
     install(SalesWindow::material_requirements, open_material_requirements_window);
+    install(SalesWindow::sample_delivery, open_sample_delivery_window);
+    install(SalesWindow::transfer_delivery, open_transfer_delivery_window);
     install_order_windows();
     install_customer_windows();
     // The delivery-type postings ask for their stock-out warehouse here.

@@ -1,0 +1,32 @@
+// 样品送货: goods handed to a customer as samples, optionally against a
+// sales order; 保存 keeps a draft, 处理 confirms it and creates the pending
+// stock-out after the warehouse is chosen.
+#pragma once
+
+#include "saleslib/core/ui/document_window.h"
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class SampleDeliveryWindow : public DocumentWindow {
+    Q_OBJECT
+public:
+    explicit SampleDeliveryWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    void customer_chosen(bool typed);
+    void open_stored_sample_delivery();
+    void save_draft();
+    void confirm_sample_delivery();
+    void print_form();
+    void print_list();
+
+private:
+    void fill_contact();
+    // What is stored decides whether the document may still change.
+    std::string stored_status();
+};
+
+void open_sample_delivery_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib

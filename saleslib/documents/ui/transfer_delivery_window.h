@@ -1,0 +1,32 @@
+// 调拨送货: goods sent from stock to another sales group (an item of the
+// 销售组 list) rather than to a customer; 保存 keeps a draft, 处理 confirms
+// it and creates the pending 调拨出库 stock-out after the warehouse is chosen.
+#pragma once
+
+#include "saleslib/core/ui/document_window.h"
+
+namespace saleslib {
+
+struct SalesEntry;
+
+class TransferDeliveryWindow : public DocumentWindow {
+    Q_OBJECT
+public:
+    explicit TransferDeliveryWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    void open_stored_transfer_delivery();
+    void save_draft();
+    void confirm_transfer_delivery();
+    void print_form();
+    void print_list();
+    void edit_targets();
+    // The lines' numbers as plain text and 送货总额 their 金额 summed.
+    void show_totals();
+
+private:
+    std::string stored_status();
+};
+
+void open_transfer_delivery_window(const SalesEntry& entry, platform::db::Database& db);
+
+} // namespace saleslib
