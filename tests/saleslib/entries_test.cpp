@@ -102,12 +102,13 @@ TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
 
 TEST_F(SalesEntries, LoadingTheLibraryInstallsItsBuiltWindowsAndKeepsTheHostsOpeners) {
     install_recording_opener(SalesWindow::sales_order);
-    EXPECT_EQ(call("客户跟踪").entry_result, entry_done);
+    EXPECT_EQ(call("销售换货").entry_result, entry_done);
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_delivery));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_return));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sample_delivery));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::transfer_delivery));
-    EXPECT_FALSE(has_sales_window_opener(SalesWindow::customer_followup));
+    EXPECT_TRUE(has_sales_window_opener(SalesWindow::customer_followup));
+    EXPECT_FALSE(has_sales_window_opener(SalesWindow::sales_exchange));
     // The host's own opener was not replaced by the library's window.
     EXPECT_EQ(call("销售订货").entry_result, entry_done);
     EXPECT_EQ(opened, (std::vector<std::string>{"销售订货>销售订货:connected"}));
@@ -160,8 +161,8 @@ TEST_F(SalesEntries, TheInstalledRegistryRowRunsTheEntryFromTheLauncherAndComesB
     EXPECT_EQ(opened, (std::vector<std::string>{"销售订货>销售订货:connected"}));
     // And a row whose window is not built yet says so, and the launcher
     // reports no failure.
-    EXPECT_EQ(backoffice::load_module_entry(host(), "客户跟踪", "10009007"), backoffice::LaunchResult::ran);
-    EXPECT_EQ(shown_messages(), (std::vector<std::string>{std::string("客户跟踪") + not_available_suffix}));
+    EXPECT_EQ(backoffice::load_module_entry(host(), "销售换货", "10009016"), backoffice::LaunchResult::ran);
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{std::string("销售换货") + not_available_suffix}));
 }
 
 } // namespace
