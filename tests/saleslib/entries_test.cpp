@@ -83,6 +83,10 @@ TEST_F(SalesEntries, TheLibraryDeclaresItsTwentyThreeNamesAndRefusesAnyOther) {
 }
 
 TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
+    // Loading the library installs its built windows: load it before asking
+    // which entries have one.
+    std::string detail;
+    ASSERT_TRUE(platform::modules::declared_entries(library, &detail)) << detail;
     for (const std::string& name : entry_names) {
         // The library installs its built windows as it loads.
         if (has_sales_window_opener(find_sales_entry(name)->window)) continue;

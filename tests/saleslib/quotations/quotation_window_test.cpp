@@ -4,6 +4,7 @@
 // offers first and takes into its 单价.
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -76,12 +77,19 @@ protected:
         for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
         return texts;
     }
+    // What 智能输入 answers when the clerk takes its first row for "苹果":
+    // "[ID]|商品编号|商品名称|单位".
+    std::string apple_juice_reply() {
+        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, "苹果");
+        EXPECT_FALSE(found.rows.empty());
+        return found.rows.empty() ? std::string() : found.rows.front().reply;
+    }
     // The customer through the picker, without filling the latest prices,
     // then G1 through its name and stock row, quoted at 30.
     void type_quotation(SalesQuotationWindow& window) {
         prompts.answer_pick("1|C01|城南五金").answer_cancel();
         click(&window, "按钮1");
-        prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+        prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
         type(window, "名称", "苹果", true);
         type(window, "单价", "30");
         click(&window, "超级按钮2");
@@ -105,7 +113,7 @@ TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomers
     window.grab().save("/tmp/sales_quotation_window.png");
 
     // The same goods again: Cancel adds nothing.
-    prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+    prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
     type(window, "名称", "苹果", true);
     prompts.answer_cancel();
     click(&window, "超级按钮2");
@@ -149,7 +157,7 @@ TEST_F(QuotationOffered, APostedQuotationIsOfferedAsTheNewestPrice) {
     order.show();
     prompts.answer_pick("1|C01|城南五金");
     click(&order, "按钮1");
-    prompts.answer_pick("G1|苹果汁").answer_pick(stock_row + "|6901|箱|一号仓");
+    prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
     type(order, "名称", "苹果", true);
     int offered = -1;
     std::string first_price;
