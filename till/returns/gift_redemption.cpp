@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/cipher.h"
 #include "common/data_access.h"
+#include "common/documents/returnable.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -249,8 +250,13 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
     const std::string table = member_table(db);
     const std::string member_where = common::sql_eq(db, "会员编号", member);
 
-    // Redemptions of one sale wait for each other here; what another till
-    // redeemed meanwhile is not handed out twice.
+    // Redemptions and returns of one sale wait for each other here, in the
+    // order a return takes them (its delivery, then its checkout); what
+    // another till redeemed or returned meanwhile is seen under the locks.
+    if (!common::returnable::lock_delivery(db, plan.delivery)) {
+        returns_calls::report_failure(db, "无法锁定销售送货单：" + plan.delivery);
+        return false;
+    }
     platform::db::RecordSet locked =
         db.query_for_update("select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
                             " where " + common::sql_eq(db, "客户结帐单编号", sale));

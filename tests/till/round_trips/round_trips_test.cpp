@@ -16,7 +16,10 @@
 namespace pay_test {
 namespace {
 
-constexpr long long most_statements_per_scan = 4;
+// A scan reads the goods, its price and its stock rows, and the stock row
+// it sells from again, so that a line never takes more than that row holds
+// where stock may not go below zero.
+constexpr long long most_statements_per_scan = 5;
 constexpr long long most_statements_per_pay = 60;
 
 class RoundTrips : public PayFixture {
