@@ -91,7 +91,8 @@ private:
                     std::size_t end = status.find('\n', start);
                     if (end == std::string::npos) end = status.size();
                     const std::string_view line(status.data() + start, end - start);
-                    if (line.find(waiting_here) != std::string_view::npos && line.find(" waiting") != std::string_view::npos)
+                    if (line.find(waiting_here) != std::string_view::npos &&
+                        line.find(" waiting") != std::string_view::npos)
                         return true;
                     start = end + 1;
                 }
