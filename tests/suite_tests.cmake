@@ -8,12 +8,14 @@
 # template per test).
 #
 # Names: <engine>.<Suite> for a suite (<Suite> alone without a database),
-# <engine>.<Suite>.<n> for the parts of a cut suite. COST is the number of
-# tests (times the engine's weight), so that a run without earlier timings
-# still starts the long processes first.
+# <engine>.<Suite>.<n> for the parts of a cut suite. COST orders a run that
+# has no timings of its own yet (a fresh clone), so that the long processes
+# start first: the seconds COSTS_FILE gives for the name, measured on an
+# earlier run, else the number of tests times the engine's weight.
 #
 # Input: TEST_EXECUTABLE, CTEST_FILE, WORKING_DIR, ENGINES (comma-separated,
-# empty for a program without a database), SPLIT, TIMEOUT, DISCOVERY_TIMEOUT.
+# empty for a program without a database), SPLIT, TIMEOUT, DISCOVERY_TIMEOUT,
+# COSTS_FILE (lines "<name> <seconds>"; # starts a comment).
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -54,6 +56,15 @@ set(weight_mariadb 2)
 set(weight_postgresql 3)
 set(weight_- 1)
 
+if(COSTS_FILE AND EXISTS "${COSTS_FILE}")
+  file(STRINGS "${COSTS_FILE}" cost_lines REGEX "^[^#]")
+  foreach(line IN LISTS cost_lines)
+    if(line MATCHES "^([^ ]+) +([0-9]+)")
+      set("measured_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+
 set(script "")
 macro(add_suite_test name filter count)
   foreach(engine IN LISTS engines)
@@ -67,7 +78,11 @@ macro(add_suite_test name filter count)
                                " ENVIRONMENT_MODIFICATION [==[QT_QPA_PLATFORM=set:offscreen]==]"
                                " LABELS ${engine} FIXTURES_REQUIRED templates_${engine}")
     endif()
-    math(EXPR cost "${count} * ${weight_${engine}}")
+    if(DEFINED "measured_${test_name}")
+      set(cost "${measured_${test_name}}")
+    else()
+      math(EXPR cost "${count} * ${weight_${engine}}")
+    endif()
     string(APPEND script
       "add_test([==[${test_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
