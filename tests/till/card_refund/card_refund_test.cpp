@@ -136,13 +136,12 @@ TEST_F(CardRefundTest, TheCardGetsBackWhatItPaidFirstAndTheRestIsPaidInCash) {
                                     {"付款金额", platform::text::number_text(cash)},
                                     {"会员编号", ""}});
             EXPECT_EQ(refund_payments(posted.checkout_number), expected);
-            const std::string closing = "客户退货操作处理完毕！\r\n实际应付退货帐款：" +
-                                        platform::text::number_text(card + cash) + "元";
+            const std::string closing =
+                "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::number_text(card + cash) + "元";
             EXPECT_EQ(message_texts(),
-                      std::vector<std::string>{card > 0 ? closing + "\r\n其中退回储值卡(" + member_number +
-                                                              ")：" + platform::text::money_text(card) +
-                                                              "元\r\n其中现金：" + platform::text::money_text(cash) +
-                                                              "元"
+                      std::vector<std::string>{card > 0 ? closing + "\r\n其中退回储值卡(" + member_number + ")：" +
+                                                              platform::text::money_text(card) + "元\r\n其中现金：" +
+                                                              platform::text::money_text(cash) + "元"
                                                         : closing});
         }
         // Never more to the card than it paid.
@@ -266,10 +265,10 @@ TEST_F(CardRefundTest, TwoTillsReturningOneCardSaleAtOnceCreditTheCardOnceForWha
 TEST_F(CardRefundTest, AWriteFailingAnywhereInTheReturnLeavesTheCardAsItWas) {
     const std::string sale = card_sale({PaymentMethod::Card});
     till::ReturnScreen screen = loaded_return(sale);
-    const std::vector<std::string> written = {"会员",         "setup_biaodan",   "setup_biaodan_z", "销售退货",
-                                              "销售退货明细", "商品入库",        "商品入库明细",    "客户结帐",
-                                              "客户结帐明细", "客户结帐_skxm",   "客户结帐_sk",     "客户结帐_tkxm",
-                                              "客户结帐_tk",  "shop_num_hp",     "jcb_shop_hp",     "list_log"};
+    const std::vector<std::string> written = {"会员",         "setup_biaodan", "setup_biaodan_z", "销售退货",
+                                              "销售退货明细", "商品入库",      "商品入库明细",    "客户结帐",
+                                              "客户结帐明细", "客户结帐_skxm", "客户结帐_sk",     "客户结帐_tkxm",
+                                              "客户结帐_tk",  "shop_num_hp",   "jcb_shop_hp",     "list_log"};
     ASSERT_TRUE(testsupport::install_write_faults(db, written)) << db.last_error();
     const double before = balance();
     const long long refunds_before = count("客户结帐_tk");
@@ -323,10 +322,10 @@ TEST_F(CardRefundTest, TheReturnWindowTellsTheCashierWhatWentToTheCardAndWhatInC
 
     press(lines, Qt::Key_F5);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25元\r\n"
-                                                        "其中退回储值卡(" +
-                                                        std::string(member_number) +
-                                                        ")：15.00元\r\n其中现金：10.00元"});
+    EXPECT_EQ(message_texts(),
+              std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25元\r\n"
+                                       "其中退回储值卡(" +
+                                       std::string(member_number) + ")：15.00元\r\n其中现金：10.00元"});
     EXPECT_DOUBLE_EQ(balance(), 500);
 }
 
