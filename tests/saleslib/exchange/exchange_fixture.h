@@ -20,10 +20,9 @@ using testsupport::num;
 
 // Every table an exchange writes.
 inline const std::vector<std::string> exchange_tables = {
-    "销售订货",     "销售订货明细",  "销售送货",      "销售送货明细", "商品出库",    "商品出库明细",
-    "销售退货",     "销售退货明细",  "商品入库",      "商品入库明细", "客户结帐",    "客户结帐明细",
-    "客户结帐_skxm", "客户结帐_tkxm", "list_sk_skyh", "list_fk_fkyh", "shop_num_hp", "jcb_shop_hp",
-    "list_log"};
+    "销售订货",     "销售订货明细", "销售送货",     "销售送货明细", "商品出库",     "商品出库明细",  "销售退货",
+    "销售退货明细", "商品入库",     "商品入库明细", "客户结帐",     "客户结帐明细", "客户结帐_skxm", "客户结帐_tkxm",
+    "list_sk_skyh", "list_fk_fkyh", "shop_num_hp",  "jcb_shop_hp",  "list_log"};
 
 class ExchangeFixture : public ProductSaleFixture {
 protected:

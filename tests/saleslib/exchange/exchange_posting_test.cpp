@@ -96,8 +96,8 @@ TEST_F(ExchangePostingTest, AnExchangeReturnsTheGoodsBoughtAndPostsTheNewSale) {
 
         // What the two checkouts net to is the window's difference.
         EXPECT_DOUBLE_EQ(receivable - new_discount - (num(payable.at("应付金额")) - earlier_discount), c.difference);
-        EXPECT_DOUBLE_EQ(saleslib::exchange_difference(num(input.订货总额), num(input.原金额),
-                                                       num(input.原优惠金额), num(input.优惠金额)),
+        EXPECT_DOUBLE_EQ(saleslib::exchange_difference(num(input.订货总额), num(input.原金额), num(input.原优惠金额),
+                                                       num(input.优惠金额)),
                          c.difference);
 
         // The earlier sale is exchanged; its own documents stay as they were.
@@ -204,7 +204,8 @@ TEST_F(ExchangePostingTest, RefusalsWriteNothing) {
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
         const std::string before = written();
         EXPECT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_refused);
-        EXPECT_EQ(shown_messages(), std::vector<std::string>{std::string("该销售单") + status + "，不能进行换货处理！"});
+        EXPECT_EQ(shown_messages(),
+                  std::vector<std::string>{std::string("该销售单") + status + "，不能进行换货处理！"});
         EXPECT_TRUE(prompts.shown().size() == 1u);
         EXPECT_EQ(written(), before);
     }

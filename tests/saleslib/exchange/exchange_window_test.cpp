@@ -138,6 +138,19 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
         EXPECT_EQ(window.text("编辑框3"), "0");
         EXPECT_EQ(window.text("补差额"), "-18.5");
 
+        // No warehouse chosen, none for the return either: refused, and the
+        // exchange stays on screen as it was.
+        prompts.answer_pick("").answer_pick("");
+        click(&window, "处理");
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{"没有选择分仓！"});
+        EXPECT_EQ(shown_rows(window.grid_view()), 1);
+        EXPECT_EQ(shown_rows(window.bought_view()), 2);
+        EXPECT_EQ(window.text("补差额"), "-18.5");
+        EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
+        EXPECT_TRUE(window.button("处理")->isEnabled());
+        EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", "DH1")), "已确认");
+        prompts.clear();
+
         // The warehouse, the return's and the new sale's matching, no print.
         prompts.answer_pick("1|一号仓||").answer_cancel().answer_cancel().answer_cancel();
         click(&window, "处理");
@@ -170,8 +183,8 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
     const std::string new_order =
         stored("销售订货", "销售订货单编号", "[销售订货单编号]<>'DH1' and " + common::sql_eq(db, "状态", "已确认"));
     ASSERT_FALSE(new_order.empty());
-    EXPECT_EQ(platform::text::to_number(stored("销售订货", "订货总额", common::sql_eq(db, "销售订货单编号", new_order))),
-              48);
+    EXPECT_EQ(
+        platform::text::to_number(stored("销售订货", "订货总额", common::sql_eq(db, "销售订货单编号", new_order))), 48);
     // Two G1 came back and two went out; both G2 came back.
     EXPECT_DOUBLE_EQ(stock("G1"), 10);
     EXPECT_DOUBLE_EQ(stock("G2"), 12);
