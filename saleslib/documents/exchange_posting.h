@@ -57,8 +57,7 @@ std::optional<std::string> exchange_status_refusal(const std::string& order_stat
 double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount);
 
 inline constexpr const char* exchange_incomplete_message = "数据不完整！";
-inline constexpr const char* exchange_no_stock_out_question =
-    "此订单商品没有出库记录，是否强制生成退换货入库记录？";
+inline constexpr const char* exchange_no_stock_out_question = "此订单商品没有出库记录，是否强制生成退换货入库记录？";
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 
 // The exchange window's boxes.

@@ -211,8 +211,8 @@ void SalesExchangeWindow::take_sale_for_exchange() {
 
     recompute_total();
     set_text("原金额", platform::text::money_text(recompute_grid_amounts(bought_->list())));
-    const std::string discount =
-        number_text(to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", sale.delivery_number)));
+    const std::string discount = number_text(
+        to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", sale.delivery_number)));
     set_text("编辑框3", discount);
     set_text("编辑框9", discount);
     recompute_difference();
