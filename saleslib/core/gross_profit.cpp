@@ -89,6 +89,30 @@ std::string case_column(Database& db, const std::string& key,
     return text + " END AS DECIMAL(18," + std::to_string(decimals) + "))";
 }
 
+// PostgreSQL's form of the lines' stamp: the lines joined to a list of
+// their new figures by [ID]. There a CASE of a few hundred branches per
+// column, planned for every statement and searched branch by branch for
+// every row, made a month's batch audit take two to three times as long.
+bool stamp_lines_from_list(Database& db, const FormTables& tables, const std::vector<std::string>& ids,
+                           const std::vector<std::pair<std::string, std::string>>& cost,
+                           const std::vector<std::pair<std::string, std::string>>& gain,
+                           const std::vector<std::pair<std::string, std::string>>& rate) {
+    std::string rows, listed;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        rows += (i ? ",(" : "(") + ids[i] + "," + db.literal(cost[i].second) + "," + db.literal(gain[i].second) + "," +
+                (rate[i].second.empty() ? std::string("NULL") : db.literal(rate[i].second)) + ")";
+        listed += (i ? "," : "") + ids[i];
+    }
+    // The [ID]s listed as well: the lines are then found by the key whatever
+    // join the planner picks, never by reading the whole table.
+    return common::db_update_statement(
+        db, tables.line,
+        "update " + common::sql_table(tables.line) +
+            " L set [成本]=CAST(V.column2 AS DECIMAL(18,2)),[毛利]=CAST(V.column3 AS DECIMAL(18,2)),"
+            "[毛利率]=CAST(V.column4 AS DECIMAL(18,5)) from (values " +
+            rows + ") V where L.[ID]=V.column1 and L.[ID] in (" + listed + ")");
+}
+
 // Stamps the deliveries (one batch) inside the caller's transaction; false
 // when a write failed or one is gone (`missing` tells which).
 bool stamp(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool with_net,
@@ -135,6 +159,10 @@ bool stamp(Database& db, const FormTables& tables, const std::vector<std::string
             cost.emplace_back(id, platform::text::money_text(lines[i]->cost));
             gain.emplace_back(id, platform::text::money_text(lines[i]->profit));
             rate.emplace_back(id, margin_text(lines[i]->margin));
+        }
+        if (db.engine() == platform::db::Engine::PostgreSQL) {
+            if (!stamp_lines_from_list(db, tables, ids, cost, gain, rate)) return false;
+            continue;
         }
         // [ID] compared as a number on every engine.
         std::string where = "[ID] in (";
