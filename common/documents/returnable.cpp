@@ -5,6 +5,8 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
+#include <algorithm>
+
 namespace common::returnable {
 
 namespace {
@@ -68,6 +70,28 @@ std::optional<OverReturn> first_over_return(const std::map<std::string, double>&
         if (platform::text::above_zero(quantity - rest)) return OverReturn{key, quantity, rest};
     }
     return std::nullopt;
+}
+
+void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListModel& lines) {
+    for (int row = 0; row < lines.row_count();) {
+        const double quantity = to_number(lines.cell(row, "数量"));
+        double& rest = left[line_key(lines, row)];
+        const double shown = std::min(quantity, rest);
+        if (!platform::text::above_zero(shown)) {
+            lines.remove_row(row);
+            continue;
+        }
+        rest -= shown;
+        if (!platform::text::is_zero(shown - quantity)) {
+            const double share = shown / quantity;
+            lines.set_cell(row, "数量", platform::text::number_text(shown));
+            for (const char* scaled : {"其他", "总重量"})
+                if (lines.column_index(scaled) >= 0)
+                    lines.set_cell(row, scaled,
+                                   platform::text::number_text(to_number(lines.cell(row, scaled)) * share));
+        }
+        ++row;
+    }
 }
 
 bool lock_delivery(Database& db, const std::string& delivery_number) {

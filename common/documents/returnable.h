@@ -45,6 +45,12 @@ struct OverReturn {
 std::optional<OverReturn> first_over_return(const std::map<std::string, double>& left,
                                             const platform::ui::ListModel& lines);
 
+// Cuts the lines of a delivery (as its grid holds them) down to what is left
+// of each line key in `left`: a line's 数量 (and its 其他 and 总重量 in
+// proportion) becomes what is left of its key, shared out over the lines of
+// one key in order, and a line with nothing left is removed.
+void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListModel& lines);
+
 // Locks the delivery's header row in the caller's transaction: every return
 // of one delivery (the till's and the back office's) waits here for the
 // others, so the limit is checked again, under the lock, against what they

@@ -515,7 +515,9 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
     return true;
 }
 
-bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items) {
+namespace {
+
+bool lock_goods_rows(Database& db, const std::optional<std::string>& warehouse, std::vector<std::string> items) {
     if (!db.in_transaction()) return false;
     if (db.engine() == platform::db::Engine::SQLite) return true;
     std::sort(items.begin(), items.end());
@@ -523,10 +525,21 @@ bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vect
     if (items.empty()) return true;
     std::string listed;
     for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
+    const std::string in_warehouse = warehouse ? sql_eq(db, "分仓", *warehouse) + " and " : std::string();
     platform::db::RecordSet rows =
-        db.query_for_update("select [ID] from " + sql_table("shop_num_hp") + " where " + sql_eq(db, "分仓", warehouse) +
-                            " and [商品编号] in (" + listed + ") order by [商品编号],[ID]");
+        db.query_for_update("select [ID] from " + sql_table("shop_num_hp") + " where " + in_warehouse +
+                            "[商品编号] in (" + listed + ") order by [商品编号],[ID]");
     return rows.is_open();
+}
+
+} // namespace
+
+bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items) {
+    return lock_goods_rows(db, warehouse, std::move(items));
+}
+
+bool lock_goods_stock_rows(Database& db, std::vector<std::string> items) {
+    return lock_goods_rows(db, std::nullopt, std::move(items));
 }
 
 StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held, InsertBatch* ledger) {

@@ -210,6 +210,9 @@ struct HeldStock {
 // transaction holds the whole database already and nothing is sent. Inside
 // the caller's transaction; false when the rows could not be locked.
 [[nodiscard]] bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items);
+// The same over every warehouse: for a posting whose lines move the goods
+// in and out of several warehouses.
+[[nodiscard]] bool lock_goods_stock_rows(Database& db, std::vector<std::string> items);
 
 // One movement of one key, whole: what a posting does for each line.
 struct StockMove {

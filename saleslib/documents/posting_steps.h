@@ -47,6 +47,10 @@ inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not 
 // another clerk posted the document, created its delivery or stock-out.
 inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
 
+// A posting that moves stock refuses to go on without a warehouse: goods
+// booked into no warehouse would be stock nobody can find.
+inline constexpr const char* no_warehouse_message = "没有选择分仓！";
+
 // ---- settings the postings read -------------------------------------------------------
 
 // system_setup 关闭流程询问窗口 is "Y": the postings ask none of their

@@ -437,6 +437,22 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
     return plan;
 }
 
+ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input, const ProductSalePlan& plan) {
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!input.document_saved) {
+        forms.push_back("销售订货");
+        groups.emplace_back("销售订货", input.组码);
+    }
+    if (plan.found_delivery.empty()) {
+        forms.push_back("销售送货");
+        groups.emplace_back("销售送货", common::role_group_number(db, "销售送货"));
+    }
+    if (plan.found_stock_out.empty()) forms.push_back("商品出库");
+    if (plan.found_checkout.empty()) forms.push_back("客户结帐");
+    return reserve_numbers_apart(db, forms, groups);
+}
+
 int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
     return post_product_sale(db, input, lines, mode, plan_product_sale(db, input, lines, mode));
@@ -458,19 +474,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
 
     const bool was_saved = input.document_saved;
     const std::string delivery_group = common::role_group_number(db, "销售送货");
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.push_back("销售订货");
-        groups.emplace_back("销售订货", input.组码);
-    }
-    if (plan.found_delivery.empty()) {
-        forms.push_back("销售送货");
-        groups.emplace_back("销售送货", delivery_group);
-    }
-    if (plan.found_stock_out.empty()) forms.push_back("商品出库");
-    if (plan.found_checkout.empty()) forms.push_back("客户结帐");
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    const ReservedNumbers reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
     if (!reserved.ok) return posting_refused;
 
     common::SalesOrderRecord order =

@@ -32,18 +32,13 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace platform::db { class Database; }
-namespace platform::ui { class ListModel; }
-
 namespace saleslib {
-
-using platform::db::Database;
-using platform::ui::ListModel;
 
 struct ProductSaleInput {
     std::string 销售订货单编号;  // in: the number shown; out: the number stored
@@ -67,6 +62,10 @@ struct ProductSaleInput {
     // Where the stock-out starts; unset, the library's stockout_warehouse
     // (which the exchange's warehouse, when set, replaces first).
     std::optional<std::string> start_warehouse;
+    // Numbers reserved by the caller before its transaction
+    // (reserve_product_sale_numbers; an exchange reserves all of its own
+    // apart before it opens one); unset, the posting reserves them.
+    std::optional<posting_steps::ReservedNumbers> reserved;
     // out: the delivery, stock-out and checkout the posting wrote.
     std::string delivery_number, stock_out_number, checkout_number;
 };
@@ -96,7 +95,6 @@ struct ProductSalePlan {
 
 inline constexpr const char* product_sale_done_message = "商品销售已处理完毕，并已生成结帐记录！";
 inline constexpr const char* product_sale_posted_message = "此销售订货单已处理！";
-inline constexpr const char* no_warehouse_message = "没有选择分仓！";
 inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
 
 // Line messages: "第N行[item]" followed by these.
@@ -120,6 +118,11 @@ bool stock_row_exists(Database& db, const std::string& item_number,
 // asks nothing. The library's stockout_warehouse follows the clerk's picks
 // (the warehouse picked last starts the next document).
 ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode);
+
+// The numbers a posting (mode 1) with this plan stores its new documents
+// under, reserved apart (not ok when that failed).
+posting_steps::ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input,
+                                                            const ProductSalePlan& plan);
 
 // Mode 1 posts the whole chain with the plan's takes; mode 0 stores the
 // order alone. Results: posting_refused (0, nothing written), posting_saved

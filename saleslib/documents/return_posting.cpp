@@ -208,8 +208,11 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
         plan.ready = true;
         return plan;
     }
-    common::apply_picker_reply(
-        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
+    plan.warehouse = input.warehouse;
+    if (plan.warehouse.empty())
+        common::apply_picker_reply(
+            platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}),
+            &plan.warehouse);
     if (plan.warehouse.empty()) {
         // Goods booked into no warehouse would be stock nobody can find.
         common::show_message(no_warehouse_message);
@@ -226,6 +229,20 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
         plan.lines.push_back(match_line(db, input, lines, row, plan.choose_per_line, state));
     plan.ready = true;
     return plan;
+}
+
+ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, int mode) {
+    std::vector<std::string> forms;
+    std::vector<std::pair<std::string, std::string>> groups;
+    if (!input.document_saved) {
+        forms.emplace_back(form);
+        groups.emplace_back(form, input.组码);
+    }
+    if (mode == post_mode) {
+        forms.emplace_back("商品入库");
+        forms.emplace_back("客户结帐");
+    }
+    return reserve_numbers_apart(db, forms, groups);
 }
 
 int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode) {
@@ -249,17 +266,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         return posting_refused;
     const bool was_saved = input.document_saved;
 
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.emplace_back(form);
-        groups.emplace_back(form, input.组码);
-    }
-    if (posting) {
-        forms.emplace_back("商品入库");
-        forms.emplace_back("客户结帐");
-    }
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+    const ReservedNumbers reserved = input.reserved ? *input.reserved : reserve_sales_return_numbers(db, input, mode);
     if (!reserved.ok) return posting_refused;
 
     const std::string login = common::read_current_user();
@@ -377,7 +384,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     }
     input.stock_in_number = stock_in_number;
     input.checkout_number = checkout_number;
-    common::show_message("商品销售退货已处理完毕，并已生成结帐记录！");
+    if (!input.for_exchange) common::show_message("商品销售退货已处理完毕，并已生成结帐记录！");
     return posting_posted;
 }
 

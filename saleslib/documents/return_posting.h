@@ -41,6 +41,13 @@ struct SalesReturnInput {
     bool document_saved = false;  // in: the return on screen is stored; out: true once stored
     // out: the stock-in and the checkout the posting wrote.
     std::string stock_in_number, checkout_number;
+    // The return half of an exchange (exchange_posting.h): the warehouse the
+    // exchange chose (选择分仓 is asked only when it is empty), no closing
+    // message, and the numbers the exchange reserved for it before its
+    // transaction (reserve_sales_return_numbers), whose work it joins.
+    bool for_exchange = false;
+    std::string warehouse;
+    std::optional<posting_steps::ReservedNumbers> reserved;
 };
 
 // Where one returned line goes and what it is matched to.
@@ -58,7 +65,6 @@ struct SalesReturnPlan {
 };
 
 inline constexpr const char* return_posted_message = "此销售退货单已处理！";
-inline constexpr const char* no_warehouse_message = "没有选择分仓！";
 
 // The first reason the return cannot be saved (mode 0) or posted (mode 1),
 // as the clerk sees it: already processed (judged from the stored status),
@@ -73,6 +79,10 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
 // stock rows and the goods leave open (选择标准规格 once, 选择商品明细分仓
 // per line when so answered, the barcode input box). Mode 0 asks nothing.
 SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines, int mode);
+
+// The numbers a save (mode 0) or posting (mode 1) of the return stores its
+// new documents under, reserved apart (not ok when that failed).
+posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, int mode);
 
 // Results: posting_refused (nothing written), posting_saved,
 // posting_posted, posting_bad_mode.

@@ -87,9 +87,13 @@ TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
     // which entries have one.
     std::string detail;
     ASSERT_TRUE(platform::modules::declared_entries(library, &detail)) << detail;
+    // Every entry has its window once the library is loaded.
+    for (const std::string& name : entry_names)
+        EXPECT_TRUE(has_sales_window_opener(find_sales_entry(name)->window)) << name;
+    // Without its window (a library whose window failed to install, say),
+    // each entry says so and returns.
+    for (const SalesEntry& entry : sales_entries()) set_sales_window_opener(entry.window, {});
     for (const std::string& name : entry_names) {
-        // The library installs its built windows as it loads.
-        if (has_sales_window_opener(find_sales_entry(name)->window)) continue;
         prompts.clear();
         testsupport::ModalGuard guard;
         const platform::modules::CallOutcome outcome = call(name);
@@ -106,13 +110,14 @@ TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {
 
 TEST_F(SalesEntries, LoadingTheLibraryInstallsItsBuiltWindowsAndKeepsTheHostsOpeners) {
     install_recording_opener(SalesWindow::sales_order);
-    EXPECT_EQ(call("销售换货").entry_result, entry_done);
+    std::string detail;
+    ASSERT_TRUE(platform::modules::declared_entries(library, &detail)) << detail;
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_delivery));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_return));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::sample_delivery));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::transfer_delivery));
     EXPECT_TRUE(has_sales_window_opener(SalesWindow::customer_followup));
-    EXPECT_FALSE(has_sales_window_opener(SalesWindow::sales_exchange));
+    EXPECT_TRUE(has_sales_window_opener(SalesWindow::sales_exchange));
     // The host's own opener was not replaced by the library's window.
     EXPECT_EQ(call("销售订货").entry_result, entry_done);
     EXPECT_EQ(opened, (std::vector<std::string>{"销售订货>销售订货:connected"}));
@@ -163,8 +168,9 @@ TEST_F(SalesEntries, TheInstalledRegistryRowRunsTheEntryFromTheLauncherAndComesB
     sign_in(db::administrator_login);
     EXPECT_EQ(backoffice::load_module_entry(host(), "销售订货", "40000004"), backoffice::LaunchResult::ran);
     EXPECT_EQ(opened, (std::vector<std::string>{"销售订货>销售订货:connected"}));
-    // And a row whose window is not built yet says so, and the launcher
-    // reports no failure.
+    // And a row whose window is not there says so, and the launcher reports
+    // no failure.
+    set_sales_window_opener(SalesWindow::sales_exchange, {});
     EXPECT_EQ(backoffice::load_module_entry(host(), "销售换货", "10009016"), backoffice::LaunchResult::ran);
     EXPECT_EQ(shown_messages(), (std::vector<std::string>{std::string("销售换货") + not_available_suffix}));
 }

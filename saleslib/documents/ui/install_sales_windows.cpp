@@ -6,6 +6,7 @@
 #include "saleslib/documents/ui/product_maintenance_window.h"
 #include "saleslib/documents/ui/product_sales_window.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
+#include "saleslib/documents/ui/sales_exchange_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "saleslib/documents/ui/sales_return_window.h"
@@ -25,6 +26,7 @@ void install_sales_windows() {
     install(SalesWindow::sales_order, open_sales_order_window);
     install(SalesWindow::sales_delivery, open_sales_delivery_window);
     install(SalesWindow::sales_return, open_sales_return_window);
+    install(SalesWindow::sales_exchange, open_sales_exchange_window);
     install(SalesWindow::sales_quotation, open_sales_quotation_window);
     install(SalesWindow::product_sales_wizard, open_product_sales_window);
     install(SalesWindow::product_maintenance, open_product_maintenance_window);

@@ -35,10 +35,10 @@ protected:
     // four pages with the customer's quotes on the fourth).
     SalesOrderWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent);
 
-private:
     // The customer's address, phone, contact, salesperson and fax.
     void fill_contact();
 
+private:
     platform::ui::ListView* quotes_ = nullptr;
 };
 

@@ -25,8 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace saleslib {
 
 namespace {
@@ -149,27 +147,10 @@ void SalesReturnWindow::take_over_delivery() {
     load_lines(common::line_table_of_form(db, delivery_form), "销售送货单编号", number);
     // Each line shows what is left of it after the earlier returns, the
     // till's included; a line with nothing left is not shown.
-    std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, number);
+    const std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, number);
     platform::ui::ListModel& lines = grid();
-    if (!left) lines.clear_rows();
-    for (int row = 0; row < lines.row_count();) {
-        const double quantity = to_number(lines.cell(row, "数量"));
-        double& rest = (*left)[common::returnable::line_key(lines, row)];
-        const double shown = std::min(quantity, rest);
-        if (!platform::text::above_zero(shown)) {
-            lines.remove_row(row);
-            continue;
-        }
-        rest -= shown;
-        if (!platform::text::is_zero(shown - quantity)) {
-            const double share = shown / quantity;
-            lines.set_cell(row, "数量", number_text(shown));
-            for (const char* scaled : {"其他", "总重量"})
-                if (lines.column_index(scaled) >= 0)
-                    lines.set_cell(row, scaled, number_text(to_number(lines.cell(row, scaled)) * share));
-        }
-        ++row;
-    }
+    if (left) common::returnable::keep_what_is_left(*left, lines);
+    else lines.clear_rows();
     if (lines.row_count() == 0) common::show_message("此销售送货单没有可退货的商品！");
     set_text("编辑框2",
              number_text(to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", number))));

@@ -1,0 +1,223 @@
+#include "saleslib/documents/exchange_posting.h"
+
+#include "common/data_access.h"
+#include "common/documents/returnable.h"
+#include "common/documents/writing.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/stock/stock.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "saleslib/core/forms.h"
+#include "saleslib/documents/posting_steps.h"
+
+#include <vector>
+
+namespace saleslib {
+
+namespace {
+
+using common::sql_eq;
+using platform::text::to_number;
+using namespace posting_steps;
+
+constexpr const char* order_form = "销售订货";
+constexpr const char* exchanged_status = "已换货";
+
+// The return half: every goods bought back from the sale's delivery, as a
+// return processed in the exchange's transaction.
+SalesReturnInput return_input(Database& db, const SalesExchangeInput& input, const SalesExchangePlan& plan) {
+    SalesReturnInput returned;
+    returned.销售退货单编号 = input.销售退货单编号;
+    returned.状态 = "未处理";
+    returned.客户编号 = input.客户编号;
+    returned.客户名称 = input.客户名称;
+    returned.电话 = input.电话;
+    returned.联系人 = input.联系人;
+    returned.业务员 = input.业务员;
+    returned.退货日期 = input.退货日期;
+    returned.备注 = input.备注;
+    returned.销售送货单编号 = plan.sale.delivery_number;
+    // The return numbers in the user's group of returns, not of orders.
+    returned.组码 = common::role_group_number(db, "销售退货");
+    returned.退货总额 = input.原金额;
+    returned.优惠金额 = input.原优惠金额;
+    returned.for_exchange = true;
+    returned.warehouse = plan.warehouse;
+    return returned;
+}
+
+// The new-sale half: a new order, whatever the earlier one was.
+ProductSaleInput sale_input(const SalesExchangeInput& input, const SalesExchangePlan& plan) {
+    ProductSaleInput sale;
+    sale.销售订货单编号 = input.新订货单编号;
+    sale.状态 = "未确认";
+    sale.客户编号 = input.客户编号;
+    sale.客户名称 = input.客户名称;
+    sale.送货地址 = input.送货地址;
+    sale.电话 = input.电话;
+    sale.联系人 = input.联系人;
+    sale.传真 = input.传真;
+    sale.订货日期 = input.订货日期;
+    sale.交货日期 = input.交货日期;
+    sale.营业员 = input.营业员;
+    sale.业务员 = input.业务员;
+    sale.条款 = input.条款;
+    sale.配套资料 = input.配套资料;
+    sale.组码 = input.组码;
+    sale.订货总额 = input.订货总额;
+    sale.优惠金额 = input.优惠金额;
+    sale.document_saved = false;
+    sale.for_exchange = true;
+    // The exchange's warehouse starts the stock-out; none chosen, the sale
+    // asks for its own.
+    sale.start_warehouse = plan.warehouse;
+    return sale;
+}
+
+} // namespace
+
+ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number) {
+    ExchangeSale sale;
+    sale.checkout_number = checkout_number;
+    if (checkout_number.empty()) return sale;
+    sale.delivery_number = common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "货单编号",
+                                                    "客户结帐单编号", checkout_number);
+    if (sale.delivery_number.empty()) return sale;
+    platform::db::RecordSet order =
+        db.query("select [ID],[销售订货单编号],[状态],[出库状态] from " +
+                 common::sql_table(common::header_table_of_form(db, order_form)) + " where " +
+                 sql_eq(db, "销售送货单编号", sale.delivery_number) + " order by [ID]");
+    if (!order.is_open() || !order.first()) return sale;
+    sale.order_id = platform::text::to_integer(order.text("ID"));
+    sale.order_number = order.text("销售订货单编号");
+    sale.order_status = order.text("状态");
+    sale.stock_out_status = order.text("出库状态");
+    return sale;
+}
+
+std::optional<std::string> exchange_status_refusal(const std::string& order_status) {
+    if (order_status == "未处理" || order_status == "未确认" || order_status == exchanged_status)
+        return "该销售单" + order_status + "，不能进行换货处理！";
+    return std::nullopt;
+}
+
+double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount) {
+    return platform::text::round_half_away(new_total - (bought_total - earlier_discount) - new_discount, 2);
+}
+
+SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& input, const ListModel& bought,
+                                      const ListModel& new_goods) {
+    SalesExchangePlan plan;
+    plan.asked = true;
+    if (input.客户编号.empty() || input.销售订货单编号.empty() || new_goods.row_count() == 0) {
+        plan.refusal = exchange_incomplete_message;
+        return plan;
+    }
+    plan.sale = find_exchange_sale(db, input.销售订货单编号);
+    if (plan.sale.order_number.empty()) {
+        plan.refusal = exchange_incomplete_message;
+        return plan;
+    }
+    // Judged from the stored order, whatever the window shows.
+    if (std::optional<std::string> refusal = exchange_status_refusal(plan.sale.order_status)) {
+        plan.refusal = std::move(refusal);
+        return plan;
+    }
+    common::split_picker_reply(
+        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
+    plan.returns_goods =
+        plan.sale.stock_out_status == "已出库" || common::confirm_ok_cancel(&db, exchange_no_stock_out_question);
+    if (plan.returns_goods) {
+        const SalesReturnInput returned = return_input(db, input, plan);
+        if (std::optional<std::string> refusal = sales_return_refusal(db, returned, bought, post_mode)) {
+            plan.refusal = std::move(refusal);
+            return plan;
+        }
+        plan.return_plan = plan_sales_return(db, returned, bought, post_mode);
+        if (!plan.return_plan.ready) {
+            plan.refusal = std::string();  // the return said why
+            return plan;
+        }
+    }
+    plan.sale_plan = plan_product_sale(db, sale_input(input, plan), new_goods, post_mode);
+    if (plan.sale_plan.refusal) plan.refusal = plan.sale_plan.refusal;
+    return plan;
+}
+
+int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods) {
+    return post_sales_exchange(db, input, bought, new_goods, plan_sales_exchange(db, input, bought, new_goods));
+}
+
+int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
+                        const SalesExchangePlan& plan) {
+    if (!plan.asked) return posting_refused;
+    if (plan.refusal) {
+        if (!plan.refusal->empty()) common::show_message(*plan.refusal);
+        return posting_refused;
+    }
+    // Every number of both halves is reserved apart, before the exchange's
+    // transaction: the serial rows are never held for the length of it.
+    SalesReturnInput returned = return_input(db, input, plan);
+    if (plan.returns_goods) {
+        returned.reserved = reserve_sales_return_numbers(db, returned, post_mode);
+        if (!returned.reserved->ok) return posting_refused;
+    }
+    ProductSaleInput sale = sale_input(input, plan);
+    sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
+    if (!sale.reserved->ok) return posting_refused;
+
+    // The tables are named before the transaction: on MariaDB its first plain
+    // read fixes what it sees, and that must come after the locks below.
+    for (const char* form : {"销售订货", "销售送货", "销售退货", "商品入库", "商品出库", "客户结帐"}) {
+        common::header_table_of_form(db, form);
+        common::line_table_of_form(db, form);
+    }
+    std::vector<std::string> goods;
+    for (const ListModel* lines : {&bought, &new_goods})
+        for (int row = 0; row < lines->row_count(); ++row) goods.push_back(lines->cell(row, "商品编号"));
+
+    const bool ok = run_posting(db, "销售换货", [&] {
+        // The earlier order first: a second clerk exchanging the same sale
+        // waits here and then finds it exchanged.
+        const std::string order_table = common::header_table_of_form(db, order_form);
+        const std::string of_order = sql_eq(db, "销售订货单编号", plan.sale.order_number);
+        const LockedRows order = lock_rows(db, order_table, {"状态", "出库状态"}, of_order);
+        if (!order.ok) return false;
+        if (!order.found()) return refuse(common::writing::document_gone_message);
+        if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
+            return refuse(*refusal);
+        if (order.first("状态") != plan.sale.order_status || order.first("出库状态") != plan.sale.stock_out_status)
+            return refuse(document_changed_message);
+        // Then the sale's delivery, which every return of it locks: what is
+        // left to return is read after the others committed.
+        if (plan.returns_goods && !common::returnable::lock_delivery(db, plan.sale.delivery_number)) {
+            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
+            return false;
+        }
+        // The stock rows of both halves in one stable order, before either
+        // half moves them.
+        if (!common::lock_goods_stock_rows(db, goods)) {
+            common::writing::report_posting_failure(db, "无法锁定库存");
+            return false;
+        }
+        if (plan.returns_goods &&
+            save_sales_return_document(db, returned, bought, post_mode, plan.return_plan) != posting_posted)
+            return false;
+        if (post_product_sale(db, sale, new_goods, post_mode, plan.sale_plan) != posting_posted) return false;
+        return common::db_update(db, order_table, common::sql_assign(db, order_table, {{"状态", exchanged_status}}),
+                                 of_order);
+    });
+    if (!ok) return posting_refused;
+
+    input.销售退货单编号 = plan.returns_goods ? returned.销售退货单编号 : std::string();
+    input.新订货单编号 = sale.销售订货单编号;
+    input.分仓 = plan.warehouse;
+    input.delivery_number = sale.delivery_number;
+    return posting_posted;
+}
+
+} // namespace saleslib

@@ -1,0 +1,112 @@
+// The sales exchange (销售换货): a customer brings back the goods of one
+// sale and takes new goods in their place. Posting an exchange writes, in
+// one transaction,
+//   - the return of the goods bought: a processed sales return with its
+//     stock-in (the goods back in stock at once) and a pending checkout with
+//     the payable 退货货款, through the return posting itself, so it is held
+//     to what the sale's delivery has left per line like every other return
+//     of it (the till's included);
+//   - the new goods as a new confirmed sale through the product sale posting
+//     (order, processed delivery, stock-out warehouse by warehouse, pending
+//     checkout with the receivable 销售货款 and the new discount);
+//   - the earlier order marked 已换货, so that the sale is never exchanged
+//     twice.
+// The difference the customer pays or gets back is the net of the two
+// checkouts after both discounts (exchange_difference); it is settled in the
+// checkout module.
+//
+// As every posting of the library it runs in two steps: plan_sales_exchange
+// asks every question (the warehouse, whether to take back goods that never
+// left the stock, the return's and the new sale's warehouse questions)
+// before anything is written; post_sales_exchange reserves its numbers
+// apart, then locks the earlier order, its delivery and the stock rows in
+// that order and re-checks the plan under those locks: another clerk's
+// exchange or return of the same sale meanwhile refuses it with nothing
+// written. A refusal or a failed write anywhere leaves nothing behind.
+#pragma once
+
+#include "common/datetime.h"
+#include "saleslib/documents/product_sale_posting.h"
+#include "saleslib/documents/return_posting.h"
+
+#include <optional>
+#include <string>
+
+namespace saleslib {
+
+// The sale a clerk takes for an exchange, found from its customer checkout.
+struct ExchangeSale {
+    std::string checkout_number;   // the checkout picked
+    std::string delivery_number;   // its [货单编号]: the delivery of the sale
+    std::string order_number;      // the order of that delivery ("" none found)
+    long long order_id = 0;        // the order header's [ID] (0 none found)
+    std::string order_status;      // its [状态]
+    std::string stock_out_status;  // its [出库状态]
+};
+
+// The checkout's delivery and the order that delivery belongs to.
+ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number);
+
+// The refusal of an order in this status ("该销售单" + status + "，不能进行换货
+// 处理！" for 未处理, 未确认 and 已换货); nullopt when it may be exchanged.
+std::optional<std::string> exchange_status_refusal(const std::string& order_status);
+
+// The difference of an exchange, 2 decimals: the new goods' total less what
+// the goods bought cost after their discount, less the new discount.
+// Above zero the customer pays it; below zero the customer is refunded.
+double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount);
+
+inline constexpr const char* exchange_incomplete_message = "数据不完整！";
+inline constexpr const char* exchange_no_stock_out_question = "此订单商品没有出库记录，是否强制生成退换货入库记录？";
+inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
+
+// The exchange window's boxes.
+struct SalesExchangeInput {
+    std::string 销售订货单编号;  // the customer checkout of the sale taken
+    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人, 传真;
+    std::string 条款, 配套资料;
+    std::string 业务员, 营业员;
+    common::DateTime 订货日期, 交货日期;  // of the new sale
+    common::DateTime 退货日期;            // when the goods came back (now)
+    std::string 组码;                     // 销售组: the user's group of 销售订货
+    std::string 订货总额;                 // the new goods' total
+    std::string 原金额;                   // the goods bought's total
+    std::string 优惠金额;                 // 编辑框3: the new sale's discount
+    std::string 原优惠金额;               // 编辑框9: the earlier sale's discount
+    std::string 备注;                     // the line panel's 备注
+    // in: the preview numbers (编辑框10, 编辑框11); out: the numbers stored
+    // (the return's "" when no goods came back).
+    std::string 新订货单编号, 销售退货单编号;
+    // out: the warehouse chosen (编辑框6) and the new sale's delivery.
+    std::string 分仓;
+    std::string delivery_number;
+};
+
+struct SalesExchangePlan {
+    bool asked = false;
+    // The refusal the posting shows, writing nothing ("" when the clerk was
+    // told already while planning).
+    std::optional<std::string> refusal;
+    ExchangeSale sale;            // the sale as found when asked
+    std::string warehouse;        // 选择分仓: where the goods come back, where the new ones start
+    bool returns_goods = false;   // the goods bought come back (the return half runs)
+    SalesReturnPlan return_plan;  // the return half's answers
+    ProductSalePlan sale_plan;    // the new sale's answers and takes
+};
+
+// Asks the exchange's questions, in order: the warehouse (选择分仓), whether
+// to take the goods back when the sale's stock-out is not 已出库, then the
+// return's questions and the new sale's. Refusals found on the way (an
+// incomplete exchange, a sale that may not be exchanged, goods bought beyond
+// what the delivery has left, a line the stock cannot serve) end it.
+SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& input, const ListModel& bought,
+                                      const ListModel& new_goods);
+
+// Posts the exchange with the plan's answers. Results: posting_refused
+// (nothing written), posting_posted.
+int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
+                        const SalesExchangePlan& plan);
+// The plan, then the posting.
+int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods);
+
+} // namespace saleslib

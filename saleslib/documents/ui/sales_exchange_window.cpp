@@ -1,0 +1,271 @@
+#include "saleslib/documents/ui/sales_exchange_window.h"
+
+#include "common/data_access.h"
+#include "common/documents/returnable.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/report_print.h"
+#include "common/ui/print_query_window.h"
+#include "platform/db/database.h"
+#include "platform/print/form_print.h"
+#include "platform/text/text.h"
+#include "platform/ui/busy_popup.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/line_panel.h"
+#include "saleslib/core/ui/document_steps.h"
+#include "saleslib/documents/exchange_posting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace saleslib {
+
+namespace {
+
+constexpr const char* order_form = "销售订货";
+constexpr const char* bought_name = "原货框";
+
+using platform::text::number_text;
+using platform::text::to_number;
+
+SalesExchangeWindow& exchange(DocumentWindow& window) { return static_cast<SalesExchangeWindow&>(window); }
+
+platform::ui::ListView* bought_of(DocumentWindow& window) {
+    return window.findChild<platform::ui::ListView*>(QString::fromUtf8(bought_name));
+}
+
+// The order window's layout: the sale's number box holds the checkout taken,
+// the customer comes with the sale, the new order's preview number is kept
+// hidden, and the totals, the discounts and the difference are shown.
+DocumentDescription exchange_description() {
+    DocumentDescription d = sales_order_description();
+    d.caption = "销售换货";
+    d.pages = {" 换货明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
+    d.number_box = "编辑框10";
+    std::erase_if(d.controls, [](const ControlSpec& spec) {
+        const std::string name = spec.name;
+        return name == "送货状态" || name == "出库状态" || name == "选择框2";
+    });
+    for (ControlSpec& spec : d.controls) {
+        const std::string name = spec.name;
+        if (name == "销售订货单编号") {
+            spec.label = "销售单编号*";
+            spec.read_only = true;
+        } else if (name == "客户名称") {
+            spec.read_only = true;
+        } else if (name == "状态") {
+            spec.items = {"已确认"};
+        } else if (name == "订货总额") {
+            spec.label = "总额";
+        }
+    }
+    d.controls.push_back({"原金额", ControlKind::text, "原金额", 0, "", header_area, {}, true});
+    d.controls.push_back({"编辑框3", ControlKind::text, "优惠金额"});
+    d.controls.push_back({"补差额", ControlKind::text, "差额", 0, "", header_area, {}, true});
+    for (const char* hidden : {"编辑框9", "编辑框10", "编辑框11", "编辑框6"})
+        d.controls.push_back({hidden, ControlKind::text, "", 0, "", hidden_area});
+    std::erase_if(d.buttons, [](const ButtonSpec& spec) {
+        const std::string name = spec.name;
+        return name == "按钮1" || name == "保存" || name == "超级按钮8";
+    });
+    for (ButtonSpec& spec : d.buttons) {
+        const std::string name = spec.name;
+        if (name == "超级按钮6") {
+            spec.caption = "调销售单";
+            spec.on_click = [](DocumentWindow& w) { exchange(w).take_sale_for_exchange(); };
+        } else if (name == "处理") {
+            spec.on_click = [](DocumentWindow& w) { exchange(w).post_sales_exchange_on_screen(); };
+        } else if (name == "超级按钮1") {
+            spec.on_click = [](DocumentWindow& w) { exchange(w).print_exchange_form(); };
+        } else if (name == "按钮10") {
+            spec.on_click = [](DocumentWindow& w) { exchange(w).print_exchange_list(); };
+        }
+    }
+    std::erase_if(d.enter_handlers, [](const EnterSpec& spec) { return std::string(spec.box) == "客户名称"; });
+    d.enter_handlers.push_back({"编辑框3", [](DocumentWindow& w) { exchange(w).recompute_difference(); }});
+    d.panel = LinePanelKind::exchange;
+    for (const char* name : {"销售订货单编号", "传真", "原金额", "编辑框3", "补差额", "编辑框9", "编辑框11", "编辑框6"})
+        d.emptied_on_reset.push_back(name);
+    const WindowHandler order_reset = d.after_reset;
+    d.after_reset = [order_reset](DocumentWindow& w) {
+        if (order_reset) order_reset(w);
+        if (platform::ui::ListView* bought = bought_of(w)) bought->list().clear_rows();
+    };
+    d.after_lines_changed = [](DocumentWindow& w) { exchange(w).recompute_difference(); };
+    return d;
+}
+
+SalesExchangeInput exchange_input(DocumentWindow& w) {
+    SalesExchangeInput input;
+    input.销售订货单编号 = w.text("销售订货单编号");
+    input.客户编号 = w.text("客户编号");
+    input.客户名称 = w.text("客户名称");
+    input.送货地址 = w.text("送货地址");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人");
+    input.传真 = w.text("传真");
+    input.条款 = w.text("条款");
+    input.配套资料 = w.text("配套资料");
+    input.业务员 = w.text("业务员");
+    input.营业员 = w.text("营业员");
+    input.订货日期 = date_of(w.date("订货日期框"));
+    input.交货日期 = date_of(w.date("交货日期框"));
+    input.退货日期 = common::now_local();
+    input.组码 = w.text("销售组");
+    input.订货总额 = w.text("订货总额");
+    input.原金额 = w.text("原金额");
+    input.优惠金额 = w.text("编辑框3");
+    input.原优惠金额 = w.text("编辑框9");
+    input.备注 = w.text("备注");
+    input.新订货单编号 = w.text("编辑框10");
+    input.销售退货单编号 = w.text("编辑框11");
+    return input;
+}
+
+} // namespace
+
+SalesExchangeWindow::SalesExchangeWindow(platform::db::Database& db, QWidget* parent)
+    : SalesOrderWindow(db, exchange_description(), parent) {
+    // The new goods and the goods bought side by side under the line panel.
+    QWidget* page = pages()->widget(0);
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    layout->removeWidget(grid_view());
+    bought_ = new platform::ui::ListView(page, platform::ui::ListView::Look::Grid);
+    bought_->setObjectName(QString::fromUtf8(bought_name));
+    bought_->list() = grid();
+    auto* grids = new QHBoxLayout();
+    const std::pair<const char*, QWidget*> sides[] = {{"换货商品：", grid_view()}, {"原购商品（退回）：", bought_}};
+    for (const auto& [caption, view] : sides) {
+        auto* side = new QVBoxLayout();
+        side->addWidget(new QLabel(QString::fromUtf8(caption), page));
+        side->addWidget(view, 1);
+        grids->addLayout(side, 1);
+    }
+    layout->addLayout(grids, 1);
+    // Its weight and kg price stay hidden as the new goods' do.
+    const auto keep_hidden = [this] {
+        platform::ui::ListModel& lines = bought_->list();
+        for (const char* title : sales_line_hidden_columns()) {
+            const int column = lines.column_index(title);
+            if (column >= 0 && lines.column_width(column) != 0) lines.set_column_width(column, 0);
+        }
+    };
+    connect(bought_, &platform::ui::ListView::columnLayoutChanged, this, keep_hidden);
+    keep_hidden();
+
+    auto* note = new QLabel(QStringLiteral("差额注释：正(+)应收款；负(－)应付款"), background());
+    note->setObjectName(QStringLiteral("差额注释"));
+    background()->layout()->addWidget(note);
+    for (const char* total : {"订货总额", "原金额"})
+        connect(box(total), &QLineEdit::textChanged, this, [this] { recompute_difference(); });
+}
+
+void SalesExchangeWindow::recompute_difference() {
+    // Nothing taken, nothing entered: no difference to show.
+    if (text("订货总额").empty() && text("原金额").empty()) {
+        set_text("补差额", "");
+        return;
+    }
+    const double difference = exchange_difference(to_number(text("订货总额")), to_number(text("原金额")),
+                                                  to_number(text("编辑框9")), to_number(text("编辑框3")));
+    set_text("补差额", number_text(difference));
+}
+
+void SalesExchangeWindow::take_sale_for_exchange() {
+    std::string number;
+    const long long id = choose_stored_document(*this, "客户结帐", number);
+    if (id <= 0 || number.empty()) return;
+    platform::db::Database& db = database();
+    reset_document();
+    sale_order_.clear();
+    set_text("销售订货单编号", number);
+    library_context().document_saved = 1;
+    const ExchangeSale sale = find_exchange_sale(db, number);
+    if (sale.order_id < 1) return;
+    sale_order_ = sale.order_number;
+    load_header(std::to_string(sale.order_id), {401002, 401009}, {501001, 501003}, {601001, 601002},
+                common::header_table_of_form(db, order_form));
+    if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"))) {
+        common::show_message(*refusal);
+        return;
+    }
+    // The goods bought are what the sale's delivery has left after earlier
+    // returns (the till's included); the new goods start as the same lines.
+    load_lines(common::line_table_of_form(db, "销售送货"), "销售送货单编号", sale.delivery_number);
+    const std::optional<std::map<std::string, double>> left =
+        common::returnable::quantities_left(db, sale.delivery_number);
+    if (left) common::returnable::keep_what_is_left(*left, grid());
+    else grid().clear_rows();
+    if (grid().row_count() == 0) common::show_message("此销售送货单没有可退货的商品！");
+    bought_->list() = grid();
+    fill_contact();
+
+    recompute_total();
+    set_text("原金额", platform::text::money_text(recompute_grid_amounts(bought_->list())));
+    const std::string discount = number_text(
+        to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", sale.delivery_number)));
+    set_text("编辑框3", discount);
+    set_text("编辑框9", discount);
+    recompute_difference();
+    refresh_customer_panel(false);
+    refresh_preview_number();
+    set_text("编辑框11", common::next_document_number(db, "销售退货"));
+}
+
+void SalesExchangeWindow::post_sales_exchange_on_screen() {
+    platform::db::Database& db = database();
+    if (text("客户编号").empty() || text("销售订货单编号").empty() || grid().row_count() == 0) {
+        common::show_message(exchange_incomplete_message);
+        return;
+    }
+    button("处理")->setEnabled(false);
+    recompute_total();
+    recompute_difference();
+    SalesExchangeInput input = exchange_input(*this);
+    // Every question is asked before the posting's transaction opens.
+    const SalesExchangePlan plan = plan_sales_exchange(db, input, bought_->list(), grid());
+    set_text("编辑框6", plan.warehouse);
+    platform::ui::show_busy_window(button("处理"));
+    const int result = post_sales_exchange(db, input, bought_->list(), grid(), plan);
+    platform::ui::close_busy_popup();
+    button("处理")->setEnabled(true);
+    // Refused, nothing was written: the exchange stays on screen as it was.
+    if (result != posting_posted) return;
+    if (common::confirm_ok_cancel(&db, exchange_done_question))
+        platform::print::打印表单(platform::db::publish_connection(db), order_form, input.新订货单编号);
+    reset_document();
+    sale_order_.clear();
+}
+
+void SalesExchangeWindow::print_exchange_form() {
+    if (library_context().document_saved == 0 || sale_order_.empty()) {
+        common::show_message("当前表单尚未处理或保存！");
+        return;
+    }
+    // The order of the sale taken (the number box holds its checkout).
+    platform::print::打印表单(platform::db::publish_connection(database()), order_form, sale_order_);
+}
+
+void SalesExchangeWindow::print_exchange_list() {
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString() + "-" + text("销售订货单编号"),
+                             "换货日期：" + common::date_text(date_of(date("订货日期框"))) + "-换货总额：" +
+                                 text("订货总额"),
+                             grid(), common::PrintVariant::saleslib, this);
+}
+
+void open_sales_exchange_window(const SalesEntry&, platform::db::Database& db) {
+    SalesExchangeWindow window(db);
+    window.exec();
+}
+
+} // namespace saleslib

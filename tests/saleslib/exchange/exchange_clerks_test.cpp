@@ -1,0 +1,115 @@
+// Two clerks on two connections taking back the goods of one sale at the
+// same moment, each having planned before either posts: two exchanges, or an
+// exchange and a plain return of most of the delivery. Exactly one goes
+// through; the other is refused with nothing written.
+#include "tests/saleslib/exchange/exchange_fixture.h"
+
+#include <algorithm>
+#include <barrier>
+#include <mutex>
+#include <thread>
+
+namespace exchange_test {
+namespace {
+
+// Every clerk picks the main warehouse and lets the system match the rest;
+// the messages are kept. Usable from any thread.
+class SameAnswers : public platform::ui::QuietPrompter {
+public:
+    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
+        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
+    }
+    std::vector<std::string> messages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+using TwoClerksExchangeTest = ExchangeFixture;
+
+TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
+    struct Case {
+        const char* name;
+        bool second_returns;  // the second clerk posts a plain return of eight waters
+        const char* refusal;  // what the clerk who comes second is told
+    };
+    const Case cases[] = {
+        {"two exchanges", false, "该销售单已换货，不能进行换货处理！"},
+        {"an exchange and a return", true, "商品[A]的退货数量超过了销售数量，请重新核对！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListModel bought = lines({{&shop::water, "10", "3"}});
+        const Sale sale = sold(bought);
+        const long long returns_before = count("销售退货");
+        const long long orders_before = count("销售订货");
+        const double water_before = stock_of(shop::water);
+        const double biscuits_before = stock_of(shop::biscuits);
+
+        const platform::ui::ListModel new_goods = lines({{&shop::biscuits, "2", "5"}});
+        const saleslib::SalesExchangeInput exchange_typed = exchange_input(sale, bought, new_goods);
+        SameAnswers answers;
+        const platform::ui::PrompterScope scope(answers);
+        std::barrier both(2);
+        int results[2] = {-9, -9};
+        std::vector<std::thread> clerks;
+        for (int n = 0; n < 2; ++n) {
+            clerks.emplace_back([&, n] {
+                platform::db::Database connection;
+                if (!connection.open(test_db.connection_text())) {
+                    both.arrive_and_drop();
+                    return;
+                }
+                if (n == 1 && c.second_returns) {
+                    const platform::ui::ListModel returned = lines({{&shop::water, "8", "3"}});
+                    saleslib::SalesReturnInput input;
+                    input.销售退货单编号 = "preview-TH";
+                    input.客户编号 = "K001";
+                    input.退货日期 = {2024, 3, 20};
+                    input.销售送货单编号 = sale.delivery;
+                    input.退货总额 = total_of(returned);
+                    const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
+                    const saleslib::SalesReturnPlan plan =
+                        saleslib::plan_sales_return(connection, input, returned, post_mode);
+                    both.arrive_and_wait();
+                    results[n] =
+                        sound ? saleslib::save_sales_return_document(connection, input, returned, post_mode, plan) : -1;
+                    return;
+                }
+                saleslib::SalesExchangeInput input = exchange_typed;
+                const saleslib::SalesExchangePlan plan =
+                    saleslib::plan_sales_exchange(connection, input, bought, new_goods);
+                both.arrive_and_wait();
+                results[n] = saleslib::post_sales_exchange(connection, input, bought, new_goods, plan);
+            });
+        }
+        for (std::thread& clerk : clerks) clerk.join();
+
+        const std::vector<std::string> messages = answers.messages();
+        EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_posted), 1)
+            << testing::PrintToString(messages);
+        EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_refused), 1);
+        EXPECT_NE(std::find(messages.begin(), messages.end(), c.refusal), messages.end())
+            << testing::PrintToString(messages);
+        // One return of the sale, whoever won; the stock moved once.
+        EXPECT_EQ(count("销售退货"), returns_before + 1);
+        const bool exchanged = order_status(sale) == "已换货";
+        EXPECT_EQ(count("销售订货"), orders_before + (exchanged ? 1 : 0));
+        EXPECT_DOUBLE_EQ(stock_of(shop::water), water_before + (exchanged ? 10 : 8));
+        EXPECT_DOUBLE_EQ(stock_of(shop::biscuits), biscuits_before - (exchanged ? 2 : 0));
+        if (!c.second_returns) {
+            EXPECT_TRUE(exchanged);
+        }
+    }
+}
+
+} // namespace
+} // namespace exchange_test

@@ -1,0 +1,193 @@
+// 销售换货 opened from the library's entry on an installed program folder and
+// driven through its widgets: a sale taken by its checkout shows the goods
+// bought (what its delivery has left after an earlier return) and the new
+// goods, the totals and the difference; a line of the new goods deleted;
+// the exchange posted through 处理; the same sale refused afterwards.
+#include "common/login.h"
+#include "db/installation_data.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/list_view.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/documents/postings.h"
+#include "saleslib/documents/ui/install_sales_windows.h"
+#include "saleslib/documents/ui/sales_exchange_window.h"
+#include "tests/common/ui/modal_driver.h"
+#include "tests/support/installed_folder.h"
+#include "tests/support/view_probe.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace saleslib;
+using testsupport::shown_cell;
+using testsupport::shown_rows;
+
+class ExchangeWindowTest : public testsupport::InstalledFolder {
+protected:
+    void SetUp() override {
+        set_up_folder("office-test");
+        install_folder(false, "后台管理");
+        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
+        reset_library_context();
+        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}, {"电话1", "8801"}});
+        for (const char* item : {"G1", "G2"})
+            insert("shop_num_hp", {{"商品编号", item},
+                                   {"分仓", "一号仓"},
+                                   {"规格", "箱"},
+                                   {"规格编号", "GG"},
+                                   {"条形码", std::string("69") + item},
+                                   {"数量", "10"}});
+        // A sale: its order, its delivery of 3 G1 at 24 and 2 G2 at 10, its
+        // checkout and its discount; an earlier return took one G1.
+        insert("销售订货", {{"销售订货单编号", "DH1"},
+                            {"状态", "已确认"},
+                            {"出库状态", "已出库"},
+                            {"销售送货单编号", "SH1"},
+                            {"客户编号", "C01"},
+                            {"客户名称", "城南五金"},
+                            {"业务员", "张伟"}});
+        insert("销售送货", {{"销售送货单编号", "SH1"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}});
+        line("销售送货明细", "销售送货单编号", "SH1", "G1", "苹果汁", "3", "24");
+        line("销售送货明细", "销售送货单编号", "SH1", "G2", "橙汁", "2", "10");
+        insert("客户结帐", {{"客户结帐单编号", "KJ1"}, {"货单编号", "SH1"}, {"状态", "待结帐"}});
+        insert("list_sk_skyh", {{"货单编号", "SH1"}, {"优惠金额", "1.5"}});
+        insert("销售退货", {{"销售退货单编号", "TH0"}, {"状态", "已处理"}, {"销售送货单编号", "SH1"}});
+        line("销售退货明细", "销售退货单编号", "TH0", "G1", "苹果汁", "1", "24");
+    }
+    void TearDown() override {
+        for (const SalesEntry& entry : sales_entries()) set_sales_window_opener(entry.window, {});
+        set_stockout_warehouse_chooser({});
+        reset_library_context();
+        InstalledFolder::TearDown();
+    }
+    void line(const char* table, const char* key, const char* number, const char* item, const char* name,
+              const char* quantity, const char* price) {
+        insert(table, {{key, number},
+                       {"商品编号", item},
+                       {"商品名称", name},
+                       {"条形码", std::string("69") + item},
+                       {"单位", "箱"},
+                       {"包装规格", "箱"},
+                       {"规格编号", "GG"},
+                       {"数量", quantity},
+                       {"单价", price},
+                       {"金额", std::to_string(std::stoi(quantity) * std::stoi(price))}});
+    }
+    static void click(QWidget* window, const char* name) {
+        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::string checkout_id() {
+        return common::db_read_field_where(db, "客户结帐", "ID", common::sql_eq(db, "客户结帐单编号", "KJ1"));
+    }
+    std::string stored(const std::string& table, const std::string& field, const std::string& where) {
+        return common::db_read_field_where(db, table, field, where);
+    }
+    double stock(const char* item) {
+        return platform::text::to_number(stored("shop_num_hp", "数量", common::sql_eq(db, "商品编号", item)));
+    }
+};
+
+TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThroughTheButtons) {
+    install_sales_windows();
+    bool driven = false;
+    testsupport::when_modal<SalesExchangeWindow>([&](SalesExchangeWindow& window) {
+        driven = true;
+        EXPECT_EQ(window.windowTitle().toStdString(), "销售换货");
+        EXPECT_EQ(window.button("保存"), nullptr);
+        auto* note = window.findChild<QLabel*>(QStringLiteral("差额注释"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text().toStdString(), "差额注释：正(+)应收款；负(－)应付款");
+
+        prompts.answer_pick(checkout_id() + "|KJ1");
+        click(&window, "超级按钮6");
+        EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
+        EXPECT_EQ(window.text("客户名称"), "城南五金");
+        EXPECT_EQ(window.text("状态"), "已确认");
+        EXPECT_EQ(window.text("电话框"), "8801");
+        // The goods bought: what the delivery has left; the new goods start alike.
+        for (platform::ui::ListView* view : {window.bought_view(), window.grid_view()}) {
+            ASSERT_EQ(shown_rows(view), 2);
+            EXPECT_EQ(shown_cell(view, 0, "商品编号"), "G1");
+            EXPECT_EQ(shown_cell(view, 0, "数量"), "2");
+            EXPECT_EQ(shown_cell(view, 1, "商品编号"), "G2");
+            EXPECT_EQ(shown_cell(view, 1, "数量"), "2");
+        }
+        EXPECT_EQ(window.text("原金额"), "68.00");
+        EXPECT_EQ(window.text("订货总额"), "68.00");
+        EXPECT_EQ(window.text("编辑框3"), "1.5");
+        EXPECT_EQ(window.text("补差额"), "0");
+        window.grab().save("/tmp/sales_exchange_window.png");
+
+        // The orange juice is not taken again: its row leaves the new goods only.
+        window.grid().set_current_row(1);
+        click(&window, "超级按钮4");
+        EXPECT_EQ(shown_rows(window.grid_view()), 1);
+        EXPECT_EQ(shown_rows(window.bought_view()), 2);
+        EXPECT_EQ(window.text("订货总额"), "48.00");
+        EXPECT_EQ(window.text("原金额"), "68.00");
+        EXPECT_EQ(window.text("编辑框3"), "0");
+        EXPECT_EQ(window.text("补差额"), "-18.5");
+
+        // No warehouse chosen, none for the return either: refused, and the
+        // exchange stays on screen as it was.
+        prompts.answer_pick("").answer_pick("");
+        click(&window, "处理");
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{"没有选择分仓！"});
+        EXPECT_EQ(shown_rows(window.grid_view()), 1);
+        EXPECT_EQ(shown_rows(window.bought_view()), 2);
+        EXPECT_EQ(window.text("补差额"), "-18.5");
+        EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
+        EXPECT_TRUE(window.button("处理")->isEnabled());
+        EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", "DH1")), "已确认");
+        prompts.clear();
+
+        // The warehouse, the return's and the new sale's matching, no print.
+        prompts.answer_pick("1|一号仓||").answer_cancel().answer_cancel().answer_cancel();
+        click(&window, "处理");
+        EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
+        EXPECT_EQ(prompts.shown().back().text, "销售订单退换货处理完毕！是否打印销售换货单？");
+        EXPECT_EQ(shown_rows(window.grid_view()), 0);
+        EXPECT_EQ(shown_rows(window.bought_view()), 0);
+        EXPECT_EQ(window.text("销售订货单编号"), "");
+        EXPECT_EQ(window.text("补差额"), "");
+
+        // Taken again, the sale is refused and nothing is loaded.
+        prompts.clear();
+        prompts.answer_pick(checkout_id() + "|KJ1");
+        click(&window, "超级按钮6");
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{"该销售单已换货，不能进行换货处理！"});
+        EXPECT_EQ(shown_rows(window.bought_view()), 0);
+        window.reject();
+    });
+    const std::string handle = platform::db::publish_connection(db);
+    EXPECT_EQ(run_sales_entry("销售换货", 0, handle.c_str(), nullptr, nullptr), entry_done);
+    ASSERT_TRUE(driven);
+
+    EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", "DH1")), "已换货");
+    const std::string returned = stored("销售退货", "销售退货单编号",
+                                        common::sql_eq(db, "销售送货单编号", "SH1") + " and " +
+                                            common::sql_eq(db, "状态", "已处理") + " and [销售退货单编号]<>'TH0'");
+    ASSERT_FALSE(returned.empty());
+    EXPECT_EQ(platform::text::to_number(stored("销售退货", "退货总额", common::sql_eq(db, "销售退货单编号", returned))),
+              68);
+    const std::string new_order =
+        stored("销售订货", "销售订货单编号", "[销售订货单编号]<>'DH1' and " + common::sql_eq(db, "状态", "已确认"));
+    ASSERT_FALSE(new_order.empty());
+    EXPECT_EQ(
+        platform::text::to_number(stored("销售订货", "订货总额", common::sql_eq(db, "销售订货单编号", new_order))), 48);
+    // Two G1 came back and two went out; both G2 came back.
+    EXPECT_DOUBLE_EQ(stock("G1"), 10);
+    EXPECT_DOUBLE_EQ(stock("G2"), 12);
+}
+
+} // namespace
