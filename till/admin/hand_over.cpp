@@ -143,12 +143,16 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     totals.现金金额 = to_number(money_text(shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金") -
                                            shift_sum(db, t, login, "销售商品", "_tk", "付款金额", "现金") +
                                            shift_sum(db, t, login, "销售退货", "_sk", "收款金额", "现金")));
-    totals.储值卡额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡");
+    // A return paid back to a member's card lowers what the cards took; it
+    // is no money out of the drawer.
+    const double card_refunds = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "储值卡");
+    totals.储值卡额 =
+        to_number(money_text(shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡") - card_refunds));
     totals.代金券额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "代金券");
     totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
-    totals.已出款额 = totals.退货金额;
+    totals.已出款额 = to_number(money_text(totals.退货金额 - card_refunds));
     totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
-    totals.入款金额 = to_number(money_text(totals.销售金额 - totals.已出款额));
+    totals.入款金额 = to_number(money_text(totals.销售金额 - totals.退货金额));
     return totals;
 }
 

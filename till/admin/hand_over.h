@@ -24,12 +24,12 @@ using platform::db::Database;
 struct ShiftTotals {
     double 销售金额 = 0;   // receipts of sales
     double 现金金额 = 0;   // ... paid in cash, less cash-back paid out, plus what returns took back in cash
-    double 储值卡额 = 0;   // ... paid by stored-value card
+    double 储值卡额 = 0;   // ... paid by stored-value card, less what returns paid back to cards
     double 代金券额 = 0;   // ... paid by voucher
     double 退货金额 = 0;   // payments of returns
-    double 已出款额 = 0;   // the same
+    double 已出款额 = 0;   // the same, less what went back to cards (no money out of the drawer)
     double 应出款额 = 0;   // payable items of returns
-    double 入款金额 = 0;   // 销售金额 - 已出款额
+    double 入款金额 = 0;   // 销售金额 - 退货金额 (= 销售金额 - 已出款额 without card refunds)
 };
 
 // The totals of the operator's settled, not carried checkouts.

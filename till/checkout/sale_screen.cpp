@@ -94,7 +94,9 @@ SaleScreen::SaleScreen() : 销售日期框1(common::now_local()) {
         赠品领取列表框1,
         {{"商品编号"}, {"商品名称"}, {"条形码"}, {"备注"}, {"分仓"}, {"数量", true}, {"包装规格"}, {"规格编号"}});
     set_columns(应收框, {{"应收款项"}, {"应收金额", true}, {"摘要"}, {"结转状态"}});
-    set_columns(实收框, {{"收款日期"}, {"收款金额", true}, {"收付方式"}, {"摘要"}, {"结转状态"}});
+    // 会员编号 names the card a 储值卡 receipt was taken from, so that a
+    // return can pay it back to that card.
+    set_columns(实收框, {{"收款日期"}, {"收款金额", true}, {"收付方式"}, {"摘要"}, {"结转状态"}, {"会员编号"}});
     set_columns(应付框, {{"应付款项"}, {"应付金额", true}, {"摘要"}, {"结转状态"}});
     set_columns(实付框, {{"付款日期"}, {"付款金额", true}, {"收付方式"}, {"摘要"}, {"结转状态"}});
     reset_member_labels(*this);

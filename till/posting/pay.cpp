@@ -34,6 +34,7 @@ constexpr const char* checkout_form = "客户结帐";
 constexpr const char* receivable_prefix = "销售送货单编号：";
 constexpr const char* sale_prefix = "销售结帐单编号：";
 constexpr const char* cashback_prefix = "客户结帐单编号：";
+constexpr const char* card_method = "储值卡";
 
 // A receipt amount as its plain number, rounded once to the cent.
 std::string plain_amount(double value) { return common::writing::stored_number(value, 2); }
@@ -52,6 +53,8 @@ void add_receipt(SaleScreen& screen, const std::string& method, const std::strin
     grid.set_cell(row, "收付方式", method);
     grid.set_cell(row, "收款金额", amount);
     grid.set_cell(row, "摘要", sale_prefix + screen.单据编号);
+    // The card a receipt was taken from, for the refund of a return.
+    if (method == card_method && member_attached(screen)) grid.set_cell(row, "会员编号", screen.会员编号);
 }
 
 void add_payable(SaleScreen& screen, const std::string& item, const std::string& amount, const std::string& summary) {

@@ -92,20 +92,28 @@ std::optional<std::string> check_return_lines(Database& db, const ReturnScreen& 
 }
 
 // What the sale granted of cash-back (collected) and rounding, and what the
-// earlier returns of its delivery took back of each.
+// earlier returns of its delivery took back of each; what the sale took from
+// a member's stored-value card, whose card, and what the earlier returns
+// paid back to it.
 struct TakeBackLimits {
     double cashback_granted = 0, rounding_granted = 0;
     double cashback_taken = 0, rounding_taken = 0;
+    std::string card_member;
+    double card_paid = 0, card_refunded = 0;
     double cashback_left() const { return std::max(0.0, cashback_granted - cashback_taken); }
     double rounding_left() const { return std::max(0.0, rounding_granted - rounding_taken); }
+    double card_left() const { return card_member.empty() ? 0.0 : std::max(0.0, card_paid - card_refunded); }
 };
+
+const char* const card_method = "储值卡";
 
 const char* const cashback_item = "退销售已返现款";
 const char* const rounding_item = "退销售已抹零款";
 
-// One statement (a select of four sums, which every engine takes without a
-// table): the sale's collected cash-back and settled rounding, and the
-// take-back rows of the refund checkouts of its delivery's returns.
+// One statement (a select of sums, which every engine takes without a
+// table): the sale's collected cash-back, settled rounding and receipts from
+// a named card, and the take-back rows and card refunds of the refund
+// checkouts of its delivery's returns.
 std::optional<TakeBackLimits> take_back_limits(Database& db, const std::string& sale, const std::string& delivery) {
     const std::string checkout = common::header_table_of_form(db, "客户结帐");
     const std::string T = common::sql_table(checkout);
@@ -116,23 +124,38 @@ std::optional<TakeBackLimits> take_back_limits(Database& db, const std::string& 
         return "(select sum([" + std::string(column) + "]) from " + common::sql_table(checkout + suffix) + " where " +
                common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, state_column, state) + ")";
     };
-    const auto taken = [&](const char* item) {
-        return "(select sum(" + M + ".[应收金额]) from " + T + "," + M + "," + R + " where " + M +
+    // The refund checkouts' rows of a money table (M: receivable items, P:
+    // payments) meeting `condition`, summed over `amount`.
+    const auto of_returns = [&](const std::string& money, const char* amount, const std::string& condition) {
+        return "(select sum(" + money + ".[" + amount + "]) from " + T + "," + money + "," + R + " where " + money +
                ".[客户结帐单编号]=" + T + ".[客户结帐单编号] and " + T + ".[货单编号]=" + R + ".[销售退货单编号] and " +
                T + ".[结帐类型]=" + db.literal("销售退货") + " and " + R + ".[销售送货单编号]=" + db.literal(delivery) +
                " and (" + R + ".[状态]=" + db.literal("已处理") + " or " + R + ".[状态]=" + db.literal("已锁定") +
-               ") and " + M + ".[应收款项]=" + db.literal(item) + ")";
+               ") and " + money + "." + condition + ")";
     };
+    const auto taken = [&](const char* item) {
+        return of_returns(M, "应收金额", common::sql_eq(db, "应收款项", item));
+    };
+    const std::string P = common::sql_table(checkout + "_tk");
+    const std::string receipts = common::sql_table(checkout + "_sk");
+    const std::string from_card = " from " + receipts + " where " + common::sql_eq(db, "客户结帐单编号", sale) +
+                                  " and " + common::sql_eq(db, "收付方式", card_method) + " and [会员编号]<>" +
+                                  db.literal("");
     platform::db::RecordSet sums =
         db.query("select " + of_sale("_fx", "总返现额", "状态", "已领取") + " as [返现]," +
                  of_sale("_ml", "抹零金额", "结帐状态", "已结帐") + " as [抹零]," + taken(cashback_item) +
-                 " as [已退返现]," + taken(rounding_item) + " as [已退抹零]");
+                 " as [已退返现]," + taken(rounding_item) + " as [已退抹零],(select sum([收款金额])" + from_card +
+                 ") as [储值卡额]," + "(select max([会员编号])" + from_card + ") as [储值卡会员]," +
+                 of_returns(P, "付款金额", common::sql_eq(db, "收付方式", card_method)) + " as [已退储值卡]");
     if (!sums.is_open() || !sums.first()) return std::nullopt;
     TakeBackLimits limits;
     limits.cashback_granted = to_number(sums.text("返现"));
     limits.rounding_granted = to_number(sums.text("抹零"));
     limits.cashback_taken = to_number(sums.text("已退返现"));
     limits.rounding_taken = to_number(sums.text("已退抹零"));
+    limits.card_member = sums.text("储值卡会员");
+    limits.card_paid = to_number(sums.text("储值卡额"));
+    limits.card_refunded = to_number(sums.text("已退储值卡"));
     return limits;
 }
 
@@ -150,6 +173,28 @@ void add_money_row(ListModel& grid, const std::vector<std::pair<const char*, std
 
 double column_total(const ListModel& grid, const char* title) {
     return common::grid_column_sum(grid, common::grid_column_index(grid, title));
+}
+
+// The member's stored-value balance, read under a row lock inside the
+// return's transaction; `found` false when the member is gone.
+bool lock_card_balance(Database& db, const std::string& member, bool& found, double& balance) {
+    const std::string table = common::object_table_name(db, "会员");
+    platform::db::RecordSet records = db.query_for_update("select [帐户金额] from " + common::sql_table(table) +
+                                                          " where " + common::sql_eq(db, "会员编号", member));
+    if (!records.is_open()) {
+        returns_calls::report_failure(db, "无法锁定会员帐户：" + member);
+        return false;
+    }
+    found = records.first();
+    balance = found ? to_number(records.text("帐户金额")) : 0;
+    return true;
+}
+
+bool write_card_balance(Database& db, const std::string& member, double balance) {
+    const std::string table = common::object_table_name(db, "会员");
+    return common::db_update(db, table,
+                             common::sql_assign(db, table, {{"帐户金额", platform::text::stored_number(balance, 2)}}),
+                             common::sql_eq(db, "会员编号", member));
 }
 
 } // namespace
@@ -514,7 +559,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     sale_lookup::set_columns(应收框, {"应收款项", "应收金额", "摘要", "结转状态"});
     sale_lookup::set_columns(实收框, {"收款日期", "收款金额", "收付方式", "摘要", "结转状态"});
     sale_lookup::set_columns(应付框, {"应付款项", "应付金额", "摘要", "结转状态"});
-    sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态"});
+    sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态", "会员编号"});
 
     std::string refusal;
     const bool ok = run_in_transaction(
@@ -609,17 +654,49 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             if (!common::post_stock_in(db, stock_in, std::move(lines), "销售退货 " + sale_row.客户编号)) return false;
             stored.stock_in_number = stock_in.入库单编号;
 
-        // The refund: the goods paid back by the sale's method; the cash-back
-        // and the rounding the sale granted taken back in cash.
+        // What the sale took from a member's card goes back to that card
+        // first, as far as earlier returns have not paid it back already
+        // (read above under the locks on the delivery and the checkout); the
+        // card's row is locked after the stock rows, as the pay locks it.
+            double card_refund = std::min(total, now->card_left());
+            double card_balance = 0;
+            if (above_zero(card_refund)) {
+                bool found = false;
+                if (!lock_card_balance(db, now->card_member, found, card_balance)) return false;
+                if (!found) card_refund = 0;   // the member is gone: paid back in cash
+            } else {
+                card_refund = 0;
+            }
+            if (above_zero(card_refund)) {
+                if (!write_card_balance(db, now->card_member, card_balance + card_refund)) return false;
+                stored.card_member = now->card_member;
+                stored.card_refund = to_number(money_text(card_refund));
+            }
+            const double rest = total - stored.card_refund;
+            // The part of a card sale that does not go back to the card is
+            // paid in cash; any other sale is paid back by its own method.
+            const std::string rest_method =
+                sale_row.结帐方式 == card_method || above_zero(now->card_paid) ? "现金" : sale_row.结帐方式;
+
+        // The refund: the goods paid back (to the card, and the rest by the
+        // sale's method); the cash-back and the rounding the sale granted
+        // taken back in cash.
             const std::string return_summary = "销售退货单编号：" + stored.return_number;
             const std::string sale_summary = "销售结帐单编号：" + sale;
             const std::string day = common::sql_date_text(screen.日期);
             add_money_row(应付框,
                           {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
-            add_money_row(实付框, {{"付款日期", day},
-                                   {"付款金额", money_text(total)},
-                                   {"收付方式", sale_row.结帐方式},
-                                   {"摘要", return_summary}});
+            if (stored.card_refund > 0)
+                add_money_row(实付框, {{"付款日期", day},
+                                       {"付款金额", money_text(stored.card_refund)},
+                                       {"收付方式", card_method},
+                                       {"摘要", return_summary},
+                                       {"会员编号", stored.card_member}});
+            if (stored.card_refund <= 0 || above_zero(rest))
+                add_money_row(实付框, {{"付款日期", day},
+                                       {"付款金额", money_text(rest)},
+                                       {"收付方式", rest_method},
+                                       {"摘要", return_summary}});
             for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, cashback},
                                                std::pair<const char*, double>{rounding_item, rounding}}) {
                 if (std::fabs(amount) <= tolerance) continue;
@@ -677,11 +754,17 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     }
     stored.ok = true;
     stored.net_refund = column_total(实付框, "付款金额") - column_total(实收框, "收款金额");
+    stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
-    platform::ui::prompter().message("客户退货操作处理完毕！\r\n实际应付退货帐款：" +
-                                         platform::text::stored_number(stored.net_refund, 2) + "元",
-                                     "退货信息：", platform::ui::MessageIcon::Information);
+    std::string closing =
+        "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::stored_number(stored.net_refund, 2) + "元";
+    // The cashier hands over only the cash; what went back to the card is
+    // said apart.
+    if (stored.card_refund > 0)
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) +
+                   "元\r\n其中现金：" + money_text(stored.cash_refund) + "元";
+    platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }
 

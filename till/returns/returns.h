@@ -109,11 +109,20 @@ struct ReturnPosting {
     std::string stock_in_number;   // 入库单编号
     std::string checkout_number;   // 客户结帐单编号 of the refund
     double net_refund = 0;         // paid back less taken back
+    // What of the refund went back to the member's stored-value card the
+    // sale was paid by (whose number is card_member), and the rest of the
+    // net refund, in cash (negative: the customer pays the difference).
+    std::string card_member;
+    double card_refund = 0;
+    double cash_refund = 0;
 };
 
 // F5. Checks the return (the loaded sale, every line within what is left),
 // asks the cash-back and rounding take-back and offers each gift of the sale
-// back, then writes everything in one transaction. The first failed write
+// back, then writes everything in one transaction. A sale paid by a member's
+// stored-value card is paid back to that card first (the balance restored in
+// the same transaction), never more than the card paid less what earlier
+// returns paid back to it; the rest is paid in cash. The first failed write
 // rolls it all back (reported) and the screen keeps what was typed; only
 // after the commit the closing message "客户退货操作处理完毕！..." is shown.
 ReturnPosting post_sales_return(ReturnScreen& screen, Database& db);

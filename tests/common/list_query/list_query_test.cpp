@@ -137,9 +137,9 @@ TEST_F(ConfiguredList, AKeywordWithNoSearchableListedColumnGoesStraightToTheLine
 
 TEST_F(ConfiguredList, TheCatalogueGivesTheColumnsInTheTablesOwnOrder) {
     std::vector<std::string> names;
-    ASSERT_EQ(common::table_column_names(db(), "客户结帐_sk", "", names, true), 7);
+    ASSERT_EQ(common::table_column_names(db(), "客户结帐_sk", "", names, true), 8);
     EXPECT_EQ(names, (std::vector<std::string>{"ID", "客户结帐单编号", "收款日期", "收款金额", "收付方式", "摘要",
-                                               "结转状态"}));
+                                               "结转状态", "会员编号"}));
     // "_" in a name is no pattern: 客户结帐_sk is not 客户结帐Xsk, and a
     // table that does not exist has no columns.
     EXPECT_EQ(common::table_column_names(db(), "客户结帐_s", "", names, true), 0);
@@ -147,8 +147,8 @@ TEST_F(ConfiguredList, TheCatalogueGivesTheColumnsInTheTablesOwnOrder) {
     // A closed component opens its own connection from lib/Connect.dat,
     // the password braced.
     platform::db::Database closed;
-    EXPECT_EQ(common::table_column_names(closed, "客户结帐_sk", "", names, true), 7);
-    EXPECT_EQ(names.back(), "结转状态");
+    EXPECT_EQ(common::table_column_names(closed, "客户结帐_sk", "", names, true), 8);
+    EXPECT_EQ(names.back(), "会员编号");
     // Without the fill flag only the count.
     names = {"kept"};
     EXPECT_EQ(common::table_column_names(db(), "客户结帐明细", "", names, false), 15);
