@@ -4,7 +4,8 @@
 // start (their RETAIL_TEST_MARIADB_* / RETAIL_TEST_POSTGRESQL_* settings),
 // optionally with the large shop in it; the folder and the server's
 // database are removed when the benchmark program ends, also when it is
-// stopped by a signal or an exception (bench_main.cpp).
+// stopped by a signal or an exception (bench_main.cpp), unless a bench
+// keeps its shop for the next run (RETAIL_BENCH_KEEP).
 #pragma once
 
 #include "common/connection.h"
@@ -19,6 +20,7 @@
 #include "tests/support/env_setting.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -52,6 +54,13 @@ inline std::string env_or(const char* name, const char* fallback) {
 inline double bench_scale(double fallback) {
     const double scale = platform::text::to_number(env_or("RETAIL_BENCH_SCALE", ""));
     return scale > 0 ? scale : fallback;
+}
+
+// RETAIL_BENCH_KEEP, a folder where the shops that take long to build are
+// kept between runs; empty: every run builds them afresh and removes them.
+inline std::string kept_shops_folder() {
+    const std::string folder = env_or("RETAIL_BENCH_KEEP", "");
+    return folder.empty() ? folder : std::filesystem::absolute(folder).string();
 }
 
 // Where a server engine is reached; nullopt for SQLite and for a server
@@ -171,18 +180,28 @@ inline std::vector<Goods> read_goods(platform::db::Database& db) {
 // it could not be made; a benchmark then skips with it.
 class BenchFolder {
 public:
+    // `keepable`: with RETAIL_BENCH_KEEP set, the folder is <that folder>/<name>
+    // and, on a server, the database is `name`; both outlive the program, and
+    // a database that a run finished (mark_finished()) on the same server is
+    // used again as it is (`reused`); any other is made afresh.
     BenchFolder(Target target, const std::string& name, const std::string& login = db::cashier_login,
-                const std::string& role = db::cashier_role)
+                const std::string& role = db::cashier_role, bool keepable = false)
         : target(target) {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("retail-" + name + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) {
-            error = "cannot make a temporary folder";
-            return;
-        }
-        folder = pattern;
+        const std::string keep = keepable ? kept_shops_folder() : std::string();
+        kept = !keep.empty();
         Leftover leftover;
-        leftover.folder = folder;
-        note_leftover(this, leftover);
+        if (kept) {
+            folder = keep + "/" + name;
+        } else {
+            std::string pattern = (std::filesystem::temp_directory_path() / ("retail-" + name + "-XXXXXX")).string();
+            if (!mkdtemp(pattern.data())) {
+                error = "cannot make a temporary folder";
+                return;
+            }
+            folder = pattern;
+            leftover.folder = folder;
+            note_leftover(this, leftover);
+        }
         std::error_code made;
         std::filesystem::create_directories(folder + "/lib", made);
         if (made) {
@@ -201,22 +220,7 @@ public:
                 return;
             }
             admin_text_ = server_text(target, *s, "");
-            platform::db::Database admin;
-            database = name + "_" + std::to_string(getpid());
-            const std::string create = "CREATE DATABASE " + platform::db::quote_identifier(database) +
-                                       (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
-            if (!admin.open(admin_text_)) {
-                error = admin.last_error();
-                return;
-            }
-            leftover.admin_text = admin_text_;
-            leftover.database = database;
-            leftover.postgresql = target == Target::PostgreSQL;
-            note_leftover(this, leftover);
-            if (!admin.execute(create)) {
-                error = admin.last_error();
-                return;
-            }
+            database = kept ? name : name + "_" + std::to_string(getpid());
             connection_text = server_text(target, *s, database);
             settings.kind = target == Target::MariaDB ? "0" : "7";
             settings.server = s->host;
@@ -225,9 +229,39 @@ public:
             settings.password = s->password;
             settings.port = s->port;
         }
-        if (!db.open(connection_text)) {
-            error = db.last_error();
-            return;
+        reused = kept && finished_here() && db.open(connection_text);
+        if (!reused) {
+            std::error_code gone;
+            std::filesystem::remove(finished_mark(), gone);
+            if (target == Target::SQLite) {
+                std::filesystem::remove(folder + "/bench.db", gone);
+            } else {
+                platform::db::Database admin;
+                if (!admin.open(admin_text_)) {
+                    error = admin.last_error();
+                    return;
+                }
+                if (kept) {
+                    admin.execute("DROP DATABASE IF EXISTS " + platform::db::quote_identifier(database) +
+                                  (target == Target::PostgreSQL ? " WITH (FORCE)" : ""));
+                } else {
+                    leftover.admin_text = admin_text_;
+                    leftover.database = database;
+                    leftover.postgresql = target == Target::PostgreSQL;
+                    note_leftover(this, leftover);
+                }
+                const std::string create =
+                    "CREATE DATABASE " + platform::db::quote_identifier(database) +
+                    (target == Target::MariaDB ? " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin" : "");
+                if (!admin.execute(create)) {
+                    error = admin.last_error();
+                    return;
+                }
+            }
+            if (!db.open(connection_text)) {
+                error = db.last_error();
+                return;
+            }
         }
         user_ = bench_user(login, role);
         if (!common::write_connection_file(folder + "/lib/Connect.dat", settings) ||
@@ -244,6 +278,15 @@ public:
 
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
+
+    // A kept folder's database is whole: the next run may use it as it is.
+    bool mark_finished() {
+        if (!kept) return true;
+        std::FILE* mark = std::fopen(finished_mark().c_str(), "w");
+        if (!mark) return false;
+        const bool written = std::fputs(connection_text.c_str(), mark) >= 0;
+        return std::fclose(mark) == 0 && written;
+    }
 
     // This folder becomes the program folder.
     // The folder becomes the program's, signed in as a till's sign-in leaves
@@ -290,8 +333,24 @@ public:
     std::vector<Goods> goods;
     double build_seconds = 0;
     double goods_count = 0;
+    bool kept = false;   // under RETAIL_BENCH_KEEP
+    bool reused = false; // a kept database a finished run left
 
 private:
+    std::string finished_mark() const { return folder + "/finished"; }
+
+    // The mark names the database it was written for: a server started
+    // afresh in another folder has a database of the same name, but not
+    // this one.
+    bool finished_here() const {
+        std::FILE* mark = std::fopen(finished_mark().c_str(), "r");
+        if (!mark) return false;
+        std::string text;
+        for (int c = std::fgetc(mark); c != EOF; c = std::fgetc(mark)) text += static_cast<char>(c);
+        std::fclose(mark);
+        return text == connection_text && (target != Target::SQLite || std::filesystem::exists(folder + "/bench.db"));
+    }
+
     std::string admin_text_;
     // Restored when the folder goes, like every test's program folder.
     mutable testsupport::EnvSetting home_setting_{"RETAIL_HOME"};

@@ -7,6 +7,9 @@
 //   order_query_bench                              SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 //   RETAIL_BENCH_SCALE=0.1 order_query_bench      a smaller shop (default 1)
+//   RETAIL_BENCH_KEEP=/var/tmp/shops order_query_bench
+//                                                  the shops kept there (and on the
+//                                                  servers) for the next run
 #include "bench/bench_support.h"
 #include "db/demo_shop.h"
 #include "platform/db/database.h"
@@ -20,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -27,13 +31,17 @@ namespace {
 
 using bench::Target;
 
-// The large shop with its deliveries under the administrator, who may audit.
+// The large shop with its deliveries under the administrator, who may audit;
+// kept for the next run under RETAIL_BENCH_KEEP (the audits only stamp
+// figures the next run stamps again).
 struct OrderShop : bench::BenchFolder {
-    explicit OrderShop(Target target)
-        : bench::BenchFolder(target, std::string("orders_") + bench::target_name(target), db::administrator_login,
-                             db::administrator_role) {
-        const double scale = bench::bench_scale(1);
-        if (!error.empty() || !build_large_shop(scale)) return;
+    explicit OrderShop(Target target, double scale = bench::bench_scale(1))
+        : bench::BenchFolder(target,
+                             std::string("orders_") + bench::target_name(target) + "_scale" +
+                                 std::to_string(std::llround(scale * 1000)),
+                             db::administrator_login, db::administrator_role, true) {
+        lines = static_cast<double>(db::large_shop_size(scale).order_lines);
+        if (!error.empty() || reused || !build_large_shop(scale)) return;
         const auto start = std::chrono::steady_clock::now();
         const db::Result loaded = db::load_large_shop_deliveries(db, scale);
         if (!loaded.ok) {
@@ -41,7 +49,7 @@ struct OrderShop : bench::BenchFolder {
             return;
         }
         build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lines = static_cast<double>(db::large_shop_size(scale).order_lines);
+        if (!mark_finished()) error = "cannot mark the kept shop finished";
     }
     double lines = 0;
 };

@@ -224,6 +224,13 @@ bool db_update(Database& db, const std::string& table, const std::string& assign
     return false;
 }
 
+bool db_update_statement(Database& db, const std::string& table, const std::string& statement) {
+    if (run_execute(db, statement)) return true;
+    log_error("对数据表" + table + "改记录时操作错误！改数据记录");
+    show_error_dialog(storage_problem, statement, &db);
+    return false;
+}
+
 bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values) {
     const std::string statement = "insert into " + sql_table(table) + " " + columns_and_values + ";";
     if (run_execute(db, statement)) return true;

@@ -77,6 +77,9 @@ std::string line_table_of_form(Database& db, const std::string& form_name);
 
 // "update T set S where W;" — the table part may list several tables.
 bool db_update(Database& db, const std::string& table, const std::string& assignments, const std::string& where_clause);
+// A whole update of `table` in a form of the engine's own (say, joined to a
+// list of values); a failure is logged and shown as db_update's is.
+bool db_update_statement(Database& db, const std::string& table, const std::string& statement);
 // "insert into T (cols) values (...);" — columns_and_values from sql_values.
 bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values);
 // Rows of one table gathered and written with multi-row inserts: one

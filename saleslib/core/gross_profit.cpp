@@ -89,6 +89,43 @@ std::string case_column(Database& db, const std::string& key,
     return text + " END AS DECIMAL(18," + std::to_string(decimals) + "))";
 }
 
+// One figure of a stamp: the column, its decimals and its value for each
+// row ("" is NULL).
+struct StampColumn {
+    const char* name;
+    int decimals;
+    std::vector<std::string> values;
+};
+
+// PostgreSQL's form of a stamp of many rows: the rows joined by `key` to a
+// list of their new figures (`keys` as SQL text). There a CASE of a few
+// hundred branches per column, planned for every statement and searched
+// branch by branch for every row, made a month's batch audit take two to
+// three times as long. The keys are listed as well: the rows are then found
+// by the key whatever join the planner picks, never by reading the whole
+// table. `fixed`: assignments of the same value to every row, or "".
+bool stamp_from_list(Database& db, const std::string& table, const std::string& key,
+                     const std::vector<std::string>& keys, const std::vector<StampColumn>& columns,
+                     const std::string& fixed) {
+    std::string rows, listed;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        rows += (i ? ",(" : "(") + keys[i];
+        for (const StampColumn& column : columns)
+            rows += "," + (column.values[i].empty() ? std::string("NULL") : db.literal(column.values[i]));
+        rows += ")";
+        listed += (i ? "," : "") + keys[i];
+    }
+    std::string set = fixed;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        set += (set.empty() ? "" : ",") + platform::db::quote_identifier(columns[c].name) + "=CAST(V.column" +
+               std::to_string(c + 2) + " AS DECIMAL(18," + std::to_string(columns[c].decimals) + "))";
+    const std::string matched = "S." + platform::db::quote_identifier(key);
+    return common::db_update_statement(db, table,
+                                       "update " + common::sql_table(table) + " S set " + set + " from (values " +
+                                           rows + ") V where " + matched + "=V.column1 and " + matched + " in (" +
+                                           listed + ")");
+}
+
 // Stamps the deliveries (one batch) inside the caller's transaction; false
 // when a write failed or one is gone (`missing` tells which).
 bool stamp(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool with_net,
@@ -116,11 +153,25 @@ bool stamp(Database& db, const FormTables& tables, const std::vector<std::string
         margin.emplace_back(number, margin_text(f.margin));
         amount.emplace_back(number, platform::text::money_text(f.amount));
     }
-    std::string header =
-        common::sql_eq(db, "审核状态", "已审核") + ",[预算毛利]=" + case_column(db, tables.key, profit, 2) +
-        ",[毛利率]=" + case_column(db, tables.key, margin, 5) + ",[送货总额]=" + case_column(db, tables.key, amount, 2);
-    if (with_net) header += "," + common::sql_eq(db, "总纯利", "0") + "," + common::sql_eq(db, "总纯利率", "0");
-    if (!common::db_update(db, tables.header, header, in_list(db, tables.key, numbers))) return false;
+    std::string fixed = common::sql_eq(db, "审核状态", "已审核");
+    if (with_net) fixed += "," + common::sql_eq(db, "总纯利", "0") + "," + common::sql_eq(db, "总纯利率", "0");
+    const bool from_list = db.engine() == platform::db::Engine::PostgreSQL;
+    if (from_list) {
+        std::vector<std::string> keys;
+        StampColumn profits{"预算毛利", 2, {}}, margins{"毛利率", 5, {}}, amounts{"送货总额", 2, {}};
+        for (std::size_t i = 0; i < profit.size(); ++i) {
+            keys.push_back(db.literal(profit[i].first));
+            profits.values.push_back(profit[i].second);
+            margins.values.push_back(margin[i].second);
+            amounts.values.push_back(amount[i].second);
+        }
+        if (!stamp_from_list(db, tables.header, tables.key, keys, {profits, margins, amounts}, fixed)) return false;
+    } else {
+        const std::string header = fixed + ",[预算毛利]=" + case_column(db, tables.key, profit, 2) +
+                                   ",[毛利率]=" + case_column(db, tables.key, margin, 5) +
+                                   ",[送货总额]=" + case_column(db, tables.key, amount, 2);
+        if (!common::db_update(db, tables.header, header, in_list(db, tables.key, numbers))) return false;
+    }
 
     std::vector<const ProfitLine*> lines;
     for (const auto& [number, f] : figures)
@@ -135,6 +186,16 @@ bool stamp(Database& db, const FormTables& tables, const std::vector<std::string
             cost.emplace_back(id, platform::text::money_text(lines[i]->cost));
             gain.emplace_back(id, platform::text::money_text(lines[i]->profit));
             rate.emplace_back(id, margin_text(lines[i]->margin));
+        }
+        if (from_list) {
+            StampColumn costs{"成本", 2, {}}, gains{"毛利", 2, {}}, rates{"毛利率", 5, {}};
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                costs.values.push_back(cost[i].second);
+                gains.values.push_back(gain[i].second);
+                rates.values.push_back(rate[i].second);
+            }
+            if (!stamp_from_list(db, tables.line, "ID", ids, {costs, gains, rates}, "")) return false;
+            continue;
         }
         // [ID] compared as a number on every engine.
         std::string where = "[ID] in (";

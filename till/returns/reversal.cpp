@@ -140,6 +140,15 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
                                         const ListModel& return_grid) {
     RewardReversalPlan plan;
     plan.sale_number = sale_number;
+    // Read before the offers: a gift redeemed at another till while they are
+    // read then differs from these lines under the return's locks, and the
+    // return is refused instead of going on without offering that gift back.
+    plan.issued_lines = issued_gift_lines(db, sale_number);
+    if (!plan.issued_lines) {
+        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        plan.failed = true;
+        return plan;
+    }
     std::set<std::pair<bool, long long>> offered;
     std::vector<ReturnedGift> candidates;
     if (!member_number.empty()) {
@@ -191,8 +200,6 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
     // The questions come once every gift is known, so a failed read asks nothing.
     for (ReturnedGift& gift : candidates)
         if (common::confirm_ok_cancel(&db, "是否退回赠品[" + gift.赠品名称 + "]")) plan.gifts.push_back(gift);
-    plan.issued_lines = issued_gift_lines(db, sale_number);
-    if (!plan.issued_lines) plan.failed = true;
     return plan;
 }
 

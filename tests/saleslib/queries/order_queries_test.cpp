@@ -313,6 +313,41 @@ TEST_F(OrderQueries, ABatchAuditWritesEveryDeliveryOrNone) {
     EXPECT_DOUBLE_EQ(testsupport::num(stored_eq("销售送货", "预算毛利", "销售送货单编号", "SD2")), 24);
 }
 
+TEST_F(OrderQueries, ABatchAuditStampsEachLineWithItsOwnFiguresOverManyStatements) {
+    // More lines than one statement writes, with a line of no amount (no
+    // margin) in each statement's share: every line keeps its own figures.
+    delivery("SD9", "SO1", "已处理", "2026-03-06", "K1", "华联超市", {});
+    const int lines = 640;
+    double profit_total = 0;
+    for (int i = 0; i < lines; ++i) {
+        const bool apple = i % 2 == 0; // G1 sells at 10 and costs 6, G2 at 4 and costs 3
+        const int quantity = i % 5 + 1;
+        const double amount = i % 97 == 0 ? 0 : quantity * (apple ? 10 : 4);
+        profit_total += amount - quantity * (apple ? 6 : 3);
+        insert("销售送货明细", {{"销售送货单编号", "SD9"},
+                                {"商品编号", apple ? "G1" : "G2"},
+                                {"数量", std::to_string(quantity)},
+                                {"金额", platform::text::number_text(amount)}});
+    }
+    ASSERT_EQ(audit_deliveries(db, {"SD1", "SD9"}), AuditResult::audited);
+    const std::vector<testsupport::Row> stamped =
+        rows("select * from 销售送货明细 where [销售送货单编号]='SD9' order by [ID]");
+    ASSERT_EQ(stamped.size(), static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) {
+        SCOPED_TRACE(i);
+        const testsupport::Row& line = stamped[static_cast<std::size_t>(i)];
+        const bool apple = i % 2 == 0;
+        const double amount = testsupport::num(line.at("金额"));
+        const double cost = testsupport::num(line.at("数量")) * (apple ? 6 : 3);
+        EXPECT_DOUBLE_EQ(testsupport::num(line.at("成本")), cost);
+        EXPECT_DOUBLE_EQ(testsupport::num(line.at("毛利")), amount - cost);
+        if (i % 97 == 0) EXPECT_EQ(line.at("毛利率"), "");
+        else EXPECT_DOUBLE_EQ(testsupport::num(line.at("毛利率")), apple ? 0.4 : 0.25);
+    }
+    EXPECT_DOUBLE_EQ(testsupport::num(stored_eq("销售送货", "预算毛利", "销售送货单编号", "SD9")), profit_total);
+    EXPECT_DOUBLE_EQ(testsupport::num(stored_eq("销售送货", "预算毛利", "销售送货单编号", "SD1")), 21);
+}
+
 TEST_F(OrderQueries, AnOrdersChainIsDeletedWholeOrNotAtAll) {
     add_clerk({{"销售订货", {"改变状态"}}});
     const std::string before = chain_rows();
