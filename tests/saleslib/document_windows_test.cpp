@@ -438,9 +438,8 @@ TEST_F(DocumentWindows, EveryDocumentWindowTakesTheGoodsNumberOfTheSmartInputsRe
 
 TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
     // Prints land as PDFs named after the job (form-number) in print/.
-    const char* previous = std::getenv("RETAIL_PRINTER");
-    const std::string kept_printer = previous ? previous : "";
-    ::unsetenv("RETAIL_PRINTER");
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.unset();
     const std::filesystem::path printed_folder = std::filesystem::path(folder) / "print";
     const auto printed = [&] {
         std::vector<std::string> names;
@@ -489,7 +488,6 @@ TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
         EXPECT_EQ(prompts.pending(), 0u);
         prompts.clear();
     }
-    if (previous) ::setenv("RETAIL_PRINTER", kept_printer.c_str(), 1);
 }
 
 } // namespace

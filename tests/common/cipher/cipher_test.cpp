@@ -1,6 +1,7 @@
 #include "common/cipher.h"
 
 #include "platform/text/text.h"
+#include "tests/support/env_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -129,14 +130,11 @@ TEST(HexRc4, HexHelpers) {
 }
 
 TEST(HexRc4, TextCipherKeySetting) {
-    const char* old = std::getenv("RETAIL_TEXT_CIPHER_KEY");
-    std::string saved = old ? old : "";
-    unsetenv("RETAIL_TEXT_CIPHER_KEY");
+    testsupport::EnvSetting key{"RETAIL_TEXT_CIPHER_KEY"};
+    key.unset();
     std::string builtin = text_cipher_key();
     EXPECT_EQ(builtin.size(), 26u);
     for (char c : builtin) EXPECT_TRUE(c >= ' ' && c <= '~');
-    setenv("RETAIL_TEXT_CIPHER_KEY", "another key", 1);
+    key.set("another key");
     EXPECT_EQ(text_cipher_key(), "another key");
-    if (old) setenv("RETAIL_TEXT_CIPHER_KEY", saved.c_str(), 1);
-    else unsetenv("RETAIL_TEXT_CIPHER_KEY");
 }

@@ -360,20 +360,30 @@ TEST_F(ConnectionTest, FailedRewriteEndsWithConnwAndKeepsTheOldFile) {
     // bytes; the old file must survive whole.
     struct rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The limit and the signal's handler go back however the call ends: the
+    // later tests of this process write files.
+    struct SmallFiles {
+        struct rlimit saved;
+        void (*previous_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ~SmallFiles() {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous_handler);
+        }
+    };
     bool ended = false;
     int code = -1;
-    try {
-        common::connect_database(db_);
-    } catch (const platform::ui::ProgramEnded& e) {
-        ended = true;
-        code = e.code;
+    {
+        const SmallFiles small_files{saved};
+        struct rlimit small = saved;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            common::connect_database(db_);
+        } catch (const platform::ui::ProgramEnded& e) {
+            ended = true;
+            code = e.code;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
 
     ASSERT_TRUE(ended);
     EXPECT_EQ(code, 1);

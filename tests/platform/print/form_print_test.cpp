@@ -6,6 +6,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
@@ -177,9 +178,8 @@ TEST_F(FormPrintTest, TheFormPrinterPrintsThroughTheConnectionHandle) {
     testsupport::qt_app();
     store_checkout();
     const std::string pdf = test_db.folder() + "/form.pdf";
-    const char* previous = std::getenv("RETAIL_PRINTER");
-    const std::string kept = previous ? previous : "";
-    ::setenv("RETAIL_PRINTER", ("PDF:" + pdf).c_str(), 1);
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.set("PDF:" + pdf);
 
     const std::string handle = platform::db::publish_connection(db);
     platform::print::PrintOutcome outcome = platform::print::打印表单(handle, "客户结帐", "JZ240307000001");
@@ -199,8 +199,6 @@ TEST_F(FormPrintTest, TheFormPrinterPrintsThroughTheConnectionHandle) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 
     platform::db::withdraw_connection(handle);
-    if (previous) ::setenv("RETAIL_PRINTER", kept.c_str(), 1);
-    else ::unsetenv("RETAIL_PRINTER");
 }
 
 } // namespace

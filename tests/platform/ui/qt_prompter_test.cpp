@@ -145,7 +145,12 @@ TEST(QtPrompter, InputBoxesGiveTheTypedTextOrNothing) {
 
 TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale) {
     testsupport::qt_app();
-    const QLocale before;
+    // The default locale goes back however the test ends: the later tests
+    // of this process read numbers in it.
+    struct LocaleScope {
+        const QLocale before;
+        ~LocaleScope() { QLocale::setDefault(before); }
+    } const locale_scope;
     QLocale::setDefault(QLocale(QLocale::German));   // a comma locale
     QtPrompter boxes;
     struct Case {
@@ -178,7 +183,6 @@ TEST(QtPrompter, NumberBoxesTakeAPointWhateverTheLocale) {
 
     when_box_opens([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); });
     EXPECT_EQ(boxes.input_number("p", "c", "5", false), std::nullopt);
-    QLocale::setDefault(before);
 }
 
 TEST(QtPrompter, PickersAnswerFromTheRegistry) {

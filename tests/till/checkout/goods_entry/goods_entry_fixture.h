@@ -38,6 +38,9 @@ protected:
         });
         settings("possale", "neinavsale", "0");
         screen_.分仓 = warehouse;
+        // The devices of this test's own folder (none): a customer display
+        // an earlier test of the process switched on must not be written to.
+        till::load_device_settings();
     }
 
     void TearDown() override {

@@ -593,9 +593,8 @@ using testsupport::PseudoTerminal;
 
 TEST_F(GoodsEntryTest, NewLineGoesToTheCustomerDisplay) {
     PseudoTerminal pty;
-    const char* previous = std::getenv("RETAIL_PORT_COM2");
-    const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("RETAIL_PORT_COM2", pty.slave_path().c_str(), 1);
+    testsupport::EnvSetting port{"RETAIL_PORT_COM2"};
+    port.set(pty.slave_path());
     settings("vascossigin", "vascossport", "COM2");
     settings("possale", "uscossowe", "1");
     till::load_device_settings();
@@ -612,8 +611,6 @@ TEST_F(GoodsEntryTest, NewLineGoesToTheCustomerDisplay) {
 
     settings("possale", "uscossowe", "0");
     till::load_device_settings();
-    if (kept) ::setenv("RETAIL_PORT_COM2", kept->c_str(), 1);
-    else ::unsetenv("RETAIL_PORT_COM2");
 }
 
 // ---- the demo shop ---------------------------------------------------------------------------
