@@ -2,36 +2,17 @@
 // same moment, each having planned before either posts: two exchanges, or an
 // exchange and a plain return of most of the delivery. Exactly one goes
 // through; the other is refused with nothing written.
+#include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
 
 #include <algorithm>
 #include <barrier>
-#include <mutex>
 #include <thread>
 
 namespace exchange_test {
 namespace {
 
-// Every clerk picks the main warehouse and lets the system match the rest;
-// the messages are kept. Usable from any thread.
-class SameAnswers : public platform::ui::QuietPrompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
-    }
-    std::vector<std::string> messages() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
+using SameAnswers = testsupport::MainWarehouseAnswers;
 
 using TwoClerksExchangeTest = ExchangeFixture;
 

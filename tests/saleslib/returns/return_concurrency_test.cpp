@@ -1,34 +1,15 @@
 // Two clerks posting returns of one delivery at the same moment, each on its
 // own connection: together they never take back more than it delivered.
+#include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/returns/return_fixture.h"
 
 #include <barrier>
-#include <mutex>
 #include <thread>
 
 namespace return_test {
 namespace {
 
-// Every clerk picks the main warehouse and lets the lines go there; the
-// messages are kept. Usable from any thread.
-class SameAnswers : public platform::ui::QuietPrompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
-    }
-    std::vector<std::string> messages() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
+using SameAnswers = testsupport::MainWarehouseAnswers;
 
 using TwoClerksReturnTest = ReturnFixture;
 
