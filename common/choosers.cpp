@@ -17,8 +17,6 @@ using platform::db::Database;
 using platform::db::RecordSet;
 using platform::ui::ListModel;
 
-const char* const administrator_role = "管理员";
-
 } // namespace
 
 std::string& chooser_request() {

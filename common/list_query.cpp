@@ -18,8 +18,6 @@ using platform::db::Engine;
 using platform::db::RecordSet;
 using platform::ui::ListModel;
 
-const char* const administrator_role = "管理员";
-
 // Column words that mark a column holding numbers.
 const char* const numeric_words[] = {
     "数",   "价",   "额",   "入",   "出",   "值",   "率",   "税",   "重",     "利",     "龄",     "ID",      "应收",

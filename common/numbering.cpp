@@ -24,8 +24,6 @@ namespace {
 using platform::db::Database;
 using platform::db::RecordSet;
 
-const char* const administrator_role = "管理员";
-
 // A locked request less than this many seconds after the last one (by the
 // server's clock) finds the lock taken.
 constexpr long long lock_seconds = 4;

@@ -29,8 +29,6 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::text::trim;
 
-const char* const administrator_role = "管理员";
-
 // A number cut toward zero; the tiny nudge keeps 2.3 x 10 at 23, not 22.
 int whole(double value) {
     const double nudged = value + (value >= 0 ? 1e-9 : -1e-9);

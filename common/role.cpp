@@ -11,8 +11,6 @@ namespace common {
 
 namespace {
 
-const char* const administrator_role = "管理员";
-
 std::string lower_ascii(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -7,6 +7,9 @@ namespace platform::db { class Database; }
 
 namespace common {
 
+// The role that may do everything (a login's [角色]).
+inline constexpr const char* administrator_role = "管理员";
+
 // The built-in super-user's login name: the setting RETAIL_ADMIN_ACCOUNT,
 // else "varentis"; compared in lower case.
 std::string builtin_admin_account();

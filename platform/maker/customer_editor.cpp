@@ -19,8 +19,6 @@ namespace {
 using platform::db::Database;
 using platform::db::RecordSet;
 
-const char* const customer_object = "客户";
-
 std::string column_list() {
     std::string list;
     for (const CustomerColumn& c : customer_columns())

@@ -17,8 +17,6 @@ using platform::db::Database;
 using platform::db::RecordSet;
 using platform::text::number_text;
 
-const char* const customer_object = "客户";
-
 // The customer's row in the customer table (under a lock when
 // `for_update`) and its balance; `read_failed` when a statement failed.
 // Under a lock this must be the transaction's first read: on MariaDB the

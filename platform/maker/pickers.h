@@ -48,6 +48,9 @@ struct ObjectTable {
 };
 std::optional<ObjectTable> object_table(Database& db, const std::string& object_name);
 
+// The dictionary's name of the customer object.
+inline constexpr const char* customer_object = "客户";
+
 // The rows of an object whose number or name (for 商品 also the barcode)
 // contains the search text; every row when the search is empty. Ordered
 // by number, then [ID]. Reply: [ID] | number | name | (商品: [单位], else "").
