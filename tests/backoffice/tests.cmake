@@ -16,7 +16,7 @@ retail_test(backoffice_tests
     ${CMAKE_CURRENT_LIST_DIR}/maker_windows_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installed_library_test.cpp
   LIBS backoffice_ui installer test_support_qt
-  DATABASE)
+  DATABASE ALONE)
 # The module library binds to the test program's own platform code (the
 # connection registry above all), as it binds to halvern's.
 set_target_properties(backoffice_tests PROPERTIES ENABLE_EXPORTS ON)

@@ -3,7 +3,7 @@
 retail_test(saleslib_entry_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/entries_test.cpp
   LIBS saleslib_core backoffice_ui installer test_support_qt
-  DATABASE)
+  DATABASE ALONE)
 # The library binds to the test program's platform, common and sales-core
 # code (connection registry, prompter, window openers), as it binds to
 # halvern's.

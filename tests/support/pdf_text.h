@@ -4,10 +4,20 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// A file's bytes ("" when it cannot be read).
+inline std::string whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 // pdftotext's output for `options` ("-layout", "-bbox", ...); empty when
 // the file cannot be read.

@@ -59,8 +59,6 @@ std::string hex(const Digest& d) {
     return out;
 }
 
-} // namespace
-
 TEST(Sha256, KnownVectors) {
     EXPECT_EQ(hex(sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -87,8 +85,8 @@ TEST(ProgramFolder, SettingOrExecutableFolder) {
     home.unset();
     fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(program_folder(), exe.parent_path().string());
-    EXPECT_EQ(executable_name(), "platform_files_tests");
-    EXPECT_EQ(executable_name(true), "platform_files_tests");
+    EXPECT_EQ(executable_name(), "platform_tests");
+    EXPECT_EQ(executable_name(true), "platform_tests");
 }
 
 // ---- encrypted record files ----
@@ -377,8 +375,6 @@ TEST_F(ErrorLog, TwoProcessesAppendingKeepEveryRecordWhole) {
     EXPECT_EQ(next["child"], 200);
     EXPECT_EQ(next["parent"], 200);
 }
-
-namespace {
 
 // Without XDG_RUNTIME_DIR the single-instance lock lives in retail-<uid> of
 // the temporary folder, which anybody could have made first: only a real

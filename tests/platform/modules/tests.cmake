@@ -7,7 +7,8 @@ add_library(retail_foreign_library SHARED ${CMAKE_CURRENT_LIST_DIR}/foreign_libr
 # Loading and calling module libraries; no database.
 retail_test(module_loader_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/module_loader_test.cpp
-  LIBS platform)
+  LIBS platform
+  ALONE)
 add_dependencies(module_loader_tests retail_test_module retail_foreign_library)
 target_compile_definitions(module_loader_tests PRIVATE
   RETAIL_TEST_MODULE="$<TARGET_FILE:retail_test_module>"

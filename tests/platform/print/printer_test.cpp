@@ -25,12 +25,7 @@ using namespace platform::print;
 
 using testsupport::EnvSetting;
 
-std::string whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::whole_file;
 
 // The width and height in points of each page of a PDF, in file order.
 std::vector<std::pair<double, double>> page_sizes(const std::string& pdf) {

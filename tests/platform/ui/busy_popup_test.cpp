@@ -43,8 +43,6 @@ protected:
     QWidget* list = nullptr;
 };
 
-} // namespace
-
 TEST_F(BusyPopupTest, ShowsThePleaseWaitWindowWithoutBlocking) {
     EXPECT_FALSE(busy_popup_open());
     show_busy_window(button);
@@ -145,3 +143,5 @@ TEST(QtPlatformDeathTest, TheInstalledEndProgramEndsTheProcessWithTheCode) {
         },
         testing::ExitedWithCode(1), "");
 }
+
+} // namespace

@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<ListView> view;
 };
 
-} // namespace
-
 TEST_F(ListViewTest, ShowsTitlesWidthsAlignmentAndPictures) {
     QAbstractItemModel* items = view->model();
     ASSERT_EQ(items->rowCount(), 4);
@@ -229,3 +227,5 @@ TEST_F(ListViewTest, FollowsVisibilityBatchesAndAModelOfItsOwn) {
     outliving.add_row("still fine");
     EXPECT_EQ(outliving.text_width("AB"), 14);
 }
+
+} // namespace

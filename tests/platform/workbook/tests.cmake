@@ -2,6 +2,7 @@
 # write with libxlsxwriter; no database, no display.
 retail_test(platform_workbook_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_reader_test.cpp
-  LIBS platform_workbook)
+  LIBS platform_workbook
+  ALONE)
 target_compile_definitions(platform_workbook_tests PRIVATE
   RETAIL_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")

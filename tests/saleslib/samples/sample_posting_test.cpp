@@ -15,7 +15,7 @@ using saleslib::posting_refused;
 using saleslib::posting_saved;
 using saleslib::save_mode;
 
-class SampleAndTransferPostingTest : public PostingFixture {
+class SampleConfirmationWriteFailureTest : public PostingFixture {
 protected:
     static constexpr const char* tables[] = {"样品送货", "样品送货明细", "销售订货",
                                              "商品出库", "商品出库明细", "list_log"};
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(SampleAndTransferPostingTest, ASampleConfirmationIsLoggedWithItAndLeavesNothingWhereverAWriteFails) {
+TEST_F(SampleConfirmationWriteFailureTest, ASampleConfirmationIsLoggedWithItAndLeavesNothingWhereverAWriteFails) {
     close_questions();
     const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8"}});
     // An order the sample is delivered against: its links are written too.

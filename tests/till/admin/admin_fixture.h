@@ -3,7 +3,9 @@
 #pragma once
 
 #include "db/installation_data.h"
+#include "platform/print/print_document.h"
 #include "tests/common/ui/program_home.h"
+#include "till/checkout/receipt.h"
 
 #include <string>
 #include <utility>
@@ -12,6 +14,14 @@
 namespace admin_test {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
+
+// The receipt printer of a test: keeps what was printed.
+class RecordingPrinter : public till::ReceiptDevices {
+public:
+    void print_receipt(const platform::print::TextDocument& receipt) override { printed.push_back(receipt); }
+    void print_form(const std::string&, const std::string&, const std::string&) override {}
+    std::vector<platform::print::TextDocument> printed;
+};
 
 class AdminHome : public common_windows_test::ProgramHome {
 protected:

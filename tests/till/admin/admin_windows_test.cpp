@@ -28,6 +28,7 @@
 namespace {
 
 using admin_test::AdminHome;
+using admin_test::RecordingPrinter;
 
 void press(QWidget* target, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -51,13 +52,6 @@ bool readable(const QWidget* widget) {
     const QPalette p = widget->palette();
     return p.color(widget->foregroundRole()) != p.color(widget->backgroundRole());
 }
-
-class RecordingPrinter : public till::ReceiptDevices {
-public:
-    void print_receipt(const platform::print::TextDocument& receipt) override { printed.push_back(receipt); }
-    void print_form(const std::string&, const std::string&, const std::string&) override {}
-    std::vector<platform::print::TextDocument> printed;
-};
 
 class AdminWindows : public AdminHome {
 protected:

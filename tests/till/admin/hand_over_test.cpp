@@ -19,6 +19,7 @@
 namespace {
 
 using admin_test::AdminHome;
+using admin_test::RecordingPrinter;
 
 class HandOver : public AdminHome {
 protected:
@@ -228,13 +229,6 @@ TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     EXPECT_EQ(ledger_rows()[1].previous, "70");
     EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ1'"), "已结存");
 }
-
-class RecordingPrinter : public till::ReceiptDevices {
-public:
-    void print_receipt(const platform::print::TextDocument& receipt) override { printed.push_back(receipt); }
-    void print_form(const std::string&, const std::string&, const std::string&) override {}
-    std::vector<platform::print::TextDocument> printed;
-};
 
 TEST_F(HandOver, OkCarriesPrintsRestartsByTheAbsolutePathAndEnds) {
     till::load_receipt_settings(db());

@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/list_view.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/view_probe.h"
 #include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
@@ -43,7 +44,7 @@ using testsupport::shown_rows;
 using till::MainTillWindow;
 using Row = std::map<std::string, std::string>;
 
-double num(const std::string& text) { return platform::text::to_number(text); }
+using testsupport::num;
 
 class CashierDay : public tilltest::TillFolder {
 protected:

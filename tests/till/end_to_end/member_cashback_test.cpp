@@ -15,6 +15,7 @@
 #include "db/installation_data.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/view_probe.h"
 #include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
@@ -45,7 +46,7 @@ using platform::text::money_text;
 using till::MainTillWindow;
 using Row = std::map<std::string, std::string>;
 
-double num(const std::string& text) { return platform::text::to_number(text); }
+using testsupport::num;
 
 const char* const member_number = "88000001";
 const double tendered = 500;

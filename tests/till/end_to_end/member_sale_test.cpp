@@ -17,6 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
+#include "tests/support/program_folder.h"
 #include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
@@ -48,7 +49,7 @@ using platform::text::money_text;
 using till::MainTillWindow;
 using Row = std::map<std::string, std::string>;
 
-double num(const std::string& text) { return platform::text::to_number(text); }
+using testsupport::num;
 // An amount as the till stores it: 2 decimals, half away from zero.
 double round2(double value) { return std::round(value * 100) / 100; }
 
@@ -56,7 +57,7 @@ double round2(double value) { return std::round(value * 100) / 100; }
 const char* const demo_member_password = "8888";
 
 // One line the cashier scans, and what the rules make of it.
-struct Line {
+struct SaleLine {
     Row goods;                  // the goods row
     Row stock;                  // the stock row of the till's warehouse it is taken from
     double quantity = 1;
@@ -74,7 +75,7 @@ struct Gift {
 
 // Everything the sale must leave behind.
 struct Expected {
-    std::vector<Line> lines;
+    std::vector<SaleLine> lines;
     double total = 0;
     double quantity_total = 0;
     double discount_total = 0;
@@ -135,8 +136,8 @@ protected:
 
     // The single unit of a goods number (not its case), and the stock row
     // of the till's warehouse with the most of it on hand.
-    Line line_of(const std::string& goods_number, double quantity, const std::string& typed_quantity = {}) {
-        Line line;
+    SaleLine line_of(const std::string& goods_number, double quantity, const std::string& typed_quantity = {}) {
+        SaleLine line;
         line.goods = one("select * from [商品] where " + eq("商品编号", goods_number) + " and [小单位数量]=1");
         const std::vector<Row> stock =
             rows("select * from shop_num_hp where " + eq("分仓", db::main_warehouse) + " and " +
@@ -159,7 +160,7 @@ protected:
     // ---- the demo shop's figures for a sale
 
     // A line's price, discount per unit and amount.
-    static void figures(Line& line, double price, double discount, double amount) {
+    static void figures(SaleLine& line, double price, double discount, double amount) {
         line.price = price;
         line.discount = discount;
         line.amount = amount;
@@ -189,7 +190,7 @@ protected:
 
     // The barcode scanned; the smart input names the goods, the stock-line
     // picker the stock row.
-    void scan(const Line& line) {
+    void scan(const SaleLine& line) {
         prompts.answer_pick("1|" + line.goods.at("商品编号") + "||")
             .answer_pick(line.stock.at("ID") + "|" + line.stock.at("条形码") + "|" + line.stock.at("规格") + "|");
         if (!line.typed_quantity.empty()) box("商品数量")->setText(QString::fromStdString(line.typed_quantity));
@@ -230,7 +231,7 @@ protected:
         ASSERT_EQ(grid.row_count(), static_cast<int>(e.lines.size()));
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i + 1));
-            const Line& line = e.lines[i];
+            const SaleLine& line = e.lines[i];
             const int row = static_cast<int>(i);
             EXPECT_EQ(grid.cell(row, "商品编号"), line.goods.at("商品编号"));
             EXPECT_EQ(grid.cell(row, "产品批号"), line.stock.at("产品批号"));
@@ -270,7 +271,7 @@ protected:
     Before before_paying(const Expected& e) {
         Before b;
         b.preview = text_of("单据编号");
-        for (const Line& line : e.lines) b.stock[line.stock.at("ID")] = stock_of_row(line.stock.at("ID"));
+        for (const SaleLine& line : e.lines) b.stock[line.stock.at("ID")] = stock_of_row(line.stock.at("ID"));
         for (const Gift& gift : e.member_gifts)
             b.gifts[gift.rule.at("赠品编号")] = gift_stock(gift.rule.at("赠品编号"));
         for (const auto& [index, gifts] : e.goods_gifts)
@@ -319,7 +320,7 @@ protected:
         ASSERT_EQ(checkout_lines.size(), e.lines.size());
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
             SCOPED_TRACE("checkout line " + std::to_string(i + 1));
-            const Line& line = e.lines[i];
+            const SaleLine& line = e.lines[i];
             EXPECT_EQ(checkout_lines[i].at("商品编号"), line.goods.at("商品编号"));
             EXPECT_EQ(checkout_lines[i].at("条形码"), line.stock.at("条形码"));
             EXPECT_EQ(checkout_lines[i].at("产品批号"), line.stock.at("产品批号"));
@@ -381,7 +382,7 @@ protected:
         ASSERT_EQ(ledger.size(), e.lines.size());
         for (std::size_t i = 0; i < e.lines.size(); ++i) {
             SCOPED_TRACE("stock of line " + std::to_string(i + 1));
-            const Line& line = e.lines[i];
+            const SaleLine& line = e.lines[i];
             const double left = before.stock.at(line.stock.at("ID")) - line.quantity;
             EXPECT_NEAR(stock_of_row(line.stock.at("ID")), left, 1e-9);
             EXPECT_EQ(ledger[i].at("商品编号"), line.goods.at("商品编号"));
@@ -584,7 +585,7 @@ TEST_F(MemberSaleEndToEnd, MemberWithPasswordPaysCashAndGetsPointsGiftsAndReceip
     ASSERT_EQ(money_text(e.lines[1].discount), "-0.06");
     ASSERT_TRUE(e.receipt);
 
-    for (const Line& line : e.lines) scan(line);
+    for (const SaleLine& line : e.lines) scan(line);
     type_member(e);
     check_sale_on_screen(e);
     ASSERT_FALSE(HasFailure());
@@ -638,7 +639,7 @@ TEST_F(MemberSaleEndToEnd, MemberWithCashBackPaysCashWithoutReceipt) {
     ASSERT_FALSE(e.receipt);
 
     type_member(e);
-    for (const Line& line : e.lines) scan(line);
+    for (const SaleLine& line : e.lines) scan(line);
     check_sale_on_screen(e);
     ASSERT_FALSE(HasFailure());
 

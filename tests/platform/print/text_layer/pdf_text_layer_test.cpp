@@ -26,12 +26,7 @@ using platform::print::mended_pdf_text_layer;
 
 const char* const printed_text = "日期 车门马民 子香 单号DH261213000013";
 
-std::string whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::whole_file;
 
 // Lines drawn by Qt's PDF writer in the given families, as the prints do.
 void qt_pdf(const std::string& path, const QStringList& families, int pages = 1) {

@@ -11,6 +11,6 @@ retail_test(till_main_window_test
     ${CMAKE_CURRENT_LIST_DIR}/start_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
   LIBS till_ui installer test_support_qt
-  DATABASE)
+  DATABASE ALONE)
 target_compile_definitions(till_main_window_test PRIVATE
   RETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

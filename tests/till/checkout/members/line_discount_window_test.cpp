@@ -22,8 +22,6 @@ namespace {
 using till::DiscountBox;
 using till::LineDiscountWindow;
 
-const Goods water{"SP001", "矿泉水", "饮料", "1"};
-
 void press(QWidget* target, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &event);

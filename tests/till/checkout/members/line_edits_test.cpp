@@ -16,7 +16,6 @@ namespace {
 
 using platform::ui::PromptKind;
 
-const Goods water{"SP001", "矿泉水", "饮料", "1"};
 const Goods chips{"SP002", "薯片", "零食", "1"};
 
 constexpr const char* supervisor_password = "boss-8866";

@@ -29,6 +29,9 @@ struct Goods {
     std::string spec_number = "G1";
 };
 
+// The goods the members' line tests sell.
+inline const Goods water{"SP001", "矿泉水", "饮料", "1"};
+
 struct Member {
     std::string number;
     std::string name;
