@@ -1,6 +1,4 @@
-// What every clerk of a two-clerk test answers: the main warehouse when the
-// stock-out warehouse is asked for, nothing else picked, the messages kept.
-// Usable from any thread.
+// What the clerks of a two-clerk test answer, from any thread.
 #pragma once
 
 #include "db/installation_data.h"
@@ -12,14 +10,12 @@
 
 namespace testsupport {
 
-class MainWarehouseAnswers : public platform::ui::QuietPrompter {
+// Nothing chosen, every question cancelled; the messages kept.
+class KeptMessages : public platform::ui::QuietPrompter {
 public:
     void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(text);
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
     }
     std::vector<std::string> messages() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -29,6 +25,14 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
+};
+
+// The same, and the main warehouse when the stock-out warehouse is asked for.
+class MainWarehouseAnswers : public KeptMessages {
+public:
+    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
+        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
+    }
 };
 
 } // namespace testsupport

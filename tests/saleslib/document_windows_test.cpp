@@ -15,6 +15,7 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -75,12 +77,6 @@ protected:
         InstalledFolder::TearDown();
     }
 
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);
         ASSERT_NE(edit, nullptr) << box;

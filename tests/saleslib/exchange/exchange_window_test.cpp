@@ -14,6 +14,7 @@
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/sales_exchange_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -79,12 +81,6 @@ protected:
                        {"数量", quantity},
                        {"单价", price},
                        {"金额", std::to_string(std::stoi(quantity) * std::stoi(price))}});
-    }
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
     }
     std::string checkout_id() {
         return common::db_read_field_where(db, "客户结帐", "ID", common::sql_eq(db, "客户结帐单编号", "KJ1"));

@@ -14,6 +14,7 @@
 #include "saleslib/documents/product_maintenance.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -53,12 +55,6 @@ protected:
         screen_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "商品编号", "G2"));
     }
 
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     static void type(RecordWindow& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);
         ASSERT_NE(edit, nullptr) << box;

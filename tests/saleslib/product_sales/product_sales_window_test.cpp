@@ -13,6 +13,7 @@
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_sales_window.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -62,12 +64,6 @@ protected:
         InstalledFolder::TearDown();
     }
 
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     // Types into a box as the keys come; Enter afterwards when asked.
     static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);

@@ -3,6 +3,7 @@
 // goods, spec, barcode and batch; the last line of a key wins), the
 // question, the refusals, a failed write at any step, and two clerks
 // confirming prices of one customer at once.
+#include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/posting_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -11,7 +12,6 @@
 
 #include <barrier>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace quotation_test {
@@ -259,21 +259,7 @@ TEST_F(QuotationPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
 }
 
 // Answers every clerk alike from any thread: messages are kept.
-class QuietClerks : public platform::ui::QuietPrompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    std::vector<std::string> messages() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
+using QuietClerks = testsupport::KeptMessages;
 
 // Two clerks confirm quotations of the same customer and goods at the same
 // moment, each on its own connection: the customer's lock makes the second

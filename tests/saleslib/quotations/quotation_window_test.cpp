@@ -13,6 +13,7 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -56,12 +58,6 @@ protected:
                              {"包装规格", "箱"},
                              {"单价", "20"},
                              {"更新日期", "2024-01-02"}});
-    }
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
     }
     static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);

@@ -8,6 +8,7 @@
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/ui/sales_return_window.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -54,12 +56,6 @@ protected:
                        {"数量", quantity},
                        {"单价", price},
                        {"金额", std::to_string(std::stoi(quantity) * std::stoi(price))}});
-    }
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
     }
     std::string delivery_id() {
         return common::db_read_field_where(db, "销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH1"));

@@ -4,9 +4,9 @@
 #include "tests/till/returns/returns_fixture.h"
 
 #include "saleslib/documents/return_posting.h"
+#include "tests/saleslib/clerk_answers.h"
 
 #include <barrier>
-#include <mutex>
 #include <thread>
 
 namespace till_and_office_test {
@@ -97,12 +97,8 @@ TEST_F(TillAndOfficeReturnTest, ATillReturnAndABackOfficeReturnShareTheDeliveryL
 // Answers the till and the back office alike from any thread: the main
 // warehouse, nothing else chosen, every question OK, no cash-back taken
 // back; messages are kept.
-class BothClerks : public platform::ui::Prompter {
+class BothClerks : public testsupport::MainWarehouseAnswers {
 public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
     bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
     bool question_yes_no(const std::string&, const std::string&) override { return true; }
     std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
@@ -112,17 +108,6 @@ public:
     std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
         return 0.0;
     }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        return picker == "选择分仓" ? "1|" + std::string(db::main_warehouse) + "||" : std::string();
-    }
-    std::vector<std::string> messages() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
 };
 
 TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePostOnlyOne) {

@@ -16,6 +16,7 @@
 #include "saleslib/core/ui/document_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -28,6 +29,7 @@
 namespace sample_windows {
 
 using namespace saleslib;
+using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
@@ -70,12 +72,6 @@ protected:
         return common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "产品批号", batch));
     }
 
-    static void click(QWidget* window, const char* name) {
-        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);
         ASSERT_NE(edit, nullptr) << box;
