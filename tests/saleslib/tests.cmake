@@ -4,9 +4,9 @@ retail_test(saleslib_entry_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/entries_test.cpp
   LIBS saleslib_core backoffice_ui installer test_support_qt
   DATABASE ALONE)
-# The library binds to the test program's platform, common and sales-core
-# code (connection registry, prompter, window openers), as it binds to
-# halvern's.
+# The library shares the test program's platform and common libraries
+# (connection registry, prompter), as it shares halvern's, and binds to the
+# program's sales-core code (window openers), which the program exports.
 set_target_properties(saleslib_entry_tests PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(saleslib_entry_tests salvane retail_test_module retail_foreign_library)
 target_compile_definitions(saleslib_entry_tests PRIVATE
