@@ -112,7 +112,9 @@ TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
         const bool drops = button->text() == "资料配置" || button->text() == "管理分析" || button->text() == "销售模块";
         EXPECT_EQ(button->menu() != nullptr, drops) << button->text().toStdString();
         // This folder's modules/ holds no library: the sales menu offers nothing.
-        if (button->text() == "销售模块") EXPECT_FALSE(button->isEnabled());
+        if (button->text() == "销售模块") {
+            EXPECT_FALSE(button->isEnabled());
+        }
     }
     EXPECT_TRUE(window->salesMenu()->isEmpty());
     EXPECT_EQ(tools,

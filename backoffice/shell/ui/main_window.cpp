@@ -264,7 +264,8 @@ void BackofficeMainWindow::buildToolbar() {
     // The toolbar lies on the banner: its captions are light on the banner's colour.
     工作选择_工具条1_->setStyleSheet(QStringLiteral("QToolBar{background:transparent;border:none;}"
                                                     "QToolButton{color:#FFFFFF;background:transparent;padding:2px 6px;}"
-                                                    "QToolButton:hover{background:#2E6BB8;}"));
+                                                    "QToolButton:hover{background:#2E6BB8;}"
+                                                    "QToolButton:disabled{color:#8FA8CC;}"));
     QToolBar* bar = 工作选择_工具条1_;
     auto button = [this, bar](const char* caption, const char* tip, std::function<void()> click, QMenu* menu) {
         auto* tool = new QToolButton(bar);
