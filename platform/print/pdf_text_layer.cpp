@@ -419,7 +419,7 @@ std::optional<std::string> mended_pdf_text_layer(const std::string& pdf, const s
     std::u32string printed;
     std::u32string printed_sorted;
     for (char32_t c : QString::fromUtf8(printed_text.data(), static_cast<qsizetype>(printed_text.size())).toUcs4()) {
-        if (c <= U' ') continue;
+        if (c < U' ') continue;
         const auto at = std::lower_bound(printed_sorted.begin(), printed_sorted.end(), c);
         if (at != printed_sorted.end() && *at == c) continue;
         printed_sorted.insert(at, c);
