@@ -116,8 +116,8 @@ protected:
                                      posting_saved);
                            return input.样品送货单编号;
                        },
-                       [sample](platform::db::Database& on, const std::string& number, int mode,
-                                const ListModel& lines, const std::string& seen) {
+                       [sample](platform::db::Database& on, const std::string& number, int mode, const ListModel& lines,
+                                const std::string& seen) {
                            saleslib::SampleDeliveryInput input = sample(lines);
                            input.样品送货单编号 = number;
                            input.document_saved = true;
@@ -184,8 +184,7 @@ protected:
         all.push_back({"销售退货",
                        [returned](platform::db::Database& on, const ListModel& lines) {
                            saleslib::SalesReturnInput input = returned(lines);
-                           EXPECT_EQ(saleslib::save_sales_return_document(on, input, lines, save_mode),
-                                     posting_saved);
+                           EXPECT_EQ(saleslib::save_sales_return_document(on, input, lines, save_mode), posting_saved);
                            return input.销售退货单编号;
                        },
                        [this, returned](platform::db::Database& on, const std::string& number, int mode,
@@ -249,10 +248,10 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
             prompts.clear();
             if (change == Change::remove) {
                 const std::string key = common::sql_eq(db, std::string(kind.form) + "单编号", number);
-                clerk_a.execute("delete from " +
-                                common::sql_table(common::line_table_of_form(clerk_a, kind.form)) + " where " + key);
-                clerk_a.execute("delete from " +
-                                common::sql_table(common::header_table_of_form(clerk_a, kind.form)) + " where " + key);
+                clerk_a.execute("delete from " + common::sql_table(common::line_table_of_form(clerk_a, kind.form)) +
+                                " where " + key);
+                clerk_a.execute("delete from " + common::sql_table(common::header_table_of_form(clerk_a, kind.form)) +
+                                " where " + key);
             } else {
                 // The product sale's posting asks whether the clerk matches each line's warehouse.
                 if (kind_index == 6 && change == Change::post) prompts.answer_cancel();
