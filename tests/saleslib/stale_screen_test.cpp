@@ -10,6 +10,7 @@
 #include "saleslib/documents/return_posting.h"
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace stale_screen_test {
@@ -316,7 +317,7 @@ TEST_F(StaleScreenTest, AFreshScreenSavesAndADraftSaveKeepsAConfirmedOrderConfir
 // each on its own connection: every delivery is posted once, with one
 // stock-out and one checkout, and every other attempt is refused.
 TEST_F(StaleScreenTest, ClerksRacingOverTheSameDeliveriesPostEachOnce) {
-    constexpr int deliveries = 6;
+    constexpr int deliveries = 8;
     constexpr int clerks = 3;
     const ListModel typed = water("2");
     std::vector<std::pair<std::string, std::string>> opened;  // number, stamp
@@ -325,36 +326,34 @@ TEST_F(StaleScreenTest, ClerksRacingOverTheSameDeliveriesPostEachOnce) {
         ASSERT_EQ(saleslib::save_delivery_document(db, input, typed, save_mode), posting_saved);
         opened.emplace_back(input.销售送货单编号, input.seen_stamp);
     }
-    // Every clerk typed a line of its own and answered the questions of
-    // each delivery before anyone posted.
-    struct Attempt {
-        saleslib::DeliveryInput input;
-        saleslib::DeliveryPlan plan;
-    };
+    // Every clerk typed a line of its own and had the deliveries open before
+    // anyone posted; each answers a delivery's questions just before posting
+    // it (one clerk at a time at the questions: they share the library's
+    // hand-over), by when another may have posted it.
     std::vector<ListModel> clerk_lines;
-    std::vector<std::vector<Attempt>> attempts(clerks);
     for (int clerk = 0; clerk < clerks; ++clerk) clerk_lines.push_back(water(std::to_string(3 + clerk)));
-    for (int clerk = 0; clerk < clerks; ++clerk)
-        for (const auto& [number, seen] : opened) {
-            Attempt attempt{delivery_input(clerk_lines[clerk]), {}};
-            attempt.input.销售送货单编号 = number;
-            attempt.input.document_saved = true;
-            attempt.input.seen_stamp = seen;
-            attempt.plan = saleslib::plan_delivery_document(db, attempt.input, clerk_lines[clerk], post_mode,
-                                                            warehouse(db::main_warehouse));
-            attempts[clerk].push_back(attempt);
-        }
     testsupport::KeptMessages shared;
     const platform::ui::PrompterScope scope(shared);
+    std::mutex questions;
     std::vector<int> posted(clerks, 0), refused(clerks, 0);
     std::vector<std::thread> threads;
     for (int clerk = 0; clerk < clerks; ++clerk)
         threads.emplace_back([&, clerk] {
             platform::db::Database connection;
             if (!connection.open(test_db.connection_text())) return;
-            for (Attempt& attempt : attempts[clerk]) {
-                const int result = saleslib::save_delivery_document(connection, attempt.input, clerk_lines[clerk],
-                                                                    post_mode, attempt.plan);
+            for (const auto& [number, seen] : opened) {
+                saleslib::DeliveryInput input = delivery_input(clerk_lines[clerk]);
+                input.销售送货单编号 = number;
+                input.document_saved = true;
+                input.seen_stamp = seen;
+                saleslib::DeliveryPlan plan;
+                {
+                    const std::lock_guard<std::mutex> asking(questions);
+                    plan = saleslib::plan_delivery_document(connection, input, clerk_lines[clerk], post_mode,
+                                                            warehouse(db::main_warehouse));
+                }
+                const int result =
+                    saleslib::save_delivery_document(connection, input, clerk_lines[clerk], post_mode, plan);
                 (result == posting_posted ? posted : refused)[clerk] += 1;
             }
         });
