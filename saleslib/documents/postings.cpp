@@ -213,7 +213,6 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
     input.销售订货单编号 = number;
     input.document_saved = true;
     input.状态 = posting ? "已确认" : order.状态;
-    input.seen_stamp = document_stamp(db, "销售订货", number);
     if (delivery_written) input.组码 = delivery_group;
     input.delivery_number = delivery_written ? delivery_number : std::string();
     input.stock_out_number = stock_out_written ? stock_out_number : std::string();
@@ -414,7 +413,6 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
 
     input.销售送货单编号 = number;
     input.document_saved = true;
-    input.seen_stamp = document_stamp(db, "销售送货", number);
     if (!posting) {
         common::show_message("销售送货记录已保存！");
         return posting_saved;
@@ -503,7 +501,7 @@ StockOutPlan plan_stock_out_document(Database& db, const char* form, const char*
 // Saves (mode 0) or confirms (mode 1) a sample or transfer delivery with
 // its stock-out. `number`, `status` and `document_saved` are the input's.
 int save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
-                            bool& document_saved, std::string& seen_stamp, const std::string& group,
+                            bool& document_saved, const std::string& seen_stamp, const std::string& group,
                             std::string& stock_out_number, const ListModel& lines, int mode, const StockOutPlan& plan) {
     const bool posting = mode == post_mode;
     if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
@@ -586,7 +584,6 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     number = stored_number;
     status = new_status;
     document_saved = true;
-    seen_stamp = document_stamp(db, document.form, stored_number);
     stock_out_number = written_stock_out;
     if (!posting) {
         common::show_message(document.saved_message);

@@ -51,9 +51,9 @@ struct SalesOrderInput {
     // in: the document on screen is stored (library document_saved); out:
     // true once this call stored it.
     bool document_saved = false;
-    // in: what the window saw of the stored document (document_stamp) when
-    // it opened or last stored it, "" when it keeps none; out: the stamp
-    // once this call stored it.
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
     std::string seen_stamp;
     // out: the pending delivery and stock-out the posting wrote ("" none).
     std::string delivery_number, stock_out_number;

@@ -328,7 +328,6 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
     input.销售订货单编号 = order.销售订货单编号;
     input.状态 = order.状态;
     input.document_saved = true;
-    if (!input.for_exchange) input.seen_stamp = document_stamp(db, "销售订货", order.销售订货单编号);
     return posting_saved;
 }
 
@@ -592,7 +591,6 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
     input.delivery_number = delivery_number;
     input.stock_out_number = stock_out_number;
     input.checkout_number = checkout_number;
-    if (!input.for_exchange) input.seen_stamp = document_stamp(db, "销售订货", number);
     if (!input.for_exchange) common::show_message(product_sale_done_message);
     return posting_posted;
 }

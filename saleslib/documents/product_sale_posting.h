@@ -55,9 +55,9 @@ struct ProductSaleInput {
     // in: the order on screen is stored (library document_saved); out:
     // true once this call stored it.
     bool document_saved = false;
-    // in: what the window saw of the stored document (document_stamp) when
-    // it opened or last stored it, "" when it keeps none; out: the stamp
-    // once this call stored it.
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
     std::string seen_stamp;
     // The new-sale half of an exchange: no status refusal, an incomplete
     // document is refused without a message, the closing message is not

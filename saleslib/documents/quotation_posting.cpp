@@ -187,7 +187,6 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     input.销售报价单编号 = number;
     input.状态 = status;
     input.document_saved = true;
-    input.seen_stamp = posting_steps::document_stamp(db, form, number);
     input.prices_updated = update_prices;
     if (!posting) {
         common::show_message("销售报价记录已保存！");

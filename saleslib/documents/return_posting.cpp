@@ -368,7 +368,6 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     input.销售退货单编号 = number;
     input.document_saved = true;
     input.状态 = header.状态;
-    if (!input.for_exchange) input.seen_stamp = posting_steps::document_stamp(db, form, number);
     if (!posting) {
         common::show_message("销售退货记录保存完毕！");
         return posting_saved;

@@ -186,7 +186,7 @@ TEST_F(OrderPostingTest, AnOrderDeletedElsewhereIsNotWrittenAgain) {
     run("delete from [销售订货]");
     prompts.clear();
     EXPECT_EQ(saleslib::save_sales_order(db, input, lines, save_mode), posting_refused);
-    EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::document_changed_message});
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{common::writing::document_gone_message});
     EXPECT_EQ(count("销售订货明细"), 1);
 }
 
@@ -407,8 +407,6 @@ TEST_F(SampleAndTransferPostingTest, RefusalsAndCancelsWriteNothing) {
     run("update [商品出库] set [状态]='已出库'");
     run("update [样品送货] set [状态]='待处理'");
     sample.状态 = "待处理";
-    // The clerk opens it again and sees it as it now is.
-    sample.seen_stamp = saleslib::posting_steps::document_stamp(db, "样品送货", sample.样品送货单编号);
     prompts.clear();
     EXPECT_EQ(saleslib::save_sample_delivery_document(
                   db, sample, lines, post_mode,
