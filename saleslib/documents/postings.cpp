@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/returnable.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
@@ -223,12 +224,31 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
 namespace {
 
-std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines) {
+// A delivery posted again never holds less of a line than its returns took
+// back of it (in quantity or money): the refusal, or nullopt.
+std::optional<std::string> below_returned(Database& db, const std::string& number, const ListModel& lines) {
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
+        common::returnable::returned_lines(db, number);
+    if (!returned) {
+        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        return "无法读取销售退货单：" + number;
+    }
+    if (const std::optional<common::returnable::OverReturn> under =
+            common::returnable::first_below_returned(*returned, lines))
+        return "商品[" + common::returnable::item_of_key(under->key) +
+               (under->money ? "]的送货金额少于已退货金额，请重新核对！" : "]的送货数量少于已退货数量，请重新核对！");
+    return std::nullopt;
+}
+
+std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines,
+                                            int mode) {
     if (is_posted_status(input.状态) && !input.销售订货单编号.empty() &&
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
-    return incomplete(lines, input.销售送货单编号, input.客户编号);
+    if (std::optional<std::string> problem = incomplete(lines, input.销售送货单编号, input.客户编号)) return problem;
+    if (mode == post_mode && input.document_saved) return below_returned(db, input.销售送货单编号, lines);
+    return std::nullopt;
 }
 
 bool above_zero_text(const std::string& text) { return platform::text::above_zero(to_number(text)); }
@@ -281,13 +301,15 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
                            const DeliveryPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     const bool posting = mode == post_mode;
     // Under strict delivery a cancelled warehouse choice ends the posting
     // before anything is written, so the document keeps its status.
@@ -345,6 +367,10 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             if (!lock_own_header(db, "销售送货", "销售送货单编号", number, stored)) return false;
             // Another clerk posted it since this one was asked.
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+            // Returns of this delivery wait on its header too: what they
+            // took back is read after the lock.
+            if (posting)
+                if (const std::optional<std::string> under = below_returned(db, number, lines)) return refuse(*under);
         }
         // A delivery whose goods left the stock or whose checkout is
         // settled is never written again, whatever path loaded it.

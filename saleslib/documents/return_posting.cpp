@@ -34,16 +34,23 @@ std::string stored_return_status(Database& db, const SalesReturnInput& input) {
                                     input.销售退货单编号);
 }
 
-// More than the delivery has left of a line: the refusal, or nullopt.
-std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines) {
+// More than the delivery has left of a line, in quantity or in money, or a
+// return total beyond what its lines refund: the refusal, or nullopt.
+std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines,
+                                       const std::string& total) {
     if (delivery.empty()) return std::nullopt;
-    const std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, delivery);
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
+        common::returnable::lines_left(db, delivery);
     if (!left) {
         common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return "无法读取销售送货单：" + delivery;
     }
-    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_return(*left, lines))
-        return "商品[" + common::returnable::item_of_key(over->key) + "]的退货数量超过了销售数量，请重新核对！";
+    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, lines))
+        return "商品[" + common::returnable::item_of_key(over->key) +
+               (over->money ? "]的退货金额超过了销售金额，请重新核对！" : "]的退货数量超过了销售数量，请重新核对！");
+    double refunded = 0;
+    for (int row = 0; row < lines.row_count(); ++row) refunded += to_number(lines.cell(row, "金额"));
+    if (to_number(total) - refunded > 0.005 + platform::text::zero_tolerance) return std::string(return_total_message);
     return std::nullopt;
 }
 
@@ -196,7 +203,7 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";
-    if (mode == post_mode) return over_return(db, input.销售送货单编号, lines);
+    if (mode == post_mode) return over_return(db, input.销售送货单编号, lines, input.退货总额);
     return std::nullopt;
 }
 
@@ -310,7 +317,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         if (posting) {
-            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines))
+            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
                 return refuse(*over);
             // The return's own stock-in and checkout, were they written
             // elsewhere meanwhile, are never written over.

@@ -552,5 +552,53 @@ TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSp
     }
 }
 
+TEST_F(OrderContinuationTest, EachLinesOtherIsBilledOnceOverItsDeliveries) {
+    struct Case {
+        const char* name;
+        std::vector<Line> order;
+        std::vector<Line> delivered;
+        std::vector<std::string> other;   // 其他 left of each order line
+        std::vector<std::string> amount;  // 金额 = 单价 x 数量 + 其他
+    };
+    const Case cases[] = {
+        {"the first delivery billed it all",
+         {{&shop::water, "4", "2.5", "1"}},
+         {{&shop::water, "1", "2.5", "1"}},
+         {"0"},
+         {"7.5"}},
+        {"the first delivery billed none",
+         {{&shop::water, "4", "2.5", "1"}},
+         {{&shop::water, "1", "2.5"}},
+         {"1"},
+         {"8.5"}},
+        {"billed in part", {{&shop::water, "4", "2.5", "1"}}, {{&shop::water, "1", "2.5", "0.4"}}, {"0.6"}, {"8.1"}},
+        {"two lines of one goods: the first line's other first",
+         {{&shop::water, "2", "2.5", "1"}, {&shop::water, "2", "2.5", "2"}},
+         {{&shop::water, "3", "2.5", "1.5"}},
+         {"0", "1.5"},
+         {"0", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListModel order_grid = grid(c.order);
+        saleslib::SalesOrderInput order = order_input(order_grid);
+        ASSERT_EQ(saleslib::save_sales_order(db, order, order_grid, save_mode), posting_saved);
+        const platform::ui::ListModel delivery_grid = grid(c.delivered);
+        saleslib::DeliveryInput delivery = delivery_input(delivery_grid);
+        delivery.销售订货单编号 = order.销售订货单编号;
+        ASSERT_EQ(saleslib::save_delivery_document(db, delivery, delivery_grid, save_mode), posting_saved);
+
+        platform::ui::ListModel open, done;
+        saleslib::fill_order_continuation(db, order.销售订货单编号, open, done);
+        std::vector<std::string> other, amount;
+        for (int row = 0; row < open.row_count(); ++row) {
+            other.push_back(open.cell(row, "其他"));
+            amount.push_back(open.cell(row, "金额"));
+        }
+        EXPECT_EQ(other, c.other);
+        EXPECT_EQ(amount, c.amount);
+    }
+}
+
 } // namespace
 } // namespace posting_test
