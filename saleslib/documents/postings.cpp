@@ -43,7 +43,16 @@ std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& in
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return order_gone_out_message;
-    return incomplete(lines, input.销售订货单编号, input.客户编号);
+    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号,
+                      {{"客户名称", input.客户名称},
+                       {"送货地址", input.送货地址},
+                       {"电话", input.电话},
+                       {"联系人", input.联系人},
+                       {"传真", input.传真},
+                       {"营业员", input.营业员},
+                       {"业务员", input.业务员},
+                       {"条款", input.条款},
+                       {"配套资料", input.配套资料}});
 }
 
 // The delivery an order posting refreshes: the order's first by [ID].
@@ -246,7 +255,15 @@ std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& i
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
-    if (std::optional<std::string> problem = incomplete(lines, input.销售送货单编号, input.客户编号)) return problem;
+    if (std::optional<std::string> problem = incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
+                                                        {{"客户名称", input.客户名称},
+                                                         {"送货地址", input.送货地址},
+                                                         {"电话", input.电话},
+                                                         {"联系人", input.联系人},
+                                                         {"营业员", input.营业员},
+                                                         {"业务员", input.业务员},
+                                                         {"发票号码", input.发票号码}}))
+        return problem;
     if (mode == post_mode && input.document_saved) return below_returned(db, input.销售送货单编号, lines);
     return std::nullopt;
 }
@@ -617,9 +634,14 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     return posting_posted;
 }
 
-std::optional<std::string> sample_refusal(const SampleDeliveryInput& input, const ListModel& lines) {
+std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {
     if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
-    return incomplete(lines, input.样品送货单编号, input.客户编号);
+    return incomplete(db, "样品送货", lines, input.样品送货单编号, input.客户编号,
+                      {{"客户名称", input.客户名称},
+                       {"送货地址", input.送货地址},
+                       {"电话", input.电话},
+                       {"联系人", input.联系人},
+                       {"业务员", input.业务员}});
 }
 
 StockOutDocument sample_document(const SampleDeliveryInput& input) {
@@ -669,8 +691,8 @@ StockOutDocument transfer_document(const TransferDeliveryInput& input) {
              {"操作员", operator_name()}}};
 }
 
-std::optional<std::string> transfer_refusal(const TransferDeliveryInput& input, const ListModel& lines) {
-    return incomplete(lines, input.调拨送货单编号, std::nullopt);
+std::optional<std::string> transfer_refusal(Database& db, const TransferDeliveryInput& input, const ListModel& lines) {
+    return incomplete(db, "调拨送货", lines, input.调拨送货单编号, std::nullopt, {{"调拨对象", input.调拨对象}});
 }
 
 } // namespace
@@ -688,26 +710,26 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
     return save_sample_delivery_document(db, input, lines, mode, plan_sample_delivery_document(db, input, lines, mode));
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
                                   const StockOutPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
                                    input.组码, input.stock_out_number, lines, mode, plan);
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_transfer_delivery_document(db, input, lines, mode,
                                            plan_transfer_delivery_document(db, input, lines, mode));
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
                                     const StockOutPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
                                    input.组码, input.stock_out_number, lines, mode, plan);
 }

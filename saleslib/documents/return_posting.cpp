@@ -199,7 +199,22 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
     if (is_posted(stored_return_status(db, input))) return std::string(return_posted_message);
     if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
-    if (std::optional<std::string> problem = line_input_problem(lines)) return problem;
+    // A return's quantity keeps the return's own rule below.
+    static const std::vector<LineFigure> figures = [] {
+        std::vector<LineFigure> all = sales_line_figures();
+        all.front().rule = NumberRule::any_sign;
+        return all;
+    }();
+    if (std::optional<std::string> problem =
+            line_figures_problem(db, lines, common::line_table_of_form(db, form), figures))
+        return problem;
+    if (std::optional<std::string> problem = text_length_problem(db, common::header_table_of_form(db, form),
+                                                                 {{"客户名称", input.客户名称},
+                                                                  {"电话", input.电话},
+                                                                  {"联系人", input.联系人},
+                                                                  {"业务员", input.业务员},
+                                                                  {"备注", input.备注}}))
+        return problem;
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";
