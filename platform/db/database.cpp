@@ -229,6 +229,49 @@ bool is_text_declaration(std::string_view declared) {
     return t.empty() || contains(t, "char") || contains(t, "clob") || contains(t, "text");
 }
 
+// The shape of a column from the driver's catalogue: its type (ODBC),
+// size and decimal digits.
+ColumnShape catalogue_shape(long long odbc_type, long long size, long long digits) {
+    ColumnShape shape;
+    shape.known = true;
+    shape.text = is_text_type(odbc_type);
+    switch (odbc_type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR: shape.length = size > 0 ? static_cast<int>(size) : 0; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        shape.precision = static_cast<int>(size);
+        shape.scale = static_cast<int>(digits);
+        break;
+    default: break;
+    }
+    return shape;
+}
+
+// The shape of a column from its SQLite declaration: "VARCHAR(50)" holds 50
+// characters, "DECIMAL(18,5)" 18 digits of which 5 decimals. SQLite itself
+// keeps neither limit, so they are read from what the schema declared.
+ColumnShape declared_shape(std::string_view declared) {
+    ColumnShape shape;
+    shape.known = true;
+    shape.text = is_text_declaration(declared);
+    const std::string t = lower_ascii(declared);
+    const std::size_t open = t.find('(');
+    if (open == std::string::npos) return shape;
+    const std::string_view sizes = std::string_view(t).substr(open + 1);
+    const long long first = text::to_integer(sizes);
+    const std::size_t comma = sizes.find(',');
+    if (shape.text && contains(t, "char")) {
+        shape.length = first > 0 ? static_cast<int>(first) : 0;
+    } else if (contains(t, "dec") || contains(t, "num")) {
+        shape.precision = static_cast<int>(first);
+        shape.scale = comma == std::string_view::npos ? 0 : static_cast<int>(text::to_integer(sizes.substr(comma + 1)));
+    }
+    return shape;
+}
+
 const std::string no_text;
 
 std::atomic<StatementCapture*> active_capture{nullptr};
@@ -506,10 +549,10 @@ public:
         return false;
     }
 
-    // Column name (lower case) -> holds text, from the catalogue; empty when
+    // Column name (lower case) -> its shape, from the catalogue; empty when
     // the table is unknown. The last error is left as it was.
-    std::map<std::string, bool> read_columns(std::string_view table) {
-        std::map<std::string, bool> columns;
+    std::map<std::string, ColumnShape> read_columns(std::string_view table) {
+        std::map<std::string, ColumnShape> columns;
         std::string saved = error;
         RecordSet rows;
         // The catalogue call below goes to the link directly: a lost one is
@@ -523,14 +566,16 @@ public:
             // VARCHAR, so the declared types are read instead.
             if (run("select name, type from pragma_table_info(" + sql_literal(engine, table) + ")", &rows))
                 for (bool more = rows.first(); more; more = rows.next())
-                    columns[lower_ascii(rows.text(1))] = is_text_declaration(rows.text(2));
+                    columns[lower_ascii(rows.text(1))] = declared_shape(rows.text(2));
         } else {
             if (catalogue_columns(table, rows)) {
                 // The name is a search pattern ("_" matches any character),
                 // so only rows of the table itself count.
                 for (bool more = rows.first(); more; more = rows.next())
                     if (text::iequals(rows.text(3), table))
-                        columns[lower_ascii(rows.text(4))] = is_text_type(text::to_integer(rows.text(5)));
+                        columns[lower_ascii(rows.text(4))] =
+                            catalogue_shape(text::to_integer(rows.text(5)), text::to_integer(rows.text(7)),
+                                            text::to_integer(rows.text(9)));
             }
         }
         error = std::move(saved);
@@ -635,8 +680,8 @@ public:
     bool in_transaction = false;
     // Holds the messages of this thread back while the transaction runs.
     std::unique_ptr<ui::MessageHold> message_hold;
-    // Lower-case table name -> lower-case column name -> holds text.
-    std::map<std::string, std::map<std::string, bool>> text_columns;
+    // Lower-case table name -> lower-case column name -> its shape.
+    std::map<std::string, std::map<std::string, ColumnShape>> text_columns;
     // Table name as asked -> its column names; only tables found are kept
     // (one not there may be made later), as are the tables known to exist.
     std::map<std::string, std::vector<std::string>, std::less<>> column_lists;
@@ -832,17 +877,22 @@ std::string Database::server_time() {
 }
 
 bool Database::column_is_text(std::string_view table, std::string_view column) {
-    if (!connection_) return true;
+    const ColumnShape shape = column_shape(table, column);
+    return !shape.known || shape.text;
+}
+
+ColumnShape Database::column_shape(std::string_view table, std::string_view column) {
+    if (!connection_) return {};
     auto& cache = connection_->text_columns;
     std::string key = lower_ascii(table);
     auto known = cache.find(key);
     if (known == cache.end()) {
         auto columns = connection_->read_columns(table);
-        if (columns.empty()) return true; // not cached: the table may be created later
+        if (columns.empty()) return {}; // not cached: the table may be created later
         known = cache.emplace(std::move(key), std::move(columns)).first;
     }
     auto found = known->second.find(lower_ascii(column));
-    return found == known->second.end() || found->second;
+    return found == known->second.end() ? ColumnShape{} : found->second;
 }
 
 std::vector<std::string> Database::column_names(std::string_view table) {

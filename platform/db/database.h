@@ -126,6 +126,15 @@ private:
 
 class Connection; // the shared open ODBC connection (database.cpp)
 
+// What a column of a table holds, as the catalogue describes it.
+struct ColumnShape {
+    bool known = false;  // the catalogue described the column
+    bool text = true;    // it holds text
+    int length = 0;      // a text's limit in characters (VARCHAR(n)); 0: none known
+    int precision = 0;   // DECIMAL(precision, scale): digits in all; 0: not a decimal
+    int scale = 0;       // of them after the point
+};
+
 // What the SQLite driver is told to wait for another writer's lock (its
 // Timeout, in milliseconds) when the connection text names none; the
 // driver waits up to about twice this before it reports "locked".
@@ -208,6 +217,10 @@ public:
     // The server's date-time "YYYY-MM-DD HH:MM:SS"; empty when it cannot be read.
     std::string server_time();
 
+    // What a column holds (see ColumnShape), read from the driver's
+    // catalogue with column_is_text and cached with it; not known for an
+    // unknown table or column.
+    ColumnShape column_shape(std::string_view table, std::string_view column);
     // Whether a column of a table holds text (so an empty value can be
     // written as ''); non-text columns take NULL for an empty value. Read
     // from the driver's catalogue once per table and cached on the

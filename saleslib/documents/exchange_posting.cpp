@@ -174,6 +174,11 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
         plan.refusal = std::move(refusal);
         return plan;
     }
+    // The new goods' lines are checked before anything is asked.
+    if (std::optional<std::string> problem = line_input_problem(db, new_goods, "销售订货")) {
+        plan.refusal = std::move(problem);
+        return plan;
+    }
     common::split_picker_reply(
         platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
     plan.returns_goods =

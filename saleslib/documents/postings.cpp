@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/returnable.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
@@ -42,7 +43,16 @@ std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& in
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return order_gone_out_message;
-    return incomplete(lines, input.销售订货单编号, input.客户编号);
+    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号,
+                      {{"客户名称", input.客户名称},
+                       {"送货地址", input.送货地址},
+                       {"电话", input.电话},
+                       {"联系人", input.联系人},
+                       {"传真", input.传真},
+                       {"营业员", input.营业员},
+                       {"业务员", input.业务员},
+                       {"条款", input.条款},
+                       {"配套资料", input.配套资料}});
 }
 
 // The delivery an order posting refreshes: the order's first by [ID].
@@ -227,13 +237,39 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
 namespace {
 
-std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines) {
+// A delivery posted again never holds less of a line than its returns took
+// back of it (in quantity or money): the refusal, or nullopt.
+std::optional<std::string> below_returned(Database& db, const std::string& number, const ListModel& lines) {
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
+        common::returnable::returned_lines(db, number);
+    if (!returned) {
+        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        return "无法读取销售退货单：" + number;
+    }
+    if (const std::optional<common::returnable::OverReturn> under =
+            common::returnable::first_below_returned(*returned, lines))
+        return "商品[" + common::returnable::item_of_key(under->key) +
+               (under->money ? "]的送货金额少于已退货金额，请重新核对！" : "]的送货数量少于已退货数量，请重新核对！");
+    return std::nullopt;
+}
+
+std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines,
+                                            int mode) {
     if (is_posted_status(input.状态) && !input.销售订货单编号.empty() &&
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
-    if (std::optional<std::string> problem = incomplete(lines, input.销售送货单编号, input.客户编号)) return problem;
+    if (std::optional<std::string> problem = incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
+                                                        {{"客户名称", input.客户名称},
+                                                         {"送货地址", input.送货地址},
+                                                         {"电话", input.电话},
+                                                         {"联系人", input.联系人},
+                                                         {"营业员", input.营业员},
+                                                         {"业务员", input.业务员},
+                                                         {"发票号码", input.发票号码}}))
+        return problem;
     if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    if (mode == post_mode && input.document_saved) return below_returned(db, input.销售送货单编号, lines);
     return std::nullopt;
 }
 
@@ -269,13 +305,15 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
                            const DeliveryPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     const bool posting = mode == post_mode;
     // Under strict delivery a cancelled warehouse choice ends the posting
     // before anything is written, so the document keeps its status.
@@ -334,6 +372,10 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             if (!lock_own_header(db, "销售送货", "销售送货单编号", number, stored)) return false;
             // Another clerk posted it since this one was asked.
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+            // Returns of this delivery wait on its header too: what they
+            // took back is read after the lock.
+            if (posting)
+                if (const std::optional<std::string> under = below_returned(db, number, lines)) return refuse(*under);
         }
         // A delivery whose goods left the stock or whose checkout is
         // settled is never written again, whatever path loaded it.
@@ -626,7 +668,13 @@ StockOutDocument sample_document(const SampleDeliveryInput& input) {
 
 std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {
     if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
-    if (std::optional<std::string> problem = incomplete(lines, input.样品送货单编号, input.客户编号)) return problem;
+    if (std::optional<std::string> problem = incomplete(db, "样品送货", lines, input.样品送货单编号, input.客户编号,
+                                                        {{"客户名称", input.客户名称},
+                                                         {"送货地址", input.送货地址},
+                                                         {"电话", input.电话},
+                                                         {"联系人", input.联系人},
+                                                         {"业务员", input.业务员}}))
+        return problem;
     if (input.销售订货单编号.empty()) return std::nullopt;
     // Told before any question; checked again under the order's lock.
     LockedRows order;
@@ -659,8 +707,8 @@ StockOutDocument transfer_document(const TransferDeliveryInput& input) {
              {"操作员", operator_name()}}};
 }
 
-std::optional<std::string> transfer_refusal(const TransferDeliveryInput& input, const ListModel& lines) {
-    return incomplete(lines, input.调拨送货单编号, std::nullopt);
+std::optional<std::string> transfer_refusal(Database& db, const TransferDeliveryInput& input, const ListModel& lines) {
+    return incomplete(db, "调拨送货", lines, input.调拨送货单编号, std::nullopt, {{"调拨对象", input.调拨对象}});
 }
 
 } // namespace
@@ -690,14 +738,14 @@ int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, cons
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_transfer_delivery_document(db, input, lines, mode,
                                            plan_transfer_delivery_document(db, input, lines, mode));
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
                                     const StockOutPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
                                    input.seen_stamp, input.组码, input.stock_out_number, lines, mode, plan);
 }

@@ -69,6 +69,8 @@ struct SalesReturnPlan {
 };
 
 inline constexpr const char* return_posted_message = "此销售退货单已处理！";
+// A return of a delivery refunds no more than its lines' amounts.
+inline constexpr const char* return_total_message = "退货总额超过了退货商品的金额，请重新核对！";
 
 // The first reason the return cannot be saved (mode 0) or posted (mode 1),
 // as the clerk sees it: already processed (judged from the stored status),

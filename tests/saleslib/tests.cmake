@@ -58,10 +58,10 @@ retail_test(saleslib_document_window_tests
   DATABASE)
 
 # The postings of orders, deliveries, samples and transfers: numbers, the
-# pending documents, refusals, the strict stock check, write failures, and
-# two clerks posting one delivery at once; the discount rows of deliveries,
-# product sales and returns; every posting refusing a screen another clerk
-# made stale.
+# pending documents, refusals (typed figures and texts among them), the
+# strict stock check, write failures, and two clerks posting one delivery at
+# once; the discount rows of deliveries, product sales and returns; every
+# posting refusing a screen another clerk made stale.
 retail_test(saleslib_posting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h ${CMAKE_CURRENT_LIST_DIR}/postings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp ${CMAKE_CURRENT_LIST_DIR}/discount_rows_test.cpp
