@@ -625,9 +625,10 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
             at = rows.rows.emplace(chosen, *read).first;
         }
     } else if (at == rows.rows.end()) {
-        const std::optional<LockedStock> read = locked_stock_quantity(db, move.key, move.kind);
-        if (!read) return StockMoveResult::not_locked;
-        at = rows.rows.emplace(condition, *read).first;
+        // Locked as every stock row is: by [ID], through the primary key.
+        if (!lock_stock_rows(db, {move.key}, rows, move.kind)) return StockMoveResult::not_locked;
+        at = rows.rows.find(condition);
+        if (at == rows.rows.end()) return StockMoveResult::not_locked;
     }
     LockedStock& stock = at->second;
     const double balance = stock.row_quantity + (move.in ? move.quantity : -move.quantity);
