@@ -41,73 +41,38 @@ StockKey line_stock_key(const ListModel& grid, int row, const std::string& wareh
                     {{"产品批号", grid.cell(row, "产品批号")}}};
 }
 
-// The stock rows this stock-out has locked, by key, with the balance the
-// last line left on each.
-using LockedRows = std::map<std::string, LockedStock>;
-
-// Takes the line's goods out of its stock row: the row is read under a lock,
-// and the new balance is worked out from its unrounded quantity, so that two
-// tills selling the same goods never lose a movement.
-bool move_line_out(Database& db, const StockOutRecord& stock_out, const ListModel& grid, int row,
-                   const std::string& barcode, LockedRows& locked, LedgerRow& ledger_row) {
-    const StockKey key = line_stock_key(grid, row, stock_out.分仓, barcode);
-    const std::string key_text = stock_key_condition(db, key);
-    auto held = locked.find(key_text);
-    if (held == locked.end()) {
-        const std::optional<LockedStock> read = locked_stock_quantity(db, key);
-        if (!read) {
-            report_posting_failure(db, "无法锁定库存：" + key.item_number);
-            return false;
-        }
-        held = locked.emplace(key_text, *read).first;
-    }
-    LockedStock* const stock = &held->second;
-    const double quantity = platform::text::to_number(grid.cell(row, "数量"));
-    StockMovement movement;
-    movement.warehouse = key.warehouse;
-    movement.item_number = key.item_number;
-    movement.spec = key.spec;
-    movement.moved_quantity = quantity;
-    movement.new_balance = stock->row_quantity - quantity;
-    movement.type = "出库";
-    movement.date = stock_out.出库日期;
-    movement.summary = stock_out.出库类型 + stock_out.出库对象;
-    movement.barcode = key.barcode;
-    movement.extra_pairs = key.extra_pairs;
-    movement.row_id = stock->row_id;
-    // What the line carries and the lock just taken: nothing is read again.
-    movement.row_locked = stock->row_id != 0;
-    movement.item_name = grid.cell(row, "商品名称");
-    movement.item_unit = grid.cell(row, "单位");
-    if (!apply_stock_quantity(db, movement, ledger_row)) return false;
-    if (stock->row_id == 0) {
-        // A row the movement created: the next line of the key locks it afresh.
-        locked.erase(held);
-    } else {
-        stock->row_quantity = movement.new_balance;
-    }
-
-    const std::string spec_number = grid.cell(row, "规格编号");
-    if (spec_number.empty()) return true;
-    return db_update(db, "shop_num_hp",
-                     sql_assign(db, "shop_num_hp",
-                                {{"规格编号", spec_number},
-                                 {"生产日期", grid.cell(row, "生产日期")},
-                                 {"有效期至", grid.cell(row, "有效期至")}}),
-                     stock_key_condition(db, key));
-}
-
-// Each stock row is locked once; lines of the same row go on from the
-// balance the last one left. The ledger rows wait for the stock-out's number.
+// Takes the lines out of stock through the one stock mover: their rows are
+// locked together (by [ID], in [ID] order), each once; lines of the same row
+// go on from the balance the last one left, and a line with a 规格编号
+// stamps it, with its dates, on the row it came out of. The ledger rows
+// wait for the stock-out's number.
 bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
-    LockedRows locked;
     moves.ledger.clear();
+    std::vector<StockKey> keys;
+    for (int row = 0; row < sale_grid.row_count(); ++row)
+        keys.push_back(line_stock_key(sale_grid, row, stock_out.分仓, moves.barcodes[static_cast<std::size_t>(row)]));
+    HeldStock held;
+    if (!lock_stock_rows(db, keys, held)) {
+        report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
+        return false;
+    }
     for (int row = 0; row < sale_grid.row_count(); ++row) {
-        LedgerRow ledger_row;
-        if (!move_line_out(db, stock_out, sale_grid, row, moves.barcodes[static_cast<std::size_t>(row)], locked,
-                           ledger_row))
-            return false;
-        moves.ledger.push_back(std::move(ledger_row));
+        StockMove move;
+        move.key = keys[static_cast<std::size_t>(row)];
+        move.quantity = platform::text::to_number(sale_grid.cell(row, "数量"));
+        move.in = false;
+        move.date = stock_out.出库日期;
+        move.summary = stock_out.出库类型 + stock_out.出库对象;
+        move.item_name = sale_grid.cell(row, "商品名称");
+        move.item_unit = sale_grid.cell(row, "单位");
+        if (const std::string spec_number = sale_grid.cell(row, "规格编号"); !spec_number.empty())
+            move.row_stamps = {{"规格编号", spec_number},
+                               {"生产日期", sale_grid.cell(row, "生产日期")},
+                               {"有效期至", sale_grid.cell(row, "有效期至")}};
+        LedgerRow& ledger_row = moves.ledger.emplace_back();
+        const StockMoveResult moved = move_stock(db, move, &held, nullptr, &ledger_row);
+        if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+        if (moved != StockMoveResult::moved) return false;
     }
     return true;
 }

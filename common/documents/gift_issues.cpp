@@ -3,12 +3,12 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/error_log.h"
 #include "common/numbering.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
@@ -41,22 +41,6 @@ struct IssueHeader {
     std::string party[3];
     std::string issue_date, handler;
 };
-
-// Runs `work` in the caller's transaction, or in one of its own that is
-// committed when the work succeeded and rolled back otherwise.
-template <typename Work> bool in_transaction(Database& db, const std::string& what, Work&& work) {
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        writing::report_posting_failure(db, what + "无法开始事务");
-        return false;
-    }
-    if (!work()) return false;
-    if (!transaction.commit()) {
-        writing::report_posting_failure(db, what + "无法提交事务");
-        return false;
-    }
-    return true;
-}
 
 // A grid quantity as it is stored: a number with at most 5 decimals.
 std::string quantity_value(const std::string& text) { return platform::text::stored_number(to_number(text), 5); }
@@ -116,7 +100,7 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
 
     int result = gift_issue_failed;
     std::string number = existing ? document_number : std::string();
-    const bool ok = in_transaction(db, form.form_name, [&] {
+    const bool ok = run_posting(db, form.form_name, [&] {
         const std::string header_table = header_table_of_form(db, form.form_name);
         const std::string line_table = line_table_of_form(db, form.form_name);
 
@@ -243,7 +227,7 @@ int save_gift_collection_slip(Database& db, const std::string& checkout_number, 
 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
                             const std::string& member_name, const std::string& voucher_number, double amount) {
-    return in_transaction(db, "返现领取", [&] {
+    return run_posting(db, "返现领取", [&] {
         const std::string checkout_table = header_table_of_form(db, "客户结帐");
         const std::string settled = sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
                                     sql_eq(db, "状态", "已结帐") + " and (" + sql_eq(db, "货单状态", "已处理") +

@@ -74,9 +74,8 @@ void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListMod
 // Locks the delivery's header row in the caller's transaction: every return
 // of one delivery (the till's and the back office's) waits here for the
 // others, so the limit is checked again, under the lock, against what they
-// committed. Take it before any plain read of the transaction (on MariaDB a
-// plain read fixes the snapshot). False when the lock could not be taken
-// (the caller reports it).
+// committed. It takes the delivery's rank in the posting's lock order.
+// False when the lock could not be taken (the caller reports it).
 [[nodiscard]] bool lock_delivery(Database& db, const std::string& delivery_number);
 
 } // namespace common::returnable

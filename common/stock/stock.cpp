@@ -2,6 +2,7 @@
 
 #include "common/configuration.h"
 #include "common/data_access.h"
+#include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace common {
@@ -460,8 +463,36 @@ constexpr std::size_t keys_per_lock = 50;
 
 } // namespace
 
+namespace {
+
+// Ids per statement: the statement stays well within what every driver takes.
+constexpr std::size_t ids_per_lock = 200;
+
+// Locks the stock rows `ids` (ascending, each once) through their primary
+// key, in [ID] order, and hands each locked row to `each`. Every posting
+// locks stock rows this way only: two postings that lock the same rows
+// take them in the same order through the same index, so neither holds a
+// row the other waits for.
+bool lock_rows_by_id(Database& db, const StockBook& book, const std::vector<long long>& ids,
+                     const std::function<void(platform::db::RecordSet&)>& each) {
+    for (std::size_t first = 0; first < ids.size(); first += ids_per_lock) {
+        const std::size_t last = std::min(ids.size(), first + ids_per_lock);
+        std::string listed;
+        for (std::size_t n = first; n < last; ++n) listed += (listed.empty() ? "" : ",") + id_literal(db, ids[n]);
+        platform::db::RecordSet rows =
+            db.query_for_update("select [ID],[" + std::string(book.quantity_column) + "] from " +
+                                sql_table(book.stock_table) + " where [ID] in (" + listed + ") order by [ID]");
+        if (!rows.is_open()) return false;
+        for (bool more = rows.first(); more; more = rows.next()) each(rows);
+    }
+    return true;
+}
+
+} // namespace
+
 bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
     if (!db.in_transaction()) return false;
+    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
     const StockBook& book = book_of(kind);
     std::sort(keys.begin(), keys.end(),
               [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
@@ -473,12 +504,11 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         if (!wanted.empty() && wanted.back().first == condition) continue;
         wanted.emplace_back(std::move(condition), std::move(key));
     }
+    // The keys' rows, read without a lock: which [ID]s to lock.
+    std::map<long long, std::vector<std::size_t>> keys_of_row;
     for (std::size_t first = 0; first < wanted.size(); first += keys_per_lock) {
         const std::size_t last = std::min(wanted.size(), first + keys_per_lock);
-        // One statement for the keys together, their rows locked in the
-        // order of the goods numbers and then of the rows.
-        std::string columns =
-            "[ID],[" + std::string(book.quantity_column) + "],[商品编号],[" + book.place_column + "],[规格],[条形码]";
+        std::string columns = "[ID],[商品编号],[" + std::string(book.place_column) + "],[规格],[条形码]";
         std::set<std::string> extra;
         std::string where;
         for (std::size_t n = first; n < last; ++n) {
@@ -488,29 +518,36 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
                     columns += "," + platform::db::quote_identifier(pair.first);
         }
         platform::db::RecordSet rows =
-            db.query_for_update("select " + columns + " from " + sql_table(book.stock_table) + " where " + where +
-                                " order by [商品编号],[ID]");
+            db.query("select " + columns + " from " + sql_table(book.stock_table) + " where " + where);
         if (!rows.is_open()) return false;
-        std::map<std::string, LockedStock> found;
-        for (bool more = rows.first(); more; more = rows.next()) {
-            for (std::size_t n = first; n < last; ++n) {
-                if (!row_matches(rows, wanted[n].second, book)) continue;
-                add_locked_row(found[wanted[n].first], rows, book);
-            }
+        for (bool more = rows.first(); more; more = rows.next())
+            for (std::size_t n = first; n < last; ++n)
+                if (row_matches(rows, wanted[n].second, book))
+                    keys_of_row[platform::text::to_integer(rows.text("ID"))].push_back(n);
+    }
+    // Then the rows themselves, locked by [ID] in [ID] order; each key's
+    // first row by [ID] is the one its movements change.
+    std::vector<long long> ids;
+    for (const auto& [id, of] : keys_of_row) ids.push_back(id);
+    std::map<std::size_t, LockedStock> found;
+    if (!lock_rows_by_id(db, book, ids, [&](platform::db::RecordSet& row) {
+            const auto at = keys_of_row.find(platform::text::to_integer(row.text("ID")));
+            if (at == keys_of_row.end()) return;
+            for (std::size_t n : at->second) add_locked_row(found[n], row, book);
+        }))
+        return false;
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        const auto at = found.find(n);
+        if (at != found.end()) {
+            held.rows.emplace(wanted[n].first, at->second);
+            continue;
         }
-        rows.close();
-        for (std::size_t n = first; n < last; ++n) {
-            const auto at = found.find(wanted[n].first);
-            if (at != found.end()) {
-                held.rows.emplace(wanted[n].first, at->second);
-                continue;
-            }
-            // No row read as the key's (none yet, or one the server compares
-            // otherwise than the text does): the key's own read decides.
-            const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
-            if (!read) return false;
-            held.rows.emplace(wanted[n].first, *read);
-        }
+        // No row of the key (none yet, one deleted meanwhile, or one the
+        // server compares otherwise than the text does): the key's own read
+        // decides.
+        const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
+        if (!read) return false;
+        held.rows.emplace(wanted[n].first, *read);
     }
     return true;
 }
@@ -519,6 +556,7 @@ namespace {
 
 bool lock_goods_rows(Database& db, const std::optional<std::string>& warehouse, std::vector<std::string> items) {
     if (!db.in_transaction()) return false;
+    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
     if (db.engine() == platform::db::Engine::SQLite) return true;
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
@@ -526,10 +564,15 @@ bool lock_goods_rows(Database& db, const std::optional<std::string>& warehouse, 
     std::string listed;
     for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
     const std::string in_warehouse = warehouse ? sql_eq(db, "分仓", *warehouse) + " and " : std::string();
-    platform::db::RecordSet rows =
-        db.query_for_update("select [ID] from " + sql_table("shop_num_hp") + " where " + in_warehouse +
-                            "[商品编号] in (" + listed + ") order by [商品编号],[ID]");
-    return rows.is_open();
+    // The rows' [ID]s read without a lock, then locked as every stock-row
+    // lock takes them.
+    platform::db::RecordSet rows = db.query("select [ID] from " + sql_table("shop_num_hp") + " where " + in_warehouse +
+                                            "[商品编号] in (" + listed + ") order by [ID]");
+    if (!rows.is_open()) return false;
+    std::vector<long long> ids;
+    for (bool more = rows.first(); more; more = rows.next()) ids.push_back(platform::text::to_integer(rows.text("ID")));
+    rows.close();
+    return lock_rows_by_id(db, book_of(StockKind::goods), ids, [](platform::db::RecordSet&) {});
 }
 
 } // namespace
@@ -542,15 +585,50 @@ bool lock_goods_stock_rows(Database& db, std::vector<std::string> items) {
     return lock_goods_rows(db, std::nullopt, std::move(items));
 }
 
-StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held, InsertBatch* ledger) {
+namespace {
+
+// The one row `row_id` of the key, locked by its [ID]; nullopt when it is
+// no row of the key or cannot be locked.
+std::optional<LockedStock> locked_chosen_row(Database& db, const StockKey& key, StockKind kind, long long row_id) {
+    const StockBook& book = book_of(kind);
+    const std::string condition = key_condition(db, key, book);
+    if (condition.empty() || !db.in_transaction()) return std::nullopt;
+    if (!take_lock_rank(db, LockRank::stock_rows)) return std::nullopt;
+    LockedStock stock;
+    bool matched = false;
+    if (!lock_rows_by_id(db, book, {row_id}, [&](platform::db::RecordSet& row) { add_locked_row(stock, row, book); }))
+        return std::nullopt;
+    if (stock.row_id != row_id) return std::nullopt;
+    // Locked first, then checked: the row must be one of the key's.
+    platform::db::RecordSet same = db.query("select [ID] from " + sql_table(book.stock_table) +
+                                            " where [ID]=" + id_literal(db, row_id) + " and " + condition);
+    matched = same.is_open() && same.first();
+    if (!matched) return std::nullopt;
+    return stock;
+}
+
+} // namespace
+
+StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held, InsertBatch* ledger,
+                           LedgerRow* ledger_row) {
     HeldStock own;
     HeldStock& rows = held ? *held : own;
     const std::string condition = stock_key_condition(db, move.key, move.kind);
     auto at = rows.rows.find(condition);
-    if (at == rows.rows.end()) {
-        const std::optional<LockedStock> read = locked_stock_quantity(db, move.key, move.kind);
-        if (!read) return StockMoveResult::not_locked;
-        at = rows.rows.emplace(condition, *read).first;
+    if (move.row_id != 0 && (at == rows.rows.end() || at->second.row_id != move.row_id)) {
+        // The row the caller chose, held apart from the key's first row.
+        const std::string chosen = condition + "#" + std::to_string(move.row_id);
+        at = rows.rows.find(chosen);
+        if (at == rows.rows.end()) {
+            const std::optional<LockedStock> read = locked_chosen_row(db, move.key, move.kind, move.row_id);
+            if (!read) return StockMoveResult::not_locked;
+            at = rows.rows.emplace(chosen, *read).first;
+        }
+    } else if (at == rows.rows.end()) {
+        // Locked as every stock row is: by [ID], through the primary key.
+        if (!lock_stock_rows(db, {move.key}, rows, move.kind)) return StockMoveResult::not_locked;
+        at = rows.rows.find(condition);
+        if (at == rows.rows.end()) return StockMoveResult::not_locked;
     }
     LockedStock& stock = at->second;
     const double balance = stock.row_quantity + (move.in ? move.quantity : -move.quantity);
@@ -574,7 +652,8 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     movement.item_name = move.item_name;
     movement.item_unit = move.item_unit;
     movement.row_stamps = move.row_stamps;
-    const bool ok = apply_movement(db, move.kind, movement, move.kind == StockKind::goods ? ledger : nullptr);
+    const bool goods = move.kind == StockKind::goods;
+    const bool ok = apply_movement(db, move.kind, movement, goods ? ledger : nullptr, goods ? ledger_row : nullptr);
     if (!ok) return StockMoveResult::failed;
     // A row the movement created is locked afresh by the next line of its key.
     if (stock.row_id == 0) rows.rows.erase(at);

@@ -194,21 +194,23 @@ struct HeldStock {
     std::map<std::string, LockedStock> rows;
 };
 
-// Locks the rows of the keys in one stable order (by the goods number, then
-// the row; whatever order the posting's lines are in), so that two tills
-// that change the same goods never each wait for a row the other holds: one
-// statement for up to 50 keys, and a read of its own only for a key that has
-// no row yet. Keys already held are left as they are. Inside the caller's
+// The one way a posting locks stock rows: the keys' rows are read without a
+// lock (one statement for up to 50 keys), then locked by their [ID] in [ID]
+// order through the primary key, whatever order the posting's lines are in,
+// so that two postings that change the same rows (a pay and a return) never
+// each wait for a row the other holds. A key that has no row yet is read
+// under a lock of its own. Keys already held are left as they are. Takes the
+// stock rows' rank in the posting's lock order. Inside the caller's
 // transaction; false when the rows could not be read under a lock.
 [[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
                                    StockKind kind = StockKind::goods);
 
-// Locks every goods stock row of the warehouse and the items in one
-// statement, in the order of the goods numbers and then the rows' [ID] (the
-// rows' key order), so that postings that then lock and change them line by
-// line, in whatever order, never deadlock each other. On SQLite the
-// transaction holds the whole database already and nothing is sent. Inside
-// the caller's transaction; false when the rows could not be locked.
+// Locks every goods stock row of the warehouse and the items as
+// lock_stock_rows does (their [ID]s read without a lock, then locked by [ID]
+// in [ID] order), so that postings that then change them line by line, in
+// whatever order, never deadlock each other. On SQLite the transaction holds
+// the whole database already and nothing is sent. Inside the caller's
+// transaction; false when the rows could not be locked.
 [[nodiscard]] bool lock_goods_stock_rows(Database& db, const std::string& warehouse, std::vector<std::string> items);
 // The same over every warehouse: for a posting whose lines move the goods
 // in and out of several warehouses.
@@ -227,18 +229,24 @@ struct StockMove {
     std::vector<std::pair<std::string, std::string>> row_stamps;   // as in StockMovement
     // An out-movement that would leave the row below zero is refused.
     bool refuse_negative = false;
+    // The stock row the caller chose ([ID]): that row moves, locked by its
+    // [ID] and refused (not_locked) when it is no row of the key. 0: the
+    // key's first row by [ID], created when the key has none.
+    long long row_id = 0;
 };
 
 enum class StockMoveResult { moved, short_of_stock, not_locked, failed };
 
 // Locks the key's row (unless `held` holds it already), checks the balance
 // when asked, sets the row's quantity and writes its ledger row (into
-// `ledger` when given, for the caller to write with the others). Nothing is
+// `ledger` when given, for the caller to write with the others; into
+// `ledger_row`, without its [流水号], for a caller that has no number yet:
+// add_ledger_row writes it later). Nothing is
 // reported here for not_locked and short_of_stock: the caller says what its
 // posting could not do; a failed write has been reported by the data-access
 // helpers.
 [[nodiscard]] StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held = nullptr,
-                                         InsertBatch* ledger = nullptr);
+                                         InsertBatch* ledger = nullptr, LedgerRow* ledger_row = nullptr);
 
 // Sets the workshop stock row of the key to the caller's net quantity with
 // [净单位] kg, inserting the row (with the item name) when the key has

@@ -1,6 +1,7 @@
 #include "platform/maker/maintenance.h"
 
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/files/program_folder.h"
 
 #include <sqlite3.h>
@@ -504,18 +505,20 @@ MaintenanceOutcome initialise_business_data(Database& db) {
     }
     if (!forms.is_open()) return {false, "系统数据初始化失败：" + db.last_error()};
 
-    if (!db.begin()) return {false, "系统数据初始化失败：" + db.last_error()};
+    // One transaction: every table emptied, or none.
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) return {false, "系统数据初始化失败：" + db.last_error()};
     for (const std::string& table : tables) {
         const std::string quoted = platform::db::quote_identifier(table);
         if (quoted.empty() || !db.execute("delete from " + quoted)) {
             const std::string error = quoted.empty() ? "bad table name " + table : db.last_error();
-            db.rollback();
+            transaction.rollback();
             return {false, "系统数据初始化失败：" + error};
         }
     }
-    if (!db.commit()) {
+    if (!transaction.commit()) {
         const std::string error = db.last_error();
-        db.rollback();
+        transaction.rollback();
         return {false, "系统数据初始化失败：" + error};
     }
     return {true, "系统数据初始化完成！"};

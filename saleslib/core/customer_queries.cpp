@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/document_form.h"
+#include "common/documents/posting.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -130,7 +131,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
     const std::string customer = common::sql_eq(db, "客户编号", update.customer);
     const std::string stamp = "[更新日期]=" + db.literal(common::date_text(update.today));
     const std::string scaled = "[单价]=[单价]*" + factor + ",[单价/kg]=[单价/kg]*" + factor + "," + stamp;
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "客户价格更新", [&] {
         switch (update.prices) {
         case PriceScope::none: break;
         case PriceScope::all_of_customer:
@@ -167,7 +168,7 @@ RecordDeleteResult delete_record_with_lines(Database& db, const std::string& tab
         if (!table_exists(db, line_table) || platform::db::quote_identifier(key_column).empty()) line_table.clear();
     }
     bool found = false;
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "记录删除", [&] {
         // The key as stored, not as some grid shows it.
         const std::string read = line_table.empty() ? std::string("[ID]") : platform::db::quote_identifier(key_column);
         platform::db::RecordSet row =
@@ -196,7 +197,7 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
     values.emplace_back(record.date_column, common::date_text(record.date));
     bool missing = false;
     std::string number = record.number;
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "跟进记录保存", [&] {
         if (!stored) {
             // Reserved here, so two clerks saving at once never share a number.
             const common::NumberReservation reserved = common::reserve_document_number_once(db, followup_form);

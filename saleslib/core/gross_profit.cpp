@@ -2,6 +2,7 @@
 
 #include "common/choosers.h"
 #include "common/data_access.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -260,7 +261,7 @@ AuditResult audit(Database& db, const std::vector<std::string>& numbers, bool wi
     std::set<std::string> seen;
     for (const std::string& number : numbers)
         if (seen.insert(number).second) unique.push_back(number);
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "销售送货审核", [&] {
         for (std::size_t first = 0; first < unique.size(); first += deliveries_per_statement) {
             const std::vector<std::string> batch(
                 unique.begin() + static_cast<std::ptrdiff_t>(first),

@@ -2,6 +2,7 @@
 
 #include "common/choosers.h"
 #include "common/data_access.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -226,7 +227,7 @@ ApprovalResult approve_sales_order(Database& db, const std::string& order_number
     if (!orders) return ApprovalResult::failed;
     const std::string where = common::sql_eq(db, orders->key, order_number);
     ApprovalResult result = ApprovalResult::failed;
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "销售订货审核", [&] {
         // The state read under the row's lock: a clerk approving at the same
         // moment waits here and then finds it approved.
         RecordSet state =
@@ -285,7 +286,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         return common::db_delete(db, form.line, where) && common::db_delete(db, form.header, where);
     };
 
-    const bool written = run_in_one_transaction(db, [&] {
+    const bool written = common::run_posting(db, "销售订货删除", [&] {
         // Locked in the chain's order: the order, its deliveries, their
         // stock-outs, their checkouts.
         std::vector<std::pair<std::string, std::string>> order, delivery, stockout, checkout;

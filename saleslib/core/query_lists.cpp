@@ -6,7 +6,6 @@
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/grids.h"
@@ -155,21 +154,6 @@ std::string current_cell(const ListModel& list, const std::string& column) {
     const int row = list.current_row();
     if (row < 0) return {};
     return platform::text::trim(list.cell(row, column));
-}
-
-bool run_in_one_transaction(Database& db, const std::function<bool()>& work) {
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) return false;
-    try {
-        if (!work()) {
-            transaction.rollback();
-            return false;
-        }
-    } catch (...) {
-        transaction.rollback();
-        throw;
-    }
-    return transaction.commit();
 }
 
 } // namespace saleslib

@@ -84,10 +84,4 @@ int load_query_list(platform::db::Database& db, platform::ui::ListModel& list, c
 // The number of the list's current row in the column ("" without one).
 std::string current_cell(const platform::ui::ListModel& list, const std::string& column);
 
-// Runs `work` in one transaction (joining one the connection already runs)
-// and commits when it answers true; false or a failed begin or commit
-// rolls every write back (an exception too, and goes on to the caller).
-// True when committed.
-bool run_in_one_transaction(platform::db::Database& db, const std::function<bool()>& work);
-
 } // namespace saleslib

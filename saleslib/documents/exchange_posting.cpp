@@ -1,6 +1,7 @@
 #include "saleslib/documents/exchange_posting.h"
 
 #include "common/data_access.h"
+#include "common/documents/locks.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"
@@ -222,12 +223,6 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
     sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
     if (!sale.reserved->ok) return posting_refused;
 
-    // The tables are named before the transaction: on MariaDB its first plain
-    // read fixes what it sees, and that must come after the locks below.
-    for (const char* form : {"销售订货", "销售送货", "销售退货", "商品入库", "商品出库", "客户结帐"}) {
-        common::header_table_of_form(db, form);
-        common::line_table_of_form(db, form);
-    }
     std::vector<std::string> goods;
     for (const ListModel* lines : {&bought, &new_goods})
         for (int row = 0; row < lines->row_count(); ++row) goods.push_back(lines->cell(row, "商品编号"));
@@ -237,7 +232,7 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
         // waits here and then finds it exchanged.
         const std::string order_table = common::header_table_of_form(db, order_form);
         const std::string of_order = sql_eq(db, "销售订货单编号", plan.sale.order_number);
-        const LockedRows order = lock_rows(db, order_table, {"状态", "出库状态"}, of_order);
+        const LockedRows order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"}, of_order);
         if (!order.ok) return false;
         if (!order.found()) return refuse(common::writing::document_gone_message);
         if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
@@ -264,8 +259,7 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
             save_sales_return_document(db, returned, bought, post_mode, plan.return_plan) != posting_posted)
             return false;
         if (post_product_sale(db, sale, new_goods, post_mode, plan.sale_plan) != posting_posted) return false;
-        return common::db_update(db, order_table, common::sql_assign(db, order_table, {{"状态", exchanged_status}}),
-                                 of_order);
+        return common::set_document_status(db, order_form, plan.sale.order_number, exchanged_status);
     });
     if (!ok) return posting_refused;
 

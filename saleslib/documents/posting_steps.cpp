@@ -59,17 +59,24 @@ std::optional<StockShortage> shortage_of(Database& db, const std::string& wareho
         auto [entry, added] = wanted.try_emplace(key, Wanted{row, 0});
         entry->second.quantity += to_number(lines.cell(row, quantity_column));
     }
+    // Under the lock, every key's rows are locked together, as every posting
+    // locks stock rows.
+    common::HeldStock locked_rows;
+    if (locked) {
+        std::vector<common::StockKey> keys;
+        for (const auto& [key, need] : wanted) keys.push_back({key.first, warehouse, key.second, std::nullopt, {}});
+        if (!common::lock_stock_rows(db, keys, locked_rows)) {
+            report_posting_failure(db, "无法锁定库存：" + warehouse);
+            failed = true;
+            return std::nullopt;
+        }
+    }
     for (const auto& [key, need] : wanted) {
         const common::StockKey stock_key{key.first, warehouse, key.second, std::nullopt, {}};
         double held = 0;
         if (locked) {
-            const std::optional<common::LockedStock> stock = common::locked_stock_quantity(db, stock_key);
-            if (!stock) {
-                report_posting_failure(db, "无法锁定库存：" + key.first);
-                failed = true;
-                return std::nullopt;
-            }
-            held = stock->total_quantity;
+            const auto stock = locked_rows.rows.find(common::stock_key_condition(db, stock_key));
+            if (stock != locked_rows.rows.end()) held = stock->second.total_quantity;
         } else {
             held = common::stock_quantity(db, stock_key);
         }
@@ -189,113 +196,7 @@ bool is_posted_status(const std::string& status) {
 
 std::string operator_name() { return common::read_current_user(); }
 
-std::string LockedRows::first(const std::string& field) const {
-    if (rows.empty()) return {};
-    const auto value = rows.front().find(field);
-    return value == rows.front().end() ? std::string() : value->second;
-}
-
-// ---- row locks ---------------------------------------------------------------
-
-LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
-                     const std::string& where_clause) {
-    std::string list;
-    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
-    LockedRows locked;
-    platform::db::RecordSet records = db.query_for_update("select " + list + " from " + common::sql_table(table) +
-                                                          " where " + where_clause + " order by [ID]");
-    if (!records.is_open()) {
-        report_posting_failure(db, "无法锁定" + table);
-        return locked;
-    }
-    for (bool more = records.first(); more; more = records.next()) {
-        std::map<std::string, std::string>& row = locked.rows.emplace_back();
-        for (const std::string& field : fields) row[field] = records.text(field);
-    }
-    locked.ok = true;
-    return locked;
-}
-
-// ---- numbers -------------------------------------------------------------------
-
-ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
-                                      const std::vector<std::pair<std::string, std::string>>& groups) {
-    ReservedNumbers reserved;
-    if (forms.empty() && groups.empty()) {
-        reserved.ok = true;
-        return reserved;
-    }
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        report_posting_failure(db, "单据编号无法开始事务");
-        return {};
-    }
-    const std::vector<common::NumberReservation> taken = common::reserve_document_numbers_once(db, forms);
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-        if (!taken[i].number || taken[i].number->empty()) {
-            // A serial whose update failed has been reported where it failed.
-            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
-            return {};
-        }
-        reserved.numbers[forms[i]] = *taken[i].number;
-    }
-    for (const auto& [form, group] : groups) {
-        const std::optional<std::string> serial = common::writing::advance_group_serial(db, form, group);
-        if (!serial) return {};
-        reserved.group_serials[form] = *serial;
-    }
-    if (!transaction.commit()) {
-        report_posting_failure(db, "单据编号无法提交事务");
-        return {};
-    }
-    reserved.ok = true;
-    return reserved;
-}
-
-// ---- the transaction ---------------------------------------------------------------
-
-// Runs `work` as one posting: the heartbeat waits until it is over, the
-// messages it raises show once its transaction has ended, and anything but
-// a committed success leaves nothing written.
-bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work) {
-    const common::PostingGuard guard;
-    const common::HeldMessages held;
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        report_posting_failure(db, what + "无法开始事务");
-        return false;
-    }
-    if (!work()) return false;
-    if (!transaction.commit()) {
-        report_posting_failure(db, what + "无法提交事务");
-        return false;
-    }
-    return true;
-}
-
-// A refusal inside the posting: the message shows after the rollback.
-bool refuse(const std::string& message) {
-    common::show_message(message);
-    return false;
-}
-
 bool discount_is_number(const std::string& text) { return is_number_text(text); }
-
-bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
-                        const common::DateTime& date, const std::string& total, const std::string& discount,
-                        const std::string& paid_column) {
-    const std::string where = sql_eq(db, "货单编号", document_number);
-    if (!platform::text::above_zero(to_number(discount))) return common::writing::delete_rows(db, table, where);
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(date)},
-        {"总金额", platform::text::stored_number(to_number(total), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(discount), 2)},
-        {paid_column, "0.00"}};
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", document_number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
-}
 
 bool ask(Database& db, bool closed, const std::string& question) {
     return closed || common::confirm_ok_cancel(&db, question);
@@ -378,9 +279,14 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     const std::string key = sql_eq(db, form + "单编号", number);
     // Read under the locks: what other clerks committed before is seen on
     // every engine, and nobody changes it until this posting ends.
-    const LockedRows header = lock_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    // The document's own place in the lock order: an order or quotation
+    // ranks as the order, the delivery-type documents and returns as the
+    // delivery.
+    const common::LockRank rank =
+        form == "销售订货" || form == "销售报价" ? common::LockRank::order : common::LockRank::delivery;
+    const LockedRows header = lock_rows(db, rank, common::header_table_of_form(db, form), {"ID", "状态"}, key);
     if (!header.ok) return false;
-    const LockedRows lines = lock_rows(db, common::line_table_of_form(db, form), {"ID"}, key);
+    const LockedRows lines = lock_rows(db, rank, common::line_table_of_form(db, form), {"ID"}, key);
     if (!lines.ok) return false;
     if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
     return true;
@@ -392,25 +298,12 @@ std::string stock_out_of(Database& db, const std::string& number) {
     return common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "出库单编号", "凭证单号", number);
 }
 
-// Locks the stored header of the document being saved and checks it is
-// still there and not locked. `status` gets its stored [状态].
-bool lock_own_header(Database& db, const std::string& form, const std::string& key_column, const std::string& number,
-                     std::string& status) {
-    const LockedRows own =
-        lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
-    if (!own.ok) return false;
-    if (!own.found()) return refuse(common::writing::document_gone_message);
-    status = own.first("状态");
-    if (status == locked_status) return refuse(locked_notice);
-    return true;
-}
-
 // Locks the stock-out of a source document and checks it has not left the
 // stock and is the one the plan saw. `number` gets its number ("" none).
 bool lock_stock_out(Database& db, const std::string& source_number, const std::string& planned,
                     const std::string& gone_message, std::string& number, std::string& status) {
-    const LockedRows stock_out = lock_rows(db, common::header_table_of_form(db, "商品出库"), {"出库单编号", "状态"},
-                                           sql_eq(db, "凭证单号", source_number));
+    const LockedRows stock_out = lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
+                                           {"出库单编号", "状态"}, sql_eq(db, "凭证单号", source_number));
     if (!stock_out.ok) return false;
     number = stock_out.first("出库单编号");
     status = stock_out.first("状态");

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "common/documents/delivery.h"
+#include "common/documents/posting.h"
 
 #include <functional>
 #include <map>
@@ -208,36 +209,20 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
 // The stock-out whose source ([凭证单号]) is `number`: its number ("" none).
 std::string stock_out_of(Database& db, const std::string& number);
 
-// ---- numbers -------------------------------------------------------------------
+// ---- numbers, the transaction and row locks ----------------------------------------
 
-// The numbers a posting stores its new documents under, with the group
-// serials of the new sales documents. They are reserved in a short
-// transaction of their own before the posting's, so that no till waits on
-// the serial rows for the length of a posting; a posting that fails later
-// leaves a gap, never a duplicate.
-struct ReservedNumbers {
-    bool ok = false;
-    std::map<std::string, std::string> numbers;        // form -> number
-    std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
-};
-
-// `forms` get a number each, `groups` (form, group code) a group serial each.
-ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
-                                      const std::vector<std::pair<std::string, std::string>>& groups);
-
-// ---- the transaction ---------------------------------------------------------------
-
-// Runs `work` as one posting: the heartbeat waits until it is over, the
-// messages it raises show once its transaction has ended, and anything but
-// a committed success (work returning true, the commit) leaves nothing
-// written. `what` names the posting in a failure report. Inside a
-// transaction the caller already holds, `work` joins it and the caller
-// commits or rolls back.
-bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work);
+// The one posting runner and its parts (common/documents/posting.h).
+using common::lock_own_header;
+using common::lock_rows;
+using common::LockedRows;
+using common::LockRank;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
-bool refuse(const std::string& message);
+inline bool refuse(const std::string& message) { return common::refuse_posting(message); }
 
 // ---- the receipt and payment discount --------------------------------------------
 
@@ -246,34 +231,6 @@ inline constexpr const char* discount_not_number_message = "优惠金额不是�
 
 // The 优惠金额 box is empty (no discount) or a number as a whole.
 bool discount_is_number(const std::string& text);
-
-// The document's discount row in `table` (list_sk_skyh, list_fk_fkyh):
-// written when `discount` is above zero, otherwise deleted, so a discount
-// taken back on a later posting no longer reduces what the customer owes.
-// `paid_column` is the row's received / paid column, written back to 0.00.
-bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
-                        const common::DateTime& date, const std::string& total, const std::string& discount,
-                        const std::string& paid_column);
-
-// ---- row locks (inside run_posting) ---------------------------------------------
-
-// The rows a posting is about to change, read under a row lock, first by [ID].
-struct LockedRows {
-    bool ok = false;
-    std::vector<std::map<std::string, std::string>> rows;
-    bool found() const { return !rows.empty(); }
-    std::string first(const std::string& field) const;
-};
-
-// Reads `fields` of the rows of `table` matching `where_clause` (built with
-// quoting) under a row lock, ordered by [ID]. A failure is reported.
-LockedRows lock_rows(Database& db, const std::string& table, const std::vector<std::string>& fields,
-                     const std::string& where_clause);
-
-// Locks the stored header of the document being saved and checks it is
-// still there and not locked. `status` gets its stored [状态].
-bool lock_own_header(Database& db, const std::string& form, const std::string& key_column, const std::string& number,
-                     std::string& status);
 
 // Locks the stock-out of a source document and checks it has not left the
 // stock (`gone_message` otherwise) and is the one the plan saw (`planned`).

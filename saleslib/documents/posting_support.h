@@ -3,16 +3,17 @@
 // under this name.
 #pragma once
 
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "saleslib/documents/posting_steps.h"
 
 namespace saleslib::posting_support {
 
-using posting_steps::lock_rows;
-using posting_steps::LockedRows;
+using common::lock_rows;
+using common::LockedRows;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 using posting_steps::refuse;
-using posting_steps::reserve_numbers_apart;
-using posting_steps::ReservedNumbers;
-using posting_steps::run_posting;
 
 } // namespace saleslib::posting_support

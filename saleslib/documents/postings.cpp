@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/returnable.h"
@@ -146,7 +147,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             const LockedRows own =
-                lock_rows(db, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
+                lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);
             if (own.first("状态") == locked_status) return refuse(locked_notice);
@@ -161,8 +162,9 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         // its stock-out, locked in that order (as the delivery posting does).
         std::string delivery_status, stock_out_status;
         if (to_delivery) {
-            const LockedRows deliveries = lock_rows(db, common::header_table_of_form(db, "销售送货"),
-                                                    {"销售送货单编号", "状态"}, sql_eq(db, "销售订货单编号", number));
+            const LockedRows deliveries =
+                lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"),
+                          {"销售送货单编号", "状态"}, sql_eq(db, "销售订货单编号", number));
             if (!deliveries.ok) return false;
             if (was_saved && deliveries.first("销售送货单编号") != plan.found_delivery)
                 return refuse(document_changed_message);
@@ -179,26 +181,13 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         if (!common::save_sales_order(db, order, lines, mode, was_saved)) return false;
 
         if (refresh_delivery) {
-            common::SalesDeliveryRecord delivery;
-            delivery.销售送货单编号 = delivery_number;
-            delivery.number_reserved = plan.found_delivery.empty();
-            if (delivery.number_reserved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
-            delivery.销售订货单编号 = number;
+            common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
+                delivery_number,
+                plan.found_delivery.empty() ? std::optional(reserved.group_serials.at("销售送货")) : std::nullopt,
+                number,
+                {input.客户编号, input.客户名称, input.送货地址, input.电话, input.联系人, input.营业员, input.业务员},
+                input.订货日期, input.交货日期, delivery_group, input.订货总额, order.操作员);
             delivery.状态 = delivery_status.empty() ? pending_status : delivery_status;
-            delivery.客户编号 = input.客户编号;
-            delivery.客户名称 = input.客户名称;
-            delivery.送货地址 = input.送货地址;
-            delivery.电话 = input.电话;
-            delivery.联系人 = input.联系人;
-            delivery.发票号码 = std::nullopt;
-            delivery.订货日期 = input.订货日期;
-            delivery.送货日期 = input.交货日期;
-            delivery.营业员 = input.营业员;
-            delivery.业务员 = input.业务员;
-            delivery.组码 = delivery_group;
-            delivery.送货总额 = input.订货总额;
-            delivery.other_per_unit = false;
-            delivery.操作员 = order.操作员;
             if (!common::save_sales_delivery(db, delivery, lines, save_mode, !plan.found_delivery.empty()))
                 return false;
             delivery_written = true;
@@ -360,8 +349,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout.
         if (!input.销售订货单编号.empty()) {
-            const LockedRows order = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"出库状态"},
-                                               sql_eq(db, "销售订货单编号", input.销售订货单编号));
+            const LockedRows order = lock_rows(db, LockRank::order, common::header_table_of_form(db, "销售订货"),
+                                               {"出库状态"}, sql_eq(db, "销售订货单编号", input.销售订货单编号));
             if (!order.ok) return false;
             if (is_posted_status(input.状态) && order.first("出库状态") == "已出库")
                 return refuse("此销售送货单已处理，并已出库！");
@@ -369,7 +358,7 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         std::string stored;
         if (was_saved) {
             if (!still_as_seen(db, "销售送货", number, input.seen_stamp)) return false;
-            if (!lock_own_header(db, "销售送货", "销售送货单编号", number, stored)) return false;
+            if (!lock_own_header(db, LockRank::delivery, "销售送货", "销售送货单编号", number, stored)) return false;
             // Another clerk posted it since this one was asked.
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
             // Returns of this delivery wait on its header too: what they
@@ -383,7 +372,7 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         if (!lock_stock_out(db, number, was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, number),
                             "该送货单已出库", stock_out_number, stock_out_status))
             return false;
-        const LockedRows checkout = lock_rows(db, common::header_table_of_form(db, "客户结帐"),
+        const LockedRows checkout = lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
                                               {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", number));
         if (!checkout.ok) return false;
         if (checkout.first("状态") == "已结帐") return refuse("该送货单已结帐");
@@ -410,43 +399,22 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         }
 
         if (to_checkout) {
-            const platform::ui::ListModel no_rows;
-            common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
-            grids.other_per_unit = false;
-            grids.replace_money_rows = false;
-            common::CustomerCheckoutRecord record;
-            record.客户结帐单编号 = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
-            record.number_reserved = plan.found_checkout.empty();
-            record.货单编号 = number;
-            record.货单状态 = "已处理";
-            record.状态 = "待结帐";
-            record.客户编号 = input.客户编号;
-            record.客户名称 = input.客户名称;
-            record.结帐日期 = input.送货日期;
-            record.发票号码 = input.发票号码;
-            record.电话 = input.电话;
-            record.联系人 = input.联系人;
-            record.业务员 = input.业务员;
-            record.结帐类型 = "销售商品";
-            record.营业员 = input.营业员;
-            if (!common::save_customer_checkout(db, record, grids, save_mode, !plan.found_checkout.empty()))
-                return false;
-            checkout_number = record.客户结帐单编号;
-            if (!common::save_receivable_item(db, checkout_number, "销售货款", input.送货总额,
-                                              "销售送货单编号：" + number))
-                return false;
-            const std::string order_table = common::header_table_of_form(db, "销售订货");
-            if (!input.销售订货单编号.empty() &&
-                !common::db_update(
-                    db, order_table,
-                    common::sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
-                    sql_eq(db, "销售订货单编号", input.销售订货单编号)))
-                return false;
+            common::chain::CheckoutOf checkout;
+            checkout.number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+            checkout.existing = !plan.found_checkout.empty();
+            checkout.document_number = number;
+            checkout.party = {input.客户编号, input.客户名称, {}, input.电话, input.联系人, input.营业员, input.业务员};
+            checkout.date = input.送货日期;
+            checkout.invoice = input.发票号码;
+            checkout.total = input.送货总额;
+            if (!common::chain::save_checkout_of(db, checkout, lines)) return false;
+            checkout_number = checkout.number;
+            if (!common::chain::link_order_checkout(db, input.销售订货单编号, checkout_number)) return false;
         } else {
             checkout_number.clear();
         }
 
-        if (!write_discount_row(db, "list_sk_skyh", number, input.送货日期, input.送货总额, input.优惠金额, "已收金额"))
+        if (!common::chain::save_discount_row(db, true, number, input.送货日期, input.送货总额, input.优惠金额))
             return false;
         return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售送货" : "销售送货",
                                               "销售送货单编号：" + number);
@@ -570,7 +538,7 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     const bool ok = run_posting(db, document.form, [&] {
         const std::string order_table = common::header_table_of_form(db, "销售订货");
         if (!document.order_number.empty()) {
-            const LockedRows order = lock_rows(db, order_table, {"客户编号", "销售送货单编号", "出库状态"},
+            const LockedRows order = lock_rows(db, LockRank::order, order_table, {"客户编号", "销售送货单编号", "出库状态"},
                                                sql_eq(db, "销售订货单编号", document.order_number));
             if (!order.ok) return false;
             if (const std::optional<std::string> refusal = order_link_refusal(order, document, stored_number))
@@ -579,7 +547,8 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         if (was_saved) {
             if (!still_as_seen(db, document.form, stored_number, seen_stamp)) return false;
             std::string stored;
-            if (!lock_own_header(db, document.form, document.key_column, stored_number, stored)) return false;
+            if (!lock_own_header(db, LockRank::delivery, document.form, document.key_column, stored_number, stored))
+                return false;
             if (std::string(document.form) == "样品送货" && stored == "已处理") return refuse("此样品送货单已处理！");
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }

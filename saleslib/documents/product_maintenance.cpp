@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/grid_rows.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/held_messages.h"
 #include "common/maker_commands.h"
@@ -10,7 +11,6 @@
 #include "common/session.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
@@ -263,61 +263,42 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
     // A new record's number is reserved on its own first, so nobody waits on
     // the serial for the length of the save; a failed save leaves a gap.
     if (!r.document_saved) {
-        const common::NumberReservation reserved = common::reserve_document_number_once(db, maintenance_form);
-        if (!reserved.number || reserved.number->empty()) {
-            if (!reserved.reported) report_posting_failure(db, std::string("无法取得") + maintenance_form + "单据编号");
-            return posting_refused;
-        }
-        r.维修编号 = *reserved.number;
+        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
+        if (!reserved.ok) return posting_refused;
+        r.维修编号 = reserved.numbers.at(maintenance_form);
     }
 
-    bool written = false;
-    {
-        const common::PostingGuard guard;
-        const common::HeldMessages held;
-        platform::db::Transaction transaction(db);
-        if (!transaction.active()) {
-            report_posting_failure(db, std::string(maintenance_form) + "无法开始事务");
-            return posting_refused;
-        }
-        const auto work = [&]() -> bool {
-            if (r.document_saved) {
-                bool failed = false;
-                const std::optional<std::string> stored = locked_record_status(db, r.维修编号, failed);
-                if (failed) return false;
-                if (!stored) return refuse(document_changed_message);
+    const bool written = common::run_posting(db, maintenance_form, [&]() -> bool {
+        if (r.document_saved) {
+            bool failed = false;
+            const std::optional<std::string> stored = locked_record_status(db, r.维修编号, failed);
+            if (failed) return false;
+            if (!stored) return refuse(document_changed_message);
                 // Another clerk locked it since it was opened.
-                if (*stored == locked) return refuse(maintenance_locked_message);
-            }
-            if (!common::save_grid_rows(db, parts, "维修编号", r.维修编号, std::string(maintenance_parts_table),
-                                        std::nullopt, r.document_saved))
-                return false;
+            if (*stored == locked) return refuse(maintenance_locked_message);
+        }
+        if (!common::save_grid_rows(db, parts, "维修编号", r.维修编号, std::string(maintenance_parts_table),
+                                    std::nullopt, r.document_saved))
+            return false;
             // The cost of the parts as stored: a price hidden from this clerk
             // is blank in the grid but kept in its row.
-            const std::optional<std::string> cost = stored_repair_cost(db, r.维修编号);
-            if (!cost) return false;
-            r.维修费用 = *cost;
-            std::vector<std::pair<std::string, std::string>> values = header_values(r);
-            if (r.document_saved) {
-                if (!common::writing::update_document_header(db, maintenance_table,
-                                                             common::sql_assign(db, maintenance_table, values),
-                                                             sql_eq(db, "维修编号", r.维修编号)))
-                    return false;
-            } else {
-                values.insert(values.begin(), {"维修编号", r.维修编号});
-                if (!common::db_insert(db, maintenance_table, common::sql_values(db, maintenance_table, values)))
-                    return false;
-            }
-            if (moves_stock && !move_parts_out(db, r, parts, plan)) return false;
-            return true;
-        };
-        if (!work()) return posting_refused;
-        if (!transaction.commit()) {
-            report_posting_failure(db, std::string(maintenance_form) + "无法提交事务");
-            return posting_refused;
+        const std::optional<std::string> cost = stored_repair_cost(db, r.维修编号);
+        if (!cost) return false;
+        r.维修费用 = *cost;
+        std::vector<std::pair<std::string, std::string>> values = header_values(r);
+        if (r.document_saved) {
+            if (!common::writing::update_document_header(db, maintenance_table,
+                                                         common::sql_assign(db, maintenance_table, values),
+                                                         sql_eq(db, "维修编号", r.维修编号)))
+                return false;
+        } else {
+            values.insert(values.begin(), {"维修编号", r.维修编号});
+            if (!common::db_insert(db, maintenance_table, common::sql_values(db, maintenance_table, values)))
+                return false;
         }
-        written = true;
-    }
+        if (moves_stock && !move_parts_out(db, r, parts, plan)) return false;
+        return true;
+    });
     if (!written) return posting_refused;
     r.document_saved = true;
     record = r;

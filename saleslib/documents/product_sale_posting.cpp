@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/sales_order.h"
@@ -392,13 +393,11 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
     const bool ok = run_posting(db, "销售订货", [&] {
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
-            const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
-                                             sql_eq(db, "销售订货单编号", order.销售订货单编号));
-            if (!own.ok) return false;
-            if (!own.found()) return (common::show_message(common::writing::document_gone_message), false);
-            if (own.first("状态") == locked_status) return (common::show_message(locked_notice), false);
+            std::string stored;
+            if (!lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", order.销售订货单编号, stored))
+                return false;
             // A draft save keeps a confirmed order confirmed.
-            if (is_posted_status(own.first("状态"))) order.状态 = own.first("状态");
+            if (is_posted_status(stored)) order.状态 = stored;
         }
         return common::save_sales_order(db, order, lines, save_mode, was_saved);
     });
@@ -544,25 +543,23 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         // inserts on MariaDB).
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
-            const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
-                                             sql_eq(db, "销售订货单编号", number));
-            if (!own.ok) return false;
-            if (!own.found()) return refuse(common::writing::document_gone_message);
-            if (own.first("状态") == locked_status) return refuse(locked_notice);
-            const LockedRows deliveries = lock_rows(db, common::header_table_of_form(db, "销售送货"),
-                                                    {"销售送货单编号"}, sql_eq(db, "销售订货单编号", number));
+            std::string stored;
+            if (!lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", number, stored)) return false;
+            const LockedRows deliveries =
+                lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"), {"销售送货单编号"},
+                          sql_eq(db, "销售订货单编号", number));
             if (!deliveries.ok) return false;
             if (deliveries.first("销售送货单编号") != plan.found_delivery) return refuse(document_changed_message);
             if (!plan.found_delivery.empty()) {
                 const LockedRows stock_out =
-                    lock_rows(db, common::header_table_of_form(db, "商品出库"), {"出库单编号", "状态"},
-                              sql_eq(db, "凭证单号", plan.found_delivery));
+                    lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
+                              {"出库单编号", "状态"}, sql_eq(db, "凭证单号", plan.found_delivery));
                 if (!stock_out.ok) return false;
                 if (stock_out.first("状态") == "已出库") return refuse(stock_out_gone_message);
                 if (stock_out.first("出库单编号") != plan.found_stock_out) return refuse(document_changed_message);
                 const LockedRows checkout =
-                    lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"客户结帐单编号", "状态"},
-                              sql_eq(db, "货单编号", plan.found_delivery));
+                    lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
+                              {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", plan.found_delivery));
                 if (!checkout.ok) return false;
                 if (checkout.first("状态") == "已结帐") return refuse(checkout_settled_message);
                 if (checkout.first("客户结帐单编号") != plan.found_checkout) return refuse(document_changed_message);
@@ -573,25 +570,12 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
 
         if (!common::save_sales_order(db, order, lines, post_mode, was_saved)) return false;
 
-        common::SalesDeliveryRecord delivery;
-        delivery.销售送货单编号 = delivery_number;
-        delivery.number_reserved = plan.found_delivery.empty();
-        if (delivery.number_reserved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
-        delivery.销售订货单编号 = number;
-        delivery.客户编号 = input.客户编号;
-        delivery.客户名称 = input.客户名称;
-        delivery.送货地址 = input.送货地址;
-        delivery.电话 = input.电话;
-        delivery.联系人 = input.联系人;
-        delivery.发票号码 = std::nullopt;
-        delivery.订货日期 = input.订货日期;
-        delivery.送货日期 = input.交货日期;
-        delivery.营业员 = input.营业员;
-        delivery.业务员 = input.业务员;
-        delivery.组码 = delivery_group;
-        delivery.送货总额 = input.订货总额;
-        delivery.other_per_unit = false;
-        delivery.操作员 = order.操作员;
+        const common::chain::Party party{input.客户编号, input.客户名称, input.送货地址, input.电话,
+                                         input.联系人,   input.营业员,   input.业务员};
+        common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
+            delivery_number,
+            plan.found_delivery.empty() ? std::optional(reserved.group_serials.at("销售送货")) : std::nullopt, number,
+            party, input.订货日期, input.交货日期, delivery_group, input.订货总额, order.操作员);
         if (!common::save_sales_delivery(db, delivery, lines, post_mode, !plan.found_delivery.empty())) return false;
 
         if (!move_planned_stock(db, lines, plan, input, stock_out_number, held)) return false;
@@ -612,38 +596,18 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty(), &moved))
             return false;
 
-        const platform::ui::ListModel no_rows;
-        common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
-        grids.other_per_unit = false;
-        grids.replace_money_rows = false;
-        common::CustomerCheckoutRecord checkout;
-        checkout.客户结帐单编号 = checkout_number;
-        checkout.number_reserved = plan.found_checkout.empty();
-        checkout.货单编号 = delivery_number;
-        checkout.货单状态 = "已处理";
-        checkout.状态 = "待结帐";
-        checkout.客户编号 = input.客户编号;
-        checkout.客户名称 = input.客户名称;
-        checkout.结帐日期 = input.交货日期;
-        checkout.发票号码 = std::string();
-        checkout.电话 = input.电话;
-        checkout.联系人 = input.联系人;
-        checkout.业务员 = input.业务员;
-        checkout.结帐类型 = "销售商品";
-        checkout.营业员 = input.营业员;
-        if (!common::save_customer_checkout(db, checkout, grids, save_mode, !plan.found_checkout.empty())) return false;
-        if (!common::save_receivable_item(db, checkout_number, "销售货款", input.订货总额,
-                                          "销售送货单编号：" + delivery_number))
-            return false;
-        const std::string order_table = common::header_table_of_form(db, "销售订货");
-        if (!common::db_update(
-                db, order_table,
-                common::sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
-                sql_eq(db, "销售订货单编号", number)))
-            return false;
+        common::chain::CheckoutOf checkout;
+        checkout.number = checkout_number;
+        checkout.existing = !plan.found_checkout.empty();
+        checkout.document_number = delivery_number;
+        checkout.party = party;
+        checkout.date = input.交货日期;
+        checkout.total = input.订货总额;
+        if (!common::chain::save_checkout_of(db, checkout, lines)) return false;
+        if (!common::chain::link_order_checkout(db, number, checkout_number)) return false;
 
-        if (!write_discount_row(db, "list_sk_skyh", delivery_number, input.交货日期, input.订货总额, input.优惠金额,
-                                "已收金额"))
+        if (!common::chain::save_discount_row(db, true, delivery_number, input.交货日期, input.订货总额,
+                                              input.优惠金额))
             return false;
         if (!common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
                                             "销售订货单编号：" + number))

@@ -126,25 +126,22 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     const std::string number = was_saved ? input.销售报价单编号 : reserved.numbers.at(form);
     const std::string status = posting ? "已确认" : "未确认";
 
-    // The tables are named before the transaction: on MariaDB its first plain
-    // read fixes what it sees, and that must come after the locks.
     const std::string header_table = common::header_table_of_form(db, form);
     const std::string line_table = common::line_table_of_form(db, form);
     const std::string customer_table = common::object_table_name(db, "客户");
     const bool ok = run_posting(db, form, [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
-            const LockedRows own = lock_rows(db, header_table, {"状态"}, sql_eq(db, key_column, number));
-            if (!own.ok) return false;
-            if (!own.found()) return refuse(common::writing::document_gone_message);
-            const std::string stored = own.first("状态");
-            if (stored == locked_status) return refuse(locked_notice);
+            std::string stored;
+            if (!common::lock_own_header(db, common::LockRank::order, form, key_column, number, stored)) return false;
             if (is_confirmed(stored)) return refuse(quotation_posted_message);
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         // The customer's latest prices are read and written by one clerk at
         // a time.
-        if (update_prices && !lock_rows(db, customer_table, {"客户编号"}, sql_eq(db, "客户编号", input.客户编号)).ok)
+        if (update_prices && !lock_rows(db, common::LockRank::balance_owner, customer_table, {"客户编号"},
+                                        sql_eq(db, "客户编号", input.客户编号))
+                                  .ok)
             return false;
 
         std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},

@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
@@ -298,9 +299,6 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     header.操作员 = login;
     const std::string number = header.销售退货单编号;
 
-    // The tables are named before the transaction: on MariaDB its first plain
-    // read fixes what it sees, and that must come after the delivery's lock.
-    for (const char* named : {"销售送货", form, "商品入库", "客户结帐"}) common::header_table_of_form(db, named);
     std::string stock_in_number, checkout_number;
     const bool ok = run_posting(db, form, [&] {
         // Every return of the delivery waits here for the others (the till's
@@ -311,12 +309,9 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         }
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
-            const LockedRows own =
-                lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
-            if (!own.ok) return false;
-            if (!own.found()) return refuse(common::writing::document_gone_message);
-            const std::string stored = own.first("状态");
-            if (stored == locked_status) return refuse(locked_notice);
+            std::string stored;
+            if (!common::lock_own_header(db, common::LockRank::delivery, form, key_column, number, stored))
+                return false;
             if (is_posted(stored)) return refuse(return_posted_message);
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
@@ -326,12 +321,14 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             // The return's own stock-in and checkout, were they written
             // elsewhere meanwhile, are never written over.
             const LockedRows stock_in =
-                lock_rows(db, common::header_table_of_form(db, "商品入库"), {"状态"}, sql_eq(db, "凭证单号", number));
+                lock_rows(db, common::LockRank::stock_out, common::header_table_of_form(db, "商品入库"), {"状态"},
+                          sql_eq(db, "凭证单号", number));
             if (!stock_in.ok) return false;
             if (stock_in.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
             if (stock_in.found()) return refuse(document_changed_message);
             const LockedRows checkout =
-                lock_rows(db, common::header_table_of_form(db, "客户结帐"), {"状态"}, sql_eq(db, "货单编号", number));
+                lock_rows(db, common::LockRank::checkout, common::header_table_of_form(db, "客户结帐"), {"状态"},
+                          sql_eq(db, "货单编号", number));
             if (!checkout.ok) return false;
             if (checkout.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
             if (checkout.found()) return refuse(document_changed_message);
@@ -357,29 +354,16 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             return false;
         stock_in_number = stock_in.入库单编号;
 
-        const ListModel no_rows;
-        common::CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
-        grids.other_per_unit = false;
-        grids.replace_money_rows = false;
-        common::CustomerCheckoutRecord checkout;
-        checkout.客户结帐单编号 = reserved.numbers.at("客户结帐");
-        checkout.number_reserved = true;
-        checkout.货单编号 = number;
-        checkout.货单状态 = "已处理";
-        checkout.状态 = "待结帐";
-        checkout.客户编号 = input.客户编号;
-        checkout.客户名称 = input.客户名称;
-        checkout.结帐日期 = input.退货日期;
-        checkout.电话 = input.电话;
-        checkout.联系人 = input.联系人;
-        checkout.业务员 = input.业务员;
-        checkout.结帐类型 = "销售退货";
-        if (!common::save_customer_checkout(db, checkout, grids, save_mode, false)) return false;
-        checkout_number = checkout.客户结帐单编号;
-        if (!common::save_payable_item(db, checkout_number, "退货货款", input.退货总额, "销售退货单编号：" + number))
-            return false;
-        if (!posting_steps::write_discount_row(db, "list_fk_fkyh", number, input.退货日期, input.退货总额,
-                                               input.优惠金额, "已付金额"))
+        common::chain::CheckoutOf checkout;
+        checkout.number = reserved.numbers.at("客户结帐");
+        checkout.document_number = number;
+        checkout.sale = false;
+        checkout.party = {input.客户编号, input.客户名称, {}, input.电话, input.联系人, {}, input.业务员};
+        checkout.date = input.退货日期;
+        checkout.total = input.退货总额;
+        if (!common::chain::save_checkout_of(db, checkout, lines)) return false;
+        checkout_number = checkout.number;
+        if (!common::chain::save_discount_row(db, false, number, input.退货日期, input.退货总额, input.优惠金额))
             return false;
         // The return's log names the document first and the customer second.
         return common::writing::log_operation(db, was_saved ? "修改销售退货" : "销售退货", input.客户编号,

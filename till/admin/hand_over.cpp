@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/posting.h"
 #include "common/held_messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -44,16 +45,6 @@ double shift_sum(Database& db, const std::string& table, const std::string& logi
         " and " + m + ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
     if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
     return to_number(money_text(to_number(common::db_read_field_sql(db, statement, "total"))));
-}
-
-// The transactions of the hand-over, in one place: `work` runs inside one;
-// true when it succeeded and was committed, else everything it wrote is
-// rolled back.
-bool in_one_transaction(Database& db, const std::function<bool()>& work) {
-    if (!db.begin()) return false;
-    if (work() && db.commit()) return true;
-    db.rollback();
-    return false;
 }
 
 struct MoneyTable {
@@ -207,12 +198,18 @@ bool carry_together(Database& db, const std::string& checkout_table, const std::
                     int* rows) {
     int written = 0;
     Balances balances;
-    const bool carried = in_one_transaction(db, [&] {
-        if (!lock_customers(db, checkouts)) return false;
-        for (const CheckoutToCarry& checkout : checkouts)
-            if (!carry_rows(db, checkout_table, checkout, balances, &written)) return false;
-        return true;
-    });
+    const bool carried = common::run_posting(
+        db, "交班结存",
+        [&] {
+            if (!lock_customers(db, checkouts)) return false;
+            for (const CheckoutToCarry& checkout : checkouts)
+                if (!carry_rows(db, checkout_table, checkout, balances, &written)) return false;
+            return true;
+        },
+        [&] {
+            balances.clear();
+            written = 0;
+        });
     if (carried && rows) *rows += written;
     return carried;
 }

@@ -3,6 +3,7 @@
 #include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
@@ -57,16 +58,16 @@ bool store_receipt_items(Database& db, const PosSettings& s) {
         {"小票尾标二", s.小票尾标二},
         {"小票尾标三", s.小票尾标三},
     };
-    if (!db.begin()) return false;
-    bool ok = true;
-    for (const auto& [item, value] : items) ok = ok && put_item(db, item, value);
-    ok = ok && common::db_delete(db, "system_info", common::sql_eq(db, "项目", "小票其他信"));
-    for (const std::string& line : s.小票其他信)
-        ok = ok && common::db_insert(db, "system_info",
-                                     common::sql_values(db, "system_info", {{"项目值", line}, {"项目", "小票其他信"}}));
-    if (ok && db.commit()) return true;
-    db.rollback();
-    return false;
+    return common::run_posting(db, "收银设置", [&] {
+        for (const auto& [item, value] : items)
+            if (!put_item(db, item, value)) return false;
+        if (!common::db_delete(db, "system_info", common::sql_eq(db, "项目", "小票其他信"))) return false;
+        for (const std::string& line : s.小票其他信)
+            if (!common::db_insert(db, "system_info",
+                                   common::sql_values(db, "system_info", {{"项目值", line}, {"项目", "小票其他信"}})))
+                return false;
+        return true;
+    });
 }
 
 } // namespace

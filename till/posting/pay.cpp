@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "common/documents/checkout.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/held_messages.h"
@@ -210,15 +211,8 @@ void PayScreenState::restore(SaleScreen& screen) const {
 
 namespace {
 
-// One attempt at the sale's transaction. `failure` gets the diagnostic of
-// the statement that failed, read before the rollback clears it.
-bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& failure) {
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        failure = db.last_error();
-        common::writing::report_posting_failure(db, "销售付款无法开始事务");
-        return false;
-    }
+// The writes of the sale, inside the posting's transaction.
+bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
@@ -242,15 +236,7 @@ bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& f
         ok = write_sale_documents(screen, db, post_mode, paid.posting);
     }
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
-    ok = ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
-    if (!ok) failure = db.last_error();
-    if (ok && !transaction.commit()) {
-        failure = db.last_error();
-        common::writing::report_posting_failure(db, "销售付款无法提交事务");
-        ok = false;
-    }
-    if (!ok) transaction.rollback();
-    return ok;
+    return ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
 }
 
 } // namespace
@@ -269,8 +255,8 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     const PayScreenState before = PayScreenState::of(screen);
-    const bool stored = retry_deadlock_victim(
-        db, [&](std::string& failure) { return store_once(screen, db, paid, failure); },
+    const bool stored = common::run_posting(
+        db, "销售付款", [&] { return store_sale(screen, db, paid); },
         [&] {
             before.restore(screen);
             paid.rewards = {};

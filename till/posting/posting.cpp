@@ -5,6 +5,7 @@
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/locks.h"
+#include "common/documents/posting.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/error_log.h"
@@ -226,52 +227,24 @@ bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
     return false;
 }
 
-bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back) {
-    const int tries = db.in_transaction() ? 1 : deadlock_attempts;
-    common::HeldMessages held; // a failed try's messages are dropped, the last try's shown
-    for (int tried = 1;; ++tried) {
-        std::string failure;
-        if (attempt(failure)) return true;
-        if (tried >= tries || !platform::db::is_deadlock_victim(failure)) return false;
-        held.discard();
-        if (put_back) put_back();
-    }
-}
-
 namespace {
 
-// One try at the posting's transaction (joined when the caller runs one).
-bool post_once(const SaleScreen& screen, Database& db, int mode, PostingResult& result, std::string& failure) {
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        failure = db.last_error();
-        report_posting_failure(db, "销售过帐无法开始事务");
-        return false;
-    }
-    const auto failed = [&] {
-        failure = db.last_error();
-        return false;
-    };
+// The writes of the posting, inside its transaction.
+bool post_sale(const SaleScreen& screen, Database& db, int mode, PostingResult& result) {
     // A posted sale takes its stock out before it takes its numbers, so the
     // serial rows are locked for the inserts only.
     const common::DateTime stamped_at = common::now_local();
     common::SaleStockMoves moved;
     const bool moves_stock = mode == post_mode;
     if (moves_stock) {
-        if (!lock_sale_stock_rows(screen, db)) return failed();
+        if (!lock_sale_stock_rows(screen, db)) return false;
         PostingResult unnumbered;
         unnumbered.stamped_at = stamped_at;
         if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved))
-            return failed();
+            return false;
     }
     result = reserve_sale_numbers(screen, db, stamped_at);
-    if (!result.ok || !write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr)) return failed();
-    if (!transaction.commit()) {
-        failed();
-        report_posting_failure(db, "销售过帐无法提交事务");
-        return false;
-    }
-    return true;
+    return result.ok && write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr);
 }
 
 } // namespace
@@ -279,11 +252,8 @@ bool post_once(const SaleScreen& screen, Database& db, int mode, PostingResult& 
 PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
     if (refuse_incomplete_sale(screen, db)) return {};
 
-    const common::HeldMessages held; // shown once the transaction has ended
     PostingResult result;
-    if (!retry_deadlock_victim(
-            db, [&](std::string& failure) { return post_once(screen, db, mode, result, failure); },
-            [&] { result = {}; }))
+    if (!common::run_posting(db, "销售过帐", [&] { return post_sale(screen, db, mode, result); }, [&] { result = {}; }))
         return {};
     apply_posting_result(screen, result);
     return result;

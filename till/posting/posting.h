@@ -111,25 +111,6 @@ common::StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingRes
 // with. Nothing for a failed one.
 void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 
-// A transaction that the server ended as a deadlock victim is tried this
-// many times in all before the failure is shown.
-inline constexpr int deadlock_attempts = 3;
-
-// One try at a whole transaction: it begins, works, and commits, or rolls
-// back when it fails, leaving in `failure` the diagnostic of the statement
-// that failed, read before the rollback.
-using TransactionAttempt = std::function<bool(std::string& failure)>;
-
-// Runs `attempt`, and again while it failed as the victim the server chose
-// to break a deadlock, up to deadlock_attempts tries in all: the victim did
-// nothing wrong, the other till's work went through and the same work now
-// can too. The messages a failed try raised are dropped (they are held
-// until the tries are over), and `put_back` undoes what the try changed in
-// memory, so each try starts from the same state. When the caller already
-// runs a transaction it is tried once: a victim's whole transaction is gone,
-// and only its owner can begin it again. True when a try succeeded.
-bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back = {});
-
 // Parks (mode 0) or posts (mode 1) the sale on the screen. A sale without
 // lines or without a checkout number is refused with "数据不完整！" before
 // anything is written. A resumed sale (editing_existing_sale 1) updates its
@@ -140,7 +121,7 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 // one running on the connection: then every write joins the caller's
 // transaction, nothing is committed here, and after a failure the caller
 // rolls back. Its own transaction, ended as a deadlock victim, is tried
-// again (retry_deadlock_victim).
+// again (common::run_posting).
 //
 // On success the screen's 单据编号 shows the number the checkout was stored
 // under (a new sale's preview may have been taken by another till meanwhile).

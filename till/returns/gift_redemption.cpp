@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/cipher.h"
 #include "common/data_access.h"
+#include "common/documents/posting.h"
 #include "common/documents/returnable.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/core/prompter.h"
 #include "till/returns/posting_calls.h"
 #include "till/returns/sale_lookup.h"
-#include "till/returns/transaction.h"
 
 #include <algorithm>
 #include <map>
@@ -632,7 +632,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         return false;
     }
     std::string shortage;
-    const bool ok = run_in_transaction(
+    const bool ok = common::run_posting(
         db, "赠品兑换", [&] { return write_redemption(screen, db, plan, shortage); }, [&] { shortage.clear(); });
     if (!ok) {
         if (!shortage.empty()) warn(shortage);

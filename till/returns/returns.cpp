@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/posting.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
 #include "common/messages.h"
@@ -14,7 +15,6 @@
 #include "till/returns/posting_calls.h"
 #include "till/returns/reversal.h"
 #include "till/returns/sale_lookup.h"
-#include "till/returns/transaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,7 +557,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态", "会员编号"});
 
     std::string refusal;
-    const bool ok = run_in_transaction(
+    const bool ok = common::run_posting(
         db, "销售退货",
         [&] {
             // Every return of the delivery, the back office's too, waits here

@@ -2,12 +2,12 @@
 
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/returns/posting_calls.h"
-#include "till/returns/transaction.h"
 
 #include <cmath>
 #include <functional>
@@ -337,7 +337,7 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
     if (plan.failed) return {};
     std::string cashback;
     const ListModel gifts_before = gift_grid;
-    if (!run_in_transaction(
+    if (!common::run_posting(
             db, "退货会员处理",
             [&] { return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback); },
             [&] {

@@ -299,6 +299,38 @@ TEST_F(StockTest, OutMovementOnOneBatchChangesOnlyThatRow) {
     EXPECT_EQ(error_log().size(), logged + 1);
 }
 
+// The stock mover moves the row the caller chose, from that row's own
+// quantity, even when a lock of the key holds its first row; a row of
+// another key is refused with nothing written.
+TEST_F(StockTest, MoveStockMovesTheChosenRow) {
+    const long long b1 = stock_row("shop_num_hp", "A", "主仓", "10", {{"产品批号", "B1"}});
+    const long long b2 = stock_row("shop_num_hp", "A", "主仓", "20", {{"产品批号", "B2"}});
+    const long long other = stock_row("shop_num_hp", "G", "主仓", "5");
+
+    common::StockMove move;
+    move.key = StockKey{"A", "主仓", {}, {}, {}};
+    move.quantity = 3;
+    move.in = false;
+    move.document_number = "CK0001";
+    move.date = march_7;
+    ASSERT_TRUE(db().begin());
+    common::HeldStock held;
+    ASSERT_TRUE(common::lock_stock_rows(db(), {move.key}, held));
+    move.row_id = b2;
+    EXPECT_EQ(common::move_stock(db(), move, &held), common::StockMoveResult::moved);
+    EXPECT_EQ(common::move_stock(db(), move, &held), common::StockMoveResult::moved);
+    move.row_id = other;
+    EXPECT_EQ(common::move_stock(db(), move, &held), common::StockMoveResult::not_locked);
+    ASSERT_TRUE(db().commit());
+
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 10);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 14);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", other), 5);
+    const std::vector<Row> written = ledger();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_DOUBLE_EQ(num(written[1].at("结存数量")), 14);
+}
+
 TEST_F(StockTest, GiftAndGoodsMovementsKeepToTheirOwnTables) {
     const long long goods = stock_row("shop_num_hp", "G", "主仓", "40");
 

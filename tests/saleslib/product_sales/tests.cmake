@@ -1,11 +1,13 @@
 # The product sale in one pass: the posting (order, delivery, stock-out
 # warehouse by warehouse, checkout), its refusals, an existing chain, the
 # exchange's call inside its own transaction, a failed write at every step,
-# and two clerks on two connections.
+# two clerks on two connections, the posting's lock order and a deadlock
+# victim tried again.
 retail_test(saleslib_product_sale_posting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_sale_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/product_sale_posting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/product_sale_clerks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/product_sale_skeleton_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
 

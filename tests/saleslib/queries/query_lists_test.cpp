@@ -3,6 +3,7 @@
 // with wildcards in it), a form whose table is missing, everything written
 // in one transaction or nothing, and a window built from a description
 // driven through its widgets.
+#include "common/documents/posting.h"
 #include "common/list_query.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -150,18 +151,18 @@ TEST_F(QueryLists, OneTransactionKeepsAllItsWritesOrNone) {
         return db.execute("update 销售订货 set [审核状态]='已审核' where [销售订货单编号]=" + db.literal(number));
     };
     // A step that refuses, and a statement that fails, leave nothing written.
-    EXPECT_FALSE(run_in_one_transaction(db, [&] { return approve("SO1") && false; }));
-    EXPECT_FALSE(
-        run_in_one_transaction(db, [&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); }));
+    EXPECT_FALSE(common::run_posting(db, "审核", [&] { return approve("SO1") && false; }));
+    EXPECT_FALSE(common::run_posting(db, "审核",
+                                     [&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); }));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "未审核");
-    EXPECT_THROW(run_in_one_transaction(db,
-                                        [&]() -> bool {
-                                            approve("SO1");
-                                            throw std::runtime_error("stop");
-                                        }),
+    EXPECT_THROW(common::run_posting(db, "审核",
+                                     [&]() -> bool {
+                                         approve("SO1");
+                                         throw std::runtime_error("stop");
+                                     }),
                  std::runtime_error);
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "未审核");
-    EXPECT_TRUE(run_in_one_transaction(db, [&] { return approve("SO1") && approve("01SO2"); }));
+    EXPECT_TRUE(common::run_posting(db, "审核", [&] { return approve("SO1") && approve("01SO2"); }));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "01SO2"), "已审核");
 }
 

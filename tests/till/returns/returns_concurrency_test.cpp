@@ -4,6 +4,7 @@
 #include "tests/till/deadlock_partner.h"
 #include "tests/till/returns/returns_fixture.h"
 
+#include <atomic>
 #include <barrier>
 #include <thread>
 
@@ -83,6 +84,65 @@ TEST_F(TwoTillsReturnTest, AReturnEndedAsADeadlockVictimIsTriedAgain) {
         rows("select * from [客户结帐_tk] where " + common::sql_eq(db, "客户结帐单编号", refund.at("客户结帐单编号")))
             .size(),
         1u);
+}
+
+// One till pays sales of three goods while another returns earlier sales of
+// the same goods, each on its own connection. Both take the goods' stock
+// rows the one way (by [ID], in [ID] order), so the server never has to end
+// either as a deadlock victim, and every pay and every return goes through.
+TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGoodsNeverDeadlock) {
+    if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    constexpr int rounds = 8;
+    std::vector<std::string> sales;
+    for (int n = 0; n < rounds; ++n) sales.push_back(sold({{water, 1}, {crisps, 1}, {biscuits, 1}}));
+    // The pays' lines in both orders, paid in cash as the payment window
+    // leaves it for the pay command.
+    std::vector<till::SaleScreen> screens;
+    for (int n = 0; n < rounds; ++n) {
+        till::SaleScreen& screen = screens.emplace_back(n % 2 == 0 ? sale({{water, 1}, {crisps, 1}, {biscuits, 1}})
+                                                                   : sale({{biscuits, 1}, {crisps, 1}, {water, 1}}));
+        screen.payment.payment_method = "现金";
+        screen.payment.receivable_total = screen.合计金额;
+        screen.payment.tendered_amount = screen.合计金额;
+        screen.payment.change_amount = "0.00";
+        screen.payment.payment_confirmed = 1;
+    }
+    const double water_before = stock("shop_num_hp", water.item);
+
+    EveryTillAgrees answers;
+    const platform::ui::PrompterScope scope(answers);
+    std::barrier both(2);
+    std::atomic<int> returned{0}, paid{0};
+    std::thread returning([&] {
+        platform::db::Database connection;
+        const bool open = connection.open(test_db.connection_text());
+        both.arrive_and_wait();
+        if (!open) return;
+        for (const std::string& number : sales) {
+            till::ReturnScreen screen;
+            till::reset_return_window(screen, connection);
+            screen.销售单编号 = number;
+            till::load_sale_for_return(screen, connection);
+            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
+            if (till::post_sales_return(screen, connection).ok) ++returned;
+        }
+    });
+    std::thread paying([&] {
+        platform::db::Database connection;
+        const bool open = connection.open(test_db.connection_text());
+        both.arrive_and_wait();
+        if (!open) return;
+        for (till::SaleScreen& screen : screens)
+            if (till::store_paid_sale(screen, connection).ok) ++paid;
+    });
+    returning.join();
+    paying.join();
+
+    EXPECT_EQ(returned.load(), rounds);
+    EXPECT_EQ(paid.load(), rounds);
+    EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", water.item), water_before);
 }
 
 } // namespace

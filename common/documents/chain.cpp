@@ -1,0 +1,95 @@
+#include "common/documents/chain.h"
+
+#include "common/data_access.h"
+#include "common/documents/checkout.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+
+#include <utility>
+#include <vector>
+
+namespace common::chain {
+
+SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std::optional<std::string> group_serial,
+                                        const std::string& order_number, const Party& party, const DateTime& order_date,
+                                        const DateTime& delivery_date, const std::string& group,
+                                        const std::string& total, const std::string& operator_name) {
+    SalesDeliveryRecord delivery;
+    delivery.销售送货单编号 = delivery_number;
+    delivery.number_reserved = group_serial.has_value();
+    delivery.reserved_group_serial = std::move(group_serial);
+    delivery.销售订货单编号 = order_number;
+    delivery.客户编号 = party.客户编号;
+    delivery.客户名称 = party.客户名称;
+    delivery.送货地址 = party.送货地址;
+    delivery.电话 = party.电话;
+    delivery.联系人 = party.联系人;
+    delivery.发票号码 = std::nullopt;
+    delivery.订货日期 = order_date;
+    delivery.送货日期 = delivery_date;
+    delivery.营业员 = party.营业员;
+    delivery.业务员 = party.业务员;
+    delivery.组码 = group;
+    delivery.送货总额 = total;
+    delivery.other_per_unit = false;
+    delivery.操作员 = operator_name;
+    return delivery;
+}
+
+bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines) {
+    const platform::ui::ListModel no_rows;
+    CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
+    grids.other_per_unit = false;
+    grids.replace_money_rows = false;
+    CustomerCheckoutRecord checkout;
+    checkout.客户结帐单编号 = of.number;
+    checkout.number_reserved = !of.existing;
+    checkout.货单编号 = of.document_number;
+    checkout.货单状态 = "已处理";
+    checkout.状态 = "待结帐";
+    checkout.客户编号 = of.party.客户编号;
+    checkout.客户名称 = of.party.客户名称;
+    checkout.结帐日期 = of.date;
+    checkout.发票号码 = of.invoice;
+    checkout.电话 = of.party.电话;
+    checkout.联系人 = of.party.联系人;
+    checkout.业务员 = of.party.业务员;
+    checkout.结帐类型 = of.sale ? "销售商品" : "销售退货";
+    checkout.营业员 = of.party.营业员;
+    if (!save_customer_checkout(db, checkout, grids, 0, of.existing)) return false;
+    if (of.sale)
+        return save_receivable_item(db, checkout.客户结帐单编号, "销售货款", of.total,
+                                    "销售送货单编号：" + of.document_number);
+    return save_payable_item(db, checkout.客户结帐单编号, "退货货款", of.total,
+                             "销售退货单编号：" + of.document_number);
+}
+
+bool save_discount_row(Database& db, bool receipt, const std::string& document_number, const DateTime& date,
+                       const std::string& total, const std::string& discount) {
+    using platform::text::to_number;
+    const std::string table = receipt ? "list_sk_skyh" : "list_fk_fkyh";
+    // A discount taken back (0 or emptied) goes, so that it no longer
+    // lowers what the customer owes or is owed.
+    if (!platform::text::above_zero(to_number(discount)))
+        return writing::delete_rows(db, table, sql_eq(db, "货单编号", document_number));
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", sql_date_text(date)},
+        {"总金额", platform::text::stored_number(to_number(total), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(discount), 2)},
+        {receipt ? "已收金额" : "已付金额", "0.00"}};
+    const std::string where = sql_eq(db, "货单编号", document_number);
+    if (db_exists(db, table, where)) return db_update(db, table, sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", document_number});
+    return db_insert(db, table, sql_values(db, table, values));
+}
+
+bool link_order_checkout(Database& db, const std::string& order_number, const std::string& checkout_number) {
+    if (order_number.empty()) return true;
+    const std::string order_table = header_table_of_form(db, "销售订货");
+    return db_update(db, order_table,
+                     sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
+                     sql_eq(db, "销售订货单编号", order_number));
+}
+
+} // namespace common::chain

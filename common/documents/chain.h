@@ -1,0 +1,67 @@
+// The sales document chain, each link written once: a delivery from its
+// order, a pending checkout from its delivery (or return) with the amount it
+// settles, the checkout's discount row, and the order's back-links. The
+// postings of the sales library fill in what their window holds and call
+// these inside their transaction (see writing.h).
+#pragma once
+
+#include "common/datetime.h"
+#include "common/documents/delivery.h"
+
+#include <optional>
+#include <string>
+
+namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
+
+namespace common::chain {
+
+using platform::db::Database;
+
+// Who a chain document is for and who handles it, as every link copies it
+// from the document it follows.
+struct Party {
+    std::string 客户编号, 客户名称;
+    std::string 送货地址, 电话, 联系人;
+    std::string 营业员, 业务员;
+};
+
+// The delivery of an order: the record save_sales_delivery writes, its
+// number (reserved, with its group serial, when new), the order it delivers,
+// the party and dates of the order, the total as shown. Lines carry their
+// whole 其他; the invoice number stays as stored.
+SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std::optional<std::string> group_serial,
+                                        const std::string& order_number, const Party& party, const DateTime& order_date,
+                                        const DateTime& delivery_date, const std::string& group,
+                                        const std::string& total, const std::string& operator_name);
+
+// A pending checkout of a posted delivery (销售商品) or return (销售退货).
+struct CheckoutOf {
+    std::string number;           // the checkout's number: reserved when new
+    bool existing = false;        // the document's checkout is stored already
+    std::string document_number;  // the delivery or return it settles
+    bool sale = true;             // 销售商品 with a receivable 销售货款; else 销售退货 with a payable 退货货款
+    Party party;
+    DateTime date;
+    std::string invoice;          // 发票号码
+    std::string total;            // the amount the document bills (or refunds)
+};
+
+// Writes the checkout (待结帐, its document 已处理) with the lines as goods
+// rows and leaves its money rows as stored, then the one receivable or
+// payable item of the document. False after the first failed write.
+[[nodiscard]] bool save_checkout_of(Database& db, const CheckoutOf& checkout, const platform::ui::ListModel& lines);
+
+// The discount of a posted delivery (list_sk_skyh, a receipt discount) or
+// return (list_fk_fkyh, a payment discount): one row per document, written
+// again (its received or paid amount back to 0.00) by each posting. A
+// discount that is not above 0 writes nothing.
+[[nodiscard]] bool save_discount_row(Database& db, bool receipt, const std::string& document_number,
+                                     const DateTime& date, const std::string& total, const std::string& discount);
+
+// The order's back-link to the checkout of its delivery (客户结帐单编号,
+// 结帐状态 待结帐). Nothing for no order.
+[[nodiscard]] bool link_order_checkout(Database& db, const std::string& order_number,
+                                       const std::string& checkout_number);
+
+} // namespace common::chain

@@ -1,0 +1,192 @@
+#include "common/documents/posting.h"
+
+#include "common/data_access.h"
+#include "common/documents/writing.h"
+#include "common/held_messages.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/session.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+
+namespace common {
+
+using writing::report_posting_failure;
+
+namespace {
+
+// The highest lock rank the posting running on this thread has taken; 0
+// outside a posting, where nothing is checked.
+struct LockOrder {
+    bool tracking = false;
+    int taken = 0;
+};
+
+thread_local LockOrder lock_order;
+
+// One posting's lock order, afresh for each of its tries. A posting that
+// runs inside another's transaction (an exchange's return and sale) keeps an
+// order of its own, and the outer one's goes on after it: the outer posting
+// locks beforehand what its inner ones would lock out of its order (the
+// exchange takes the stock rows of both first).
+class LockOrderScope {
+public:
+    LockOrderScope() : outer_(lock_order) { lock_order = {true, 0}; }
+    ~LockOrderScope() { lock_order = outer_; }
+    LockOrderScope(const LockOrderScope&) = delete;
+    LockOrderScope& operator=(const LockOrderScope&) = delete;
+
+private:
+    LockOrder outer_;
+};
+
+const char* rank_name(LockRank rank) {
+    switch (rank) {
+    case LockRank::order: return "订单";
+    case LockRank::delivery: return "送货单";
+    case LockRank::stock_out: return "出入库单";
+    case LockRank::checkout: return "结帐单";
+    case LockRank::stock_rows: return "库存";
+    case LockRank::balance_owner: return "往来帐户";
+    }
+    return "";
+}
+
+bool run_once(Database& db, const std::string& what, const std::function<bool()>& work, std::string& failure) {
+    const LockOrderScope order;
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        failure = db.last_error();
+        report_posting_failure(db, what + "无法开始事务");
+        return false;
+    }
+    if (!work()) {
+        failure = db.last_error();
+        return false;
+    }
+    if (!transaction.commit()) {
+        failure = db.last_error();
+        report_posting_failure(db, what + "无法提交事务");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back) {
+    const int tries = db.in_transaction() ? 1 : deadlock_attempts;
+    HeldMessages held; // a failed try's messages are dropped, the last try's shown
+    for (int tried = 1;; ++tried) {
+        std::string failure;
+        if (attempt(failure)) return true;
+        if (tried >= tries || !platform::db::is_deadlock_victim(failure)) return false;
+        held.discard();
+        if (put_back) put_back();
+    }
+}
+
+bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work,
+                 const std::function<void()>& put_back) {
+    const PostingGuard guard;
+    const HeldMessages held; // shown once the last try has ended
+    return retry_deadlock_victim(db, [&](std::string& failure) { return run_once(db, what, work, failure); }, put_back);
+}
+
+bool refuse_posting(const std::string& message) {
+    show_message(message);
+    return false;
+}
+
+// ---- numbers -------------------------------------------------------------------
+
+ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
+                                      const std::vector<std::pair<std::string, std::string>>& groups) {
+    ReservedNumbers reserved;
+    if (forms.empty() && groups.empty()) {
+        reserved.ok = true;
+        return reserved;
+    }
+    platform::db::Transaction transaction(db);
+    if (!transaction.active()) {
+        report_posting_failure(db, "单据编号无法开始事务");
+        return {};
+    }
+    const std::vector<NumberReservation> taken = reserve_document_numbers_once(db, forms);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (!taken[i].number || taken[i].number->empty()) {
+            // A serial whose update failed has been reported where it failed.
+            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
+            return {};
+        }
+        reserved.numbers[forms[i]] = *taken[i].number;
+    }
+    for (const auto& [form, group] : groups) {
+        const std::optional<std::string> serial = writing::advance_group_serial(db, form, group);
+        if (!serial) return {};
+        reserved.group_serials[form] = *serial;
+    }
+    if (!transaction.commit()) {
+        report_posting_failure(db, "单据编号无法提交事务");
+        return {};
+    }
+    reserved.ok = true;
+    return reserved;
+}
+
+// ---- row locks -------------------------------------------------------------------
+
+std::string LockedRows::first(const std::string& field) const {
+    if (rows.empty()) return {};
+    const auto value = rows.front().find(field);
+    return value == rows.front().end() ? std::string() : value->second;
+}
+
+bool take_lock_rank(Database& db, LockRank rank) {
+    if (!lock_order.tracking) return true;
+    const int wanted = static_cast<int>(rank);
+    if (wanted < lock_order.taken) {
+        // A posting written against the order: it could deadlock with every
+        // posting that keeps it, so it is stopped before it locks.
+        report_posting_failure(db, std::string("加锁顺序错误：") + rank_name(rank));
+        return false;
+    }
+    lock_order.taken = wanted;
+    return true;
+}
+
+LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, const std::vector<std::string>& fields,
+                     const std::string& where_clause) {
+    LockedRows locked;
+    if (!take_lock_rank(db, rank)) return locked;
+    std::string list;
+    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
+    platform::db::RecordSet records = db.query_for_update("select " + list + " from " + sql_table(table) + " where " +
+                                                          where_clause + " order by [ID]");
+    if (!records.is_open()) {
+        report_posting_failure(db, "无法锁定" + table);
+        return locked;
+    }
+    for (bool more = records.first(); more; more = records.next()) {
+        std::map<std::string, std::string>& row = locked.rows.emplace_back();
+        for (const std::string& field : fields) row[field] = records.text(field);
+    }
+    locked.ok = true;
+    return locked;
+}
+
+bool lock_own_header(Database& db, LockRank rank, const std::string& form, const std::string& key_column,
+                     const std::string& number, std::string& status, const std::vector<std::string>& more_fields,
+                     std::map<std::string, std::string>* more) {
+    std::vector<std::string> fields{"状态"};
+    fields.insert(fields.end(), more_fields.begin(), more_fields.end());
+    const LockedRows own = lock_rows(db, rank, header_table_of_form(db, form), fields, sql_eq(db, key_column, number));
+    if (!own.ok) return false;
+    if (!own.found()) return refuse_posting(writing::document_gone_message);
+    status = own.first("状态");
+    if (more) *more = own.rows.front();
+    if (status == "已锁定") return refuse_posting("该表单已被锁定！");
+    return true;
+}
+
+} // namespace common

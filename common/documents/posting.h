@@ -1,0 +1,122 @@
+// The one way a posting of the till or the sales library runs.
+//
+//   the plan: every question asked before anything opens
+//   -> reserve_numbers_apart: the new documents' numbers, in a short
+//      transaction of their own
+//   -> run_posting { lock_rows in rank order, re-check the plan under the
+//      locks, refuse or write }
+//
+// run_posting opens the transaction (or joins the caller's), keeps the
+// heartbeat waiting and the messages held until it has ended, commits or
+// rolls back, reports a failure once and runs again a transaction the server
+// ended as a deadlock victim. Every row lock a posting takes inside it goes
+// through lock_rows (or the stock rows' lock routine) with its rank: ranks
+// are taken in rising order only, so two postings never each hold a row the
+// other waits for.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::db { class Database; }
+
+namespace common {
+
+using platform::db::Database;
+
+// ---- deadlock victims ----------------------------------------------------------------
+
+// A transaction that the server ended as a deadlock victim is tried this
+// many times in all before the failure is shown.
+inline constexpr int deadlock_attempts = 3;
+
+// One try at a whole transaction: it begins, works, and commits, or rolls
+// back when it fails, leaving in `failure` the diagnostic of the statement
+// that failed, read before the rollback.
+using TransactionAttempt = std::function<bool(std::string& failure)>;
+
+// Runs `attempt`, and again while it failed as the victim the server chose
+// to break a deadlock, up to deadlock_attempts tries in all: the victim did
+// nothing wrong, the other connection's work went through and the same work
+// now can too. The messages a failed try raised are dropped (they are held
+// until the tries are over), and `put_back` undoes what the try changed in
+// memory, so each try starts from the same state. When the caller already
+// runs a transaction it is tried once: a victim's whole transaction is gone,
+// and only its owner can begin it again. True when a try succeeded.
+bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back = {});
+
+// ---- the runner ----------------------------------------------------------------------
+
+// Runs `work` as one posting: the heartbeat waits until it is over, the
+// messages it raises show once its transaction has ended, and anything but a
+// committed success (work returning true, the commit) leaves nothing
+// written. A transaction that cannot begin or commit is reported, naming
+// `what`; a failed write has been reported where it failed. A deadlock
+// victim is run again after `put_back`. Inside a transaction the caller
+// already holds, `work` joins it once and the caller commits or rolls back.
+bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work,
+                 const std::function<void()>& put_back = {});
+
+// A refusal inside the posting: the message shows after the rollback.
+// Always false, so that `return refuse(...)` ends the work.
+bool refuse_posting(const std::string& message);
+
+// ---- numbers -------------------------------------------------------------------------
+
+// The numbers a posting stores its new documents under, with the group
+// serials of the new sales documents. They are reserved in a short
+// transaction of their own before the posting's, so that no till waits on
+// the serial rows for the length of a posting; a posting that fails later
+// leaves a gap, never a duplicate.
+struct ReservedNumbers {
+    bool ok = false;
+    std::map<std::string, std::string> numbers;        // form -> number
+    std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
+};
+
+// `forms` get a number each, `groups` (form, group code) a group serial each.
+ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
+                                      const std::vector<std::pair<std::string, std::string>>& groups);
+
+// ---- row locks -----------------------------------------------------------------------
+
+// The order every posting takes its row locks in: the order (or the
+// document the posting is about, a quotation's), the delivery (a return),
+// the stock-out (a stock-in), the checkout, the stock rows, then the owners
+// of running balances (a customer, a member). A lock of a lower rank after
+// one of a higher rank in the same posting is refused as a fault of the
+// posting (reported, nothing written); stock rows are locked by [ID] in
+// [ID] order within their rank.
+enum class LockRank { order = 1, delivery, stock_out, checkout, stock_rows, balance_owner };
+
+// The rows a posting is about to change, read under a row lock, first by [ID].
+struct LockedRows {
+    bool ok = false;
+    std::vector<std::map<std::string, std::string>> rows;
+    bool found() const { return !rows.empty(); }
+    std::string first(const std::string& field) const;
+};
+
+// Reads `fields` of the rows of `table` matching `where_clause` (built with
+// quoting) under a row lock, ordered by [ID]. A failure, or a rank below one
+// this posting already took, is reported and gives ok false.
+LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, const std::vector<std::string>& fields,
+                     const std::string& where_clause);
+
+// Takes `rank` in this posting's lock order: false (reported) when a higher
+// rank was taken already. lock_rows and the stock rows' lock call it; a
+// posting that locks rows another way calls it first.
+bool take_lock_rank(Database& db, LockRank rank);
+
+// Locks the stored header of the document a posting saves again (`rank` is
+// the document's place in the lock order) and checks it is still there and
+// not locked (refused otherwise). `status` gets its stored [状态]; with
+// `more`, the `more_fields` of the row too.
+bool lock_own_header(Database& db, LockRank rank, const std::string& form, const std::string& key_column,
+                     const std::string& number, std::string& status, const std::vector<std::string>& more_fields = {},
+                     std::map<std::string, std::string>* more = nullptr);
+
+} // namespace common
