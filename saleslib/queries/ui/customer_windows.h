@@ -6,7 +6,8 @@
 // totals, printed), 客户报价表 (a customer's prices, printed), 客户历史报价
 // (one item's quotation lines for a customer, printed), 报价批量更新 (a
 // customer's prices scaled or typed, copied into its quotations) and 客户跟踪
-// (service cases). install_customer_windows registers them.
+// (service cases), each in a file of its own; customer_windows.cpp holds
+// their openers, and install_customer_windows registers them.
 #pragma once
 
 #include "saleslib/core/ui/query_window.h"

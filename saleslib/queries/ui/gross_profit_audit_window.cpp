@@ -10,7 +10,7 @@
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/core/gross_profit.h"
+#include "saleslib/queries/gross_profit.h"
 
 #include <QLineEdit>
 #include <QPushButton>

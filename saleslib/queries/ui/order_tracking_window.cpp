@@ -7,7 +7,7 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/order_queries.h"
 #include "saleslib/queries/ui/order_windows.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // values, and what their writes leave: the bulk price update all or
 // nothing, a record deleted with its lines, follow-up cases numbered once
 // each even when two clerks save at once.
-#include "saleslib/core/customer_queries.h"
+#include "saleslib/queries/customer_queries.h"
 #include "tests/saleslib/queries/customers/customer_fixture.h"
 #include "tests/support/write_faults.h"
 

@@ -1,4 +1,4 @@
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/order_queries.h"
 
 #include "common/choosers.h"
 #include "common/data_access.h"
@@ -6,7 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <algorithm>
 #include <map>

@@ -1,11 +1,11 @@
-#include "saleslib/core/customer_queries.h"
+#include "saleslib/queries/customer_queries.h"
 
 #include "common/data_access.h"
 #include "common/document_form.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "saleslib/core/gross_profit.h"
+#include "saleslib/queries/gross_profit.h"
 
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <algorithm>
 #include <map>
