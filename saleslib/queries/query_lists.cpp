@@ -11,6 +11,8 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/grids.h"
 
+#include <algorithm>
+
 namespace saleslib {
 
 using platform::db::Database;
@@ -99,7 +101,12 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
             platform::ui::ListColumn column;
             column.title = title;
             column.width = 90;
-            if (common::is_numeric_column(title)) {
+            // A number column by its name, or one the window says holds
+            // numbers (a computed one too): it sorts by value and exports
+            // as a number.
+            if (common::is_numeric_column(title) ||
+                std::find(constants.number_columns.begin(), constants.number_columns.end(), title) !=
+                    constants.number_columns.end()) {
                 column.alignment = platform::ui::Alignment::Right;
                 column.kind = platform::ui::numeric_kind;
             }

@@ -75,6 +75,7 @@ void BulkQuoteUpdateWindow::load_prices() {
     if (customer.empty()) return;
     load_grid("框", "select * from cost_sale where " + common::sql_eq(database(), "客户编号", customer) +
                         " order by [商品编号]");
+    listed_customer_ = customer;
     normalise_number_columns(main_list(), {"单价", "单价/kg"});
     hide_kg_price_column(main_list());
 }
@@ -85,7 +86,7 @@ void BulkQuoteUpdateWindow::delete_price() {
     if (row < 0) return;
     if (common::db_delete(database(), "cost_sale",
                           "[ID]=" + std::to_string(list.item(row)) + " and " +
-                              common::sql_eq(database(), "客户编号", platform::text::trim(text("编号")))))
+                              common::sql_eq(database(), "客户编号", listed_customer_)))
         list.remove_row(row); // a deleted price is no longer offered for the manual update
 }
 
@@ -101,7 +102,8 @@ void BulkQuoteUpdateWindow::update() {
 
     platform::db::Database& db = database();
     PriceUpdate plan;
-    plan.customer = platform::text::trim(text("编号"));
+    // The customer whose prices the list shows, whatever the box says by now.
+    plan.customer = listed_customer_;
     if (plan.customer.empty()) {
         common::show_message("请先选择客户！", common::message_warning);
         return;
@@ -130,7 +132,6 @@ void BulkQuoteUpdateWindow::update() {
             common::show_message("调价比例必须是大于0的数字！", common::message_warning);
             return;
         }
-        set_text("比例", platform::text::number_text(*factor * 100));
     }
     if (common::confirm_ok_cancel(&db, "是否对当前客户的销售报价单进行智能更新?")) {
         if (common::confirm_ok_cancel(&db, "是否更新当前客户的所有销售报价单?")) plan.quotes = QuoteScope::all;
@@ -144,6 +145,9 @@ void BulkQuoteUpdateWindow::update() {
     switch (result) {
     case PriceUpdateResult::updated: common::show_message("报价已处理完毕！"); break;
     case PriceUpdateResult::nothing: break;
+    case PriceUpdateResult::nothing_changed:
+        common::show_message("当前客户没有符合的报价，没有更新任何报价！", common::message_warning);
+        break;
     case PriceUpdateResult::no_customer: common::show_message("请先选择客户！", common::message_warning); break;
     case PriceUpdateResult::empty_percentage: common::show_message("请输入调价比例"); break;
     case PriceUpdateResult::bad_percentage:

@@ -39,6 +39,12 @@ public:
 
 private:
     void salesperson_changed();
+    void enable_changes();
+    // Whether the signed-in user is the stored salesperson of the customer
+    // the condition finds; refuse_unless_owner says "无操作权限！" otherwise
+    // (or when the box names another salesperson) and gives true.
+    bool owns_customer(const std::string& where);
+    bool refuse_unless_owner(const std::string& where);
     void pick_salesperson();
     void load_items();
     std::string customer_;
@@ -85,6 +91,9 @@ public:
     void load_prices();
     void update();
     void delete_price();
+
+private:
+    std::string listed_customer_; // whose prices the list shows
 };
 
 class CustomerFollowupWindow : public QueryWindow {

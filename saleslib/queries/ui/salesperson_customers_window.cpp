@@ -66,6 +66,16 @@ const DatedGrid dated_grids[] = {
     {"历史框", "", "业务日期", "历史日期1", "历史日期2", "超级按钮1", true},
 };
 
+// The columns a page reads. The deliveries hold the audit's profit and
+// margin, read only for those who may see them.
+std::string page_columns(QueryWindow& window, const std::string& grid) {
+    if (grid != "送货框") return "*";
+    std::string columns = "[ID],[销售送货单编号],[销售订货单编号],[状态],[客户编号],[客户名称],[订货日期],[送货日期],"
+                          "[营业员],[业务员],[电话],[联系人],[送货地址],[发票号码],[送货总额],[审核状态],[操作员]";
+    if (window.shows_profit()) columns += ",[预算毛利],[毛利率],[总纯利],[总纯利率]";
+    return columns;
+}
+
 QueryDescription customers_description() {
     QueryDescription d;
     d.caption = "业务员客户管理";
@@ -136,7 +146,7 @@ SalespersonCustomersWindow::SalespersonCustomersWindow(platform::db::Database& d
     if (QComboBox* combo = this->combo("业务员")) {
         connect(combo, &QComboBox::currentTextChanged, this, [this] { salesperson_changed(); });
     }
-    salesperson_changed();
+    enable_changes();
     if (QLineEdit* search = box("编辑框1")) search->setFocus();
 }
 
@@ -145,10 +155,31 @@ bool SalespersonCustomersWindow::may_edit() const {
     return !salesperson.empty() && salesperson == common::read_current_user();
 }
 
-void SalespersonCustomersWindow::salesperson_changed() {
+bool SalespersonCustomersWindow::owns_customer(const std::string& where) {
+    platform::db::Database& db = database();
+    const std::string user = common::read_current_user();
+    const std::string table = common::object_table_name(db, "客户");
+    if (user.empty() || where.empty()) return false;
+    // The customer as stored, whatever the list or the box shows by now.
+    return platform::text::trim(common::db_read_field_where(db, table, "业务员", where)) == user;
+}
+
+bool SalespersonCustomersWindow::refuse_unless_owner(const std::string& where) {
+    if (may_edit() && owns_customer(where)) return false;
+    common::show_message("无操作权限！", common::message_warning);
+    return true;
+}
+
+void SalespersonCustomersWindow::enable_changes() {
     const bool allowed = may_edit();
     for (const char* name : customer_buttons)
         if (QPushButton* b = button(name)) b->setEnabled(allowed);
+}
+
+void SalespersonCustomersWindow::salesperson_changed() {
+    enable_changes();
+    // The list shows the customers of the salesperson named in the box.
+    list_customers();
 }
 
 void SalespersonCustomersWindow::pick_salesperson() { pick_salesperson_into(*this, "业务员"); }
@@ -173,8 +204,10 @@ void SalespersonCustomersWindow::show_customer() {
     load_grid("报价", "select * from cost_sale where " + common::sql_eq(database(), "客户编号", customer_) +
                           " order by [商品编号]");
     normalise_number_columns(grid("报价"), {"单价"});
-    for (const DatedGrid& page : dated_grids) refresh_page(page.grid);
-    refresh_page("购货");
+    // The dated pages wait for their refresh buttons: each reads a table
+    // that grows with the shop, and most choices never look at them.
+    for (const DatedGrid& page : dated_grids) grid(page.grid).clear_rows();
+    grid("购货").clear_rows();
 }
 
 void SalespersonCustomersWindow::refresh_page(const std::string& name) {
@@ -203,7 +236,8 @@ void SalespersonCustomersWindow::refresh_page(const std::string& name) {
         if (table.empty()) return;
         const std::string owner =
             *page.form ? common::sql_eq(db, "客户编号", customer_) : common::sql_eq(db, "业务对象", customer_);
-        std::string statement = "select * from " + table + " where " + owner + " and " +
+        std::string statement = "select " + page_columns(*this, page.grid) + " from " + table + " where " + owner +
+                                " and " +
                                 whole_days_condition(db, page.date_column, date_value(page.from), date_value(page.to));
         if (page.ordered) statement += std::string(" order by [") + page.date_column + "]";
         load_grid(page.grid, statement);
@@ -237,26 +271,20 @@ void SalespersonCustomersWindow::new_customer() {
 }
 
 void SalespersonCustomersWindow::edit_customer() {
-    if (!may_edit()) {
-        common::show_message("无操作权限！", common::message_warning);
-        return;
-    }
     const std::string number = current("客户编号");
     if (number.empty()) return;
+    if (refuse_unless_owner(common::sql_eq(database(), "客户编号", number))) return;
     if (!platform::ui::prompter().pick("编辑客户", {handle(database()), number, ""}).empty()) list_customers();
 }
 
 void SalespersonCustomersWindow::delete_customer() {
-    if (!may_edit()) {
-        common::show_message("无操作权限！", common::message_warning);
-        return;
-    }
     ListModel& list = main_list();
     const int row = list.current_row();
     if (row < 0) {
         common::show_message("未选择可删除的记录项！");
         return;
     }
+    if (refuse_unless_owner("[ID]=" + std::to_string(list.item(row)))) return;
     if (!common::confirm_ok_cancel(&database(), "是否确定删除该记录？")) return;
     const std::string table = common::object_table_name(database(), "客户");
     switch (delete_record_with_lines(database(), table, list.item(row))) {
@@ -277,35 +305,26 @@ void SalespersonCustomersWindow::load_items() {
 }
 
 void SalespersonCustomersWindow::new_item() {
-    if (!may_edit()) {
-        common::show_message("无操作权限！", common::message_warning);
-        return;
-    }
     if (customer_.empty()) return;
+    if (refuse_unless_owner(common::sql_eq(database(), "客户编号", customer_))) return;
     open_descriptive_item_dialog(database(), "客户", customer_, "", {}, 0);
     load_items();
 }
 
 void SalespersonCustomersWindow::edit_item() {
-    if (!may_edit()) {
-        common::show_message("无操作权限！", common::message_warning);
-        return;
-    }
     ListModel& items = grid("项目框");
     const int row = items.current_row();
     if (row < 0 || customer_.empty()) return;
+    if (refuse_unless_owner(common::sql_eq(database(), "客户编号", customer_))) return;
     open_descriptive_item_dialog(database(), "客户", customer_, std::to_string(items.item(row)), {}, 1);
     load_items();
 }
 
 void SalespersonCustomersWindow::delete_item() {
-    if (!may_edit()) {
-        common::show_message("无操作权限！", common::message_warning);
-        return;
-    }
     ListModel& items = grid("项目框");
     const int row = items.current_row();
-    if (row < 0) return;
+    if (row < 0 || customer_.empty()) return;
+    if (refuse_unless_owner(common::sql_eq(database(), "客户编号", customer_))) return;
     // Only an item of the chosen customer.
     common::db_delete(database(), "xm",
                       "[ID]=" + std::to_string(items.item(row)) + " and " +
