@@ -381,7 +381,7 @@ bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
         return false;
     }
     return platform::print::打印表单(platform::db::publish_connection(database()), description_.form,
-                                     text(description_.number_box))
+                                     text(description_.number_box), platform::print::shown_columns(grid()))
         .ok;
 }
 
@@ -464,7 +464,7 @@ void DocumentWindow::enter_goods_by_name() {
         box("名称")->setFocus();
         return;
     }
-    goods_found(number, typed);
+    goods_found(number, typed, std::to_string(common::split_picker_reply(reply)));
 }
 
 void DocumentWindow::enter_goods_by_barcode() {
@@ -477,20 +477,22 @@ void DocumentWindow::enter_goods_by_barcode() {
         box("条码输入框")->setFocus();
         return;
     }
-    goods_found(number, typed);
+    goods_found(number, typed, std::to_string(common::split_picker_reply(reply)));
 }
 
 void DocumentWindow::pick_goods() {
     const std::string reply = common::pick_object(database(), "商品");
     std::string number, name, unit;
-    if (common::split_picker_reply(reply, &number, &name, &unit) == 0 || number.empty()) return;
+    const long long row = common::split_picker_reply(reply, &number, &name, &unit);
+    if (row == 0 || number.empty()) return;
     set_text("编号", number);
     set_text("名称", name);
     if (variant_.pick_goods_sets_unit) set_text("单位", unit);
-    goods_found(number, number);
+    goods_found(number, number, std::to_string(row));
 }
 
-void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed) {
+void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed,
+                                 const std::string& goods_row) {
     platform::db::Database& db = database();
     // Another goods: the previous goods' batch must not stay on this line.
     if (text("编号") != item_number) clear_batch();
@@ -504,7 +506,7 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
              stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"), text("条码输入框")));
     set_text("单位", package_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
     if (text("规格").empty() && text("规格编号").empty()) {
-        const SpecPackaging packaging = lookup_spec_packaging(db, item_number);
+        const SpecPackaging packaging = lookup_spec_packaging(db, item_number, goods_row);
         if (packaging.spec_number) set_text("规格编号", *packaging.spec_number);
         if (packaging.spec_name) set_text("规格", *packaging.spec_name);
         set_text("单位", packaging.unit);

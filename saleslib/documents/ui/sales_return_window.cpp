@@ -204,7 +204,8 @@ void SalesReturnWindow::post_sales_return() {
     if (check("选择框4")->isChecked())
         send_posting_reminder(*this, "销售退货：" + number, "销售退货已处理完成，退货单号：" + number);
     button("处理")->setEnabled(true);
-    if (common::confirm_ok_cancel(&db, "是否打印商品退货单？")) platform::print::打印表单(handle, form, number);
+    if (common::confirm_ok_cancel(&db, "是否打印商品退货单？"))
+        platform::print::打印表单(handle, form, number, platform::print::shown_columns(grid()));
     reset_document();
 }
 
@@ -213,7 +214,8 @@ void SalesReturnWindow::print_form() {
         common::show_message("表单尚未处理或保存！");
         return;
     }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售退货单编号"));
+    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售退货单编号"),
+                              platform::print::shown_columns(grid()));
 }
 
 void SalesReturnWindow::print_list() {

@@ -170,7 +170,8 @@ void SampleDeliveryWindow::confirm_sample_delivery() {
     const std::string number = input.样品送货单编号;
     set_text("状态框", "已处理");
     if (common::confirm_ok_cancel(&db, "是否打印商品转让单？"))
-        platform::print::打印表单(platform::db::publish_connection(db), form, number);
+        platform::print::打印表单(platform::db::publish_connection(db), form, number,
+                                  platform::print::shown_columns(grid()));
     reset_document();
 }
 
@@ -181,7 +182,8 @@ void SampleDeliveryWindow::print_form() {
         common::show_message("送货单未保存，不能打印！");
         return;
     }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("样品送货单编号"));
+    platform::print::打印表单(platform::db::publish_connection(database()), form, text("样品送货单编号"),
+                              platform::print::shown_columns(grid()));
 }
 
 void SampleDeliveryWindow::print_list() {

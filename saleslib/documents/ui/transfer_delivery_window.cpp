@@ -173,7 +173,8 @@ void TransferDeliveryWindow::confirm_transfer_delivery() {
     set_text("状态框", "已处理");
     button("处理")->setEnabled(false);
     if (common::confirm_ok_cancel(&db, "是否打印调拨送货单？"))
-        platform::print::打印表单(platform::db::publish_connection(db), form, number);
+        platform::print::打印表单(platform::db::publish_connection(db), form, number,
+                                  platform::print::shown_columns(grid()));
     reset_document();
 }
 
@@ -182,7 +183,8 @@ void TransferDeliveryWindow::print_form() {
         common::show_message("送货单未进行处理，不能打印！");
         return;
     }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("调拨送货单编号"));
+    platform::print::打印表单(platform::db::publish_connection(database()), form, text("调拨送货单编号"),
+                              platform::print::shown_columns(grid()));
 }
 
 void TransferDeliveryWindow::print_list() {
