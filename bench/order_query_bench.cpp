@@ -14,7 +14,7 @@
 #include "db/demo_shop.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/gross_profit.h"
+#include "saleslib/queries/gross_profit.h"
 #include "saleslib/queries/ui/gross_profit_audit_window.h"
 #include "saleslib/queries/ui/order_tracking_window.h"
 

@@ -33,7 +33,8 @@ void run_export(const platform::ui::ListModel& list, QWidget* parent,
     if (columns_to_take_away(list, 1).empty()) return;
     platform::ui::show_busy_window();
     std::string error;
-    if (write_list_workbook(list, *path, error)) say("导出完毕！");
+    // The user is told where the workbook went.
+    if (write_list_workbook(list, *path, error)) say("导出完毕！\r\n文件：" + *path);
     else say("导出失败！\r\n" + error);
 }
 

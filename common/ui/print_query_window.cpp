@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -177,5 +178,14 @@ void open_print_query(const std::string& title, const std::string& subtitle, con
 }
 
 const PrintQueryRequest& print_query_request() { return request_store(); }
+
+void PrintQueryWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    platform::ui::SkinnedDialog::keyPressEvent(event);
+}
 
 } // namespace common

@@ -45,6 +45,10 @@ public:
     void export_print_query();
     void open_print_settings();
 
+protected:
+    // Esc closes the window, as it closes the other windows.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void on_print_query_created();
     void show_table();

@@ -262,6 +262,36 @@ void Printer::draw_text(double x, double y, double width, const std::string& tex
     d.printed += shown.toStdString() + "\n";
 }
 
+std::vector<std::string> Printer::wrap_text(const std::string& text, double width) const {
+    const QFontMetricsF metrics = impl_->metrics();
+    const double box = impl_->to_pixels(width);
+    std::vector<std::string> lines;
+    for (const QString& paragraph : qt(text).split(QLatin1Char('\n'))) {
+        QString line;
+        int last_space = -1;
+        for (const QChar c : paragraph) {
+            if (c == QLatin1Char('\r')) continue;
+            if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > box) {
+                if (c != QLatin1Char(' ') && last_space > 0) {
+                    // Break at the last space, so that a word stays whole.
+                    lines.push_back(line.left(last_space).toStdString());
+                    line = line.mid(last_space + 1);
+                } else {
+                    lines.push_back(line.toStdString());
+                    line.clear();
+                }
+                last_space = -1;
+                if (c == QLatin1Char(' ')) continue;
+            }
+            if (c == QLatin1Char(' ')) last_space = static_cast<int>(line.size());
+            else if (c.unicode() >= 0x2e80) last_space = -1; // an ideograph breaks anywhere
+            line += c;
+        }
+        lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
 void Printer::draw_line(double x1, double y1, double x2, double y2) {
     Impl& d = *impl_;
     if (!d.painter.isActive()) return;
@@ -423,7 +453,9 @@ PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
         given_widths ? columns_across(widths, usable) : columns_across(widths, usable * 2);
     const double padding = cell_padding * scale;
 
-    // The title and the header fields, two to a row, from the top of a page.
+    // The title and the header fields, two to a row, from the top of a
+    // page; a field too long for half a row takes whole rows of its own,
+    // wrapped, so that nothing of it is cut.
     const auto head = [&](double y) {
         PrintFont title_font = bold_font;
         title_font.size = 16;
@@ -433,14 +465,34 @@ PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
         printer.set_font(own_font);
         const double field_height = printer.line_height() * 1.3;
         const double half = usable / 2;
-        for (std::size_t i = 0; i < page.fields.size(); ++i) {
-            if (i % 2 == 0 && i > 0) y += field_height;
-            if (y + field_height > bottom) {
+        const auto room_for = [&](double height) {
+            if (y + height > bottom) {
                 printer.new_page();
                 y = form_margin;
             }
-            const FormField& field = page.fields[i];
-            printer.draw_text(left + (i % 2 == 0 ? 0 : half), y, half - cell_padding, field.label + "：" + field.value);
+        };
+        int column = 0; // the next place in the current row; 2 when it is full
+        for (const FormField& field : page.fields) {
+            const std::string text = field.label + "：" + field.value;
+            const bool wide = printer.text_width(text) > half - cell_padding || text.find('\n') != std::string::npos;
+            if (column == 2 || (wide && column == 1)) {
+                y += field_height;
+                column = 0;
+            }
+            if (!wide) {
+                room_for(field_height);
+                printer.draw_text(left + (column == 0 ? 0 : half), y, half - cell_padding, text);
+                ++column;
+                continue;
+            }
+            bool first = true;
+            for (const std::string& line : printer.wrap_text(text, usable - cell_padding)) {
+                if (!first) y += printer.line_height();
+                first = false;
+                room_for(field_height);
+                printer.draw_text(left, y, usable - cell_padding, line);
+            }
+            column = 2;
         }
         if (!page.fields.empty()) y += field_height * 1.5;
         return y;

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::print {
 
@@ -93,6 +94,10 @@ public:
     // print position does not move.
     enum class Align { Left, Right, Centre };
     void draw_text(double x, double y, double width, const std::string& text, Align align = Align::Left);
+    // The text broken into lines no wider than `width` in the current font,
+    // at its line breaks and wherever a line is full (an ideograph or a
+    // character at a time); a word that fits on a line of its own is not cut.
+    std::vector<std::string> wrap_text(const std::string& text, double width) const;
     void draw_line(double x1, double y1, double x2, double y2);
     bool new_page();
 

@@ -6,6 +6,8 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace saleslib {
 
@@ -152,19 +154,41 @@ void sort_grid_by_column(ListModel& grid, int column, int kind, std::optional<bo
     if (new_current >= 0) grid.set_current_row(new_current);
 }
 
+namespace {
+
+// A cell that reads as a number as a whole: "12", "-3", "4.50", "43.75%".
+bool number_cell(const std::string& cell) {
+    std::string_view text = cell;
+    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
 int column_sort_kind(const ListModel& grid, int column) {
     if (grid.column_numeric(column)) return sort_numbers;
-    bool any = false;
+    // A column laid out by a window's description, or one it computes,
+    // carries no kind: its cells tell, so that numbers sort by value and
+    // dates by date.
+    bool any = false, numbers = true, dates = true;
     for (int row = 0; row < grid.row_count(); ++row) {
         if (is_totals_row(grid, row) && row == grid.row_count() - 1) continue;
         const std::string cell = platform::text::trim(grid.cell(row, column));
         if (cell.empty()) continue;
-        // A date, not a bare time or number.
-        if (cell.find('-') == std::string::npos && cell.find("年") == std::string::npos) return sort_texts;
-        if (!common::parse_datetime(cell)) return sort_texts;
         any = true;
+        if (numbers && !number_cell(cell)) numbers = false;
+        // A date, not a bare time or number.
+        if (dates && ((cell.find('-', 1) == std::string::npos && cell.find("年") == std::string::npos) ||
+                      !common::parse_datetime(cell)))
+            dates = false;
+        if (!numbers && !dates) return sort_texts;
     }
-    return any ? sort_dates : sort_texts;
+    if (!any) return sort_texts;
+    return numbers ? sort_numbers : sort_dates;
 }
 
 void sort_by_clicked_column(ListModel& grid, int column) {

@@ -29,6 +29,13 @@ double at_least_one(double factor) { return factor < 1 ? 1 : factor; }
 
 } // namespace
 
+std::optional<double> requirement_quantity(const std::string& text) {
+    if (platform::text::trim(text).empty() || !is_number_text(text)) return std::nullopt;
+    const double value = to_number(platform::text::trim(text));
+    if (value <= platform::text::zero_tolerance) return std::nullopt;
+    return value;
+}
+
 const std::vector<const char*>& requirement_columns() {
     static const std::vector<const char*> columns{"商品编号", "商品名称", "条形码",   "规格编号", "规格", "产品批号",
                                                   "生产日期", "有效期至", "需求数量", "单位",     "备注"};

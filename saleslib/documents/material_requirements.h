@@ -6,6 +6,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ inline constexpr const char* requirements_empty_message = "没有商品需求，
 inline constexpr const char* requirements_failed_message = "商品需求提交失败，请重新核对！";
 inline constexpr const char* requirements_done_message = "商品需求提交成功！";
 inline constexpr const char* requirements_duplicate_question = "重复录入，请核对！是否继续？";
+inline constexpr const char* requirements_quantity_message = "需求数量必须是大于0的数字！";
+
+// A typed quantity: a number above 0, as a whole (blanks around it allowed);
+// nullopt for "", "abc", "0" or "-1".
+std::optional<double> requirement_quantity(const std::string& text);
 
 // The grid's columns after the mark column.
 const std::vector<const char*>& requirement_columns();

@@ -1,5 +1,6 @@
 #include "saleslib/core/ui/query_window.h"
 
+#include "common/list_query.h"
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
 #include "platform/db/database.h"
@@ -7,12 +8,14 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/widget_parts.h"
 #include "saleslib/core/grids.h"
+#include "saleslib/queries/gross_profit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +27,8 @@ namespace saleslib {
 namespace {
 
 constexpr int pairs_per_row = 4; // label and control pairs in a row of a page or the footer
+// The characters a box or list shows at least (a name such as 业务员 or 管理员, a number).
+constexpr int min_box_characters = 6;
 
 void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control) {
     const int row = at / pairs_per_row;
@@ -45,6 +50,11 @@ void lay_out_designed_columns(platform::ui::ListModel& model, const std::vector<
         platform::ui::ListColumn column;
         column.title = title;
         column.width = 90;
+        // A number column by its name sorts by value and exports as a number.
+        if (common::is_numeric_column(title)) {
+            column.alignment = platform::ui::Alignment::Right;
+            column.kind = platform::ui::numeric_kind;
+        }
         model.add_column(column);
     }
 }
@@ -86,6 +96,13 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
         for (const std::string& title : description_.list.columns) titles.push_back(title.c_str());
         for (const std::string& title : description_.list.computed_columns) titles.push_back(title.c_str());
         lay_out_designed_columns(main->list(), titles);
+        // The columns the window says hold numbers (a computed one too).
+        for (const std::string& title : description_.list.number_columns) {
+            const int column = main->list().column_index(title);
+            if (column < 0) continue;
+            main->list().set_column_kind(column, platform::ui::numeric_kind);
+            main->list().set_column_alignment(column, platform::ui::Alignment::Right);
+        }
     }
     if (description_.sort_on_header_click) sortOnHeaderClick(main);
     connect(main, &platform::ui::ListView::currentRowChanged, this, [this](int row) { current_row_changed(row); });
@@ -156,12 +173,16 @@ QWidget* QueryWindow::make_control(const QueryControl& spec, QWidget* parent) {
     case QueryControlKind::text: {
         QLineEdit* edit = platform::ui::make_box(parent, spec.name);
         edit->setReadOnly(spec.read_only);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(min_box_characters, QChar(0x6d4b))) + 8);
         control = edit;
         break;
     }
     case QueryControlKind::list: {
         QComboBox* list = platform::ui::make_combo(parent, spec.name, {}, !spec.read_only);
         for (const char* item : spec.items) list->addItem(QString::fromUtf8(item));
+        // Wide enough for a name or a state, whatever the layout leaves it.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(min_box_characters);
         control = list;
         break;
     }
@@ -325,7 +346,16 @@ void QueryWindow::search() {
     else load_main_list();
 }
 
-int QueryWindow::load_main_list() { return load_query_list(database(), main_list(), description_.list, criteria()); }
+int QueryWindow::load_main_list() {
+    const int rows = load_query_list(database(), main_list(), description_.list, criteria());
+    if (!shows_profit()) hide_profit_columns(main_list());
+    return rows;
+}
+
+bool QueryWindow::shows_profit() {
+    if (!shows_profit_) shows_profit_ = may_audit(database());
+    return *shows_profit_;
+}
 
 int QueryWindow::load_grid(const std::string& name, const std::string& statement) {
     platform::ui::ListModel& model = grid(name);
@@ -337,6 +367,7 @@ int QueryWindow::load_grid(const std::string& name, const std::string& statement
     options.weight_places = weight_places_;
     const int rows = load_grid_from_sql_basic(database(), model, statement, options);
     keep_hidden_columns(name);
+    if (!shows_profit()) hide_profit_columns(model);
     return rows;
 }
 
@@ -372,6 +403,15 @@ void QueryWindow::on_combo_chosen(const std::string& name, std::function<void()>
 void QueryWindow::current_row_changed(int row) {
     if (row < 0 || !current_row_) return;
     current_row_();
+}
+
+void QueryWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SalesWindowFrame::keyPressEvent(event);
 }
 
 } // namespace saleslib

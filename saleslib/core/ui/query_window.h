@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/sales_window_frame.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <functional>
 #include <map>
@@ -143,6 +143,10 @@ public:
     // The form's tables checked against the schema, once for the window's
     // life (nullopt when missing; nothing is shown).
     std::optional<FormTables> form_tables(const std::string& form, bool with_lines = true);
+    // Whether the signed-in user may see cost, profit and margin (the
+    // audit right, read once per window); without it every load blanks
+    // those columns.
+    bool shows_profit();
     // The main list's current row's cell ("" without a current row).
     std::string current(const std::string& column) const;
     // Prints the grid through the print-query window of the library.
@@ -153,6 +157,10 @@ public:
     void on_search(std::function<void()> handler);
     void on_current_row(std::function<void()> handler);
     void on_combo_chosen(const std::string& name, std::function<void()> handler);
+
+protected:
+    // Esc closes the window, as it closes the other windows.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* make_control(const QueryControl& spec, QWidget* parent);
@@ -170,6 +178,7 @@ private:
     std::function<void()> search_;
     std::function<void()> current_row_;
     platform::ui::ListModel scratch_;
+    std::optional<bool> shows_profit_;
 };
 
 } // namespace saleslib

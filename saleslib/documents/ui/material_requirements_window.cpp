@@ -295,6 +295,13 @@ void MaterialRequirementsWindow::add_line() {
         common::show_message("商品数据不全，请重新核对！");
         return;
     }
+    // A quantity is a number above 0; text is refused here, never read as 0.
+    if (!requirement_quantity(text("数量"))) {
+        common::show_message(requirements_quantity_message, common::message_warning);
+        box("数量")->setFocus();
+        box("数量")->selectAll();
+        return;
+    }
     for (const int row : rows_of_item(grid(), item)) {
         if (common::confirm_ok_cancel(&database(), requirements_duplicate_question)) continue;
         grid().set_current_row(row);

@@ -6,7 +6,8 @@
 // totals, printed), 客户报价表 (a customer's prices, printed), 客户历史报价
 // (one item's quotation lines for a customer, printed), 报价批量更新 (a
 // customer's prices scaled or typed, copied into its quotations) and 客户跟踪
-// (service cases). install_customer_windows registers them.
+// (service cases), each in a file of its own; customer_windows.cpp holds
+// their openers, and install_customer_windows registers them.
 #pragma once
 
 #include "saleslib/core/ui/query_window.h"
@@ -38,6 +39,12 @@ public:
 
 private:
     void salesperson_changed();
+    void enable_changes();
+    // Whether the signed-in user is the stored salesperson of the customer
+    // the condition finds; refuse_unless_owner says "无操作权限！" otherwise
+    // (or when the box names another salesperson) and gives true.
+    bool owns_customer(const std::string& where);
+    bool refuse_unless_owner(const std::string& where);
     void pick_salesperson();
     void load_items();
     std::string customer_;
@@ -84,6 +91,9 @@ public:
     void load_prices();
     void update();
     void delete_price();
+
+private:
+    std::string listed_customer_; // whose prices the list shows
 };
 
 class CustomerFollowupWindow : public QueryWindow {

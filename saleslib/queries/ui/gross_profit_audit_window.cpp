@@ -10,7 +10,7 @@
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/core/gross_profit.h"
+#include "saleslib/queries/gross_profit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +56,6 @@ QueryDescription audit_description() {
 }
 
 const std::vector<std::string> line_numbers{"单价", "数量", "其他", "金额"};
-const std::vector<std::string> cost_columns{"成本", "毛利", "毛利率"};
 
 } // namespace
 
@@ -78,19 +77,8 @@ GrossProfitAuditWindow::GrossProfitAuditWindow(platform::db::Database& db, QWidg
 }
 
 void GrossProfitAuditWindow::hide_costs() {
-    // Blanked and emptied: the view shows nothing, and print and export
-    // leave the columns out.
-    const auto hide = [](platform::ui::ListModel& list, const std::vector<std::string>& columns) {
-        for (const std::string& title : columns) {
-            const int column = list.column_index(title);
-            if (column < 0) continue;
-            list.set_column_blanked(column, true);
-            list.set_column_width(column, 0);
-            for (int row = 0; row < list.row_count(); ++row) list.set_cell(row, column, "");
-        }
-    };
-    hide(grid("框"), cost_columns);
-    hide(main_list(), {"预算毛利", "毛利率"});
+    hide_profit_columns(grid("框"));
+    hide_profit_columns(main_list());
     for (const char* name : {"分组成本", "总毛利", "毛利率"}) {
         if (QLineEdit* edit = box(name)) {
             edit->clear();

@@ -7,7 +7,7 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/order_queries.h"
 #include "saleslib/queries/ui/order_windows.h"
 
 #include <QComboBox>
@@ -260,6 +260,9 @@ void OrderTrackingWindow::delete_chain() {
         break;
     case ChainDeleteResult::stocked_out: common::show_message("不能删除已出库记录！", common::message_warning); break;
     case ChainDeleteResult::settled: common::show_message("不能删除已结帐记录！", common::message_warning); break;
+    case ChainDeleteResult::money_received:
+        common::show_message("结帐单已收款或付款，不能删除订单流！", common::message_warning);
+        break;
     case ChainDeleteResult::no_order: common::show_message("该订单已不存在！", common::message_warning); break;
     case ChainDeleteResult::refused: break;
     case ChainDeleteResult::failed:

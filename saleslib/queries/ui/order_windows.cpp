@@ -6,7 +6,7 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/order_queries.h"
 #include "saleslib/queries/ui/gross_profit_audit_window.h"
 #include "saleslib/queries/ui/order_tracking_window.h"
 
@@ -75,6 +75,7 @@ QueryDescription postponement_description() {
     d.list.form = "销售送货";
     d.list.columns = {"销售送货单编号", "销售订货单编号", "客户编号", "客户名称", "业务员", "订货日期", "送货日期"};
     d.list.computed_columns = {"延期"};
+    d.list.number_columns = {"延期"};
     d.list.date_column = "送货日期";
     d.list.status_column = "状态";
     d.list.status_value = "待处理";
@@ -200,11 +201,16 @@ void OrderApprovalWindow::approve() {
         return;
     }
     switch (approve_sales_order(database(), order)) {
-    case ApprovalResult::approved:
-        set_text("审核状态", "已审核");
+    case ApprovalResult::approved: {
         search();
+        // The approved order stays the chosen one, so a second 审核 is told it is done.
+        platform::ui::ListModel& list = main_list();
+        for (int row = 0; row < list.row_count(); ++row)
+            if (list.cell(row, "销售订货单编号") == order) list.set_current_row(row);
+        set_text("审核状态", "已审核");
         common::show_message("订单已审核");
         break;
+    }
     case ApprovalResult::already_approved:
         set_text("审核状态", "已审核");
         common::show_message("此订单已审核,不能重复审核", common::message_warning);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,10 @@ TEST_F(PrintQueryTest, TheWindowShowsTheFilledTemplate) {
     EXPECT_EQ(cell(table, 4, 2), "葡萄");
     EXPECT_GT(table->columnWidth(2), 0);
     EXPECT_TRUE(message_texts().empty());
+    // Esc closes it, as it closes the other windows.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
 
     // An orientation outside 0 and 1 shows 纵向.
     set_print_key("PaperOrient", "7");
@@ -415,7 +420,7 @@ TEST_F(ExportTest, ThePrintQueryWindowExportsTheListAsAWorkbook) {
     answer_ = home_ + "/export.xlsx";
     common::PrintQueryWindow window(request(), PrintVariant::backoffice);
     child<QPushButton>(window, "按钮2")->click();
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！\r\n文件：" + *answer_});
     const auto sheet = printing_test::read_sheet(*answer_);
     EXPECT_EQ(sheet.at("A1").value, "商品编号");
     EXPECT_EQ(sheet.at("A2").type, "s");
@@ -438,7 +443,7 @@ TEST_F(ExportTest, PanelExportsCheckTheRightAndWriteTitlesForAnEmptyList) {
     write_user("打印员");
     list_.clear_rows();
     common::export_panel_to_excel(db(), list_);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"导出完毕！\r\n文件：" + *answer_});
     EXPECT_EQ(printing_test::read_sheet(*answer_).size(), 3u);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +285,27 @@ TEST_F(PrinterTest, PrintedTextReadsBackAsPrinted) {
     text = testsupport::pdftotext(form_pdf);
     for (const char* expected : {"销售出货单", "CH261213000013", "2026-12-13", "马民子", "SP1000", "SP1079", "10.50"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+// A header field longer than its half of a row (a follow-up's 处理意见 of
+// 590 characters) is wrapped over whole rows: every character reads back,
+// and nothing is cut to "…".
+TEST_F(PrinterTest, ALongFieldIsWrappedNotCut) {
+    std::string opinion;
+    for (int i = 0; i < 59; ++i) opinion += "补发新货并致歉第" + std::to_string(i % 10) + "条";
+    FormPage page;
+    page.document_name = "客户跟踪回执-KF1";
+    page.title = "客户跟踪回执";
+    page.fields = {{"客服跟踪号", "KF1"}, {"处理意见", opinion}, {"客户名称", "华联超市"}, {"电话", "555-1"}};
+    const std::string pdf = folder + "/followup.pdf";
+    const PrintOutcome outcome = print_form_page(page, "PDF:" + pdf);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    std::string text = testsupport::pdftotext(pdf);
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == ' ' || c == '\f'; }),
+               text.end());
+    EXPECT_NE(text.find("处理意见：" + opinion), std::string::npos) << text;
+    EXPECT_EQ(text.find("…"), std::string::npos);
+    for (const char* expected : {"KF1", "华联超市", "555-1"}) EXPECT_NE(text.find(expected), std::string::npos);
 }
 
 } // namespace

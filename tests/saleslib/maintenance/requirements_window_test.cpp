@@ -96,7 +96,16 @@ TEST_F(RequirementsWindow, ADuplicateIsAskedAndASubmitClearsTheWindow) {
     click(&window, "超级按钮2");
     EXPECT_EQ(shown_messages().back(), "商品数据不全，请重新核对！");
 
+    // A quantity that is no number above 0 is refused where it was typed.
     enter_apple_juice(window);
+    for (const char* typed : {"abc", "0", "-1"}) {
+        SCOPED_TRACE(typed);
+        type(window, "数量", typed);
+        click(&window, "超级按钮2");
+        EXPECT_EQ(shown_messages().back(), requirements_quantity_message);
+        EXPECT_EQ(shown_rows(window.grid_view()), 0);
+        EXPECT_EQ(window.text("数量"), typed);
+    }
     type(window, "数量", "2");
     type(window, "备注", "急");
     click(&window, "超级按钮2");

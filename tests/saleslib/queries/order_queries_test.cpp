@@ -5,9 +5,9 @@
 // the audit of a delivery and of a list of them, and an order's chain
 // deleted as one or not at all.
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/gross_profit.h"
-#include "saleslib/core/order_queries.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/gross_profit.h"
+#include "saleslib/queries/order_queries.h"
+#include "saleslib/queries/query_lists.h"
 #include "tests/saleslib/queries/query_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -366,6 +366,15 @@ TEST_F(OrderQueries, AnOrdersChainIsDeletedWholeOrNotAtAll) {
         {"a checkout already settled", db::administrator_login,
          "update 客户结帐 set [状态]='已结帐' where [客户结帐单编号]='JZ1'",
          "update 客户结帐 set [状态]='待结帐' where [客户结帐单编号]='JZ1'", ChainDeleteResult::settled},
+        // JZ1 is 待结帐 but has received 20: money taken is never erased.
+        {"a checkout that has received money", db::administrator_login, "", "", ChainDeleteResult::money_received},
+        {"a receipt row without the header's amount", db::administrator_login,
+         "update 客户结帐 set [实收帐款]=0 where [客户结帐单编号]='JZ1'",
+         "update 客户结帐 set [实收帐款]=20 where [客户结帐单编号]='JZ1'", ChainDeleteResult::money_received},
+        {"money paid back", db::administrator_login,
+         "update 客户结帐 set [实收帐款]=0,[实付帐款]=5 where [客户结帐单编号]='JZ1'",
+         "update 客户结帐 set [实收帐款]=20,[实付帐款]=0 where [客户结帐单编号]='JZ1'",
+         ChainDeleteResult::money_received},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -379,6 +388,11 @@ TEST_F(OrderQueries, AnOrdersChainIsDeletedWholeOrNotAtAll) {
     EXPECT_EQ(delete_order_chain(db, ""), ChainDeleteResult::no_order);
     EXPECT_EQ(delete_order_chain(db, "SOX"), ChainDeleteResult::no_order);
 
+    // The receipt taken back (a row of nothing is left): the chain may go.
+    run("update 客户结帐 set [实收帐款]=0 where [客户结帐单编号]='JZ1'");
+    run("update 客户结帐_sk set [收款金额]=0 where [客户结帐单编号]='JZ1'");
+    const std::string returned = chain_rows();
+
     // A write failing anywhere in the chain leaves all of it.
     ASSERT_TRUE(testsupport::install_write_faults(db, {"销售订货", "销售订货明细", "销售送货", "销售送货明细",
                                                        "商品出库", "商品出库明细", "客户结帐", "客户结帐明细",
@@ -388,7 +402,7 @@ TEST_F(OrderQueries, AnOrdersChainIsDeletedWholeOrNotAtAll) {
         SCOPED_TRACE(at);
         ASSERT_TRUE(testsupport::fail_write_at(db, at));
         EXPECT_EQ(delete_order_chain(db, "SO1"), ChainDeleteResult::failed);
-        EXPECT_EQ(chain_rows(), before);
+        EXPECT_EQ(chain_rows(), returned);
     }
     error_dialogs.clear();
     ASSERT_TRUE(testsupport::fail_write_at(db, 0));

@@ -1,8 +1,10 @@
 // Every statement the order windows send for one order's tracking, a
 // month's audit (the list, one delivery shown and audited, the whole month
 // audited), the order check and the postponement list of a month, an
-// approval and a chain delete, run again under EXPLAIN on a large shop with
-// its deliveries: no plan may read a whole table that grows with the shop.
+// approval and a chain delete, and every statement the salesperson and
+// customer windows send for one salesperson and one customer, run again
+// under EXPLAIN on a large shop with its deliveries: no plan may read a
+// whole table that grows with the shop.
 //
 // How each engine shows a read of a whole table:
 //   SQLite      EXPLAIN QUERY PLAN says "SCAN <table>", or builds an automatic index.
@@ -11,15 +13,19 @@
 //               scan without an index condition, means no index serves.
 #include "common/data_access.h"
 #include "db/demo_shop.h"
+#include "db/row_writer.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/gross_profit.h"
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/customer_queries.h"
+#include "saleslib/queries/gross_profit.h"
+#include "saleslib/queries/order_queries.h"
+#include "saleslib/queries/ui/customer_windows.h"
 #include "saleslib/queries/ui/gross_profit_audit_window.h"
 #include "saleslib/queries/ui/order_tracking_window.h"
 #include "saleslib/queries/ui/order_windows.h"
 #include "tests/saleslib/queries/query_fixture.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 
 #include <algorithm>
@@ -229,6 +235,145 @@ TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
     EXPECT_EQ(whole_reads_of_growing_tables({"select [ID] from 销售送货明细 where [金额]>1"}).size(), 1u);
     const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads, the first: " << (whole.empty() ? "" : whole.front());
+}
+
+// The customers' side of a large shop: 2,000 customers of 20 salespeople
+// with their log, descriptive items, prices, quotations and returns, and
+// the checkouts of the first salesperson.
+class CustomerQueryPlans : public OrderQueryPlans {
+protected:
+    static std::string customer(long long i) { return "KH" + std::to_string(10000 + i); }
+    static std::string salesperson(long long i) { return "业务员" + std::to_string(i % 20 + 1); }
+    static std::string date_of(long long i) {
+        return "2025-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    }
+    void SetUp() override {
+        OrderQueryPlans::SetUp();
+        if (HasFatalFailure()) return;
+        if (db.engine() == Engine::PostgreSQL) {
+            ASSERT_TRUE(db.execute("SET enable_seqscan = on"));
+        }
+        const auto write = [&](const std::string& table, std::vector<std::string> columns, long long rows,
+                               const std::function<std::vector<std::string>(long long)>& row) {
+            ::db::RowWriter writer(db, table, std::move(columns));
+            for (long long i = 0; i < rows; ++i) {
+                std::vector<::db::Value> values;
+                for (std::string& value : row(i)) values.push_back(::db::text(std::move(value)));
+                ASSERT_TRUE(writer.add(values)) << writer.error();
+            }
+            ASSERT_TRUE(writer.flush()) << writer.error();
+        };
+        for (int i = 0; i < 20; ++i) insert("setup_sz", {{"类型", "业务员"}, {"项目", salesperson(i)}});
+        write("客户", {"客户编号", "客户名称", "业务员", "电话1"}, 2000, [](long long i) {
+            return std::vector<std::string>{customer(i), "客户" + customer(i), salesperson(i), "555"};
+        });
+        write("list_log", {"业务对象", "业务项目", "业务内容", "业务日期"}, 4000,
+              [](long long i) { return std::vector<std::string>{customer(i % 2000), "修改", "客户资料", date_of(i)}; });
+        write("xm", {"项目类型", "项目", "索引编号"}, 4000, [](long long i) {
+            return std::vector<std::string>{"客户描述项目", "项目" + std::to_string(i), customer(i % 2000)};
+        });
+        write("cost_sale", {"客户编号", "商品编号", "单价", "更新日期"}, 4000, [](long long i) {
+            return std::vector<std::string>{customer(i % 2000), "L" + std::to_string(1000000 + i / 2000 + 1), "10",
+                                            date_of(i)};
+        });
+        write("list_baojia", {"销售报价单编号", "客户编号", "报价日期", "状态"}, 2000, [](long long i) {
+            return std::vector<std::string>{"BJX" + std::to_string(i), customer(i), date_of(i), "已确认"};
+        });
+        write("list_baojia_grd", {"销售报价单编号", "商品编号", "单价"}, 4000, [](long long i) {
+            return std::vector<std::string>{"BJX" + std::to_string(i % 2000),
+                                            "L" + std::to_string(1000000 + i / 2000 + 1), "10"};
+        });
+        write("销售退货", {"销售退货单编号", "客户编号", "退货日期", "状态"}, 2000, [](long long i) {
+            return std::vector<std::string>{"THX" + std::to_string(i), customer(i), date_of(i), "已处理"};
+        });
+        run("update 客户结帐 set [业务员]=" + db.literal(salesperson(0)) + ",[客户编号]=" + db.literal(customer(0)) +
+            " where [ID]<50");
+        for (const char* table : {"客户", "list_log", "xm", "cost_sale", "list_baojia", "list_baojia_grd", "销售退货",
+                                  "客户结帐", "setup_sz"})
+            analyse(table);
+        if (db.engine() == Engine::PostgreSQL) {
+            ASSERT_TRUE(db.execute("SET enable_seqscan = off"));
+        }
+    }
+};
+
+TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop) {
+    const std::string chosen = customer(0);
+    const std::string seller = salesperson(0);
+    const auto dated = [](QueryWindow& window, const char* from, const char* to) {
+        window.date(from)->setDate(QDate(2025, 1, 1));
+        window.date(to)->setDate(QDate(2025, 1, 31));
+    };
+    const auto choose = [](platform::ui::ListModel& list, const std::string& column, const std::string& value) {
+        for (int row = 0; row < list.row_count(); ++row)
+            if (list.cell(row, column) == value) list.set_current_row(row);
+    };
+    platform::db::StatementCapture capture;
+    {
+        SalespersonCustomersWindow window(db);
+        window.set_text("业务员", seller);
+        EXPECT_EQ(window.main_list().row_count(), 100);
+        choose(window.main_list(), "客户编号", chosen);
+        ASSERT_EQ(window.customer(), chosen);
+        EXPECT_EQ(window.grid("项目框").row_count(), 2);
+        EXPECT_EQ(window.grid("报价").row_count(), 2);
+        for (const auto& [from, to] : {std::pair{"报价单日期1", "报价单日期2"}, std::pair{"订货日期1", "订货日期2"},
+                                       std::pair{"送货日期1", "送货日期2"}, std::pair{"购货日期1", "购货日期2"},
+                                       std::pair{"退货日期1", "退货日期2"}, std::pair{"结帐日期1", "结帐日期2"},
+                                       std::pair{"历史日期1", "历史日期2"}})
+            dated(window, from, to);
+        for (const char* page : {"报价单", "订货框", "送货框", "购货", "退货", "客户结帐", "历史框"})
+            window.refresh_page(page);
+        EXPECT_EQ(window.grid("历史框").row_count(), 2);
+        EXPECT_GT(window.grid("客户结帐").row_count(), 0);
+        window.set_text("编辑框3", "L1");
+        window.search_prices();
+    }
+    {
+        SalespersonPerformanceWindow window(db);
+        window.set_today(day(2025, 1, 15));
+        window.set_text("业务员", seller);
+        dated(window, "日期1", "日期2");
+        window.query();
+        ASSERT_GT(window.main_list().row_count(), 0);
+        window.main_list().set_current_row(0);
+    }
+    {
+        CustomerPriceListWindow window(db, chosen);
+        window.period()->setChecked(true);
+        dated(window, "日期1", "日期2");
+        window.query();
+        CustomerQuoteHistoryWindow history(db, chosen, "L1000001");
+        EXPECT_EQ(history.main_list().row_count(), 1);
+    }
+    {
+        BulkQuoteUpdateWindow window(db);
+        window.set_text("编号", chosen);
+        window.load_prices();
+        PriceUpdate plan;
+        plan.customer = chosen;
+        plan.prices = PriceScope::all_of_customer;
+        plan.percentage = "110";
+        plan.quotes = QuoteScope::confirmed;
+        plan.today = day(2025, 1, 20);
+        EXPECT_EQ(update_customer_prices(db, plan), PriceUpdateResult::updated);
+    }
+    {
+        CustomerFollowupWindow window(db);
+        window.fill_customer(common::sql_eq(db, "客户编号", chosen));
+        FollowupCase record;
+        record.number = "preview";
+        record.texts = {{"客户编号", chosen}, {"客户名称", "客户" + chosen}};
+        record.date = day(2025, 1, 20);
+        EXPECT_EQ(save_followup(db, record, false), FollowupSaveResult::saved);
+    }
+    salesperson_month_totals(db, seller, day(2025, 1, 15));
+    const std::vector<std::string> statements = capture.statements();
+    ASSERT_GT(statements.size(), 30u);
+    const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
+    std::string all;
+    for (const std::string& read : whole) all += "\n  " + read;
+    EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // uses them: the rows and totals each list shows, an order's chain
 // followed through the pages, what a user without the right sees and may
 // do, printing, and every order entry opening its window.
+#include "common/list_export.h"
 #include "common/ui/print_query_window.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
@@ -53,6 +54,11 @@ protected:
         for (int row = 0; row < view->model()->rowCount(); ++row)
             if (shown_cell(view, row, column) == value) return row;
         return -1;
+    }
+    static std::vector<std::string> column_of(platform::ui::ListView* view, const std::string& column) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < view->model()->rowCount(); ++row) cells.push_back(shown_cell(view, row, column));
+        return cells;
     }
     static void show_page(QueryWindow& window, const char* tabs, int page) { window.tabs(tabs)->setCurrentIndex(page); }
     static bool shows_column(platform::ui::ListView* view, const std::string& title) {
@@ -188,15 +194,22 @@ TEST_F(OrderWindows, DeletingAChainAsksFirstAndRefusesWhatWasTakenOutOrSettled) 
     click(window, "超级按钮3");
     EXPECT_EQ(count("销售送货"), 4);
 
+    // JZ1 has received 20: refused, and the receipt stays.
     prompts.answer_ok();
     click(window, "超级按钮3");
-    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"不能删除已出库记录！", "订单流已删除！"}));
+    EXPECT_EQ(count("客户结帐_sk"), 1);
+    run("update 客户结帐 set [实收帐款]=0 where [客户结帐单编号]='JZ1'");
+    run("delete from 客户结帐_sk where [客户结帐单编号]='JZ1'");
+    prompts.answer_ok();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"不能删除已出库记录！",
+                                                          "结帐单已收款或付款，不能删除订单流！", "订单流已删除！"}));
     std::size_t asked = 0;
     for (const platform::ui::Shown& shown : prompts.shown())
         if (shown.text == "订单删除将删除全部销售流程，是否继续？") ++asked;
-    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(asked, 4u);
     EXPECT_EQ(count("销售送货"), 1);
-    EXPECT_EQ(count("客户结帐_sk"), 0);
+    EXPECT_EQ(count("客户结帐"), 0);
     // The list shows what is left.
     ASSERT_EQ(shown_rows(window.main_view()), 1);
     EXPECT_EQ(shown_cell(window.main_view(), 0, "销售订货单编号"), "01SO2");
@@ -331,6 +344,24 @@ TEST_F(OrderWindows, ThePostponementListShowsPendingDeliveriesAndHowLateTheyAre)
     EXPECT_EQ(shown_cell(list, row_of(list, "销售送货单编号", "SD3"), "延期"), "-2");
     EXPECT_EQ(shown_cell(list, row_of(list, "销售送货单编号", "SD5"), "延期"), "2");
     window.grab().save("/tmp/postponement_window.png");
+    // A header click sorts the days by value (descending first).
+    delivery("SD7", "SO3", "待处理", "2026-04-15", "K1", "华联超市", {});
+    delivery("SD8", "SO3", "待处理", "2026-03-24", "K1", "华联超市", {});
+    click(window, "超级按钮5");
+    const int late = list->list().column_index("延期");
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(late) + 5, 5));
+    EXPECT_EQ(column_of(list, "延期"), (std::vector<std::string>{"10", "2", "-2", "-12"}));
+    // Exported, the days are numbers, the delivery numbers text.
+    const platform::files::XlsxSheet sheet = common::list_to_sheet(list->list());
+    const std::vector<int> exported = common::columns_to_take_away(list->list(), 1);
+    const auto at = [&](const char* title) {
+        return std::find(exported.begin(), exported.end(), list->list().column_index(title)) - exported.begin();
+    };
+    ASSERT_EQ(sheet.rows.size(), 5u);
+    EXPECT_EQ(sheet.rows[1][at("延期")].kind, platform::files::XlsxCell::Kind::Number);
+    EXPECT_DOUBLE_EQ(sheet.rows[1][at("延期")].number, 10);
+    EXPECT_EQ(sheet.rows[1][at("销售送货单编号")].kind, platform::files::XlsxCell::Kind::Text);
 
     testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
     click(window, "超级按钮1");
@@ -353,7 +384,8 @@ TEST_F(OrderWindows, AnOrderIsApprovedFromTheWindowOnce) {
     EXPECT_EQ(window.text("审核状态"), "已审核");
     EXPECT_EQ(shown_cell(list, row_of(list, "销售订货单编号", "SO1"), "审核状态"), "已审核");
     window.grab().save("/tmp/order_approval_window.png");
-    choose(list, row_of(list, "销售订货单编号", "SO1"));
+    // The approved order stays chosen: 审核 again says it is done.
+    EXPECT_EQ(window.current("销售订货单编号"), "SO1");
     click(window, "按钮3");
     EXPECT_EQ(shown_messages(),
               (std::vector<std::string>{"请先选择要审核的订单！", "订单已审核", "此订单已审核,不能重复审核"}));

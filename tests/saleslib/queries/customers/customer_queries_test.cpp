@@ -2,7 +2,7 @@
 // values, and what their writes leave: the bulk price update all or
 // nothing, a record deleted with its lines, follow-up cases numbered once
 // each even when two clerks save at once.
-#include "saleslib/core/customer_queries.h"
+#include "saleslib/queries/customer_queries.h"
 #include "tests/saleslib/queries/customers/customer_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -14,7 +14,18 @@ namespace {
 using namespace saleslib;
 using query_test::day;
 
-class CustomerQueries : public customer_test::CustomerFixture {};
+class CustomerQueries : public customer_test::CustomerFixture {
+protected:
+    // Every row the statement selects, as one text to compare.
+    std::string rows_text(const std::string& statement) {
+        std::string text;
+        for (const testsupport::Row& row : rows(statement)) {
+            for (const auto& [column, value] : row) text += column + "=" + value + ";";
+            text += "\n";
+        }
+        return text;
+    }
+};
 
 TEST(CollectionRates, RateAndBalanceOfACheckout) {
     struct Case {
@@ -144,6 +155,64 @@ TEST_F(CustomerQueries, APriceUpdateChangesTheChosenPricesAndQuotations) {
         EXPECT_EQ(common::date_text(*stamped), "2026-5-6");
     }
     EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerQueries, AnUpdateStoresPaddedDaysAndPricesAsTheColumnHoldsThem) {
+    run("update cost_sale set [单价]=10.33,[单价/kg]=2.005 where [客户编号]='K1' and [商品编号]='G1'");
+    PriceUpdate update;
+    update.customer = "K1";
+    update.prices = PriceScope::all_of_customer;
+    update.percentage = "95";
+    update.quotes = QuoteScope::confirmed;
+    update.today = day(2026, 5, 6);
+    ASSERT_EQ(update_customer_prices(db, update), PriceUpdateResult::updated);
+    // 9.8135 rounded half away to the column's 3 decimals, and the same
+    // price copied into the quotation.
+    EXPECT_EQ(price("K1", "G1"), "9.814");
+    EXPECT_EQ(price("K1", "G1", "", "单价/kg"), "1.905");
+    EXPECT_EQ(quoted("BJ1", "G1"), "9.814");
+    // A range of May finds both stamped prices and the case saved in May.
+    const std::string may =
+        "[客户编号]='K1' and [更新日期]>=" + db.literal("2026-05-01") + " and [更新日期]<" + db.literal("2026-06-01");
+    EXPECT_EQ(common::db_count(db, "cost_sale", may), "2");
+    FollowupCase record;
+    record.number = "preview";
+    record.texts = {{"客户编号", "K1"}, {"客户名称", "华联超市"}};
+    record.date = day(2026, 5, 6);
+    ASSERT_EQ(save_followup(db, record, false), FollowupSaveResult::saved);
+    EXPECT_EQ(
+        common::db_count(db, "客户跟踪回执",
+                         "[客服日期]>=" + db.literal("2026-05-01") + " and [客服日期]<" + db.literal("2026-06-01")),
+        "1");
+}
+
+TEST_F(CustomerQueries, AnUpdateThatMatchesNothingSaysSoAndWritesNothing) {
+    const std::string prices = rows_text("select [ID],[单价],[更新日期] from cost_sale order by [ID]");
+    const long long k2_price = id_of("cost_sale", "[客户编号]='K2'");
+    struct Case {
+        const char* name;
+        const char* customer;
+        PriceScope prices;
+        std::vector<long long> ids;
+        QuoteScope quotes;
+    };
+    const Case cases[] = {
+        {"every price of a customer without prices", "K3", PriceScope::all_of_customer, {}, QuoteScope::none},
+        {"another customer's listed price", "K1", PriceScope::listed, {k2_price}, QuoteScope::none},
+        {"the quotations of a customer without any", "K3", PriceScope::none, {}, QuoteScope::all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PriceUpdate update;
+        update.customer = c.customer;
+        update.prices = c.prices;
+        update.percentage = "110";
+        update.ids = c.ids;
+        update.quotes = c.quotes;
+        update.today = day(2026, 5, 6);
+        EXPECT_EQ(update_customer_prices(db, update), PriceUpdateResult::nothing_changed);
+        EXPECT_EQ(rows_text("select [ID],[单价],[更新日期] from cost_sale order by [ID]"), prices);
+    }
 }
 
 TEST_F(CustomerQueries, TypedPricesAreWrittenEvenWithoutAPercentage) {

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,10 @@ TEST_F(CustomerWindows, ASalespersonSeesTheirCustomersAndTheChosenOnesPages) {
     platform::ui::ListView* prices = window.grid_view("报价");
     EXPECT_EQ(column_of(prices, "商品编号"), (std::vector<std::string>{"G1", "G2"}));
     EXPECT_FALSE(shows_column(prices, "单价/kg"));
+    // The dated pages load on their refresh buttons, not on every choice.
+    EXPECT_EQ(shown_rows(window.grid_view("订货框")), 0);
+    for (const char* refresh : {"刷新报价单", "刷新订货", "刷新送货", "超级按钮8", "刷新退货", "刷新结帐", "超级按钮1"})
+        click(window, refresh);
     // March: SO1, SO4, SO5 (SO3 is April's); the last day counts (SD2 on the 31st).
     page(window, 2);
     std::vector<std::string> orders = column_of(window.grid_view("订货框"), "销售订货单编号");
@@ -168,6 +173,45 @@ TEST_F(CustomerWindows, OnlyTheSalespersonThemselfChangesCustomers) {
     EXPECT_EQ(count("客户"), customers);
 }
 
+TEST_F(CustomerWindows, AnotherSalespersonsCustomerIsRefusedWhenTheChangeRuns) {
+    sign_in_as(customer_test::salesperson);
+    insert("xm", {{"项目类型", "客户描述项目"}, {"项目", "送货时间"}, {"索引编号", "K3"}});
+    const long long customers = count("客户");
+    SalespersonCustomersWindow window(db);
+    window.show();
+    platform::ui::ListView* list = window.main_view();
+    // The list follows the box: another salesperson's customer chosen, the
+    // box switched back, and the list shows the signed-in user's own again.
+    choose_salesperson(window, "李四");
+    ASSERT_EQ(column_of(list, "客户编号"), (std::vector<std::string>{"K2"}));
+    choose(list, 0);
+    choose_salesperson(window, customer_test::salesperson);
+    std::vector<std::string> numbers = column_of(list, "客户编号");
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"K1", "K3"}));
+
+    // K3 handed to 李四 after it was listed: each change is refused when it
+    // runs, by the stored salesperson, before any question or editor.
+    choose(list, row_of(list, "客户编号", "K3"));
+    ASSERT_EQ(window.customer(), "K3");
+    run("update 客户 set [业务员]='李四' where [客户编号]='K3'");
+    page(window, 8);
+    platform::ui::ListView* items = window.grid_view("项目框");
+    ASSERT_EQ(shown_rows(items), 1);
+    choose(items, 0);
+    for (const char* name : {"超级按钮6", "超级按钮7", "超级按钮16", "超级按钮18", "超级按钮17"}) click(window, name);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>(5, "无操作权限！"));
+    for (const platform::ui::Shown& shown : prompts.shown())
+        EXPECT_TRUE(shown.caption != "编辑客户" && shown.text != "是否确定删除该记录？") << shown.caption << shown.text;
+    EXPECT_EQ(count("客户"), customers);
+    EXPECT_EQ(stored_eq("客户", "客户名称", "客户编号", "K3"), "东门便利店");
+    EXPECT_EQ(count("xm"), 1);
+    // Handed back, the same click deletes the item.
+    run("update 客户 set [业务员]='张三' where [客户编号]='K3'");
+    click(window, "超级按钮17");
+    EXPECT_EQ(count("xm"), 0);
+}
+
 TEST_F(CustomerWindows, CustomersAreCreatedThroughTheEditorAndDeletedAfterTheQuestion) {
     sign_in_as(customer_test::salesperson);
     SalespersonCustomersWindow window(db);
@@ -200,6 +244,31 @@ TEST_F(CustomerWindows, CustomersAreCreatedThroughTheEditorAndDeletedAfterTheQue
     EXPECT_EQ(shown_rows(customers), 2);
     EXPECT_EQ(row_of(customers, "客户编号", "K3"), -1);
     EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(CustomerWindows, ProfitOnTheDeliveriesPageIsForThoseWhoMayAudit) {
+    add_clerk({{"销售送货", {"打印"}}});
+    run("update 销售送货 set [预算毛利]=6.75,[毛利率]=0.25 where [销售送货单编号]='SD1'");
+    for (const auto& [login, sees] : {std::pair{query_test::clerk_login, false}, std::pair{"张三", true}}) {
+        SCOPED_TRACE(login);
+        sign_in_as(login);
+        SalespersonCustomersWindow window(db);
+        window.show();
+        choose_salesperson(window, customer_test::salesperson);
+        click(window, "超级按钮5");
+        dates(window, "送货日期1", "送货日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+        choose(window.main_view(), row_of(window.main_view(), "客户编号", "K1"));
+        page(window, 3);
+        click(window, "刷新送货");
+        platform::ui::ListView* deliveries = window.grid_view("送货框");
+        const int sd1 = row_of(deliveries, "销售送货单编号", "SD1");
+        ASSERT_GE(sd1, 0);
+        EXPECT_TRUE(shows_column(deliveries, "送货总额"));
+        for (const char* column : {"预算毛利", "毛利率"}) {
+            EXPECT_EQ(shows_column(deliveries, column), sees) << column;
+            EXPECT_EQ(deliveries->list().cell(sd1, column).empty(), !sees) << column;
+        }
+    }
 }
 
 TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
@@ -245,6 +314,25 @@ TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
     click(window, "超级按钮1");
     EXPECT_EQ(common::print_query_request().title, "业务员业绩明细表");
     EXPECT_EQ(common::print_query_request().subtitle, "日期段：2026-3-1----2026-3-31");
+
+    // Header clicks sort the money and the computed rates by value.
+    insert("客户结帐", {{"客户结帐单编号", "JZ4"},
+                        {"状态", "待结帐"},
+                        {"客户编号", "K1"},
+                        {"结帐日期", "2026-03-20"},
+                        {"应收帐款", "5"},
+                        {"实收帐款", "5"},
+                        {"业务员", customer_test::salesperson}});
+    click(window, "超级按钮5");
+    const auto sort_by = [list](const char* title) {
+        const int column = list->list().column_index(title);
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+    };
+    sort_by("应收帐款");
+    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"100", "60", "5"}));
+    sort_by("回款率"); // the next click sorts the other way
+    EXPECT_EQ(column_of(list, "回款率"), (std::vector<std::string>{"33.33%", "50.00%", "100.00%"}));
 }
 
 TEST_F(CustomerWindows, APriceListOpensWithItsCustomerAndQueriesOnAsk) {
@@ -359,6 +447,25 @@ TEST_F(CustomerWindows, TheBulkUpdateScalesPricesAndTheChosenQuotations) {
     click(window, "超级按钮1");
     EXPECT_EQ(shown_rows(list), 1);
     EXPECT_EQ(price("K1", "G2", "1x12"), "");
+
+    // The number retyped without Enter: the update is for the customer whose
+    // prices the list shows, and the percentage box keeps what was typed.
+    window.box("编号")->setText("K2");
+    window.box("比例")->setText("110");
+    prompts.answer_ok().answer_cancel();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages().back(), "报价已处理完毕！");
+    EXPECT_EQ(price("K1", "G1"), "13.2");
+    EXPECT_EQ(price("K2", "G1"), "9");
+    EXPECT_EQ(window.text("比例"), "110");
+
+    // A customer without prices: nothing matched, and the window says so.
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K3'")) + "|K3|东门便利店|");
+    click(window, "按钮1");
+    EXPECT_EQ(shown_rows(list), 0);
+    prompts.answer_ok().answer_cancel();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages().back(), "当前客户没有符合的报价，没有更新任何报价！");
     EXPECT_TRUE(error_dialogs.empty());
 }
 
@@ -404,6 +511,23 @@ TEST_F(CustomerWindows, AFollowUpCaseIsSavedOnceAndUpdatedAfterwards) {
     prompts.answer_cancel();
     click(window, "超级按钮2");
     EXPECT_EQ(count("客户跟踪回执"), 1);
+}
+
+TEST_F(CustomerWindows, BoxesShowWholeNamesAndEscClosesTheWindow) {
+    insert("setup_sz", {{"类型", "业务员"}, {"项目", "系统管理员"}});
+    SalespersonCustomersWindow customers(db);
+    SalespersonPerformanceWindow performance(db);
+    for (QueryWindow* window : {static_cast<QueryWindow*>(&customers), static_cast<QueryWindow*>(&performance)}) {
+        SCOPED_TRACE(window->description().caption);
+        window->show();
+        QComboBox* box = window->combo("业务员");
+        box->setCurrentIndex(box->findText("系统管理员"));
+        ASSERT_NE(box->lineEdit(), nullptr);
+        EXPECT_GE(box->lineEdit()->width(), box->fontMetrics().horizontalAdvance(box->currentText()));
+        QTest::keyClick(window->box("编辑框1"), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(CustomerWindows, EveryCustomerEntryOpensItsWindow) {

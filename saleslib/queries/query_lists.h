@@ -63,7 +63,7 @@ struct QueryListConstants {
     std::string status_column;               // a fixed status filter ("" none)
     std::string status_value;
     std::string sort_column;                 // ascending; "" the database's order
-    std::vector<std::string> number_columns; // written back as plain numbers
+    std::vector<std::string> number_columns; // written back as plain numbers; sorted and exported as numbers
 };
 
 struct QueryCriteria {

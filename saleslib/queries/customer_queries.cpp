@@ -1,4 +1,4 @@
-#include "saleslib/core/customer_queries.h"
+#include "saleslib/queries/customer_queries.h"
 
 #include "common/data_access.h"
 #include "common/document_form.h"
@@ -6,7 +6,7 @@
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +27,9 @@ std::optional<double> strict_number(const std::string& text) {
     if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
+
+// The decimals of the price columns of cost_sale and the quotation lines.
+constexpr int price_decimals = 3;
 
 const char* const counted_states = "([状态]='已确认' or [状态]='已锁定' or [状态]='已处理')";
 
@@ -55,19 +58,48 @@ std::string matching_price_row(Database& db, const std::string& customer) {
     return match;
 }
 
-bool update_quotation_lines(Database& db, const std::string& customer, QuoteScope scope) {
-    std::string quotations =
-        "select list_baojia.[销售报价单编号] from list_baojia where list_baojia.[客户编号]=" + db.literal(customer);
-    if (scope == QuoteScope::confirmed) quotations += " and list_baojia.[状态]='已确认'";
-    if (scope == QuoteScope::unconfirmed) quotations += " and list_baojia.[状态]='未确认'";
+// The numbers of the customer's chosen quotations (nullopt when the read
+// failed). Read first, so that the lines are then found by their own index
+// (an update through an IN subquery reads the whole line table on MariaDB).
+std::optional<std::vector<std::string>> chosen_quotations(Database& db, const std::string& customer, QuoteScope scope) {
+    std::string statement =
+        "select [销售报价单编号] from list_baojia where " + common::sql_eq(db, "客户编号", customer);
+    if (scope == QuoteScope::confirmed) statement += " and [状态]='已确认'";
+    if (scope == QuoteScope::unconfirmed) statement += " and [状态]='未确认'";
+    platform::db::RecordSet rows = db.query(statement);
+    if (!rows.is_open()) return std::nullopt;
+    std::vector<std::string> numbers;
+    for (bool more = rows.first(); more; more = rows.next()) numbers.push_back(rows.text(1));
+    return numbers;
+}
+
+std::string lines_of(Database& db, const std::vector<std::string>& quotations) {
+    std::string in = "list_baojia_grd.[销售报价单编号] in (";
+    for (std::size_t i = 0; i < quotations.size(); ++i) in += (i ? "," : "") + db.literal(quotations[i]);
+    return in + ")";
+}
+
+// How many lines of the quotations have a price row to take; nullopt when
+// the count failed.
+std::optional<long long> quotation_lines_matched(Database& db, const std::string& customer,
+                                                 const std::vector<std::string>& quotations) {
+    if (quotations.empty()) return 0;
+    platform::db::RecordSet count =
+        db.query("select count(*) from list_baojia_grd where " + lines_of(db, quotations) +
+                 " and exists (select cost_sale.[ID] from cost_sale where " + matching_price_row(db, customer) + ")");
+    if (!count.is_open() || !count.first()) return std::nullopt;
+    return platform::text::to_integer(count.text(1));
+}
+
+bool update_quotation_lines(Database& db, const std::string& customer, const std::vector<std::string>& quotations) {
     const std::string match = matching_price_row(db, customer);
     // One portable statement: each line takes its price from the matching
     // row through a subquery (the unique index of cost_sale makes it one).
     return common::db_update(db, "list_baojia_grd",
                              "[单价]=(select cost_sale.[单价] from cost_sale where " + match +
                                  "),[单价/kg]=(select cost_sale.[单价/kg] from cost_sale where " + match + ")",
-                             "list_baojia_grd.[销售报价单编号] in (" + quotations +
-                                 ") and exists (select cost_sale.[ID] from cost_sale where " + match + ")");
+                             lines_of(db, quotations) + " and exists (select cost_sale.[ID] from cost_sale where " +
+                                 match + ")");
 }
 
 } // namespace
@@ -102,12 +134,11 @@ std::optional<double> percentage_factor(const std::string& text) {
 PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update) {
     if (update.customer.empty()) return PriceUpdateResult::no_customer;
     if (update.prices == PriceScope::none && update.quotes == QuoteScope::none) return PriceUpdateResult::nothing;
-    std::string factor;
+    std::optional<double> factor;
     if (update.prices == PriceScope::all_of_customer || update.prices == PriceScope::listed) {
         if (platform::text::trim(update.percentage).empty()) return PriceUpdateResult::empty_percentage;
-        const std::optional<double> f = percentage_factor(update.percentage);
-        if (!f) return PriceUpdateResult::bad_percentage;
-        factor = platform::text::number_text(*f);
+        factor = percentage_factor(update.percentage);
+        if (!factor) return PriceUpdateResult::bad_percentage;
     }
     // Typed prices are checked before anything is written.
     std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> typed;
@@ -122,38 +153,68 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                 }
                 const std::optional<double> value = strict_number(cell);
                 if (!value) return PriceUpdateResult::bad_price;
-                values.emplace_back(column, platform::text::number_text(*value));
+                values.emplace_back(column, platform::text::stored_number(*value, price_decimals));
             }
             typed.emplace_back(row.id, std::move(values));
         }
     }
 
     const std::string customer = common::sql_eq(db, "客户编号", update.customer);
-    const std::string stamp = "[更新日期]=" + db.literal(common::date_text(update.today));
-    const std::string scaled = "[单价]=[单价]*" + factor + ",[单价/kg]=[单价/kg]*" + factor + "," + stamp;
+    // Written zero-padded, as every other writer of the column writes it.
+    const std::string stamp = "[更新日期]=" + db.literal(common::sql_date_text(update.today));
+    std::string ids;
+    for (long long id : update.prices == PriceScope::listed ? update.ids : std::vector<long long>{})
+        ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    for (const auto& [id, values] : typed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    long long matched = 0;
     const bool written = common::run_posting(db, "客户价格更新", [&] {
-        switch (update.prices) {
-        case PriceScope::none: break;
-        case PriceScope::all_of_customer:
-            if (!common::db_update(db, "cost_sale", scaled, customer)) return false;
-            break;
-        case PriceScope::listed:
-            for (long long id : update.ids)
-                if (!common::db_update(db, "cost_sale", scaled, "[ID]=" + std::to_string(id) + " and " + customer))
+        if (update.prices != PriceScope::none) {
+            std::string where = customer;
+            if (update.prices != PriceScope::all_of_customer)
+                where += " and [ID] in (" + (ids.empty() ? "0" : ids) + ")";
+            platform::db::RecordSet rows =
+                db.query_for_update("select [ID],[单价],[单价/kg] from cost_sale where " + where + " order by [ID]");
+            if (!rows.is_open()) return false;
+            std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> writes;
+            for (bool more = rows.first(); more; more = rows.next()) {
+                const long long id = platform::text::to_integer(rows.text("ID"));
+                if (update.prices == PriceScope::manual) {
+                    for (const auto& [typed_id, values] : typed)
+                        if (typed_id == id) writes.emplace_back(id, values);
+                    continue;
+                }
+                // Scaled and rounded to what the columns hold, so the prices
+                // copied into quotations are the prices stored.
+                std::vector<std::pair<std::string, std::string>> values;
+                for (const char* column : {"单价", "单价/kg"}) {
+                    const std::string stored = platform::text::trim(rows.text(column));
+                    if (stored.empty()) continue;
+                    values.emplace_back(column, platform::text::stored_number(
+                                                    platform::text::to_number(stored) * *factor, price_decimals));
+                }
+                writes.emplace_back(id, std::move(values));
+            }
+            for (const auto& [id, values] : writes) {
+                const std::string assigned =
+                    values.empty() ? stamp : common::sql_assign(db, "cost_sale", values) + "," + stamp;
+                if (!common::db_update(db, "cost_sale", assigned, "[ID]=" + std::to_string(id) + " and " + customer))
                     return false;
-            break;
-        case PriceScope::manual:
-            for (const auto& [id, values] : typed)
-                if (!common::db_update(db, "cost_sale", common::sql_assign(db, "cost_sale", values) + "," + stamp,
-                                       "[ID]=" + std::to_string(id) + " and " + customer))
-                    return false;
-            break;
+                ++matched;
+            }
         }
-        if (update.quotes != QuoteScope::none && !update_quotation_lines(db, update.customer, update.quotes))
-            return false;
+        if (update.quotes != QuoteScope::none) {
+            const std::optional<std::vector<std::string>> quotations =
+                chosen_quotations(db, update.customer, update.quotes);
+            if (!quotations) return false;
+            const std::optional<long long> lines = quotation_lines_matched(db, update.customer, *quotations);
+            if (!lines) return false;
+            matched += *lines;
+            if (*lines > 0 && !update_quotation_lines(db, update.customer, *quotations)) return false;
+        }
         return true;
     });
-    return written ? PriceUpdateResult::updated : PriceUpdateResult::failed;
+    if (!written) return PriceUpdateResult::failed;
+    return matched > 0 ? PriceUpdateResult::updated : PriceUpdateResult::nothing_changed;
 }
 
 RecordDeleteResult delete_record_with_lines(Database& db, const std::string& table, long long id) {
@@ -194,7 +255,7 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
     const std::optional<FormTables> tables = checked_form_tables(db, followup_form, false);
     if (!tables) return FollowupSaveResult::failed;
     std::vector<std::pair<std::string, std::string>> values = record.texts;
-    values.emplace_back(record.date_column, common::date_text(record.date));
+    values.emplace_back(record.date_column, common::sql_date_text(record.date));
     bool missing = false;
     std::string number = record.number;
     const bool written = common::run_posting(db, "跟进记录保存", [&] {

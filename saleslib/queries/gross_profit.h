@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
 
 namespace saleslib {
 
@@ -48,6 +49,15 @@ DeliveryProfit delivery_profit(platform::db::Database& db, const std::string& de
 
 // May the signed-in user audit, and see cost, profit and margin?
 bool may_audit(platform::db::Database& db);
+
+// The columns that show cost, profit or margin, in any list of any window.
+const std::vector<std::string>& profit_columns();
+
+// Blanks and empties the list's cost, profit and margin columns, for a
+// user who may not audit: the screen shows nothing, and print, export and
+// the column settings have nothing to show. The query windows call it after
+// every load (QueryWindow::shows_profit).
+void hide_profit_columns(platform::ui::ListModel& list);
 
 enum class AuditResult { audited, no_delivery, not_found, refused, failed };
 

@@ -1,4 +1,4 @@
-#include "saleslib/core/order_queries.h"
+#include "saleslib/queries/order_queries.h"
 
 #include "common/choosers.h"
 #include "common/data_access.h"
@@ -7,9 +7,10 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -286,6 +287,28 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         return common::db_delete(db, form.line, where) && common::db_delete(db, form.header, where);
     };
 
+    // Whether any of the checkouts has received or paid money: the amounts
+    // on its header, or a receipt or payment row of an amount.
+    const auto money_moved = [&](const FormTables& form, const std::vector<std::string>& keys, bool& moved) {
+        const std::string where = in_list(db, form.key, keys);
+        RecordSet amounts =
+            db.query("select [实收帐款],[实付帐款] from " + common::sql_table(form.header) + " where " + where);
+        if (!amounts.is_open()) return false;
+        for (bool more = amounts.first(); more; more = amounts.next())
+            for (const char* column : {"实收帐款", "实付帐款"})
+                if (std::fabs(platform::text::to_number(amounts.text(column))) > platform::text::zero_tolerance)
+                    moved = true;
+        for (const auto& [suffix, amount] : {std::pair{"_sk", "收款金额"}, std::pair{"_tk", "付款金额"}}) {
+            const std::string table = form.header + suffix;
+            if (!table_exists(db, table)) continue;
+            RecordSet rows = db.query("select count(*) from " + common::sql_table(table) + " where " + where +
+                                      " and [" + amount + "]<>0");
+            if (!rows.is_open()) return false;
+            if (rows.first() && platform::text::to_integer(rows.text(1)) > 0) moved = true;
+        }
+        return true;
+    };
+
     const bool written = common::run_posting(db, "销售订货删除", [&] {
         // Locked in the chain's order: the order, its deliveries, their
         // stock-outs, their checkouts.
@@ -311,6 +334,14 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
                 result = ChainDeleteResult::settled;
                 return false;
             }
+        if (!checkout.empty()) {
+            bool moved = false;
+            if (!money_moved(*checkouts, numbers(checkout), moved)) return false;
+            if (moved) {
+                result = ChainDeleteResult::money_received;
+                return false;
+            }
+        }
         std::vector<std::string> money;
         for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk", "_ml", "_fx"})
             money.push_back(checkouts->header + suffix);

@@ -1,4 +1,4 @@
-#include "saleslib/core/query_lists.h"
+#include "saleslib/queries/query_lists.h"
 
 #include "common/data_access.h"
 #include "common/document_form.h"
@@ -9,6 +9,8 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/grids.h"
+
+#include <algorithm>
 
 namespace saleslib {
 
@@ -99,7 +101,12 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
             platform::ui::ListColumn column;
             column.title = title;
             column.width = 90;
-            if (common::is_numeric_column(title)) {
+            // A number column by its name, or one the window says holds
+            // numbers (a computed one too): it sorts by value and exports
+            // as a number.
+            if (common::is_numeric_column(title) ||
+                std::find(constants.number_columns.begin(), constants.number_columns.end(), title) !=
+                    constants.number_columns.end()) {
                 column.alignment = platform::ui::Alignment::Right;
                 column.kind = platform::ui::numeric_kind;
             }

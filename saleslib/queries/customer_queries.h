@@ -78,6 +78,7 @@ struct PriceUpdate {
 enum class PriceUpdateResult {
     updated,          // everything asked was written
     nothing,          // nothing was asked
+    nothing_changed,  // asked, but no price or quotation line of the customer matched
     no_customer,
     empty_percentage, // "请输入调价比例"
     bad_percentage,   // not a number above 0
@@ -86,8 +87,10 @@ enum class PriceUpdateResult {
 };
 
 // The prices and then the quotation lines of the customer's chosen
-// quotations, in one transaction: a quotation line takes the price of the
-// customer's cost_sale row of the same goods, 包装规格, 条形码 and 产品批号.
+// quotations, in one transaction: a scaled or typed price is rounded to the
+// column's 3 decimals and stamped with the day; a quotation line takes the
+// price of the customer's cost_sale row of the same goods, 包装规格, 条形码
+// and 产品批号.
 PriceUpdateResult update_customer_prices(platform::db::Database& db, const PriceUpdate& update);
 
 // ---- records -----------------------------------------------------------------------

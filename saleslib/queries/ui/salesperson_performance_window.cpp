@@ -1,0 +1,157 @@
+#include "saleslib/queries/ui/customer_windows.h"
+
+#include "common/choosers.h"
+#include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/maker_commands.h"
+#include "common/messages.h"
+#include "common/numbering.h"
+#include "common/ui/record_editor.h"
+#include "platform/db/database.h"
+#include "platform/print/form_print.h"
+#include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
+#include "platform/ui/core/prompter.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/widget_parts.h"
+#include "saleslib/core/entries.h"
+#include "saleslib/core/grids.h"
+#include "saleslib/core/library_context.h"
+#include "saleslib/core/ui/descriptive_item_windows.h"
+#include "saleslib/queries/customer_queries.h"
+
+#include "saleslib/queries/ui/customer_window_parts.h"
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace saleslib {
+
+using namespace customer_ui;
+using QK = QueryControlKind;
+using platform::ui::ListModel;
+
+namespace {
+
+const std::vector<std::string> checkout_columns{"客户结帐单编号", "货单编号", "客户编号", "客户名称", "业务员",
+                                                "结帐日期",       "应收帐款", "应付帐款", "实收帐款", "实付帐款"};
+
+QueryDescription performance_description() {
+    QueryDescription d;
+    d.caption = "业务员业绩查询";
+    d.width = 900;
+    d.height = 640;
+    d.search_controls = {{"业务员", QK::list, "业务员"},
+                         {"编辑框1", QK::text, "客户编号"},
+                         {"日期1", QK::date, "结帐日期"},
+                         {"日期2", QK::date, "至"}};
+    d.search_buttons = {{"按钮1", "..."}, {"超级按钮5", "查询"}};
+    d.from_box = "日期1";
+    d.to_box = "日期2";
+    d.keyword_box = "";
+    d.search_button = "超级按钮5";
+    d.list.columns = checkout_columns;
+    d.list.computed_columns = {"回款率", "应收余款"};
+    d.pages = {{"收付款",
+                {{"编号", QK::text, "客户编号", {}, true},
+                 {"名称", QK::text, "客户名称", {}, true},
+                 {"送货日期", QK::text, "送货日期", {}, true}},
+                {{"应收框"}, {"实收框"}, {"应付框"}, {"实付框"}}},
+               {"货品", {}, {{"货品"}}}};
+    d.footer_controls = {{"累计应收", QK::text, "累计应收", {}, true},
+                         {"累计实收", QK::text, "累计实收", {}, true},
+                         {"回款率", QK::text, "回款率", {}, true},
+                         {"当月订单总额", QK::text, "当月订单总额", {}, true},
+                         {"当月送货总额", QK::text, "当月送货总额", {}, true}};
+    d.footer_buttons = {{"超级按钮1", "打印"}};
+    d.prints = {{"超级按钮1", "业务员业绩明细表", [](QueryWindow& w) {
+                     return "日期段：" + common::date_text(w.date_value("日期1")) + "----" +
+                            common::date_text(w.date_value("日期2"));
+                 }}};
+    d.close_button = "按钮6";
+    return d;
+}
+
+} // namespace
+
+SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Database& db, QWidget* parent)
+    : QueryWindow(db, performance_description(), parent), today_(today()) {
+    fill_salespeople(*this);
+    set_date_value("日期1", first_of_year());
+    set_date_value("日期2", today_);
+    on_button("按钮1", [this] { pick_salesperson_into(*this, "业务员"); });
+    on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
+    on_search([this] { query(); });
+    on_current_row([this] { show_checkout(); });
+}
+
+void SalespersonPerformanceWindow::query() {
+    platform::db::Database& db = database();
+    const std::string table = header_of(db, "客户结帐");
+    if (table.empty()) return;
+    const std::string salesperson = platform::text::trim(text("业务员"));
+    std::string statement = "select * from " + table + " where " + common::sql_eq(db, "业务员", salesperson);
+    const std::string customer = keyword_condition(db, {"客户编号"}, platform::text::trim(text("编辑框1")));
+    if (!customer.empty()) statement += " and " + customer;
+    statement += " and " + whole_days_condition(db, "结帐日期", date_value("日期1"), date_value("日期2")) +
+                 " order by [客户结帐单编号]";
+    load_grid("框", statement);
+
+    ListModel& list = main_list();
+    double receivable = 0, received = 0;
+    for (int row = 0; row < list.row_count(); ++row) {
+        CheckoutMoney money;
+        money.receivable = platform::text::to_number(list.cell(row, "应收帐款"));
+        money.payable = platform::text::to_number(list.cell(row, "应付帐款"));
+        money.received = platform::text::to_number(list.cell(row, "实收帐款"));
+        money.paid = platform::text::to_number(list.cell(row, "实付帐款"));
+        list.set_cell(row, "回款率", checkout_collection_rate(money));
+        list.set_cell(row, "应收余款", platform::text::money_text(checkout_balance(money)));
+        receivable += money.receivable;
+        received += money.received;
+    }
+    normalise_number_columns(list, {"应收帐款", "应付帐款", "实收帐款", "实付帐款"});
+    set_text("累计应收", platform::text::number_text(platform::text::round_half_away(receivable, 2)));
+    set_text("累计实收", platform::text::number_text(platform::text::round_half_away(received, 2)));
+    set_text("回款率", collection_rate_text(received, receivable));
+    const MonthTotals totals = salesperson_month_totals(db, salesperson, today_);
+    set_text("当月订单总额", platform::text::money_text(totals.orders));
+    set_text("当月送货总额", platform::text::money_text(totals.deliveries));
+}
+
+void SalespersonPerformanceWindow::show_checkout() {
+    platform::db::Database& db = database();
+    const std::optional<FormTables> tables = checked_form_tables(db, "客户结帐");
+    if (!tables) return;
+    const std::string number = current("客户结帐单编号");
+    const std::string delivery = current("货单编号");
+    if (number.empty()) return;
+    const std::string by_number = " where " + common::sql_eq(db, tables->key, number);
+    const struct {
+        const char* grid;
+        const char* suffix;
+    } money[] = {{"实收框", "_sk"}, {"应收框", "_skxm"}, {"实付框", "_tk"}, {"应付框", "_tkxm"}};
+    for (const auto& m : money) {
+        const std::string table = tables->header + m.suffix;
+        if (!table_exists(db, table)) continue;
+        load_grid(m.grid, "select * from " + common::sql_table(table) + by_number);
+        normalise_number_columns(grid(m.grid), {"应收金额", "收款金额", "应付金额", "付款金额"});
+    }
+    load_grid("货品", "select * from " + common::sql_table(tables->line) + by_number);
+    normalise_number_columns(grid("货品"), {"数量", "单价", "金额"});
+    const std::string deliveries = header_of(db, "销售送货");
+    if (deliveries.empty()) return;
+    platform::db::RecordSet row = db.query("select [客户编号],[客户名称],[送货日期] from " + deliveries + " where " +
+                                           common::sql_eq(db, "销售送货单编号", delivery));
+    const bool found = row.first() && !row.at_end();
+    set_text("编号", found ? row.text("客户编号") : std::string());
+    set_text("名称", found ? row.text("客户名称") : std::string());
+    std::string date = found ? row.text("送货日期") : std::string();
+    if (const std::optional<common::DateTime> parsed = common::parse_datetime(date)) date = common::date_text(*parsed);
+    set_text("送货日期", date);
+}
+
+} // namespace saleslib
