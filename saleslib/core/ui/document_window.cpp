@@ -6,18 +6,22 @@
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/ui/print_query_window.h"
 #include "common/ui/record_editor.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
 #include "platform/text/text.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/widget_parts.h"
+#include "saleslib/core/forms.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/data_import_dialog.h"
+#include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
 
 #include <QCheckBox>
@@ -29,9 +33,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace saleslib {
 
@@ -44,6 +51,8 @@ using platform::ui::qt_text;
 // A date box that shows nothing stands at this date: goods without batch
 // dates leave their line's date cells empty.
 const QDate no_date(1900, 1, 1);
+
+constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
 
 constexpr int columns_per_row = 3; // label and control pairs in a row of the header and the pages
 
@@ -71,6 +80,53 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
     at += span;
 }
+
+// Runs `box` with the busy popup hidden while it is up.
+template <class Box> auto with_popup_aside(Box&& box) {
+    QPointer<QWidget> popup = platform::ui::busy_popup();
+    const bool shown = popup && popup->isVisible();
+    if (shown) popup->hide();
+    struct Back {
+        QPointer<QWidget>& popup;
+        bool shown;
+        ~Back() {
+            if (shown && popup) popup->show();
+        }
+    } back{popup, shown};
+    return box();
+}
+
+// Passes every box to the prompter underneath with the busy popup hidden
+// while the box is up, so no question or message is ever under it.
+class PopupSteppingAside : public platform::ui::Prompter {
+public:
+    explicit PopupSteppingAside(platform::ui::Prompter& inner) : inner_(inner) {}
+
+    void message(const std::string& text, const std::string& caption, platform::ui::MessageIcon icon,
+                 bool topmost) override {
+        with_popup_aside([&] { inner_.message(text, caption, icon, topmost); });
+    }
+    bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override {
+        return with_popup_aside([&] { return inner_.question_ok_cancel(text, caption, cancel_is_default); });
+    }
+    bool question_yes_no(const std::string& text, const std::string& caption) override {
+        return with_popup_aside([&] { return inner_.question_yes_no(text, caption); });
+    }
+    std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
+                                          const std::string& initial, bool password) override {
+        return with_popup_aside([&] { return inner_.input_text(prompt, caption, initial, password); });
+    }
+    std::optional<double> input_number(const std::string& prompt, const std::string& caption,
+                                       const std::string& initial, bool integer_only) override {
+        return with_popup_aside([&] { return inner_.input_number(prompt, caption, initial, integer_only); });
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+        return with_popup_aside([&] { return inner_.pick(picker, arguments); });
+    }
+
+private:
+    platform::ui::Prompter& inner_;
+};
 
 } // namespace
 
@@ -139,15 +195,17 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
             control->hide();
             continue;
         }
+        // A check box carries its own caption.
+        const char* label = spec.kind == ControlKind::check ? "" : spec.label;
         if (spec.area == header_area) {
-            add_pair(header_grid, header_at, spec.label, make_control(spec, header),
+            add_pair(header_grid, header_at, label, make_control(spec, header),
                      spec.kind == ControlKind::multi_line ? columns_per_row : 1);
             continue;
         }
         const auto page = static_cast<std::size_t>(spec.area);
         if (page >= page_grids.size()) continue;
         QWidget* parent = pages_->widget(spec.area);
-        add_pair(page_grids[page], page_at[page], spec.label, make_control(spec, parent),
+        add_pair(page_grids[page], page_at[page], label, make_control(spec, parent),
                  spec.kind == ControlKind::multi_line ? columns_per_row : 1);
     }
 
@@ -342,6 +400,7 @@ platform::ui::ListModel& DocumentWindow::grid() { return grid_view_->list(); }
 void DocumentWindow::reset_document() {
     platform::db::Database& db = database();
     grid().clear_rows();
+    unsaved_lines_ = false;
     library_context().document_saved = 0;
     enable_saving(true);
     if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
@@ -356,7 +415,10 @@ void DocumentWindow::reset_document() {
         for (const common::PickListItem& item : items) combo->addItem(qt_text(item.text));
         combo->setCurrentText(QString());
     }
-    for (const char* name : description_.emptied_on_reset) set_text(name, "");
+    for (const char* name : description_.emptied_on_reset) {
+        set_text(name, "");
+        if (QCheckBox* box = check(name)) box->setChecked(false);
+    }
     for (const auto& [name, column] : line_panel_bindings()) set_text(name, "");
     set_text(variant_.small_unit_box, "");
     set_text(variant_.warehouse_box, "");
@@ -372,7 +434,137 @@ void DocumentWindow::refresh_preview_number() {
 
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
+    unsaved_lines_ = false;
     library_context().document_saved = 1;
+}
+
+std::string DocumentWindow::stored_status() {
+    if (library_context().document_saved != 1 || !*description_.steps.line_key) return {};
+    platform::db::Database& db = database();
+    return common::db_read_field_eq(db, common::header_table_of_form(db, description_.form), "状态",
+                                    description_.steps.line_key, text(description_.number_box));
+}
+
+void DocumentWindow::load_stored_header(const std::string& table, const std::string& id) {
+    for (const ControlSpec& spec : description_.controls) {
+        if (spec.binding == 0 || !*spec.column || std::string(spec.name) == description_.number_box) continue;
+        const int number = spec.binding;
+        if (number >= 601000) read_record_by_id_c(table, id, number, number);
+        else if (number >= 501000) read_record_by_id_b(table, id, number, number);
+        else read_record_by_id_a(table, id, number, number);
+    }
+}
+
+void DocumentWindow::open_stored() {
+    const DocumentSteps& steps = description_.steps;
+    std::string number;
+    const long long id = choose_stored_document(*this, description_.form, number);
+    if (id <= 0 || number.empty()) return;
+    platform::db::Database& db = database();
+    set_text(description_.number_box, number);
+    library_context().document_saved = 1;
+    enable_saving(true);
+    load_stored_header(common::header_table_of_form(db, description_.form), std::to_string(id));
+    load_lines(common::line_table_of_form(db, description_.form), steps.line_key, number);
+    unsaved_lines_ = false;
+    check_document_locked(description_.form, number, list(description_.status_box), button("保存"), button("处理"));
+    const std::string stored = stored_status();
+    const bool closed = std::any_of(steps.closed_statuses.begin(), steps.closed_statuses.end(),
+                                    [&](const char* status) { return stored == status; });
+    // A closed document opens to be looked at and printed.
+    if (closed || stored == locked_status) enable_saving(false);
+    if (steps.after_open) steps.after_open(*this);
+}
+
+StoreOutcome DocumentWindow::store_while_busy(bool post) {
+    // The popup enables the button again when it closes.
+    platform::ui::show_busy_window(button(post ? "处理" : "保存"));
+    StoreOutcome outcome;
+    {
+        PopupSteppingAside aside(platform::ui::prompter());
+        const platform::ui::PrompterScope scope(aside);
+        outcome = description_.steps.store(*this, post);
+    }
+    platform::ui::close_busy_popup();
+    return outcome;
+}
+
+void DocumentWindow::save_draft() {
+    const DocumentSteps& steps = description_.steps;
+    if (*steps.closed_save_message) {
+        // What is stored decides, as well as the status box.
+        const std::string stored = stored_status();
+        for (const char* status : steps.closed_statuses) {
+            if (stored == status || text(description_.status_box) == status) {
+                common::show_message(steps.closed_save_message);
+                return;
+            }
+        }
+    }
+    if (library_context().document_saved == 0) refresh_preview_number();
+    const StoreOutcome outcome = store_while_busy(false);
+    if (!outcome.stored) return;
+    document_stored(outcome.number);
+    if (!outcome.status.empty()) set_text(description_.status_box, outcome.status);
+}
+
+void DocumentWindow::post() {
+    const DocumentSteps& steps = description_.steps;
+    if (*steps.incomplete_message) {
+        const bool incomplete =
+            grid().row_count() == 0 || std::any_of(steps.required_boxes.begin(), steps.required_boxes.end(),
+                                                   [this](const char* name) { return text(name).empty(); });
+        if (incomplete) {
+            common::show_message(steps.incomplete_message);
+            return;
+        }
+    }
+    QPushButton* process = button("处理");
+    process->setEnabled(false);
+    if (library_context().document_saved == 0) refresh_preview_number();
+    if (steps.recompute_before_posting) recompute_total();
+    const StoreOutcome outcome = store_while_busy(true);
+    if (outcome.stored) {
+        document_stored(outcome.number);
+        if (!outcome.status.empty()) set_text(description_.status_box, outcome.status);
+    }
+    if (!outcome.done) {
+        // Nothing more was written: the document stays on screen as it was typed.
+        // A warehouse not chosen is no refusal: the clerk may post again.
+        process->setEnabled(outcome.cancelled || !steps.refusal_disables_posting);
+        return;
+    }
+    const std::string number = outcome.number;
+    set_text(description_.status_box, steps.posted_status);
+    if (outcome.after_posting) outcome.after_posting();
+    if (*steps.reminder_box && check(steps.reminder_box) && check(steps.reminder_box)->isChecked()) {
+        const std::string form = description_.form;
+        send_posting_reminder(*this, form + "：" + number,
+                              form + "已处理完成，" + steps.reminder_number_label + "：" + number);
+    }
+    process->setEnabled(true);
+    if (*steps.print_question && common::confirm_ok_cancel(&database(), steps.print_question))
+        print_stored_form(steps.not_stored_message);
+    reset_document();
+}
+
+void DocumentWindow::print_form() { print_stored_form(description_.steps.not_stored_message); }
+
+void DocumentWindow::print_list() {
+    const DocumentSteps& steps = description_.steps;
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString() + "-" + text(description_.number_box),
+                             std::string(steps.list_date_label) + "：" +
+                                 common::date_text(date_of(date(steps.list_date_box))) + "-" + steps.list_tail_label +
+                                 "：" + text(steps.list_tail_box),
+                             grid(), common::PrintVariant::saleslib, this);
+}
+
+void DocumentWindow::reject() {
+    if (unsaved_lines_ && grid().row_count() > 0 &&
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        return;
+    SalesWindowFrame::reject();
 }
 
 bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
@@ -658,6 +850,7 @@ void DocumentWindow::add_panel_line() {
 }
 
 void DocumentWindow::lines_changed() {
+    unsaved_lines_ = true;
     if (variant_.discount_box) set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
     if (description_.after_lines_changed) description_.after_lines_changed(*this);
 }

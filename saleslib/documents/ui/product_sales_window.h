@@ -19,7 +19,6 @@ public:
     ~ProductSalesWindow() override;
 
     void reset_product_sales_window() { reset_document(); }
-    void post_product_sale_on_screen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

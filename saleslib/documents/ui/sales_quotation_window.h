@@ -19,10 +19,6 @@ public:
     void fill_latest_prices();
     void add_quotation_line();
     void clear_spec();
-    void open_stored_quotation();
-    void save_draft();
-    void post_quotation();
-    void print_form();
 };
 
 void open_sales_quotation_window(const SalesEntry& entry, platform::db::Database& db);
