@@ -515,6 +515,61 @@ public:
         return columns;
     }
 
+    // Column name (lower case) -> its limit, as read_columns reads the
+    // catalogue; empty when the table is unknown.
+    std::map<std::string, Database::ColumnLimit> read_column_limits(std::string_view table) {
+        std::map<std::string, Database::ColumnLimit> limits;
+        std::string saved = error;
+        RecordSet rows;
+        if (!ready()) {
+            error = std::move(saved);
+            return limits;
+        }
+        if (engine == Engine::SQLite) {
+            if (run("select name, type from pragma_table_info(" + sql_literal(engine, table) + ")", &rows))
+                for (bool more = rows.first(); more; more = rows.next())
+                    limits[lower_ascii(rows.text(1))] = declared_limit(rows.text(2));
+        } else if (catalogue_columns(table, rows)) {
+            for (bool more = rows.first(); more; more = rows.next()) {
+                if (!text::iequals(rows.text(3), table)) continue;
+                Database::ColumnLimit limit;
+                const long long size = text::to_integer(rows.text(7));
+                switch (text::to_integer(rows.text(5))) {
+                case SQL_CHAR:
+                case SQL_VARCHAR:
+                case SQL_WCHAR:
+                case SQL_WVARCHAR: limit.length = static_cast<int>(size); break;
+                case SQL_DECIMAL:
+                case SQL_NUMERIC:
+                    limit.precision = static_cast<int>(size);
+                    limit.scale = static_cast<int>(text::to_integer(rows.text(9)));
+                    break;
+                default: break;
+                }
+                limits[lower_ascii(rows.text(4))] = limit;
+            }
+        }
+        error = std::move(saved);
+        return limits;
+    }
+
+    // "VARCHAR(40)" holds 40 characters, "DECIMAL(18,2)" 16 digits before the point.
+    static Database::ColumnLimit declared_limit(const std::string& declared) {
+        Database::ColumnLimit limit;
+        const std::string type = lower_ascii(declared);
+        const std::size_t open = type.find('(');
+        if (open == std::string::npos) return limit;
+        const std::string inside = type.substr(open + 1, type.find(')', open) - open - 1);
+        const std::size_t comma = inside.find(',');
+        if (contains(type, "char")) {
+            limit.length = static_cast<int>(text::to_integer(inside));
+        } else if (contains(type, "dec") || contains(type, "num")) {
+            limit.precision = static_cast<int>(text::to_integer(inside.substr(0, comma)));
+            if (comma != std::string::npos) limit.scale = static_cast<int>(text::to_integer(inside.substr(comma + 1)));
+        }
+        return limit;
+    }
+
     // The ODBC catalogue's rows for a table's columns (SQLColumns); false
     // when the driver refused or the rows could not be fetched.
     bool catalogue_columns(std::string_view table, RecordSet& rows) {
@@ -579,6 +634,8 @@ public:
     std::unique_ptr<ui::MessageHold> message_hold;
     // Lower-case table name -> lower-case column name -> holds text.
     std::map<std::string, std::map<std::string, bool>> text_columns;
+    // Lower-case table name -> lower-case column name -> what it holds.
+    std::map<std::string, std::map<std::string, Database::ColumnLimit>> column_limits;
 };
 
 Database::Database() = default;
@@ -753,6 +810,20 @@ bool Database::column_is_text(std::string_view table, std::string_view column) {
     }
     auto found = known->second.find(lower_ascii(column));
     return found == known->second.end() || found->second;
+}
+
+Database::ColumnLimit Database::column_limit(std::string_view table, std::string_view column) {
+    if (!connection_) return {};
+    auto& cache = connection_->column_limits;
+    std::string key = lower_ascii(table);
+    auto known = cache.find(key);
+    if (known == cache.end()) {
+        auto limits = connection_->read_column_limits(table);
+        if (limits.empty()) return {};
+        known = cache.emplace(std::move(key), std::move(limits)).first;
+    }
+    auto found = known->second.find(lower_ascii(column));
+    return found == known->second.end() ? ColumnLimit{} : found->second;
 }
 
 std::vector<std::string> Database::column_names(std::string_view table) {

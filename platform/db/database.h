@@ -213,6 +213,15 @@ public:
     // from the driver's catalogue once per table and cached on the
     // connection. Unknown tables or columns count as text.
     bool column_is_text(std::string_view table, std::string_view column);
+    // What a column can hold, from the driver's catalogue (SQLite: the
+    // declared type), cached on the connection like column_is_text.
+    struct ColumnLimit {
+        int length = 0;     // characters of a CHAR/VARCHAR column (0: no limit known)
+        int precision = 0;  // digits of a DECIMAL/NUMERIC column (0: not one)
+        int scale = 0;      // of them after the point
+    };
+    // Unknown tables or columns have no limit.
+    ColumnLimit column_limit(std::string_view table, std::string_view column);
     // The column names of a table in the table's own order, read from the
     // driver's catalogue (SQLColumns); empty for an unknown table.
     std::vector<std::string> column_names(std::string_view table);

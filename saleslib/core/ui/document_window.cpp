@@ -24,6 +24,7 @@
 #include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace saleslib {
 
@@ -81,6 +83,27 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     at += span;
 }
 
+// Why the value cannot go into a column with this limit, naming the box
+// ("" when it fits): text by its characters, a number by its digits before
+// the point.
+std::string beyond_limit(const std::string& label, const std::string& value,
+                         const platform::db::Database::ColumnLimit& limit) {
+    if (value.empty()) return {};
+    if (limit.length > 0) {
+        const auto characters = static_cast<int>(QString::fromStdString(value).toUcs4().size());
+        if (characters > limit.length)
+            return "“" + label + "”最多" + std::to_string(limit.length) + "个字符，现有" + std::to_string(characters) +
+                   "个，请修改！";
+    }
+    if (limit.precision > 0) {
+        const int whole_digits = limit.precision - limit.scale;
+        const double largest = std::pow(10.0, whole_digits);
+        if (std::fabs(to_number(value)) >= largest)
+            return "“" + label + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
+    }
+    return {};
+}
+
 // Runs `box` with the busy popup hidden while it is up.
 template <class Box> auto with_popup_aside(Box&& box) {
     QPointer<QWidget> popup = platform::ui::busy_popup();
@@ -95,6 +118,31 @@ template <class Box> auto with_popup_aside(Box&& box) {
     } back{popup, shown};
     return box();
 }
+
+// Hides the busy popup while a modal window of the work (the stock-out
+// warehouse dialog, a message box) is up, and shows it again after.
+class PopupAsideForDialogs : public QObject {
+public:
+    PopupAsideForDialogs() { qApp->installEventFilter(this); }
+    ~PopupAsideForDialogs() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        QWidget* popup = platform::ui::busy_popup();
+        if (!window || !window->isWindow() || !popup || window == popup) return false;
+        if (event->type() == QEvent::Show && window->isModal() && popup->isVisible()) {
+            popup->hide();
+            hidden_for_ = window;
+        } else if (event->type() == QEvent::Hide && window == hidden_for_) {
+            hidden_for_ = nullptr;
+            popup->show();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> hidden_for_;
+};
 
 // Passes every box to the prompter underneath with the busy popup hidden
 // while the box is up, so no question or message is ever under it.
@@ -483,10 +531,39 @@ StoreOutcome DocumentWindow::store_while_busy(bool post) {
     {
         PopupSteppingAside aside(platform::ui::prompter());
         const platform::ui::PrompterScope scope(aside);
+        const PopupAsideForDialogs dialogs;
         outcome = description_.steps.store(*this, post);
     }
     platform::ui::close_busy_popup();
     return outcome;
+}
+
+bool DocumentWindow::header_values_fit() {
+    platform::db::Database& db = database();
+    const std::string table = common::header_table_of_form(db, description_.form);
+    for (const ControlSpec& spec : description_.controls) {
+        if (spec.binding == 0 || !*spec.column || spec.kind == ControlKind::date) continue;
+        const std::string label = *spec.label ? spec.label : spec.name;
+        const std::string why = beyond_limit(label, text(spec.name), db.column_limit(table, spec.column));
+        if (why.empty()) continue;
+        common::show_message(why);
+        if (QWidget* control = findChild<QWidget*>(QString::fromUtf8(spec.name))) control->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool DocumentWindow::panel_values_fit() {
+    platform::db::Database& db = database();
+    const std::string table = common::line_table_of_form(db, description_.form);
+    for (const auto& [name, column] : line_panel_bindings()) {
+        const std::string why = beyond_limit(column, text(name), db.column_limit(table, column));
+        if (why.empty()) continue;
+        common::show_message(why);
+        if (QLineEdit* edit = box(name); edit && edit->isVisible()) edit->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void DocumentWindow::save_draft() {
@@ -501,6 +578,7 @@ void DocumentWindow::save_draft() {
             }
         }
     }
+    if (!header_values_fit()) return;
     if (library_context().document_saved == 0) refresh_preview_number();
     const StoreOutcome outcome = store_while_busy(false);
     if (!outcome.stored) return;
@@ -519,6 +597,7 @@ void DocumentWindow::post() {
             return;
         }
     }
+    if (!header_values_fit()) return;
     QPushButton* process = button("处理");
     process->setEnabled(false);
     if (library_context().document_saved == 0) refresh_preview_number();
@@ -832,6 +911,7 @@ void DocumentWindow::add_panel_line() {
     }
     set_text("生产日期_编辑框", date_box_text(date("生产日期")));
     set_text("有效期至_编辑框", date_box_text(date("有效期至")));
+    if (!panel_values_fit()) return;
     LineFigures values = figures();
     settle_line_figures(values, factor());
     show_figures(values);

@@ -236,6 +236,10 @@ private:
     void price_for_customer();
     void clear_batch();
     StoreOutcome store_while_busy(bool post);
+    // A value longer or larger than its column holds is refused here, before
+    // any statement, with a message naming the box and the limit.
+    bool header_values_fit();
+    bool panel_values_fit();
     void lines_changed();
     void keep_hidden_columns();
 
