@@ -39,6 +39,17 @@ double read_number_where(Database& db, const std::string& table, const std::stri
     return to_number(db_read_field_where(db, table, field, *condition));
 }
 
+// The goods rows a lookup reads: the row of the package spec asked for
+// when the goods has one (a case of 24 is its own row with its own price),
+// else every row of the goods number.
+std::string goods_rows_condition(Database& db, const std::string& goods_table, const std::string& goods_number,
+                                 const UnitPriceQuery& query) {
+    const std::string number = sql_eq(db, "商品编号", goods_number);
+    if (!query.package_spec || query.package_spec->empty()) return number;
+    const std::string of_spec = number + " and " + sql_eq(db, "包装规格", *query.package_spec);
+    return db_exists(db, goods_table, of_spec) ? of_spec : number;
+}
+
 double spec_quantity(Database& db, const std::string& spec_table, const std::string& column, const std::string& value) {
     return to_number(db_read_field_eq(db, spec_table, "数量", column, value));
 }
@@ -85,17 +96,17 @@ double lookup_unit_price(Database& db, const std::string& goods_number, const Un
     double price = read_number_where(db, "cost_shop", "公共报价", condition);
     if (found(price)) return price;
 
-    price = to_number(db_read_field_eq(db, goods_table, "单价", "商品编号", goods_number));
+    const std::string goods_rows = goods_rows_condition(db, goods_table, goods_number, query);
+    price = to_number(db_read_field_where(db, goods_table, "单价", goods_rows));
     if (found(price)) return price;
 
-    const double per_small_unit =
-        to_number(db_read_field_eq(db, goods_table, "折合单位单价", "商品编号", goods_number));
+    const double per_small_unit = to_number(db_read_field_where(db, goods_table, "折合单位单价", goods_rows));
     const double factor = query.package_spec ? pack_unit_factor(db, goods_number, query.package_spec)
                                              : pack_unit_factor(db, goods_number);
     price = platform::text::round_half_away(per_small_unit * factor, stored_price_decimals);
     if (found(price)) {
         db_update(db, goods_table, sql_assign(db, goods_table, {{"单价", platform::text::number_text(price)}}),
-                  sql_eq(db, "商品编号", goods_number));
+                  goods_rows);
         return price;
     }
 

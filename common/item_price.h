@@ -30,10 +30,12 @@ struct UnitPriceQuery {
 
 // The first price above the zero tolerance of the chain: the customer's own price
 // (cost_sale, only with a customer), the public price (cost_shop), the
-// goods' [单价], the goods' [折合单位单价] times pack_unit_factor, the first
+// goods' [单价], the goods' [折合单位单价] times pack_unit_factor (both read
+// from the goods row whose [包装规格] is the package spec asked for when the
+// goods has such a row, else from the goods number's rows), the first
 // stock row's [单价] (any warehouse), and the stock row's [每单位重量] x
 // [单位重量单价]. A derived price (the fourth and the last step) is written
-// back, to the goods rows of the number or to every matching stock row, so
+// back, to the goods rows it was read from or to every matching stock row, so
 // the next lookup finds it directly; it is rounded to the three decimals
 // those columns keep, and the rounded price is what comes back, so the first
 // and every later sale of the goods charge the same. 0 when no source has a

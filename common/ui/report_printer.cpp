@@ -359,8 +359,12 @@ bool paint_report(const ReportTable& table, const ReportPrintSettings& requested
         }
     }
     if (!painter.end()) return false;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        platform::print::mend_pdf_text_layer(printer.outputFileName().toStdString());
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        std::string printed;
+        for (const ReportRow& row : table.rows)
+            for (const std::string& cell : row.cells) printed += cell + "\n";
+        platform::print::mend_pdf_text_layer(printer.outputFileName().toStdString(), printed);
+    }
     return true;
 }
 

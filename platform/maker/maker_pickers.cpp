@@ -100,9 +100,10 @@ std::string choose_document(const PickerArguments& arguments) {
     std::optional<Database> db = attach(arguments);
     if (!db) return {};
     const std::string form = argument(arguments, 1);
+    const std::string kind = argument(arguments, 2);
     return ask_picker(
-        QStringLiteral("选择") + qt(form), document_rows(*db, form, {}),
-        [&](const std::string& search) { return document_rows(*db, form, search); }, {}, false);
+        QStringLiteral("选择") + qt(form), document_rows(*db, form, {}, kind),
+        [&](const std::string& search) { return document_rows(*db, form, search, kind); }, {}, false);
 }
 
 std::string show_stock_lines(const PickerArguments& arguments) {

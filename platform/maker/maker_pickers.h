@@ -13,7 +13,7 @@
 //   选择操作员         (handle)                           [ID]|login name|role|operator number
 //   AboutUs            (handle, "", "")                   the about box; always ""
 //   调用设置           (handle, item type, "")            a pick list's items (setup_items.h); always ""
-//   选择业务           (handle, form name, "")            a stored document: [ID]|number||
+//   选择业务           (handle, form name, checkout type) a stored document: [ID]|number|| (of that [结帐类型] when one is given)
 //   分仓详细商品显示   (handle, "", goods number)         stock row: [ID]|barcode|spec|warehouse
 //   选择标准规格       (handle, "", "")                   spec: [ID]|规格编号|规格名称|
 //   选择商品明细分仓   (handle, "", goods number)         stock row: [ID]|warehouse|spec|barcode

@@ -240,7 +240,8 @@ std::string form_header_table(Database& db, const std::string& form_name) {
     return form ? form->table_name : std::string();
 }
 
-PickerList document_rows(Database& db, const std::string& form_name, const std::string& search) {
+PickerList document_rows(Database& db, const std::string& form_name, const std::string& search,
+                         const std::string& kind) {
     PickerList list;
     const std::optional<FormTable> form = form_table(db, form_name);
     if (!form) return list;
@@ -258,7 +259,12 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 
     std::string statement = "select [ID]";
     for (const std::string& column : list.columns) statement += "," + platform::db::quote_identifier(column);
-    statement += " from " + form->table + " order by [ID] desc";
+    statement += " from " + form->table;
+    if (!kind.empty()) {
+        if (!has("结帐类型")) return list;
+        statement += " where [结帐类型]=" + db.literal(kind);
+    }
+    statement += " order by [ID] desc";
     RecordSet records = db.query(statement);
     for (records.first(); !records.at_end(); records.next()) {
         PickerRow row;

@@ -100,8 +100,11 @@ std::string form_header_table(Database& db, const std::string& form_name);
 // from setup_biaodan), newest first. The list shows the key column and,
 // where the table has them, 状态, the form's date column, 客户编号 and
 // 客户名称; a search keeps the rows whose shown cells contain it. A form
-// that setup_biaodan does not know offers nothing. Reply: [ID] | number | "" | "".
-PickerList document_rows(Database& db, const std::string& form_name, const std::string& search);
+// that setup_biaodan does not know offers nothing. With a checkout type
+// (`kind`, e.g. 销售商品) only the documents of that [结帐类型] are offered,
+// so a sale is not confused with a return. Reply: [ID] | number | "" | "".
+PickerList document_rows(Database& db, const std::string& form_name, const std::string& search,
+                         const std::string& kind = {});
 
 // 选择商品明细分仓: the stock rows of the goods in every warehouse, ordered
 // by warehouse and [ID]; a search keeps those whose warehouse, spec or

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +33,17 @@ std::string shown_value(Database& db, const std::string& table, const std::strin
     return text;
 }
 
+// A figure as money: two decimals, more when the value has more (a
+// quantity of 0.125 kg stays 0.125).
+std::string money_figure(const std::string& text) {
+    if (!reads_as_number(text)) return text;
+    const double value = platform::text::to_number(text);
+    const std::string shortest = platform::text::number_text(value);
+    const std::size_t point = shortest.find('.');
+    if (point != std::string::npos && shortest.size() - point - 1 > 2) return shortest;
+    return platform::text::money_text(value);
+}
+
 bool is_id(const std::string& column) { return platform::text::iequals(column, "ID"); }
 
 HiddenColumnRule& hidden_column_rule() {
@@ -49,6 +61,19 @@ bool hidden(Database& db, const std::string& column) {
 void set_hidden_column_rule(HiddenColumnRule rule) { hidden_column_rule() = std::move(rule); }
 
 std::optional<FormPage> form_page(Database& db, const std::string& form_name, const std::string& document_number) {
+    return form_page(db, form_name, document_number, {});
+}
+
+std::vector<FormColumn> shown_columns(const platform::ui::ListModel& grid) {
+    std::vector<FormColumn> columns;
+    for (int c = 1; c < grid.column_count(); ++c)
+        if (grid.column_width(c) > 0 && !grid.column_blanked(c))
+            columns.push_back({grid.column_title(c), grid.column_width(c)});
+    return columns;
+}
+
+std::optional<FormPage> form_page(Database& db, const std::string& form_name, const std::string& document_number,
+                                  const std::vector<FormColumn>& shown) {
     RecordSet definition =
         db.query("select [库],[表],[索引] from setup_biaodan where [表单名称]=" + db.literal(form_name));
     if (!definition.first()) return std::nullopt;
@@ -78,6 +103,31 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     const std::string line_name = platform::db::quote_identifier(line_table);
     if (line_table.empty() || line_name.empty()) return page;
     RecordSet lines = db.query("select * from " + line_name + condition + " order by [ID]");
+    if (!shown.empty()) {
+        // The grid's columns, at its widths, each found in the line table.
+        std::vector<int> positions;
+        for (const FormColumn& column : shown) {
+            if (is_id(column.title) || platform::text::iequals(column.title, key_column) || hidden(db, column.title))
+                continue;
+            for (int f = 1; f <= lines.field_count(); ++f) {
+                if (!platform::text::iequals(lines.field_name(f), column.title)) continue;
+                positions.push_back(f);
+                page.columns.push_back(column.title);
+                page.numeric.push_back(!db.column_is_text(line_table, lines.field_name(f)));
+                page.widths.push_back(std::max(column.width, 0) * units_per_screen_pixel);
+                break;
+            }
+        }
+        for (bool more = lines.first(); more; more = lines.next()) {
+            std::vector<std::string> row;
+            for (std::size_t c = 0; c < positions.size(); ++c) {
+                const std::string text = lines.text(positions[c]);
+                row.push_back(page.numeric[c] ? money_figure(text) : text);
+            }
+            page.rows.push_back(std::move(row));
+        }
+        return page;
+    }
     std::vector<int> positions;
     for (int f = 1; f <= lines.field_count(); ++f) {
         const std::string& column = lines.field_name(f);
@@ -109,13 +159,18 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
 
 PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
                       const std::string& document_number) {
+    return 打印表单(connection_handle, form_name, document_number, {});
+}
+
+PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
+                      const std::string& document_number, const std::vector<FormColumn>& shown) {
     PrintOutcome outcome;
     Database db;
     if (!platform::db::attach_connection(connection_handle, db)) {
         outcome.error = "unknown connection handle";
         return outcome;
     }
-    const std::optional<FormPage> page = form_page(db, form_name, document_number);
+    const std::optional<FormPage> page = form_page(db, form_name, document_number, shown);
     if (!page) {
         outcome.error = "no document " + document_number + " of form " + form_name;
         return outcome;

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
+namespace platform::ui { class ListModel; }
 
 namespace platform::print {
 
@@ -32,11 +34,28 @@ void set_hidden_column_rule(HiddenColumnRule rule);
 std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
                                   const std::string& document_number);
 
+// The page as the window that shows the document has its lines: the line
+// columns are the grid's shown columns (`shown`, in its order and at its
+// widths; a title that is no column of the line table is left out), empty
+// or not, and their figures are written as money (3 -> 3.00; a quantity
+// with more decimals keeps them: 0.125). With no shown column the page is
+// form_page's above.
+std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
+                                  const std::string& document_number, const std::vector<FormColumn>& shown);
+
+// The columns a grid shows, as form_page takes them: every column after
+// the row-title column that is neither hidden (width 0) nor blanked for the
+// user.
+std::vector<FormColumn> shown_columns(const platform::ui::ListModel& grid);
+
 // 打印表单: prints the document on the configured printer through the
 // connection published under `connection_handle`. The till uses nothing it
 // answers; the outcome says what happened (an unknown handle, form or
 // document prints nothing).
 PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
                       const std::string& document_number);
+// The same with the line columns as a window's grid shows them (see above).
+PrintOutcome 打印表单(const std::string& connection_handle, const std::string& form_name,
+                      const std::string& document_number, const std::vector<FormColumn>& shown);
 
 } // namespace platform::print

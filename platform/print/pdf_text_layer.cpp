@@ -62,6 +62,29 @@ public:
         return found == font.ideographs.end() ? 0 : found->second;
     }
 
+    // The character of `printed` the installed font draws with the glyph it
+    // draws `code` with, when that is another character; 0 when none is.
+    char32_t printed_twin(char32_t code, const std::u32string& printed, const std::string& font_name) {
+        if (!QGuiApplication::instance() || printed.empty()) return 0;
+        std::lock_guard lock(mutex_);
+        const QString family = family_of(font_name);
+        if (family.isEmpty()) return 0;
+        auto [entry, fresh] = fonts_.try_emplace(family.toStdString());
+        if (fresh) load(entry->second, family);
+        const Font& font = entry->second;
+        if (!font.raw.isValid()) return 0;
+        const char32_t one[] = {code};
+        const QList<quint32> glyph = font.raw.glyphIndexesForString(QString::fromUcs4(one, 1));
+        if (glyph.size() != 1 || glyph.front() == 0) return 0;
+        for (char32_t c : printed) {
+            if (c == code) continue;
+            const char32_t other[] = {c};
+            const QList<quint32> its = font.raw.glyphIndexesForString(QString::fromUcs4(other, 1));
+            if (its.size() == 1 && its.front() == glyph.front()) return c;
+        }
+        return 0;
+    }
+
 private:
     struct Font {
         QRawFont raw;
@@ -311,14 +334,32 @@ std::optional<std::map<unsigned, std::u16string>> read_entries(const std::string
     return entries;
 }
 
-// The map body with its radicals mended; nullopt when none needs it.
-std::optional<std::string> mended_map(const std::string& body, const std::string& font_name) {
+// The one character a map entry's text stands for; 0 for more or none.
+char32_t single_character(const std::u16string& text) {
+    if (text.size() == 1 && (text[0] < 0xD800 || text[0] > 0xDFFF)) return text[0];
+    if (text.size() == 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
+        return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (static_cast<char32_t>(text[1]) - 0xDC00);
+    return 0;
+}
+
+// The map body with its entries mended; nullopt when none needs it. With
+// the printed text known, an entry that names a character never printed is
+// mapped to the printed character the font draws with the same glyph (户
+// and 戶 share one glyph in a Simplified Chinese face, and 戶 comes first
+// in its character map). Without it, or where no printed character shares
+// the glyph, a radical is mapped to its ideograph.
+std::optional<std::string> mended_map(const std::string& body, const std::string& font_name,
+                                      const std::u32string& printed, const std::u32string& printed_sorted) {
     std::optional<std::map<unsigned, std::u16string>> entries = read_entries(body);
     if (!entries) return std::nullopt;
     bool changed = false;
     for (auto& [code, text] : *entries) {
-        if (text.size() != 1 || !is_radical(text[0])) continue;
-        const char32_t ideograph = ideograph_for_radical(text[0], font_name);
+        const char32_t mapped = single_character(text);
+        if (mapped == 0) continue;
+        char32_t ideograph = 0;
+        if (!printed.empty() && !std::binary_search(printed_sorted.begin(), printed_sorted.end(), mapped))
+            ideograph = ideograph_glyphs().printed_twin(mapped, printed, font_name);
+        if (ideograph == 0 && is_radical(mapped)) ideograph = ideograph_for_radical(mapped, font_name);
         if (ideograph == 0) continue;
         text.clear();
         if (ideograph > 0xFFFF) {
@@ -372,7 +413,18 @@ char32_t ideograph_for_radical(char32_t code, const std::string& font_name) {
     return ideograph_glyphs().ideograph_for(code, font_name);
 }
 
-std::optional<std::string> mended_pdf_text_layer(const std::string& pdf) {
+std::optional<std::string> mended_pdf_text_layer(const std::string& pdf, const std::string& printed_text) {
+    // The printed characters once each, in the order printed (the first of
+    // two that share a glyph wins), and sorted for the lookups.
+    std::u32string printed;
+    std::u32string printed_sorted;
+    for (char32_t c : QString::fromUtf8(printed_text.data(), static_cast<qsizetype>(printed_text.size())).toUcs4()) {
+        if (c < U' ') continue;
+        const auto at = std::lower_bound(printed_sorted.begin(), printed_sorted.end(), c);
+        if (at != printed_sorted.end() && *at == c) continue;
+        printed_sorted.insert(at, c);
+        printed += c;
+    }
     if (pdf.rfind("%PDF-", 0) != 0) return std::nullopt;
     const std::optional<CrossReference> xref = read_cross_reference(pdf);
     if (!xref) return std::nullopt;
@@ -406,7 +458,7 @@ std::optional<std::string> mended_pdf_text_layer(const std::string& pdf) {
         if (std::any_of(replacements.begin(), replacements.end(),
                         [&](const Replacement& r) { return r.start == object->start; }))
             continue;
-        const std::optional<std::string> body = mended_map(object->body, font_name);
+        const std::optional<std::string> body = mended_map(object->body, font_name, printed, printed_sorted);
         if (!body) continue;
         replacements.push_back({object->start, object->end,
                                 std::to_string(*number) + " 0 obj\n<< /Length " + std::to_string(body->size()) +
@@ -455,7 +507,7 @@ std::optional<std::string> mended_pdf_text_layer(const std::string& pdf) {
     return out;
 }
 
-bool mend_pdf_text_layer(const std::string& path) {
+bool mend_pdf_text_layer(const std::string& path, const std::string& printed_text) {
     std::string pdf;
     {
         std::ifstream in(path, std::ios::binary);
@@ -465,7 +517,7 @@ bool mend_pdf_text_layer(const std::string& path) {
         if (!in.good() && !in.eof()) return false;
         pdf = bytes.str();
     }
-    const std::optional<std::string> mended = mended_pdf_text_layer(pdf);
+    const std::optional<std::string> mended = mended_pdf_text_layer(pdf, printed_text);
     if (!mended) return false;
 
     // Written whole beside the file, then put in its place: a reader never

@@ -11,6 +11,10 @@
 // from the character map of the installed font the PDF names. The maps'
 // stream lengths and the cross-reference offsets are mended with them.
 //
+// A glyph that two ideographs share is mapped the same way to the first of
+// them, so 户 reads back as 戶; when the text that was printed is given, such
+// a glyph is mapped to the character of that text the font draws with it.
+//
 // A file this does not recognise as Qt's plain layout (one cross-reference
 // table, uncompressed maps of direct length) is left as it is.
 #pragma once
@@ -26,13 +30,16 @@ namespace platform::print {
 char32_t ideograph_for_radical(char32_t code, const std::string& font_name);
 
 // The PDF's bytes with the ToUnicode maps mended; nullopt when there is
-// nothing to mend or the file is not recognised.
-std::optional<std::string> mended_pdf_text_layer(const std::string& pdf);
+// nothing to mend or the file is not recognised. `printed_text` (UTF-8) is
+// what was drawn, when the caller knows it: a glyph that two characters
+// share (户 and 戶 in a Simplified Chinese face) then reads back as the one
+// that was printed, not as the first the font's character map names.
+std::optional<std::string> mended_pdf_text_layer(const std::string& pdf, const std::string& printed_text = {});
 
 // Mends the file in place, through a temporary file beside it that
 // replaces it whole. True when the file was changed; false when it needed
 // nothing, was not recognised or could not be read or written (it is then
 // untouched).
-bool mend_pdf_text_layer(const std::string& path);
+bool mend_pdf_text_layer(const std::string& path, const std::string& printed_text = {});
 
 } // namespace platform::print

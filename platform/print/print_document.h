@@ -35,6 +35,17 @@ struct FormField {
     std::string value;
 };
 
+// 0.1 mm per pixel of a screen at 96 dots per inch: a column printed at
+// the width the screen shows it.
+inline constexpr double units_per_screen_pixel = 254.0 / 96.0;
+
+// A line column as a window's grid shows it: the title (a column of the
+// form's line table) and the width on screen in pixels.
+struct FormColumn {
+    std::string title;
+    int width = 0;
+};
+
 // One stored document of a form: a title, the header row's fields, and a
 // table of its line rows.
 struct FormPage {
@@ -43,6 +54,10 @@ struct FormPage {
     std::vector<FormField> fields;
     std::vector<std::string> columns;
     std::vector<bool> numeric;                    // per column: figures, printed right-aligned
+    // Per column, in 0.1 mm: the table keeps these widths, shrunk to the
+    // paper down to a readable size and continued on pages across beyond
+    // it. Empty: the columns share the paper's width by their contents.
+    std::vector<double> widths;
     std::vector<std::vector<std::string>> rows;   // one cell per column
 };
 

@@ -95,6 +95,8 @@ struct Printer::Impl {
     QFont font;
     QSizeF file_paper_mm{210, 297};
     std::string error;
+    // Everything drawn, for mending the PDF's text layer.
+    std::string printed;
 
     double dpi() const { return printer.resolution() > 0 ? printer.resolution() : 1200; }
     double to_units(double pixels) const { return pixels * units_per_inch / dpi(); }
@@ -184,13 +186,14 @@ bool Printer::begin() {
     }
     d.painter.setFont(d.font);
     x_ = y_ = top_of_page_ = 0;
+    d.printed.clear();
     return true;
 }
 
 bool Printer::end() {
     if (!impl_->painter.isActive()) return false;
     if (!impl_->painter.end()) return false;
-    if (impl_->target.to_file) mend_pdf_text_layer(impl_->target.file_path);
+    if (impl_->target.to_file) mend_pdf_text_layer(impl_->target.file_path, impl_->printed);
     return true;
 }
 
@@ -241,6 +244,7 @@ void Printer::print_line(const std::string& text) {
         y_ = top_of_page_;
     }
     d.painter.drawText(QPointF(d.to_pixels(x_), d.to_pixels(y_) + d.metrics().ascent()), qt(text));
+    d.printed += text + "\n";
     y_ += height;
 }
 
@@ -255,6 +259,7 @@ void Printer::draw_text(double x, double y, double width, const std::string& tex
     if (align == Align::Right) left += box - advance;
     else if (align == Align::Centre) left += (box - advance) / 2;
     d.painter.drawText(QPointF(left, d.to_pixels(y) + metrics.ascent()), shown);
+    d.printed += shown.toStdString() + "\n";
 }
 
 void Printer::draw_line(double x1, double y1, double x2, double y2) {
@@ -333,15 +338,55 @@ constexpr double cell_padding = 15;        // 1.5 mm each side of a cell text
 
 } // namespace
 
+namespace {
+
+// Below this size a table is not shrunk further to fit the paper: what is
+// still too wide goes on across pages.
+constexpr double smallest_table_points = 6;
+
+// The columns one page across holds: as many whole columns as the width
+// takes, a column wider than the page on a page of its own.
+std::vector<std::vector<std::size_t>> columns_across(const std::vector<double>& widths, double room) {
+    std::vector<std::vector<std::size_t>> slices;
+    double used = 0;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (slices.empty() || (!slices.back().empty() && used + widths[c] > room + 1e-6)) {
+            slices.emplace_back();
+            used = 0;
+        }
+        slices.back().push_back(c);
+        used += widths[c];
+    }
+    return slices;
+}
+
+double sum_of(const std::vector<double>& widths) {
+    double sum = 0;
+    for (double width : widths) sum += width;
+    return sum;
+}
+
+} // namespace
+
 PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
     PrintOutcome outcome;
     Printer printer(setting);
     printer.set_document_name(page.document_name);
+    const std::size_t columns = page.columns.size();
+    const PrintFont own_font = printer.font();
+    const double smallest_scale = own_font.size > 0 ? std::min(1.0, smallest_table_points / own_font.size) : 1.0;
+
+    // A table at the screen's widths that does not fit a portrait A4 even
+    // at the smallest size turns the paper to landscape.
+    std::vector<double> widths = page.widths;
+    widths.resize(columns, 0);
+    const bool given_widths = !page.widths.empty();
+    if (given_widths && printer.target().to_file && sum_of(widths) * smallest_scale > 2100 - 2 * form_margin)
+        printer.set_file_paper_mm(297, 210);
     if (!printer.begin()) {
         outcome.error = printer.error();
         return outcome;
     }
-    const PrintFont own_font = printer.font();
     PrintFont bold_font = own_font;
     bold_font.bold = true;
 
@@ -349,34 +394,18 @@ PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
     const double right = std::max(printer.page_width() - form_margin, left + 100);
     const double bottom = std::max(printer.page_height() - form_margin, form_margin + 100);
     const double usable = right - left;
-    double y = form_margin;
 
-    // Title.
-    PrintFont title_font = bold_font;
-    title_font.size = 16;
-    printer.set_font(title_font);
-    printer.draw_text(left, y, usable, page.title, Printer::Align::Centre);
-    y += printer.line_height() * 1.5;
-
-    // Header fields, two to a row.
-    printer.set_font(own_font);
-    const double field_height = printer.line_height() * 1.3;
-    const double half = usable / 2;
-    for (std::size_t i = 0; i < page.fields.size(); ++i) {
-        if (i % 2 == 0 && i > 0) y += field_height;
-        if (y + field_height > bottom) {
-            printer.new_page();
-            y = form_margin;
-        }
-        const FormField& field = page.fields[i];
-        printer.draw_text(left + (i % 2 == 0 ? 0 : half), y, half - cell_padding, field.label + "：" + field.value);
-    }
-    if (!page.fields.empty()) y += field_height * 1.5;
-
-    // The lines as a ruled table.
-    const std::size_t columns = page.columns.size();
-    if (columns > 0) {
-        std::vector<double> widths(columns, 0);
+    // The table's scale and font: the given widths shrunk to the paper down
+    // to the smallest size; without them the columns share the paper by
+    // their contents.
+    double scale = 1;
+    PrintFont cell_font = own_font;
+    if (given_widths) {
+        const double total = sum_of(widths);
+        if (total > usable && total > 0) scale = std::max(usable / total, smallest_scale);
+        for (double& width : widths) width *= scale;
+        if (own_font.size > 0) cell_font.size = own_font.size * scale;
+    } else if (columns > 0) {
         printer.set_font(bold_font);
         for (std::size_t c = 0; c < columns; ++c) widths[c] = printer.text_width(page.columns[c]);
         printer.set_font(own_font);
@@ -386,56 +415,99 @@ PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
         double natural = 0;
         for (double& width : widths) natural += (width += 2 * cell_padding);
         for (double& width : widths) width = width * usable / natural;
+    }
+    PrintFont cell_bold = cell_font;
+    cell_bold.bold = true;
+    // Columns shared out by their contents always fit one page across.
+    const std::vector<std::vector<std::size_t>> slices =
+        given_widths ? columns_across(widths, usable) : columns_across(widths, usable * 2);
+    const double padding = cell_padding * scale;
 
-        const double row_height = printer.line_height() * 1.5;
-        const double text_offset = (row_height - printer.line_height()) / 2;
-        double table_top = y;
-        auto rule_columns = [&](double from, double to) {
-            double x = left;
-            printer.draw_line(x, from, x, to);
-            for (double width : widths) {
-                x += width;
-                printer.draw_line(x, from, x, to);
-            }
-        };
-        auto header = [&] {
-            table_top = y;
-            printer.draw_line(left, y, right, y);
-            printer.set_font(bold_font);
-            double x = left;
-            for (std::size_t c = 0; c < columns; ++c) {
-                printer.draw_text(x + cell_padding, y + text_offset, widths[c] - 2 * cell_padding, page.columns[c],
-                                  Printer::Align::Centre);
-                x += widths[c];
-            }
-            printer.set_font(own_font);
-            y += row_height;
-            printer.draw_line(left, y, right, y);
-        };
-        if (y + 2 * row_height > bottom) {
-            printer.new_page();
-            y = form_margin;
-        }
-        header();
-        for (const auto& row : page.rows) {
-            if (y + row_height > bottom) {
-                rule_columns(table_top, y);
+    // The title and the header fields, two to a row, from the top of a page.
+    const auto head = [&](double y) {
+        PrintFont title_font = bold_font;
+        title_font.size = 16;
+        printer.set_font(title_font);
+        printer.draw_text(left, y, usable, page.title, Printer::Align::Centre);
+        y += printer.line_height() * 1.5;
+        printer.set_font(own_font);
+        const double field_height = printer.line_height() * 1.3;
+        const double half = usable / 2;
+        for (std::size_t i = 0; i < page.fields.size(); ++i) {
+            if (i % 2 == 0 && i > 0) y += field_height;
+            if (y + field_height > bottom) {
                 printer.new_page();
                 y = form_margin;
-                header();
             }
-            double x = left;
-            for (std::size_t c = 0; c < columns; ++c) {
-                const std::string cell = c < row.size() ? row[c] : std::string();
-                const bool figures = c < page.numeric.size() && page.numeric[c];
-                printer.draw_text(x + cell_padding, y + text_offset, widths[c] - 2 * cell_padding, cell,
-                                  figures ? Printer::Align::Right : Printer::Align::Left);
-                x += widths[c];
-            }
-            y += row_height;
-            printer.draw_line(left, y, right, y);
+            const FormField& field = page.fields[i];
+            printer.draw_text(left + (i % 2 == 0 ? 0 : half), y, half - cell_padding, field.label + "：" + field.value);
         }
-        rule_columns(table_top, y);
+        if (!page.fields.empty()) y += field_height * 1.5;
+        return y;
+    };
+
+    if (columns == 0) {
+        head(form_margin);
+    } else {
+        printer.set_font(cell_font);
+        const double row_height = printer.line_height() * 1.5;
+        const double text_offset = (row_height - printer.line_height()) / 2;
+        // A band of rows is printed on each page across before the next
+        // band; the first band starts under the title and the fields.
+        std::size_t next = 0;
+        bool first_band = true;
+        bool first_page = true;
+        while (first_band || next < page.rows.size()) {
+            std::size_t band_end = next;
+            for (const std::vector<std::size_t>& slice : slices) {
+                if (!first_page) printer.new_page();
+                first_page = false;
+                double y = first_band ? head(form_margin) : form_margin;
+                if (y + 2 * row_height > bottom) {
+                    printer.new_page();
+                    y = form_margin;
+                }
+                double slice_width = 0;
+                for (std::size_t c : slice) slice_width += widths[c];
+                const double slice_right = left + slice_width;
+                const double table_top = y;
+                printer.draw_line(left, y, slice_right, y);
+                printer.set_font(cell_bold);
+                double x = left;
+                for (std::size_t c : slice) {
+                    printer.draw_text(x + padding, y + text_offset, widths[c] - 2 * padding, page.columns[c],
+                                      Printer::Align::Centre);
+                    x += widths[c];
+                }
+                printer.set_font(cell_font);
+                y += row_height;
+                printer.draw_line(left, y, slice_right, y);
+                std::size_t r = next;
+                // At least one row a page, so a page too short still ends.
+                for (; r < page.rows.size() && (r == next || y + row_height <= bottom); ++r) {
+                    const std::vector<std::string>& row = page.rows[r];
+                    x = left;
+                    for (std::size_t c : slice) {
+                        const std::string cell = c < row.size() ? row[c] : std::string();
+                        const bool figures = c < page.numeric.size() && page.numeric[c];
+                        printer.draw_text(x + padding, y + text_offset, widths[c] - 2 * padding, cell,
+                                          figures ? Printer::Align::Right : Printer::Align::Left);
+                        x += widths[c];
+                    }
+                    y += row_height;
+                    printer.draw_line(left, y, slice_right, y);
+                }
+                band_end = r;
+                x = left;
+                printer.draw_line(x, table_top, x, y);
+                for (std::size_t c : slice) {
+                    x += widths[c];
+                    printer.draw_line(x, table_top, x, y);
+                }
+            }
+            next = band_end;
+            first_band = false;
+        }
     }
 
     outcome.ok = printer.end();

@@ -116,13 +116,18 @@ std::string spec_unit(Database& db, const std::optional<std::string>& spec_table
     return db_read_field_eq(db, table, "单位", by_number ? "规格编号" : "规格名称", value);
 }
 
-SpecPackaging lookup_spec_packaging(Database& db, const std::string& item_number) {
+SpecPackaging lookup_spec_packaging(Database& db, const std::string& item_number, const std::string& goods_row) {
     const std::string products = common::sql_table(common::object_table_name(db, "商品"));
     const std::string specs = common::object_table_name(db, "规格");
     std::string number, spec, unit;
     if (!products.empty()) {
-        platform::db::RecordSet rows =
-            db.query("select * from " + products + " where " + sql_eq(db, "商品编号", item_number));
+        std::string condition = sql_eq(db, "商品编号", item_number);
+        // The row picked, when it is a row of this goods.
+        const std::string picked = condition + " and " + sql_eq(db, "ID", goods_row);
+        if (platform::text::to_integer(goods_row) > 0 &&
+            common::db_exists(db, common::object_table_name(db, "商品"), picked))
+            condition = picked;
+        platform::db::RecordSet rows = db.query("select * from " + products + " where " + condition);
         for (bool more = rows.first(); more; more = rows.next()) {
             number = rows.text("规格编号");
             spec = rows.text("包装规格");

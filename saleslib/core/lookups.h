@@ -65,7 +65,10 @@ struct SpecPackaging {
     std::string unit;
     std::optional<bool> spec_name_enabled;
 };
-SpecPackaging lookup_spec_packaging(platform::db::Database& db, const std::string& item_number);
+// `goods_row`, the [ID] of one of the item's goods rows (a row per pack
+// spec), reads that row's spec; without it the item's last row is read.
+SpecPackaging lookup_spec_packaging(platform::db::Database& db, const std::string& item_number,
+                                    const std::string& goods_row = {});
 
 // The product's name and unit; nullopt when there is no product row (the
 // boxes keep what they show).

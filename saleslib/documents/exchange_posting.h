@@ -57,6 +57,8 @@ std::optional<std::string> exchange_status_refusal(const std::string& order_stat
 double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount);
 
 inline constexpr const char* exchange_incomplete_message = "数据不完整！";
+// The checkout chosen has no sales order behind it: nothing is taken.
+inline constexpr const char* exchange_without_order_message = "该结帐单没有对应的销售单，不能进行换货处理！";
 inline constexpr const char* exchange_no_stock_out_question = "此订单商品没有出库记录，是否强制生成退换货入库记录？";
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 

@@ -7,6 +7,7 @@
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
+#include "platform/print/form_print.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -24,17 +25,20 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -495,6 +499,43 @@ TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
     }
 }
 
+TEST_F(DocumentWindows, EveryBoundColumnOfEveryDocumentWindowIsAColumnOfItsTable) {
+    const DocumentDescription descriptions[] = {
+        sales_order_description(),
+        sales_delivery_window_description(),
+        sales_return_window_description(),
+        sales_exchange_window_description(),
+        sales_quotation_window_description(),
+        sample_delivery_window_description(),
+        transfer_delivery_window_description(),
+        product_sales_window_description(),
+    };
+    const auto has = [this](const std::string& table, const std::string& column) {
+        const std::vector<std::string> names = db.column_names(table);
+        return std::find(names.begin(), names.end(), column) != names.end();
+    };
+    for (const DocumentDescription& d : descriptions) {
+        SCOPED_TRACE(d.caption);
+        const std::string header = common::header_table_of_form(db, d.form);
+        const std::string lines = common::line_table_of_form(db, d.form);
+        ASSERT_FALSE(db.column_names(header).empty()) << header;
+        ASSERT_FALSE(db.column_names(lines).empty()) << lines;
+        for (const ControlSpec& spec : d.controls) {
+            if (spec.binding != 0) {
+                EXPECT_TRUE(has(header, spec.column)) << spec.name << " -> " << spec.column;
+            }
+        }
+        for (const char* column : d.grid_columns) EXPECT_TRUE(has(lines, column)) << column;
+        if (d.panel != LinePanelKind::quotation) {
+            for (const auto& [box, column] : line_panel_bindings()) EXPECT_TRUE(has(lines, column)) << box;
+        }
+        if (*d.steps.line_key) {
+            EXPECT_TRUE(has(header, d.steps.line_key));
+            EXPECT_TRUE(has(lines, d.steps.line_key));
+        }
+    }
+}
+
 // ---- the clerk's everyday faults ----------------------------------------------------
 
 // Answers as the fixture's prompter does and notes, for every box, whether
@@ -707,6 +748,31 @@ TEST_F(DocumentWindows, LineAmountsAreShownWithoutTheFloatsNoise) {
     EXPECT_EQ(window.grid().cell(0, window.grid().column_index("金额")), "1.3");
 }
 
+TEST_F(DocumentWindows, LineGridsShowEightLinesWithThePriceAndTheAmountInSight) {
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        window->show();
+        QApplication::processEvents();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QTableView* view = window->grid_view();
+        EXPECT_GE(view->viewport()->height() / view->verticalHeader()->defaultSectionSize(), 8);
+        for (const char* title : {"单价", "金额"}) {
+            const int column = window->grid().column_index(title);
+            if (column < 0) continue; // a quotation has no amount
+            EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column), view->viewport()->width())
+                << title;
+        }
+    }
+}
+
 TEST_F(DocumentWindows, CheckBoxesAreLabelledOnceAndANewOrderStartsWithDeliveryAndStockOutUnchecked) {
     const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
         [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
@@ -734,6 +800,88 @@ TEST_F(DocumentWindows, CheckBoxesAreLabelledOnceAndANewOrderStartsWithDeliveryA
     for (const char* name : {"送货状态", "出库状态"}) window.check(name)->setChecked(true);
     click(&window, "超级按钮6");
     for (const char* name : {"送货状态", "出库状态"}) EXPECT_FALSE(window.check(name)->isChecked()) << name;
+}
+
+// A goods number sold by the bottle and by the case: the row the clerk
+// picks in 选择商品 gives the line its spec, unit and price, also when the
+// stock-row picker that follows is closed without a choice.
+TEST_F(DocumentWindows, TheSpecPickedInTheGoodsPickerStaysWhenTheStockPickerIsClosed) {
+    insert("商品",
+           {{"商品编号", "G7"}, {"商品名称", "矿泉水"}, {"单位", "瓶"}, {"包装规格", "550ml"}, {"单价", "1.5"}});
+    insert("商品",
+           {{"商品编号", "G7"}, {"商品名称", "矿泉水"}, {"单位", "箱"}, {"包装规格", "550ml×24"}, {"单价", "34.2"}});
+    const struct {
+        const char* spec;
+        const char* unit;
+        const char* price;
+    } rows[] = {{"550ml×24", "箱", "34.2"}, {"550ml", "瓶", "1.5"}};
+    SalesOrderWindow window(db);
+    window.show();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.spec);
+        const std::string id = stored(
+            "商品", "ID", common::sql_eq(db, "商品编号", "G7") + " and " + common::sql_eq(db, "包装规格", row.spec));
+        // 选择商品 answers the row; the stock-row picker is closed with Esc.
+        prompts.answer_pick(id + "|G7|矿泉水|" + row.unit).answer_pick("");
+        type(window, "名称", "矿泉水", true);
+        EXPECT_EQ(window.text("编号"), "G7");
+        EXPECT_EQ(window.text("规格"), row.spec);
+        EXPECT_EQ(window.text("单位"), row.unit);
+        EXPECT_EQ(window.text("单价"), row.price);
+        EXPECT_EQ(prompts.pending(), 0u);
+        window.box("名称")->clear();
+        window.box("规格")->clear();
+    }
+}
+
+// The printed form of an order and of a delivery: the columns the grid
+// shows and none it hides, each cell whole, figures as money, and a text
+// layer a reader can search (客户, not 客戶).
+TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.unset();
+    struct Built {
+        const char* form;
+        const char* number_box;
+        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+    };
+    const Built windows[] = {
+        {"销售订货", "销售订货单编号", [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
+        {"销售送货", "销售送货单编号",
+         [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+    };
+    for (const Built& built : windows) {
+        SCOPED_TRACE(built.form);
+        const std::unique_ptr<DocumentWindow> window = built.open(db);
+        window->show();
+        prompts.answer_pick("1|C01|城南五金");
+        click(window.get(), "按钮1");
+        window->pages()->setCurrentIndex(0);
+        enter_apple_juice(*window);
+        type(*window, "数量", "2");
+        click(window.get(), "超级按钮2");
+        click(window.get(), "保存");
+        const std::string number = window->text(built.number_box);
+        ASSERT_FALSE(number.empty());
+        click(window.get(), "超级按钮1");
+        const std::string pdf = folder + "/print/" + built.form + "-" + number + ".pdf";
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        const std::string text = testsupport::pdftotext(pdf);
+
+        const std::vector<platform::print::FormColumn> shown = platform::print::shown_columns(window->grid());
+        ASSERT_GT(shown.size(), 8u);
+        for (const platform::print::FormColumn& column : shown)
+            EXPECT_NE(text.find(column.title), std::string::npos) << column.title << " in\n" << text;
+        for (const char* hidden : {"规格编号", "单价/kg", "总重量"}) {
+            ASSERT_EQ(window->grid().column_width(window->grid().column_index(hidden)), 0) << hidden;
+            EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
+        }
+        for (const char* cell : {"苹果汁", "24.00", "2.00", "48.00", "客户名称", "城南五金", "6901"})
+            EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+        EXPECT_EQ(text.find("…"), std::string::npos) << text;
+        EXPECT_EQ(text.find("客戶"), std::string::npos) << text;
+        prompts.clear();
+    }
 }
 
 } // namespace

@@ -73,9 +73,10 @@ void look_up_staff(DocumentWindow& window, const char* object, const char* relay
     window.set_text(relay_box, "");
 }
 
-long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number) {
+long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number,
+                                 const std::string& kind) {
     const std::string reply =
-        platform::ui::prompter().pick("选择业务", {platform::db::publish_connection(window.database()), form, ""});
+        platform::ui::prompter().pick("选择业务", {platform::db::publish_connection(window.database()), form, kind});
     std::string chosen;
     const long long id = common::split_picker_reply(reply, &chosen);
     if (id <= 0 || chosen.empty()) return 0;

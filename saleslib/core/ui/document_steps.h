@@ -30,8 +30,10 @@ void look_up_contact(DocumentWindow& window, const char* box, bool typed);
 void look_up_staff(DocumentWindow& window, const char* object, const char* relay_box, const char* list, bool typed);
 
 // A stored document of the form chosen through 选择业务: its [ID] (0 when
-// nothing usable was chosen) and its number.
-long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number);
+// nothing usable was chosen) and its number. A checkout type (`kind`)
+// offers only the checkouts of that [结帐类型].
+long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number,
+                                 const std::string& kind = {});
 
 // The reminder after a posting: to every account but the signed-in one.
 void send_posting_reminder(DocumentWindow& window, const std::string& title, const std::string& description);

@@ -36,11 +36,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace saleslib {
 
@@ -56,7 +58,20 @@ const QDate no_date(1900, 1, 1);
 
 constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
 
-constexpr int columns_per_row = 3; // label and control pairs in a row of the header and the pages
+constexpr int columns_per_row = 3;
+constexpr int shown_line_rows = 8;
+constexpr int lines_width = 960;
+
+// The line grid's columns as wide as their usual contents, so the figures
+// up to 金额 are in sight without scrolling.
+int line_column_width(const std::string& title) {
+    static const std::map<std::string, int> widths{
+        {"商品编号", 76}, {"商品名称", 110}, {"条形码", 96},   {"数量", 56},     {"单位", 44},
+        {"包装规格", 72}, {"产品批号", 72},  {"生产日期", 84}, {"有效期至", 84}, {"单价", 64},
+        {"其他", 50},     {"金额", 76},      {"备注", 100}};
+    const auto found = widths.find(title);
+    return found == widths.end() ? 80 : found->second;
+} // label and control pairs in a row of the header and the pages
 
 QDateEdit* blankable_date(QWidget* parent, const char* name) {
     QDateEdit* date = platform::ui::make_date_box(parent, name);
@@ -288,6 +303,15 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
         const WindowHandler handler = spec.on_enter;
         connect(edit, &QLineEdit::returnPressed, this, [this, handler] { handler(*this); });
     }
+
+    // Wide enough for the line grid's figures, tall enough for its eight lines.
+    const int width = std::max(description_.width, lines_width);
+    resize(width, description_.height);
+    layoutSkin();
+    if (const int missing = layout->minimumSize().height() - background()->height(); missing > 0) {
+        resize(width, description_.height + missing);
+        layoutSkin();
+    }
 }
 
 QWidget* DocumentWindow::make_control(const ControlSpec& spec, QWidget* parent) {
@@ -366,10 +390,14 @@ void DocumentWindow::build_line_panel(QWidget* page) {
     for (const char* title : description_.grid_columns) {
         platform::ui::ListColumn column;
         column.title = title;
-        column.width = 80;
+        column.width = line_column_width(title);
         lines.add_column(column);
     }
     keep_hidden_columns();
+    // At least eight lines in sight, however the window is sized.
+    grid_view_->setMinimumHeight(grid_view_->horizontalHeader()->sizeHint().height() +
+                                 shown_line_rows * grid_view_->verticalHeader()->defaultSectionSize() +
+                                 grid_view_->horizontalScrollBar()->sizeHint().height() + 2 * grid_view_->frameWidth());
     connect(grid_view_, &platform::ui::ListView::columnLayoutChanged, this, [this] { keep_hidden_columns(); });
     connect(grid_view_, &platform::ui::ListView::rowActivated, this, [this](int) { edit_grid_line(); });
 
@@ -652,7 +680,7 @@ bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
         return false;
     }
     return platform::print::打印表单(platform::db::publish_connection(database()), description_.form,
-                                     text(description_.number_box))
+                                     text(description_.number_box), platform::print::shown_columns(grid()))
         .ok;
 }
 
@@ -735,7 +763,7 @@ void DocumentWindow::enter_goods_by_name() {
         box("名称")->setFocus();
         return;
     }
-    goods_found(number, typed);
+    goods_found(number, typed, std::to_string(common::split_picker_reply(reply)));
 }
 
 void DocumentWindow::enter_goods_by_barcode() {
@@ -748,20 +776,22 @@ void DocumentWindow::enter_goods_by_barcode() {
         box("条码输入框")->setFocus();
         return;
     }
-    goods_found(number, typed);
+    goods_found(number, typed, std::to_string(common::split_picker_reply(reply)));
 }
 
 void DocumentWindow::pick_goods() {
     const std::string reply = common::pick_object(database(), "商品");
     std::string number, name, unit;
-    if (common::split_picker_reply(reply, &number, &name, &unit) == 0 || number.empty()) return;
+    const long long row = common::split_picker_reply(reply, &number, &name, &unit);
+    if (row == 0 || number.empty()) return;
     set_text("编号", number);
     set_text("名称", name);
     if (variant_.pick_goods_sets_unit) set_text("单位", unit);
-    goods_found(number, number);
+    goods_found(number, number, std::to_string(row));
 }
 
-void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed) {
+void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed,
+                                 const std::string& goods_row) {
     platform::db::Database& db = database();
     // Another goods: the previous goods' batch must not stay on this line.
     if (text("编号") != item_number) clear_batch();
@@ -775,7 +805,7 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
              stock_row_spec_number(db, item_number, text(variant_.warehouse_box), text("规格"), text("条码输入框")));
     set_text("单位", package_unit_name(db, item_number, std::nullopt, text("规格"), text("规格编号")));
     if (text("规格").empty() && text("规格编号").empty()) {
-        const SpecPackaging packaging = lookup_spec_packaging(db, item_number);
+        const SpecPackaging packaging = lookup_spec_packaging(db, item_number, goods_row);
         if (packaging.spec_number) set_text("规格编号", *packaging.spec_number);
         if (packaging.spec_name) set_text("规格", *packaging.spec_name);
         set_text("单位", packaging.unit);

@@ -229,7 +229,9 @@ public:
 private:
     QWidget* make_control(const ControlSpec& spec, QWidget* parent);
     void build_line_panel(QWidget* page);
-    void goods_found(const std::string& item_number, const std::string& typed);
+    // `goods_row` is the [ID] of the goods row the clerk picked (a goods
+    // number has a row per pack spec): its spec stays when no stock row is taken.
+    void goods_found(const std::string& item_number, const std::string& typed, const std::string& goods_row = {});
     // The goods' stock line through 分仓详细商品选择: barcode, spec, warehouse and batch.
     void take_stock_line(const std::string& item_number, const std::string& typed);
     void spec_chosen_from_stock_row(const std::string& row_id);

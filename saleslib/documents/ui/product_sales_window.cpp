@@ -93,6 +93,8 @@ DocumentDescription product_sales_description() {
 
 } // namespace
 
+DocumentDescription product_sales_window_description() { return product_sales_description(); }
+
 ProductSalesWindow::ProductSalesWindow(platform::db::Database& db, QWidget* parent)
     : SalesOrderWindow(db, product_sales_description(), parent) {
     for (const auto& [name, next] : figure_boxes) {

@@ -12,6 +12,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 商品销售 window's description, as the window is built from it.
+DocumentDescription product_sales_window_description();
+
 class ProductSalesWindow : public SalesOrderWindow {
     Q_OBJECT
 public:

@@ -162,6 +162,8 @@ DocumentDescription delivery_description() {
 
 } // namespace
 
+DocumentDescription sales_delivery_window_description() { return delivery_description(); }
+
 SalesDeliveryWindow::SalesDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, delivery_description(), parent) {
     check("选择框1")->setChecked(platform::files::ini_read(settings_file(), "erpsale", "send_bzt", "0") == "1");

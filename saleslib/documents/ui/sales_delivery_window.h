@@ -10,6 +10,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售送货 window's description, as the window is built from it.
+DocumentDescription sales_delivery_window_description();
+
 class SalesDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:

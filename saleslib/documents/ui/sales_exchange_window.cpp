@@ -133,6 +133,8 @@ SalesExchangeInput exchange_input(DocumentWindow& w) {
 
 } // namespace
 
+DocumentDescription sales_exchange_window_description() { return exchange_description(); }
+
 SalesExchangeWindow::SalesExchangeWindow(platform::db::Database& db, QWidget* parent)
     : SalesOrderWindow(db, exchange_description(), parent) {
     // The new goods and the goods bought side by side under the line panel.
@@ -182,15 +184,19 @@ void SalesExchangeWindow::recompute_difference() {
 
 void SalesExchangeWindow::take_sale_for_exchange() {
     std::string number;
-    const long long id = choose_stored_document(*this, "客户结帐", number);
+    // Sales only: a return's checkout has no sale to exchange.
+    const long long id = choose_stored_document(*this, "客户结帐", number, "销售商品");
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
+    const ExchangeSale sale = find_exchange_sale(db, number);
+    if (sale.order_id < 1) {
+        common::show_message(exchange_without_order_message);
+        return;
+    }
     reset_document();
     sale_order_.clear();
     set_text("销售订货单编号", number);
     library_context().document_saved = 1;
-    const ExchangeSale sale = find_exchange_sale(db, number);
-    if (sale.order_id < 1) return;
     sale_order_ = sale.order_number;
     load_header(std::to_string(sale.order_id), {401002, 401009}, {501001, 501003}, {601001, 601002},
                 common::header_table_of_form(db, order_form));
@@ -241,7 +247,8 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     // Refused, nothing was written: the exchange stays on screen as it was.
     if (result != posting_posted) return;
     if (common::confirm_ok_cancel(&db, exchange_done_question))
-        platform::print::打印表单(platform::db::publish_connection(db), order_form, input.新订货单编号);
+        platform::print::打印表单(platform::db::publish_connection(db), order_form, input.新订货单编号,
+                                  platform::print::shown_columns(grid()));
     reset_document();
     sale_order_.clear();
 }
@@ -252,7 +259,8 @@ void SalesExchangeWindow::print_exchange_form() {
         return;
     }
     // The order of the sale taken (the number box holds its checkout).
-    platform::print::打印表单(platform::db::publish_connection(database()), order_form, sale_order_);
+    platform::print::打印表单(platform::db::publish_connection(database()), order_form, sale_order_,
+                              platform::print::shown_columns(grid()));
 }
 
 void SalesExchangeWindow::print_exchange_list() {

@@ -119,6 +119,8 @@ DocumentDescription quotation_description() {
 
 } // namespace
 
+DocumentDescription sales_quotation_window_description() { return quotation_description(); }
+
 SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, quotation_description(), parent) {
     // A quotation offers prices: the panel's quantity, amount and weight are

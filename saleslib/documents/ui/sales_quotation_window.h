@@ -9,6 +9,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售报价 window's description, as the window is built from it.
+DocumentDescription sales_quotation_window_description();
+
 class SalesQuotationWindow : public DocumentWindow {
     Q_OBJECT
 public:

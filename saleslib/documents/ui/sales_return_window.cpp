@@ -146,6 +146,8 @@ DocumentDescription return_description() {
 
 } // namespace
 
+DocumentDescription sales_return_window_description() { return return_description(); }
+
 SalesReturnWindow::SalesReturnWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, return_description(), parent) {
     reset_document();

@@ -10,6 +10,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售退货 window's description, as the window is built from it.
+DocumentDescription sales_return_window_description();
+
 class SalesReturnWindow : public DocumentWindow {
     Q_OBJECT
 public:

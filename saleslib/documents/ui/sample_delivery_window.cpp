@@ -135,6 +135,8 @@ DocumentDescription sample_description() {
 
 } // namespace
 
+DocumentDescription sample_delivery_window_description() { return sample_description(); }
+
 SampleDeliveryWindow::SampleDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, sample_description(), parent) {
     reset_document();

@@ -9,6 +9,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 样品送货 window's description, as the window is built from it.
+DocumentDescription sample_delivery_window_description();
+
 class SampleDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:

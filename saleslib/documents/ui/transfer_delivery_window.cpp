@@ -128,6 +128,8 @@ DocumentDescription transfer_description() {
 
 } // namespace
 
+DocumentDescription transfer_delivery_window_description() { return transfer_description(); }
+
 TransferDeliveryWindow::TransferDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, transfer_description(), parent) {
     // Enter walks the figures: 数量, 总重量, 单价, kg单价, 其他.

@@ -9,6 +9,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 调拨送货 window's description, as the window is built from it.
+DocumentDescription transfer_delivery_window_description();
+
 class TransferDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
 #include "tests/support/qt_test_app.h"
@@ -143,6 +144,38 @@ TEST_F(FormPrintTest, ColumnsHiddenFromTheOperatorAreLeftOffThePage) {
     EXPECT_EQ(page->columns,
               (std::vector<std::string>{"商品编号", "商品名称", "数量", "单位", "其他", "金额", "条形码"}));
     EXPECT_EQ(page->rows.front(), (std::vector<std::string>{"A", "矿泉水", "1.5", "瓶", "0", "3.75", ""}));
+}
+
+// As a window's grid shows the lines: its shown columns in its order and at
+// its widths (a hidden one, a blanked one, the row-title column and a title
+// the table lacks left out), the empty ones too, figures as money.
+TEST_F(FormPrintTest, TheLinesAsAGridShowsThem) {
+    store_checkout();
+    platform::ui::ListModel grid;
+    const std::pair<const char*, int> columns[] = {{"*", 20},    {"商品名称", 150}, {"单价", 60},
+                                                   {"数量", 50}, {"规格编号", 0},   {"备注", 80},
+                                                   {"合计", 40}, {"金额", 70},      {"条形码", 90}};
+    for (const auto& [title, width] : columns) grid.add_column({.title = title, .width = width});
+    grid.set_column_blanked(grid.column_index("条形码"), true);
+    const std::vector<platform::print::FormColumn> shown = platform::print::shown_columns(grid);
+    ASSERT_EQ(shown.size(), 6u);
+
+    const std::optional<FormPage> page = form_page(db, "客户结帐", "JZ240307000001", shown);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(field(*page, "客户名称"), "零售普通客户");
+    EXPECT_EQ(page->columns, (std::vector<std::string>{"商品名称", "单价", "数量", "备注", "金额"}));
+    EXPECT_EQ(page->numeric, (std::vector<bool>{false, true, true, false, true}));
+    ASSERT_EQ(page->widths.size(), 5u);
+    EXPECT_NEAR(page->widths[0], 150 * platform::print::units_per_screen_pixel, 1e-9);
+    EXPECT_NEAR(page->widths[4], 70 * platform::print::units_per_screen_pixel, 1e-9);
+    EXPECT_EQ(page->rows, (std::vector<std::vector<std::string>>{
+                              {"矿泉水", "2.50", "1.50", "", "3.75"},
+                              {"进口特级精选黑森林巧克力蛋糕礼盒装", "5.00", "2.00", "", "9.00"},
+                          }));
+
+    // A quantity with more decimals keeps them.
+    ASSERT_TRUE(db.execute("update [客户结帐明细] set [数量]=0.125 where [商品编号]='A'"));
+    EXPECT_EQ(form_page(db, "客户结帐", "JZ240307000001", shown)->rows.front()[2], "0.125");
 }
 
 TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {

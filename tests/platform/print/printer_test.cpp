@@ -186,6 +186,69 @@ TEST_F(PrinterTest, AFormPageIsA4AndRunsOverPages) {
     EXPECT_GT(page_sizes(whole_file(long_form)).size(), 1u);
 }
 
+// Columns at given widths keep them while they fit; a table too wide for
+// the paper even at the smallest size turns it to landscape and goes on
+// across pages, whole columns to a page, each page with its column titles
+// and every row.
+TEST_F(PrinterTest, AFormTableAtGivenWidthsFitsOrGoesOnAcross) {
+    FormPage page;
+    page.document_name = "销售订货-DH1";
+    page.title = "销售订货";
+    page.fields = {{"客户名称", "城南五金"}};
+    const auto add_columns = [&](int count, double width) {
+        page.columns.clear();
+        page.numeric.clear();
+        page.widths.clear();
+        for (int c = 0; c < count; ++c) {
+            page.columns.push_back("列" + std::to_string(c + 10));
+            page.numeric.push_back(c % 2 == 1);
+            page.widths.push_back(width);
+        }
+        page.rows.clear();
+        for (int r = 0; r < 3; ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < count; ++c) row.push_back("R" + std::to_string(r) + "C" + std::to_string(c + 10));
+            page.rows.push_back(row);
+        }
+    };
+
+    // Four columns of 30 mm: one portrait page, nothing cut.
+    add_columns(4, 300);
+    const std::string narrow = folder + "/narrow.pdf";
+    ASSERT_TRUE(print_form_page(page, "PDF:" + narrow).ok);
+    auto sizes = page_sizes(whole_file(narrow));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].first, 595, 1);
+    std::string text = testsupport::pdftotext(narrow);
+    for (const char* cell : {"列13", "R0C10", "R2C13", "城南五金"})
+        EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
+
+    // Twenty columns of 30 mm: landscape, and two pages across.
+    add_columns(20, 300);
+    const std::string wide = folder + "/wide.pdf";
+    ASSERT_TRUE(print_form_page(page, "PDF:" + wide).ok);
+    sizes = page_sizes(whole_file(wide));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_NEAR(sizes[0].first, 842, 1);
+    EXPECT_NEAR(sizes[0].second, 595, 1);
+    const std::vector<std::string> pages = testsupport::pdf_pages(wide);
+    ASSERT_EQ(pages.size(), 2u);
+    for (int c = 10; c < 30; ++c) {
+        const std::string title = "列" + std::to_string(c);
+        const bool first = pages[0].find(title) != std::string::npos;
+        const bool second = pages[1].find(title) != std::string::npos;
+        EXPECT_NE(first, second) << title;   // on exactly one page
+        const std::size_t on = first ? 0 : 1;
+        for (int r = 0; r < 3; ++r) {
+            const std::string cell = "R" + std::to_string(r) + "C" + std::to_string(c);
+            EXPECT_NE(pages[on].find(cell), std::string::npos) << cell;
+        }
+    }
+    EXPECT_NE(pages[0].find("列10"), std::string::npos);
+    EXPECT_NE(pages[1].find("列29"), std::string::npos);
+}
+
 // A receipt (the fixed-pitch face, its title in a named one) and a form of
 // several pages (bold titles, cut cells) read back from the PDF's text as
 // printed: order numbers whole, and ideographs, not radicals of the same glyph.

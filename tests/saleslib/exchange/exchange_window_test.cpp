@@ -5,11 +5,13 @@
 // the exchange posted through 处理; the same sale refused afterwards.
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/library_context.h"
+#include "saleslib/documents/exchange_posting.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/sales_exchange_window.h"
@@ -184,6 +186,39 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
     // Two G1 came back and two went out; both G2 came back.
     EXPECT_DOUBLE_EQ(stock("G1"), 10);
     EXPECT_DOUBLE_EQ(stock("G2"), 12);
+}
+
+// The sale picker offers the sales' checkouts only, not a return's; a sale
+// whose order cannot be found is refused with a message and leaves the
+// window as it was.
+TEST_F(ExchangeWindowTest, TheSalePickerOffersSalesAndASaleWithoutAnOrderIsRefused) {
+    run("update [客户结帐] set [结帐类型]='销售商品' where [客户结帐单编号]='KJ1'");
+    insert("客户结帐", {{"客户结帐单编号", "KJ2"}, {"货单编号", "TH0"}, {"结帐类型", "销售退货"}, {"状态", "待结帐"}});
+    insert("客户结帐", {{"客户结帐单编号", "KJ3"}, {"货单编号", "SH9"}, {"结帐类型", "销售商品"}, {"状态", "已结帐"}});
+    std::vector<std::string> offered;
+    for (const platform::maker::PickerRow& row : platform::maker::document_rows(db, "客户结帐", "", "销售商品").rows)
+        offered.push_back(row.cells.front());
+    EXPECT_EQ(offered, (std::vector<std::string>{"KJ3", "KJ1"}));
+
+    SalesExchangeWindow window(db);
+    window.show();
+    const std::string kj3 = stored("客户结帐", "ID", common::sql_eq(db, "客户结帐单编号", "KJ3"));
+    prompts.answer_pick(kj3 + "|KJ3||");
+    click(&window, "超级按钮6");
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().front().caption, "选择业务");
+    EXPECT_EQ(prompts.shown().front().arguments.at(2), "销售商品");
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{exchange_without_order_message});
+    EXPECT_EQ(window.text("销售订货单编号"), "");
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    EXPECT_EQ(library_context().document_saved, 0);
+
+    prompts.clear();
+    prompts.answer_pick(checkout_id() + "|KJ1||");
+    click(&window, "超级按钮6");
+    EXPECT_TRUE(shown_messages().empty());
+    EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
+    EXPECT_EQ(shown_rows(window.bought_view()), 2);
 }
 
 } // namespace

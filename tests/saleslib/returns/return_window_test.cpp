@@ -4,18 +4,23 @@
 // delivery offering only what is still left.
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/print/form_print.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/ui/sales_return_window.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/installed_folder.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -117,6 +122,39 @@ TEST_F(ReturnWindow, ATakenOverDeliveryShowsWhatIsLeftAndIsReturnedThroughTheBut
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"商品[G2]的退货数量超过了销售数量，请重新核对！"});
     EXPECT_EQ(shown_rows(window.grid_view()), 1);
     EXPECT_TRUE(window.button("处理")->isEnabled());
+}
+
+// The return slip printed after the posting: the columns the grid shows
+// and none it hides, each cell whole, figures as money.
+TEST_F(ReturnWindow, ThePrintedReturnSlipShowsTheGridsColumnsReadably) {
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.unset();
+    SalesReturnWindow window(db);
+    window.show();
+    prompts.answer_pick(delivery_id() + "|SH1");
+    click(&window, "按钮3");
+    window.grid().set_current_row(1);
+    click(&window, "超级按钮4");
+    const std::vector<platform::print::FormColumn> shown = platform::print::shown_columns(window.grid());
+    ASSERT_GT(shown.size(), 8u);
+
+    prompts.answer_pick("1|一号仓||").answer_cancel().answer_ok();   // warehouse, per line, print
+    click(&window, "处理");
+    EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
+    const std::string number = common::db_read_field_where(
+        db, "销售退货", "销售退货单编号", common::sql_eq(db, "销售送货单编号", "SH1") + " and [销售退货单编号]<>'TH0'");
+    ASSERT_FALSE(number.empty());
+    const std::string pdf = folder + "/print/销售退货-" + number + ".pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    const std::string text = testsupport::pdftotext(pdf);
+    for (const platform::print::FormColumn& column : shown)
+        EXPECT_NE(text.find(column.title), std::string::npos) << column.title << " in\n" << text;
+    for (const char* hidden : {"规格编号", "单价/kg", "总重量"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
+    for (const char* cell : {"苹果汁", "69G1", "2.00", "24.00", "48.00", "客户名称", "城南五金"})
+        EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+    EXPECT_EQ(text.find("橙汁"), std::string::npos) << text;
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -29,7 +30,7 @@ const char* const printed_text = "日期 车门马民 子香 单号DH26121300001
 using testsupport::whole_file;
 
 // Lines drawn by Qt's PDF writer in the given families, as the prints do.
-void qt_pdf(const std::string& path, const QStringList& families, int pages = 1) {
+void qt_pdf(const std::string& path, const QStringList& families, int pages = 1, const char* text = printed_text) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
@@ -40,7 +41,7 @@ void qt_pdf(const std::string& path, const QStringList& families, int pages = 1)
     painter.setFont(font);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) printer.newPage();
-        painter.drawText(QPointF(300, 600), QString::fromUtf8(printed_text));
+        painter.drawText(QPointF(300, 600), QString::fromUtf8(text));
         painter.drawText(QPointF(300, 1200), QStringLiteral("第%1页").arg(page + 1));
     }
     painter.end();
@@ -123,6 +124,29 @@ TEST_F(PdfTextLayer, TwinsInTheTextMapReadAsTheirIdeographs) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()),
                   1);
     }
+}
+
+// 户 and 戶 share a glyph in the Simplified Chinese faces and Qt names 戶,
+// the first in the font's map, for both: given what was printed, the
+// mended file reads back the one printed, whichever it was.
+TEST_F(PdfTextLayer, AGlyphOfTwoCharactersReadsAsTheOnePrinted) {
+    const char* const texts[] = {"客户名称 户口 DH261213000013", "門戶 窗戶"};
+    for (const QStringList& families :
+         {QStringList{"DejaVu Sans", "Noto Sans CJK SC"}, QStringList{"Noto Sans Mono CJK SC"}})
+        for (const char* text : texts) {
+            SCOPED_TRACE(families.join(",").toStdString() + " " + text);
+            const std::string path = folder_ + "/shared.pdf";
+            qt_pdf(path, families, 1, text);
+            const std::string pdf = whole_file(path);
+            const std::optional<std::string> mended = mended_pdf_text_layer(pdf, text);
+            if (mended) std::ofstream(path, std::ios::binary) << *mended;
+            EXPECT_NE(testsupport::pdftotext(path).find(text), std::string::npos) << testsupport::pdftotext(path);
+        }
+    // Without the printed text the first of the two is all a reader gets.
+    const std::string path = folder_ + "/unknown_text.pdf";
+    qt_pdf(path, {"Noto Sans CJK SC"}, 1, texts[0]);
+    mend_pdf_text_layer(path);
+    EXPECT_EQ(testsupport::pdftotext(path).find("客户"), std::string::npos) << "Qt's own map is right now";
 }
 
 // What is not a PDF Qt wrote in its plain way, or cannot be read, is left
