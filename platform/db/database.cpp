@@ -13,10 +13,15 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace platform::db {
 
 namespace {
+
+// psqlODBC's connection option for "on an error, roll back nothing of the
+// driver's own" (no savepoint around each statement).
+constexpr const char* postgresql_whole_rollback = "Protocol=7.4-0;";
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
@@ -382,6 +387,10 @@ public:
         StatementHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
         note_statement(statement);
+        if (changes_schema(statement)) {
+            forget_catalogue();
+            if (in_transaction) schema_changed_in_transaction = true;
+        }
         std::string sql = render_identifiers(engine, statement);
         ++statements;
         SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
@@ -401,6 +410,7 @@ public:
     }
 
     bool fail(SQLSMALLINT type, SQLHANDLE handle) {
+        if (in_transaction) failed_in_transaction = true;
         bool gone = false;
         error = diagnostics(type, handle, &gone);
         if (error.empty()) error = "the driver reported a failure without a message";
@@ -437,6 +447,7 @@ public:
             if (!relink() || !run_once(begin_statement(), nullptr, nullptr)) return false;
         }
         in_transaction = true;
+        failed_in_transaction = false;
         message_hold = std::make_unique<ui::MessageHold>();
         return true;
     }
@@ -452,6 +463,10 @@ public:
         }
         in_transaction = false;
         const bool ok = end_transaction(commit);
+        // A table made or changed by the work rolled back is as it was
+        // before: what the catalogue said meanwhile no longer holds.
+        if (schema_changed_in_transaction && !(ok && commit)) forget_catalogue();
+        schema_changed_in_transaction = false;
         std::string reason = error;
         message_hold.reset();
         error = std::move(reason);
@@ -460,6 +475,13 @@ public:
 
     bool end_transaction(bool commit) {
         if (lost) return end_lost_transaction(commit);
+        // The server has thrown the work away at the failed statement and
+        // would answer COMMIT with a rollback: nothing is reported kept.
+        if (commit && whole_rollback && failed_in_transaction) {
+            run("ROLLBACK", nullptr);
+            error = "a statement of the transaction failed; the whole transaction was rolled back";
+            return false;
+        }
         bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
         if (lost) return end_lost_transaction(commit);
         if (!ok && commit) {
@@ -582,6 +604,43 @@ public:
                fetch_all(st.handle, rows);
     }
 
+    // Whether the ODBC catalogue lists the table (SQLTables), under its
+    // own name: the name is a search pattern, so only an exact match counts.
+    bool catalogue_has_table(std::string_view table) {
+        if (!ready()) return false;
+        StatementHandle st;
+        std::string name(table);
+        RecordSet rows;
+        ++statements;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) ||
+            !SQL_SUCCEEDED(SQLTables(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) ||
+            !fetch_all(st.handle, rows))
+            return false;
+        for (bool more = rows.first(); more; more = rows.next())
+            if (rows.text(3) == table) return true;
+        return false;
+    }
+
+    // What the catalogue said is kept until this connection changes the
+    // schema (or rolls back a transaction that did).
+    void forget_catalogue() {
+        text_columns.clear();
+        column_limits.clear();
+        column_lists.clear();
+        known_tables.clear();
+    }
+
+    // CREATE, DROP, ALTER or RENAME: the tables or their columns change.
+    static bool changes_schema(std::string_view statement) {
+        const std::size_t start = statement.find_first_not_of(" \t\r\n(");
+        if (start == std::string_view::npos) return false;
+        const std::size_t end = statement.find_first_of(" \t\r\n", start);
+        const std::string word =
+            lower_ascii(statement.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        return word == "create" || word == "drop" || word == "alter" || word == "rename";
+    }
+
     // Column names of a table in the table's own order (ORDINAL_POSITION),
     // from the ODBC catalogue. Empty for an unknown table. The last error
     // is left as it was.
@@ -636,6 +695,16 @@ public:
     std::map<std::string, std::map<std::string, bool>> text_columns;
     // Lower-case table name -> lower-case column name -> what it holds.
     std::map<std::string, std::map<std::string, Database::ColumnLimit>> column_limits;
+    // Table name as asked -> its column names; only tables found are kept
+    // (one not there may be made later), as are the tables known to exist.
+    std::map<std::string, std::vector<std::string>, std::less<>> column_lists;
+    std::set<std::string, std::less<>> known_tables;
+    // The running transaction changed the schema.
+    bool schema_changed_in_transaction = false;
+    // The server drops the whole transaction at a failed statement (psqlODBC
+    // without its savepoints), and one failed in the running transaction.
+    bool whole_rollback = false;
+    bool failed_in_transaction = false;
 };
 
 Database::Database() = default;
@@ -663,16 +732,38 @@ bool Database::open(const std::string& connection_text) {
         c->relink_text = text;
         return true;
     };
+    const std::string lower_text = lower_ascii(connection_text);
+    // psqlODBC's default puts every statement inside a transaction into a
+    // savepoint of its own (SAVEPOINT before it, RELEASE after), so that a
+    // failed statement alone is undone. A posting is rolled back whole on
+    // its first failure anyway, so the driver is told to undo nothing of
+    // its own (Protocol=7.4-0): the server then refuses every statement
+    // after a failed one until the rollback, and a commit after one is
+    // refused here. A text that sets its own Protocol keeps it. A text that
+    // names the driver gets the option at once; one that reaches
+    // PostgreSQL otherwise (a DSN) connects again below.
+    const bool own_protocol = contains(lower_text, "protocol=");
+    const auto with_whole_rollback = [](std::string text) {
+        if (!text.empty() && text.back() != ';') text += ';';
+        return text + postgresql_whole_rollback;
+    };
     c->relink_text = connection_text;
-    if (!c->link(connection_text)) {
+    if (!own_protocol && contains(lower_text, "postgresql")) c->relink_text = with_whole_rollback(connection_text);
+    if (!c->link(c->relink_text)) {
         own_error_ = c->error;
         return false;
     }
     c->engine = engine_from_name(info_text(c->dbc, SQL_DBMS_NAME));
     if (c->engine == Engine::Unknown) c->engine = engine_from_name(info_text(c->dbc, SQL_DRIVER_NAME));
     if (c->engine == Engine::Unknown) c->engine = Engine::Other;
+    if (c->engine == Engine::PostgreSQL && !own_protocol) {
+        if (!contains(lower_ascii(c->relink_text), "protocol=") && !link_with(postgresql_whole_rollback)) {
+            own_error_ = c->error;
+            return false;
+        }
+        c->whole_rollback = true;
+    }
 
-    const std::string lower_text = lower_ascii(connection_text);
     // Everything in memory is UTF-8. MariaDB Connector/ODBC takes its
     // character set only from the text (it refuses SET NAMES), so a text
     // that names none and did not get utf8mb4 connects again asking for it.
@@ -828,7 +919,22 @@ Database::ColumnLimit Database::column_limit(std::string_view table, std::string
 
 std::vector<std::string> Database::column_names(std::string_view table) {
     if (!connection_ || !connection_->connected) return {};
-    return connection_->read_column_names(table);
+    auto& cache = connection_->column_lists;
+    if (auto known = cache.find(table); known != cache.end()) return known->second;
+    std::vector<std::string> names = connection_->read_column_names(table);
+    if (!names.empty()) cache.emplace(std::string(table), names);
+    return names;
+}
+
+bool Database::table_exists(std::string_view table) {
+    if (!connection_ || table.empty()) return false;
+    Connection& c = *connection_;
+    if (c.known_tables.count(table) || c.column_lists.count(table)) return true;
+    const std::string saved = c.error;
+    const bool found = c.catalogue_has_table(table);
+    c.error = saved;
+    if (found) c.known_tables.emplace(table);
+    return found;
 }
 
 std::string Database::value_literal(std::string_view table, std::string_view column, std::string_view value) {

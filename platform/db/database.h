@@ -223,8 +223,17 @@ public:
     // Unknown tables or columns have no limit.
     ColumnLimit column_limit(std::string_view table, std::string_view column);
     // The column names of a table in the table's own order, read from the
-    // driver's catalogue (SQLColumns); empty for an unknown table.
+    // driver's catalogue (SQLColumns) once per table and kept on the
+    // connection; empty for an unknown table (asked again next time).
     std::vector<std::string> column_names(std::string_view table);
+    // Whether the table exists, from one catalogue call (SQLTables) or what
+    // the connection already knows of it; a table found is remembered.
+    //
+    // What the catalogue said is kept until a CREATE, DROP, ALTER or RENAME
+    // on this connection (or the rollback of a transaction that ran one);
+    // a schema another connection changes is seen by the connections opened
+    // after it.
+    bool table_exists(std::string_view table);
     // sql_literal, except that an empty value for a non-text column becomes
     // NULL (an empty DECIMAL, DATE or INTEGER cannot be stored as '').
     std::string value_literal(std::string_view table, std::string_view column, std::string_view value);

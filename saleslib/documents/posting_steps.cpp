@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/datetime.h"
 #include "common/documents/writing.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
@@ -225,6 +226,24 @@ bool refuse(const std::string& message) {
     return false;
 }
 
+bool discount_is_number(const std::string& text) { return is_number_text(text); }
+
+bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
+                        const common::DateTime& date, const std::string& total, const std::string& discount,
+                        const std::string& paid_column) {
+    const std::string where = sql_eq(db, "货单编号", document_number);
+    if (!platform::text::above_zero(to_number(discount))) return common::writing::delete_rows(db, table, where);
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", common::sql_date_text(date)},
+        {"总金额", platform::text::stored_number(to_number(total), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(discount), 2)},
+        {paid_column, "0.00"}};
+    if (common::db_exists(db, table, where))
+        return common::db_update(db, table, common::sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", document_number});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
 bool ask(Database& db, bool closed, const std::string& question) {
     return closed || common::confirm_ok_cancel(&db, question);
 }
@@ -262,6 +281,56 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
                           const std::string& number, bool stored) {
     if (!stored || number.empty()) return {};
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
+}
+
+namespace {
+
+// The stamp of a document from its header rows and its lines' [ID]s.
+std::string stamp_of(const std::vector<std::map<std::string, std::string>>& header,
+                     const std::vector<std::map<std::string, std::string>>& lines) {
+    if (header.empty()) return {};
+    std::string stamp = header.front().at("ID") + "|" + header.front().at("状态") + "|";
+    for (const auto& line : lines) stamp += line.at("ID") + ",";
+    return stamp;
+}
+
+std::vector<std::map<std::string, std::string>> read_rows(Database& db, const std::string& table,
+                                                          const std::vector<std::string>& fields,
+                                                          const std::string& where_clause) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::string list;
+    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
+    platform::db::RecordSet records =
+        db.query("select " + list + " from " + common::sql_table(table) + " where " + where_clause + " order by [ID]");
+    if (!records.is_open()) return rows;
+    for (bool more = records.first(); more; more = records.next()) {
+        auto& row = rows.emplace_back();
+        for (const std::string& field : fields) row[field] = records.text(field);
+    }
+    return rows;
+}
+
+} // namespace
+
+std::string document_stamp(Database& db, const std::string& form, const std::string& number) {
+    if (number.empty()) return {};
+    const std::string key = sql_eq(db, form + "单编号", number);
+    const auto header = read_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    if (header.empty()) return {};
+    return stamp_of(header, read_rows(db, common::line_table_of_form(db, form), {"ID"}, key));
+}
+
+bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
+    if (seen.empty()) return true;
+    const std::string key = sql_eq(db, form + "单编号", number);
+    // Read under the locks: what other clerks committed before is seen on
+    // every engine, and nobody changes it until this posting ends.
+    const LockedRows header = lock_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    if (!header.ok) return false;
+    const LockedRows lines = lock_rows(db, common::line_table_of_form(db, form), {"ID"}, key);
+    if (!lines.ok) return false;
+    if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
+    return true;
 }
 
 // The stock-out whose source is `number`: its number ("" none).

@@ -146,6 +146,20 @@ bool ask(Database& db, bool closed, const std::string& question);
 std::string stored_status(Database& db, const std::string& form, const std::string& key_column,
                           const std::string& number, bool stored);
 
+// ---- what the clerk saw ----------------------------------------------------------
+
+// What a window saw of a stored document when it opened it (or stored it
+// itself): its header's [ID] and [状态] and the [ID]s of its lines, which
+// every save and posting writes anew. A posting, another clerk's save and
+// a delete each change it. "" for a document that is not stored. The key
+// column is the form's name followed by 单编号.
+std::string document_stamp(Database& db, const std::string& form, const std::string& number);
+
+// Inside a posting: locks the document's header and lines and checks they
+// are still what `seen` recorded (nothing to check when `seen` is "");
+// otherwise refuses with document_changed_message.
+bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen);
+
 // The stock-out whose source ([凭证单号]) is `number`: its number ("" none).
 std::string stock_out_of(Database& db, const std::string& number);
 
@@ -179,6 +193,22 @@ bool run_posting(Database& db, const std::string& what, const std::function<bool
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
 bool refuse(const std::string& message);
+
+// ---- the receipt and payment discount --------------------------------------------
+
+// Shown when the 优惠金额 box holds something that is not a number.
+inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
+
+// The 优惠金额 box is empty (no discount) or a number as a whole.
+bool discount_is_number(const std::string& text);
+
+// The document's discount row in `table` (list_sk_skyh, list_fk_fkyh):
+// written when `discount` is above zero, otherwise deleted, so a discount
+// taken back on a later posting no longer reduces what the customer owes.
+// `paid_column` is the row's received / paid column, written back to 0.00.
+bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
+                        const common::DateTime& date, const std::string& total, const std::string& discount,
+                        const std::string& paid_column);
 
 // ---- row locks (inside run_posting) ---------------------------------------------
 

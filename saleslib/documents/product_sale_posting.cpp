@@ -19,7 +19,6 @@
 #include "saleslib/documents/posting_steps.h"
 #include "saleslib/documents/postings.h"
 
-#include <charconv>
 #include <map>
 #include <utility>
 
@@ -38,19 +37,6 @@ const char* const checkout_settled_message = "该送货单已结帐";
 
 std::string line_name(int row, const std::string& item) { return "第" + std::to_string(row + 1) + "行[" + item + "]"; }
 
-// A text typed as a number: empty (read as 0) or a number as a whole,
-// blanks around it allowed.
-bool number_or_empty(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
-}
-
 // What refuses the posting before anything is asked: the message, or an
 // empty text for a silent refusal; nullopt when it may go on.
 std::optional<std::string> refusal_of(const ProductSaleInput& input, const ListModel& lines, int mode) {
@@ -59,7 +45,7 @@ std::optional<std::string> refusal_of(const ProductSaleInput& input, const ListM
     if (lines.row_count() == 0 || input.销售订货单编号.empty() || input.客户编号.empty())
         return input.for_exchange ? std::string() : std::string(incomplete_message);
     if (const std::optional<std::string> problem = line_input_problem(lines)) return problem;
-    if (!number_or_empty(input.优惠金额)) return std::string(discount_not_number_message);
+    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
     return std::nullopt;
 }
 
@@ -286,22 +272,6 @@ bool move_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
     return ledger.write(db);
 }
 
-// The receipt discount of the delivery: one list_sk_skyh row per delivery,
-// its receipts back to 0.00.
-bool save_receipt_discount(Database& db, const ProductSaleInput& input, const std::string& delivery_number) {
-    const std::string table = "list_sk_skyh";
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(input.交货日期)},
-        {"总金额", platform::text::stored_number(to_number(input.订货总额), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
-        {"已收金额", "0.00"}};
-    const std::string where = sql_eq(db, "货单编号", delivery_number);
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", delivery_number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
-}
-
 common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::string& number, bool reserved,
                                       const ReservedNumbers& numbers) {
     common::SalesOrderRecord order;
@@ -343,16 +313,20 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
         order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
     const bool ok = run_posting(db, "销售订货", [&] {
         if (was_saved) {
+            if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
                                              sql_eq(db, "销售订货单编号", order.销售订货单编号));
             if (!own.ok) return false;
             if (!own.found()) return (common::show_message(common::writing::document_gone_message), false);
             if (own.first("状态") == locked_status) return (common::show_message(locked_notice), false);
+            // A draft save keeps a confirmed order confirmed.
+            if (is_posted_status(own.first("状态"))) order.状态 = own.first("状态");
         }
         return common::save_sales_order(db, order, lines, save_mode, was_saved);
     });
     if (!ok) return posting_refused;
     input.销售订货单编号 = order.销售订货单编号;
+    input.状态 = order.状态;
     input.document_saved = true;
     return posting_saved;
 }
@@ -499,6 +473,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         // lock (and a lock on a range with no rows would hold other clerks'
         // inserts on MariaDB).
         if (was_saved) {
+            if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
                                              sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
@@ -597,7 +572,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
                 sql_eq(db, "销售订货单编号", number)))
             return false;
 
-        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_receipt_discount(db, input, delivery_number))
+        if (!write_discount_row(db, "list_sk_skyh", delivery_number, input.交货日期, input.订货总额, input.优惠金额,
+                                "已收金额"))
             return false;
         if (!common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
                                             "销售订货单编号：" + number))

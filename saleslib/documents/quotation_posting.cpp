@@ -140,6 +140,7 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     const std::string customer_table = common::object_table_name(db, "客户");
     const bool ok = run_posting(db, form, [&] {
         if (was_saved) {
+            if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, header_table, {"状态"}, sql_eq(db, key_column, number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);

@@ -150,20 +150,6 @@ ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const Li
 
 // ---- writing -------------------------------------------------------------------
 
-bool save_payment_discount(Database& db, const SalesReturnInput& input, const std::string& number) {
-    const std::string table = "list_fk_fkyh";
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(input.退货日期)},
-        {"总金额", platform::text::stored_number(to_number(input.退货总额), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
-        {"已付金额", "0.00"}};
-    const std::string where = sql_eq(db, "货单编号", number);
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
-}
-
 std::vector<common::StockInLine> stock_in_lines(const ListModel& lines, const SalesReturnPlan& plan) {
     std::vector<common::StockInLine> stock;
     for (int row = 0; row < lines.row_count(); ++row) {
@@ -193,6 +179,8 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
     if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
     if (std::optional<std::string> problem = line_input_problem(lines)) return problem;
+    if (!posting_steps::discount_is_number(input.优惠金额))
+        return std::string(posting_steps::discount_not_number_message);
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";
@@ -300,6 +288,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             return false;
         }
         if (was_saved) {
+            if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
             const LockedRows own =
                 lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
             if (!own.ok) return false;
@@ -367,7 +356,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         checkout_number = checkout.客户结帐单编号;
         if (!common::save_payable_item(db, checkout_number, "退货货款", input.退货总额, "销售退货单编号：" + number))
             return false;
-        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_payment_discount(db, input, number))
+        if (!posting_steps::write_discount_row(db, "list_fk_fkyh", number, input.退货日期, input.退货总额,
+                                               input.优惠金额, "已付金额"))
             return false;
         // The return's log names the document first and the customer second.
         return common::writing::log_operation(db, was_saved ? "修改销售退货" : "销售退货", input.客户编号,

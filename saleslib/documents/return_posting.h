@@ -39,6 +39,10 @@ struct SalesReturnInput {
     std::string 退货总额;         // the total as shown
     std::string 优惠金额;         // 编辑框2: above zero, a posting records it in list_fk_fkyh
     bool document_saved = false;  // in: the return on screen is stored; out: true once stored
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
+    std::string seen_stamp;
     // out: the stock-in and the checkout the posting wrote.
     std::string stock_in_number, checkout_number;
     // The return half of an exchange (exchange_posting.h): the warehouse the

@@ -428,6 +428,61 @@ TEST_F(SampleAndTransferPostingTest, RefusalsAndCancelsWriteNothing) {
     EXPECT_FALSE(transfer.document_saved);
 }
 
+// A sample naming an order becomes that order's delivery only when the order
+// is the same customer's and nothing delivers it yet; otherwise it is
+// refused and the order keeps its own links.
+TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCustomer) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    struct Case {
+        const char* name;
+        const char* customer;
+        const char* delivery;  // the order's [销售送货单编号]
+        const char* stock_out_status;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"another customer's order", "K002", "", "", false},
+        {"a finished till sale", "K001", "SH-TILL", "已出库", false},
+        {"an order with its own pending delivery", "K001", "SH-OWN", "待出库", false},
+        {"an undelivered order of the customer", "K001", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from [销售订货]");
+        insert("销售订货", {{"销售订货单编号", "DH-1"},
+                            {"状态", "已确认"},
+                            {"客户编号", c.customer},
+                            {"销售送货单编号", c.delivery},
+                            {"送货状态", *c.delivery ? "已处理" : ""},
+                            {"出库状态", c.stock_out_status}});
+        const Row before = document("销售订货", "销售订货单编号", "DH-1");
+        const long long samples = count("样品送货");
+        prompts.clear();
+        saleslib::SampleDeliveryInput sample;
+        sample.样品送货单编号 = "preview";
+        sample.销售订货单编号 = "DH-1";
+        sample.状态 = "未处理";
+        sample.客户编号 = "K001";
+        sample.送货日期 = {2024, 3, 9};
+        const int result = saleslib::save_sample_delivery_document(
+            db, sample, lines, post_mode,
+            saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(db::main_warehouse)));
+        const Row order = document("销售订货", "销售订货单编号", "DH-1");
+        if (!c.linked) {
+            EXPECT_EQ(result, posting_refused);
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{"销售订货单[DH-1]不是该客户未送货的订单，不能关联！"});
+            EXPECT_EQ(order, before);
+            EXPECT_EQ(count("样品送货"), samples);
+            continue;
+        }
+        ASSERT_EQ(result, posting_posted);
+        EXPECT_EQ(order.at("销售送货单编号"), sample.样品送货单编号);
+        EXPECT_EQ(order.at("出库状态"), "待出库");
+        EXPECT_EQ(order.at("出库单编号"), sample.stock_out_number);
+    }
+}
+
 // Every write of a posting failing in turn: each failure leaves the tables as
 // they were; past the last write the posting goes through.
 class PostingWriteFaultTest : public PostingFixture {

@@ -23,6 +23,7 @@
 #include "saleslib/core/ui/data_import_dialog.h"
 #include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -478,6 +479,7 @@ void DocumentWindow::reset_document() {
     grid().clear_rows();
     unsaved_lines_ = false;
     library_context().document_saved = 0;
+    library_context().document_stamp.clear();
     enable_saving(true);
     if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
     set_text(description_.group_box, common::role_group_number(db, description_.form));
@@ -511,7 +513,12 @@ void DocumentWindow::refresh_preview_number() {
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
     unsaved_lines_ = false;
+    document_opened(number);
+}
+
+void DocumentWindow::document_opened(const std::string& number) {
     library_context().document_saved = 1;
+    library_context().document_stamp = posting_steps::document_stamp(database(), description_.form, number);
 }
 
 std::string DocumentWindow::stored_status() {
@@ -538,7 +545,7 @@ void DocumentWindow::open_stored() {
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     set_text(description_.number_box, number);
-    library_context().document_saved = 1;
+    document_opened(number);
     enable_saving(true);
     load_stored_header(common::header_table_of_form(db, description_.form), std::to_string(id));
     load_lines(common::line_table_of_form(db, description_.form), steps.line_key, number);

@@ -59,6 +59,7 @@ SalesOrderInput order_input(DocumentWindow& w) {
     input.create_delivery = w.check("送货状态")->isChecked();
     input.create_stock_out = w.check("出库状态")->isChecked();
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 

@@ -42,6 +42,7 @@ QuotationInput quotation_input(DocumentWindow& w) {
     input.报价日期 = date_of(w.date("报价日期框"));
     input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 

@@ -54,6 +54,7 @@ SalesReturnInput return_input(DocumentWindow& w) {
     input.退货总额 = w.text("退货总额");
     input.优惠金额 = w.text("编辑框2");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 

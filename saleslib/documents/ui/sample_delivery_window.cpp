@@ -44,6 +44,7 @@ SampleDeliveryInput sample_input(DocumentWindow& w) {
     input.业务员 = w.text("业务员框");
     input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 

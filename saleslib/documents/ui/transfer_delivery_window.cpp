@@ -52,6 +52,7 @@ TransferDeliveryInput transfer_input(DocumentWindow& w) {
     input.送货总额 = w.text("送货总额");
     input.组码 = w.text("销售组编号");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
