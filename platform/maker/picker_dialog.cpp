@@ -6,6 +6,7 @@
 #include "platform/ui/qt_platform.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@ platform::ui::SkinGeometry window_skin() {
 }
 
 constexpr int column_width = 110;
+constexpr int widest_column = 260;
 
 } // namespace
 
@@ -91,6 +93,14 @@ void PickerDialog::showRows(const PickerList& rows) {
             const int row = list.add_row(std::to_string(i + 1));
             const std::vector<std::string>& cells = rows_.rows[i].cells;
             for (std::size_t c = 0; c < cells.size(); ++c) list.set_cell(row, static_cast<int>(c) + 1, cells[c]);
+        }
+        // Each column as wide as its title and its longest cell (a whole
+        // document number), narrower than the fixed width where it can be,
+        // so the last columns (a stock line's 数量 and 分仓) stay in view.
+        const QFontMetrics metrics(列表框->font());
+        for (int column = 1; column < list.column_count(); ++column) {
+            const int title = metrics.horizontalAdvance(QString::fromStdString(list.column_title(column))) + 16;
+            list.set_column_width(column, std::min(std::max(title, list.content_width(column)), widest_column));
         }
     }
     list.set_current_row(list.row_count() > 0 ? 0 : -1);

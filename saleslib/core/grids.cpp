@@ -37,8 +37,14 @@ void normalise_number_columns(ListModel& grid, const std::vector<std::string>& c
     for (const std::string& title : columns) {
         const int column = grid.column_index(title);
         if (column < 0) continue;
-        for (int row = 0; row < grid.row_count(); ++row)
-            grid.set_cell(row, column, platform::text::number_text(platform::text::to_number(grid.cell(row, column))));
+        // An amount stored as a float may read back as 1.2999999999999998:
+        // shown without the noise (its cents and beyond kept).
+        const bool money = title == "金额";
+        for (int row = 0; row < grid.row_count(); ++row) {
+            const double value = platform::text::to_number(grid.cell(row, column));
+            grid.set_cell(row, column,
+                          platform::text::number_text(money ? platform::text::round_half_away(value, 6) : value));
+        }
     }
 }
 

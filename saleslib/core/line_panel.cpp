@@ -32,7 +32,8 @@ void derive_price_and_amount(LineFigures& figures, double factor) {
     const double kg = to_number(figures.kg单价);
     if (is_zero(price) && !is_zero(kg)) figures.单价 = number_text(kg * factor);
     else if (is_zero(kg) && !is_zero(price) && kg_factor_usable(factor)) figures.kg单价 = rounded(price / factor, 3);
-    figures.金额 = number_text(to_number(figures.单价) * to_number(figures.数量) + to_number(figures.其他));
+    // Without the float's noise: 0.1 x 13 shows 1.3, not 1.3000000000000003.
+    figures.金额 = rounded(to_number(figures.单价) * to_number(figures.数量) + to_number(figures.其他), 6);
 }
 
 } // namespace

@@ -8,27 +8,38 @@
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
 #include "platform/print/form_print.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
+#include "saleslib/documents/ui/product_sales_window.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
+#include "saleslib/documents/ui/sales_exchange_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
+#include "saleslib/documents/ui/sales_quotation_window.h"
+#include "saleslib/documents/ui/sales_return_window.h"
+#include "saleslib/documents/ui/sample_delivery_window.h"
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
+#include "saleslib/documents/ui/transfer_delivery_window.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -534,6 +545,309 @@ TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
         EXPECT_EQ(prompts.pending(), 0u);
         prompts.clear();
     }
+}
+
+TEST_F(DocumentWindows, EveryBoundColumnOfEveryDocumentWindowIsAColumnOfItsTable) {
+    const DocumentDescription descriptions[] = {
+        sales_order_description(),
+        sales_delivery_window_description(),
+        sales_return_window_description(),
+        sales_exchange_window_description(),
+        sales_quotation_window_description(),
+        sample_delivery_window_description(),
+        transfer_delivery_window_description(),
+        product_sales_window_description(),
+    };
+    const auto has = [this](const std::string& table, const std::string& column) {
+        const std::vector<std::string> names = db.column_names(table);
+        return std::find(names.begin(), names.end(), column) != names.end();
+    };
+    for (const DocumentDescription& d : descriptions) {
+        SCOPED_TRACE(d.caption);
+        const std::string header = common::header_table_of_form(db, d.form);
+        const std::string lines = common::line_table_of_form(db, d.form);
+        ASSERT_FALSE(db.column_names(header).empty()) << header;
+        ASSERT_FALSE(db.column_names(lines).empty()) << lines;
+        for (const ControlSpec& spec : d.controls) {
+            if (spec.binding != 0) {
+                EXPECT_TRUE(has(header, spec.column)) << spec.name << " -> " << spec.column;
+            }
+        }
+        for (const char* column : d.grid_columns) EXPECT_TRUE(has(lines, column)) << column;
+        if (d.panel != LinePanelKind::quotation) {
+            for (const auto& [box, column] : line_panel_bindings()) EXPECT_TRUE(has(lines, column)) << box;
+        }
+        if (*d.steps.line_key) {
+            EXPECT_TRUE(has(header, d.steps.line_key));
+            EXPECT_TRUE(has(lines, d.steps.line_key));
+        }
+    }
+}
+
+// ---- the clerk's everyday faults ----------------------------------------------------
+
+// Answers as the fixture's prompter does and notes, for every box, whether
+// the busy popup was open and whether it could be seen.
+class PopupWatch : public platform::ui::Prompter {
+public:
+    explicit PopupWatch(platform::ui::Prompter& inner) : inner_(inner) {}
+    struct Seen {
+        std::string text;
+        bool open = false;
+        bool visible = false;
+    };
+    std::vector<Seen> seen;
+
+    void message(const std::string& text, const std::string& caption, platform::ui::MessageIcon icon,
+                 bool topmost) override {
+        note(text);
+        inner_.message(text, caption, icon, topmost);
+    }
+    bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override {
+        note(text);
+        return inner_.question_ok_cancel(text, caption, cancel_is_default);
+    }
+    bool question_yes_no(const std::string& text, const std::string& caption) override {
+        note(text);
+        return inner_.question_yes_no(text, caption);
+    }
+    std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
+                                          const std::string& initial, bool password) override {
+        note(prompt);
+        return inner_.input_text(prompt, caption, initial, password);
+    }
+    std::optional<double> input_number(const std::string& prompt, const std::string& caption,
+                                       const std::string& initial, bool integer_only) override {
+        note(prompt);
+        return inner_.input_number(prompt, caption, initial, integer_only);
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+        note(picker);
+        return inner_.pick(picker, arguments);
+    }
+
+private:
+    void note(const std::string& text) {
+        const platform::ui::BusyPopup* popup = platform::ui::busy_popup();
+        seen.push_back({text, popup != nullptr, popup && popup->isVisible()});
+    }
+    platform::ui::Prompter& inner_;
+};
+
+TEST_F(DocumentWindows, ClosingAWindowWithUnsavedLinesAsksFirstAndASavedOneClosesAtOnce) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+
+    // 退出, then the title bar's close: the clerk keeps the window both times.
+    prompts.answer_cancel().answer_cancel();
+    click(&window, "按钮9");
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().kind, platform::ui::PromptKind::OkCancel);
+    EXPECT_NE(prompts.shown().back().text.find("尚未保存"), std::string::npos);
+    EXPECT_TRUE(prompts.shown().back().cancel_is_default);
+
+    // Saved, it closes without a question.
+    click(&window, "保存");
+    ASSERT_EQ(library_context().document_saved, 1);
+    const std::size_t before = prompts.shown().size();
+    click(&window, "按钮9");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(prompts.shown().size(), before);
+
+    // Confirmed, unsaved lines are given up.
+    SalesOrderWindow second(db);
+    second.show();
+    enter_apple_juice(second);
+    type(second, "数量", "1");
+    click(&second, "超级按钮2");
+    prompts.answer_ok();
+    click(&second, "按钮9");
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, NoQuestionOfAPostingIsAskedUnderTheBusyPopup) {
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "Y"}});
+    set_stockout_warehouse_chooser(choose_stockout_warehouse);
+    PopupWatch watch(prompts);
+    const platform::ui::PrompterScope scope(watch);
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    watch.seen.clear();
+
+    // The stock-out question, the warehouse dialog, the checkout question
+    // and the print question: none with the popup in sight.
+    bool popup_seen_under_dialog = true;
+    prompts.answer_ok().answer_cancel().answer_cancel();
+    testsupport::when_modal<StockOutWarehouseDialog>([&](StockOutWarehouseDialog& dialog) {
+        const platform::ui::BusyPopup* popup = platform::ui::busy_popup();
+        popup_seen_under_dialog = popup && popup->isVisible();
+        dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+        click(&dialog, "处理");
+    });
+    click(&window, "处理");
+    EXPECT_FALSE(popup_seen_under_dialog);
+    ASSERT_GE(watch.seen.size(), 3u);
+    // The first two came while the posting ran, with the popup stepped aside.
+    EXPECT_TRUE(watch.seen[0].open);
+    EXPECT_TRUE(watch.seen[1].open);
+    for (const PopupWatch::Seen& seen : watch.seen) EXPECT_FALSE(seen.visible) << seen.text;
+    EXPECT_FALSE(platform::ui::busy_popup_open());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, CancellingTheStrictWarehouseLeavesPostingUsable) {
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "Y"}});
+    set_stockout_warehouse_chooser(choose_stockout_warehouse);
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+
+    prompts.answer_ok(); // the stock-out
+    testsupport::when_modal<StockOutWarehouseDialog>([](StockOutWarehouseDialog& dialog) { click(&dialog, "取消"); });
+    click(&window, "处理");
+    EXPECT_TRUE(window.button("处理")->isEnabled());
+    EXPECT_EQ(common::db_count(db, "销售送货", std::string("1=1")), "0");
+    EXPECT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, AValueTooLongOrTooLargeForItsColumnIsRefusedNamingTheBoxAndTheLimit) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    std::string remark;
+    for (int i = 0; i < 250; ++i) remark += "长";
+    struct Case {
+        const char* box;
+        std::string value;
+        const char* message;
+    } cases[] = {
+        {"备注", remark, "“备注”最多200个字符，现有250个，请修改！"},
+        {"单价", "12345678901234567", "“单价”的数值超出范围（整数部分最多15位），请修改！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        enter_apple_juice(window);
+        type(window, "数量", "1");
+        window.set_text(c.box, c.value);
+        click(&window, "超级按钮2");
+        EXPECT_EQ(shown_messages().back(), c.message);
+        EXPECT_EQ(shown_rows(window.grid_view()), 0);
+        window.set_text(c.box, "");
+    }
+
+    // The header's box, at 保存 and at 处理: nothing reaches the database.
+    enter_apple_juice(window);
+    type(window, "数量", "1");
+    click(&window, "超级按钮2");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    window.set_text("传真", std::string(41, '8'));
+    for (const char* button : {"保存", "处理"}) {
+        click(&window, button);
+        EXPECT_EQ(shown_messages().back(), "“传真”最多40个字符，现有41个，请修改！") << button;
+        EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "0") << button;
+    }
+    EXPECT_TRUE(window.button("处理")->isEnabled());
+    window.set_text("传真", std::string(40, '8'));
+    click(&window, "保存");
+    EXPECT_EQ(stored("销售订货", "传真", "1=1"), std::string(40, '8'));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, LineAmountsAreShownWithoutTheFloatsNoise) {
+    SalesDeliveryWindow window(db);
+    window.show();
+    enter_apple_juice(window);
+    type(window, "单价", "0.1");
+    type(window, "数量", "13");
+    EXPECT_EQ(window.text("金额"), "1.3");
+
+    // A stored amount that reads back with the noise.
+    insert("销售送货", {{"销售送货单编号", "SH7"}, {"状态", "未处理"}, {"客户编号", "C01"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH7"},
+                            {"商品编号", "G1"},
+                            {"数量", "13"},
+                            {"单价", "0.1"},
+                            {"金额", "1.2999999999999998"}});
+    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH7")) + "|SH7");
+    click(&window, "超级按钮8");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    EXPECT_EQ(window.grid().cell(0, window.grid().column_index("金额")), "1.3");
+}
+
+TEST_F(DocumentWindows, LineGridsShowEightLinesWithThePriceAndTheAmountInSight) {
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        window->show();
+        QApplication::processEvents();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QTableView* view = window->grid_view();
+        EXPECT_GE(view->viewport()->height() / view->verticalHeader()->defaultSectionSize(), 8);
+        for (const char* title : {"单价", "金额"}) {
+            const int column = window->grid().column_index(title);
+            if (column < 0) continue; // a quotation has no amount
+            EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column), view->viewport()->width())
+                << title;
+        }
+    }
+}
+
+TEST_F(DocumentWindows, CheckBoxesAreLabelledOnceAndANewOrderStartsWithDeliveryAndStockOutUnchecked) {
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesExchangeWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        for (const QCheckBox* box : window->findChildren<QCheckBox*>()) {
+            int labels = 0;
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->text() == box->text()) ++labels;
+            EXPECT_EQ(labels, 0) << box->text().toStdString();
+        }
+    }
+
+    SalesOrderWindow window(db);
+    window.show();
+    for (const char* name : {"送货状态", "出库状态"}) window.check(name)->setChecked(true);
+    click(&window, "超级按钮6");
+    for (const char* name : {"送货状态", "出库状态"}) EXPECT_FALSE(window.check(name)->isChecked()) << name;
 }
 
 // A goods number sold by the bottle and by the case: the row the clerk

@@ -96,6 +96,8 @@ DataImportDialog::DataImportDialog(platform::db::Database& db, platform::ui::Lis
     rule_label_->setText(QString::fromStdString(import_rule_text(target_)));
 
     connect(browse_button_, &QAbstractButton::clicked, this, [this] { browse(); });
+    // A path typed (or pasted) into the box is read as a chosen one is.
+    connect(file_box_, &QLineEdit::editingFinished, this, [this] { takeTypedFile(); });
     connect(sheet_list_, &QComboBox::currentIndexChanged, this, [this] {
         if (!applying_) fillColumns();
     });
@@ -111,8 +113,18 @@ DataImportDialog::~DataImportDialog() = default;
 void DataImportDialog::browse() {
     const std::optional<std::string> path = ask_file(this);
     if (!path || path->empty()) return;
-    column_list_->clear();
     file_box_->setText(QString::fromStdString(*path));
+    loadFile();
+}
+
+void DataImportDialog::takeTypedFile() {
+    if (file_box_->text().trimmed().isEmpty() || file_box_->text() == loaded_path_) return;
+    loadFile();
+}
+
+void DataImportDialog::loadFile() {
+    loaded_path_ = file_box_->text();
+    column_list_->clear();
     fillSheets();
     fillColumns();
 }
@@ -218,6 +230,8 @@ bool DataImportDialog::restoreBindings() {
 }
 
 void DataImportDialog::runImport() {
+    // 导入 pressed straight after typing a path: its sheets first.
+    if (!file_box_->text().trimmed().isEmpty() && file_box_->text() != loaded_path_) loadFile();
     std::vector<ImportBinding> bindings = checkedBindings();
     if (bindings.empty() && !settings_key_.empty() && column_list_->count() > 0) {
         if (!restoreBindings()) return;

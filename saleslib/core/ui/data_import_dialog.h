@@ -55,6 +55,9 @@ public:
 
 private:
     void browse();
+    void takeTypedFile();
+    // The sheets and columns of the file the box names.
+    void loadFile();
     void fillSheets();
     void fillColumns();
     void columnCheckChanged(QListWidgetItem* item);
@@ -71,6 +74,7 @@ private:
     std::string settings_key_;
     std::vector<std::string> sheet_titles_;
     bool applying_ = false;
+    QString loaded_path_;  // the file whose sheets are listed
 
     QLineEdit* file_box_;
     platform::ui::PictureButton* browse_button_;

@@ -6,21 +6,26 @@
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/ui/print_query_window.h"
 #include "common/ui/record_editor.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
 #include "platform/text/text.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/widget_parts.h"
+#include "saleslib/core/forms.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/data_import_dialog.h"
+#include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
 #include "saleslib/documents/posting_steps.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,9 +35,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace saleslib {
 
@@ -46,7 +57,22 @@ using platform::ui::qt_text;
 // dates leave their line's date cells empty.
 const QDate no_date(1900, 1, 1);
 
-constexpr int columns_per_row = 3; // label and control pairs in a row of the header and the pages
+constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
+
+constexpr int columns_per_row = 3;
+constexpr int shown_line_rows = 8;
+constexpr int lines_width = 960;
+
+// The line grid's columns as wide as their usual contents, so the figures
+// up to 金额 are in sight without scrolling.
+int line_column_width(const std::string& title) {
+    static const std::map<std::string, int> widths{
+        {"商品编号", 76}, {"商品名称", 110}, {"条形码", 96},   {"数量", 56},     {"单位", 44},
+        {"包装规格", 72}, {"产品批号", 72},  {"生产日期", 84}, {"有效期至", 84}, {"单价", 64},
+        {"其他", 50},     {"金额", 76},      {"备注", 100}};
+    const auto found = widths.find(title);
+    return found == widths.end() ? 80 : found->second;
+} // label and control pairs in a row of the header and the pages
 
 QDateEdit* blankable_date(QWidget* parent, const char* name) {
     QDateEdit* date = platform::ui::make_date_box(parent, name);
@@ -72,6 +98,99 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
     at += span;
 }
+
+// Why the value cannot go into a column with this limit, naming the box
+// ("" when it fits): text by its characters, a number by its digits before
+// the point.
+std::string beyond_limit(const std::string& label, const std::string& value,
+                         const platform::db::ColumnShape& limit) {
+    if (value.empty()) return {};
+    if (limit.length > 0) {
+        const auto characters = static_cast<int>(QString::fromStdString(value).toUcs4().size());
+        if (characters > limit.length)
+            return "“" + label + "”最多" + std::to_string(limit.length) + "个字符，现有" + std::to_string(characters) +
+                   "个，请修改！";
+    }
+    if (limit.precision > 0) {
+        const int whole_digits = limit.precision - limit.scale;
+        const double largest = std::pow(10.0, whole_digits);
+        if (std::fabs(to_number(value)) >= largest)
+            return "“" + label + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
+    }
+    return {};
+}
+
+// Runs `box` with the busy popup hidden while it is up.
+template <class Box> auto with_popup_aside(Box&& box) {
+    QPointer<QWidget> popup = platform::ui::busy_popup();
+    const bool shown = popup && popup->isVisible();
+    if (shown) popup->hide();
+    struct Back {
+        QPointer<QWidget>& popup;
+        bool shown;
+        ~Back() {
+            if (shown && popup) popup->show();
+        }
+    } back{popup, shown};
+    return box();
+}
+
+// Hides the busy popup while a modal window of the work (the stock-out
+// warehouse dialog, a message box) is up, and shows it again after.
+class PopupAsideForDialogs : public QObject {
+public:
+    PopupAsideForDialogs() { qApp->installEventFilter(this); }
+    ~PopupAsideForDialogs() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        QWidget* popup = platform::ui::busy_popup();
+        if (!window || !window->isWindow() || !popup || window == popup) return false;
+        if (event->type() == QEvent::Show && window->isModal() && popup->isVisible()) {
+            popup->hide();
+            hidden_for_ = window;
+        } else if (event->type() == QEvent::Hide && window == hidden_for_) {
+            hidden_for_ = nullptr;
+            popup->show();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> hidden_for_;
+};
+
+// Passes every box to the prompter underneath with the busy popup hidden
+// while the box is up, so no question or message is ever under it.
+class PopupSteppingAside : public platform::ui::Prompter {
+public:
+    explicit PopupSteppingAside(platform::ui::Prompter& inner) : inner_(inner) {}
+
+    void message(const std::string& text, const std::string& caption, platform::ui::MessageIcon icon,
+                 bool topmost) override {
+        with_popup_aside([&] { inner_.message(text, caption, icon, topmost); });
+    }
+    bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override {
+        return with_popup_aside([&] { return inner_.question_ok_cancel(text, caption, cancel_is_default); });
+    }
+    bool question_yes_no(const std::string& text, const std::string& caption) override {
+        return with_popup_aside([&] { return inner_.question_yes_no(text, caption); });
+    }
+    std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
+                                          const std::string& initial, bool password) override {
+        return with_popup_aside([&] { return inner_.input_text(prompt, caption, initial, password); });
+    }
+    std::optional<double> input_number(const std::string& prompt, const std::string& caption,
+                                       const std::string& initial, bool integer_only) override {
+        return with_popup_aside([&] { return inner_.input_number(prompt, caption, initial, integer_only); });
+    }
+    std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+        return with_popup_aside([&] { return inner_.pick(picker, arguments); });
+    }
+
+private:
+    platform::ui::Prompter& inner_;
+};
 
 } // namespace
 
@@ -140,15 +259,17 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
             control->hide();
             continue;
         }
+        // A check box carries its own caption.
+        const char* label = spec.kind == ControlKind::check ? "" : spec.label;
         if (spec.area == header_area) {
-            add_pair(header_grid, header_at, spec.label, make_control(spec, header),
+            add_pair(header_grid, header_at, label, make_control(spec, header),
                      spec.kind == ControlKind::multi_line ? columns_per_row : 1);
             continue;
         }
         const auto page = static_cast<std::size_t>(spec.area);
         if (page >= page_grids.size()) continue;
         QWidget* parent = pages_->widget(spec.area);
-        add_pair(page_grids[page], page_at[page], spec.label, make_control(spec, parent),
+        add_pair(page_grids[page], page_at[page], label, make_control(spec, parent),
                  spec.kind == ControlKind::multi_line ? columns_per_row : 1);
     }
 
@@ -182,6 +303,15 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
         if (!edit) continue;
         const WindowHandler handler = spec.on_enter;
         connect(edit, &QLineEdit::returnPressed, this, [this, handler] { handler(*this); });
+    }
+
+    // Wide enough for the line grid's figures, tall enough for its eight lines.
+    const int width = std::max(description_.width, lines_width);
+    resize(width, description_.height);
+    layoutSkin();
+    if (const int missing = layout->minimumSize().height() - background()->height(); missing > 0) {
+        resize(width, description_.height + missing);
+        layoutSkin();
     }
 }
 
@@ -261,10 +391,14 @@ void DocumentWindow::build_line_panel(QWidget* page) {
     for (const char* title : description_.grid_columns) {
         platform::ui::ListColumn column;
         column.title = title;
-        column.width = 80;
+        column.width = line_column_width(title);
         lines.add_column(column);
     }
     keep_hidden_columns();
+    // At least eight lines in sight, however the window is sized.
+    grid_view_->setMinimumHeight(grid_view_->horizontalHeader()->sizeHint().height() +
+                                 shown_line_rows * grid_view_->verticalHeader()->defaultSectionSize() +
+                                 grid_view_->horizontalScrollBar()->sizeHint().height() + 2 * grid_view_->frameWidth());
     connect(grid_view_, &platform::ui::ListView::columnLayoutChanged, this, [this] { keep_hidden_columns(); });
     connect(grid_view_, &platform::ui::ListView::rowActivated, this, [this](int) { edit_grid_line(); });
 
@@ -343,6 +477,7 @@ platform::ui::ListModel& DocumentWindow::grid() { return grid_view_->list(); }
 void DocumentWindow::reset_document() {
     platform::db::Database& db = database();
     grid().clear_rows();
+    unsaved_lines_ = false;
     library_context().document_saved = 0;
     library_context().document_stamp.clear();
     enable_saving(true);
@@ -358,7 +493,10 @@ void DocumentWindow::reset_document() {
         for (const common::PickListItem& item : items) combo->addItem(qt_text(item.text));
         combo->setCurrentText(QString());
     }
-    for (const char* name : description_.emptied_on_reset) set_text(name, "");
+    for (const char* name : description_.emptied_on_reset) {
+        set_text(name, "");
+        if (QCheckBox* box = check(name)) box->setChecked(false);
+    }
     for (const auto& [name, column] : line_panel_bindings()) set_text(name, "");
     set_text(variant_.small_unit_box, "");
     set_text(variant_.warehouse_box, "");
@@ -374,12 +512,173 @@ void DocumentWindow::refresh_preview_number() {
 
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
+    unsaved_lines_ = false;
     document_opened(number);
 }
 
 void DocumentWindow::document_opened(const std::string& number) {
     library_context().document_saved = 1;
     library_context().document_stamp = posting_steps::document_stamp(database(), description_.form, number);
+}
+
+std::string DocumentWindow::stored_status() {
+    if (library_context().document_saved != 1 || !*description_.steps.line_key) return {};
+    platform::db::Database& db = database();
+    return common::db_read_field_eq(db, common::header_table_of_form(db, description_.form), "状态",
+                                    description_.steps.line_key, text(description_.number_box));
+}
+
+void DocumentWindow::load_stored_header(const std::string& table, const std::string& id) {
+    for (const ControlSpec& spec : description_.controls) {
+        if (spec.binding == 0 || !*spec.column || std::string(spec.name) == description_.number_box) continue;
+        const int number = spec.binding;
+        if (number >= 601000) read_record_by_id_c(table, id, number, number);
+        else if (number >= 501000) read_record_by_id_b(table, id, number, number);
+        else read_record_by_id_a(table, id, number, number);
+    }
+}
+
+void DocumentWindow::open_stored() {
+    const DocumentSteps& steps = description_.steps;
+    std::string number;
+    const long long id = choose_stored_document(*this, description_.form, number);
+    if (id <= 0 || number.empty()) return;
+    platform::db::Database& db = database();
+    set_text(description_.number_box, number);
+    document_opened(number);
+    enable_saving(true);
+    load_stored_header(common::header_table_of_form(db, description_.form), std::to_string(id));
+    load_lines(common::line_table_of_form(db, description_.form), steps.line_key, number);
+    unsaved_lines_ = false;
+    check_document_locked(description_.form, number, list(description_.status_box), button("保存"), button("处理"));
+    const std::string stored = stored_status();
+    const bool closed = std::any_of(steps.closed_statuses.begin(), steps.closed_statuses.end(),
+                                    [&](const char* status) { return stored == status; });
+    // A closed document opens to be looked at and printed.
+    if (closed || stored == locked_status) enable_saving(false);
+    if (steps.after_open) steps.after_open(*this);
+}
+
+StoreOutcome DocumentWindow::store_while_busy(bool post) {
+    // The popup enables the button again when it closes.
+    platform::ui::show_busy_window(button(post ? "处理" : "保存"));
+    StoreOutcome outcome;
+    {
+        PopupSteppingAside aside(platform::ui::prompter());
+        const platform::ui::PrompterScope scope(aside);
+        const PopupAsideForDialogs dialogs;
+        outcome = description_.steps.store(*this, post);
+    }
+    platform::ui::close_busy_popup();
+    return outcome;
+}
+
+bool DocumentWindow::header_values_fit() {
+    platform::db::Database& db = database();
+    const std::string table = common::header_table_of_form(db, description_.form);
+    for (const ControlSpec& spec : description_.controls) {
+        if (spec.binding == 0 || !*spec.column || spec.kind == ControlKind::date) continue;
+        const std::string label = *spec.label ? spec.label : spec.name;
+        const std::string why = beyond_limit(label, text(spec.name), db.column_shape(table, spec.column));
+        if (why.empty()) continue;
+        common::show_message(why);
+        if (QWidget* control = findChild<QWidget*>(QString::fromUtf8(spec.name))) control->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool DocumentWindow::panel_values_fit() {
+    platform::db::Database& db = database();
+    const std::string table = common::line_table_of_form(db, description_.form);
+    for (const auto& [name, column] : line_panel_bindings()) {
+        const std::string why = beyond_limit(column, text(name), db.column_shape(table, column));
+        if (why.empty()) continue;
+        common::show_message(why);
+        if (QLineEdit* edit = box(name); edit && edit->isVisible()) edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void DocumentWindow::save_draft() {
+    const DocumentSteps& steps = description_.steps;
+    if (*steps.closed_save_message) {
+        // What is stored decides, as well as the status box.
+        const std::string stored = stored_status();
+        for (const char* status : steps.closed_statuses) {
+            if (stored == status || text(description_.status_box) == status) {
+                common::show_message(steps.closed_save_message);
+                return;
+            }
+        }
+    }
+    if (!header_values_fit()) return;
+    if (library_context().document_saved == 0) refresh_preview_number();
+    const StoreOutcome outcome = store_while_busy(false);
+    if (!outcome.stored) return;
+    document_stored(outcome.number);
+    if (!outcome.status.empty()) set_text(description_.status_box, outcome.status);
+}
+
+void DocumentWindow::post() {
+    const DocumentSteps& steps = description_.steps;
+    if (*steps.incomplete_message) {
+        const bool incomplete =
+            grid().row_count() == 0 || std::any_of(steps.required_boxes.begin(), steps.required_boxes.end(),
+                                                   [this](const char* name) { return text(name).empty(); });
+        if (incomplete) {
+            common::show_message(steps.incomplete_message);
+            return;
+        }
+    }
+    if (!header_values_fit()) return;
+    QPushButton* process = button("处理");
+    process->setEnabled(false);
+    if (library_context().document_saved == 0) refresh_preview_number();
+    if (steps.recompute_before_posting) recompute_total();
+    const StoreOutcome outcome = store_while_busy(true);
+    if (outcome.stored) {
+        document_stored(outcome.number);
+        if (!outcome.status.empty()) set_text(description_.status_box, outcome.status);
+    }
+    if (!outcome.done) {
+        // Nothing more was written: the document stays on screen as it was typed.
+        // A warehouse not chosen is no refusal: the clerk may post again.
+        process->setEnabled(outcome.cancelled || !steps.refusal_disables_posting);
+        return;
+    }
+    const std::string number = outcome.number;
+    set_text(description_.status_box, steps.posted_status);
+    if (outcome.after_posting) outcome.after_posting();
+    if (*steps.reminder_box && check(steps.reminder_box) && check(steps.reminder_box)->isChecked()) {
+        const std::string form = description_.form;
+        send_posting_reminder(*this, form + "：" + number,
+                              form + "已处理完成，" + steps.reminder_number_label + "：" + number);
+    }
+    process->setEnabled(true);
+    if (*steps.print_question && common::confirm_ok_cancel(&database(), steps.print_question))
+        print_stored_form(steps.not_stored_message);
+    reset_document();
+}
+
+void DocumentWindow::print_form() { print_stored_form(description_.steps.not_stored_message); }
+
+void DocumentWindow::print_list() {
+    const DocumentSteps& steps = description_.steps;
+    if (grid().row_count() == 0) return;
+    common::open_print_query(windowTitle().toStdString() + "-" + text(description_.number_box),
+                             std::string(steps.list_date_label) + "：" +
+                                 common::date_text(date_of(date(steps.list_date_box))) + "-" + steps.list_tail_label +
+                                 "：" + text(steps.list_tail_box),
+                             grid(), common::PrintVariant::saleslib, this);
+}
+
+void DocumentWindow::reject() {
+    if (unsaved_lines_ && grid().row_count() > 0 &&
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        return;
+    SalesWindowFrame::reject();
 }
 
 bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {
@@ -649,6 +948,7 @@ void DocumentWindow::add_panel_line() {
     }
     set_text("生产日期_编辑框", date_box_text(date("生产日期")));
     set_text("有效期至_编辑框", date_box_text(date("有效期至")));
+    if (!panel_values_fit()) return;
     LineFigures values = figures();
     settle_line_figures(values, factor());
     show_figures(values);
@@ -667,6 +967,7 @@ void DocumentWindow::add_panel_line() {
 }
 
 void DocumentWindow::lines_changed() {
+    unsaved_lines_ = true;
     if (variant_.discount_box) set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
     if (description_.after_lines_changed) description_.after_lines_changed(*this);
 }

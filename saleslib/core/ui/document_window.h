@@ -59,6 +59,49 @@ struct EnterSpec {
     WindowHandler on_enter;
 };
 
+// What one save or posting did, as the window shows it afterwards.
+struct StoreOutcome {
+    bool done = false;    // saved (保存) or posted (处理), as asked
+    bool stored = false;  // the document is stored under `number` (also a posting that stopped after storing it)
+    std::string number = {};  // the number it is stored under
+    std::string status = {};  // the status it is stored with ("" leaves the status box)
+    bool cancelled = false;   // the clerk withdrew (e.g. no warehouse chosen): nothing was refused
+    // Runs after a completed posting, before the reminder and the print
+    // question (e.g. the payment picker of the delivery the posting wrote).
+    std::function<void()> after_posting = {};
+};
+
+// Reads the posting's input from the controls and saves (post false) or
+// posts the document. It runs while the busy popup is up; the popup steps
+// aside for every question and message it shows.
+using DocumentStore = std::function<StoreOutcome(DocumentWindow&, bool post)>;
+
+// How the window saves, posts, opens and prints its document.
+struct DocumentSteps {
+    DocumentStore store = {};
+    const char* line_key = "";                 // the number column of the header and line tables
+    std::vector<const char*> required_boxes = {};  // 处理 refuses when one is empty or there are no lines
+    const char* incomplete_message = "";
+    const char* posted_status = "";            // the status box after a posting
+    const char* reminder_box = "";             // the 即时提醒 check box ("" none)
+    const char* reminder_number_label = "";    // "订货单号": "…已处理完成，订货单号：N"
+    const char* print_question = "";           // asked after a posting
+    const char* not_stored_message = "表单尚未处理或保存！";
+    // Stored statuses a document opens read-only in (besides the lock).
+    std::vector<const char*> closed_statuses = {};
+    // Refused on 保存 when the document is stored or shown as closed ("" saves anyway).
+    const char* closed_save_message = "";
+    bool refusal_disables_posting = false;     // 处理 left disabled after a refusal
+    bool recompute_before_posting = false;     // 金额 recomputed before the input is read
+    // 打印列表's second line: "<date label>：<date>-<tail label>：<tail box>".
+    const char* list_date_box = "";
+    const char* list_date_label = "";
+    const char* list_tail_label = "";
+    const char* list_tail_box = "";
+    // Runs after a stored document was loaded.
+    WindowHandler after_open = {};
+};
+
 struct DocumentDescription {
     const char* form;              // the form in setup_biaodan ("销售订货")
     const char* caption;           // the window's title
@@ -76,7 +119,7 @@ struct DocumentDescription {
     LinePanelKind panel;
     std::vector<ButtonSpec> buttons;
     std::vector<EnterSpec> enter_handlers;
-    // Boxes a new document empties besides the line panel's.
+    // Boxes a new document empties (check boxes: unchecked) besides the line panel's.
     std::vector<const char*> emptied_on_reset;
     // The staff lists filled from their pick list at every reset (box, setup_sz type).
     std::vector<std::pair<const char*, const char*>> pick_lists;
@@ -84,6 +127,7 @@ struct DocumentDescription {
     WindowHandler after_reset;
     // Runs after the grid changed through the line panel (add, delete, edit).
     WindowHandler after_lines_changed;
+    DocumentSteps steps;
 };
 
 // The line grid of the sales document windows (after the mark column "*"),
@@ -132,6 +176,24 @@ public:
     // After a completed save: the number the document was stored under goes
     // into the number box and every later save uses it.
     void document_stored(const std::string& number);
+    // 调单: a stored document chosen, its header and lines loaded, the lock
+    // and the closed statuses applied.
+    void open_stored();
+    // 保存 and 处理 as the description's steps say.
+    void save_draft();
+    void post();
+    // 打印单据 and 打印列表.
+    void print_form();
+    void print_list();
+    // The status the document on screen is stored with ("" when not stored).
+    std::string stored_status();
+    // The bound header controls (but the number box) from the row of `table` with this [ID].
+    void load_stored_header(const std::string& table, const std::string& id);
+    // Closing (退出, Esc, the title bar) asks first when lines are unsaved.
+    void reject() override;
+    // Whether the grid holds lines no save has stored.
+    bool has_unsaved_lines() const { return unsaved_lines_; }
+
     // Prints the document's form (the form printer) under the number it is
     // stored under, which the number box holds once the document was saved
     // or loaded. Before that the box holds only a preview of the next number
@@ -178,6 +240,11 @@ private:
     void spec_chosen_from_stock_row(const std::string& row_id);
     void price_for_customer();
     void clear_batch();
+    StoreOutcome store_while_busy(bool post);
+    // A value longer or larger than its column holds is refused here, before
+    // any statement, with a message naming the box and the limit.
+    bool header_values_fit();
+    bool panel_values_fit();
     void lines_changed();
     void keep_hidden_columns();
 
@@ -185,6 +252,7 @@ private:
     const LinePanelVariant& variant_;
     QTabWidget* pages_ = nullptr;
     platform::ui::ListView* grid_view_ = nullptr;
+    bool unsaved_lines_ = false;
 };
 
 } // namespace saleslib

@@ -29,36 +29,6 @@ constexpr const char* form = "销售订货";
 const std::pair<const char*, const char*> figure_boxes[] = {
     {"数量", "总重量"}, {"总重量", "单价"}, {"单价", "kg单价"}, {"kg单价", "其他"}};
 
-ProductSalesWindow& wizard(DocumentWindow& window) { return static_cast<ProductSalesWindow&>(window); }
-
-// The order window's layout without drafts or stored documents: 处理 posts
-// the whole sale, 选择框2 opens the receipt afterwards, 编辑框3 holds the
-// document's discount.
-DocumentDescription product_sales_description() {
-    DocumentDescription d = sales_order_description();
-    d.caption = "商品销售";
-    d.pages = {" 单据明细  ", " 单据条款 ", " 单据备注 ", " 报价记录"};
-    std::erase_if(d.controls, [](const ControlSpec& spec) {
-        const std::string name = spec.name;
-        return name == "送货状态" || name == "出库状态";
-    });
-    for (ControlSpec& spec : d.controls)
-        if (std::string(spec.name) == "选择框2") spec.label = "转收款单收款";
-    d.controls.push_back({"编辑框3", ControlKind::text, "优惠金额"});
-    std::erase_if(d.buttons, [](const ButtonSpec& spec) {
-        const std::string name = spec.name;
-        return name == "保存" || name == "超级按钮8";
-    });
-    for (ButtonSpec& spec : d.buttons)
-        if (std::string(spec.name) == "处理")
-            spec.on_click = [](DocumentWindow& w) { wizard(w).post_product_sale_on_screen(); };
-    d.panel = LinePanelKind::wizard;
-    // Nothing of the last document rides into the next.
-    d.emptied_on_reset.push_back("传真");
-    d.emptied_on_reset.push_back("编辑框3");
-    return d;
-}
-
 ProductSaleInput sale_input(DocumentWindow& w) {
     ProductSaleInput input;
     input.销售订货单编号 = w.text("销售订货单编号");
@@ -83,7 +53,48 @@ ProductSaleInput sale_input(DocumentWindow& w) {
     return input;
 }
 
+// The order window's layout without drafts or stored documents: 处理 posts
+// the whole sale, 选择框2 opens the receipt afterwards, 编辑框3 holds the
+// document's discount.
+DocumentDescription product_sales_description() {
+    DocumentDescription d = sales_order_description();
+    d.caption = "商品销售";
+    d.pages = {" 单据明细  ", " 单据条款 ", " 单据备注 ", " 报价记录"};
+    std::erase_if(d.controls, [](const ControlSpec& spec) {
+        const std::string name = spec.name;
+        return name == "送货状态" || name == "出库状态";
+    });
+    for (ControlSpec& spec : d.controls)
+        if (std::string(spec.name) == "选择框2") spec.label = "转收款单收款";
+    d.controls.push_back({"编辑框3", ControlKind::text, "优惠金额"});
+    std::erase_if(d.buttons, [](const ButtonSpec& spec) {
+        const std::string name = spec.name;
+        return name == "保存" || name == "超级按钮8";
+    });
+    d.panel = LinePanelKind::wizard;
+    // Nothing of the last document rides into the next.
+    d.emptied_on_reset.push_back("传真");
+    d.emptied_on_reset.push_back("编辑框3");
+    d.steps.store = [](DocumentWindow& w, bool post) {
+        if (!post) return StoreOutcome{};
+        ProductSaleInput input = sale_input(w);
+        const bool done = post_product_sale(w.database(), input, w.grid(), post_mode) == posting_posted;
+        StoreOutcome outcome{.done = done, .stored = done, .number = input.销售订货单编号};
+        outcome.after_posting = [&w, delivery = input.delivery_number] {
+            if (w.check("选择框2")->isChecked())
+                platform::ui::prompter().pick("销售送货收款",
+                                              {platform::db::publish_connection(w.database()), delivery, ""});
+        };
+        return outcome;
+    };
+    // 选择框2 opens the receipt here, not the reminder.
+    d.steps.reminder_box = "";
+    return d;
+}
+
 } // namespace
+
+DocumentDescription product_sales_window_description() { return product_sales_description(); }
 
 ProductSalesWindow::ProductSalesWindow(platform::db::Database& db, QWidget* parent)
     : SalesOrderWindow(db, product_sales_description(), parent) {
@@ -119,37 +130,6 @@ void ProductSalesWindow::figure_left(const QString& name) {
     else total_weight_typed(values, f);
     show_figures(values);
     recompute_total();
-}
-
-void ProductSalesWindow::post_product_sale_on_screen() {
-    platform::db::Database& db = database();
-    if (text("客户编号").empty() || text("销售订货单编号").empty() || grid().row_count() == 0) {
-        common::show_message("数据不完整！");
-        return;
-    }
-    button("处理")->setEnabled(false);
-    if (library_context().document_saved == 0) refresh_preview_number();
-    recompute_total();
-    ProductSaleInput input = sale_input(*this);
-    // Every question is asked before the posting's transaction opens.
-    const ProductSalePlan plan = plan_product_sale(db, input, grid(), post_mode);
-    platform::ui::show_busy_window(button("处理"));
-    const int result = post_product_sale(db, input, grid(), post_mode, plan);
-    platform::ui::close_busy_popup();
-    if (result != posting_posted) {
-        // Nothing was written: the sale stays on screen as it was typed.
-        button("处理")->setEnabled(true);
-        return;
-    }
-    const std::string number = input.销售订货单编号;
-    document_stored(number);
-    const std::string handle = platform::db::publish_connection(db);
-    if (check("选择框2")->isChecked())
-        platform::ui::prompter().pick("销售送货收款", {handle, input.delivery_number, ""});
-    set_text("状态", "已确认");
-    button("处理")->setEnabled(true);
-    if (common::confirm_ok_cancel(&db, "是否打印销售订货单？")) platform::print::打印表单(handle, form, number);
-    reset_document();
 }
 
 void open_product_sales_window(const SalesEntry&, platform::db::Database& db) {

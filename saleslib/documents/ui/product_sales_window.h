@@ -12,6 +12,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 商品销售 window's description, as the window is built from it.
+DocumentDescription product_sales_window_description();
+
 class ProductSalesWindow : public SalesOrderWindow {
     Q_OBJECT
 public:
@@ -19,7 +22,6 @@ public:
     ~ProductSalesWindow() override;
 
     void reset_product_sales_window() { reset_document(); }
-    void post_product_sale_on_screen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

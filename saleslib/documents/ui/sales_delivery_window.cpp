@@ -39,6 +39,29 @@ SalesDeliveryWindow& delivery(DocumentWindow& window) { return static_cast<Sales
 
 std::string settings_file() { return platform::files::program_path("systeminfo.ini"); }
 
+DeliveryInput delivery_input(DocumentWindow& w) {
+    DeliveryInput input;
+    input.销售送货单编号 = w.text("销售送货单编号");
+    input.销售订货单编号 = w.text("销售订货单编号");
+    input.状态 = w.text("状态框");
+    input.客户编号 = w.text("客户编号框");
+    input.客户名称 = w.text("客户名称框");
+    input.送货地址 = w.text("送货地址框");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人框");
+    input.订货日期 = date_of(w.date("订货日期框"));
+    input.送货日期 = date_of(w.date("送货日期框"));
+    input.营业员 = w.text("营业员框");
+    input.业务员 = w.text("业务员框");
+    input.发票号码 = w.text("发票框");
+    input.组码 = w.text("销售组");
+    input.送货总额 = w.text("送货总额");
+    input.优惠金额 = w.text("编辑框3");
+    input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
+    return input;
+}
+
 DocumentDescription delivery_description() {
     DocumentDescription d;
     d.form = form;
@@ -80,14 +103,14 @@ DocumentDescription delivery_description() {
         {"按钮7", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人框", false); }},
         {"按钮8", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", false); }},
         {"按钮9", "营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员框", false); }},
-        {"处理", "处理", [](DocumentWindow& w) { delivery(w).post_sales_delivery(); }},
-        {"保存", "保存", [](DocumentWindow& w) { delivery(w).save_draft(); }},
+        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
         {"按钮6", "调订单", [](DocumentWindow& w) { delivery(w).take_over_sales_order(); }},
         {"超级按钮9", "订单延续", [](DocumentWindow& w) { delivery(w).continue_sales_order(); }},
         {"超级按钮8", "调单", [](DocumentWindow& w) { delivery(w).open_stored_sales_delivery(); }},
         {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { delivery(w).print_form(); }},
-        {"按钮11", "打印列表", [](DocumentWindow& w) { delivery(w).print_list(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { delivery(w).print_delivery_form(); }},
+        {"按钮11", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
         {"按钮16", "导入", [](DocumentWindow& w) { delivery(w).import_lines(); }},
         {"按钮10", "退出", [](DocumentWindow& w) { w.close(); }},
     };
@@ -100,33 +123,47 @@ DocumentDescription delivery_description() {
     d.emptied_on_reset = {"销售订货单编号", "客户编号框", "客户名称框", "送货地址框", "电话框",
                           "联系人框",       "业务员框",   "营业员框",   "编辑框3"};
     d.pick_lists = {{"业务员框", "业务员"}, {"营业员框", "营业员"}};
+    d.steps = {
+        .store =
+            [](DocumentWindow& w, bool post) {
+                DeliveryInput input = delivery_input(w);
+                const int result = save_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const bool done = result == (post ? posting_posted : posting_saved);
+                StoreOutcome outcome{.done = done,
+                                     .stored = done,
+                                     .number = input.销售送货单编号,
+                                     .cancelled = result == posting_stockout_cancelled};
+                outcome.after_posting = [&w, number = input.销售送货单编号] {
+                    const std::string handle = platform::db::publish_connection(w.database());
+                    if (w.check("选择框2")->isChecked())
+                        platform::ui::prompter().pick("销售送货收款", {handle, number, ""});
+                    if (w.check("选择框1")->isChecked())
+                        platform::ui::prompter().pick("包装桶外借", {handle, "真", w.text("客户编号框")});
+                };
+                return outcome;
+            },
+        .line_key = "销售送货单编号",
+        .required_boxes = {"销售送货单编号", "客户编号框"},
+        .incomplete_message = "数据不完整，请重新核对！",
+        .posted_status = "已处理",
+        .reminder_box = "选择框4",
+        .reminder_number_label = "送货单号",
+        .print_question = "是否打印销售送货单？",
+        .not_stored_message = not_posted_message,
+        .closed_statuses = {"已处理"},
+        .closed_save_message = "不能保存已处理送货单！",
+        .refusal_disables_posting = true,
+        .list_date_box = "送货日期框",
+        .list_date_label = "送货日期",
+        .list_tail_label = "送货总额",
+        .list_tail_box = "送货总额",
+    };
     return d;
 }
 
-DeliveryInput delivery_input(DocumentWindow& w) {
-    DeliveryInput input;
-    input.销售送货单编号 = w.text("销售送货单编号");
-    input.销售订货单编号 = w.text("销售订货单编号");
-    input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.送货地址 = w.text("送货地址框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.送货日期 = date_of(w.date("送货日期框"));
-    input.营业员 = w.text("营业员框");
-    input.业务员 = w.text("业务员框");
-    input.发票号码 = w.text("发票框");
-    input.组码 = w.text("销售组");
-    input.送货总额 = w.text("送货总额");
-    input.优惠金额 = w.text("编辑框3");
-    input.document_saved = library_context().document_saved == 1;
-    input.seen_stamp = library_context().document_stamp;
-    return input;
-}
-
 } // namespace
+
+DocumentDescription sales_delivery_window_description() { return delivery_description(); }
 
 SalesDeliveryWindow::SalesDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, delivery_description(), parent) {
@@ -252,65 +289,13 @@ void SalesDeliveryWindow::open_stored_sales_delivery() {
     common_tail();
 }
 
-void SalesDeliveryWindow::save_draft() {
-    platform::db::Database& db = database();
-    // What is stored decides, not the status box, which a person can change.
-    const std::string stored = library_context().document_saved == 1
-                                   ? common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态",
-                                                              "销售送货单编号", text("销售送货单编号"))
-                                   : std::string();
-    if (stored == "已处理" || text("状态框") == "已处理") {
-        common::show_message("不能保存已处理送货单！");
-        return;
-    }
-    if (library_context().document_saved == 0) refresh_preview_number();
-    DeliveryInput input = delivery_input(*this);
-    if (save_delivery_document(db, input, grid(), save_mode) == posting_saved) document_stored(input.销售送货单编号);
-}
-
-void SalesDeliveryWindow::post_sales_delivery() {
-    platform::db::Database& db = database();
-    if (grid().row_count() == 0 || text("销售送货单编号").empty() || text("客户编号框").empty()) {
-        common::show_message("数据不完整，请重新核对！");
-        return;
-    }
-    platform::ui::show_busy_window(button("处理"));
-    if (library_context().document_saved == 0) refresh_preview_number();
-    DeliveryInput input = delivery_input(*this);
-    const int result = save_delivery_document(db, input, grid(), post_mode);
-    platform::ui::close_busy_popup();
-    if (result <= 0) {
-        button("处理")->setEnabled(false);
-        return;
-    }
-    const std::string number = input.销售送货单编号;
-    document_stored(number);
-    const std::string handle = platform::db::publish_connection(db);
-    if (check("选择框2")->isChecked()) platform::ui::prompter().pick("销售送货收款", {handle, number, ""});
-    if (check("选择框1")->isChecked()) platform::ui::prompter().pick("包装桶外借", {handle, "真", text("客户编号框")});
-    set_text("状态框", "已处理");
-    if (check("选择框4")->isChecked())
-        send_posting_reminder(*this, "销售送货：" + number, "销售送货已处理完成，送货单号：" + number);
-    button("处理")->setEnabled(false);
-    if (common::confirm_ok_cancel(&db, "是否打印销售送货单？")) print_stored_form(not_posted_message);
-    reset_document();
-}
-
-void SalesDeliveryWindow::print_form() {
+void SalesDeliveryWindow::print_delivery_form() {
     // Under strict delivery only a processed delivery is printed.
     if (library_context().document_saved != 0 && strict_delivery(database()) && text("状态框") != "已处理") {
         common::show_message("送货单未处理，不能打印");
         return;
     }
-    print_stored_form(not_posted_message);
-}
-
-void SalesDeliveryWindow::print_list() {
-    if (grid().row_count() == 0) return;
-    common::open_print_query(windowTitle().toStdString() + "-" + text("销售送货单编号"),
-                             "送货日期：" + common::date_text(date_of(date("送货日期框"))) + "-送货总额：" +
-                                 text("送货总额"),
-                             grid(), common::PrintVariant::saleslib, this);
+    DocumentWindow::print_form();
 }
 
 void SalesDeliveryWindow::import_lines() {

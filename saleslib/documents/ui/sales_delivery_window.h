@@ -10,6 +10,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售送货 window's description, as the window is built from it.
+DocumentDescription sales_delivery_window_description();
+
 class SalesDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:
@@ -20,11 +23,9 @@ public:
     void take_over_sales_order();
     void continue_sales_order();
     void open_stored_sales_delivery();
-    void save_draft();
-    void post_sales_delivery();
     void customer_chosen(bool typed);
-    void print_form();
-    void print_list();
+    // Under strict delivery only a processed delivery is printed.
+    void print_delivery_form();
     void import_lines();
     // The order's header into the delivery's customer, staff and order date boxes.
     void fill_header_from_order(const std::string& order_number);

@@ -134,6 +134,8 @@ SalesExchangeInput exchange_input(DocumentWindow& w) {
 
 } // namespace
 
+DocumentDescription sales_exchange_window_description() { return exchange_description(); }
+
 SalesExchangeWindow::SalesExchangeWindow(platform::db::Database& db, QWidget* parent)
     : SalesOrderWindow(db, exchange_description(), parent) {
     // The new goods and the goods bought side by side under the line panel.

@@ -13,6 +13,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售换货 window's description, as the window is built from it.
+DocumentDescription sales_exchange_window_description();
+
 class SalesExchangeWindow : public SalesOrderWindow {
     Q_OBJECT
 public:

@@ -38,6 +38,31 @@ SalesOrderWindow& order(DocumentWindow& window) { return static_cast<SalesOrderW
 const char* const customer_figures[] = {"客户说明",         "累计信用额度", "当月信用额度", "累计销售金额",
                                         "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
 
+SalesOrderInput order_input(DocumentWindow& w) {
+    SalesOrderInput input;
+    input.销售订货单编号 = w.text("销售订货单编号");
+    input.状态 = w.text("状态");
+    input.客户编号 = w.text("客户编号");
+    input.客户名称 = w.text("客户名称");
+    input.送货地址 = w.text("送货地址");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人");
+    input.传真 = w.text("传真");
+    input.订货日期 = date_of(w.date("订货日期框"));
+    input.交货日期 = date_of(w.date("交货日期框"));
+    input.营业员 = w.text("营业员");
+    input.业务员 = w.text("业务员");
+    input.条款 = w.text("条款");
+    input.配套资料 = w.text("配套资料");
+    input.组码 = w.text("销售组");
+    input.订货总额 = w.text("订货总额");
+    input.create_delivery = w.check("送货状态")->isChecked();
+    input.create_stock_out = w.check("出库状态")->isChecked();
+    input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
+    return input;
+}
+
 } // namespace
 
 DocumentDescription sales_order_description() {
@@ -84,12 +109,12 @@ DocumentDescription sales_order_description() {
         {"按钮6", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", false); }},
         {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", false); }},
         {"按钮8", "营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", false); }},
-        {"处理", "处理", [](DocumentWindow& w) { order(w).post(); }},
-        {"保存", "保存", [](DocumentWindow& w) { order(w).save_draft(); }},
-        {"超级按钮8", "调单", [](DocumentWindow& w) { order(w).open_stored_sales_order(); }},
+        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
         {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { order(w).print_form(); }},
-        {"按钮10", "打印列表", [](DocumentWindow& w) { order(w).print_list(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
+        {"按钮10", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
         {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
         {"按钮9", "退出", [](DocumentWindow& w) { w.close(); }},
         {"按钮11", "保存为默认条款", [](DocumentWindow& w) { order(w).save_order_terms(); }, 1},
@@ -100,45 +125,47 @@ DocumentDescription sales_order_description() {
         {"业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", true); }},
         {"营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", true); }},
     };
-    d.emptied_on_reset = {"客户编号",     "客户说明",     "客户名称",         "送货地址",     "电话框",
-                          "联系人",       "业务员",       "营业员",           "配套资料",     "累计信用额度",
-                          "当月信用额度", "累计销售金额", "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
+    // 转送货 and 转出库 start unchecked in every new order.
+    d.emptied_on_reset = {"送货状态",     "出库状态",     "客户编号",     "客户说明",     "客户名称",
+                          "送货地址",     "电话框",       "联系人",       "业务员",       "营业员",
+                          "配套资料",     "累计信用额度", "当月信用额度", "累计销售金额", "当月累计销售金额",
+                          "累计欠款余额", "当月欠款余额"};
     d.pick_lists = {{"业务员", "业务员"}, {"营业员", "营业员"}};
     d.after_reset = [](DocumentWindow& w) {
         order(w).quotes()->list().clear_rows();
         w.set_text("条款", common::db_read_field_eq(w.database(), "system_info_text", "内容", "项目", terms_item));
     };
+    d.steps = {
+        .store =
+            [](DocumentWindow& w, bool post) {
+                SalesOrderInput input = order_input(w);
+                const int result = save_sales_order(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const bool done = result == (post ? posting_posted : posting_saved);
+                return StoreOutcome{.done = done, .stored = done, .number = input.销售订货单编号};
+            },
+        .line_key = "销售订货单编号",
+        .required_boxes = {"客户编号", "销售订货单编号"},
+        .incomplete_message = "数据不完整！",
+        .posted_status = "已确认",
+        .reminder_box = "选择框2",
+        .reminder_number_label = "订货单号",
+        .print_question = "是否打印销售订货单？",
+        .not_stored_message = not_stored_message,
+        .recompute_before_posting = true,
+        .list_date_box = "订货日期框",
+        .list_date_label = "订货日期",
+        .list_tail_label = "订货总额",
+        .list_tail_box = "订货总额",
+        .after_open =
+            [](DocumentWindow& w) {
+                if (w.text("联系人").empty()) order(w).fill_contact();
+                if (w.grid().row_count() > 0) w.grid().set_current_row(w.grid().row_count() - 1);
+                w.recompute_total();
+                order(w).refresh_customer_panel(false);
+            },
+    };
     return d;
 }
-
-namespace {
-
-SalesOrderInput order_input(DocumentWindow& w) {
-    SalesOrderInput input;
-    input.销售订货单编号 = w.text("销售订货单编号");
-    input.状态 = w.text("状态");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.送货地址 = w.text("送货地址");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人");
-    input.传真 = w.text("传真");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.交货日期 = date_of(w.date("交货日期框"));
-    input.营业员 = w.text("营业员");
-    input.业务员 = w.text("业务员");
-    input.条款 = w.text("条款");
-    input.配套资料 = w.text("配套资料");
-    input.组码 = w.text("销售组");
-    input.订货总额 = w.text("订货总额");
-    input.create_delivery = w.check("送货状态")->isChecked();
-    input.create_stock_out = w.check("出库状态")->isChecked();
-    input.document_saved = library_context().document_saved == 1;
-    input.seen_stamp = library_context().document_stamp;
-    return input;
-}
-
-} // namespace
 
 SalesOrderWindow::SalesOrderWindow(platform::db::Database& db, QWidget* parent)
     : SalesOrderWindow(db, sales_order_description(), parent) {}
@@ -198,61 +225,6 @@ void SalesOrderWindow::refresh_customer_panel(bool show_page) {
     if (show_page) pages()->setCurrentIndex(2);
 }
 
-void SalesOrderWindow::open_stored_sales_order() {
-    std::string number;
-    const long long id = choose_stored_document(*this, form, number);
-    if (id <= 0) return;
-    platform::db::Database& db = database();
-    set_text("销售订货单编号", number);
-    check_document_locked(form, number, list("状态"), button("保存"), button("处理"));
-    document_opened(number);
-    const std::string header = common::header_table_of_form(db, form);
-    load_header(std::to_string(id), {401002, 401009}, {501001, 501003}, {601001, 601002}, header);
-    load_lines(common::line_table_of_form(db, form), "销售订货单编号", number);
-    if (text("联系人").empty()) fill_contact();
-    if (grid().row_count() > 0) grid().set_current_row(grid().row_count() - 1);
-    recompute_total();
-    refresh_customer_panel(false);
-}
-
-void SalesOrderWindow::save_draft() {
-    platform::db::Database& db = database();
-    if (library_context().document_saved == 0) refresh_preview_number();
-    platform::ui::show_busy_window(button("保存"));
-    SalesOrderInput input = order_input(*this);
-    const int result = save_sales_order(db, input, grid(), save_mode);
-    platform::ui::close_busy_popup();
-    if (result == posting_saved) document_stored(input.销售订货单编号);
-}
-
-void SalesOrderWindow::post() {
-    platform::db::Database& db = database();
-    if (text("客户编号").empty() || text("销售订货单编号").empty() || grid().row_count() == 0) {
-        common::show_message("数据不完整！");
-        return;
-    }
-    button("处理")->setEnabled(false);
-    platform::ui::show_busy_window(button("处理"));
-    if (library_context().document_saved == 0) refresh_preview_number();
-    recompute_total();
-    SalesOrderInput input = order_input(*this);
-    const int result = save_sales_order(db, input, grid(), post_mode);
-    platform::ui::close_busy_popup();
-    if (result != posting_posted) {
-        // Nothing was written: the order stays on screen as it was typed.
-        button("处理")->setEnabled(true);
-        return;
-    }
-    const std::string number = input.销售订货单编号;
-    document_stored(number);
-    set_text("状态", "已确认");
-    if (check("选择框2")->isChecked())
-        send_posting_reminder(*this, "销售订货：" + number, "销售订货已处理完成，订货单号：" + number);
-    button("处理")->setEnabled(true);
-    if (common::confirm_ok_cancel(&db, "是否打印销售订货单？")) print_stored_form(not_stored_message);
-    reset_document();
-}
-
 void SalesOrderWindow::save_order_terms() {
     platform::db::Database& db = database();
     const std::string terms = text("条款");
@@ -262,16 +234,6 @@ void SalesOrderWindow::save_order_terms() {
     else
         common::db_insert(db, "system_info_text",
                           common::sql_values(db, "system_info_text", {{"项目", terms_item}, {"内容", terms}}));
-}
-
-void SalesOrderWindow::print_form() { print_stored_form(not_stored_message); }
-
-void SalesOrderWindow::print_list() {
-    if (grid().row_count() == 0) return;
-    common::open_print_query(windowTitle().toStdString() + "-" + text("销售订货单编号"),
-                             "订货日期：" + common::date_text(date_of(date("订货日期框"))) + "-订货总额：" +
-                                 text("订货总额"),
-                             grid(), common::PrintVariant::saleslib, this);
 }
 
 void open_sales_order_window(const SalesEntry&, platform::db::Database& db) {

@@ -22,21 +22,16 @@ public:
 
     void reset_sales_order_window() { reset_document(); }
     void refresh_customer_panel(bool show_page = true);
-    void open_stored_sales_order();
-    void save_draft();
-    void post();
     void save_order_terms();
     void customer_chosen(bool typed);
-    void print_form();
-    void print_list();
+
+    // The customer's address, phone, contact, salesperson and fax.
+    void fill_contact();
 
 protected:
     // A window on the order's layout with a description of its own (the
     // four pages with the customer's quotes on the fourth).
     SalesOrderWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent);
-
-    // The customer's address, phone, contact, salesperson and fax.
-    void fill_contact();
 
 private:
     platform::ui::ListView* quotes_ = nullptr;

@@ -29,6 +29,23 @@ constexpr const char* form = "销售报价";
 
 SalesQuotationWindow& quotation(DocumentWindow& window) { return static_cast<SalesQuotationWindow&>(window); }
 
+QuotationInput quotation_input(DocumentWindow& w) {
+    QuotationInput input;
+    input.销售报价单编号 = w.text("报价单编号");
+    input.状态 = w.text("状态框");
+    input.客户编号 = w.text("客户编号框");
+    input.客户名称 = w.text("客户名称框");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人框");
+    input.传真 = w.text("传真");
+    input.业务员 = w.text("业务员框");
+    input.报价日期 = date_of(w.date("报价日期框"));
+    input.组码 = w.text("销售组");
+    input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
+    return input;
+}
+
 DocumentDescription quotation_description() {
     DocumentDescription d;
     d.form = form;
@@ -63,15 +80,15 @@ DocumentDescription quotation_description() {
         {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", false); }},
         {"按钮5", "清规格", [](DocumentWindow& w) { quotation(w).clear_spec(); }},
         {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮8", "调单", [](DocumentWindow& w) { quotation(w).open_stored_quotation(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
         {"超级按钮7", "最新报价", [](DocumentWindow& w) { quotation(w).fill_latest_prices(); }},
-        {"保存", "保存", [](DocumentWindow& w) { quotation(w).save_draft(); }},
+        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
         {"超级按钮3", "报价查询",
          [](DocumentWindow& w) {
              platform::ui::prompter().pick("货品报价查询", {platform::db::publish_connection(w.database()), "", ""});
          }},
-        {"处理", "处理", [](DocumentWindow& w) { quotation(w).post_quotation(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { quotation(w).print_form(); }},
+        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
         {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
@@ -83,27 +100,27 @@ DocumentDescription quotation_description() {
     // A new quotation forgets the customer's contact with the customer.
     d.emptied_on_reset = {"客户编号框", "客户名称框", "联系人框", "电话框", "传真"};
     d.pick_lists = {{"业务员框", "业务员"}};
+    d.steps = {
+        .store =
+            [](DocumentWindow& w, bool post) {
+                QuotationInput input = quotation_input(w);
+                const int result = save_quotation(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const bool done = result == (post ? posting_posted : posting_saved);
+                StoreOutcome outcome{.done = done, .stored = done, .number = input.销售报价单编号};
+                if (!post) outcome.status = input.状态;
+                return outcome;
+            },
+        .line_key = "销售报价单编号",
+        .posted_status = "已确认",
+        .print_question = "是否打印销售报价单？",
+        .closed_statuses = {"已确认"},
+    };
     return d;
 }
 
-QuotationInput quotation_input(DocumentWindow& w) {
-    QuotationInput input;
-    input.销售报价单编号 = w.text("报价单编号");
-    input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.传真 = w.text("传真");
-    input.业务员 = w.text("业务员框");
-    input.报价日期 = date_of(w.date("报价日期框"));
-    input.组码 = w.text("销售组");
-    input.document_saved = library_context().document_saved == 1;
-    input.seen_stamp = library_context().document_stamp;
-    return input;
-}
-
 } // namespace
+
+DocumentDescription sales_quotation_window_description() { return quotation_description(); }
 
 SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, quotation_description(), parent) {
@@ -164,54 +181,6 @@ void SalesQuotationWindow::add_quotation_line() {
     set_text("数量", "1");
     add_panel_line();
     set_text("数量", "");
-}
-
-void SalesQuotationWindow::open_stored_quotation() {
-    std::string number;
-    const long long id = choose_stored_document(*this, form, number);
-    if (id <= 0 || number.empty()) return;
-    platform::db::Database& db = database();
-    set_text("报价单编号", number);
-    document_opened(number);
-    check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
-    load_header(std::to_string(id), {401002, 401006}, {501001, 501002}, {601001, 601001},
-                common::header_table_of_form(db, form));
-    load_lines(common::line_table_of_form(db, form), "销售报价单编号", number);
-    // A confirmed quotation opens to be looked at and printed.
-    if (text("状态框") == "已确认") enable_saving(false);
-}
-
-void SalesQuotationWindow::save_draft() {
-    if (library_context().document_saved == 0) refresh_preview_number();
-    QuotationInput input = quotation_input(*this);
-    if (save_quotation(database(), input, grid(), save_mode) == posting_saved) {
-        document_stored(input.销售报价单编号);
-        set_text("状态框", input.状态);
-    }
-}
-
-void SalesQuotationWindow::post_quotation() {
-    platform::db::Database& db = database();
-    platform::ui::show_busy_window(button("处理"));
-    if (library_context().document_saved == 0) refresh_preview_number();
-    QuotationInput input = quotation_input(*this);
-    const int result = save_quotation(db, input, grid(), post_mode);
-    platform::ui::close_busy_popup();
-    if (result != posting_posted) return;
-    const std::string number = input.销售报价单编号;
-    document_stored(number);
-    set_text("状态框", "已确认");
-    if (common::confirm_ok_cancel(&db, "是否打印销售报价单？"))
-        platform::print::打印表单(platform::db::publish_connection(db), form, number);
-    reset_document();
-}
-
-void SalesQuotationWindow::print_form() {
-    if (library_context().document_saved == 0) {
-        common::show_message("表单尚未处理或保存！");
-        return;
-    }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("报价单编号"));
 }
 
 void open_sales_quotation_window(const SalesEntry&, platform::db::Database& db) {

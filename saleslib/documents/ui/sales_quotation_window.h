@@ -9,6 +9,9 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售报价 window's description, as the window is built from it.
+DocumentDescription sales_quotation_window_description();
+
 class SalesQuotationWindow : public DocumentWindow {
     Q_OBJECT
 public:
@@ -19,10 +22,6 @@ public:
     void fill_latest_prices();
     void add_quotation_line();
     void clear_spec();
-    void open_stored_quotation();
-    void save_draft();
-    void post_quotation();
-    void print_form();
 };
 
 void open_sales_quotation_window(const SalesEntry& entry, platform::db::Database& db);

@@ -37,6 +37,27 @@ using platform::text::to_number;
 
 SalesReturnWindow& returns(DocumentWindow& window) { return static_cast<SalesReturnWindow&>(window); }
 
+SalesReturnInput return_input(DocumentWindow& w) {
+    SalesReturnInput input;
+    input.销售退货单编号 = w.text("销售退货单编号");
+    input.状态 = w.text("状态");
+    input.客户编号 = w.text("客户编号");
+    input.客户名称 = w.text("客户名称");
+    input.电话 = w.text("电话");
+    input.联系人 = w.text("联系人");
+    input.业务员 = w.text("业务员");
+    input.退货日期 = date_of(w.date("退货日期"));
+    // The header's remark is the panel's 备注 when the clerk saves.
+    input.备注 = w.text("备注");
+    input.销售送货单编号 = w.text("销售送货单编号");
+    input.组码 = w.text("销售组");
+    input.退货总额 = w.text("退货总额");
+    input.优惠金额 = w.text("编辑框2");
+    input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
+    return input;
+}
+
 DocumentDescription return_description() {
     DocumentDescription d;
     d.form = form;
@@ -73,13 +94,13 @@ DocumentDescription return_description() {
         {"按钮1", "选客户", [](DocumentWindow& w) { returns(w).customer_chosen(false); }},
         {"按钮7", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", false); }},
         {"按钮6", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", false); }},
-        {"处理", "处理", [](DocumentWindow& w) { returns(w).post_sales_return(); }},
-        {"保存", "保存", [](DocumentWindow& w) { returns(w).save_draft(); }},
+        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
         {"按钮3", "调送货单", [](DocumentWindow& w) { returns(w).take_over_delivery(); }},
-        {"超级按钮8", "调单", [](DocumentWindow& w) { returns(w).open_stored_sales_return(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
         {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { returns(w).print_form(); }},
-        {"按钮9", "打印列表", [](DocumentWindow& w) { returns(w).print_list(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
+        {"按钮9", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
         {"按钮16", "导入", [](DocumentWindow& w) { returns(w).import_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
@@ -91,31 +112,42 @@ DocumentDescription return_description() {
     d.emptied_on_reset = {"销售送货单编号", "客户编号", "客户名称", "电话", "联系人", "业务员", "编辑框2"};
     d.pick_lists = {{"业务员", "业务员"}};
     d.after_lines_changed = [](DocumentWindow& w) { returns(w).lines_changed_here(); };
+    d.steps = {
+        .store =
+            [](DocumentWindow& w, bool post) {
+                SalesReturnInput input = return_input(w);
+                const int result =
+                    save_sales_return_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const bool done = result == (post ? posting_posted : posting_saved);
+                StoreOutcome outcome{.done = done, .stored = done, .number = input.销售退货单编号};
+                if (!post) outcome.status = input.状态;
+                outcome.after_posting = [&w, number = input.销售退货单编号] {
+                    const std::string handle = platform::db::publish_connection(w.database());
+                    if (w.check("选择框2")->isChecked())
+                        platform::ui::prompter().pick("销售退货付款", {handle, number, ""});
+                    if (w.check("选择框1")->isChecked())
+                        platform::ui::prompter().pick("包装桶归还", {handle, w.text("客户编号"), "真"});
+                };
+                return outcome;
+            },
+        .line_key = "销售退货单编号",
+        .posted_status = "已处理",
+        .reminder_box = "选择框4",
+        .reminder_number_label = "退货单号",
+        .print_question = "是否打印商品退货单？",
+        .closed_statuses = {"已处理"},
+        .list_date_box = "退货日期",
+        .list_date_label = "退货日期",
+        .list_tail_label = "退货总额",
+        .list_tail_box = "退货总额",
+        .after_open = [](DocumentWindow& w) { returns(w).lines_changed_here(); },
+    };
     return d;
 }
 
-SalesReturnInput return_input(DocumentWindow& w) {
-    SalesReturnInput input;
-    input.销售退货单编号 = w.text("销售退货单编号");
-    input.状态 = w.text("状态");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.电话 = w.text("电话");
-    input.联系人 = w.text("联系人");
-    input.业务员 = w.text("业务员");
-    input.退货日期 = date_of(w.date("退货日期"));
-    // The header's remark is the panel's 备注 when the clerk saves.
-    input.备注 = w.text("备注");
-    input.销售送货单编号 = w.text("销售送货单编号");
-    input.组码 = w.text("销售组");
-    input.退货总额 = w.text("退货总额");
-    input.优惠金额 = w.text("编辑框2");
-    input.document_saved = library_context().document_saved == 1;
-    input.seen_stamp = library_context().document_stamp;
-    return input;
-}
-
 } // namespace
+
+DocumentDescription sales_return_window_description() { return return_description(); }
 
 SalesReturnWindow::SalesReturnWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, return_description(), parent) {
@@ -156,75 +188,6 @@ void SalesReturnWindow::take_over_delivery() {
     set_text("编辑框2",
              number_text(to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", number))));
     recompute_total();
-}
-
-void SalesReturnWindow::open_stored_sales_return() {
-    std::string number;
-    const long long id = choose_stored_document(*this, form, number);
-    if (id <= 0 || number.empty()) return;
-    platform::db::Database& db = database();
-    set_text("销售退货单编号", number);
-    document_opened(number);
-    load_header(std::to_string(id), {401002, 401006}, {501001, 501002}, {601001, 601001},
-                common::header_table_of_form(db, form));
-    load_lines(common::line_table_of_form(db, form), "销售退货单编号", number);
-    check_document_locked(form, number, list("状态"), button("保存"), button("处理"));
-    // A posted return opens to be looked at and printed.
-    if (text("状态") == "已处理") enable_saving(false);
-    lines_changed_here();
-}
-
-void SalesReturnWindow::save_draft() {
-    if (library_context().document_saved == 0) refresh_preview_number();
-    SalesReturnInput input = return_input(*this);
-    if (save_sales_return_document(database(), input, grid(), save_mode) == posting_saved) {
-        document_stored(input.销售退货单编号);
-        set_text("状态", input.状态);
-    }
-}
-
-void SalesReturnWindow::post_sales_return() {
-    platform::db::Database& db = database();
-    button("处理")->setEnabled(false);
-    platform::ui::show_busy_window(button("处理"));
-    if (library_context().document_saved == 0) refresh_preview_number();
-    SalesReturnInput input = return_input(*this);
-    const int result = save_sales_return_document(db, input, grid(), post_mode);
-    platform::ui::close_busy_popup();
-    if (result != posting_posted) {
-        // Nothing was written: what was typed stays for the clerk to correct.
-        button("处理")->setEnabled(true);
-        return;
-    }
-    const std::string number = input.销售退货单编号;
-    document_stored(number);
-    const std::string handle = platform::db::publish_connection(db);
-    if (check("选择框2")->isChecked()) platform::ui::prompter().pick("销售退货付款", {handle, number, ""});
-    if (check("选择框1")->isChecked()) platform::ui::prompter().pick("包装桶归还", {handle, text("客户编号"), "真"});
-    set_text("状态", "已处理");
-    if (check("选择框4")->isChecked())
-        send_posting_reminder(*this, "销售退货：" + number, "销售退货已处理完成，退货单号：" + number);
-    button("处理")->setEnabled(true);
-    if (common::confirm_ok_cancel(&db, "是否打印商品退货单？"))
-        platform::print::打印表单(handle, form, number, platform::print::shown_columns(grid()));
-    reset_document();
-}
-
-void SalesReturnWindow::print_form() {
-    if (library_context().document_saved == 0) {
-        common::show_message("表单尚未处理或保存！");
-        return;
-    }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("销售退货单编号"),
-                              platform::print::shown_columns(grid()));
-}
-
-void SalesReturnWindow::print_list() {
-    if (grid().row_count() == 0) return;
-    common::open_print_query(windowTitle().toStdString() + "-" + text("销售退货单编号"),
-                             "退货日期：" + common::date_text(date_of(date("退货日期"))) + "-退货总额：" +
-                                 text("退货总额"),
-                             grid(), common::PrintVariant::saleslib, this);
 }
 
 void SalesReturnWindow::import_lines() {

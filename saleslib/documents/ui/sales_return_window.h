@@ -10,18 +10,16 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 销售退货 window's description, as the window is built from it.
+DocumentDescription sales_return_window_description();
+
 class SalesReturnWindow : public DocumentWindow {
     Q_OBJECT
 public:
     explicit SalesReturnWindow(platform::db::Database& db, QWidget* parent = nullptr);
 
     void take_over_delivery();
-    void open_stored_sales_return();
-    void save_draft();
-    void post_sales_return();
     void customer_chosen(bool typed);
-    void print_form();
-    void print_list();
     void import_lines();
     // 编辑框2 from the grid's discount total, then the totals.
     void lines_changed_here();

@@ -29,6 +29,25 @@ constexpr const char* form = "样品送货";
 
 SampleDeliveryWindow& sample(DocumentWindow& window) { return static_cast<SampleDeliveryWindow&>(window); }
 
+SampleDeliveryInput sample_input(DocumentWindow& w) {
+    SampleDeliveryInput input;
+    input.样品送货单编号 = w.text("样品送货单编号");
+    input.销售订货单编号 = w.text("销售订货单编号");
+    input.状态 = w.text("状态框");
+    input.客户编号 = w.text("客户编号框");
+    input.客户名称 = w.text("客户名称框");
+    input.送货地址 = w.text("送货地址框");
+    input.电话 = w.text("电话框");
+    input.联系人 = w.text("联系人框");
+    input.订货日期 = date_of(w.date("订货日期框"));
+    input.送货日期 = date_of(w.date("送货日期框"));
+    input.业务员 = w.text("业务员框");
+    input.组码 = w.text("销售组");
+    input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
+    return input;
+}
+
 DocumentDescription sample_description() {
     DocumentDescription d;
     d.form = form;
@@ -63,11 +82,11 @@ DocumentDescription sample_description() {
         {"按钮6", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人框", false); }},
         {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员框", false); }},
         {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮8", "调单", [](DocumentWindow& w) { sample(w).open_stored_sample_delivery(); }},
-        {"保存", "保存", [](DocumentWindow& w) { sample(w).save_draft(); }},
-        {"处理", "处理", [](DocumentWindow& w) { sample(w).confirm_sample_delivery(); }},
-        {"按钮9", "打印列表", [](DocumentWindow& w) { sample(w).print_list(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { sample(w).print_form(); }},
+        {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
+        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
+        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+        {"按钮9", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
+        {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
         {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
@@ -78,29 +97,46 @@ DocumentDescription sample_description() {
     };
     d.emptied_on_reset = {"销售订货单编号", "客户编号框", "客户名称框", "送货地址框", "电话框", "联系人框"};
     d.pick_lists = {{"业务员框", "业务员"}};
+    d.steps = {
+        .store =
+            [](DocumentWindow& w, bool post) {
+                SampleDeliveryInput input = sample_input(w);
+                const int result =
+                    save_sample_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                StoreOutcome outcome{.number = input.样品送货单编号};
+                if (post) {
+                    outcome.done = result > 0;
+                    // Stored even when the warehouse was not chosen: later saves use its number.
+                    outcome.stored = input.document_saved;
+                    outcome.status = input.状态;
+                } else {
+                    outcome.done = outcome.stored = result == posting_saved;
+                }
+                return outcome;
+            },
+        .line_key = "样品送货单编号",
+        .posted_status = "已处理",
+        .print_question = "是否打印商品转让单？",
+        // An unsaved document shows a preview number, which may be another
+        // user's stored document by now.
+        .not_stored_message = "送货单未保存，不能打印！",
+        .closed_statuses = {"已处理"},
+        .closed_save_message = "不能保存已处理送货单！",
+        .list_date_box = "送货日期框",
+        .list_date_label = "送货日期",
+        .list_tail_label = "订货单号",
+        .list_tail_box = "销售订货单编号",
+        .after_open =
+            [](DocumentWindow& w) {
+                if (!w.text("客户编号框").empty()) sample(w).fill_contact();
+            },
+    };
     return d;
 }
 
-SampleDeliveryInput sample_input(DocumentWindow& w) {
-    SampleDeliveryInput input;
-    input.样品送货单编号 = w.text("样品送货单编号");
-    input.销售订货单编号 = w.text("销售订货单编号");
-    input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.送货地址 = w.text("送货地址框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.送货日期 = date_of(w.date("送货日期框"));
-    input.业务员 = w.text("业务员框");
-    input.组码 = w.text("销售组");
-    input.document_saved = library_context().document_saved == 1;
-    input.seen_stamp = library_context().document_stamp;
-    return input;
-}
-
 } // namespace
+
+DocumentDescription sample_delivery_window_description() { return sample_description(); }
 
 SampleDeliveryWindow::SampleDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, sample_description(), parent) {
@@ -117,82 +153,6 @@ void SampleDeliveryWindow::fill_contact() {
 
 void SampleDeliveryWindow::customer_chosen(bool typed) {
     if (look_up_customer(*this, "客户编号框", "客户名称框", typed)) fill_contact();
-}
-
-std::string SampleDeliveryWindow::stored_status() {
-    if (library_context().document_saved != 1) return {};
-    platform::db::Database& db = database();
-    return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", "样品送货单编号",
-                                    text("样品送货单编号"));
-}
-
-void SampleDeliveryWindow::open_stored_sample_delivery() {
-    std::string number;
-    const long long id = choose_stored_document(*this, form, number);
-    if (id <= 0) return;
-    platform::db::Database& db = database();
-    set_text("样品送货单编号", number);
-    document_opened(number);
-    enable_saving(true);
-    load_header(std::to_string(id), {401002, 401007}, {501001, 501002}, {601001, 601002},
-                common::header_table_of_form(db, form));
-    load_lines(common::line_table_of_form(db, form), "样品送货单编号", number);
-    if (!text("客户编号框").empty()) fill_contact();
-    check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
-    // A confirmed sample delivery opens to be looked at and printed.
-    const std::string stored = stored_status();
-    if (stored == "已处理" || stored == locked_status) enable_saving(false);
-}
-
-void SampleDeliveryWindow::save_draft() {
-    if (stored_status() == "已处理" || text("状态框") == "已处理") {
-        common::show_message("不能保存已处理送货单！");
-        return;
-    }
-    if (library_context().document_saved == 0) refresh_preview_number();
-    SampleDeliveryInput input = sample_input(*this);
-    if (save_sample_delivery_document(database(), input, grid(), save_mode) == posting_saved)
-        document_stored(input.样品送货单编号);
-}
-
-void SampleDeliveryWindow::confirm_sample_delivery() {
-    platform::db::Database& db = database();
-    platform::ui::show_busy_window(button("处理"));
-    if (library_context().document_saved == 0) refresh_preview_number();
-    SampleDeliveryInput input = sample_input(*this);
-    const int result = save_sample_delivery_document(db, input, grid(), post_mode);
-    platform::ui::close_busy_popup();
-    // Stored even when the warehouse was not chosen: later saves use its number.
-    if (input.document_saved) {
-        document_stored(input.样品送货单编号);
-        set_text("状态框", input.状态);
-    }
-    if (result <= 0) return;
-    const std::string number = input.样品送货单编号;
-    set_text("状态框", "已处理");
-    if (common::confirm_ok_cancel(&db, "是否打印商品转让单？"))
-        platform::print::打印表单(platform::db::publish_connection(db), form, number,
-                                  platform::print::shown_columns(grid()));
-    reset_document();
-}
-
-void SampleDeliveryWindow::print_form() {
-    // An unsaved document shows a preview number, which may be another
-    // user's stored document by now.
-    if (library_context().document_saved == 0) {
-        common::show_message("送货单未保存，不能打印！");
-        return;
-    }
-    platform::print::打印表单(platform::db::publish_connection(database()), form, text("样品送货单编号"),
-                              platform::print::shown_columns(grid()));
-}
-
-void SampleDeliveryWindow::print_list() {
-    if (grid().row_count() == 0) return;
-    common::open_print_query(windowTitle().toStdString() + "-" + text("样品送货单编号"),
-                             "送货日期：" + common::date_text(date_of(date("送货日期框"))) + "-订货单号：" +
-                                 text("销售订货单编号"),
-                             grid(), common::PrintVariant::saleslib, this);
 }
 
 void open_sample_delivery_window(const SalesEntry&, platform::db::Database& db) {

@@ -9,22 +9,16 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 样品送货 window's description, as the window is built from it.
+DocumentDescription sample_delivery_window_description();
+
 class SampleDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:
     explicit SampleDeliveryWindow(platform::db::Database& db, QWidget* parent = nullptr);
 
     void customer_chosen(bool typed);
-    void open_stored_sample_delivery();
-    void save_draft();
-    void confirm_sample_delivery();
-    void print_form();
-    void print_list();
-
-private:
     void fill_contact();
-    // What is stored decides whether the document may still change.
-    std::string stored_status();
 };
 
 void open_sample_delivery_window(const SalesEntry& entry, platform::db::Database& db);

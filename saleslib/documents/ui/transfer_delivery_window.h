@@ -9,22 +9,17 @@ namespace saleslib {
 
 struct SalesEntry;
 
+// The 调拨送货 window's description, as the window is built from it.
+DocumentDescription transfer_delivery_window_description();
+
 class TransferDeliveryWindow : public DocumentWindow {
     Q_OBJECT
 public:
     explicit TransferDeliveryWindow(platform::db::Database& db, QWidget* parent = nullptr);
 
-    void open_stored_transfer_delivery();
-    void save_draft();
-    void confirm_transfer_delivery();
-    void print_form();
-    void print_list();
     void edit_targets();
     // The lines' numbers as plain text and 送货总额 their 金额 summed.
     void show_totals();
-
-private:
-    std::string stored_status();
 };
 
 void open_transfer_delivery_window(const SalesEntry& entry, platform::db::Database& db);

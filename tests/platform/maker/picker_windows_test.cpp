@@ -200,6 +200,17 @@ TEST_F(PickerWindows, TheStockLinePickerAsksWhichBatchAndTheWarehousePickerWhich
                                         goods.at("商品编号") + "' order by [ID]");
     ASSERT_EQ(stock.size(), 2u);
     testsupport::when_modal<PickerDialog>([](PickerDialog& dialog) {
+        // Every cell whole, and the stock's quantity and warehouse inside the window.
+        const platform::ui::ListView* view = dialog.list();
+        const platform::ui::ListModel& list = view->list();
+        for (int column = 1; column < list.column_count(); ++column)
+            EXPECT_GE(list.column_width(column), list.content_width(column)) << list.column_title(column);
+        for (const char* title : {"数量", "分仓"}) {
+            const int column = list.column_index(title);
+            ASSERT_GE(column, 0) << title;
+            EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column), view->viewport()->width())
+                << title;
+        }
         dialog.list()->list().set_current_row(1);
         dialog.choose();
     });

@@ -217,6 +217,29 @@ TEST_F(ImportDialog, RememberedBindingsFindTheirColumnsByTitleInAnXlsxWhoseColum
     EXPECT_EQ(stored("Vasales"), "1|3|数量;3|1|商品编号");
 }
 
+TEST_F(ImportDialog, APathTypedIntoTheFileBoxIsReadAsAChosenOneIs) {
+    store("Vasales", "0|1|商品编号;2|3|数量");
+    const std::string path = write_moved_xlsx();
+    // Typed and Enter: its sheets and columns.
+    {
+        auto dialog = open("Vasales");
+        QLineEdit* box = dialog->fileBox();
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromStdString(path));
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->sheetList()->currentText(), QStringLiteral("货品"));
+        EXPECT_EQ(items(*dialog), (std::vector<std::string>{"单价", "数量", "备注", "商品编号"}));
+    }
+    // Pasted and 导入 pressed at once: the rows of that file.
+    auto dialog = open("Vasales");
+    dialog->fileBox()->setText(QString::fromStdString(path));
+    click(*dialog, "按钮2");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"数据转换导入完毕！"}));
+    ASSERT_EQ(testsupport::shown_rows(caller_view_.get()), 2);
+    EXPECT_EQ(testsupport::shown_cell(&caller_, 0, "商品编号"), "B-1");
+}
+
 TEST_F(ImportDialog, RememberedBindingsThatDoNotFitBindNothingAndImportNothing) {
     const char* cases[] = {
         "0|1;7|3",               // position past the sheet's five columns
