@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/checkout.h"
+#include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"

@@ -216,6 +216,16 @@ public:
     std::string render(std::string_view statement) const { return render_identifiers(engine(), statement); }
     // The server's date-time "YYYY-MM-DD HH:MM:SS"; empty when it cannot be read.
     std::string server_time();
+
+    // What a column holds (see ColumnShape), read from the driver's
+    // catalogue with column_is_text and cached with it; not known for an
+    // unknown table or column.
+    ColumnShape column_shape(std::string_view table, std::string_view column);
+    // Whether a column of a table holds text (so an empty value can be
+    // written as ''); non-text columns take NULL for an empty value. Read
+    // from the driver's catalogue once per table and cached on the
+    // connection. Unknown tables or columns count as text.
+    bool column_is_text(std::string_view table, std::string_view column);
     // The column names of a table in the table's own order, read from the
     // driver's catalogue (SQLColumns) once per table and kept on the
     // connection; empty for an unknown table (asked again next time).

@@ -89,14 +89,14 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
     if (sale.delivery_number.empty()) return true;
     const std::string out_table = common::header_table_of_form(db, "商品出库");
     const std::string of_delivery = sql_eq(db, "凭证单号", sale.delivery_number);
-    const LockedRows stock_out = lock_rows(db, out_table, {"出库单编号", "状态"}, of_delivery);
+    const LockedRows stock_out = lock_rows(db, LockRank::stock_out, out_table, {"出库单编号", "状态"}, of_delivery);
     if (!stock_out.ok) return false;
     for (const auto& row : stock_out.rows)
         if (row.at("状态") == "已出库") return refuse(document_changed_message);
 
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
     const LockedRows checkout =
-        lock_rows(db, checkout_table, {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", sale.delivery_number));
+        lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", sale.delivery_number));
     if (!checkout.ok) return false;
     for (const auto& row : checkout.rows) {
         const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
