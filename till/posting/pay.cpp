@@ -219,14 +219,11 @@ bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& f
         common::writing::report_posting_failure(db, "销售付款无法开始事务");
         return false;
     }
+    common::SaleStockMoves stock_moves; // the stock-out's lines, moved last
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
-    // The stock rows the sale takes goods from, locked first and in the
-    // order of their goods, whatever the order of the lines: two tills that
-    // sell the same goods never each hold a row the other waits for.
-    bool ok = lock_sale_stock_rows(screen, db);
-    ok = ok && (!member_attached(screen) || debit_member_card(screen, db));
+    bool ok = !member_attached(screen) || debit_member_card(screen, db);
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable.
@@ -239,10 +236,16 @@ bool store_once(SaleScreen& screen, Database& db, PaidSale& paid, std::string& f
         if (member_attached(screen)) add_member_cashback_rows(screen, paid.rewards.cashback);
         add_rounding_rows(screen);
         sum_money_grids(screen);
-        ok = write_sale_documents(screen, db, post_mode, paid.posting);
+        ok = write_sale_documents(screen, db, post_mode, paid.posting, nullptr, &stock_moves);
     }
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
     ok = ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
+    // The stock goes out last: its rows, the ones other tills selling the
+    // same goods wait for, are locked for the fewest statements before the
+    // commit; all in one statement and in one order on every till, so that
+    // two tills never each hold a row the other waits for.
+    ok = ok &&
+         common::take_sale_stock_out(db, sale_stock_out(screen, paid.posting), screen.销售商品列表框1, stock_moves);
     if (!ok) failure = db.last_error();
     if (ok && !transaction.commit()) {
         failure = db.last_error();

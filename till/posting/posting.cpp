@@ -135,12 +135,16 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
 }
 
 bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                          const common::SaleStockMoves* moved) {
+                          const common::SaleStockMoves* moved, common::SaleStockMoves* deferred) {
     const bool existing = screen.editing_existing_sale != 0;
     const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
 
     const std::string log_prefix = existing ? "修改" : "";
+    // A posted sale's documents are locked as they are written.
+    const std::string locked = "已锁定";
+    const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
+    StockOutRecord stock_out = sale_stock_out(screen, numbers);
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
@@ -156,6 +160,12 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     order.订货总额 = screen.合计金额;
     order.reserved_group_serial = numbers.order_group_serial;
     order.other_column = sale_discount_column;
+    order.posted_status = locked;
+    // A new order is inserted linked to the delivery and stock-out that
+    // follow, with the statuses their writers store.
+    if (!existing)
+        order.links = SalesOrderRecord::Links{numbers.delivery_number, delivery_status, screen.合计金额,
+                                              mode == post_mode ? "已出库" : stock_out.状态, numbers.stock_out_number};
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
@@ -166,7 +176,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.销售送货单编号 = numbers.delivery_number;
     delivery.number_reserved = reserved;
     delivery.销售订货单编号 = numbers.order_number;
-    delivery.状态 = "待处理";
+    delivery.状态 = "待处理"; // the writer stores delivery_status
     delivery.客户编号 = screen.客户编号;
     delivery.客户名称 = screen.客户名称;
     delivery.订货日期 = numbers.stamped_at;
@@ -177,20 +187,22 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.送货总额 = screen.合计金额;
     delivery.reserved_group_serial = numbers.delivery_group_serial;
     delivery.other_column = sale_discount_column;
+    delivery.posted_status = locked;
+    delivery.link_order = existing;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
     common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
 
-    StockOutRecord stock_out = sale_stock_out(screen, numbers);
     stock_out.number_reserved = reserved;
-    if (!common::save_stock_out(db, stock_out, grid, mode, existing, moved)) return false;
+    stock_out.link_order = existing;
+    if (!common::save_stock_out(db, stock_out, grid, mode, existing, moved, deferred)) return false;
 
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = numbers.checkout_number;
     checkout.number_reserved = reserved;
     checkout.货单编号 = numbers.delivery_number;
     // The status the delivery writer has just stored.
-    checkout.货单状态 = mode == post_mode ? std::string("已处理") : delivery.状态;
+    checkout.货单状态 = mode == post_mode ? locked : delivery.状态;
     checkout.客户编号 = screen.客户编号;
     checkout.客户名称 = screen.客户名称;
     checkout.结帐方式 = screen.payment.payment_method;
@@ -213,7 +225,6 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != park_mode, numbers.checkout_number,
                                             screen.会员编号, screen.会员名称, existing))
         return false;
-    if (mode != park_mode && !common::lock_sales_documents(db, numbers.checkout_number, mode, false)) return false;
     return true;
 }
 
