@@ -134,15 +134,22 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     return stock_out;
 }
 
-bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                          const common::SaleStockMoves* moved, common::SaleStockMoves* deferred) {
+namespace {
+
+// A posted sale's documents are locked as they are written.
+const char* const locked_status = "已锁定";
+
+std::string log_prefix(const SaleScreen& screen) { return screen.editing_existing_sale != 0 ? "修改" : ""; }
+
+} // namespace
+
+bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                                common::InsertBatch& log, const common::SaleStockMoves* moved,
+                                common::SaleStockMoves* deferred) {
     const bool existing = screen.editing_existing_sale != 0;
     const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
-
-    const std::string log_prefix = existing ? "修改" : "";
-    // A posted sale's documents are locked as they are written.
-    const std::string locked = "已锁定";
+    const std::string locked = locked_status;
     const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
     StockOutRecord stock_out = sale_stock_out(screen, numbers);
 
@@ -167,16 +174,14 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
         order.links = SalesOrderRecord::Links{numbers.delivery_number, delivery_status, screen.合计金额,
                                               mode == post_mode ? "已出库" : stock_out.状态, numbers.stock_out_number};
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
-    // The operation log's rows go in together once the documents are written.
-    common::InsertBatch log("list_log");
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售订货",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售订货",
                               "销售订货单编号：" + numbers.order_number);
 
     SalesDeliveryRecord delivery;
     delivery.销售送货单编号 = numbers.delivery_number;
     delivery.number_reserved = reserved;
     delivery.销售订货单编号 = numbers.order_number;
-    delivery.状态 = "待处理"; // the writer stores delivery_status
+    delivery.状态 = "待处理";
     delivery.客户编号 = screen.客户编号;
     delivery.客户名称 = screen.客户名称;
     delivery.订货日期 = numbers.stamped_at;
@@ -190,19 +195,24 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.posted_status = locked;
     delivery.link_order = existing;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
 
     stock_out.number_reserved = reserved;
     stock_out.link_order = existing;
-    if (!common::save_stock_out(db, stock_out, grid, mode, existing, moved, deferred)) return false;
+    return common::save_stock_out(db, stock_out, grid, mode, existing, moved, deferred);
+}
 
+bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                         common::InsertBatch& log) {
+    const bool existing = screen.editing_existing_sale != 0;
+    const ListModel& grid = screen.销售商品列表框1;
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = numbers.checkout_number;
-    checkout.number_reserved = reserved;
+    checkout.number_reserved = !existing;
     checkout.货单编号 = numbers.delivery_number;
-    // The status the delivery writer has just stored.
-    checkout.货单状态 = mode == post_mode ? locked : delivery.状态;
+    // The status the delivery writer has stored.
+    checkout.货单状态 = mode == post_mode ? locked_status : "待处理";
     checkout.客户编号 = screen.客户编号;
     checkout.客户名称 = screen.客户名称;
     checkout.结帐方式 = screen.payment.payment_method;
@@ -218,7 +228,7 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     checkout.营业员 = sale_clerk(screen);
     const CheckoutGrids grids{grid, screen.应收框, screen.实收框, screen.应付框, screen.实付框, sale_discount_column};
     if (!common::save_customer_checkout(db, checkout, grids, mode, existing)) return false;
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "客户结帐",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "客户结帐",
                               "客户结帐单编号：" + numbers.checkout_number);
     if (!log.write(db)) return false;
 
@@ -226,6 +236,14 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
                                             screen.会员编号, screen.会员名称, existing))
         return false;
     return true;
+}
+
+bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                          const common::SaleStockMoves* moved) {
+    // The operation log's rows go in together once the documents are written.
+    common::InsertBatch log("list_log");
+    return write_sale_goods_documents(screen, db, mode, numbers, log, moved) &&
+           write_sale_checkout(screen, db, mode, numbers, log);
 }
 
 bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
