@@ -1,7 +1,8 @@
 // The round-trip floor of the database component: one read by key from a
 // table of 10,000 goods, and one single-row insert in its own transaction,
 // on SQLite, MariaDB and PostgreSQL. A command's time over its statements'
-// count compares with these.
+// count compares with these. And on PostgreSQL a transaction's statements
+// with and without the driver's savepoint around each.
 //   db_bench                     SQLite only (the server cases are skipped)
 //   eval "$(scripts/test-db-server start build/mariadb)"
 //   eval "$(scripts/test-pg-server start build/postgresql)"; db_bench   all three
@@ -87,11 +88,52 @@ void insert_in_transaction(benchmark::State& state, Target target) {
     }
 }
 
+// One transaction of 10 reads by key and 10 single-row inserts on
+// PostgreSQL, through a connection whose text sets the driver's rollback
+// level: "Protocol=7.4-2" is psqlODBC's default (a savepoint around every
+// statement of a transaction), an empty text the component's own
+// (Protocol=7.4-0, no savepoint). Counter `per_statement`: the time of one
+// of the transaction's 22 statements (begin and commit included).
+void statements_in_transaction(benchmark::State& state, const char* protocol) {
+    bench::BenchFolder& s = floor_shop(Target::PostgreSQL);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    platform::db::Database db;
+    if (!db.open(s.connection_text + protocol)) {
+        state.SkipWithError(db.last_error().c_str());
+        return;
+    }
+    constexpr int pairs = 10;
+    int i = 0;
+    for (auto _ : state) {
+        bool ok = db.begin();
+        for (int n = 0; ok && n < pairs; ++n) {
+            i = (i + 7919) % goods_count;
+            ok = db.query("select [ID],[名称],[单价] from [货品] where [编号]=" + db.literal(goods_number(i)))
+                         .row_count() == 1 &&
+                 db.execute("insert into [流水] ([编号],[金额]) values (" + db.literal(goods_number(i)) + ",'12.50')");
+        }
+        if (!ok || !db.commit()) {
+            state.SkipWithError(db.last_error().c_str());
+            break;
+        }
+    }
+    state.counters["per_statement"] =
+        benchmark::Counter(2 * pairs + 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK_CAPTURE(select_by_key, sqlite, Target::SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(select_by_key, mariadb, Target::MariaDB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(select_by_key, postgresql, Target::PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(insert_in_transaction, sqlite, Target::SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(insert_in_transaction, mariadb, Target::MariaDB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(insert_in_transaction, postgresql, Target::PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK_CAPTURE(statements_in_transaction, postgresql_savepoints, "Protocol=7.4-2;")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(statements_in_transaction, postgresql, "")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -86,17 +86,22 @@ void tracking(benchmark::State& state, Target target) {
     }
     list.set_current_row(row);
     platform::db::StatementCapture capture;
+    long long round_trips = 0;
     for (auto _ : state) {
         state.PauseTiming();
         capture.clear();
+        const long long before = s.db.statement_count();
         state.ResumeTiming();
         window.follow_chain();
+        round_trips = s.db.statement_count() - before;
         if (window.text("销售送货单编号") != audited_delivery) {
             state.SkipWithError("the chain was not followed");
             break;
         }
     }
     state.counters["statements"] = static_cast<double>(capture.statements().size());
+    // The statements and the catalogue reads, each a round trip.
+    state.counters["round_trips"] = static_cast<double>(round_trips);
     state.counters["lines"] = s.lines;
     state.counters["build_s"] = s.build_seconds;
 }

@@ -2,8 +2,9 @@
 // stock-out warehouse by warehouse, checkout) of a 20-line sale on the large
 // shop, on SQLite, MariaDB and PostgreSQL; the program also runs the till's
 // pay command cases (pay_bench) beside it, on the same shop.
-// Counter `statements`: the statements one sale sends (its plan included),
-// and `statements_per_line` the same per line.
+// A delivery posting of the same lines runs beside it. Counter
+// `statements`: the round trips one posting makes (Database::statement_count,
+// its plan included), and `statements_per_line` the same per line.
 //   product_sale_bench            SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -51,7 +52,7 @@ platform::ui::ListModel sale_lines(const std::vector<bench::Goods>& goods, std::
     return grid;
 }
 
-void product_sale(benchmark::State& state, Target target) {
+void product_sale_posting(benchmark::State& state, Target target) {
     bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
@@ -61,9 +62,8 @@ void product_sale(benchmark::State& state, Target target) {
     // matching question with Cancel.
     saleslib::library_context().stockout.stockout_warehouse = db::main_warehouse;
     std::size_t first = 0;
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One sale; its round trips, or -1 with the reason when it failed.
+    const auto sell = [&](benchmark::State* timed, std::string& failure) -> long long {
         double total = 0;
         const platform::ui::ListModel lines = sale_lines(s.goods, first, lines_per_sale, total);
         first += lines_per_sale;
@@ -73,22 +73,88 @@ void product_sale(benchmark::State& state, Target target) {
         input.客户编号 = db::walk_in_customer_number;
         input.客户名称 = db::walk_in_customer_name;
         input.订货总额 = platform::text::money_text(total);
-        capture.clear();
-        state.ResumeTiming();
+        const long long before = s.db.statement_count();
+        if (timed) timed->ResumeTiming();
         const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(s.db, input, lines, saleslib::post_mode);
-        if (saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan) != saleslib::posting_posted) {
-            state.SkipWithError(plan.refusal ? plan.refusal->c_str() : "a product sale failed");
+        const int result = saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan);
+        if (timed) timed->PauseTiming();
+        if (result == saleslib::posting_posted) return s.db.statement_count() - before;
+        failure = plan.refusal ? *plan.refusal : "a product sale failed";
+        return -1;
+    };
+    // The first posting on a connection reads the catalogue and the
+    // configuration it keeps; the counts are of the postings after it.
+    std::string failure;
+    long long statements = sell(nullptr, failure);
+    for (auto _ : state) {
+        state.PauseTiming();
+        statements = statements < 0 ? statements : sell(&state, failure);
+        state.ResumeTiming();
+        if (statements < 0) {
+            state.SkipWithError(failure.c_str());
             break;
         }
     }
     state.SetItemsProcessed(state.iterations());
-    // The statements of the last sale (the capture is cleared before each).
-    state.counters["statements"] = static_cast<double>(capture.count());
-    state.counters["statements_per_line"] = static_cast<double>(capture.count()) / lines_per_sale;
+    // The round trips of the last sale, its plan included.
+    state.counters["statements"] = static_cast<double>(statements);
+    state.counters["statements_per_line"] = static_cast<double>(statements) / lines_per_sale;
+}
+
+// A delivery of the same 20 lines posted with its pending stock-out and
+// checkout (the questions closed), beside the product sale.
+void delivery_posting(benchmark::State& state, Target target) {
+    bench::BenchFolder& s = bench::large_shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    s.db.execute("delete from [system_setup] where [项目]=" + s.db.literal("关闭流程询问窗口"));
+    s.db.execute("insert into [system_setup] ([项目],[设置]) values (" + s.db.literal("关闭流程询问窗口") + "," +
+                 s.db.literal("Y") + ")");
+    const saleslib::StockOutWarehouseChooser chooser = [](platform::db::Database&,
+                                                          const saleslib::StockOutWarehouseRequest&) {
+        return saleslib::StockOutWarehouseChoice{true, db::main_warehouse};
+    };
+    std::size_t first = 0;
+    const auto deliver = [&](benchmark::State* timed) -> long long {
+        double total = 0;
+        const platform::ui::ListModel lines = sale_lines(s.goods, first, lines_per_sale, total);
+        first += lines_per_sale;
+        saleslib::DeliveryInput input;
+        input.销售送货单编号 = "preview";
+        input.状态 = "待处理";
+        input.客户编号 = db::walk_in_customer_number;
+        input.客户名称 = db::walk_in_customer_name;
+        input.送货总额 = platform::text::money_text(total);
+        const long long before = s.db.statement_count();
+        if (timed) timed->ResumeTiming();
+        const saleslib::DeliveryPlan plan =
+            saleslib::plan_delivery_document(s.db, input, lines, saleslib::post_mode, chooser);
+        const int result = saleslib::save_delivery_document(s.db, input, lines, saleslib::post_mode, plan);
+        if (timed) timed->PauseTiming();
+        return result == saleslib::posting_posted ? s.db.statement_count() - before : -1;
+    };
+    long long statements = deliver(nullptr);  // the catalogue and configuration read once
+    for (auto _ : state) {
+        state.PauseTiming();
+        statements = statements < 0 ? statements : deliver(&state);
+        state.ResumeTiming();
+        if (statements < 0) {
+            state.SkipWithError("a delivery posting failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["statements"] = static_cast<double>(statements);
+    state.counters["statements_per_line"] = static_cast<double>(statements) / lines_per_sale;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(product_sale, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(product_sale, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(product_sale, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(product_sale_posting, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(product_sale_posting, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(product_sale_posting, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(delivery_posting, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(delivery_posting, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(delivery_posting, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();

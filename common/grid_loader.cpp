@@ -193,7 +193,7 @@ namespace {
 // The rows of the statement into the grid, inside the caller's batch.
 int fill_grid(platform::db::Database& db, ListModel& grid, const std::string& statement,
               const GridLoadOptions& options) {
-    const int weight_places = weight_decimals(db);
+    const int weight_places = options.weight_places ? *options.weight_places : weight_decimals(db);
 
     // The limit clause comes off before the order rule, so that an order
     // clause lands in front of where the limit stood and a sort column and

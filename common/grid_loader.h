@@ -34,6 +34,9 @@ struct GridLoadOptions {
     // "select *" without designed columns): the value names the table whose
     // column types tell numbers from texts (see lay_out_columns_from_records).
     std::optional<std::string> columns_from_records;
+    // The setting 重量小数位 as the window read it once (weight_decimals);
+    // omitted: read for this load.
+    std::optional<int> weight_places;
 };
 
 // The grid's columns laid out from the fields of a record set, replacing

@@ -44,20 +44,8 @@ int read_number(const std::string& key, const std::string& default_text) {
 
 int read_flag(const std::string& key) { return read_number(key, "0") == 1 ? 1 : 0; }
 
-// An optional sign, digits, an optional decimal part: what a number box may hold.
-bool is_number_text(const std::string& raw) {
-    const std::string text = trim(raw);
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else return false;
-    }
-    return digits;
-}
+// What a number box may hold.
+bool is_number_text(const std::string& raw) { return platform::text::typed_number(raw).has_value(); }
 
 const std::vector<std::pair<std::string, PaperSize>>& paper_list() {
     static const std::vector<std::pair<std::string, PaperSize>> list = {

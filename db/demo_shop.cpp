@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -213,7 +214,7 @@ struct GoodsRow {
 
 class Loader {
 public:
-    explicit Loader(platform::db::Database& db) : db_(db), rng_(20250601u) {}
+    Loader(platform::db::Database& db, long install_day) : db_(db), install_day_(install_day), rng_(20250601u) {}
 
     std::string run() {
         build_goods();
@@ -228,6 +229,7 @@ public:
 
 private:
     platform::db::Database& db_;
+    long install_day_; // the stock's batches are dated back from it
     std::mt19937 rng_;
     std::vector<GoodsRow> goods_;
     std::map<std::string, std::string> pack_numbers_; // pack name -> number
@@ -344,16 +346,19 @@ private:
                    batched ? text(date_of_day(produced + c.shelf_days)) : null_value(), text(date_of_day(produced + 2)),
                    null_value(), null_value(), null_value(), null_value(), null_value()});
         };
+        // The stock on hand was delivered in the days before the shop was
+        // installed: every batch is still within its shelf life that day,
+        // whenever that is (the goods sell from the first day).
         for (const auto& g : goods_) {
             const Category& c = *g.category;
             // Fresh goods are delivered every other day; the rest in months.
             long age = c.shelf_days == 7 ? 1 + pick(3) : 20 + pick(60);
             double quantity = g.factor > 1 ? 5 + pick(20) : (c.by_weight ? 20 + pick(60) : 30 + pick(170));
             if (g.index % 37 == 5 && g.factor == 1) quantity = 0; // sold out in the main warehouse
-            row(g, main_warehouse, today - age, quantity);
+            row(g, main_warehouse, install_day_ - age, quantity);
             if (c.shelf_days > 0 && g.factor == 1 && g.index % 2 == 0) // an older batch still on hand
-                row(g, main_warehouse, today - age - (c.shelf_days == 7 ? 2 : 45), 3 + pick(10));
-            if (g.factor == 1 && g.index % 2 == 0) row(g, store_warehouse, today - age, 5 + pick(40));
+                row(g, main_warehouse, install_day_ - age - (c.shelf_days == 7 ? 2 : 45), 3 + pick(10));
+            if (g.factor == 1 && g.index % 2 == 0) row(g, store_warehouse, install_day_ - age, 5 + pick(40));
         }
         return w.flush() ? "" : w.error();
     }
@@ -574,8 +579,17 @@ private:
 
 } // namespace
 
-Result load_demo_shop(platform::db::Database& database) {
-    return run_in_transaction(database, [&] { return Loader(database).run(); });
+long local_day_today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
+
+Result load_demo_shop(platform::db::Database& database, long install_day) {
+    return run_in_transaction(database, [&] { return Loader(database, install_day).run(); });
+}
+
+Result load_demo_shop(platform::db::Database& database) { return load_demo_shop(database, local_day_today()); }
 
 } // namespace db

@@ -16,8 +16,14 @@ inline constexpr const char* store_warehouse = "门店仓";
 // workshop stock; members in two categories with points rules, levels and
 // gift rules; goods gift rules and gift stock; customers, salespersons,
 // clerks and the store name. Needs load_installation_data first. One
-// transaction.
+// transaction. The stock's batches are dated back from the install day
+// (days since 1970-01-01; by default this machine's date), so none has
+// expired on that day; the rest keeps its fixed dates, and the same day
+// writes the same rows.
+Result load_demo_shop(platform::db::Database& database, long install_day);
 Result load_demo_shop(platform::db::Database& database);
+// This machine's date (local time) in days since 1970-01-01.
+long local_day_today();
 
 struct LargeShopSize {
     long long goods = 0;       // rows of 商品

@@ -16,23 +16,41 @@ using platform::text::to_number;
 // The unit separator never occurs in a code, so no two keys run together.
 constexpr char separator = '\x1f';
 
-// Adds L.[数量] of every line of `form` on the delivery (header 已处理 or
-// 已锁定) to its line key. False when the lines could not be read.
-bool add_line_quantities(Database& db, const std::string& form, const std::string& key, const std::string& delivery,
-                         double sign, std::map<std::string, double>& quantities) {
+// Adds L.[数量] and L.[金额] of every line of `form` on the delivery (header
+// 已处理 or 已锁定) to its line key. False when the lines could not be read.
+bool add_lines(Database& db, const std::string& form, const std::string& key, const std::string& delivery, double sign,
+               std::map<std::string, LineLeft>& amounts) {
     const std::string header = sql_table(header_table_of_form(db, form));
     const std::string lines = sql_table(line_table_of_form(db, form));
-    platform::db::RecordSet records = db.query(
-        "select " + lines + ".[商品编号]," + lines + ".[规格编号]," + lines + ".[包装规格]," + lines + ".[产品批号]," +
-        lines + ".[单价]," + lines + ".[数量] from " + header + "," + lines + " where " + header + ".[" + key +
-        "]=" + lines + ".[" + key + "] and " + header + ".[销售送货单编号]=" + db.literal(delivery) + " and (" +
-        header + ".[状态]=" + db.literal("已处理") + " or " + header + ".[状态]=" + db.literal("已锁定") + ")");
+    platform::db::RecordSet records =
+        db.query("select " + lines + ".[商品编号]," + lines + ".[规格编号]," + lines + ".[包装规格]," + lines +
+                 ".[产品批号]," + lines + ".[单价]," + lines + ".[数量]," + lines + ".[金额] from " + header + "," +
+                 lines + " where " + header + ".[" + key + "]=" + lines + ".[" + key + "] and " + header +
+                 ".[销售送货单编号]=" + db.literal(delivery) + " and (" + header + ".[状态]=" + db.literal("已处理") +
+                 " or " + header + ".[状态]=" + db.literal("已锁定") + ")");
     if (!records.is_open()) return false;
-    for (bool more = records.first(); more; more = records.next())
-        quantities[line_key(records.text("商品编号"), records.text("规格编号"), records.text("包装规格"),
-                            records.text("产品批号"), to_number(records.text("单价")))] +=
-            sign * to_number(records.text("数量"));
+    for (bool more = records.first(); more; more = records.next()) {
+        LineLeft& line = amounts[line_key(records.text("商品编号"), records.text("规格编号"), records.text("包装规格"),
+                                          records.text("产品批号"), to_number(records.text("单价")))];
+        line.quantity += sign * to_number(records.text("数量"));
+        line.money += sign * to_number(records.text("金额"));
+    }
     return true;
+}
+
+// Money is written with 2 decimals, and a line returned in parts rounds
+// each part: half a cent more than what is left is still within it.
+bool money_beyond(double wanted, double left) { return wanted - left > 0.005 + platform::text::zero_tolerance; }
+
+// The lines' quantities and amounts summed by line key.
+std::map<std::string, LineLeft> sum_by_key(const platform::ui::ListModel& lines, const std::string& amount_column) {
+    std::map<std::string, LineLeft> sums;
+    for (int row = 0; row < lines.row_count(); ++row) {
+        LineLeft& sum = sums[line_key(lines, row)];
+        sum.quantity += to_number(lines.cell(row, "数量"));
+        sum.money += to_number(lines.cell(row, amount_column));
+    }
+    return sums;
 }
 
 } // namespace
@@ -50,24 +68,51 @@ std::string line_key(const platform::ui::ListModel& grid, int row) {
 
 std::string item_of_key(const std::string& key) { return key.substr(0, key.find(separator)); }
 
-std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number) {
-    std::map<std::string, double> left;
+std::optional<std::map<std::string, LineLeft>> lines_left(Database& db, const std::string& delivery_number) {
+    std::map<std::string, LineLeft> left;
     if (delivery_number.empty()) return left;
-    if (!add_line_quantities(db, "销售送货", "销售送货单编号", delivery_number, 1, left) ||
-        !add_line_quantities(db, "销售退货", "销售退货单编号", delivery_number, -1, left))
+    if (!add_lines(db, "销售送货", "销售送货单编号", delivery_number, 1, left) ||
+        !add_lines(db, "销售退货", "销售退货单编号", delivery_number, -1, left))
         return std::nullopt;
     return left;
 }
 
-std::optional<OverReturn> first_over_return(const std::map<std::string, double>& left,
-                                            const platform::ui::ListModel& lines) {
-    std::map<std::string, double> wanted;
-    for (int row = 0; row < lines.row_count(); ++row)
-        wanted[line_key(lines, row)] += to_number(lines.cell(row, "数量"));
-    for (const auto& [key, quantity] : wanted) {
+std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number) {
+    const std::optional<std::map<std::string, LineLeft>> left = lines_left(db, delivery_number);
+    if (!left) return std::nullopt;
+    std::map<std::string, double> quantities;
+    for (const auto& [key, line] : *left) quantities[key] = line.quantity;
+    return quantities;
+}
+
+std::optional<std::map<std::string, LineLeft>> returned_lines(Database& db, const std::string& delivery_number) {
+    std::map<std::string, LineLeft> returned;
+    if (delivery_number.empty()) return returned;
+    if (!add_lines(db, "销售退货", "销售退货单编号", delivery_number, 1, returned)) return std::nullopt;
+    return returned;
+}
+
+std::optional<OverReturn> first_over_refund(const std::map<std::string, LineLeft>& left,
+                                            const platform::ui::ListModel& lines, const std::string& amount_column) {
+    for (const auto& [key, wanted] : sum_by_key(lines, amount_column)) {
         const auto found = left.find(key);
-        const double rest = found == left.end() ? 0 : found->second;
-        if (platform::text::above_zero(quantity - rest)) return OverReturn{key, quantity, rest};
+        const LineLeft rest = found == left.end() ? LineLeft{} : found->second;
+        if (platform::text::above_zero(wanted.quantity - rest.quantity))
+            return OverReturn{key, wanted.quantity, rest.quantity, false};
+        if (money_beyond(wanted.money, rest.money)) return OverReturn{key, wanted.money, rest.money, true};
+    }
+    return std::nullopt;
+}
+
+std::optional<OverReturn> first_below_returned(const std::map<std::string, LineLeft>& returned,
+                                               const platform::ui::ListModel& lines) {
+    const std::map<std::string, LineLeft> delivered = sum_by_key(lines, "金额");
+    for (const auto& [key, taken] : returned) {
+        const auto found = delivered.find(key);
+        const LineLeft kept = found == delivered.end() ? LineLeft{} : found->second;
+        if (platform::text::above_zero(taken.quantity - kept.quantity))
+            return OverReturn{key, kept.quantity, taken.quantity, false};
+        if (money_beyond(taken.money, kept.money)) return OverReturn{key, kept.money, taken.money, true};
     }
     return std::nullopt;
 }

@@ -29,21 +29,41 @@ std::string line_key(const platform::ui::ListModel& grid, int row);
 // The goods number a key starts with.
 std::string item_of_key(const std::string& key);
 
-// What is left to return of each line key of the delivery: delivered less
-// what its returns took. Two reads; nullopt when either failed. An empty
-// delivery number gives an empty map.
-std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);
+// The quantity and the money of a line key: what a delivery billed less
+// what its returns took back, or what its returns took back alone.
+struct LineLeft {
+    double quantity = 0;
+    double money = 0;  // the lines' [金额]: 单价 x 数量 + 其他
+};
 
-// A key whose quantity on the return's lines exceeds what is left of it.
+// What is left to return of each line key of the delivery: delivered less
+// what its returns took, in quantity and in money. Two reads; nullopt when
+// either failed. An empty delivery number gives an empty map.
+std::optional<std::map<std::string, LineLeft>> lines_left(Database& db, const std::string& delivery_number);
+// The quantities of lines_left alone.
+std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);
+// What the delivery's returns (已处理 or 已锁定) took back of each line key.
+std::optional<std::map<std::string, LineLeft>> returned_lines(Database& db, const std::string& delivery_number);
+
+// A key whose quantity (or money) on the lines goes beyond its limit.
 struct OverReturn {
     std::string key;
-    double wanted = 0;  // the lines' quantities of the key, summed
-    double left = 0;    // what is left of it (0 for a key the delivery does not have)
+    double wanted = 0;   // the lines' quantities (or amounts) of the key, summed
+    double left = 0;     // the limit (0 for a key the delivery does not have)
+    bool money = false;  // the amounts went beyond it, the quantities did not
 };
-// The first key of `lines` (its quantities summed over the rows, column 数量)
-// beyond what is left of it in `left`; nullopt when every key fits.
-std::optional<OverReturn> first_over_return(const std::map<std::string, double>& left,
-                                            const platform::ui::ListModel& lines);
+// The first key of a return's `lines` whose quantity (column 数量) or money
+// (column `amount_column`), summed over its rows, goes beyond what is left
+// of it: a return never refunds more than the delivery billed for the line,
+// its 其他 included. Money within half a cent is within (parts round).
+std::optional<OverReturn> first_over_refund(const std::map<std::string, LineLeft>& left,
+                                            const platform::ui::ListModel& lines,
+                                            const std::string& amount_column = "金额");
+// The first key that a delivery's returns took back more of (quantity or
+// money) than the delivery's `lines` now hold: `wanted` is what the lines
+// hold, `left` what was taken back.
+std::optional<OverReturn> first_below_returned(const std::map<std::string, LineLeft>& returned,
+                                               const platform::ui::ListModel& lines);
 
 // Cuts the lines of a delivery (as its grid holds them) down to what is left
 // of each line key in `left`: a line's 数量 (and its 其他 and 总重量 in

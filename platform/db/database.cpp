@@ -13,10 +13,15 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace platform::db {
 
 namespace {
+
+// psqlODBC's connection option for "on an error, roll back nothing of the
+// driver's own" (no savepoint around each statement).
+constexpr const char* postgresql_whole_rollback = "Protocol=7.4-0;";
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
@@ -224,6 +229,49 @@ bool is_text_declaration(std::string_view declared) {
     return t.empty() || contains(t, "char") || contains(t, "clob") || contains(t, "text");
 }
 
+// The shape of a column from the driver's catalogue: its type (ODBC),
+// size and decimal digits.
+ColumnShape catalogue_shape(long long odbc_type, long long size, long long digits) {
+    ColumnShape shape;
+    shape.known = true;
+    shape.text = is_text_type(odbc_type);
+    switch (odbc_type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR: shape.length = size > 0 ? static_cast<int>(size) : 0; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        shape.precision = static_cast<int>(size);
+        shape.scale = static_cast<int>(digits);
+        break;
+    default: break;
+    }
+    return shape;
+}
+
+// The shape of a column from its SQLite declaration: "VARCHAR(50)" holds 50
+// characters, "DECIMAL(18,5)" 18 digits of which 5 decimals. SQLite itself
+// keeps neither limit, so they are read from what the schema declared.
+ColumnShape declared_shape(std::string_view declared) {
+    ColumnShape shape;
+    shape.known = true;
+    shape.text = is_text_declaration(declared);
+    const std::string t = lower_ascii(declared);
+    const std::size_t open = t.find('(');
+    if (open == std::string::npos) return shape;
+    const std::string_view sizes = std::string_view(t).substr(open + 1);
+    const long long first = text::to_integer(sizes);
+    const std::size_t comma = sizes.find(',');
+    if (shape.text && contains(t, "char")) {
+        shape.length = first > 0 ? static_cast<int>(first) : 0;
+    } else if (contains(t, "dec") || contains(t, "num")) {
+        shape.precision = static_cast<int>(first);
+        shape.scale = comma == std::string_view::npos ? 0 : static_cast<int>(text::to_integer(sizes.substr(comma + 1)));
+    }
+    return shape;
+}
+
 const std::string no_text;
 
 std::atomic<StatementCapture*> active_capture{nullptr};
@@ -382,6 +430,10 @@ public:
         StatementHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
         note_statement(statement);
+        if (changes_schema(statement)) {
+            forget_catalogue();
+            if (in_transaction) schema_changed_in_transaction = true;
+        }
         std::string sql = render_identifiers(engine, statement);
         ++statements;
         SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
@@ -401,6 +453,7 @@ public:
     }
 
     bool fail(SQLSMALLINT type, SQLHANDLE handle) {
+        if (in_transaction) failed_in_transaction = true;
         bool gone = false;
         error = diagnostics(type, handle, &gone);
         if (error.empty()) error = "the driver reported a failure without a message";
@@ -437,6 +490,7 @@ public:
             if (!relink() || !run_once(begin_statement(), nullptr, nullptr)) return false;
         }
         in_transaction = true;
+        failed_in_transaction = false;
         message_hold = std::make_unique<ui::MessageHold>();
         return true;
     }
@@ -452,6 +506,10 @@ public:
         }
         in_transaction = false;
         const bool ok = end_transaction(commit);
+        // A table made or changed by the work rolled back is as it was
+        // before: what the catalogue said meanwhile no longer holds.
+        if (schema_changed_in_transaction && !(ok && commit)) forget_catalogue();
+        schema_changed_in_transaction = false;
         std::string reason = error;
         message_hold.reset();
         error = std::move(reason);
@@ -460,6 +518,13 @@ public:
 
     bool end_transaction(bool commit) {
         if (lost) return end_lost_transaction(commit);
+        // The server has thrown the work away at the failed statement and
+        // would answer COMMIT with a rollback: nothing is reported kept.
+        if (commit && whole_rollback && failed_in_transaction) {
+            run("ROLLBACK", nullptr);
+            error = "a statement of the transaction failed; the whole transaction was rolled back";
+            return false;
+        }
         bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
         if (lost) return end_lost_transaction(commit);
         if (!ok && commit) {
@@ -484,10 +549,10 @@ public:
         return false;
     }
 
-    // Column name (lower case) -> holds text, from the catalogue; empty when
+    // Column name (lower case) -> its shape, from the catalogue; empty when
     // the table is unknown. The last error is left as it was.
-    std::map<std::string, bool> read_columns(std::string_view table) {
-        std::map<std::string, bool> columns;
+    std::map<std::string, ColumnShape> read_columns(std::string_view table) {
+        std::map<std::string, ColumnShape> columns;
         std::string saved = error;
         RecordSet rows;
         // The catalogue call below goes to the link directly: a lost one is
@@ -501,14 +566,16 @@ public:
             // VARCHAR, so the declared types are read instead.
             if (run("select name, type from pragma_table_info(" + sql_literal(engine, table) + ")", &rows))
                 for (bool more = rows.first(); more; more = rows.next())
-                    columns[lower_ascii(rows.text(1))] = is_text_declaration(rows.text(2));
+                    columns[lower_ascii(rows.text(1))] = declared_shape(rows.text(2));
         } else {
             if (catalogue_columns(table, rows)) {
                 // The name is a search pattern ("_" matches any character),
                 // so only rows of the table itself count.
                 for (bool more = rows.first(); more; more = rows.next())
                     if (text::iequals(rows.text(3), table))
-                        columns[lower_ascii(rows.text(4))] = is_text_type(text::to_integer(rows.text(5)));
+                        columns[lower_ascii(rows.text(4))] =
+                            catalogue_shape(text::to_integer(rows.text(5)), text::to_integer(rows.text(7)),
+                                            text::to_integer(rows.text(9)));
             }
         }
         error = std::move(saved);
@@ -525,6 +592,42 @@ public:
                SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
                                         static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
                fetch_all(st.handle, rows);
+    }
+
+    // Whether the ODBC catalogue lists the table (SQLTables), under its
+    // own name: the name is a search pattern, so only an exact match counts.
+    bool catalogue_has_table(std::string_view table) {
+        if (!ready()) return false;
+        StatementHandle st;
+        std::string name(table);
+        RecordSet rows;
+        ++statements;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) ||
+            !SQL_SUCCEEDED(SQLTables(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) ||
+            !fetch_all(st.handle, rows))
+            return false;
+        for (bool more = rows.first(); more; more = rows.next())
+            if (rows.text(3) == table) return true;
+        return false;
+    }
+
+    // What the catalogue said is kept until this connection changes the
+    // schema (or rolls back a transaction that did).
+    void forget_catalogue() {
+        text_columns.clear();
+        column_lists.clear();
+        known_tables.clear();
+    }
+
+    // CREATE, DROP, ALTER or RENAME: the tables or their columns change.
+    static bool changes_schema(std::string_view statement) {
+        const std::size_t start = statement.find_first_not_of(" \t\r\n(");
+        if (start == std::string_view::npos) return false;
+        const std::size_t end = statement.find_first_of(" \t\r\n", start);
+        const std::string word =
+            lower_ascii(statement.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        return word == "create" || word == "drop" || word == "alter" || word == "rename";
     }
 
     // Column names of a table in the table's own order (ORDINAL_POSITION),
@@ -577,8 +680,18 @@ public:
     bool in_transaction = false;
     // Holds the messages of this thread back while the transaction runs.
     std::unique_ptr<ui::MessageHold> message_hold;
-    // Lower-case table name -> lower-case column name -> holds text.
-    std::map<std::string, std::map<std::string, bool>> text_columns;
+    // Lower-case table name -> lower-case column name -> its shape.
+    std::map<std::string, std::map<std::string, ColumnShape>> text_columns;
+    // Table name as asked -> its column names; only tables found are kept
+    // (one not there may be made later), as are the tables known to exist.
+    std::map<std::string, std::vector<std::string>, std::less<>> column_lists;
+    std::set<std::string, std::less<>> known_tables;
+    // The running transaction changed the schema.
+    bool schema_changed_in_transaction = false;
+    // The server drops the whole transaction at a failed statement (psqlODBC
+    // without its savepoints), and one failed in the running transaction.
+    bool whole_rollback = false;
+    bool failed_in_transaction = false;
 };
 
 Database::Database() = default;
@@ -606,16 +719,38 @@ bool Database::open(const std::string& connection_text) {
         c->relink_text = text;
         return true;
     };
+    const std::string lower_text = lower_ascii(connection_text);
+    // psqlODBC's default puts every statement inside a transaction into a
+    // savepoint of its own (SAVEPOINT before it, RELEASE after), so that a
+    // failed statement alone is undone. A posting is rolled back whole on
+    // its first failure anyway, so the driver is told to undo nothing of
+    // its own (Protocol=7.4-0): the server then refuses every statement
+    // after a failed one until the rollback, and a commit after one is
+    // refused here. A text that sets its own Protocol keeps it. A text that
+    // names the driver gets the option at once; one that reaches
+    // PostgreSQL otherwise (a DSN) connects again below.
+    const bool own_protocol = contains(lower_text, "protocol=");
+    const auto with_whole_rollback = [](std::string text) {
+        if (!text.empty() && text.back() != ';') text += ';';
+        return text + postgresql_whole_rollback;
+    };
     c->relink_text = connection_text;
-    if (!c->link(connection_text)) {
+    if (!own_protocol && contains(lower_text, "postgresql")) c->relink_text = with_whole_rollback(connection_text);
+    if (!c->link(c->relink_text)) {
         own_error_ = c->error;
         return false;
     }
     c->engine = engine_from_name(info_text(c->dbc, SQL_DBMS_NAME));
     if (c->engine == Engine::Unknown) c->engine = engine_from_name(info_text(c->dbc, SQL_DRIVER_NAME));
     if (c->engine == Engine::Unknown) c->engine = Engine::Other;
+    if (c->engine == Engine::PostgreSQL && !own_protocol) {
+        if (!contains(lower_ascii(c->relink_text), "protocol=") && !link_with(postgresql_whole_rollback)) {
+            own_error_ = c->error;
+            return false;
+        }
+        c->whole_rollback = true;
+    }
 
-    const std::string lower_text = lower_ascii(connection_text);
     // Everything in memory is UTF-8. MariaDB Connector/ODBC takes its
     // character set only from the text (it refuses SET NAMES), so a text
     // that names none and did not get utf8mb4 connects again asking for it.
@@ -742,22 +877,42 @@ std::string Database::server_time() {
 }
 
 bool Database::column_is_text(std::string_view table, std::string_view column) {
-    if (!connection_) return true;
+    const ColumnShape shape = column_shape(table, column);
+    return !shape.known || shape.text;
+}
+
+ColumnShape Database::column_shape(std::string_view table, std::string_view column) {
+    if (!connection_) return {};
     auto& cache = connection_->text_columns;
     std::string key = lower_ascii(table);
     auto known = cache.find(key);
     if (known == cache.end()) {
         auto columns = connection_->read_columns(table);
-        if (columns.empty()) return true; // not cached: the table may be created later
+        if (columns.empty()) return {}; // not cached: the table may be created later
         known = cache.emplace(std::move(key), std::move(columns)).first;
     }
     auto found = known->second.find(lower_ascii(column));
-    return found == known->second.end() || found->second;
+    return found == known->second.end() ? ColumnShape{} : found->second;
 }
 
 std::vector<std::string> Database::column_names(std::string_view table) {
     if (!connection_ || !connection_->connected) return {};
-    return connection_->read_column_names(table);
+    auto& cache = connection_->column_lists;
+    if (auto known = cache.find(table); known != cache.end()) return known->second;
+    std::vector<std::string> names = connection_->read_column_names(table);
+    if (!names.empty()) cache.emplace(std::string(table), names);
+    return names;
+}
+
+bool Database::table_exists(std::string_view table) {
+    if (!connection_ || table.empty()) return false;
+    Connection& c = *connection_;
+    if (c.known_tables.count(table) || c.column_lists.count(table)) return true;
+    const std::string saved = c.error;
+    const bool found = c.catalogue_has_table(table);
+    c.error = saved;
+    if (found) c.known_tables.emplace(table);
+    return found;
 }
 
 std::string Database::value_literal(std::string_view table, std::string_view column, std::string_view value) {

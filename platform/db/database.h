@@ -126,6 +126,15 @@ private:
 
 class Connection; // the shared open ODBC connection (database.cpp)
 
+// What a column of a table holds, as the catalogue describes it.
+struct ColumnShape {
+    bool known = false;  // the catalogue described the column
+    bool text = true;    // it holds text
+    int length = 0;      // a text's limit in characters (VARCHAR(n)); 0: none known
+    int precision = 0;   // DECIMAL(precision, scale): digits in all; 0: not a decimal
+    int scale = 0;       // of them after the point
+};
+
 // What the SQLite driver is told to wait for another writer's lock (its
 // Timeout, in milliseconds) when the connection text names none; the
 // driver waits up to about twice this before it reports "locked".
@@ -208,14 +217,27 @@ public:
     // The server's date-time "YYYY-MM-DD HH:MM:SS"; empty when it cannot be read.
     std::string server_time();
 
+    // What a column holds (see ColumnShape), read from the driver's
+    // catalogue with column_is_text and cached with it; not known for an
+    // unknown table or column.
+    ColumnShape column_shape(std::string_view table, std::string_view column);
     // Whether a column of a table holds text (so an empty value can be
     // written as ''); non-text columns take NULL for an empty value. Read
     // from the driver's catalogue once per table and cached on the
     // connection. Unknown tables or columns count as text.
     bool column_is_text(std::string_view table, std::string_view column);
     // The column names of a table in the table's own order, read from the
-    // driver's catalogue (SQLColumns); empty for an unknown table.
+    // driver's catalogue (SQLColumns) once per table and kept on the
+    // connection; empty for an unknown table (asked again next time).
     std::vector<std::string> column_names(std::string_view table);
+    // Whether the table exists, from one catalogue call (SQLTables) or what
+    // the connection already knows of it; a table found is remembered.
+    //
+    // What the catalogue said is kept until a CREATE, DROP, ALTER or RENAME
+    // on this connection (or the rollback of a transaction that ran one);
+    // a schema another connection changes is seen by the connections opened
+    // after it.
+    bool table_exists(std::string_view table);
     // sql_literal, except that an empty value for a non-text column becomes
     // NULL (an empty DECIMAL, DATE or INTEGER cannot be stored as '').
     std::string value_literal(std::string_view table, std::string_view column, std::string_view value);

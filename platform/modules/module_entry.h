@@ -22,11 +22,11 @@
  * closed. The host keeps the library loaded until it ends, so a library must
  * not rely on being unloaded after a call.
  *
- * The host exports its own symbols (it is linked with --export-dynamic), so a
- * library that links the suite's static platform and common code binds to
- * the host's copies of it: the connection registry a handle names is the
- * host's, and attach_connection(connection, db) in the library shares the
- * host's open connection.
+ * The host and a library link the same shared platform and common libraries
+ * (libretail_platform.so, libretail_common.so, ...), so the process holds
+ * one copy of them: the connection registry a handle names is the host's,
+ * attach_connection(connection, db) in the library shares the host's open
+ * connection, and the library's messages go through the host's prompter.
  *
  * A library declares the entries it answers: it exports
  * RETAIL_MODULE_ENTRIES_SYMBOL, a function that returns a list of entry

@@ -118,6 +118,25 @@ std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8) {
     return convert(utf8, "GBK", "UTF-8", false, true);
 }
 
+std::optional<double> typed_number(std::string_view text) {
+    const std::string trimmed = trim(text);
+    bool digits = false, point = false;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c == '.' && !point) point = true;
+        else if (!((c == '-' || c == '+') && i == 0)) return std::nullopt;
+    }
+    if (!digits) return std::nullopt;
+    const char* first = trimmed.data();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, trimmed.data() + trimmed.size(), value, std::chars_format::fixed);
+    // Digits beyond what a double holds come out infinite: not a number a box can hold.
+    if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 double to_number(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(text[i])) ++i;

@@ -20,6 +20,10 @@ std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8);
 // Text to number as the runtime read it: leading/trailing blanks ignored,
 // the longest numeric prefix read ("12abc" -> 12); empty or not a number -> 0.
 double to_number(std::string_view text);
+// A number as a clerk types it into a number box: blanks around it, an
+// optional sign, digits with at most one decimal point; nullopt for
+// anything else (the empty text, "12abc", an exponent, "inf", "nan").
+std::optional<double> typed_number(std::string_view text);
 // Truncation toward zero of to_number, clamped to the 64-bit range.
 long long to_integer(std::string_view text);
 

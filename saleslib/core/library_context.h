@@ -38,6 +38,10 @@ struct LibraryContext {
     // 0 for a new document, 1 once the document on screen is stored or was
     // opened from the database: a save then updates it under its number.
     int document_saved = 0;
+    // What the window saw of the stored document on screen when it opened
+    // or last stored it (posting_steps::document_stamp); "" for a new one.
+    // A posting compares it with what is stored under its locks.
+    std::string document_stamp;
     StockOutHandOver stockout;
     QuoteSelection quote;
     // Texts 3 and 4 of the entries that take them (客户报价表, 客户历史报价).

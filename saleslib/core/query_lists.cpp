@@ -18,6 +18,7 @@ using platform::ui::ListModel;
 
 bool table_exists(Database& db, const std::string& table) {
     if (table.empty() || platform::db::quote_identifier(table).empty()) return false;
+    if (db.is_open()) return db.table_exists(table);
     std::vector<std::string> names;
     return common::table_column_names(db, table, "", names, false) > 0;
 }

@@ -53,12 +53,18 @@ void fill_order_continuation(platform::db::Database& db, const std::string& orde
              common::sql_eq(db, "销售订货单编号", order_number) + " order by " + delivery_lines + ".[ID]");
 
     std::vector<double> open(static_cast<std::size_t>(open_lines.row_count()));
-    for (int row = 0; row < open_lines.row_count(); ++row)
+    std::vector<double> other_open(open.size());
+    for (int row = 0; row < open_lines.row_count(); ++row) {
         open[static_cast<std::size_t>(row)] = to_number(open_lines.cell(row, "数量"));
+        other_open[static_cast<std::size_t>(row)] = to_number(open_lines.cell(row, "其他"));
+    }
     for (int delivered = 0; delivered < delivered_lines.row_count(); ++delivered) {
         const std::string item = delivered_lines.cell(delivered, "商品编号");
         const std::string spec = delivered_lines.cell(delivered, "包装规格");
         double left = to_number(delivered_lines.cell(delivered, "数量"));
+        // The 其他 a delivery billed is billed once: it comes off what the
+        // order's lines still have of theirs, first to last, never below 0.
+        double other_billed = to_number(delivered_lines.cell(delivered, "其他"));
         int last_match = -1;
         for (int row = 0; row < open_lines.row_count(); ++row) {
             if (open_lines.cell(row, "商品编号") != item || open_lines.cell(row, "包装规格") != spec) continue;
@@ -67,6 +73,10 @@ void fill_order_continuation(platform::db::Database& db, const std::string& orde
             const double taken = std::min(left, std::max(still, 0.0));
             still -= taken;
             left -= taken;
+            double& other_still = other_open[static_cast<std::size_t>(row)];
+            const double other_taken = std::min(other_billed, std::max(other_still, 0.0));
+            other_still -= other_taken;
+            other_billed -= other_taken;
         }
         if (last_match >= 0) open[static_cast<std::size_t>(last_match)] -= left;
     }
@@ -75,10 +85,12 @@ void fill_order_continuation(platform::db::Database& db, const std::string& orde
         const double factor = units_per_package(db, open_lines.cell(row, "商品编号"), open_lines.cell(row, "包装规格"),
                                                 open_lines.cell(row, "规格编号"));
         open_lines.set_cell(row, "数量", number(quantity));
+        const double other = platform::text::round_half_away(other_open[static_cast<std::size_t>(row)], 2);
         open_lines.set_cell(row, "总重量", number(platform::text::round_half_away(quantity * factor, 5)));
+        open_lines.set_cell(row, "其他", number(other));
         open_lines.set_cell(
             row, "金额",
-            number(platform::text::round_half_away(to_number(open_lines.cell(row, "单价")) * quantity, 2)));
+            number(platform::text::round_half_away(to_number(open_lines.cell(row, "单价")) * quantity + other, 2)));
     }
     for (int row = 0; row < delivered_lines.row_count(); ++row)
         for (const char* column : {"数量", "总重量", "单价", "单价/kg", "其他", "金额"})

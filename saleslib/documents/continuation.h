@@ -21,8 +21,10 @@ inline constexpr const char* continuation_columns[] = {"商品编号", "商品�
 // continuation_columns. Each delivered line reduces the order lines of the
 // same goods and package spec, first to last, each by what it still has
 // open, so a quantity counts once; what no line has open is taken from the
-// last of them (an over-delivery shows a negative 数量). Then 总重量 :=
-// 数量 x the package factor and 金额 := 单价 x 数量 (2 decimals).
+// last of them (an over-delivery shows a negative 数量). The deliveries'
+// 其他 reduces the lines' 其他 the same way (never below 0), so that each
+// line's 其他 is billed once over all its deliveries. Then 总重量 := 数量 x
+// the package factor and 金额 := 单价 x 数量 + 其他 (2 decimals).
 void fill_order_continuation(platform::db::Database& db, const std::string& order_number,
                              platform::ui::ListModel& open_lines, platform::ui::ListModel& delivered_lines);
 

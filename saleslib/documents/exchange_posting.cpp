@@ -78,6 +78,53 @@ ProductSaleInput sale_input(const SalesExchangeInput& input, const SalesExchange
     return sale;
 }
 
+// Goods that never left are not taken back, so the earlier sale must stop
+// billing them and stop waiting to ship them: its pending stock-out and its
+// open checkout (with its money rows and the receipt discount) go, and the
+// order no longer points at them. Runs under the order's lock; a stock-out
+// that left meanwhile or a checkout with money taken refuses.
+bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
+    namespace writing = common::writing;
+    if (sale.delivery_number.empty()) return true;
+    const std::string out_table = common::header_table_of_form(db, "商品出库");
+    const std::string of_delivery = sql_eq(db, "凭证单号", sale.delivery_number);
+    const LockedRows stock_out = lock_rows(db, out_table, {"出库单编号", "状态"}, of_delivery);
+    if (!stock_out.ok) return false;
+    for (const auto& row : stock_out.rows)
+        if (row.at("状态") == "已出库") return refuse(document_changed_message);
+
+    const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
+    const LockedRows checkout =
+        lock_rows(db, checkout_table, {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", sale.delivery_number));
+    if (!checkout.ok) return false;
+    for (const auto& row : checkout.rows) {
+        const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
+        if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
+            return refuse(exchange_sale_paid_message);
+    }
+
+    for (const auto& row : stock_out.rows) {
+        const std::string of_number = sql_eq(db, "出库单编号", row.at("出库单编号"));
+        if (!writing::delete_rows(db, common::line_table_of_form(db, "商品出库"), of_number) ||
+            !writing::delete_rows(db, out_table, of_number))
+            return false;
+    }
+    for (const auto& row : checkout.rows) {
+        const std::string of_number = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
+        for (const std::string& table :
+             {common::line_table_of_form(db, "客户结帐"), checkout_table + "_skxm", checkout_table + "_tkxm",
+              checkout_table + "_ml", checkout_table + "_fx", checkout_table})
+            if (!writing::delete_rows(db, table, of_number)) return false;
+    }
+    if (!writing::delete_rows(db, "list_sk_skyh", sql_eq(db, "货单编号", sale.delivery_number))) return false;
+    const std::string order_table = common::header_table_of_form(db, order_form);
+    return common::db_update(
+        db, order_table,
+        common::sql_assign(db, order_table,
+                           {{"出库状态", ""}, {"出库单编号", ""}, {"客户结帐单编号", ""}, {"结帐状态", ""}}),
+        sql_eq(db, "销售订货单编号", sale.order_number));
+}
+
 } // namespace
 
 ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number) {
@@ -125,6 +172,11 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
     // Judged from the stored order, whatever the window shows.
     if (std::optional<std::string> refusal = exchange_status_refusal(plan.sale.order_status)) {
         plan.refusal = std::move(refusal);
+        return plan;
+    }
+    // The new goods' lines are checked before anything is asked.
+    if (std::optional<std::string> problem = line_input_problem(db, new_goods, "销售订货")) {
+        plan.refusal = std::move(problem);
         return plan;
     }
     common::split_picker_reply(
@@ -192,12 +244,16 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
             return refuse(*refusal);
         if (order.first("状态") != plan.sale.order_status || order.first("出库状态") != plan.sale.stock_out_status)
             return refuse(document_changed_message);
+        // The sale as the clerk picked it: posted again by another clerk
+        // meanwhile, its lines on screen are no longer what was sold.
+        if (!still_as_seen(db, "销售送货", plan.sale.delivery_number, input.seen_stamp)) return false;
         // Then the sale's delivery, which every return of it locks: what is
         // left to return is read after the others committed.
         if (plan.returns_goods && !common::returnable::lock_delivery(db, plan.sale.delivery_number)) {
             common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
             return false;
         }
+        if (!plan.returns_goods && !withdraw_unsent_sale(db, plan.sale)) return false;
         // The stock rows of both halves in one stable order, before either
         // half moves them.
         if (!common::lock_goods_stock_rows(db, goods)) {

@@ -60,6 +60,9 @@ inline constexpr const char* exchange_incomplete_message = "数据不完整！";
 // The checkout chosen has no sales order behind it: nothing is taken.
 inline constexpr const char* exchange_without_order_message = "该结帐单没有对应的销售单，不能进行换货处理！";
 inline constexpr const char* exchange_no_stock_out_question = "此订单商品没有出库记录，是否强制生成退换货入库记录？";
+// The goods bought never left, but the sale's checkout has taken money or
+// is settled: its bill cannot simply be withdrawn.
+inline constexpr const char* exchange_sale_paid_message = "此订单商品没有出库，但结帐单已收款或已结帐，不能换货处理！";
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 
 // The exchange window's boxes.
@@ -82,6 +85,10 @@ struct SalesExchangeInput {
     // out: the warehouse chosen (编辑框6) and the new sale's delivery.
     std::string 分仓;
     std::string delivery_number;
+    // What the window saw of the sale's delivery when the clerk picked the
+    // sale (document_stamp of 销售送货), "" when it keeps none: another
+    // clerk's posting of that sale meanwhile refuses the exchange.
+    std::string seen_stamp;
 };
 
 struct SalesExchangePlan {

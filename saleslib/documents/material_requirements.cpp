@@ -9,9 +9,9 @@
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace saleslib {
 
@@ -23,18 +23,6 @@ using platform::text::to_number;
 std::string cell(const platform::ui::ListModel& grid, int row, const char* title) {
     const int column = grid.column_index(title);
     return column < 0 ? std::string() : grid.cell(row, column);
-}
-
-// Empty (read as 0) or a number as a whole, blanks around it allowed.
-bool is_number_text(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
 }
 
 double at_least_one(double factor) { return factor < 1 ? 1 : factor; }
@@ -86,11 +74,18 @@ bool submit_requirements(platform::db::Database& db, const platform::ui::ListMod
         common::show_message(requirements_empty_message);
         return false;
     }
-    for (int row = 0; row < grid.row_count(); ++row)
-        if (!is_number_text(cell(grid, row, "需求数量"))) {
-            common::show_message("第" + std::to_string(row + 1) + "行的需求数量不是数字，请重新核对！");
+    for (int row = 0; row < grid.row_count(); ++row) {
+        if (const std::optional<std::string> problem = number_problem(
+                db, requirements_table, "需求数量", cell(grid, row, "需求数量"), NumberRule::above_zero)) {
+            common::show_message("第" + std::to_string(row + 1) + "行的需求数量" + *problem + "，请重新核对！");
             return false;
         }
+        if (const std::optional<std::string> problem =
+                text_length_problem(db, requirements_table, {{"备注", cell(grid, row, "备注")}})) {
+            common::show_message("第" + std::to_string(row + 1) + "行的" + *problem);
+            return false;
+        }
+    }
     bool stored = false;
     {
         const common::PostingGuard guard;

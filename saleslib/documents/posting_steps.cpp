@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/datetime.h"
 #include "common/documents/writing.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
@@ -15,7 +16,7 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/core/library_context.h"
 
-#include <charconv>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,18 +29,15 @@ using common::sql_eq;
 using common::writing::report_posting_failure;
 using platform::text::to_number;
 
-// A cell that a clerk typed as a number: empty (read as 0) or a number as a
-// whole, blanks around it allowed.
-bool is_number_text(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
+// Characters of a UTF-8 text, as a server counts them in a VARCHAR.
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
 }
+
+std::string row_name(int row) { return "第" + std::to_string(row + 1) + "行"; }
 
 std::string setup_value(Database& db, const std::string& item) {
     return common::db_read_field_eq(db, "system_setup", "设置", "项目", item);
@@ -115,12 +113,68 @@ std::optional<StockShortage> find_stock_shortage(Database& db, const std::string
     return shortage_of(db, warehouse, lines, quantity_column, false, failed);
 }
 
-std::optional<std::string> line_input_problem(const ListModel& lines) {
+bool is_number_text(const std::string& text) {
+    return platform::text::trim(text).empty() || platform::text::typed_number(text).has_value();
+}
+
+std::optional<std::string> number_problem(Database& db, const std::string& table, const std::string& column,
+                                          const std::string& text, NumberRule rule) {
+    const bool empty = platform::text::trim(text).empty();
+    const std::optional<double> typed = empty ? std::optional<double>(0) : platform::text::typed_number(text);
+    if (!typed) return std::string("不是数字");
+    if (rule == NumberRule::above_zero && !platform::text::above_zero(*typed)) return std::string("必须大于零");
+    if (rule == NumberRule::at_least_zero && platform::text::below_zero(*typed)) return std::string("不能小于零");
+    const platform::db::ColumnShape shape = db.column_shape(table, column);
+    if (shape.precision > 0) {
+        // What the column holds once the number is rounded to its scale.
+        const double limit = std::pow(10.0, shape.precision - shape.scale);
+        if (!(std::fabs(platform::text::round_half_away(*typed, shape.scale)) < limit))
+            return std::string("超出了允许的范围");
+    }
+    return std::nullopt;
+}
+
+const std::vector<LineFigure>& sales_line_figures() {
+    static const std::vector<LineFigure> figures{
+        {"数量", NumberRule::above_zero}, {"单价", NumberRule::at_least_zero}, {"单价/kg", NumberRule::at_least_zero},
+        {"其他", NumberRule::any_sign},   {"金额", NumberRule::any_sign},      {"总重量", NumberRule::any_sign}};
+    return figures;
+}
+
+std::optional<std::string> line_figures_problem(Database& db, const ListModel& lines, const std::string& line_table,
+                                                const std::vector<LineFigure>& figures,
+                                                const std::string& goods_column) {
+    const bool remarks = lines.column_index("备注") >= 0;
     for (int row = 0; row < lines.row_count(); ++row) {
-        const std::string line = "第" + std::to_string(row + 1) + "行";
-        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
-        for (const char* column : {"数量", "单价", "金额"})
-            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
+        if (platform::text::trim(lines.cell(row, goods_column)).empty())
+            return row_name(row) + "没有商品，请重新核对！";
+        for (const LineFigure& figure : figures) {
+            const int column = lines.column_index(figure.column);
+            if (column < 0) continue;
+            const std::string& stored = figure.stored_as.empty() ? figure.column : figure.stored_as;
+            if (const std::optional<std::string> problem =
+                    number_problem(db, line_table, stored, lines.cell(row, column), figure.rule))
+                return row_name(row) + "的" + figure.column + *problem + "，请重新核对！";
+        }
+        if (remarks)
+            if (const std::optional<std::string> problem =
+                    text_length_problem(db, line_table, {{"备注", lines.cell(row, "备注")}}))
+                return row_name(row) + "的" + *problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> line_input_problem(Database& db, const ListModel& lines, const std::string& form) {
+    return line_figures_problem(db, lines, common::line_table_of_form(db, form), sales_line_figures());
+}
+
+std::optional<std::string> text_length_problem(Database& db, const std::string& table,
+                                               const std::vector<std::pair<std::string, std::string>>& texts) {
+    for (const auto& [column, text] : texts) {
+        if (text.empty()) continue;
+        const platform::db::ColumnShape shape = db.column_shape(table, column);
+        if (shape.length > 0 && characters(text) > static_cast<std::size_t>(shape.length))
+            return column + "最多只能输入" + std::to_string(shape.length) + "个字，请重新核对！";
     }
     return std::nullopt;
 }
@@ -225,6 +279,24 @@ bool refuse(const std::string& message) {
     return false;
 }
 
+bool discount_is_number(const std::string& text) { return is_number_text(text); }
+
+bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
+                        const common::DateTime& date, const std::string& total, const std::string& discount,
+                        const std::string& paid_column) {
+    const std::string where = sql_eq(db, "货单编号", document_number);
+    if (!platform::text::above_zero(to_number(discount))) return common::writing::delete_rows(db, table, where);
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"日期", common::sql_date_text(date)},
+        {"总金额", platform::text::stored_number(to_number(total), 2)},
+        {"优惠金额", platform::text::stored_number(to_number(discount), 2)},
+        {paid_column, "0.00"}};
+    if (common::db_exists(db, table, where))
+        return common::db_update(db, table, common::sql_assign(db, table, values), where);
+    values.insert(values.begin(), {"货单编号", document_number});
+    return common::db_insert(db, table, common::sql_values(db, table, values));
+}
+
 bool ask(Database& db, bool closed, const std::string& question) {
     return closed || common::confirm_ok_cancel(&db, question);
 }
@@ -262,6 +334,56 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
                           const std::string& number, bool stored) {
     if (!stored || number.empty()) return {};
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
+}
+
+namespace {
+
+// The stamp of a document from its header rows and its lines' [ID]s.
+std::string stamp_of(const std::vector<std::map<std::string, std::string>>& header,
+                     const std::vector<std::map<std::string, std::string>>& lines) {
+    if (header.empty()) return {};
+    std::string stamp = header.front().at("ID") + "|" + header.front().at("状态") + "|";
+    for (const auto& line : lines) stamp += line.at("ID") + ",";
+    return stamp;
+}
+
+std::vector<std::map<std::string, std::string>> read_rows(Database& db, const std::string& table,
+                                                          const std::vector<std::string>& fields,
+                                                          const std::string& where_clause) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::string list;
+    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
+    platform::db::RecordSet records =
+        db.query("select " + list + " from " + common::sql_table(table) + " where " + where_clause + " order by [ID]");
+    if (!records.is_open()) return rows;
+    for (bool more = records.first(); more; more = records.next()) {
+        auto& row = rows.emplace_back();
+        for (const std::string& field : fields) row[field] = records.text(field);
+    }
+    return rows;
+}
+
+} // namespace
+
+std::string document_stamp(Database& db, const std::string& form, const std::string& number) {
+    if (number.empty()) return {};
+    const std::string key = sql_eq(db, form + "单编号", number);
+    const auto header = read_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    if (header.empty()) return {};
+    return stamp_of(header, read_rows(db, common::line_table_of_form(db, form), {"ID"}, key));
+}
+
+bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
+    if (seen.empty()) return true;
+    const std::string key = sql_eq(db, form + "单编号", number);
+    // Read under the locks: what other clerks committed before is seen on
+    // every engine, and nobody changes it until this posting ends.
+    const LockedRows header = lock_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    if (!header.ok) return false;
+    const LockedRows lines = lock_rows(db, common::line_table_of_form(db, form), {"ID"}, key);
+    if (!lines.ok) return false;
+    if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
+    return true;
 }
 
 // The stock-out whose source is `number`: its number ("" none).
@@ -319,10 +441,12 @@ std::optional<int> stop_before_posting(int mode, const std::optional<std::string
 }
 
 // The refusals every delivery-type save makes before it asks or writes.
-std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
-                                      const std::optional<std::string>& customer) {
+std::optional<std::string> incomplete(Database& db, const std::string& form, const ListModel& lines,
+                                      const std::string& number, const std::optional<std::string>& customer,
+                                      const std::vector<std::pair<std::string, std::string>>& texts) {
     if (lines.row_count() == 0 || number.empty() || (customer && customer->empty())) return incomplete_message;
-    return line_input_problem(lines);
+    if (std::optional<std::string> problem = line_input_problem(db, lines, form)) return problem;
+    return text_length_problem(db, common::header_table_of_form(db, form), texts);
 }
 
 } // namespace posting_steps

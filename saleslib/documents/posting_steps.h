@@ -62,10 +62,53 @@ bool strict_delivery(Database& db);
 
 // ---- checks every posting makes first --------------------------------------------
 
+// A cell that a clerk typed as a number: empty (read as 0) or a number as a
+// whole, blanks around it allowed (platform::text::typed_number).
+bool is_number_text(const std::string& text);
+
+// What a typed figure must be besides a number that fits its column.
+enum class NumberRule {
+    above_zero,     // a quantity
+    at_least_zero,  // a price, a kg price, a discount
+    any_sign,       // any other figure (其他, 金额, 总重量)
+};
+
+// The one check of a typed figure: a number (empty reads 0, never text read
+// as 0) that keeps `rule` and fits the column `column` of `table` (its
+// DECIMAL precision and scale, from the catalogue). What is wrong, as the
+// end of the clerk's message ("不是数字", "必须大于零", "不能小于零",
+// "超出了允许的范围"), or nullopt. Windows may call it where a box is typed.
+std::optional<std::string> number_problem(Database& db, const std::string& table, const std::string& column,
+                                          const std::string& text, NumberRule rule);
+
+// A figure column of a grid, its rule, and the column of the line table it
+// is stored in ("" the same name).
+struct LineFigure {
+    std::string column;
+    NumberRule rule;
+    std::string stored_as = {};
+};
+
+// The figures of the sales documents' lines: 数量 above zero; 单价, 单价/kg
+// at least zero; 其他, 金额, 总重量 numbers.
+const std::vector<LineFigure>& sales_line_figures();
+
 // What is wrong with the lines, as the message the clerk sees: a line
-// without goods (商品编号), a 数量, 单价 or 金额 that is not a number. nullopt
-// when every line is sound.
-std::optional<std::string> line_input_problem(const ListModel& lines);
+// without goods (`goods_column`), a figure of `figures` present in the grid
+// that breaks its rule or does not fit its column of `line_table`, a 备注
+// longer than its column. nullopt when every line is sound.
+std::optional<std::string> line_figures_problem(Database& db, const ListModel& lines, const std::string& line_table,
+                                                const std::vector<LineFigure>& figures,
+                                                const std::string& goods_column = "商品编号");
+// line_figures_problem with sales_line_figures and the line table of `form`.
+std::optional<std::string> line_input_problem(Database& db, const ListModel& lines, const std::string& form);
+
+// A text longer than its column of `table` (VARCHAR(n), counted in
+// characters as the servers count them): "<column>最多只能输入<n>个字，请重新
+// 核对！" for the first such (column, text), or nullopt. Checked before the
+// statement, so that the clerk learns which box is too long.
+std::optional<std::string> text_length_problem(Database& db, const std::string& table,
+                                               const std::vector<std::pair<std::string, std::string>>& texts);
 
 // ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
 
@@ -128,9 +171,11 @@ std::string operator_name();
 
 // The refusals every delivery-type save makes before it asks or writes: no
 // lines, no number, no customer (when one is needed: `customer` given), then
-// line_input_problem.
-std::optional<std::string> incomplete(const ListModel& lines, const std::string& number,
-                                      const std::optional<std::string>& customer);
+// line_input_problem of the lines of `form`, then text_length_problem of
+// the header `texts` (column, text) in the header table of `form`.
+std::optional<std::string> incomplete(Database& db, const std::string& form, const ListModel& lines,
+                                      const std::string& number, const std::optional<std::string>& customer,
+                                      const std::vector<std::pair<std::string, std::string>>& texts = {});
 
 // What every save checks before it asks or writes: the result it gives
 // back at once (a mode it does not know, a refusal shown), or nullopt.
@@ -145,6 +190,20 @@ bool ask(Database& db, bool closed, const std::string& question);
 // The stored [状态] of a document, "" for a new one (`stored` false or no number).
 std::string stored_status(Database& db, const std::string& form, const std::string& key_column,
                           const std::string& number, bool stored);
+
+// ---- what the clerk saw ----------------------------------------------------------
+
+// What a window saw of a stored document when it opened it (or stored it
+// itself): its header's [ID] and [状态] and the [ID]s of its lines, which
+// every save and posting writes anew. A posting, another clerk's save and
+// a delete each change it. "" for a document that is not stored. The key
+// column is the form's name followed by 单编号.
+std::string document_stamp(Database& db, const std::string& form, const std::string& number);
+
+// Inside a posting: locks the document's header and lines and checks they
+// are still what `seen` recorded (nothing to check when `seen` is "");
+// otherwise refuses with document_changed_message.
+bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen);
 
 // The stock-out whose source ([凭证单号]) is `number`: its number ("" none).
 std::string stock_out_of(Database& db, const std::string& number);
@@ -179,6 +238,22 @@ bool run_posting(Database& db, const std::string& what, const std::function<bool
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
 bool refuse(const std::string& message);
+
+// ---- the receipt and payment discount --------------------------------------------
+
+// Shown when the 优惠金额 box holds something that is not a number.
+inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
+
+// The 优惠金额 box is empty (no discount) or a number as a whole.
+bool discount_is_number(const std::string& text);
+
+// The document's discount row in `table` (list_sk_skyh, list_fk_fkyh):
+// written when `discount` is above zero, otherwise deleted, so a discount
+// taken back on a later posting no longer reduces what the customer owes.
+// `paid_column` is the row's received / paid column, written back to 0.00.
+bool write_discount_row(Database& db, const std::string& table, const std::string& document_number,
+                        const common::DateTime& date, const std::string& total, const std::string& discount,
+                        const std::string& paid_column);
 
 // ---- row locks (inside run_posting) ---------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/returnable.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
@@ -42,7 +43,16 @@ std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& in
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return order_gone_out_message;
-    return incomplete(lines, input.销售订货单编号, input.客户编号);
+    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号,
+                      {{"客户名称", input.客户名称},
+                       {"送货地址", input.送货地址},
+                       {"电话", input.电话},
+                       {"联系人", input.联系人},
+                       {"传真", input.传真},
+                       {"营业员", input.营业员},
+                       {"业务员", input.业务员},
+                       {"条款", input.条款},
+                       {"配套资料", input.配套资料}});
 }
 
 // The delivery an order posting refreshes: the order's first by [ID].
@@ -134,11 +144,15 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
     const bool ok = run_posting(db, "销售订货", [&] {
         const std::string order_table = common::header_table_of_form(db, "销售订货");
         if (was_saved) {
+            if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             const LockedRows own =
                 lock_rows(db, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);
             if (own.first("状态") == locked_status) return refuse(locked_notice);
+            // A draft save keeps a confirmed order confirmed, whatever the
+            // status box shows.
+            if (!posting && is_posted_status(own.first("状态"))) order.状态 = own.first("状态");
             if (is_posted_status(input.状态) && own.first("出库状态") == "已出库")
                 return refuse(order_gone_out_message);
         }
@@ -208,7 +222,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
     input.销售订货单编号 = number;
     input.document_saved = true;
-    if (posting) input.状态 = "已确认";
+    input.状态 = posting ? "已确认" : order.状态;
     if (delivery_written) input.组码 = delivery_group;
     input.delivery_number = delivery_written ? delivery_number : std::string();
     input.stock_out_number = stock_out_written ? stock_out_number : std::string();
@@ -223,30 +237,40 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
 namespace {
 
-std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines) {
+// A delivery posted again never holds less of a line than its returns took
+// back of it (in quantity or money): the refusal, or nullopt.
+std::optional<std::string> below_returned(Database& db, const std::string& number, const ListModel& lines) {
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
+        common::returnable::returned_lines(db, number);
+    if (!returned) {
+        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        return "无法读取销售退货单：" + number;
+    }
+    if (const std::optional<common::returnable::OverReturn> under =
+            common::returnable::first_below_returned(*returned, lines))
+        return "商品[" + common::returnable::item_of_key(under->key) +
+               (under->money ? "]的送货金额少于已退货金额，请重新核对！" : "]的送货数量少于已退货数量，请重新核对！");
+    return std::nullopt;
+}
+
+std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines,
+                                            int mode) {
     if (is_posted_status(input.状态) && !input.销售订货单编号.empty() &&
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
-    return incomplete(lines, input.销售送货单编号, input.客户编号);
-}
-
-bool above_zero_text(const std::string& text) { return platform::text::above_zero(to_number(text)); }
-
-// The receipt discount of a posted delivery: one list_sk_skyh row per
-// delivery, written again (its receipts back to 0.00) by each posting.
-bool save_receipt_discount(Database& db, const DeliveryInput& input, const std::string& number) {
-    const std::string table = "list_sk_skyh";
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(input.送货日期)},
-        {"总金额", platform::text::stored_number(to_number(input.送货总额), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
-        {"已收金额", "0.00"}};
-    const std::string where = sql_eq(db, "货单编号", number);
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
+    if (std::optional<std::string> problem = incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
+                                                        {{"客户名称", input.客户名称},
+                                                         {"送货地址", input.送货地址},
+                                                         {"电话", input.电话},
+                                                         {"联系人", input.联系人},
+                                                         {"营业员", input.营业员},
+                                                         {"业务员", input.业务员},
+                                                         {"发票号码", input.发票号码}}))
+        return problem;
+    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    if (mode == post_mode && input.document_saved) return below_returned(db, input.销售送货单编号, lines);
+    return std::nullopt;
 }
 
 std::string checkout_of(Database& db, const std::string& delivery_number) {
@@ -281,13 +305,15 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
 }
 
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
                            const DeliveryPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+        return *stop;
     const bool posting = mode == post_mode;
     // Under strict delivery a cancelled warehouse choice ends the posting
     // before anything is written, so the document keeps its status.
@@ -342,9 +368,14 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         }
         std::string stored;
         if (was_saved) {
+            if (!still_as_seen(db, "销售送货", number, input.seen_stamp)) return false;
             if (!lock_own_header(db, "销售送货", "销售送货单编号", number, stored)) return false;
             // Another clerk posted it since this one was asked.
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+            // Returns of this delivery wait on its header too: what they
+            // took back is read after the lock.
+            if (posting)
+                if (const std::optional<std::string> under = below_returned(db, number, lines)) return refuse(*under);
         }
         // A delivery whose goods left the stock or whose checkout is
         // settled is never written again, whatever path loaded it.
@@ -415,7 +446,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             checkout_number.clear();
         }
 
-        if (above_zero_text(input.优惠金额) && !save_receipt_discount(db, input, number)) return false;
+        if (!write_discount_row(db, "list_sk_skyh", number, input.送货日期, input.送货总额, input.优惠金额, "已收金额"))
+            return false;
         return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售送货" : "销售送货",
                                               "销售送货单编号：" + number);
     });
@@ -481,6 +513,18 @@ bool write_stock_out_document(Database& db, const StockOutDocument& document, co
                                              was_saved);
 }
 
+// The order a sample names gets the sample as its delivery only when it is
+// the same customer's and nothing else delivers it yet: a till sale or a
+// delivery of that order keeps its own link and stock-out status.
+std::optional<std::string> order_link_refusal(const LockedRows& order, const StockOutDocument& document,
+                                              const std::string& number) {
+    const std::string linked = order.first("销售送货单编号");
+    if (!order.found() || order.first("客户编号") != document.target || (!linked.empty() && linked != number) ||
+        order.first("出库状态") == "已出库")
+        return "销售订货单[" + document.order_number + "]不是该客户未送货的订单，不能关联！";
+    return std::nullopt;
+}
+
 StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,
                                      const std::string& status, bool document_saved, const ListModel& lines, int mode,
                                      const StockOutWarehouseChooser& chooser) {
@@ -499,8 +543,8 @@ StockOutPlan plan_stock_out_document(Database& db, const char* form, const char*
 // Saves (mode 0) or confirms (mode 1) a sample or transfer delivery with
 // its stock-out. `number`, `status` and `document_saved` are the input's.
 int save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
-                            bool& document_saved, const std::string& group, std::string& stock_out_number,
-                            const ListModel& lines, int mode, const StockOutPlan& plan) {
+                            bool& document_saved, const std::string& seen_stamp, const std::string& group,
+                            std::string& stock_out_number, const ListModel& lines, int mode, const StockOutPlan& plan) {
     const bool posting = mode == post_mode;
     if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
     const bool was_saved = document_saved;
@@ -526,11 +570,14 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     const bool ok = run_posting(db, document.form, [&] {
         const std::string order_table = common::header_table_of_form(db, "销售订货");
         if (!document.order_number.empty()) {
-            const LockedRows order =
-                lock_rows(db, order_table, {"状态"}, sql_eq(db, "销售订货单编号", document.order_number));
+            const LockedRows order = lock_rows(db, order_table, {"客户编号", "销售送货单编号", "出库状态"},
+                                               sql_eq(db, "销售订货单编号", document.order_number));
             if (!order.ok) return false;
+            if (const std::optional<std::string> refusal = order_link_refusal(order, document, stored_number))
+                return refuse(*refusal);
         }
         if (was_saved) {
+            if (!still_as_seen(db, document.form, stored_number, seen_stamp)) return false;
             std::string stored;
             if (!lock_own_header(db, document.form, document.key_column, stored_number, stored)) return false;
             if (std::string(document.form) == "样品送货" && stored == "已处理") return refuse("此样品送货单已处理！");
@@ -591,11 +638,6 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     return posting_posted;
 }
 
-std::optional<std::string> sample_refusal(const SampleDeliveryInput& input, const ListModel& lines) {
-    if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
-    return incomplete(lines, input.样品送货单编号, input.客户编号);
-}
-
 StockOutDocument sample_document(const SampleDeliveryInput& input) {
     const std::string operator_login = operator_name();
     return {"样品送货",
@@ -624,6 +666,28 @@ StockOutDocument sample_document(const SampleDeliveryInput& input) {
             "修改样品送货"};
 }
 
+std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {
+    if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
+    if (std::optional<std::string> problem = incomplete(db, "样品送货", lines, input.样品送货单编号, input.客户编号,
+                                                        {{"客户名称", input.客户名称},
+                                                         {"送货地址", input.送货地址},
+                                                         {"电话", input.电话},
+                                                         {"联系人", input.联系人},
+                                                         {"业务员", input.业务员}}))
+        return problem;
+    if (input.销售订货单编号.empty()) return std::nullopt;
+    // Told before any question; checked again under the order's lock.
+    LockedRows order;
+    platform::db::RecordSet found = db.query("select [客户编号],[销售送货单编号],[出库状态] from " +
+                                             common::sql_table(common::header_table_of_form(db, "销售订货")) +
+                                             " where " + sql_eq(db, "销售订货单编号", input.销售订货单编号));
+    if (found.is_open() && found.first())
+        order.rows.push_back({{"客户编号", found.text("客户编号")},
+                              {"销售送货单编号", found.text("销售送货单编号")},
+                              {"出库状态", found.text("出库状态")}});
+    return order_link_refusal(order, sample_document(input), input.document_saved ? input.样品送货单编号 : "");
+}
+
 StockOutDocument transfer_document(const TransferDeliveryInput& input) {
     return {"调拨送货",
             "调拨送货单编号",
@@ -643,8 +707,8 @@ StockOutDocument transfer_document(const TransferDeliveryInput& input) {
              {"操作员", operator_name()}}};
 }
 
-std::optional<std::string> transfer_refusal(const TransferDeliveryInput& input, const ListModel& lines) {
-    return incomplete(lines, input.调拨送货单编号, std::nullopt);
+std::optional<std::string> transfer_refusal(Database& db, const TransferDeliveryInput& input, const ListModel& lines) {
+    return incomplete(db, "调拨送货", lines, input.调拨送货单编号, std::nullopt, {{"调拨对象", input.调拨对象}});
 }
 
 } // namespace
@@ -662,28 +726,28 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
     return save_sample_delivery_document(db, input, lines, mode, plan_sample_delivery_document(db, input, lines, mode));
 }
 
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
                                   const StockOutPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
-                                   input.组码, input.stock_out_number, lines, mode, plan);
+                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, plan);
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_transfer_delivery_document(db, input, lines, mode,
                                            plan_transfer_delivery_document(db, input, lines, mode));
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
                                     const StockOutPlan& plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(input, lines))) return *stop;
+    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
-                                   input.组码, input.stock_out_number, lines, mode, plan);
+                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, plan);
 }
 
 } // namespace saleslib

@@ -51,6 +51,10 @@ struct SalesOrderInput {
     // in: the document on screen is stored (library document_saved); out:
     // true once this call stored it.
     bool document_saved = false;
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
+    std::string seen_stamp;
     // out: the pending delivery and stock-out the posting wrote ("" none).
     std::string delivery_number, stock_out_number;
 };
@@ -92,6 +96,7 @@ struct DeliveryInput {
     // list_sk_skyh in its own transaction.
     std::string 优惠金额;
     bool document_saved = false; // as in SalesOrderInput
+    std::string seen_stamp;      // as in SalesOrderInput
     // out: the pending stock-out and checkout the posting wrote ("" none).
     std::string stock_out_number, checkout_number;
 };
@@ -130,6 +135,7 @@ struct SampleDeliveryInput {
     std::string 业务员;
     std::string 组码;
     bool document_saved = false;
+    std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out
 };
 
@@ -141,6 +147,7 @@ struct TransferDeliveryInput {
     std::string 送货总额;
     std::string 组码;
     bool document_saved = false;
+    std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out
 };
 

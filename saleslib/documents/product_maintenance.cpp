@@ -80,6 +80,20 @@ bool refuse(const std::string& message) {
     return false;
 }
 
+// What is wrong with the typed record before anything is asked or written:
+// a part's 数量 above zero and 单价 at least zero, each a number that fits
+// its column; a header text that fits its column. nullopt when sound.
+std::optional<std::string> typed_problem(Database& db, const MaintenanceRecord& r, const ListModel& parts) {
+    for (int row = 0; row < parts.row_count(); ++row)
+        for (const auto& [column, rule] :
+             {std::pair{"数量", NumberRule::above_zero}, std::pair{"单价", NumberRule::at_least_zero}})
+            if (const std::optional<std::string> problem =
+                    number_problem(db, maintenance_parts_table, column, cell(parts, row, column), rule))
+                return "第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) + "]的" + column + *problem +
+                       "，请重新核对！";
+    return text_length_problem(db, maintenance_table, header_values(r));
+}
+
 // The stored record under a row lock: its [状态], or nullopt when it is gone
 // or could not be read (reported).
 std::optional<std::string> locked_record_status(Database& db, const std::string& number, bool& failed) {
@@ -181,7 +195,8 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
     MaintenancePlan plan;
     plan.asked = true;
     plan.moves_stock = mode == post_mode && record.维修状态 == picked_up_state && record.状态 != locked;
-    if (!plan.moves_stock) return plan;
+    // A record the save refuses asks nothing.
+    if (!plan.moves_stock || typed_problem(db, record, parts)) return plan;
     for (int row = 0; row < parts.row_count(); ++row) {
         MaintenancePartStock& stock = plan.parts.emplace_back();
         std::string barcode, spec, warehouse;
@@ -224,6 +239,10 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
     }
     if (r.状态 == locked) {
         common::show_message(maintenance_locked_message);
+        return posting_refused;
+    }
+    if (const std::optional<std::string> problem = typed_problem(db, r, parts)) {
+        common::show_message(*problem);
         return posting_refused;
     }
     if (mode == post_mode) r.状态 = r.维修状态 == picked_up_state ? locked : confirmed;

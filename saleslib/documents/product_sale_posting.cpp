@@ -19,7 +19,6 @@
 #include "saleslib/documents/posting_steps.h"
 #include "saleslib/documents/postings.h"
 
-#include <charconv>
 #include <map>
 #include <utility>
 
@@ -38,29 +37,25 @@ const char* const checkout_settled_message = "该送货单已结帐";
 
 std::string line_name(int row, const std::string& item) { return "第" + std::to_string(row + 1) + "行[" + item + "]"; }
 
-// A text typed as a number: empty (read as 0) or a number as a whole,
-// blanks around it allowed.
-bool number_or_empty(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
-}
-
 // What refuses the posting before anything is asked: the message, or an
 // empty text for a silent refusal; nullopt when it may go on.
-std::optional<std::string> refusal_of(const ProductSaleInput& input, const ListModel& lines, int mode) {
+std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
     if (mode == post_mode && !input.for_exchange && (input.状态 == "已确认" || input.状态 == locked_status))
         return std::string(product_sale_posted_message);
     if (lines.row_count() == 0 || input.销售订货单编号.empty() || input.客户编号.empty())
         return input.for_exchange ? std::string() : std::string(incomplete_message);
-    if (const std::optional<std::string> problem = line_input_problem(lines)) return problem;
-    if (!number_or_empty(input.优惠金额)) return std::string(discount_not_number_message);
-    return std::nullopt;
+    if (const std::optional<std::string> problem = line_input_problem(db, lines, "销售订货")) return problem;
+    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    return text_length_problem(db, common::header_table_of_form(db, "销售订货"),
+                               {{"客户名称", input.客户名称},
+                                {"送货地址", input.送货地址},
+                                {"电话", input.电话},
+                                {"联系人", input.联系人},
+                                {"传真", input.传真},
+                                {"营业员", input.营业员},
+                                {"业务员", input.业务员},
+                                {"条款", input.条款},
+                                {"配套资料", input.配套资料}});
 }
 
 void show_refusal(const std::string& message) {
@@ -95,11 +90,66 @@ ChainRow find_row(Database& db, const std::string& form, const std::string& numb
     return found;
 }
 
+// The condition of stock_row_exists; nullopt when a column cannot be quoted.
+std::optional<std::string> stock_row_condition(Database& db, const std::string& item_number,
+                                               const std::optional<std::string>& warehouse,
+                                               const std::optional<std::string>& spec,
+                                               const std::vector<std::pair<std::string, std::string>>& pairs,
+                                               const std::optional<std::string>& barcode) {
+    std::string where = sql_eq(db, "商品编号", item_number);
+    if (warehouse) where += " and " + sql_eq(db, "分仓", *warehouse);
+    if (spec) where += " and " + sql_eq(db, "规格", *spec);
+    for (const auto& [column, value] : pairs) {
+        if (column.empty()) continue;
+        const std::string quoted = common::sql_eq(db, column, value);
+        if (quoted.empty()) return std::nullopt;
+        where += " and " + quoted;
+    }
+    if (barcode) where += " and " + sql_eq(db, "条形码", *barcode);
+    return where;
+}
+
 // ---- planning the takes -----------------------------------------------------
 
 class TakePlanner {
 public:
     TakePlanner(Database& db, ProductSalePlan& plan) : db_(db), plan_(plan) {}
+
+    // Reads, in one statement, whether each line's stock row exists and what
+    // its stock key holds in `warehouse`, as plan_line would ask them one by
+    // one (the same conditions, so the engine compares as it always does);
+    // a line whose warehouse, spec or barcode the clerk's picks change is
+    // read on its own later. A failed read leaves nothing known.
+    void read_ahead(const ListModel& lines, const std::string& warehouse) {
+        std::vector<std::pair<std::string, std::string>> asked;  // (exists, quantity) conditions
+        std::string statement;
+        for (int row = 0; row < lines.row_count(); ++row) {
+            const std::string barcode = lines.cell(row, "条形码");
+            if (barcode.empty()) continue;  // plan_line reads its barcode first
+            const std::string item = lines.cell(row, "商品编号");
+            const std::string spec = lines.cell(row, "包装规格");
+            const std::string batch = lines.cell(row, "产品批号");
+            const std::optional<std::string> exists =
+                stock_row_condition(db_, item, warehouse, spec, {{"产品批号", batch}}, std::nullopt);
+            const std::string quantity = common::stock_key_condition(
+                db_, take_key(item, ProductSaleTake{row, warehouse, spec, barcode, {}, batch, 0, {}}));
+            if (!exists || quantity.empty()) continue;
+            if (!statement.empty()) statement += " union all ";
+            statement += "select " + std::to_string(asked.size()) +
+                         " as [n],(select count([ID]) from [shop_num_hp] where " + *exists +
+                         ") as [c],(select sum([数量]) from [shop_num_hp] where " + quantity + ") as [q]";
+            asked.emplace_back(*exists, quantity);
+        }
+        if (asked.empty()) return;
+        platform::db::RecordSet records = db_.query(statement);
+        if (!records.is_open()) return;
+        for (bool more = records.first(); more; more = records.next()) {
+            const auto n = static_cast<std::size_t>(platform::text::to_integer(records.text("n")));
+            if (n >= asked.size()) continue;
+            rows_known_[asked[n].first] = platform::text::above_zero(to_number(records.text("c")));
+            held_known_[asked[n].second] = to_number(records.text("q"));
+        }
+    }
 
     // Plans one grid row; false with the plan's refusal set when the line
     // cannot leave the stock.
@@ -115,8 +165,7 @@ public:
         if (barcode.empty()) barcode = stock_row_field("条形码", warehouse, spec, spec_number, std::nullopt, batch);
         if (plan_.matched_by_clerk) pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
 
-        if (!stock_row_exists(db_, item_, warehouse, spec, {{"产品批号", batch}}))
-            return refuse(spec_incomplete_suffix);
+        if (!row_exists(warehouse, spec, batch)) return refuse(spec_incomplete_suffix);
         ProductSaleTake take{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
         double left = available(take);
         if (platform::text::at_least_zero(left - wanted)) {
@@ -135,7 +184,7 @@ public:
         while (platform::text::above_zero(remaining)) {
             pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
             take = ProductSaleTake{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
-            if (!stock_row_exists(db_, item_, warehouse, spec, {{"产品批号", batch}})) {
+            if (!row_exists(warehouse, spec, batch)) {
                 if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
                 continue;
             }
@@ -183,11 +232,23 @@ private:
         spec_number = stock_row_field("规格编号", warehouse, spec, std::string(), barcode, batch);
     }
 
+    // A stock row of the item in the warehouse with the spec and batch.
+    bool row_exists(const std::string& warehouse, const std::string& spec, const std::string& batch) {
+        const std::optional<std::string> condition =
+            stock_row_condition(db_, item_, warehouse, spec, {{"产品批号", batch}}, std::nullopt);
+        if (!condition) return false;
+        const auto known = rows_known_.find(*condition);
+        if (known != rows_known_.end()) return known->second;
+        return common::db_exists(db_, "shop_num_hp", *condition);
+    }
+
     // The stock of the take's key less what the plan takes from it already.
     double available(const ProductSaleTake& take) {
         const common::StockKey key = take_key(item_, take);
         const std::string condition = common::stock_key_condition(db_, key);
-        return common::stock_quantity(db_, key) - taken_[condition];
+        const auto known = held_known_.find(condition);
+        const double held = known != held_known_.end() ? known->second : common::stock_quantity(db_, key);
+        return held - taken_[condition];
     }
 
     void add(ProductSaleTake take) {
@@ -206,6 +267,9 @@ private:
     std::string item_;
     int row_ = -1;
     std::map<std::string, double> taken_;
+    // What read_ahead found, by condition: a stock row exists; a key holds.
+    std::map<std::string, bool> rows_known_;
+    std::map<std::string, double> held_known_;
 };
 
 // ---- writing ------------------------------------------------------------------
@@ -286,22 +350,6 @@ bool move_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
     return ledger.write(db);
 }
 
-// The receipt discount of the delivery: one list_sk_skyh row per delivery,
-// its receipts back to 0.00.
-bool save_receipt_discount(Database& db, const ProductSaleInput& input, const std::string& delivery_number) {
-    const std::string table = "list_sk_skyh";
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(input.交货日期)},
-        {"总金额", platform::text::stored_number(to_number(input.订货总额), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
-        {"已收金额", "0.00"}};
-    const std::string where = sql_eq(db, "货单编号", delivery_number);
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", delivery_number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
-}
-
 common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::string& number, bool reserved,
                                       const ReservedNumbers& numbers) {
     common::SalesOrderRecord order;
@@ -343,16 +391,20 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
         order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
     const bool ok = run_posting(db, "销售订货", [&] {
         if (was_saved) {
+            if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
                                              sql_eq(db, "销售订货单编号", order.销售订货单编号));
             if (!own.ok) return false;
             if (!own.found()) return (common::show_message(common::writing::document_gone_message), false);
             if (own.first("状态") == locked_status) return (common::show_message(locked_notice), false);
+            // A draft save keeps a confirmed order confirmed.
+            if (is_posted_status(own.first("状态"))) order.状态 = own.first("状态");
         }
         return common::save_sales_order(db, order, lines, save_mode, was_saved);
     });
     if (!ok) return posting_refused;
     input.销售订货单编号 = order.销售订货单编号;
+    input.状态 = order.状态;
     input.document_saved = true;
     return posting_saved;
 }
@@ -367,24 +419,15 @@ bool stock_row_exists(Database& db, const std::string& item_number, const std::o
                       const std::optional<std::string>& spec,
                       const std::vector<std::pair<std::string, std::string>>& pairs,
                       const std::optional<std::string>& barcode) {
-    std::string where = sql_eq(db, "商品编号", item_number);
-    if (warehouse) where += " and " + sql_eq(db, "分仓", *warehouse);
-    if (spec) where += " and " + sql_eq(db, "规格", *spec);
-    for (const auto& [column, value] : pairs) {
-        if (column.empty()) continue;
-        const std::string quoted = common::sql_eq(db, column, value);
-        if (quoted.empty()) return false;
-        where += " and " + quoted;
-    }
-    if (barcode) where += " and " + sql_eq(db, "条形码", *barcode);
-    return common::db_exists(db, "shop_num_hp", where);
+    const std::optional<std::string> where = stock_row_condition(db, item_number, warehouse, spec, pairs, barcode);
+    return where && common::db_exists(db, "shop_num_hp", *where);
 }
 
 ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
     ProductSalePlan plan;
     if (mode != post_mode) return plan;
     plan.asked = true;
-    if (const std::optional<std::string> refusal = refusal_of(input, lines, mode)) {
+    if (const std::optional<std::string> refusal = refusal_of(db, input, lines, mode)) {
         plan.refusal = *refusal;
         plan.silent_refusal = refusal->empty();
         return plan;
@@ -429,6 +472,7 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
 
     TakePlanner planner(db, plan);
     std::string warehouse = plan.start_warehouse;
+    if (!plan.matched_by_clerk) planner.read_ahead(lines, warehouse);
     for (int row = 0; row < lines.row_count(); ++row) {
         if (planner.plan_line(lines, row, warehouse)) continue;
         plan.takes.clear();
@@ -461,7 +505,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
 int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
                       const ProductSalePlan& plan) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = refusal_of(input, lines, mode)) {
+    if (const std::optional<std::string> refusal = refusal_of(db, input, lines, mode)) {
         show_refusal(*refusal);
         return posting_refused;
     }
@@ -499,6 +543,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         // lock (and a lock on a range with no rows would hold other clerks'
         // inserts on MariaDB).
         if (was_saved) {
+            if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, common::header_table_of_form(db, "销售订货"), {"状态"},
                                              sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
@@ -597,7 +642,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
                 sql_eq(db, "销售订货单编号", number)))
             return false;
 
-        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_receipt_discount(db, input, delivery_number))
+        if (!write_discount_row(db, "list_sk_skyh", delivery_number, input.交货日期, input.订货总额, input.优惠金额,
+                                "已收金额"))
             return false;
         if (!common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
                                             "销售订货单编号：" + number))

@@ -55,6 +55,10 @@ struct ProductSaleInput {
     // in: the order on screen is stored (library document_saved); out:
     // true once this call stored it.
     bool document_saved = false;
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
+    std::string seen_stamp;
     // The new-sale half of an exchange: no status refusal, an incomplete
     // document is refused without a message, the closing message is not
     // shown; the posting joins the transaction the caller holds.
@@ -95,7 +99,7 @@ struct ProductSalePlan {
 
 inline constexpr const char* product_sale_done_message = "商品销售已处理完毕，并已生成结帐记录！";
 inline constexpr const char* product_sale_posted_message = "此销售订货单已处理！";
-inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
+using posting_steps::discount_not_number_message;
 
 // Line messages: "第N行[item]" followed by these.
 inline constexpr const char* spec_incomplete_suffix = "库存规格不全，处理失败！";

@@ -10,8 +10,6 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/documents/posting_support.h"
 
-#include <charconv>
-
 namespace saleslib {
 
 namespace {
@@ -29,17 +27,6 @@ std::string stored_quotation_status(Database& db, const QuotationInput& input) {
     if (!input.document_saved || input.销售报价单编号.empty()) return {};
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column,
                                     input.销售报价单编号);
-}
-
-bool is_number_text(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return true;
-    const char* first = trimmed.data();
-    const char* last = first + trimmed.size();
-    if (*first == '+') ++first;
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return error == std::errc() && end == last;
 }
 
 // A price as cost_sale stores it: the cell as a number, an empty one 0.
@@ -84,13 +71,19 @@ std::optional<std::string> quotation_refusal(Database& db, const QuotationInput&
     if (is_confirmed(stored_quotation_status(db, input))) return std::string(quotation_posted_message);
     if (lines.row_count() == 0 || input.销售报价单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
-    for (int row = 0; row < lines.row_count(); ++row) {
-        const std::string line = "第" + std::to_string(row + 1) + "行";
-        if (platform::text::trim(lines.cell(row, "商品编号")).empty()) return line + "没有商品，请重新核对！";
-        for (const char* column : {"单价", "单价/kg"})
-            if (!is_number_text(lines.cell(row, column))) return line + "的" + column + "不是数字，请重新核对！";
-    }
-    return std::nullopt;
+    // The prices also become the customer's latest prices in cost_sale.
+    static const std::vector<LineFigure> prices{{"单价", NumberRule::at_least_zero},
+                                                {"单价/kg", NumberRule::at_least_zero}};
+    if (std::optional<std::string> problem =
+            line_figures_problem(db, lines, common::line_table_of_form(db, form), prices))
+        return problem;
+    if (std::optional<std::string> problem = line_figures_problem(db, lines, "cost_sale", prices)) return problem;
+    return text_length_problem(db, common::header_table_of_form(db, form),
+                               {{"客户名称", input.客户名称},
+                                {"电话", input.电话},
+                                {"联系人", input.联系人},
+                                {"传真", input.传真},
+                                {"业务员", input.业务员}});
 }
 
 QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode) {
@@ -140,6 +133,7 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     const std::string customer_table = common::object_table_name(db, "客户");
     const bool ok = run_posting(db, form, [&] {
         if (was_saved) {
+            if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
             const LockedRows own = lock_rows(db, header_table, {"状态"}, sql_eq(db, key_column, number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);

@@ -24,6 +24,10 @@ struct QuotationInput {
     common::DateTime 报价日期;
     std::string 组码;             // the window's 销售组
     bool document_saved = false;  // in: stored already; out: true once stored
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
+    std::string seen_stamp;
     bool prices_updated = false;  // out: the customer's latest prices were written
 };
 

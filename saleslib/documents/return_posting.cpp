@@ -34,16 +34,23 @@ std::string stored_return_status(Database& db, const SalesReturnInput& input) {
                                     input.销售退货单编号);
 }
 
-// More than the delivery has left of a line: the refusal, or nullopt.
-std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines) {
+// More than the delivery has left of a line, in quantity or in money, or a
+// return total beyond what its lines refund: the refusal, or nullopt.
+std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines,
+                                       const std::string& total) {
     if (delivery.empty()) return std::nullopt;
-    const std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, delivery);
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
+        common::returnable::lines_left(db, delivery);
     if (!left) {
         common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return "无法读取销售送货单：" + delivery;
     }
-    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_return(*left, lines))
-        return "商品[" + common::returnable::item_of_key(over->key) + "]的退货数量超过了销售数量，请重新核对！";
+    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, lines))
+        return "商品[" + common::returnable::item_of_key(over->key) +
+               (over->money ? "]的退货金额超过了销售金额，请重新核对！" : "]的退货数量超过了销售数量，请重新核对！");
+    double refunded = 0;
+    for (int row = 0; row < lines.row_count(); ++row) refunded += to_number(lines.cell(row, "金额"));
+    if (to_number(total) - refunded > 0.005 + platform::text::zero_tolerance) return std::string(return_total_message);
     return std::nullopt;
 }
 
@@ -150,20 +157,6 @@ ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const Li
 
 // ---- writing -------------------------------------------------------------------
 
-bool save_payment_discount(Database& db, const SalesReturnInput& input, const std::string& number) {
-    const std::string table = "list_fk_fkyh";
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"日期", common::sql_date_text(input.退货日期)},
-        {"总金额", platform::text::stored_number(to_number(input.退货总额), 2)},
-        {"优惠金额", platform::text::stored_number(to_number(input.优惠金额), 2)},
-        {"已付金额", "0.00"}};
-    const std::string where = sql_eq(db, "货单编号", number);
-    if (common::db_exists(db, table, where))
-        return common::db_update(db, table, common::sql_assign(db, table, values), where);
-    values.insert(values.begin(), {"货单编号", number});
-    return common::db_insert(db, table, common::sql_values(db, table, values));
-}
-
 std::vector<common::StockInLine> stock_in_lines(const ListModel& lines, const SalesReturnPlan& plan) {
     std::vector<common::StockInLine> stock;
     for (int row = 0; row < lines.row_count(); ++row) {
@@ -192,11 +185,28 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
     if (is_posted(stored_return_status(db, input))) return std::string(return_posted_message);
     if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
-    if (std::optional<std::string> problem = line_input_problem(lines)) return problem;
+    // A return's quantity keeps the return's own rule below.
+    static const std::vector<LineFigure> figures = [] {
+        std::vector<LineFigure> all = sales_line_figures();
+        all.front().rule = NumberRule::any_sign;
+        return all;
+    }();
+    if (std::optional<std::string> problem =
+            line_figures_problem(db, lines, common::line_table_of_form(db, form), figures))
+        return problem;
+    if (std::optional<std::string> problem = text_length_problem(db, common::header_table_of_form(db, form),
+                                                                 {{"客户名称", input.客户名称},
+                                                                  {"电话", input.电话},
+                                                                  {"联系人", input.联系人},
+                                                                  {"业务员", input.业务员},
+                                                                  {"备注", input.备注}}))
+        return problem;
+    if (!posting_steps::discount_is_number(input.优惠金额))
+        return std::string(posting_steps::discount_not_number_message);
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";
-    if (mode == post_mode) return over_return(db, input.销售送货单编号, lines);
+    if (mode == post_mode) return over_return(db, input.销售送货单编号, lines, input.退货总额);
     return std::nullopt;
 }
 
@@ -300,6 +310,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             return false;
         }
         if (was_saved) {
+            if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
             const LockedRows own =
                 lock_rows(db, common::header_table_of_form(db, form), {"状态"}, sql_eq(db, key_column, number));
             if (!own.ok) return false;
@@ -310,7 +321,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         if (posting) {
-            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines))
+            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
                 return refuse(*over);
             // The return's own stock-in and checkout, were they written
             // elsewhere meanwhile, are never written over.
@@ -367,7 +378,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         checkout_number = checkout.客户结帐单编号;
         if (!common::save_payable_item(db, checkout_number, "退货货款", input.退货总额, "销售退货单编号：" + number))
             return false;
-        if (platform::text::above_zero(to_number(input.优惠金额)) && !save_payment_discount(db, input, number))
+        if (!posting_steps::write_discount_row(db, "list_fk_fkyh", number, input.退货日期, input.退货总额,
+                                               input.优惠金额, "已付金额"))
             return false;
         // The return's log names the document first and the customer second.
         return common::writing::log_operation(db, was_saved ? "修改销售退货" : "销售退货", input.客户编号,

@@ -39,6 +39,10 @@ struct SalesReturnInput {
     std::string 退货总额;         // the total as shown
     std::string 优惠金额;         // 编辑框2: above zero, a posting records it in list_fk_fkyh
     bool document_saved = false;  // in: the return on screen is stored; out: true once stored
+    // What the window saw of the stored document (document_stamp) when it
+    // opened or last stored it; "" when it keeps none. The window reads it
+    // again after its own save.
+    std::string seen_stamp;
     // out: the stock-in and the checkout the posting wrote.
     std::string stock_in_number, checkout_number;
     // The return half of an exchange (exchange_posting.h): the warehouse the
@@ -65,6 +69,8 @@ struct SalesReturnPlan {
 };
 
 inline constexpr const char* return_posted_message = "此销售退货单已处理！";
+// A return of a delivery refunds no more than its lines' amounts.
+inline constexpr const char* return_total_message = "退货总额超过了退货商品的金额，请重新核对！";
 
 // The first reason the return cannot be saved (mode 0) or posted (mode 1),
 // as the clerk sees it: already processed (judged from the stored status),

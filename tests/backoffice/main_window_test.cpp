@@ -109,11 +109,17 @@ TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
         auto* button = qobject_cast<QToolButton*>(window->toolbar()->widgetForAction(action));
         ASSERT_NE(button, nullptr);
         tools << button->text() + "(" + button->toolTip() + ")";
-        const bool drops = button->text() == "资料配置" || button->text() == "管理分析";
+        const bool drops = button->text() == "资料配置" || button->text() == "管理分析" || button->text() == "销售模块";
         EXPECT_EQ(button->menu() != nullptr, drops) << button->text().toStdString();
+        // This folder's modules/ holds no library: the sales menu offers nothing.
+        if (button->text() == "销售模块") {
+            EXPECT_FALSE(button->isEnabled());
+        }
     }
-    EXPECT_EQ(tools, (QStringList{"-", "进货入库(商品进货入库)", "资料配置(对象资料数据管理)",
-                                  "管理分析(经营业务统计分析)", "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
+    EXPECT_TRUE(window->salesMenu()->isEmpty());
+    EXPECT_EQ(tools,
+              (QStringList{"-", "进货入库(商品进货入库)", "资料配置(对象资料数据管理)", "管理分析(经营业务统计分析)",
+                           "销售模块(销售单据与销售查询)", "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
 }
 
 TEST_F(OfficeMainWindow, TheLayoutFollowsTheWindowSize) {

@@ -17,9 +17,8 @@ retail_test(backoffice_tests
     ${CMAKE_CURRENT_LIST_DIR}/installed_library_test.cpp
   LIBS backoffice_ui installer test_support_qt
   DATABASE ALONE)
-# The module library binds to the test program's own platform code (the
-# connection registry above all), as it binds to halvern's.
-set_target_properties(backoffice_tests PROPERTIES ENABLE_EXPORTS ON)
+# The module libraries share the test program's platform and common
+# libraries (the connection registry, the prompter), as they share halvern's.
 # retail-install copies the sales library from the build tree's saleslib/.
 add_dependencies(backoffice_tests retail_test_module retail_foreign_library salvane)
 target_compile_definitions(backoffice_tests PRIVATE ${BACKOFFICE_TEST_MODULES}

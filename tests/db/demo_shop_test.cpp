@@ -4,6 +4,7 @@
 #include "db/demo_shop.h"
 #include "db/installation_data.h"
 #include "db/schema.h"
+#include "db/shop_helpers.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -189,11 +190,30 @@ TEST(DemoShopLoading, IsDeterministic) {
     testsupport::TestDatabase a, b;
     install(a.db());
     install(b.db());
-    ASSERT_TRUE(db::load_demo_shop(a.db()));
-    ASSERT_TRUE(db::load_demo_shop(b.db()));
+    const long day = db::local_day_today();
+    ASSERT_TRUE(db::load_demo_shop(a.db(), day));
+    ASSERT_TRUE(db::load_demo_shop(b.db(), day));
     const std::string first = snapshot(a.db());
     EXPECT_GT(first.size(), 10000u);
     EXPECT_EQ(first, snapshot(b.db()));
+}
+
+// The batches are dated back from the day the shop is installed: on a
+// machine dated long after the demo was written, every batch still sells
+// that day (the windows refuse a line whose batch has expired).
+TEST(DemoShopLoading, NoBatchHasExpiredOnTheDayTheShopIsInstalled) {
+    for (const long day : {db::local_day_today(), db::days_from_civil(2031, 2, 28)}) {
+        SCOPED_TRACE(db::date_of_day(day));
+        testsupport::TestDatabase tdb;
+        install(tdb.db());
+        ASSERT_TRUE(db::load_demo_shop(tdb.db(), day));
+        const std::string on_the_day = tdb.db().literal(db::date_of_day(day));
+        EXPECT_GT(scalar(tdb.db(), "SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [有效期至] IS NOT NULL AND [数量]>0"),
+                  100);
+        EXPECT_EQ(scalar(tdb.db(), "SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [有效期至]<=" + on_the_day), 0);
+        // Delivered before the install day, never after it.
+        EXPECT_EQ(scalar(tdb.db(), "SELECT COUNT([ID]) FROM [shop_num_hp] WHERE [生产日期]>=" + on_the_day), 0);
+    }
 }
 
 TEST(DemoShopLoading, ASecondLoadCollidesAndIsRolledBackWhole) {

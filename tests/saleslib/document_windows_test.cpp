@@ -11,6 +11,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
+#include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 #include "saleslib/documents/ui/sales_order_window.h"
@@ -292,6 +293,53 @@ TEST_F(DocumentWindows, APostedDeliveryReachedThroughItsOrderCannotBeSavedOrPost
     EXPECT_EQ(shown_messages().back(), "该送货单已出库");
     EXPECT_FALSE(window.button("保存")->isEnabled());
     EXPECT_FALSE(window.button("处理")->isEnabled());
+}
+
+// The clerk opened a pending delivery; another clerk, on a connection of his
+// own, posts it meanwhile. The screen still shows 待处理, but saving or
+// posting it is refused and the other clerk's delivery stays as posted.
+TEST_F(DocumentWindows, ADeliveryAnotherClerkPostedAfterItWasOpenedIsNotWrittenOver) {
+    insert("销售送货", {{"销售送货单编号", "SH5"}, {"状态", "待处理"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH5"},
+                            {"商品编号", "G1"},
+                            {"商品名称", "苹果汁"},
+                            {"数量", "2"},
+                            {"单价", "24"},
+                            {"金额", "48"}});
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH5")) + "|SH5");
+    click(&window, "超级按钮8");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+
+    platform::db::Database other;
+    ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
+    DeliveryInput posted;
+    posted.销售送货单编号 = "SH5";
+    posted.状态 = "待处理";
+    posted.客户编号 = "C01";
+    posted.document_saved = true;
+    {
+        platform::ui::ListModel lines;
+        for (const char* title : {"*", "商品编号", "商品名称", "数量", "单价", "金额"}) lines.add_column({title});
+        lines.add_row();
+        for (const auto& [title, value] :
+             {std::pair{"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"数量", "3"}, {"单价", "24"}, {"金额", "72"}})
+            lines.set_cell(0, title, value);
+        prompts.answer_cancel().answer_cancel();  // no stock-out, no checkout
+        ASSERT_EQ(save_delivery_document(other, posted, lines, post_mode), posting_posted);
+    }
+    const std::string quantity = stored("销售送货明细", "数量", common::sql_eq(db, "销售送货单编号", "SH5"));
+
+    EXPECT_EQ(window.text("状态框"), "待处理");
+    prompts.answer_ok().answer_ok();  // stock-out (the chooser confirms no warehouse), checkout
+    click(&window, "处理");
+    EXPECT_EQ(shown_messages().back(), document_changed_message);
+    click(&window, "保存");
+    EXPECT_EQ(shown_messages().back(), "不能保存已处理送货单！");
+    EXPECT_EQ(stored("销售送货明细", "数量", common::sql_eq(db, "销售送货单编号", "SH5")), quantity);
+    EXPECT_EQ(common::db_count(db, "商品出库", std::string("1=1")), "0");
+    EXPECT_EQ(common::db_count(db, "客户结帐", std::string("1=1")), "0");
 }
 
 TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTheDelivery) {

@@ -13,10 +13,12 @@
 
 #include <filesystem>
 
-// The library links the same static code as this program and binds to the
-// program's copies when it is loaded (the program exports them), so the
-// sanitizer sees each of those globals registered twice, identically; a
-// definition that differs in size is still reported.
+// The platform and common code is one shared copy for this program and the
+// library; the sales core, though, is linked into both (this program
+// installs window openers in it) and the library binds to the program's
+// copy (the program exports it), so the sanitizer sees the sales core's
+// globals registered twice, identically; a definition that differs in size
+// is still reported.
 extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
 
 namespace {

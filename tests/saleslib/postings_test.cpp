@@ -428,6 +428,140 @@ TEST_F(SampleAndTransferPostingTest, RefusalsAndCancelsWriteNothing) {
     EXPECT_FALSE(transfer.document_saved);
 }
 
+// A sample naming an order becomes that order's delivery only when the order
+// is the same customer's and nothing delivers it yet; otherwise it is
+// refused and the order keeps its own links.
+TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCustomer) {
+    close_questions();
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    struct Case {
+        const char* name;
+        const char* customer;
+        const char* delivery;  // the order's [销售送货单编号]
+        const char* stock_out_status;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"another customer's order", "K002", "", "", false},
+        {"a finished till sale", "K001", "SH-TILL", "已出库", false},
+        {"an order with its own pending delivery", "K001", "SH-OWN", "待出库", false},
+        {"an undelivered order of the customer", "K001", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from [销售订货]");
+        insert("销售订货", {{"销售订货单编号", "DH-1"},
+                            {"状态", "已确认"},
+                            {"客户编号", c.customer},
+                            {"销售送货单编号", c.delivery},
+                            {"送货状态", *c.delivery ? "已处理" : ""},
+                            {"出库状态", c.stock_out_status}});
+        const Row before = document("销售订货", "销售订货单编号", "DH-1");
+        const long long samples = count("样品送货");
+        prompts.clear();
+        saleslib::SampleDeliveryInput sample;
+        sample.样品送货单编号 = "preview";
+        sample.销售订货单编号 = "DH-1";
+        sample.状态 = "未处理";
+        sample.客户编号 = "K001";
+        sample.送货日期 = {2024, 3, 9};
+        const int result = saleslib::save_sample_delivery_document(
+            db, sample, lines, post_mode,
+            saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(db::main_warehouse)));
+        const Row order = document("销售订货", "销售订货单编号", "DH-1");
+        if (!c.linked) {
+            EXPECT_EQ(result, posting_refused);
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{"销售订货单[DH-1]不是该客户未送货的订单，不能关联！"});
+            EXPECT_EQ(order, before);
+            EXPECT_EQ(count("样品送货"), samples);
+            continue;
+        }
+        ASSERT_EQ(result, posting_posted);
+        EXPECT_EQ(order.at("销售送货单编号"), sample.样品送货单编号);
+        EXPECT_EQ(order.at("出库状态"), "待出库");
+        EXPECT_EQ(order.at("出库单编号"), sample.stock_out_number);
+    }
+}
+
+// A typed figure that is not a number, breaks its rule or does not fit its
+// column, and a header text longer than its column, are refused by every
+// delivery-type posting before anything is asked or written, on every
+// engine (SQLite would store the text and the huge number as typed).
+class TypedInputTest : public PostingFixture {};
+
+TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
+    struct Case {
+        const char* column;
+        std::string typed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"数量", "-5", "第1行的数量必须大于零，请重新核对！"},
+        {"数量", "", "第1行的数量必须大于零，请重新核对！"},
+        {"数量", "abc", "第1行的数量不是数字，请重新核对！"},
+        {"数量", "1e308", "第1行的数量不是数字，请重新核对！"},
+        {"数量", "100000000000000", "第1行的数量超出了允许的范围，请重新核对！"},
+        {"单价", "-1", "第1行的单价不能小于零，请重新核对！"},
+        {"单价/kg", "2x", "第1行的单价/kg不是数字，请重新核对！"},
+        {"其他", "inf", "第1行的其他不是数字，请重新核对！"},
+        {"金额", "1" + std::string(20, '0'), "第1行的金额超出了允许的范围，请重新核对！"},
+        {"联系人", std::string(41, 'x'), "联系人最多只能输入40个字，请重新核对！"},
+        {"联系人", std::string(40, 'x') + "李", "联系人最多只能输入40个字，请重新核对！"},
+    };
+    // Each posting with the case's line and 联系人 (the transfer: 调拨对象).
+    using Posting = std::function<int(const platform::ui::ListModel&, const std::string&)>;
+    const std::pair<const char*, Posting> postings[] = {
+        {"order",
+         [&](const platform::ui::ListModel& lines, const std::string& contact) {
+             saleslib::SalesOrderInput input = order_input(lines);
+             input.联系人 = contact;
+             return saleslib::save_sales_order(db, input, lines, post_mode);
+         }},
+        {"delivery",
+         [&](const platform::ui::ListModel& lines, const std::string& contact) {
+             saleslib::DeliveryInput input = delivery_input(lines);
+             input.联系人 = contact;
+             return saleslib::save_delivery_document(db, input, lines, post_mode);
+         }},
+        {"sample",
+         [&](const platform::ui::ListModel& lines, const std::string& contact) {
+             saleslib::SampleDeliveryInput input;
+             input.样品送货单编号 = "preview";
+             input.状态 = "未处理";
+             input.客户编号 = "K001";
+             input.联系人 = contact;
+             return saleslib::save_sample_delivery_document(db, input, lines, post_mode);
+         }},
+        {"transfer",
+         [&](const platform::ui::ListModel& lines, const std::string& contact) {
+             saleslib::TransferDeliveryInput input;
+             input.调拨送货单编号 = "preview";
+             input.状态 = "未处理";
+             input.调拨对象 = contact.empty() ? "二店" : contact + std::string(20, 'x');
+             return saleslib::save_transfer_delivery_document(db, input, lines, post_mode);
+         }},
+    };
+    for (const auto& [name, post] : postings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.column + "=" + c.typed.substr(0, 30));
+            platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}});
+            std::string contact;
+            if (std::string(c.column) == "联系人") contact = c.typed;
+            else lines.set_cell(0, c.column, c.typed);
+            std::string message = c.message;
+            if (std::string(name) == "transfer" && !contact.empty())
+                message = "调拨对象最多只能输入60个字，请重新核对！";
+            prompts.clear();
+            EXPECT_EQ(post(lines, contact), posting_refused);
+            // Only the refusal: no question was asked, no chooser called.
+            EXPECT_EQ(prompts.shown().size(), 1u);
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{message});
+        }
+    }
+    for (const char* table : {"销售订货", "销售送货", "样品送货", "调拨送货", "商品出库", "客户结帐"})
+        EXPECT_EQ(count(table), 0) << table;
+}
+
 // Every write of a posting failing in turn: each failure leaves the tables as
 // they were; past the last write the posting goes through.
 class PostingWriteFaultTest : public PostingFixture {
@@ -549,6 +683,54 @@ TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSp
         EXPECT_EQ(static_cast<std::size_t>(done.row_count()), delivered_lines);
         // The amount follows the quantity left.
         EXPECT_EQ(open.cell(0, "金额"), platform::text::number_text(2 * platform::text::to_number(c.left[0])));
+    }
+}
+
+TEST_F(OrderContinuationTest, EachLinesOtherIsBilledOnceOverItsDeliveries) {
+    struct Case {
+        const char* name;
+        std::vector<Line> order;
+        std::vector<Line> delivered;
+        std::vector<std::string> other;   // 其他 left of each order line
+        std::vector<std::string> amount;  // 金额 = 单价 x 数量 + 其他
+    };
+    const Case cases[] = {
+        {"the first delivery billed it all",
+         {{&shop::water, "4", "2.5", "1"}},
+         {{&shop::water, "1", "2.5", "1"}},
+         {"0"},
+         {"7.5"}},
+        {"the first delivery billed none",
+         {{&shop::water, "4", "2.5", "1"}},
+         {{&shop::water, "1", "2.5"}},
+         {"1"},
+         {"8.5"}},
+        {"billed in part", {{&shop::water, "4", "2.5", "1"}}, {{&shop::water, "1", "2.5", "0.4"}}, {"0.6"}, {"8.1"}},
+        {"two lines of one goods: the first line's other first",
+         {{&shop::water, "2", "2.5", "1"}, {&shop::water, "2", "2.5", "2"}},
+         {{&shop::water, "3", "2.5", "1.5"}},
+         {"0", "1.5"},
+         {"0", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::ui::ListModel order_grid = grid(c.order);
+        saleslib::SalesOrderInput order = order_input(order_grid);
+        ASSERT_EQ(saleslib::save_sales_order(db, order, order_grid, save_mode), posting_saved);
+        const platform::ui::ListModel delivery_grid = grid(c.delivered);
+        saleslib::DeliveryInput delivery = delivery_input(delivery_grid);
+        delivery.销售订货单编号 = order.销售订货单编号;
+        ASSERT_EQ(saleslib::save_delivery_document(db, delivery, delivery_grid, save_mode), posting_saved);
+
+        platform::ui::ListModel open, done;
+        saleslib::fill_order_continuation(db, order.销售订货单编号, open, done);
+        std::vector<std::string> other, amount;
+        for (int row = 0; row < open.row_count(); ++row) {
+            other.push_back(open.cell(row, "其他"));
+            amount.push_back(open.cell(row, "金额"));
+        }
+        EXPECT_EQ(other, c.other);
+        EXPECT_EQ(amount, c.amount);
     }
 }
 

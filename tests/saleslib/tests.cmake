@@ -4,9 +4,9 @@ retail_test(saleslib_entry_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/entries_test.cpp
   LIBS saleslib_core backoffice_ui installer test_support_qt
   DATABASE ALONE)
-# The library binds to the test program's platform, common and sales-core
-# code (connection registry, prompter, window openers), as it binds to
-# halvern's.
+# The library shares the test program's platform and common libraries
+# (connection registry, prompter), as it shares halvern's, and binds to the
+# program's sales-core code (window openers), which the program exports.
 set_target_properties(saleslib_entry_tests PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(saleslib_entry_tests salvane retail_test_module retail_foreign_library)
 target_compile_definitions(saleslib_entry_tests PRIVATE
@@ -58,11 +58,14 @@ retail_test(saleslib_document_window_tests
   DATABASE)
 
 # The postings of orders, deliveries, samples and transfers: numbers, the
-# pending documents, refusals, the strict stock check, write failures, and
-# two clerks posting one delivery at once.
+# pending documents, refusals (typed figures and texts among them), the
+# strict stock check, write failures, and two clerks posting one delivery at
+# once; the discount rows of deliveries, product sales and returns; every
+# posting refusing a screen another clerk made stale.
 retail_test(saleslib_posting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h ${CMAKE_CURRENT_LIST_DIR}/postings_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp ${CMAKE_CURRENT_LIST_DIR}/discount_rows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stale_screen_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
 

@@ -23,6 +23,9 @@ using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
 
+// The customer a new sale starts with (the sale screen's default).
+constexpr const char* walk_in_customer_number = "LL000000";
+
 // Not carried: anything but the mark, NULL and '' included.
 std::string not_marked(Database& db, const std::string& qualified_column, const std::string& mark) {
     return "(" + qualified_column + " is null or " + qualified_column + "<>" + db.literal(mark) + ")";
@@ -168,16 +171,13 @@ std::string hand_over_text(const ShiftTotals& totals, const std::string& login, 
 }
 
 double customer_ledger_balance(Database& db, const std::string& customer_number) {
-    std::string statement =
-        "select sum(coalesce([应收帐款],0)-coalesce([实收帐款],0)-coalesce([应付帐款],0)+coalesce([实付帐款],0)) "
-        "as [结存余款] from [jcb_sk] where " +
-        common::sql_eq(db, "客户编号", customer_number);
-    // Inside a hand-over's transaction MariaDB would read the snapshot the
-    // transaction began with; a shared-lock read sees what another till's
-    // hand-over committed before the lock on the customer came free.
-    if (db.in_transaction() && db.engine() == platform::db::Engine::MySQL) statement += " LOCK IN SHARE MODE";
+    // Every ledger row carries the balance after it, and a customer's rows
+    // are written one after the other under the lock on the customer: the
+    // latest row holds the balance, however long the history.
+    const std::string statement = "select [结存余款] from [jcb_sk] where [ID]=(select max([ID]) from [jcb_sk] where " +
+                                  common::sql_eq(db, "客户编号", customer_number) + ")";
     RecordSet records = db.query(statement);
-    records.first();
+    if (!records.is_open() || !records.first()) return 0;
     return to_number(money_text(records.number("结存余款")));
 }
 
@@ -185,15 +185,17 @@ namespace {
 
 // Locks the customers of the checkouts in the order of their numbers, so
 // that two tills handing over at once carry one customer's balance one
-// after the other. The customer row is the lock; a customer that is free
-// text has none. On SQLite the transaction holds the database already.
+// after the other. The customer row is the lock. A customer that is free
+// text has none: the walk-in customer's row, locked by every hand-over in
+// the same statement, stands in for it, so such a customer is carried by
+// one hand-over at a time all the same. On SQLite the transaction holds
+// the database already.
 bool lock_customers(Database& db, const std::vector<CheckoutToCarry>& checkouts) {
     if (db.engine() == platform::db::Engine::SQLite) return true;
-    std::set<std::string> customers;
+    std::set<std::string> customers = {walk_in_customer_number};
     for (const CheckoutToCarry& checkout : checkouts) customers.insert(checkout.customer_number);
     std::string listed;
     for (const std::string& customer : customers) listed += (listed.empty() ? "" : ",") + db.literal(customer);
-    if (listed.empty()) return true;
     RecordSet locked =
         db.query_for_update("select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) +
                             " where [客户编号] in (" + listed + ") order by [客户编号],[ID]");

@@ -38,8 +38,9 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login);
 // The text of the OK/Cancel box "交班小票" (lines joined by CR LF).
 std::string hand_over_text(const ShiftTotals& totals, const std::string& login, const common::DateTime& now);
 
-// The customer's balance: the sum over the ledger of
-// 应收帐款 - 实收帐款 - 应付帐款 + 实付帐款.
+// The customer's balance: the [结存余款] of the customer's latest ledger
+// row (each row carries the balance after it), 0 for a customer without
+// one. Read under the lock on the customer, inside the carry's transaction.
 double customer_ledger_balance(Database& db, const std::string& customer_number);
 
 // The checkout a carry works on.

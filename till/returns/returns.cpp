@@ -63,32 +63,27 @@ bool anything_left(const std::map<std::string, double>& left) {
 
 // The lines of a return checked against the delivery: every quantity a
 // number above zero, every delivery line (goods, spec, batch, price) within
-// what is left of it. The refusal's message, or nothing; an empty message
+// what is left of it in quantity and in money (its 其他 included). The refusal's message, or nothing; an empty message
 // when the delivery could not be read (reported already).
 std::optional<std::string> check_return_lines(Database& db, const ReturnScreen& screen) {
     const ListModel& grid = screen.框;
-    std::map<std::string, double> per_key;
     for (int row = 0; row < grid.row_count(); ++row) {
         const std::optional<double> quantity = sale_lookup::strict_number(grid.cell(row, "数量"));
         if (!quantity || *quantity <= tolerance)
             return "商品[" + grid.cell(row, "商品编号") + "]的退货数量必须是大于零的数字！";
-        per_key[sale_lookup::line_key(grid, row)] += *quantity;
     }
-    const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, screen.loaded_delivery);
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
+        common::returnable::lines_left(db, screen.loaded_delivery);
     if (!left) {
         returns_calls::report_failure(db, "无法读取销售送货单：" + screen.loaded_delivery);
         return std::string();
     }
-    const bool has_return = delivery_has_return(db, screen.loaded_delivery);
-    for (const auto& [key, quantity] : per_key) {
-        const auto found = left->find(key);
-        const double rest = found == left->end() ? 0 : found->second;
-        if (quantity - rest > tolerance) {
-            if (has_return) return std::string(already_returned);
-            return "商品[" + key.substr(0, key.find('\x1f')) + "]的退货数量超过了销售数量，请重新核对！";
-        }
-    }
-    return std::nullopt;
+    const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, grid);
+    if (!over) return std::nullopt;
+    const std::string item = common::returnable::item_of_key(over->key);
+    if (over->money) return "商品[" + item + "]的退货金额超过了销售金额，请重新核对！";
+    if (delivery_has_return(db, screen.loaded_delivery)) return std::string(already_returned);
+    return "商品[" + item + "]的退货数量超过了销售数量，请重新核对！";
 }
 
 // What the sale granted of cash-back (collected) and rounding, and what the

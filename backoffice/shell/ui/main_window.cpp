@@ -240,6 +240,21 @@ void BackofficeMainWindow::buildMenus() {
     // Not on the menu bar: they pop up at the toolbar's arrows.
     资料配置_ = buildPopupMenu("资料配置", data_setup_menu());
     管理分析_ = buildPopupMenu("管理分析", management_menu());
+    销售模块_ = new QMenu(QStringLiteral("销售模块"), this);
+    销售模块_->setObjectName(QStringLiteral("销售模块"));
+}
+
+void BackofficeMainWindow::fillSalesMenu() {
+    销售模块_->clear();
+    for (const SalesMenuItem& item : installed_sales_menu(database_)) {
+        if (item.starts_group) 销售模块_->addSeparator();
+        QAction* action = 销售模块_->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.caption));
+        connect(action, &QAction::triggered, this,
+                [this, item] { open_module_with_rights(host_, item.module_name, item.module_code); });
+    }
+    // Without the library installed there is nothing to open.
+    销售模块_按钮_->setEnabled(!销售模块_->isEmpty());
 }
 
 void BackofficeMainWindow::buildToolbar() {
@@ -249,7 +264,8 @@ void BackofficeMainWindow::buildToolbar() {
     // The toolbar lies on the banner: its captions are light on the banner's colour.
     工作选择_工具条1_->setStyleSheet(QStringLiteral("QToolBar{background:transparent;border:none;}"
                                                     "QToolButton{color:#FFFFFF;background:transparent;padding:2px 6px;}"
-                                                    "QToolButton:hover{background:#2E6BB8;}"));
+                                                    "QToolButton:hover{background:#2E6BB8;}"
+                                                    "QToolButton:disabled{color:#8FA8CC;}"));
     QToolBar* bar = 工作选择_工具条1_;
     auto button = [this, bar](const char* caption, const char* tip, std::function<void()> click, QMenu* menu) {
         auto* tool = new QToolButton(bar);
@@ -263,12 +279,18 @@ void BackofficeMainWindow::buildToolbar() {
         }
         connect(tool, &QToolButton::clicked, this, std::move(click));
         bar->addWidget(tool);
+        return tool;
     };
     bar->addSeparator();
     button("进货入库", "商品进货入库", [this] { open_module_with_rights(host_, "采购进货精灵", "10000343"); }, nullptr);
     button("资料配置", "对象资料数据管理", [this] { open_module_with_rights(host_, "商品", "20000051"); }, 资料配置_);
     button(
         "管理分析", "经营业务统计分析", [this] { open_module_with_rights(host_, "商品查询", "10000136"); }, 管理分析_);
+    // The sales library's windows: a click shows the menu of them.
+    销售模块_按钮_ = button("销售模块", "销售单据与销售查询", [] {}, nullptr);
+    销售模块_按钮_->setMenu(销售模块_);
+    销售模块_按钮_->setPopupMode(QToolButton::InstantPopup);
+    销售模块_按钮_->setEnabled(false);
     bar->addSeparator();
     button("软件帮助", "软件帮助", [] { show_help_file(); }, nullptr);
     button("退出系统", "退出系统", [this] { close(); }, nullptr);
@@ -321,6 +343,7 @@ void BackofficeMainWindow::create() {
     splash->setSteps(static_cast<int>(modules.size()));
     for (std::size_t i = 0; i < modules.size(); ++i) splash->step();
     splash->finish();
+    fillSalesMenu();
 
     common::check_operator_session(database_, common::read_current_user());
     时钟3_->start(common::session_heartbeat_interval_ms);

@@ -1,5 +1,6 @@
 // The back office's main window: banner, logo, toolbar, the menus 系统 and
-// 帮助 (and the pop-up menus 资料配置 and 管理分析 at the toolbar's arrows),
+// 帮助 (and the pop-up menus 资料配置 and 管理分析 at the toolbar's arrows,
+// and 销售模块 under its toolbar button: the sales library's windows),
 // the workbench that holds the two work panels, the status bar with its
 // four parts and the operator-session heartbeat 时钟3.
 //
@@ -61,6 +62,9 @@ public:
     QToolBar* toolbar() const { return 工作选择_工具条1_; }
     QMenu* dataSetupMenu() const { return 资料配置_; }
     QMenu* managementMenu() const { return 管理分析_; }
+    // The sales library's modules, filled by create() from the registry.
+    QMenu* salesMenu() const { return 销售模块_; }
+    void fillSalesMenu();
     platform::ui::Timer& heartbeat() { return *时钟3_; }
 
     // The status bar's parts as shown (状态标签1..4).
@@ -107,6 +111,8 @@ private:
     QLabel* 状态标签_[4] = {};
     QMenu* 资料配置_ = nullptr;
     QMenu* 管理分析_ = nullptr;
+    QMenu* 销售模块_ = nullptr;
+    QToolButton* 销售模块_按钮_ = nullptr;
     QWidget* purchase_panel_ = nullptr;
     QWidget* sales_panel_ = nullptr;
 };

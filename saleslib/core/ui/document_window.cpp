@@ -19,6 +19,7 @@
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/data_import_dialog.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -343,6 +344,7 @@ void DocumentWindow::reset_document() {
     platform::db::Database& db = database();
     grid().clear_rows();
     library_context().document_saved = 0;
+    library_context().document_stamp.clear();
     enable_saving(true);
     if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
     set_text(description_.group_box, common::role_group_number(db, description_.form));
@@ -372,7 +374,12 @@ void DocumentWindow::refresh_preview_number() {
 
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
+    document_opened(number);
+}
+
+void DocumentWindow::document_opened(const std::string& number) {
     library_context().document_saved = 1;
+    library_context().document_stamp = posting_steps::document_stamp(database(), description_.form, number);
 }
 
 bool DocumentWindow::print_stored_form(const std::string& not_stored_message) {

@@ -117,6 +117,9 @@ public:
 
     platform::ui::ListView* grid_view() const { return grid_view_; }
     platform::ui::ListModel& grid();
+    // A stored document of the window's form is on screen, opened under
+    // `number`: saves update it, and what was seen of it is kept.
+    void document_opened(const std::string& number);
 
     // ---- the document ----------------------------------------------------------
     // The common steps of a new document: grid cleared, document_saved 0,

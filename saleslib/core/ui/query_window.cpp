@@ -332,6 +332,9 @@ int QueryWindow::load_grid(const std::string& name, const std::string& statement
     common::GridLoadOptions options;
     // A grid without designed columns takes them from the records.
     if (model.column_count() <= 1) options.columns_from_records = std::string();
+    // One window shows its grids with one reading of the setting.
+    if (!weight_places_) weight_places_ = common::weight_decimals(database());
+    options.weight_places = weight_places_;
     const int rows = load_grid_from_sql_basic(database(), model, statement, options);
     keep_hidden_columns(name);
     return rows;

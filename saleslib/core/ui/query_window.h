@@ -166,6 +166,7 @@ private:
     std::map<std::string, QTabWidget*> tabs_;
     std::map<std::string, std::vector<std::string>> hidden_columns_;
     std::map<std::string, std::optional<FormTables>> form_tables_;
+    std::optional<int> weight_places_;   // 重量小数位, read at the first grid load
     std::function<void()> search_;
     std::function<void()> current_row_;
     platform::ui::ListModel scratch_;

@@ -79,6 +79,7 @@ ProductSaleInput sale_input(DocumentWindow& w) {
     input.订货总额 = w.text("订货总额");
     input.优惠金额 = w.text("编辑框3");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 

@@ -122,6 +122,7 @@ DeliveryInput delivery_input(DocumentWindow& w) {
     input.送货总额 = w.text("送货总额");
     input.优惠金额 = w.text("编辑框3");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -169,7 +170,7 @@ void SalesDeliveryWindow::fill_header_from_order(const std::string& order_number
 void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string& number, std::pair<int, int> texts) {
     platform::db::Database& db = database();
     set_text("销售送货单编号", number);
-    library_context().document_saved = 1;
+    document_opened(number);
     load_header(id, texts, {501001, 501003}, {601001, 601002}, common::header_table_of_form(db, form));
     load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
     check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));

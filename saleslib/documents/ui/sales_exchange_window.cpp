@@ -126,6 +126,7 @@ SalesExchangeInput exchange_input(DocumentWindow& w) {
     input.优惠金额 = w.text("编辑框3");
     input.原优惠金额 = w.text("编辑框9");
     input.备注 = w.text("备注");
+    input.seen_stamp = library_context().document_stamp;
     input.新订货单编号 = w.text("编辑框10");
     input.销售退货单编号 = w.text("编辑框11");
     return input;
@@ -196,6 +197,8 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     set_text("销售订货单编号", number);
     library_context().document_saved = 1;
     sale_order_ = sale.order_number;
+    // The sale as picked: another clerk's posting of it refuses the exchange.
+    library_context().document_stamp = posting_steps::document_stamp(db, "销售送货", sale.delivery_number);
     load_header(std::to_string(sale.order_id), {401002, 401009}, {501001, 501003}, {601001, 601002},
                 common::header_table_of_form(db, order_form));
     if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"))) {

@@ -134,6 +134,7 @@ SalesOrderInput order_input(DocumentWindow& w) {
     input.create_delivery = w.check("送货状态")->isChecked();
     input.create_stock_out = w.check("出库状态")->isChecked();
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -204,7 +205,7 @@ void SalesOrderWindow::open_stored_sales_order() {
     platform::db::Database& db = database();
     set_text("销售订货单编号", number);
     check_document_locked(form, number, list("状态"), button("保存"), button("处理"));
-    library_context().document_saved = 1;
+    document_opened(number);
     const std::string header = common::header_table_of_form(db, form);
     load_header(std::to_string(id), {401002, 401009}, {501001, 501003}, {601001, 601002}, header);
     load_lines(common::line_table_of_form(db, form), "销售订货单编号", number);

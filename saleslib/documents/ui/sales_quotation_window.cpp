@@ -99,6 +99,7 @@ QuotationInput quotation_input(DocumentWindow& w) {
     input.报价日期 = date_of(w.date("报价日期框"));
     input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -171,7 +172,7 @@ void SalesQuotationWindow::open_stored_quotation() {
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     set_text("报价单编号", number);
-    library_context().document_saved = 1;
+    document_opened(number);
     check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
     load_header(std::to_string(id), {401002, 401006}, {501001, 501002}, {601001, 601001},
                 common::header_table_of_form(db, form));

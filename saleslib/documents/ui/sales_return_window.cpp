@@ -111,6 +111,7 @@ SalesReturnInput return_input(DocumentWindow& w) {
     input.退货总额 = w.text("退货总额");
     input.优惠金额 = w.text("编辑框2");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -163,7 +164,7 @@ void SalesReturnWindow::open_stored_sales_return() {
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     set_text("销售退货单编号", number);
-    library_context().document_saved = 1;
+    document_opened(number);
     load_header(std::to_string(id), {401002, 401006}, {501001, 501002}, {601001, 601001},
                 common::header_table_of_form(db, form));
     load_lines(common::line_table_of_form(db, form), "销售退货单编号", number);

@@ -96,6 +96,7 @@ SampleDeliveryInput sample_input(DocumentWindow& w) {
     input.业务员 = w.text("业务员框");
     input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -131,7 +132,7 @@ void SampleDeliveryWindow::open_stored_sample_delivery() {
     if (id <= 0) return;
     platform::db::Database& db = database();
     set_text("样品送货单编号", number);
-    library_context().document_saved = 1;
+    document_opened(number);
     enable_saving(true);
     load_header(std::to_string(id), {401002, 401007}, {501001, 501002}, {601001, 601002},
                 common::header_table_of_form(db, form));

@@ -91,6 +91,7 @@ TransferDeliveryInput transfer_input(DocumentWindow& w) {
     input.送货总额 = w.text("送货总额");
     input.组码 = w.text("销售组编号");
     input.document_saved = library_context().document_saved == 1;
+    input.seen_stamp = library_context().document_stamp;
     return input;
 }
 
@@ -127,7 +128,7 @@ void TransferDeliveryWindow::open_stored_transfer_delivery() {
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     set_text("调拨送货单编号", number);
-    library_context().document_saved = 1;
+    document_opened(number);
     enable_saving(true);
     const std::string header = common::header_table_of_form(db, form);
     read_record_by_id_b(header, std::to_string(id), 501001, 501002);

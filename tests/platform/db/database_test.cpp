@@ -248,6 +248,52 @@ TEST_F(DatabaseTest, ColumnTypesComeFromTheCatalogue) {
     EXPECT_FALSE(db.column_is_text("LATER", "N"));
 }
 
+// Column lists and tables found are read from the catalogue once per
+// connection (each read a counted round trip) and read again after this
+// connection changes the schema, or rolls back a transaction that did.
+TEST_F(DatabaseTest, CatalogueReadsAreKeptUntilTheSchemaChanges) {
+    ASSERT_TRUE(db.execute("create table [单据_2] (" + id_column(db) + ", [名称] varchar(20))")) << db.last_error();
+    ASSERT_TRUE(db.execute("create table [单据X2] ([名称] integer)")) << db.last_error();
+    const auto statements_of = [&](const auto& read) {
+        const long long before = db.statement_count();
+        read();
+        return db.statement_count() - before;
+    };
+    const std::vector<std::string> two = {"ID", "名称"};
+    EXPECT_EQ(statements_of([&] { EXPECT_EQ(db.column_names("单据_2"), two); }), 1);
+    EXPECT_EQ(statements_of([&] { EXPECT_EQ(db.column_names("单据_2"), two); }), 0);
+    EXPECT_EQ(statements_of([&] { EXPECT_TRUE(db.table_exists("单据_2")); }), 0);
+    EXPECT_EQ(statements_of([&] { EXPECT_TRUE(db.table_exists("单据X2")); }), 1);
+    EXPECT_EQ(statements_of([&] { EXPECT_TRUE(db.table_exists("单据X2")); }), 0);
+    // The name is no pattern, and a table missing is asked for each time.
+    EXPECT_FALSE(db.table_exists("单据_3"));
+    EXPECT_EQ(statements_of([&] { EXPECT_FALSE(db.table_exists("单据%")); }), 1);
+    EXPECT_EQ(statements_of([&] { EXPECT_TRUE(db.column_names("单据_3").empty()); }), 1);
+    EXPECT_TRUE(db.column_is_text("单据_2", "金额"));   // not there: counts as text
+
+    ASSERT_TRUE(db.execute("alter table [单据_2] add [金额] decimal(18,2)")) << db.last_error();
+    EXPECT_EQ(db.column_names("单据_2"), (std::vector<std::string>{"ID", "名称", "金额"}));
+    EXPECT_FALSE(db.column_is_text("单据_2", "金额"));
+    ASSERT_TRUE(db.execute("drop table [单据X2]")) << db.last_error();
+    EXPECT_FALSE(db.table_exists("单据X2"));
+    EXPECT_TRUE(db.column_names("单据X2").empty());
+
+    // MariaDB commits a CREATE at once; elsewhere the rollback takes it away.
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    ASSERT_TRUE(db.execute("create table [单据_4] ([名称] varchar(20))")) << db.last_error();
+    EXPECT_TRUE(db.table_exists("单据_4"));
+    EXPECT_EQ(db.column_names("单据_4"), std::vector<std::string>{"名称"});
+    ASSERT_TRUE(db.rollback()) << db.last_error();
+    const bool kept = db.engine() == Engine::MySQL;
+    EXPECT_EQ(db.table_exists("单据_4"), kept);
+    EXPECT_EQ(db.column_names("单据_4").empty(), !kept);
+
+    // Another connection sees the schema as it is when it first asks.
+    Database other;
+    ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
+    EXPECT_EQ(other.column_names("单据_2").size(), 3u);
+}
+
 TEST_F(DatabaseTest, FailedStatementsKeepTheDiagnosticUntilASuccess) {
     RecordSet rs = db.query("select * from [no_such_table]");
     EXPECT_FALSE(rs.is_open());

@@ -44,6 +44,37 @@ TEST_F(TransactionTest, RollbackLeavesNothingAndCommitKeepsEverything) {
     EXPECT_EQ(count_rows(other, "[t]"), 2);
 }
 
+// A failed statement inside a transaction: the rollback undoes the whole
+// transaction on every engine and the connection goes on. On PostgreSQL
+// the server drops the transaction at the failure (the driver keeps no
+// savepoint per statement), so a commit after it keeps nothing and says so;
+// elsewhere the statements that succeeded are committed.
+TEST_F(TransactionTest, AFailedStatementInsideATransactionThenRolledBackLeavesNothing) {
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('a')"));
+    EXPECT_FALSE(db.execute("insert into [no_such_table] ([v]) values ('b')"));
+    EXPECT_NE(db.last_error(), "");
+    EXPECT_TRUE(db.rollback()) << db.last_error();
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count_rows(db, "[t]"), 0);
+
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('c')")) << db.last_error();
+    ASSERT_TRUE(db.commit()) << db.last_error();
+    EXPECT_EQ(count_rows(db, "[t]"), 1);
+
+    const bool postgresql = db.engine() == Engine::PostgreSQL;
+    ASSERT_TRUE(db.begin()) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values ('d')"));
+    EXPECT_FALSE(db.query("select [nothing] from [no_such_table]").is_open());
+    EXPECT_EQ(db.execute("insert into [t] ([v]) values ('e')"), !postgresql);
+    EXPECT_EQ(db.commit(), !postgresql) << db.last_error();
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count_rows(db, "[t]"), postgresql ? 1 : 3);
+    EXPECT_TRUE(db.execute("insert into [t] ([v]) values ('f')")) << db.last_error();
+    EXPECT_EQ(count_rows(db, "[t]"), postgresql ? 2 : 4);
+}
+
 TEST_F(TransactionTest, MisuseIsRefusedWithAReason) {
     EXPECT_FALSE(db.commit());
     EXPECT_NE(db.last_error(), "");

@@ -92,5 +92,41 @@ TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
     }
 }
 
+// The clerk picked a sale whose goods still wait to leave; another clerk,
+// on a connection of his own, posts its delivery again with other lines.
+// The exchange of what the first clerk saw is refused with nothing written.
+TEST_F(TwoClerksExchangeTest, ASaleAnotherClerkPostedAgainAfterItWasPickedIsNotExchanged) {
+    close_questions();
+    const platform::ui::ListModel bought = lines({{&shop::water, "2", "3"}});
+    saleslib::SalesOrderInput order = order_input(bought);
+    order.create_delivery = order.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, order, bought, post_mode), posting_posted);
+    saleslib::DeliveryInput delivery = delivery_input(bought);
+    delivery.销售送货单编号 = order.delivery_number;
+    delivery.销售订货单编号 = order.销售订货单编号;
+    delivery.document_saved = true;
+    const auto post_delivery = [&](platform::db::Database& on, const platform::ui::ListModel& delivered) {
+        return saleslib::save_delivery_document(
+            on, delivery, delivered, post_mode,
+            saleslib::plan_delivery_document(on, delivery, delivered, post_mode, warehouse(db::main_warehouse)));
+    };
+    ASSERT_EQ(post_delivery(db, bought), posting_posted);
+    const Sale sale{delivery.checkout_number, order.delivery_number, order.销售订货单编号};
+    const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
+    saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
+    input.seen_stamp = saleslib::posting_steps::document_stamp(db, "销售送货", sale.delivery);
+
+    platform::db::Database other;
+    ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
+    ASSERT_EQ(post_delivery(other, lines({{&shop::water, "5", "3"}})), posting_posted);
+
+    const std::string before = written();
+    prompts.clear();
+    prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+    EXPECT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::document_changed_message});
+    EXPECT_EQ(written(), before);
+}
+
 } // namespace
 } // namespace exchange_test

@@ -219,6 +219,7 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftTheStockComeBackOnlyWhenTheClerkSa
         const platform::ui::ListModel bought = lines({{&shop::water, "2", "3"}});
         const Sale sale = sold(bought);
         run("update [销售订货] set [出库状态]='待出库' where [销售订货单编号]=" + db.literal(sale.order));
+        run("update [商品出库] set [状态]='待出库' where [凭证单号]=" + db.literal(sale.delivery));
         const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
         const double water_before = stock_of(shop::water);
@@ -236,6 +237,66 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftTheStockComeBackOnlyWhenTheClerkSa
         EXPECT_DOUBLE_EQ(stock_of(shop::water), water_before + (take_back ? 2 : 0));
         EXPECT_EQ(order_status(sale), "已换货");
         prompts.clear();
+    }
+}
+
+// A sale billed through the order and delivery windows whose goods are still
+// waiting to leave: taking nothing back, the exchange withdraws the sale's
+// pending stock-out and open bill, so the customer owes the new goods only.
+TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterTheExchange) {
+    close_questions();
+    const platform::ui::ListModel bought = lines({{&shop::water, "2", "3"}});
+    saleslib::SalesOrderInput order = order_input(bought);
+    order.create_delivery = order.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, order, bought, post_mode), posting_posted);
+    saleslib::DeliveryInput delivery = delivery_input(bought);
+    delivery.销售送货单编号 = order.delivery_number;
+    delivery.销售订货单编号 = order.销售订货单编号;
+    delivery.document_saved = true;
+    delivery.优惠金额 = "1";
+    ASSERT_EQ(saleslib::save_delivery_document(
+                  db, delivery, bought, post_mode,
+                  saleslib::plan_delivery_document(db, delivery, bought, post_mode, warehouse(db::main_warehouse))),
+              posting_posted);
+    const Sale sale{delivery.checkout_number, order.delivery_number, order.销售订货单编号};
+    const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
+    const auto receivables = [&] { return num(one("select sum([应收金额]) as [n] from [客户结帐_skxm]").at("n")); };
+    ASSERT_DOUBLE_EQ(receivables(), 6);
+
+    struct Case {
+        const char* name;
+        const char* money_taken;  // a receipt already booked on the sale's bill ("" none)
+        int result;
+    };
+    const Case cases[] = {{"money taken: refused", "2.00", posting_refused},
+                          {"open bill: withdrawn", "", posting_posted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.money_taken) insert("客户结帐_sk", {{"客户结帐单编号", sale.checkout}, {"收款金额", c.money_taken}});
+        else run("delete from [客户结帐_sk]");
+        const std::string before = written();
+        saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
+        prompts.clear();
+        prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+        ASSERT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), c.result)
+            << testing::PrintToString(shown_messages());
+        if (c.result == posting_refused) {
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::exchange_sale_paid_message});
+            EXPECT_EQ(written(), before);
+            continue;
+        }
+        EXPECT_TRUE(rows_where("商品出库", "凭证单号", sale.delivery).empty());
+        EXPECT_TRUE(rows_where("客户结帐", "货单编号", sale.delivery).empty());
+        EXPECT_TRUE(rows_where("客户结帐_skxm", "客户结帐单编号", sale.checkout).empty());
+        EXPECT_TRUE(rows_where("list_sk_skyh", "货单编号", sale.delivery).empty());
+        EXPECT_EQ(count("商品出库明细"), 1);  // the new sale's crisps
+        EXPECT_DOUBLE_EQ(receivables(), 8);
+        const Row earlier = document("销售订货", "销售订货单编号", sale.order);
+        EXPECT_EQ(earlier.at("状态"), "已换货");
+        EXPECT_EQ(earlier.at("出库单编号"), "");
+        EXPECT_EQ(earlier.at("客户结帐单编号"), "");
+        EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
+        EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 9);
     }
 }
 

@@ -177,6 +177,42 @@ TEST_F(MaintenancePostingTest, APickUpWhosePartsCannotLeaveTheirStockWritesNothi
     }
 }
 
+// A part whose quantity or price is not a number that keeps its rule is
+// refused before any stock row is asked for, on SQLite as on the servers
+// ("2x" would be stored as text there, and -3 would add 3 to the stock).
+TEST_F(MaintenancePostingTest, APartsFiguresAreRefusedBeforeItsStockRowIsAsked) {
+    const std::string water_row = stock_row(shop::water, "5");
+    struct Case {
+        const char* quantity;
+        const char* price;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2x", "15.5", "第1行配件[矿泉水]的数量不是数字，请重新核对！"},
+        {"-3", "15.5", "第1行配件[矿泉水]的数量必须大于零，请重新核对！"},
+        {"2", "-1", "第1行配件[矿泉水]的单价不能小于零，请重新核对！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity + std::string(" ") + c.price);
+        const platform::ui::ListModel lines = parts({{&shop::water, c.quantity, c.price}});
+        for (const int mode : {save_mode, post_mode}) {
+            saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
+            int asked = 0;
+            const auto plan = saleslib::plan_product_maintenance(
+                db, r, lines, mode, [&](platform::db::Database&, const std::string&, const std::string&) {
+                    ++asked;
+                    return water_row + "|||";
+                });
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(saleslib::save_product_maintenance(db, r, lines, mode, plan), posting_refused);
+            EXPECT_EQ(shown_messages().back(), c.message);
+        }
+    }
+    EXPECT_EQ(count("list_hpwx"), 0);
+    EXPECT_EQ(count("list_hpwx_grd"), 0);
+    EXPECT_DOUBLE_EQ(stock_of(water_row), 5);
+}
+
 // Stock rows hold NULL where they have no model or colour: a part without
 // them moves that row and never makes a new one; a row that has them gives
 // them to the part.

@@ -96,6 +96,9 @@ TEST_F(RequirementsTest, ARefusedOrFailedSubmitStoresNoLine) {
     EXPECT_FALSE(saleslib::submit_requirements(db, requirements({{"A", "矿泉水", "2"}, {"B", "薯片", "两箱"}})));
     EXPECT_EQ(shown_messages().back(), "第2行的需求数量不是数字，请重新核对！");
     EXPECT_EQ(count("hpxq"), 0);
+    EXPECT_FALSE(saleslib::submit_requirements(db, requirements({{"A", "矿泉水", "2"}, {"B", "薯片", "-1"}})));
+    EXPECT_EQ(shown_messages().back(), "第2行的需求数量必须大于零，请重新核对！");
+    EXPECT_EQ(count("hpxq"), 0);
 
     ASSERT_TRUE(testsupport::install_write_faults(db, {"hpxq"})) << db.last_error();
     ASSERT_TRUE(testsupport::fail_write_at(db, 2));

@@ -130,6 +130,34 @@ TEST_F(OrderWindows, TrackingFollowsTheChosenOrderThroughItsWholeChain) {
     EXPECT_EQ(stored_eq("销售订货", "销售送货单编号", "销售订货单编号", "01SO2"), "");
 }
 
+// A window reads the weight setting for its grids once, and the connection
+// asks the catalogue about a table once: following the same chain again
+// sends its reads only (every round trip a statement of its own), and the
+// pages show the same.
+TEST_F(OrderWindows, TrackingAgainAsksNeitherTheCatalogueNorTheSettingAgain) {
+    OrderTrackingWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮2");
+    platform::ui::ListView* list = window.main_view();
+    const int so1 = row_of(list, "销售订货单编号", "SO1");
+    ASSERT_GE(so1, 0);
+    choose(list, so1);
+    ASSERT_EQ(window.tracked_order(), "SO1");
+
+    platform::db::StatementCapture capture;
+    const long long before = db.statement_count();
+    window.follow_chain();
+    const std::vector<std::string> sent = capture.statements();
+    EXPECT_EQ(db.statement_count() - before, static_cast<long long>(sent.size()));
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(),
+                      [](const std::string& statement) { return statement.find("重量小数位") != std::string::npos; }),
+        0);
+    EXPECT_EQ(shown_rows(window.grid_view("完成")), 3);
+    EXPECT_EQ(window.text("销售送货单编号"), "SD1");
+}
+
 TEST_F(OrderWindows, DeletingAChainAsksFirstAndRefusesWhatWasTakenOutOrSettled) {
     add_clerk({{"销售订货", {"改变状态"}}});
     sign_in_as(query_test::clerk_login);

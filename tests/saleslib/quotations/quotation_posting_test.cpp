@@ -209,6 +209,12 @@ TEST_F(QuotationPostingTest, RefusalsWriteNothing) {
         {"no lines", {}, {}, "数据不完整，请重新核对！"},
         {"no customer", {{&shop::water, "2"}}, [](auto& in) { in.客户编号.clear(); }, "数据不完整，请重新核对！"},
         {"a price that is no number", {{&shop::water, "2,5"}}, {}, "第1行的单价不是数字，请重新核对！"},
+        {"a price of text", {{&shop::water, "abc"}}, {}, "第1行的单价不是数字，请重新核对！"},
+        {"a negative price", {{&shop::water, "-2"}}, {}, "第1行的单价不能小于零，请重新核对！"},
+        {"a kg price beyond its column",
+         {{&shop::water, "2", "", "-", "", "1" + std::string(16, '0')}},
+         {},
+         "第1行的单价/kg超出了允许的范围，请重新核对！"},
         {"a line without goods", {{&shop::water, "2"}}, {}, "第1行没有商品，请重新核对！"},
     };
     for (const Case& c : cases) {

@@ -147,6 +147,22 @@ TEST_F(ReturnPostingTest, RefusalsWriteNothing) {
          {},
          "商品[A]的退货数量超过了销售数量，请重新核对！"},
         {"no warehouse chosen", {{&shop::water, "1", "3"}}, {}, {""}, saleslib::no_warehouse_message},
+        {"more money than the line billed",
+         {{&shop::water, "1", "3", "100"}},
+         {},
+         {},
+         "商品[A]的退货金额超过了销售金额，请重新核对！"},
+        {"a remark longer than its column",
+         {{&shop::water, "1", "3"}},
+         [](auto& in) { in.备注 = std::string(250, 'x'); },
+         {},
+         "备注最多只能输入200个字，请重新核对！"},
+        {"a price below zero", {{&shop::water, "1", "-3"}}, {}, {}, "第1行的单价不能小于零，请重新核对！"},
+        {"a return total beyond its lines",
+         {{&shop::water, "1", "3"}},
+         [](auto& in) { in.退货总额 = "100"; },
+         {},
+         saleslib::return_total_message},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +178,80 @@ TEST_F(ReturnPostingTest, RefusalsWriteNothing) {
         EXPECT_EQ(count("商品入库"), 0);
         EXPECT_EQ(count("list_log"), 1);  // the delivery's
     }
+}
+
+TEST_F(ReturnPostingTest, TheMoneyOfALineIsLimitedWithItsOtherAsTheQuantityIs) {
+    // Four waters at 2.50 with 2.00 other: 12.00 billed for the line.
+    const std::string delivery = delivered(lines({{&shop::water, "4", "2.5", "2"}}));
+    // One water with 9.50 other takes all of the line's money back ...
+    const platform::ui::ListModel first = lines({{&shop::water, "1", "2.5", "9.5"}});
+    saleslib::SalesReturnInput input = return_input(first, delivery);
+    ASSERT_EQ(post(input, first), posting_posted) << testing::PrintToString(shown_messages());
+    // ... so the three waters left cannot be refunded again.
+    const platform::ui::ListModel more = lines({{&shop::water, "1", "2.5"}});
+    saleslib::SalesReturnInput second = return_input(more, delivery);
+    prompts.clear();
+    EXPECT_EQ(saleslib::save_sales_return_document(db, second, more, post_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"商品[A]的退货金额超过了销售金额，请重新核对！"});
+    EXPECT_EQ(returns_stored(), 1);
+    const auto left = common::returnable::lines_left(db, delivery);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_DOUBLE_EQ(left->begin()->second.quantity, 3);
+    EXPECT_NEAR(left->begin()->second.money, 0, 1e-9);
+}
+
+TEST_F(ReturnPostingTest, ADeliveryPostedAgainKeepsAtLeastWhatItsReturnsTookBack) {
+    // Four waters at 2.50 with 2.00 other; three come back with 1.50 other.
+    const platform::ui::ListModel sold = lines({{&shop::water, "4", "2.5", "2"}});
+    saleslib::DeliveryInput delivery = delivery_input(sold);
+    close_questions();
+    ASSERT_EQ(saleslib::save_delivery_document(
+                  db, delivery, sold, post_mode,
+                  saleslib::plan_delivery_document(db, delivery, sold, post_mode, warehouse(db::main_warehouse))),
+              posting_posted);
+    const platform::ui::ListModel returned = lines({{&shop::water, "3", "2.5", "1.5"}});
+    saleslib::SalesReturnInput input = return_input(returned, delivery.销售送货单编号);
+    ASSERT_EQ(post(input, returned), posting_posted) << testing::PrintToString(shown_messages());
+    const std::string stored_lines = "select [数量],[金额] from [销售送货明细] where " +
+                                     common::sql_eq(db, "销售送货单编号", delivery.销售送货单编号);
+
+    struct Case {
+        const char* name;
+        Line line;
+        std::string message;  // "" posts
+    };
+    const Case cases[] = {
+        {"fewer than came back", {&shop::water, "1", "2.5", "2"}, "商品[A]的送货数量少于已退货数量，请重新核对！"},
+        {"another price: the returned line is gone",
+         {&shop::water, "4", "2.4", "2"},
+         "商品[A]的送货数量少于已退货数量，请重新核对！"},
+        {"less money than was refunded", {&shop::water, "3", "2.5"}, "商品[A]的送货金额少于已退货金额，请重新核对！"},
+        {"what came back, and its money", {&shop::water, "3", "2.5", "1.5"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        const platform::ui::ListModel again = lines({c.line});
+        saleslib::DeliveryInput repost = delivery;
+        repost.送货总额 = total_of(again);
+        const int result = saleslib::save_delivery_document(
+            db, repost, again, post_mode,
+            saleslib::plan_delivery_document(db, repost, again, post_mode, warehouse(db::main_warehouse)));
+        if (c.message.empty()) {
+            EXPECT_EQ(result, posting_posted) << testing::PrintToString(shown_messages());
+            EXPECT_DOUBLE_EQ(num(one(stored_lines).at("数量")), 3);
+            continue;
+        }
+        EXPECT_EQ(result, posting_refused);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+        const Row kept = one(stored_lines);
+        EXPECT_DOUBLE_EQ(num(kept.at("数量")), 4);
+        EXPECT_DOUBLE_EQ(num(kept.at("金额")), 12);
+    }
+    const auto left = common::returnable::lines_left(db, delivery.销售送货单编号);
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(left->begin()->second.quantity, 0, 1e-9);
 }
 
 TEST_F(ReturnPostingTest, ALineFindsItsBatchSpecBarcodeAndWarehouse) {

@@ -58,12 +58,16 @@ protected:
         checkout("JZ5", "销售商品", "C1", "2026-12-01", "10:00:00", db::cashier_login, "待结帐");
     }
 
+    // An earlier ledger row that starts the customer's history.
     void ledger(const std::string& customer, const std::string& receivable, const std::string& received) {
         insert("jcb_sk", {{"客户编号", customer},
+                          {"上期余款", "0"},
                           {"应收帐款", receivable},
                           {"实收帐款", received},
                           {"应付帐款", "0"},
-                          {"实付帐款", "0"}});
+                          {"实付帐款", "0"},
+                          {"结存余款", platform::text::number_text(platform::text::to_number(receivable) -
+                                                                   platform::text::to_number(received))}});
     }
 
     struct LedgerRow {
@@ -112,41 +116,55 @@ TEST_F(HandOver, TheCashLineCountsCashBackPaidOutAndTakenBack) {
 }
 
 // Two tills handing over at once, each carrying its cashier's checkouts of
-// the same customer: every ledger row carries on from the one before it.
+// the same customer: every ledger row carries on from the one before it,
+// for a customer of the customer list and for one typed as free text (no
+// row of its own to lock).
 TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
     insert("客户", {{"客户编号", "C1"}, {"客户名称", "客户C1"}});
-    constexpr int per_till = 30;
-    for (int n = 0; n < 2 * per_till; ++n) {
-        const std::string number = "JZ9" + std::to_string(100 + n);
-        checkout(number, "销售商品", "C1", "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
-        insert("客户结帐_skxm", {{"客户结帐单编号", number}, {"应收款项", "销售货款"}, {"应收金额", "10"}});
-        insert("客户结帐_sk",
-               {{"客户结帐单编号", number}, {"收款日期", "2026-12-02"}, {"收款金额", "4"}, {"收付方式", "现金"}});
+    ledger("自由客", "30", "0");
+    for (const char* customer : {"C1", "自由客"}) {
+        SCOPED_TRACE(customer);
+        const double start = customer == std::string("C1") ? 70 : 30;
+        const std::string prefix = std::string("JZ9") + (customer == std::string("C1") ? "1" : "2");
+        constexpr int per_till = 30;
+        for (int n = 0; n < 2 * per_till; ++n) {
+            const std::string number = prefix + std::to_string(100 + n);
+            checkout(number, "销售商品", customer, "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
+            insert("客户结帐_skxm", {{"客户结帐单编号", number}, {"应收款项", "销售货款"}, {"应收金额", "10"}});
+            insert("客户结帐_sk",
+                   {{"客户结帐单编号", number}, {"收款日期", "2026-12-02"}, {"收款金额", "4"}, {"收付方式", "现金"}});
+        }
+        std::vector<std::thread> tills;
+        int carried[2] = {0, 0};
+        for (int n = 0; n < 2; ++n)
+            tills.emplace_back([&, n] {
+                platform::db::Database own;
+                if (!own.open(tdb_.connection_text())) return;
+                carried[n] = till::carry_forward_checkouts(own, "客户结帐", n ? "收银员" : "别人").checkouts;
+            });
+        for (std::thread& till : tills) till.join();
+        EXPECT_GE(carried[0], per_till);   // JZ4 is the other cashier's too
+        EXPECT_GE(carried[1], per_till);
+        // Row by row, each balance is the previous one carried on, from the
+        // balance of the earlier ledger.
+        double balance = start;
+        platform::db::RecordSet r =
+            db().query("select * from jcb_sk where " + common::sql_eq(db(), "客户编号", customer) +
+                       " and [结帐单编号]<>'' order by [ID]");
+        int rows = 0;
+        for (r.first(); !r.at_end(); r.next(), ++rows) {
+            const double previous = r.number("上期余款");
+            EXPECT_NEAR(previous, balance, 1e-6) << "row " << rows;
+            balance =
+                previous + r.number("应收帐款") - r.number("实收帐款") - r.number("应付帐款") + r.number("实付帐款");
+            EXPECT_NEAR(r.number("结存余款"), balance, 1e-6) << "row " << rows;
+        }
+        // JZ1 and JZ4 of the setup are C1's too: +50 -20 -12.5 and -7.
+        const bool c1 = customer == std::string("C1");
+        const double setup = c1 ? 10.5 : 0;
+        EXPECT_EQ(rows, 4 * per_till + (c1 ? 4 : 0));
+        EXPECT_NEAR(balance, start + setup + 2 * per_till * 6, 1e-6);
     }
-    std::vector<std::thread> tills;
-    int carried[2] = {0, 0};
-    for (int n = 0; n < 2; ++n)
-        tills.emplace_back([&, n] {
-            platform::db::Database own;
-            if (!own.open(tdb_.connection_text())) return;
-            carried[n] = till::carry_forward_checkouts(own, "客户结帐", n ? "收银员" : "别人").checkouts;
-        });
-    for (std::thread& till : tills) till.join();
-    EXPECT_EQ(carried[0], per_till + 1);   // JZ4 is the other cashier's too
-    EXPECT_GE(carried[1], per_till);
-    // Row by row, each balance is the previous one carried on, from the 70
-    // of the earlier ledger.
-    double balance = 70;
-    platform::db::RecordSet r =
-        db().query("select * from jcb_sk where [客户编号]='C1' and [结帐单编号]<>'' order by [ID]");
-    int rows = 0;
-    for (r.first(); !r.at_end(); r.next(), ++rows) {
-        const double previous = r.number("上期余款");
-        EXPECT_NEAR(previous, balance, 1e-6) << "row " << rows;
-        balance = previous + r.number("应收帐款") - r.number("实收帐款") - r.number("应付帐款") + r.number("实付帐款");
-        EXPECT_NEAR(r.number("结存余款"), balance, 1e-6) << "row " << rows;
-    }
-    EXPECT_GT(rows, 4 * per_till);
 }
 
 TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <barrier>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace returns_test {
 namespace {
@@ -333,6 +335,54 @@ TEST_F(GiftRedemptionTest, ARedemptionAndAReturnOfTheSameSaleAtOnceNeverKeepAGif
         const bool umbrella_out = redeemed && !returned;
         EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before - (umbrella_out ? 1 : 0));
     }
+}
+
+// Answers like every till; the first message after `arm` waits (as a
+// cashier reading it) while `meanwhile` runs to its end.
+class WaitsOnTheFirstWarning : public EveryTillAgrees {
+public:
+    void arm(std::function<void()> meanwhile) { meanwhile_ = std::move(meanwhile); }
+    void message(const std::string& text, const std::string& caption, platform::ui::MessageIcon icon,
+                 bool modal) override {
+        EveryTillAgrees::message(text, caption, icon, modal);
+        if (std::function<void()> run = std::exchange(meanwhile_, nullptr)) run();
+    }
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+// F5 warns about a gift that ran short; while the cashier reads it, another
+// till returns the whole sale. The redemption then issues nothing.
+TEST_F(GiftRedemptionTest, ASaleReturnedWhileTheRedemptionWarnsGetsNoGift) {
+    umbrella_rules("2", 2);
+    const std::string sale = sold({{water, 2}});
+    WaitsOnTheFirstWarning answers;
+    const platform::ui::PrompterScope scope(answers);
+    till::GiftScreen screen = loaded(sale);
+    ASSERT_EQ(screen.赠品框.row_count(), 2);
+    run("update [shop_num_zp] set [数量]=1");   // another till took one umbrella
+    bool returned = false;
+    answers.arm([&] {
+        std::thread other_till([&] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) return;
+            till::ReturnScreen returning;
+            till::reset_return_window(returning, connection);
+            returning.销售单编号 = sale;
+            till::load_sale_for_return(returning, connection);
+            returned = till::post_sales_return(returning, connection).ok;
+        });
+        other_till.join();
+    });
+    answers.clear();
+    EXPECT_FALSE(till::redeem_gifts(screen, db));
+    ASSERT_TRUE(returned) << testing::PrintToString(answers.messages());
+    const std::vector<std::string> shown = answers.messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "当前赠品[Z1]数量不足，不能兑换！"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "此销售单已经退货，不能进行赠品兑换！"), 1);
+    EXPECT_EQ(count("商品赠品"), 0);
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 1);
 }
 
 TEST_F(GiftRedemptionTest, ReturnedSalesAndGoodsNotOnTheSaleAreRefused) {
