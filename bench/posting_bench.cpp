@@ -1,11 +1,13 @@
 // Posting a paid 10-line sale (sales order, delivery, stock-out with ten
 // stock movements, checkout with its money rows, locks) on the large shop:
 // one till on SQLite, MariaDB and PostgreSQL; and 1, 2, 4 and 8 tills
-// selling at once on MariaDB, each selling its own goods (argument: the
-// tills; counter `sales_per_second`: the sales of all tills together per
-// second). `tills_mariadb` runs each till as a program of its own, as in a
-// shop, that pays each sale through the whole pay command with its popup
-// offscreen (bench/cash_till.h); `tills_posting_mariadb` runs the tills as
+// selling at once (argument: the tills; counter `sales_per_second`: the
+// sales of all tills together per second). `tills_<engine>` runs each till
+// as a program of its own, as in a shop, that pays each sale through the
+// whole pay command with its popup offscreen (bench/cash_till.h), each
+// selling its own goods; `tills_shared_goods_<engine>` the same with every
+// sale of every till taking 10 of the same first 20 goods, so that the
+// tills wait on each other's stock rows; `tills_posting_mariadb` runs the tills as
 // threads on connections of their own that post each sale alone
 // (post_current_sale, which keeps its numbers inside its transaction).
 //   posting_bench                     SQLite only (the server cases are skipped)
@@ -154,7 +156,7 @@ void tills_posting_mariadb(benchmark::State& state) {
     });
 }
 
-// One till of tills_mariadb, a program of its own. Arguments: the engine,
+// One till of paying_tills, a program of its own. Arguments: the engine,
 // the server database, the program folder, the first goods of its stretch
 // and the stretch's length. Says "ready" once it is signed in with a new
 // sale on the screen; then at each "pay" it rings up and pays
@@ -197,22 +199,27 @@ int paying_till(const std::vector<std::string>& arguments) {
 
 const bench::HelperRegistration paying_till_helper("paying_till", paying_till);
 
+// The goods every till of a shared-goods case sells from.
+constexpr std::size_t shared_goods = 20;
+
 // Each iteration every till pays `sales_per_round` sales, all tills at once;
-// the time runs from the word to pay to the last till's answer.
-void tills_mariadb(benchmark::State& state) {
-    bench::BenchFolder& s = bench::large_shop(Target::MariaDB);
+// the time runs from the word to pay to the last till's answer. Each till
+// sells from its own stretch of the goods, or with `shared` every till from
+// the first shared_goods.
+void paying_tills(benchmark::State& state, Target target, bool shared) {
+    bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
     }
     const int till_count = static_cast<int>(state.range(0));
-    const std::size_t stretch = s.goods.size() / 8;
+    const std::size_t stretch = shared ? shared_goods : s.goods.size() / 8;
     std::vector<std::unique_ptr<bench::HelperProcess>> tills;
     for (int t = 0; t < till_count; ++t)
         tills.push_back(std::make_unique<bench::HelperProcess>(
-            "paying_till",
-            std::vector<std::string>{bench::target_name(Target::MariaDB), s.database, s.folder,
-                                     std::to_string(static_cast<std::size_t>(t) * stretch), std::to_string(stretch)}));
+            "paying_till", std::vector<std::string>{bench::target_name(target), s.database, s.folder,
+                                                    std::to_string(shared ? 0 : static_cast<std::size_t>(t) * stretch),
+                                                    std::to_string(stretch)}));
     for (auto& paying : tills) {
         const std::optional<std::string> reply = paying->receive();
         if (reply != "ready") {
@@ -227,6 +234,11 @@ void tills_mariadb(benchmark::State& state) {
         return stored;
     });
 }
+
+void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, false); }
+void tills_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, false); }
+void tills_shared_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, true); }
+void tills_shared_goods_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, true); }
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }
@@ -243,4 +255,7 @@ BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_postgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tills_mariadb)->Apply(for_each_till_count);
+BENCHMARK(tills_postgresql)->Apply(for_each_till_count);
+BENCHMARK(tills_shared_goods_mariadb)->Apply(for_each_till_count);
+BENCHMARK(tills_shared_goods_postgresql)->Apply(for_each_till_count);
 BENCHMARK(tills_posting_mariadb)->Apply(for_each_till_count);

@@ -84,6 +84,13 @@ void read_line_barcodes(Database& db, const StockOutRecord& stock_out, const Lis
         moves.barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
 }
 
+// The ledger rows are written together, under the stock-out's number.
+bool write_ledger_rows(Database& db, const StockOutRecord& stock_out, const SaleStockMoves& moves) {
+    InsertBatch ledger("jcb_shop_hp");
+    for (const LedgerRow& row : moves.ledger) add_ledger_row(db, ledger, row, stock_out.出库单编号);
+    return ledger.write(db);
+}
+
 } // namespace
 
 bool move_sale_stock(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
@@ -94,6 +101,7 @@ bool move_sale_stock(Database& db, const StockOutRecord& stock_out, const ListMo
 bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, int mode,
                          bool existing) {
     const std::string status = mode == post_mode ? "已处理" : delivery.状态;
+    const std::string header_status = mode == post_mode ? delivery.posted_status.value_or(status) : status;
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
     const std::string order_table = header_table_of_form(db, "销售订货");
@@ -116,7 +124,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
 
     // The columns both the insert and the update write; a new delivery has
     // its number in front.
-    std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
+    std::vector<std::pair<std::string, std::string>> columns = {{"状态", header_status},
                                                                 {"客户编号", delivery.客户编号},
                                                                 {"客户名称", delivery.客户名称},
                                                                 {"订货日期", order_date},
@@ -142,12 +150,12 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     }
 
     // The order's back-link keeps the total as it was shown.
-    if (!db_update(
-            db, order_table,
-            sql_assign(
-                db, order_table,
-                {{"销售送货单编号", delivery.销售送货单编号}, {"送货状态", status}, {"送货总额", delivery.送货总额}}),
-            sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
+    if (delivery.link_order && !db_update(db, order_table,
+                                          sql_assign(db, order_table,
+                                                     {{"销售送货单编号", delivery.销售送货单编号},
+                                                      {"送货状态", status},
+                                                      {"送货总额", delivery.送货总额}}),
+                                          sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
         return false;
 
     // A new delivery has no lines to replace.
@@ -156,7 +164,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
 }
 
 bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing,
-                    const SaleStockMoves* moved) {
+                    const SaleStockMoves* moved, SaleStockMoves* deferred) {
     const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
     const std::string header_table = header_table_of_form(db, "商品出库");
     const std::string line_table = line_table_of_form(db, "商品出库");
@@ -228,11 +236,17 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     if (!lines.write(db)) return false;
 
     if (mode != post_mode) return true;
+    if (deferred && !moved) {
+        *deferred = std::move(own);
+        return true;
+    }
     if (!moved && !move_lines_out(db, stock_out, sale_grid, own)) return false;
-    // The ledger rows are written together, under the stock-out's number.
-    InsertBatch ledger("jcb_shop_hp");
-    for (const LedgerRow& row : moves.ledger) add_ledger_row(db, ledger, row, stock_out.出库单编号);
-    return ledger.write(db);
+    return write_ledger_rows(db, stock_out, moves);
+}
+
+bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
+                         SaleStockMoves& deferred) {
+    return move_lines_out(db, stock_out, sale_grid, deferred) && write_ledger_rows(db, stock_out, deferred);
 }
 
 } // namespace common

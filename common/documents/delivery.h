@@ -43,6 +43,14 @@ struct SalesDeliveryRecord {
     std::string other_column = "其他";
     bool other_per_unit = true;
     std::string 操作员;          // the login name; not written when empty
+    // The status mode 1 stores in the header; a chain that locks its
+    // documents as it posts them gives "已锁定". Unset: "已处理". The
+    // order's back-link gets "已处理" either way.
+    std::optional<std::string> posted_status;
+    // The delivery is linked into its sales order ([销售送货单编号],
+    // [送货状态], [送货总额]); false when the order was inserted with the
+    // links already (SalesOrderRecord::links).
+    bool link_order = true;
 };
 
 // Writes the delivery (new under a reserved number with its group serial
@@ -88,9 +96,10 @@ struct StockOutRecord {
 // Writes the stock-out, links it into the sales order of its delivery and
 // replaces its lines. A line without a barcode takes the barcode of its
 // stock row; a grid with a 分仓 column gives each line its warehouse, one
-// with 总重量 its weight. In mode 1 each line then leaves the stock: the line's stock row
-// (warehouse, item, package spec, barcode, batch) is read under a row lock
-// and that one row gets its own quantity less the line's, with a ledger row;
+// with 总重量 its weight. In mode 1 each line then leaves the stock: the
+// lines' stock rows (warehouse, item, package spec, barcode, batch) are read
+// under row locks in one statement (lock_stock_rows) and each line's row
+// gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.
 // With `moved` (move_sale_stock, run earlier in the same transaction) the
 // stock rows are already taken out: their ledger rows are written under the
@@ -101,7 +110,17 @@ struct StockOutRecord {
 // the first failure (reported).
 [[nodiscard]] bool move_sale_stock(Database& db, const StockOutRecord& stock_out,
                                    const platform::ui::ListModel& sale_grid, SaleStockMoves& moves);
+// With `deferred` (and no `moved`) a mode-1 stock-out moves no stock yet:
+// the barcodes its lines were stored with are handed back in it, and
+// take_sale_stock_out moves the stock later in the same transaction, so
+// that the stock rows are locked for the fewest statements.
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
-                                  int mode, bool existing, const SaleStockMoves* moved = nullptr);
+                                  int mode, bool existing, const SaleStockMoves* moved = nullptr,
+                                  SaleStockMoves* deferred = nullptr);
+// Takes the lines of a stock-out saved with `deferred` out of stock, as
+// mode 1 of save_stock_out does, and writes their ledger rows under its
+// number. False after the first failure (reported).
+[[nodiscard]] bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out,
+                                       const platform::ui::ListModel& sale_grid, SaleStockMoves& deferred);
 
 } // namespace common

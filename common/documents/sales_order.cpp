@@ -17,7 +17,7 @@ using namespace writing;
 using platform::ui::ListModel;
 
 bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sale_grid, int mode, bool existing) {
-    const std::string status = mode == post_mode ? "已确认" : order.状态;
+    const std::string status = mode == post_mode ? order.posted_status.value_or("已确认") : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
     const std::string order_date = sql_date_text(order.订货日期);
@@ -59,6 +59,14 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     if (!existing) {
         columns.insert(columns.begin(), {"销售订货单编号", order.销售订货单编号});
         columns.emplace_back("分组流水号", group_serial);
+        if (order.links) {
+            // The total as it was shown, as the delivery's own back-link keeps it.
+            columns.insert(columns.end(), {{"销售送货单编号", order.links->销售送货单编号},
+                                           {"送货状态", order.links->送货状态},
+                                           {"送货总额", order.links->送货总额},
+                                           {"出库状态", order.links->出库状态},
+                                           {"出库单编号", order.links->出库单编号}});
+        }
         if (!db_insert(db, header_table, sql_values(db, header_table, columns))) return false;
     } else if (!update_document_header(db, header_table, sql_assign(db, header_table, columns),
                                        sql_eq(db, "销售订货单编号", order.销售订货单编号))) {

@@ -37,6 +37,16 @@ struct SalesOrderRecord {
     std::string other_column = "其他";
     bool other_per_unit = true;
     std::string 操作员;          // the login name; not written when empty
+    // The status mode 1 stores; a chain that locks its documents as it posts
+    // them gives "已锁定". Unset: "已确认".
+    std::optional<std::string> posted_status;
+    // The back-links to the delivery and the stock-out of the same chain,
+    // written with a new order's insert when the chain knows them already
+    // (their writers then leave the order alone: link_order false).
+    struct Links {
+        std::string 销售送货单编号, 送货状态, 送货总额, 出库状态, 出库单编号;
+    };
+    std::optional<Links> links;
 };
 
 // Writes the header (inserted under a newly reserved number, or updated in

@@ -216,25 +216,40 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
-    // The stock rows the sale takes goods from, locked first and in the
-    // order of their goods, whatever the order of the lines: two tills that
-    // sell the same goods never each hold a row the other waits for.
-    bool ok = lock_sale_stock_rows(screen, db);
-    ok = ok && (!member_attached(screen) || debit_member_card(screen, db));
-    // The rewards decide the cash-back before the money rows are booked, so
-    // that the rows paid out are the cash-back the member is recorded to
-    // have collected; they count the sale's full receivable.
+    const bool member = member_attached(screen);
+    common::InsertBatch log("list_log");
+    common::SaleStockMoves stock_moves; // the stock-out's lines, taken out of stock below
+    // The stock rows are the rows other tills selling the same goods wait
+    // for, so they are locked as late as the lock order allows: after the
+    // writes that do not need them. They are locked all in one statement and
+    // in one order on every till, and before the member's row and the gift
+    // stock (the order a return takes them in too), so that two tills never
+    // each hold a row the other waits for.
+    const auto take_stock_out = [&] {
+        return common::take_sale_stock_out(db, sale_stock_out(screen, paid.posting), screen.销售商品列表框1,
+                                           stock_moves);
+    };
+    // The money rows once the cash-back is known, booked with the checkout.
+    const auto write_checkout = [&] {
+        if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
+        add_rounding_rows(screen);
+        sum_money_grids(screen);
+        return write_sale_checkout(screen, db, post_mode, paid.posting, log);
+    };
+    bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, nullptr, &stock_moves);
+    // A sale without a member has no cash-back: its checkout goes in before
+    // the stock rows are locked.
+    if (member) ok = ok && take_stock_out() && debit_member_card(screen, db);
+    else ok = ok && write_checkout() && take_stock_out();
+    // The rewards decide the cash-back before a member's money rows are
+    // booked, so that the rows paid out are the cash-back the member is
+    // recorded to have collected; they count the sale's full receivable.
     if (ok) {
         sum_money_grids(screen);
         paid.rewards = hand_out_member_rewards(screen, db);
         ok = paid.rewards.ok;
     }
-    if (ok) {
-        if (member_attached(screen)) add_member_cashback_rows(screen, paid.rewards.cashback);
-        add_rounding_rows(screen);
-        sum_money_grids(screen);
-        ok = write_sale_documents(screen, db, post_mode, paid.posting);
-    }
+    if (member) ok = ok && write_checkout();
     ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
     return ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
 }

@@ -91,10 +91,12 @@ struct PaidSale {
 // short transaction of their own (reserve_sale_numbers_apart), so that
 // tills never wait on each other's postings for them; then, in one
 // transaction (both joined when the caller already runs one), the receipt
-// rows, the member's stored-value debit, the member's points and gifts with
-// the cash-back they decide (hand_out_member_rewards), the cash-back and
-// rounding rows and the totals booked under the numbers, the posting of the
-// sale (mode 1), the rounding record and the cash-back collection. The
+// rows, the posting of the sale (mode 1) with its stock taken out as late
+// as the lock order allows (the stock rows before the member's row and the
+// gift stock), the member's stored-value debit, the member's points and
+// gifts with the cash-back they decide (hand_out_member_rewards), the
+// cash-back and rounding rows and the totals booked under the numbers, the
+// rounding record and the cash-back collection. The
 // first failure rolls that transaction back (it has been reported), leaving
 // only the numbers unused; the caller then puts the screen back from the
 // one PayScreenState it took before the pay. A deadlock victim is tried

@@ -135,13 +135,24 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     return stock_out;
 }
 
-bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                          const common::SaleStockMoves* moved) {
+namespace {
+
+// A posted sale's documents are locked as they are written.
+const char* const locked_status = "已锁定";
+
+std::string log_prefix(const SaleScreen& screen) { return screen.editing_existing_sale != 0 ? "修改" : ""; }
+
+} // namespace
+
+bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                                common::InsertBatch& log, const common::SaleStockMoves* moved,
+                                common::SaleStockMoves* deferred) {
     const bool existing = screen.editing_existing_sale != 0;
     const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
-
-    const std::string log_prefix = existing ? "修改" : "";
+    const std::string locked = locked_status;
+    const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
+    StockOutRecord stock_out = sale_stock_out(screen, numbers);
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
@@ -157,10 +168,14 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     order.订货总额 = screen.合计金额;
     order.reserved_group_serial = numbers.order_group_serial;
     order.other_column = sale_discount_column;
+    order.posted_status = locked;
+    // A new order is inserted linked to the delivery and stock-out that
+    // follow, with the statuses their writers store.
+    if (!existing)
+        order.links = SalesOrderRecord::Links{numbers.delivery_number, delivery_status, screen.合计金额,
+                                              mode == post_mode ? "已出库" : stock_out.状态, numbers.stock_out_number};
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
-    // The operation log's rows go in together once the documents are written.
-    common::InsertBatch log("list_log");
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售订货",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售订货",
                               "销售订货单编号：" + numbers.order_number);
 
     SalesDeliveryRecord delivery;
@@ -178,20 +193,27 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     delivery.送货总额 = screen.合计金额;
     delivery.reserved_group_serial = numbers.delivery_group_serial;
     delivery.other_column = sale_discount_column;
+    delivery.posted_status = locked;
+    delivery.link_order = existing;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "销售送货",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
 
-    StockOutRecord stock_out = sale_stock_out(screen, numbers);
     stock_out.number_reserved = reserved;
-    if (!common::save_stock_out(db, stock_out, grid, mode, existing, moved)) return false;
+    stock_out.link_order = existing;
+    return common::save_stock_out(db, stock_out, grid, mode, existing, moved, deferred);
+}
 
+bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                         common::InsertBatch& log) {
+    const bool existing = screen.editing_existing_sale != 0;
+    const ListModel& grid = screen.销售商品列表框1;
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = numbers.checkout_number;
-    checkout.number_reserved = reserved;
+    checkout.number_reserved = !existing;
     checkout.货单编号 = numbers.delivery_number;
-    // The status the delivery writer has just stored.
-    checkout.货单状态 = mode == post_mode ? std::string("已处理") : delivery.状态;
+    // The status the delivery writer has stored.
+    checkout.货单状态 = mode == post_mode ? locked_status : "待处理";
     checkout.客户编号 = screen.客户编号;
     checkout.客户名称 = screen.客户名称;
     checkout.结帐方式 = screen.payment.payment_method;
@@ -207,15 +229,22 @@ bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, cons
     checkout.营业员 = sale_clerk(screen);
     const CheckoutGrids grids{grid, screen.应收框, screen.实收框, screen.应付框, screen.实付框, sale_discount_column};
     if (!common::save_customer_checkout(db, checkout, grids, mode, existing)) return false;
-    common::add_operation_log(db, log, screen.客户编号, log_prefix + "客户结帐",
+    common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "客户结帐",
                               "客户结帐单编号：" + numbers.checkout_number);
     if (!log.write(db)) return false;
 
     if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != park_mode, numbers.checkout_number,
                                             screen.会员编号, screen.会员名称, existing))
         return false;
-    if (mode != park_mode && !common::lock_sales_documents(db, numbers.checkout_number, mode, false)) return false;
     return true;
+}
+
+bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+                          const common::SaleStockMoves* moved) {
+    // The operation log's rows go in together once the documents are written.
+    common::InsertBatch log("list_log");
+    return write_sale_goods_documents(screen, db, mode, numbers, log, moved) &&
+           write_sale_checkout(screen, db, mode, numbers, log);
 }
 
 bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {

@@ -98,7 +98,9 @@ TEST_F(PostingFailureTest, AFailedWriteAnywhereLeavesNoPartialDocument) {
     };
     // A new sale parked (hang entry inserted) and a new sale posted.
     EXPECT_GT(fail_every_write(new_sale, till::park_mode), 20);
-    EXPECT_GT(fail_every_write(new_sale, till::post_mode), 30);
+    // Posted, the documents are written locked and the order linked with
+    // their inserts.
+    EXPECT_GT(fail_every_write(new_sale, till::post_mode), 25);
 
     // A held sale resumed and posted: deletes of its lines and money rows,
     // updates in place, the hang entry deleted.

@@ -20,7 +20,24 @@ namespace {
 // it sells from again, so that a line never takes more than that row holds
 // where stock may not go below zero.
 constexpr long long most_statements_per_scan = 5;
-constexpr long long most_statements_per_pay = 60;
+constexpr long long most_statements_per_pay = 40;
+constexpr long long most_statements_per_paid_line = 1;
+
+// Goods of their own, so that every line of a pay takes its goods from a
+// stock row of its own.
+constexpr testsupport::Goods own_goods[] = {
+    {"P01", "付款商品01", "69200001", "LS", "零食", "", "", 4},
+    {"P02", "付款商品02", "69200002", "LS", "零食", "", "", 5},
+    {"P03", "付款商品03", "69200003", "LS", "零食", "", "", 6},
+    {"P04", "付款商品04", "69200004", "LS", "零食", "", "", 7},
+    {"P05", "付款商品05", "69200005", "LS", "零食", "", "", 3},
+    {"P06", "付款商品06", "69200006", "LS", "零食", "", "", 4},
+    {"P07", "付款商品07", "69200007", "LS", "零食", "", "", 5},
+    {"P08", "付款商品08", "69200008", "LS", "零食", "", "", 6},
+    {"P09", "付款商品09", "69200009", "LS", "零食", "", "", 7},
+    {"P10", "付款商品10", "69200010", "LS", "零食", "", "", 3},
+    {"P11", "付款商品11", "69200011", "LS", "零食", "", "", 4},
+};
 
 class RoundTrips : public PayFixture {
 protected:
@@ -75,7 +92,7 @@ TEST_F(RoundTrips, AScanWithAMemberAttachedAddsItsLineInAsFewStatements) {
     std::printf("statements per scan with a member: %lld\n", count);
 }
 
-TEST_F(RoundTrips, ATenLinePayInAtMostSixtyStatements) {
+TEST_F(RoundTrips, ATenLinePayInAtMostFortyStatements) {
     pay_with({});
     till::SaleScreen first = ten_lines();
     ASSERT_TRUE(pay(first));
@@ -85,6 +102,40 @@ TEST_F(RoundTrips, ATenLinePayInAtMostSixtyStatements) {
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_LE(count, most_statements_per_pay);
     std::printf("statements per 10-line pay: %lld\n", count);
+}
+
+// Each line of its own goods costs the pay one statement more (the update
+// of its stock row): the rows are locked together, with their quantities,
+// and the pay's other writes do not grow with the lines.
+TEST_F(RoundTrips, APayOfItsOwnGoodsPerLineCostsOneStatementPerFurtherLine) {
+    for (const Goods& g : own_goods) {
+        add_goods(g);
+        goods_stock(g, "100");
+    }
+    pay_with({});
+    const auto own_sale = [&](int lines) {
+        std::vector<std::pair<Goods, double>> sold;
+        for (int n = 0; n < lines; ++n) sold.emplace_back(own_goods[n], 2);
+        return sale(sold);
+    };
+    till::SaleScreen first = own_sale(10);
+    ASSERT_TRUE(pay(first));
+    till::SaleScreen ten = own_sale(10);
+    const long long ten_count = statements([&] { ASSERT_TRUE(pay(ten)); });
+    till::SaleScreen eleven = own_sale(11);
+    const long long eleven_count = statements([&] { ASSERT_TRUE(pay(eleven)); });
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_LE(ten_count, most_statements_per_pay);
+    EXPECT_LE(eleven_count - ten_count, most_statements_per_paid_line);
+    // Every line took its goods out of its own row: three sales of 2 each,
+    // the eleventh goods once.
+    for (int n = 0; n < 11; ++n) {
+        const std::vector<Row> stock =
+            rows("select [数量] from shop_num_hp where [商品编号]='" + std::string(own_goods[n].item) + "'");
+        ASSERT_EQ(stock.size(), 1u) << own_goods[n].item;
+        EXPECT_EQ(num(stock[0].at("数量")), n < 10 ? 94 : 98) << own_goods[n].item;
+    }
+    std::printf("statements per 10-line pay of its own goods: %lld, 11 lines: %lld\n", ten_count, eleven_count);
 }
 
 // The serial rows a posting takes its numbers from stay locked until it
