@@ -95,8 +95,8 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
         if (row.at("状态") == "已出库") return refuse(document_changed_message);
 
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
-    const LockedRows checkout =
-        lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", sale.delivery_number));
+    const LockedRows checkout = lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "状态"},
+                                          sql_eq(db, "货单编号", sale.delivery_number));
     if (!checkout.ok) return false;
     for (const auto& row : checkout.rows) {
         const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));

@@ -538,8 +538,9 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     const bool ok = run_posting(db, document.form, [&] {
         const std::string order_table = common::header_table_of_form(db, "销售订货");
         if (!document.order_number.empty()) {
-            const LockedRows order = lock_rows(db, LockRank::order, order_table, {"客户编号", "销售送货单编号", "出库状态"},
-                                               sql_eq(db, "销售订货单编号", document.order_number));
+            const LockedRows order =
+                lock_rows(db, LockRank::order, order_table, {"客户编号", "销售送货单编号", "出库状态"},
+                          sql_eq(db, "销售订货单编号", document.order_number));
             if (!order.ok) return false;
             if (const std::optional<std::string> refusal = order_link_refusal(order, document, stored_number))
                 return refuse(*refusal);

@@ -102,8 +102,7 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
 // Why the value cannot go into a column with this limit, naming the box
 // ("" when it fits): text by its characters, a number by its digits before
 // the point.
-std::string beyond_limit(const std::string& label, const std::string& value,
-                         const platform::db::ColumnShape& limit) {
+std::string beyond_limit(const std::string& label, const std::string& value, const platform::db::ColumnShape& limit) {
     if (value.empty()) return {};
     if (limit.length > 0) {
         const auto characters = static_cast<int>(QString::fromStdString(value).toUcs4().size());
