@@ -111,6 +111,15 @@ std::optional<std::string> line_input_problem(Database& db, const ListModel& lin
 std::optional<std::string> text_length_problem(Database& db, const std::string& table,
                                                const std::vector<std::pair<std::string, std::string>>& texts);
 
+// The typed texts of a sales order's header (the order and the product sale
+// store the same header), as text_length_problem checks them.
+template <class OrderHeader>
+std::vector<std::pair<std::string, std::string>> order_header_texts(const OrderHeader& input) {
+    return {{"客户名称", input.客户名称}, {"送货地址", input.送货地址}, {"电话", input.电话},
+            {"联系人", input.联系人},     {"传真", input.传真},         {"营业员", input.营业员},
+            {"业务员", input.业务员},     {"条款", input.条款},         {"配套资料", input.配套资料}};
+}
+
 // ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
 
 // What the warehouse choice is about: the source document and its lines.

@@ -44,16 +44,7 @@ std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& in
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return order_gone_out_message;
-    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号,
-                      {{"客户名称", input.客户名称},
-                       {"送货地址", input.送货地址},
-                       {"电话", input.电话},
-                       {"联系人", input.联系人},
-                       {"传真", input.传真},
-                       {"营业员", input.营业员},
-                       {"业务员", input.业务员},
-                       {"条款", input.条款},
-                       {"配套资料", input.配套资料}});
+    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号, order_header_texts(input));
 }
 
 // The delivery an order posting refreshes: the order's first by [ID].

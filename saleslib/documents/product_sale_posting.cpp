@@ -47,16 +47,7 @@ std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& inpu
         return input.for_exchange ? std::string() : std::string(incomplete_message);
     if (const std::optional<std::string> problem = line_input_problem(db, lines, "销售订货")) return problem;
     if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
-    return text_length_problem(db, common::header_table_of_form(db, "销售订货"),
-                               {{"客户名称", input.客户名称},
-                                {"送货地址", input.送货地址},
-                                {"电话", input.电话},
-                                {"联系人", input.联系人},
-                                {"传真", input.传真},
-                                {"营业员", input.营业员},
-                                {"业务员", input.业务员},
-                                {"条款", input.条款},
-                                {"配套资料", input.配套资料}});
+    return text_length_problem(db, common::header_table_of_form(db, "销售订货"), order_header_texts(input));
 }
 
 void show_refusal(const std::string& message) {
