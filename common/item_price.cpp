@@ -39,7 +39,7 @@ double read_number_where(Database& db, const std::string& table, const std::stri
     return to_number(db_read_field_where(db, table, field, *condition));
 }
 
-// The goods rows a lookup reads: the row of the package spec asked for
+// The goods rows a lookup reads: the row of the package asked for
 // when the goods has one (a case of 24 is its own row with its own price),
 // else every row of the goods number.
 std::string goods_rows_condition(Database& db, const std::string& goods_table, const std::string& goods_number,

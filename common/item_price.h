@@ -31,7 +31,7 @@ struct UnitPriceQuery {
 // The first price above the zero tolerance of the chain: the customer's own price
 // (cost_sale, only with a customer), the public price (cost_shop), the
 // goods' [单价], the goods' [折合单位单价] times pack_unit_factor (both read
-// from the goods row whose [包装规格] is the package spec asked for when the
+// from the goods row whose [包装规格] is the package asked for when the
 // goods has such a row, else from the goods number's rows), the first
 // stock row's [单价] (any warehouse), and the stock row's [每单位重量] x
 // [单位重量单价]. A derived price (the fourth and the last step) is written

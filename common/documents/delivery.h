@@ -97,7 +97,7 @@ struct StockOutRecord {
 // replaces its lines. A line without a barcode takes the barcode of its
 // stock row; a grid with a 分仓 column gives each line its warehouse, one
 // with 总重量 its weight. In mode 1 each line then leaves the stock: the
-// lines' stock rows (warehouse, item, package spec, barcode, batch) are read
+// lines' stock rows (warehouse, item, package, barcode, batch) are read
 // under row locks in one statement (lock_stock_rows) and each line's row
 // gets its own quantity less the line's, with a ledger row;
 // a line with a 规格编号 also stamps the stock row's 规格编号 and dates.

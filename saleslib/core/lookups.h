@@ -66,7 +66,7 @@ struct SpecPackaging {
     std::optional<bool> spec_name_enabled;
 };
 // `goods_row`, the [ID] of one of the item's goods rows (a row per pack
-// spec), reads that row's spec; without it the item's last row is read.
+// package), reads that row's package; without it the item's last row is read.
 SpecPackaging lookup_spec_packaging(platform::db::Database& db, const std::string& item_number,
                                     const std::string& goods_row = {});
 

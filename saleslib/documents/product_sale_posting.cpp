@@ -110,7 +110,7 @@ public:
     // Reads, in one statement, whether each line's stock row exists and what
     // its stock key holds in `warehouse`, as plan_line would ask them one by
     // one (the same conditions, so the engine compares as it always does);
-    // a line whose warehouse, spec or barcode the clerk's picks change is
+    // a line whose warehouse, package or barcode the clerk's picks change is
     // read on its own later. A failed read leaves nothing known.
     void read_ahead(const ListModel& lines, const std::string& warehouse) {
         std::vector<std::pair<std::string, std::string>> asked;  // (exists, quantity) conditions
@@ -224,7 +224,7 @@ private:
         spec_number = stock_row_field("规格编号", warehouse, spec, std::string(), barcode, batch);
     }
 
-    // A stock row of the item in the warehouse with the spec and batch.
+    // A stock row of the item in the warehouse with the package and batch.
     bool row_exists(const std::string& warehouse, const std::string& spec, const std::string& batch) {
         const std::optional<std::string> condition =
             stock_row_condition(db_, item_, warehouse, spec, {{"产品批号", batch}}, std::nullopt);

@@ -851,7 +851,7 @@ TEST_F(DocumentWindows, CheckBoxesAreLabelledOnceAndANewOrderStartsWithDeliveryA
 }
 
 // A goods number sold by the bottle and by the case: the row the clerk
-// picks in 选择商品 gives the line its spec, unit and price, also when the
+// picks in 选择商品 gives the line its package, unit and price, also when the
 // stock-row picker that follows is closed without a choice.
 TEST_F(DocumentWindows, TheSpecPickedInTheGoodsPickerStaysWhenTheStockPickerIsClosed) {
     insert("商品",

@@ -51,7 +51,7 @@ protected:
         ProductSaleFixture::TearDown();
     }
 
-    // The water at `quantity`, with a known spec so that no picker is shown.
+    // The water at `quantity`, with a known package so that no picker is shown.
     static ListModel water(const std::string& quantity) {
         ListModel model = grid({{&shop::water, quantity, "2.5"}});
         model.set_cell(0, "规格编号", "GG1");

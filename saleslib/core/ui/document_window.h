@@ -233,7 +233,7 @@ private:
     QWidget* make_control(const ControlSpec& spec, QWidget* parent);
     void build_line_panel(QWidget* page);
     // `goods_row` is the [ID] of the goods row the clerk picked (a goods
-    // number has a row per pack spec): its spec stays when no stock row is taken.
+    // number has a row per package): its package stays when no stock row is taken.
     void goods_found(const std::string& item_number, const std::string& typed, const std::string& goods_row = {});
     // The goods' stock line through 分仓详细商品选择: barcode, spec, warehouse and batch.
     void take_stock_line(const std::string& item_number, const std::string& typed);

@@ -182,9 +182,9 @@ TEST_F(UnitPriceTest, ConvertedPriceUsesTheSpecOfThePackage) {
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P2"), 2.5);
 }
 
-// A goods number sold by the bottle and by the case has a row per spec; the
+// A goods number sold by the bottle and by the case has a row per package; the
 // case is priced from its own row, whichever row comes first.
-TEST_F(UnitPriceTest, PackSpecIsPricedFromItsOwnGoodsRow) {
+TEST_F(UnitPriceTest, ACaseIsPricedFromItsOwnGoodsRow) {
     goods({.number = "P1", .name = "矿泉水", .price = "1.5", .pack = "550ml"});
     goods({.number = "P1", .name = "矿泉水", .price = "34.2", .pack = "550ml×24", .unit = "箱"});
     goods({.number = "P2", .name = "可乐", .pack = "330ml", .small_price = "3", .small_units = "1"});
@@ -193,11 +193,11 @@ TEST_F(UnitPriceTest, PackSpecIsPricedFromItsOwnGoodsRow) {
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P1", {.package_spec = "550ml×24"}), 34.2);
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P1", {.package_spec = "550ml"}), 1.5);
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P1", {.customer_number = "K1", .package_spec = "550ml×24"}), 34.2);
-    // A spec the goods has no row of keeps the goods number's price.
+    // A package the goods has no row of keeps the goods number's price.
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P1", {.package_spec = "散装"}), 1.5);
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P1"), 1.5);
 
-    // A price derived for one spec is written to that spec's row only.
+    // A price derived for one package is written to that package's row only.
     EXPECT_DOUBLE_EQ(lookup_unit_price(db(), "P2", {.package_spec = "330ml"}), 3);
     const auto prices = rows("select [包装规格],[单价] from [商品] where [商品编号]='P2' order by [ID]");
     ASSERT_EQ(prices.size(), 2u);
