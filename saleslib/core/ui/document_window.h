@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -70,6 +71,16 @@ struct StoreOutcome {
     // question (e.g. the payment picker of the delivery the posting wrote).
     std::function<void()> after_posting = {};
 };
+
+// The outcome of a delivery-type save or posting, which stores the document
+// before the warehouse question: a posting left there (not `done`) is
+// stored all the same when `saved`, and later saves use its number. A save
+// is stored exactly when it is done.
+inline StoreOutcome stored_before_warehouse(bool post, bool done, bool saved, std::string number, std::string status) {
+    StoreOutcome outcome{.done = done, .stored = post ? saved : done, .number = std::move(number)};
+    if (post) outcome.status = std::move(status);
+    return outcome;
+}
 
 // Reads the posting's input from the controls and saves (post false) or
 // posts the document. It runs while the busy popup is up; the popup steps

@@ -103,16 +103,8 @@ DocumentDescription sample_description() {
                 SampleDeliveryInput input = sample_input(w);
                 const int result =
                     save_sample_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
-                StoreOutcome outcome{.number = input.样品送货单编号};
-                if (post) {
-                    outcome.done = result > 0;
-                    // Stored even when the warehouse was not chosen: later saves use its number.
-                    outcome.stored = input.document_saved;
-                    outcome.status = input.状态;
-                } else {
-                    outcome.done = outcome.stored = result == posting_saved;
-                }
-                return outcome;
+                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved, input.document_saved,
+                                               input.样品送货单编号, input.状态);
             },
         .line_key = "样品送货单编号",
         .posted_status = "已处理",

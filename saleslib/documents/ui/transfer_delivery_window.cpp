@@ -98,16 +98,8 @@ DocumentDescription transfer_description() {
                 TransferDeliveryInput input = transfer_input(w);
                 const int result =
                     save_transfer_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
-                StoreOutcome outcome{.number = input.调拨送货单编号};
-                if (post) {
-                    outcome.done = result > 0;
-                    // Stored even when the warehouse was not chosen: later saves use its number.
-                    outcome.stored = input.document_saved;
-                    outcome.status = input.状态;
-                } else {
-                    outcome.done = outcome.stored = result == posting_saved;
-                }
-                return outcome;
+                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved, input.document_saved,
+                                               input.调拨送货单编号, input.状态);
             },
         .line_key = "调拨送货单编号",
         .required_boxes = {"调拨送货单编号", "分组"},
