@@ -16,14 +16,32 @@ namespace common {
 using namespace writing;
 using platform::ui::ListModel;
 
+const std::vector<HeaderColumn<SalesOrderHeader>>& sales_order_header_columns() {
+    using H = SalesOrderHeader;
+    static const std::vector<HeaderColumn<H>> columns = {
+        text_column("客户编号", "客户编号", "客户编号", &H::客户编号),
+        text_column("客户名称", "客户名称", "客户名称", &H::客户名称),
+        text_column("送货地址", "送货地址", "送货地址", &H::送货地址),
+        text_column("联系人", "联系人", "联系人", &H::联系人),
+        text_column("电话框", "电话", "电话", &H::电话),
+        text_column("传真", "传真", "传真", &H::传真),
+        text_column("业务员", "业务员", "业务员", &H::业务员),
+        text_column("营业员", "营业员", "营业员", &H::营业员),
+        date_column("订货日期框", "订货日期", "订货日期", &H::订货日期),
+        date_column("交货日期框", "交货日期", "交货日期", &H::交货日期),
+        text_column("条款", "条款", "条款", &H::条款),
+        text_column("配套资料", "配套资料", "配套资料", &H::配套资料),
+        // The window works these out itself: the user's group and the lines' sum.
+        text_column("销售组", "组码", "销售组", &H::组码, false),
+        money_column("订货总额", "订货总额", "订货总额", &H::订货总额, false),
+    };
+    return columns;
+}
+
 bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sale_grid, int mode, bool existing) {
     const std::string status = mode == post_mode ? order.posted_status.value_or("已确认") : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    const std::string order_date = sql_date_text(order.订货日期);
-    const std::string delivery_date = sql_date_text(order.交货日期);
-    const std::string total = stored_number(platform::text::to_number(order.订货总额), 2);
-
     // A new order's group serial is advanced (or was reserved); an update
     // keeps the one the order was stored with.
     std::string group_serial;
@@ -39,22 +57,10 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
 
     // The columns both the insert and the update write; a new order has its
     // number in front.
-    std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
-                                                                {"客户编号", order.客户编号},
-                                                                {"客户名称", order.客户名称},
-                                                                {"订货日期", order_date},
-                                                                {"交货日期", delivery_date},
-                                                                {"营业员", order.营业员},
-                                                                {"业务员", order.业务员},
-                                                                {"电话", order.电话},
-                                                                {"联系人", order.联系人},
-                                                                {"送货地址", order.送货地址},
-                                                                {"传真", order.传真},
-                                                                {"条款", order.条款},
-                                                                {"配套资料", order.配套资料},
-                                                                {"订货总额", total},
-                                                                {"利润审核", "未审核"},
-                                                                {"组码", order.组码}};
+    std::vector<std::pair<std::string, std::string>> columns =
+        stored_header_values(sales_order_header_columns(), order);
+    columns.insert(columns.begin(), {"状态", status});
+    columns.emplace_back("利润审核", "未审核");
     if (!order.操作员.empty()) columns.emplace_back("操作员", order.操作员);
     if (!existing) {
         columns.insert(columns.begin(), {"销售订货单编号", order.销售订货单编号});

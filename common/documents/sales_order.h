@@ -3,9 +3,11 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/header_columns.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -14,8 +16,24 @@ namespace common {
 
 using platform::db::Database;
 
+// What a clerk types into a sales order's header (the order, the product
+// sale and the exchange windows alike; the till fills it from its sale).
+struct SalesOrderHeader {
+    std::string 客户编号, 客户名称;
+    std::string 送货地址, 电话, 联系人, 传真, 条款, 配套资料;
+    common::DateTime 订货日期, 交货日期;
+    std::string 营业员;          // clerk
+    std::string 业务员;          // shopping guide
+    std::string 组码;            // the role's group of the form (may be empty)
+    std::string 订货总额;        // the sale total as shown; stored as its number
+};
+
+// The header columns of 销售订货, from the windows' controls to the
+// writer's columns.
+const std::vector<HeaderColumn<SalesOrderHeader>>& sales_order_header_columns();
+
 // A sales order as the till writes it (header table of form 销售订货).
-struct SalesOrderRecord {
+struct SalesOrderRecord : SalesOrderHeader {
     std::string 销售订货单编号;  // in: the number of a resumed order; out: the number stored
     // A new document whose number the caller reserved beforehand (reserve_number
     // in its transaction): it is stored under that number, none is drawn again.
@@ -25,13 +43,6 @@ struct SalesOrderRecord {
     // unset, the writer advances it in the caller's transaction.
     std::optional<std::string> reserved_group_serial;
     std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
-    std::string 客户编号, 客户名称;
-    std::string 送货地址, 电话, 联系人, 传真, 条款, 配套资料;
-    common::DateTime 订货日期, 交货日期;
-    std::string 营业员;          // clerk
-    std::string 业务员;          // shopping guide
-    std::string 组码;            // the role's group of the form (may be empty)
-    std::string 订货总额;        // the sale total as shown; stored as its number
     // Where the grid holds a line's 其他 and whether per unit (the till's
     // 折扣, times 数量) or for the whole line (the sales library's 其他).
     std::string other_column = "其他";

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/sales_order.h"
 #include "saleslib/documents/product_sale_posting.h"
 #include "saleslib/documents/return_posting.h"
 
@@ -65,16 +66,12 @@ inline constexpr const char* exchange_no_stock_out_question = "此订单商品�
 inline constexpr const char* exchange_sale_paid_message = "此订单商品没有出库，但结帐单已收款或已结帐，不能换货处理！";
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 
-// The exchange window's boxes.
-struct SalesExchangeInput {
+// The exchange window's boxes: the new sale's order header (its 组码 the
+// user's group of 销售订货, its 订货总额 the new goods' total), read by
+// sales_order_header_columns(), and the exchange's own.
+struct SalesExchangeInput : common::SalesOrderHeader {
     std::string 销售订货单编号;  // the customer checkout of the sale taken
-    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人, 传真;
-    std::string 条款, 配套资料;
-    std::string 业务员, 营业员;
-    common::DateTime 订货日期, 交货日期;  // of the new sale
     common::DateTime 退货日期;            // when the goods came back (now)
-    std::string 组码;                     // 销售组: the user's group of 销售订货
-    std::string 订货总额;                 // the new goods' total
     std::string 原金额;                   // the goods bought's total
     std::string 优惠金额;                 // 编辑框3: the new sale's discount
     std::string 原优惠金额;               // 编辑框9: the earlier sale's discount

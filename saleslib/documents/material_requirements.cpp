@@ -84,7 +84,7 @@ bool submit_requirements(platform::db::Database& db, const platform::ui::ListMod
     for (int row = 0; row < grid.row_count(); ++row) {
         if (const std::optional<std::string> problem = number_problem(
                 db, requirements_table, "需求数量", cell(grid, row, "需求数量"), NumberRule::above_zero)) {
-            common::show_message("第" + std::to_string(row + 1) + "行的需求数量" + *problem + "，请重新核对！");
+            common::show_message("第" + std::to_string(row + 1) + "行的" + *problem);
             return false;
         }
         if (const std::optional<std::string> problem =

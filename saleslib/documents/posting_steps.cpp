@@ -1,5 +1,6 @@
 #include "saleslib/documents/posting_steps.h"
 
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -16,7 +17,6 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/core/library_context.h"
 
-#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,14 +28,6 @@ namespace {
 using common::sql_eq;
 using common::writing::report_posting_failure;
 using platform::text::to_number;
-
-// Characters of a UTF-8 text, as a server counts them in a VARCHAR.
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 std::string row_name(int row) { return "第" + std::to_string(row + 1) + "行"; }
 
@@ -125,19 +117,15 @@ bool is_number_text(const std::string& text) {
 }
 
 std::optional<std::string> number_problem(Database& db, const std::string& table, const std::string& column,
-                                          const std::string& text, NumberRule rule) {
+                                          const std::string& text, NumberRule rule, const std::string& caption) {
+    const std::string& name = caption.empty() ? column : caption;
     const bool empty = platform::text::trim(text).empty();
     const std::optional<double> typed = empty ? std::optional<double>(0) : platform::text::typed_number(text);
-    if (!typed) return std::string("不是数字");
-    if (rule == NumberRule::above_zero && !platform::text::above_zero(*typed)) return std::string("必须大于零");
-    if (rule == NumberRule::at_least_zero && platform::text::below_zero(*typed)) return std::string("不能小于零");
-    const platform::db::ColumnShape shape = db.column_shape(table, column);
-    if (shape.precision > 0) {
-        // What the column holds once the number is rounded to its scale.
-        const double limit = std::pow(10.0, shape.precision - shape.scale);
-        if (!(std::fabs(platform::text::round_half_away(*typed, shape.scale)) < limit))
-            return std::string("超出了允许的范围");
-    }
+    if (!typed) return name + "不是数字，请重新核对！";
+    if (rule == NumberRule::above_zero && !platform::text::above_zero(*typed)) return name + "必须大于零，请重新核对！";
+    if (rule == NumberRule::at_least_zero && platform::text::below_zero(*typed))
+        return name + "不能小于零，请重新核对！";
+    if (std::string beyond = common::beyond_column_limit(db, table, column, name, text); !beyond.empty()) return beyond;
     return std::nullopt;
 }
 
@@ -160,8 +148,8 @@ std::optional<std::string> line_figures_problem(Database& db, const ListModel& l
             if (column < 0) continue;
             const std::string& stored = figure.stored_as.empty() ? figure.column : figure.stored_as;
             if (const std::optional<std::string> problem =
-                    number_problem(db, line_table, stored, lines.cell(row, column), figure.rule))
-                return row_name(row) + "的" + figure.column + *problem + "，请重新核对！";
+                    number_problem(db, line_table, stored, lines.cell(row, column), figure.rule, figure.column))
+                return row_name(row) + "的" + *problem;
         }
         if (remarks)
             if (const std::optional<std::string> problem =
@@ -176,12 +164,12 @@ std::optional<std::string> line_input_problem(Database& db, const ListModel& lin
 }
 
 std::optional<std::string> text_length_problem(Database& db, const std::string& table,
-                                               const std::vector<std::pair<std::string, std::string>>& texts) {
-    for (const auto& [column, text] : texts) {
-        if (text.empty()) continue;
-        const platform::db::ColumnShape shape = db.column_shape(table, column);
-        if (shape.length > 0 && characters(text) > static_cast<std::size_t>(shape.length))
-            return column + "最多只能输入" + std::to_string(shape.length) + "个字，请重新核对！";
+                                               const std::vector<TypedText>& texts) {
+    for (const TypedText& typed : texts) {
+        const std::string& caption = typed.caption.empty() ? typed.column : typed.caption;
+        if (std::string beyond = common::beyond_column_limit(db, table, typed.column, caption, typed.text);
+            !beyond.empty())
+            return beyond;
     }
     return std::nullopt;
 }
@@ -336,7 +324,7 @@ std::optional<int> stop_before_posting(int mode, const std::optional<std::string
 // The refusals every delivery-type save makes before it asks or writes.
 std::optional<std::string> incomplete(Database& db, const std::string& form, const ListModel& lines,
                                       const std::string& number, const std::optional<std::string>& customer,
-                                      const std::vector<std::pair<std::string, std::string>>& texts) {
+                                      const std::vector<TypedText>& texts) {
     if (lines.row_count() == 0 || number.empty() || (customer && customer->empty())) return incomplete_message;
     if (std::optional<std::string> problem = line_input_problem(db, lines, form)) return problem;
     return text_length_problem(db, common::header_table_of_form(db, form), texts);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "common/documents/delivery.h"
+#include "common/documents/header_columns.h"
 #include "common/documents/posting.h"
 
 #include <functional>
@@ -77,10 +78,12 @@ enum class NumberRule {
 // The one check of a typed figure: a number (empty reads 0, never text read
 // as 0) that keeps `rule` and fits the column `column` of `table` (its
 // DECIMAL precision and scale, from the catalogue). What is wrong, as the
-// end of the clerk's message ("不是数字", "必须大于零", "不能小于零",
-// "超出了允许的范围"), or nullopt. Windows may call it where a box is typed.
+// clerk's message about the box named `caption` (the column when empty):
+// "<caption>不是数字，请重新核对！", "…必须大于零…", "…不能小于零…", or
+// common::beyond_column_limit's; nullopt when it is sound. Windows may call
+// it where a box is typed.
 std::optional<std::string> number_problem(Database& db, const std::string& table, const std::string& column,
-                                          const std::string& text, NumberRule rule);
+                                          const std::string& text, NumberRule rule, const std::string& caption = {});
 
 // A figure column of a grid, its rule, and the column of the line table it
 // is stored in ("" the same name).
@@ -104,21 +107,15 @@ std::optional<std::string> line_figures_problem(Database& db, const ListModel& l
 // line_figures_problem with sales_line_figures and the line table of `form`.
 std::optional<std::string> line_input_problem(Database& db, const ListModel& lines, const std::string& form);
 
-// A text longer than its column of `table` (VARCHAR(n), counted in
-// characters as the servers count them): "<column>最多只能输入<n>个字，请重新
-// 核对！" for the first such (column, text), or nullopt. Checked before the
+// A typed text, the column it is stored in and the caption of its box
+// ("" the column's name).
+using TypedText = common::HeaderText;
+
+// A text longer than its column of `table`: common::beyond_column_limit's
+// message for the first such text, or nullopt. Checked before the
 // statement, so that the clerk learns which box is too long.
 std::optional<std::string> text_length_problem(Database& db, const std::string& table,
-                                               const std::vector<std::pair<std::string, std::string>>& texts);
-
-// The typed texts of a sales order's header (the order and the product sale
-// store the same header), as text_length_problem checks them.
-template <class OrderHeader>
-std::vector<std::pair<std::string, std::string>> order_header_texts(const OrderHeader& input) {
-    return {{"客户名称", input.客户名称}, {"送货地址", input.送货地址}, {"电话", input.电话},
-            {"联系人", input.联系人},     {"传真", input.传真},         {"营业员", input.营业员},
-            {"业务员", input.业务员},     {"条款", input.条款},         {"配套资料", input.配套资料}};
-}
+                                               const std::vector<TypedText>& texts);
 
 // ---- the stock-out warehouse (the choice the delivery-type postings ask for) -------
 
@@ -185,7 +182,7 @@ std::string operator_name();
 // the header `texts` (column, text) in the header table of `form`.
 std::optional<std::string> incomplete(Database& db, const std::string& form, const ListModel& lines,
                                       const std::string& number, const std::optional<std::string>& customer,
-                                      const std::vector<std::pair<std::string, std::string>>& texts = {});
+                                      const std::vector<TypedText>& texts = {});
 
 // What every save checks before it asks or writes: the result it gives
 // back at once (a mode it does not know, a refusal shown), or nullopt.

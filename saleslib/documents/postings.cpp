@@ -44,7 +44,8 @@ std::optional<std::string> order_refusal(Database& db, const SalesOrderInput& in
         common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
                                  input.销售订货单编号) == "已出库")
         return order_gone_out_message;
-    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号, order_header_texts(input));
+    return incomplete(db, "销售订货", lines, input.销售订货单编号, input.客户编号,
+                      common::header_texts(common::sales_order_header_columns(), input));
 }
 
 // The delivery an order posting refreshes: the order's first by [ID].
@@ -113,20 +114,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
     order.number_reserved = !was_saved;
     if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
     order.状态 = input.状态;
-    order.客户编号 = input.客户编号;
-    order.客户名称 = input.客户名称;
-    order.送货地址 = input.送货地址;
-    order.电话 = input.电话;
-    order.联系人 = input.联系人;
-    order.传真 = input.传真;
-    order.条款 = input.条款;
-    order.配套资料 = input.配套资料;
-    order.订货日期 = input.订货日期;
-    order.交货日期 = input.交货日期;
-    order.营业员 = input.营业员;
-    order.业务员 = input.业务员;
-    order.组码 = input.组码;
-    order.订货总额 = input.订货总额;
+    static_cast<common::SalesOrderHeader&>(order) = input;
     order.other_per_unit = false;
     order.操作员 = operator_name();
     const std::string& number = order.销售订货单编号;

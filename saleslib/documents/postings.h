@@ -27,6 +27,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
 
 #include <functional>
@@ -37,15 +38,11 @@ namespace saleslib {
 
 // ---- the sales order (销售订货) ----------------------------------------------------
 
-struct SalesOrderInput {
+// The header as typed (its 组码 may become the group of 销售送货 after
+// posting), read from the window by sales_order_header_columns().
+struct SalesOrderInput : common::SalesOrderHeader {
     std::string 销售订货单编号;  // in: the number shown; out: the number stored
     std::string 状态;            // in: the status box; out: "已确认" after posting
-    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人, 传真;
-    common::DateTime 订货日期, 交货日期;
-    std::string 营业员, 业务员;
-    std::string 条款, 配套资料;
-    std::string 组码;            // in/out: may become the group of 销售送货 after posting
-    std::string 订货总额;        // the total as shown
     bool create_delivery = false;   // 转送货
     bool create_stock_out = false;  // 转出库
     // in: the document on screen is stored (library document_saved); out:

@@ -89,9 +89,10 @@ std::optional<std::string> typed_problem(Database& db, const MaintenanceRecord& 
              {std::pair{"数量", NumberRule::above_zero}, std::pair{"单价", NumberRule::at_least_zero}})
             if (const std::optional<std::string> problem =
                     number_problem(db, maintenance_parts_table, column, cell(parts, row, column), rule))
-                return "第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) + "]的" + column + *problem +
-                       "，请重新核对！";
-    return text_length_problem(db, maintenance_table, header_values(r));
+                return "第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) + "]的" + *problem;
+    std::vector<TypedText> texts;
+    for (auto& [column, text] : header_values(r)) texts.push_back({column, text});
+    return text_length_problem(db, maintenance_table, texts);
 }
 
 // The stored record under a row lock: its [状态], or nullopt when it is gone

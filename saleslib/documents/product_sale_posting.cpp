@@ -47,7 +47,8 @@ std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& inpu
         return input.for_exchange ? std::string() : std::string(incomplete_message);
     if (const std::optional<std::string> problem = line_input_problem(db, lines, "销售订货")) return problem;
     if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
-    return text_length_problem(db, common::header_table_of_form(db, "销售订货"), order_header_texts(input));
+    return text_length_problem(db, common::header_table_of_form(db, "销售订货"),
+                               common::header_texts(common::sales_order_header_columns(), input));
 }
 
 void show_refusal(const std::string& message) {
@@ -349,20 +350,7 @@ common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::
     order.number_reserved = reserved;
     if (reserved) order.reserved_group_serial = numbers.group_serials.at("销售订货");
     order.状态 = input.状态;
-    order.客户编号 = input.客户编号;
-    order.客户名称 = input.客户名称;
-    order.送货地址 = input.送货地址;
-    order.电话 = input.电话;
-    order.联系人 = input.联系人;
-    order.传真 = input.传真;
-    order.条款 = input.条款;
-    order.配套资料 = input.配套资料;
-    order.订货日期 = input.订货日期;
-    order.交货日期 = input.交货日期;
-    order.营业员 = input.营业员;
-    order.业务员 = input.业务员;
-    order.组码 = input.组码;
-    order.订货总额 = input.订货总额;
+    static_cast<common::SalesOrderHeader&>(order) = input;
     order.other_per_unit = false;
     order.操作员 = common::read_current_user();
     return order;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
 
 #include <optional>
@@ -40,15 +41,11 @@
 
 namespace saleslib {
 
-struct ProductSaleInput {
+// The order's header as typed (its 组码: the user's group of 销售订货, that
+// of 销售送货 after posting), read by sales_order_header_columns().
+struct ProductSaleInput : common::SalesOrderHeader {
     std::string 销售订货单编号;  // in: the number shown; out: the number stored
     std::string 状态;            // in: the status box; out: "已确认" after posting
-    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人, 传真;
-    common::DateTime 订货日期, 交货日期;
-    std::string 营业员, 业务员;
-    std::string 条款, 配套资料;
-    std::string 组码;            // in: the user's group of 销售订货; out: that of 销售送货 after posting
-    std::string 订货总额;        // the total as shown
     // 编辑框3, the receipt discount: above zero it is recorded for the
     // delivery in list_sk_skyh, in the posting's transaction.
     std::string 优惠金额;

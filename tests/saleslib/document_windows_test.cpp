@@ -24,6 +24,7 @@
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "saleslib/documents/ui/transfer_delivery_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/pdf_text.h"
@@ -573,6 +574,15 @@ TEST_F(DocumentWindows, EveryBoundColumnOfEveryDocumentWindowIsAColumnOfItsTable
                 EXPECT_TRUE(has(header, spec.column)) << spec.name << " -> " << spec.column;
             }
         }
+        // The column table: each column stored, each control on the window.
+        const auto named = [&](const char* control) {
+            return std::any_of(d.controls.begin(), d.controls.end(),
+                               [&](const ControlSpec& spec) { return std::string(spec.name) == control; });
+        };
+        for (const HeaderControl& c : d.header_columns) {
+            EXPECT_TRUE(has(header, c.column)) << c.control << " -> " << c.column;
+            EXPECT_TRUE(named(c.control)) << c.control;
+        }
         for (const char* column : d.grid_columns) EXPECT_TRUE(has(lines, column)) << column;
         if (d.panel != LinePanelKind::quotation) {
             for (const auto& [box, column] : line_panel_bindings()) EXPECT_TRUE(has(lines, column)) << box;
@@ -582,6 +592,37 @@ TEST_F(DocumentWindows, EveryBoundColumnOfEveryDocumentWindowIsAColumnOfItsTable
             EXPECT_TRUE(has(lines, d.steps.line_key));
         }
     }
+}
+
+TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTheOrderIsOpened) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    enter_apple_juice(window);
+    type(window, "数量", "1");
+    click(&window, "超级按钮2");
+    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号"});
+    ASSERT_GE(typed.size(), 10u);
+
+    click(&window, "保存");
+    const std::string number = window.text("销售订货单编号");
+    ASSERT_EQ(library_context().document_saved, 1);
+    testsupport::expect_stored_header(db, "销售订货", "销售订货单编号", number, typed);
+    EXPECT_EQ(stored("销售订货", "客户编号", common::sql_eq(db, "销售订货单编号", number)), "C01");
+
+    // A new document, every box cleared: opening the order brings each value back.
+    click(&window, "超级按钮6");
+    for (const testsupport::TypedHeaderBox& box : typed)
+        if (box.date) window.date(box.control.c_str())->setDate(QDate(2020, 1, 1));
+        else window.set_text(box.control.c_str(), "");
+    prompts.answer_pick(stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(window.text("销售订货单编号"), number);
+    EXPECT_EQ(window.text("客户编号"), "C01");
+    testsupport::expect_shown_header(window, typed);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // ---- the clerk's everyday faults ----------------------------------------------------

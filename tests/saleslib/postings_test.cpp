@@ -500,13 +500,13 @@ TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
         {"数量", "", "第1行的数量必须大于零，请重新核对！"},
         {"数量", "abc", "第1行的数量不是数字，请重新核对！"},
         {"数量", "1e308", "第1行的数量不是数字，请重新核对！"},
-        {"数量", "100000000000000", "第1行的数量超出了允许的范围，请重新核对！"},
+        {"数量", "100000000000000", "第1行的“数量”的数值超出范围（整数部分最多13位），请修改！"},
         {"单价", "-1", "第1行的单价不能小于零，请重新核对！"},
         {"单价/kg", "2x", "第1行的单价/kg不是数字，请重新核对！"},
         {"其他", "inf", "第1行的其他不是数字，请重新核对！"},
-        {"金额", "1" + std::string(20, '0'), "第1行的金额超出了允许的范围，请重新核对！"},
-        {"联系人", std::string(41, 'x'), "联系人最多只能输入40个字，请重新核对！"},
-        {"联系人", std::string(40, 'x') + "李", "联系人最多只能输入40个字，请重新核对！"},
+        {"金额", "1" + std::string(20, '0'), "第1行的“金额”的数值超出范围（整数部分最多16位），请修改！"},
+        {"联系人", std::string(41, 'x'), "“联系人”最多40个字符，现有41个，请修改！"},
+        {"联系人", std::string(40, 'x') + "李", "“联系人”最多40个字符，现有41个，请修改！"},
     };
     // Each posting with the case's line and 联系人 (the transfer: 调拨对象).
     using Posting = std::function<int(const platform::ui::ListModel&, const std::string&)>;
@@ -550,7 +550,7 @@ TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
             else lines.set_cell(0, c.column, c.typed);
             std::string message = c.message;
             if (std::string(name) == "transfer" && !contact.empty())
-                message = "调拨对象最多只能输入60个字，请重新核对！";
+                message = "“调拨对象”最多60个字符，现有61个，请修改！";
             prompts.clear();
             EXPECT_EQ(post(lines, contact), posting_refused);
             // Only the refusal: no question was asked, no chooser called.

@@ -1,6 +1,7 @@
 #include "saleslib/core/ui/document_window.h"
 
 #include "common/choosers.h"
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/maker_commands.h"
@@ -97,26 +98,6 @@ void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, i
     if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
     grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
     at += span;
-}
-
-// Why the value cannot go into a column with this limit, naming the box
-// ("" when it fits): text by its characters, a number by its digits before
-// the point.
-std::string beyond_limit(const std::string& label, const std::string& value, const platform::db::ColumnShape& limit) {
-    if (value.empty()) return {};
-    if (limit.length > 0) {
-        const auto characters = static_cast<int>(QString::fromStdString(value).toUcs4().size());
-        if (characters > limit.length)
-            return "“" + label + "”最多" + std::to_string(limit.length) + "个字符，现有" + std::to_string(characters) +
-                   "个，请修改！";
-    }
-    if (limit.precision > 0) {
-        const int whole_digits = limit.precision - limit.scale;
-        const double largest = std::pow(10.0, whole_digits);
-        if (std::fabs(to_number(value)) >= largest)
-            return "“" + label + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
-    }
-    return {};
 }
 
 // Runs `box` with the busy popup hidden while it is up.
@@ -535,6 +516,29 @@ void DocumentWindow::load_stored_header(const std::string& table, const std::str
         else if (number >= 501000) read_record_by_id_b(table, id, number, number);
         else read_record_by_id_a(table, id, number, number);
     }
+    if (description_.header_columns.empty()) return;
+    // A record id is a whole number; anything else names no row.
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) return;
+    platform::db::Database& db = database();
+    platform::db::RecordSet record =
+        db.query("select * from " + common::sql_table(table) + " where " + common::sql_eq(db, "ID", id));
+    record.first();
+    if (record.at_end()) return;
+    std::vector<std::string> fields;
+    for (int position = 1; position <= record.field_count(); ++position) fields.push_back(record.field_name(position));
+    for (const HeaderControl& c : description_.header_columns) {
+        if (!c.loaded || std::none_of(fields.begin(), fields.end(), [&](const std::string& field) {
+                return platform::text::iequals(field, c.column);
+            }))
+            continue;
+        const std::string value = record.text(c.column);
+        if (!c.date) {
+            set_text(c.control, value);
+        } else if (QDateEdit* day = date(c.control)) {
+            if (const std::optional<common::DateTime> read = common::parse_datetime(value))
+                day->setDate(QDate(read->year, read->month, read->day));
+        }
+    }
 }
 
 void DocumentWindow::open_stored() {
@@ -578,10 +582,20 @@ bool DocumentWindow::header_values_fit() {
     for (const ControlSpec& spec : description_.controls) {
         if (spec.binding == 0 || !*spec.column || spec.kind == ControlKind::date) continue;
         const std::string label = *spec.label ? spec.label : spec.name;
-        const std::string why = beyond_limit(label, text(spec.name), db.column_shape(table, spec.column));
+        const std::string why =
+            common::beyond_column_limit(label, text(spec.name), db.column_shape(table, spec.column));
         if (why.empty()) continue;
         common::show_message(why);
         if (QWidget* control = findChild<QWidget*>(QString::fromUtf8(spec.name))) control->setFocus();
+        return false;
+    }
+    for (const HeaderControl& c : description_.header_columns) {
+        if (c.date) continue;
+        const std::string why =
+            common::beyond_column_limit(c.caption, text(c.control), db.column_shape(table, c.column));
+        if (why.empty()) continue;
+        common::show_message(why);
+        if (QWidget* control = findChild<QWidget*>(QString::fromUtf8(c.control))) control->setFocus();
         return false;
     }
     return true;
@@ -591,7 +605,7 @@ bool DocumentWindow::panel_values_fit() {
     platform::db::Database& db = database();
     const std::string table = common::line_table_of_form(db, description_.form);
     for (const auto& [name, column] : line_panel_bindings()) {
-        const std::string why = beyond_limit(column, text(name), db.column_shape(table, column));
+        const std::string why = common::beyond_column_limit(column, text(name), db.column_shape(table, column));
         if (why.empty()) continue;
         common::show_message(why);
         if (QLineEdit* edit = box(name); edit && edit->isVisible()) edit->setFocus();

@@ -113,6 +113,16 @@ struct DocumentSteps {
     WindowHandler after_open = {};
 };
 
+// A header column of the form's table as the window sees it: the control
+// that shows it, the stored column, the caption messages name the box by.
+struct HeaderControl {
+    const char* control;
+    const char* column;
+    const char* caption;
+    bool date = false;    // a date box (no length to check)
+    bool loaded = true;   // opening a stored document shows the stored value
+};
+
 struct DocumentDescription {
     const char* form;              // the form in setup_biaodan ("销售订货")
     const char* caption;           // the window's title
@@ -124,6 +134,9 @@ struct DocumentDescription {
     const char* total_box;         // the document total (2 decimals)
     std::vector<const char*> pages;
     std::vector<ControlSpec> controls;
+    // The form's header columns (header_controls of its table): loaded from
+    // a stored header and checked against their columns before a save.
+    std::vector<HeaderControl> header_columns;
     const char* grid_tag;
     std::vector<const char*> grid_columns;         // after the mark column "*"
     std::vector<const char*> hidden_grid_columns;  // kept at width 0

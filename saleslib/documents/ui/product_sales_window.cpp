@@ -8,6 +8,7 @@
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/product_sale_posting.h"
 
@@ -31,22 +32,9 @@ const std::pair<const char*, const char*> figure_boxes[] = {
 
 ProductSaleInput sale_input(DocumentWindow& w) {
     ProductSaleInput input;
+    read_header(w, common::sales_order_header_columns(), input);
     input.销售订货单编号 = w.text("销售订货单编号");
     input.状态 = w.text("状态");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.送货地址 = w.text("送货地址");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人");
-    input.传真 = w.text("传真");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.交货日期 = date_of(w.date("交货日期框"));
-    input.营业员 = w.text("营业员");
-    input.业务员 = w.text("业务员");
-    input.条款 = w.text("条款");
-    input.配套资料 = w.text("配套资料");
-    input.组码 = w.text("销售组");
-    input.订货总额 = w.text("订货总额");
     input.优惠金额 = w.text("编辑框3");
     input.document_saved = library_context().document_saved == 1;
     input.seen_stamp = library_context().document_stamp;

@@ -16,6 +16,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/line_panel.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/exchange_posting.h"
 
 #include <QHBoxLayout>
@@ -106,22 +107,9 @@ DocumentDescription exchange_description() {
 
 SalesExchangeInput exchange_input(DocumentWindow& w) {
     SalesExchangeInput input;
+    read_header(w, common::sales_order_header_columns(), input);
     input.销售订货单编号 = w.text("销售订货单编号");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.送货地址 = w.text("送货地址");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人");
-    input.传真 = w.text("传真");
-    input.条款 = w.text("条款");
-    input.配套资料 = w.text("配套资料");
-    input.业务员 = w.text("业务员");
-    input.营业员 = w.text("营业员");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.交货日期 = date_of(w.date("交货日期框"));
     input.退货日期 = common::now_local();
-    input.组码 = w.text("销售组");
-    input.订货总额 = w.text("订货总额");
     input.原金额 = w.text("原金额");
     input.优惠金额 = w.text("编辑框3");
     input.原优惠金额 = w.text("编辑框9");
@@ -196,13 +184,13 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     }
     reset_document();
     sale_order_.clear();
-    set_text("销售订货单编号", number);
     library_context().document_saved = 1;
     sale_order_ = sale.order_number;
     // The sale as picked: another clerk's posting of it refuses the exchange.
     library_context().document_stamp = posting_steps::document_stamp(db, "销售送货", sale.delivery_number);
-    load_header(std::to_string(sale.order_id), {401002, 401009}, {501001, 501003}, {601001, 601002},
-                common::header_table_of_form(db, order_form));
+    load_stored_header(common::header_table_of_form(db, order_form), std::to_string(sale.order_id));
+    // The sale's box holds the checkout taken, not the order's number.
+    set_text("销售订货单编号", number);
     if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"))) {
         common::show_message(*refusal);
         return;

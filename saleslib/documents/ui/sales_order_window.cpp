@@ -15,6 +15,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/postings.h"
 
 #include <QCheckBox>
@@ -40,22 +41,9 @@ const char* const customer_figures[] = {"客户说明",         "累计信用额
 
 SalesOrderInput order_input(DocumentWindow& w) {
     SalesOrderInput input;
+    read_header(w, common::sales_order_header_columns(), input);
     input.销售订货单编号 = w.text("销售订货单编号");
     input.状态 = w.text("状态");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.送货地址 = w.text("送货地址");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人");
-    input.传真 = w.text("传真");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.交货日期 = date_of(w.date("交货日期框"));
-    input.营业员 = w.text("营业员");
-    input.业务员 = w.text("业务员");
-    input.条款 = w.text("条款");
-    input.配套资料 = w.text("配套资料");
-    input.组码 = w.text("销售组");
-    input.订货总额 = w.text("订货总额");
     input.create_delivery = w.check("送货状态")->isChecked();
     input.create_stock_out = w.check("出库状态")->isChecked();
     input.document_saved = library_context().document_saved == 1;
@@ -76,17 +64,17 @@ DocumentDescription sales_order_description() {
     d.pages = {" 订单明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
     d.controls = {
         {"销售订货单编号", ControlKind::text, "订货单号", 401001, "销售订货单编号"},
-        {"客户编号", ControlKind::text, "", 401002, "客户编号", hidden_area},
-        {"客户名称", ControlKind::text, "客户名称", 401003, "客户名称"},
-        {"送货地址", ControlKind::text, "送货地址", 401004, "送货地址"},
-        {"联系人", ControlKind::text, "联系人", 401005, "联系人"},
-        {"电话框", ControlKind::text, "电话", 401006, "电话"},
-        {"传真", ControlKind::text, "传真", 401007, "传真"},
+        {"客户编号", ControlKind::text, "", 0, "", hidden_area},
+        {"客户名称", ControlKind::text, "客户名称"},
+        {"送货地址", ControlKind::text, "送货地址"},
+        {"联系人", ControlKind::text, "联系人"},
+        {"电话框", ControlKind::text, "电话"},
+        {"传真", ControlKind::text, "传真"},
         {"状态", ControlKind::list, "状态", 501001, "状态", header_area, {"未确认", "已确认"}},
-        {"业务员", ControlKind::list, "业务员", 501002, "业务员"},
-        {"营业员", ControlKind::list, "营业员", 501003, "营业员"},
-        {"订货日期框", ControlKind::date, "订货日期", 601001, "订货日期"},
-        {"交货日期框", ControlKind::date, "交货日期", 601002, "交货日期"},
+        {"业务员", ControlKind::list, "业务员"},
+        {"营业员", ControlKind::list, "营业员"},
+        {"订货日期框", ControlKind::date, "订货日期"},
+        {"交货日期框", ControlKind::date, "交货日期"},
         {"订货总额", ControlKind::text, "订货总额", 0, "", header_area, {}, true},
         {"送货状态", ControlKind::check, "转送货"},
         {"出库状态", ControlKind::check, "转出库"},
@@ -94,12 +82,13 @@ DocumentDescription sales_order_description() {
         {"销售组", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框2", ControlKind::text, "", 0, "", hidden_area},
-        {"条款", ControlKind::multi_line, "条款", 401008, "条款", 1},
-        {"配套资料", ControlKind::multi_line, "配套资料", 401009, "配套资料", 1},
+        {"条款", ControlKind::multi_line, "条款", 0, "", 1},
+        {"配套资料", ControlKind::multi_line, "配套资料", 0, "", 1},
         {"订货总额1", ControlKind::text, "订货总额", 0, "", 2, {}, true},
     };
     for (const char* figure : customer_figures)
         d.controls.push_back({figure, ControlKind::text, figure, 0, "", 2, {}, true});
+    d.header_columns = header_controls(common::sales_order_header_columns());
     d.grid_tag = "list_xsdh_grd";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();

@@ -196,7 +196,7 @@ TEST_F(ProductSalePostingTest, ALineThatCannotLeaveTheStockRefusesTheWholeSaleWi
         {"a negative price", [](auto&, auto& grid) { grid.set_cell(0, "单价", "-2.5"); }, [](auto&) {},
          "第1行的单价不能小于零，请重新核对！"},
         {"a contact longer than its column", [](auto& input, auto&) { input.联系人 = std::string(41, 'x'); },
-         [](auto&) {}, "联系人最多只能输入40个字，请重新核对！"},
+         [](auto&) {}, "“联系人”最多40个字符，现有41个，请修改！"},
         {"no stock row for the line", [](auto&, auto& grid) { grid.set_cell(1, "商品编号", shop::biscuits.item); },
          [](auto& p) { p.answer_cancel(); }, "第2行[C]库存规格不全，处理失败！"},
         {"a shortage the clerk does not go on with", none, [](auto& p) { p.answer_cancel().answer_cancel(); },

@@ -13,6 +13,7 @@
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_sales_window.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
@@ -211,6 +212,25 @@ TEST_F(ProductSalesWindowTest, APostingWritesTheSaleAndStartsACleanDocument) {
     EXPECT_TRUE(window.button("处理")->isEnabled());
     // The starting warehouse stays for the next document.
     EXPECT_EQ(library_context().stockout.stockout_warehouse, "一号仓");
+}
+
+TEST_F(ProductSalesWindowTest, EachHeaderBoxIsStoredInItsColumnOfTheOrder) {
+    ProductSalesWindow window(db);
+    show_active(window);
+    choose_customer(window);
+    enter_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号"});
+    ASSERT_GE(typed.size(), 10u);
+
+    // Every line from the starting warehouse; no print.
+    prompts.answer_cancel().answer_cancel();
+    click(&window, "处理");
+    EXPECT_EQ(prompts.pending(), 0u);
+    const std::string number = stored("销售订货", "销售订货单编号", "1=1");
+    ASSERT_FALSE(number.empty());
+    testsupport::expect_stored_header(db, "销售订货", "销售订货单编号", number, typed);
 }
 
 TEST_F(ProductSalesWindowTest, ARefusedPostingKeepsTheLinesAndTheButton) {

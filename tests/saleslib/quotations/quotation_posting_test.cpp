@@ -214,7 +214,7 @@ TEST_F(QuotationPostingTest, RefusalsWriteNothing) {
         {"a kg price beyond its column",
          {{&shop::water, "2", "", "-", "", "1" + std::string(16, '0')}},
          {},
-         "第1行的单价/kg超出了允许的范围，请重新核对！"},
+         "第1行的“单价/kg”的数值超出范围（整数部分最多15位），请修改！"},
         {"a line without goods", {{&shop::water, "2"}}, {}, "第1行没有商品，请重新核对！"},
     };
     for (const Case& c : cases) {

@@ -156,7 +156,7 @@ TEST_F(ReturnPostingTest, RefusalsWriteNothing) {
          {{&shop::water, "1", "3"}},
          [](auto& in) { in.备注 = std::string(250, 'x'); },
          {},
-         "备注最多只能输入200个字，请重新核对！"},
+         "“备注”最多200个字符，现有250个，请修改！"},
         {"a price below zero", {{&shop::water, "1", "-3"}}, {}, {}, "第1行的单价不能小于零，请重新核对！"},
         {"a return total beyond its lines",
          {{&shop::water, "1", "3"}},

@@ -1,0 +1,49 @@
+#include "common/column_limits.h"
+
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+#include <cmath>
+#include <optional>
+
+namespace common {
+
+namespace {
+
+// Characters of a UTF-8 text, as a server counts them in a VARCHAR.
+int characters(const std::string& text) {
+    int count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+} // namespace
+
+std::string beyond_column_limit(const std::string& caption, const std::string& value,
+                                const platform::db::ColumnShape& shape) {
+    if (value.empty()) return {};
+    if (shape.length > 0) {
+        const int count = characters(value);
+        if (count > shape.length)
+            return "“" + caption + "”最多" + std::to_string(shape.length) + "个字符，现有" + std::to_string(count) +
+                   "个，请修改！";
+    }
+    if (shape.precision > 0) {
+        const std::optional<double> number = platform::text::typed_number(value);
+        const int whole_digits = shape.precision - shape.scale;
+        // What the column holds once the number is rounded to its scale.
+        if (number && !(std::fabs(platform::text::round_half_away(*number, shape.scale)) <
+                        std::pow(10.0, whole_digits)))
+            return "“" + caption + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
+    }
+    return {};
+}
+
+std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,
+                                const std::string& caption, const std::string& value) {
+    if (value.empty()) return {};
+    return beyond_column_limit(caption, value, db.column_shape(table, column));
+}
+
+} // namespace common

@@ -1,0 +1,31 @@
+// The one refusal of a typed value that does not fit the column it is
+// stored in. A window checks its boxes with it before it saves, and a
+// posting checks its input with it before it writes, so the clerk reads
+// the same words whichever caught the value first.
+#pragma once
+
+#include <string>
+
+namespace platform::db {
+class Database;
+struct ColumnShape;
+} // namespace platform::db
+
+namespace common {
+
+// Why `value` cannot go into a column of this shape, naming the box by its
+// caption and giving the limit; "" when it fits:
+//   a text longer than the column's characters (counted as the servers
+//   count them): "“<caption>”最多<n>个字符，现有<m>个，请修改！"
+//   a number beyond what the column holds once rounded to its scale:
+//   "“<caption>”的数值超出范围（整数部分最多<d>位），请修改！"
+// An empty value fits; a text in a number column is left to the number
+// checks, which refuse it as no number.
+std::string beyond_column_limit(const std::string& caption, const std::string& value,
+                                const platform::db::ColumnShape& shape);
+
+// The same for `column` of `table`, its shape read from the catalogue.
+std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,
+                                const std::string& caption, const std::string& value);
+
+} // namespace common

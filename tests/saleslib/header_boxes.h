@@ -1,0 +1,79 @@
+// The header boxes a document window's column table names: a value of its
+// own typed into each, and where each value landed in the stored header.
+#pragma once
+
+#include "common/data_access.h"
+#include "common/datetime.h"
+#include "saleslib/core/ui/document_window.h"
+
+#include <QDate>
+#include <QDateEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct TypedHeaderBox {
+    std::string control, column, value;  // a date as yyyy-mm-dd
+    bool date = false;
+};
+
+// Types into every loaded header box of the window but those in `skip`
+// (boxes filled by a picker): short distinct texts, and dates in March 2026.
+inline std::vector<TypedHeaderBox> type_header_boxes(saleslib::DocumentWindow& window,
+                                                     const std::vector<std::string>& skip = {}) {
+    std::vector<TypedHeaderBox> typed;
+    int n = 0;
+    for (const saleslib::HeaderControl& c : window.description().header_columns) {
+        if (!c.loaded || std::find(skip.begin(), skip.end(), c.control) != skip.end()) continue;
+        ++n;
+        if (c.date) {
+            QDateEdit* box = window.date(c.control);
+            EXPECT_NE(box, nullptr) << c.control;
+            if (!box) continue;
+            box->setDate(QDate(2026, 3, n));
+            typed.push_back({c.control, c.column, "2026-03-" + std::string(n < 10 ? "0" : "") + std::to_string(n), true});
+        } else {
+            const std::string value = "值" + std::to_string(n);
+            window.set_text(c.control, value);
+            EXPECT_EQ(window.text(c.control), value) << c.control;
+            typed.push_back({c.control, c.column, value});
+        }
+    }
+    return typed;
+}
+
+// The stored header row (`key` = `number` of `table`) holds each typed value
+// in its column.
+inline void expect_stored_header(platform::db::Database& db, const std::string& table, const std::string& key,
+                                 const std::string& number, const std::vector<TypedHeaderBox>& typed) {
+    for (const TypedHeaderBox& box : typed) {
+        const std::string stored = common::db_read_field_where(db, table, box.column, common::sql_eq(db, key, number));
+        if (!box.date) {
+            EXPECT_EQ(stored, box.value) << box.control << " -> " << box.column;
+            continue;
+        }
+        const std::optional<common::DateTime> read = common::parse_datetime(stored);
+        ASSERT_TRUE(read.has_value()) << box.column << ": " << stored;
+        EXPECT_EQ(common::sql_date_text(*read).substr(0, 10), box.value) << box.control << " -> " << box.column;
+    }
+}
+
+// The window shows each typed value again (after a stored document was opened).
+inline void expect_shown_header(const saleslib::DocumentWindow& window, const std::vector<TypedHeaderBox>& typed) {
+    for (const TypedHeaderBox& box : typed) {
+        if (!box.date) {
+            EXPECT_EQ(window.text(box.control.c_str()), box.value) << box.control;
+            continue;
+        }
+        const QDateEdit* shown = window.date(box.control.c_str());
+        ASSERT_NE(shown, nullptr) << box.control;
+        EXPECT_EQ(shown->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(), box.value) << box.control;
+    }
+}
+
+} // namespace testsupport
