@@ -33,8 +33,8 @@ std::string beyond_column_limit(const std::string& caption, const std::string& v
         const std::optional<double> number = platform::text::typed_number(value);
         const int whole_digits = shape.precision - shape.scale;
         // What the column holds once the number is rounded to its scale.
-        if (number && !(std::fabs(platform::text::round_half_away(*number, shape.scale)) <
-                        std::pow(10.0, whole_digits)))
+        if (number &&
+            !(std::fabs(platform::text::round_half_away(*number, shape.scale)) < std::pow(10.0, whole_digits)))
             return "“" + caption + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
     }
     return {};

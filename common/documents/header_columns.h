@@ -23,8 +23,7 @@ enum class HeaderKind {
     money,  // a figure shown with 2 decimals: stored as its number
 };
 
-template <class Header>
-struct HeaderColumn {
+template <class Header> struct HeaderColumn {
     const char* control;  // the window control's objectName
     const char* column;   // the header table's column
     HeaderKind kind;
@@ -66,7 +65,8 @@ struct HeaderText {
     std::string caption = {};  // "" the column's name
 };
 template <class Header>
-std::vector<HeaderText> header_texts(const std::vector<HeaderColumn<Header>>& columns, const std::type_identity_t<Header>& header) {
+std::vector<HeaderText> header_texts(const std::vector<HeaderColumn<Header>>& columns,
+                                     const std::type_identity_t<Header>& header) {
     std::vector<HeaderText> texts;
     for (const HeaderColumn<Header>& c : columns)
         if (c.kind == HeaderKind::text) texts.push_back({c.column, header.*(c.text), c.caption});
@@ -82,7 +82,8 @@ std::vector<std::pair<std::string, std::string>> stored_header_values(const std:
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(columns.size());
     for (const HeaderColumn<Header>& c : columns) {
-        if (c.kind == HeaderKind::date) values.emplace_back(c.column, stored_header_value(c.kind, {}, &(header.*(c.date))));
+        if (c.kind == HeaderKind::date)
+            values.emplace_back(c.column, stored_header_value(c.kind, {}, &(header.*(c.date))));
         else values.emplace_back(c.column, stored_header_value(c.kind, header.*(c.text), nullptr));
     }
     return values;

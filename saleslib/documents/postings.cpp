@@ -25,6 +25,40 @@ namespace saleslib {
 
 using namespace posting_steps;
 
+// ---- the header column tables -------------------------------------------------------
+
+const std::vector<common::HeaderColumn<SampleDeliveryHeader>>& sample_delivery_header_columns() {
+    using H = SampleDeliveryHeader;
+    using common::date_column;
+    using common::text_column;
+    static const std::vector<common::HeaderColumn<H>> columns = {
+        text_column("销售订货单编号", "销售订货单编号", "订货单号", &H::销售订货单编号),
+        text_column("客户编号框", "客户编号", "客户编号", &H::客户编号),
+        text_column("客户名称框", "客户名称", "客户名称", &H::客户名称),
+        text_column("送货地址框", "送货地址", "送货地址", &H::送货地址),
+        text_column("联系人框", "联系人", "联系人", &H::联系人),
+        text_column("电话框", "电话", "电话", &H::电话),
+        text_column("业务员框", "业务员", "业务员", &H::业务员),
+        date_column("订货日期框", "订货日期", "订货日期", &H::订货日期),
+        date_column("送货日期框", "送货日期", "送货日期", &H::送货日期),
+        // The user's group, which the window works out itself.
+        text_column("销售组", "组码", "销售组", &H::组码, false),
+    };
+    return columns;
+}
+
+const std::vector<common::HeaderColumn<TransferDeliveryHeader>>& transfer_delivery_header_columns() {
+    using H = TransferDeliveryHeader;
+    static const std::vector<common::HeaderColumn<H>> columns = {
+        common::text_column("分组", "调拨对象", "调拨对象", &H::调拨对象),
+        common::date_column("送货日期框", "送货日期", "送货日期", &H::送货日期),
+        // Worked out by the window: the lines' sum and the user's group.
+        common::money_column("送货总额", "送货总额", "送货总额", &H::送货总额, false),
+        common::text_column("销售组编号", "组码", "销售组", &H::组码, false),
+    };
+    return columns;
+}
+
 // ---- the sales order ----------------------------------------------------------------
 
 namespace {
@@ -587,42 +621,30 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
     return posting_posted;
 }
 
+// A sample or transfer header as written: its columns, the status and the operator.
+template <class Header>
+std::vector<std::pair<std::string, std::string>> stored_header(const std::vector<common::HeaderColumn<Header>>& columns,
+                                                               const Header& input, const std::string& status) {
+    std::vector<std::pair<std::string, std::string>> header = common::stored_header_values(columns, input);
+    header.emplace_back("状态", status);
+    header.emplace_back("操作员", operator_name());
+    return header;
+}
+
+std::vector<std::pair<std::string, std::string>> sample_header(const SampleDeliveryInput& input) {
+    return stored_header(sample_delivery_header_columns(), static_cast<const SampleDeliveryHeader&>(input), input.状态);
+}
+
 StockOutDocument sample_document(const SampleDeliveryInput& input) {
-    const std::string operator_login = operator_name();
-    return {"样品送货",
-            "样品送货单编号",
-            true,
-            "样品送货记录已保存！",
-            "样品送货记录已确认完毕！",
-            "销售出库",
-            "销售送货单",
-            input.客户编号,
-            input.送货日期,
-            input.销售订货单编号,
-            {{"销售订货单编号", input.销售订货单编号},
-             {"状态", input.状态},
-             {"客户编号", input.客户编号},
-             {"客户名称", input.客户名称},
-             {"订货日期", common::sql_date_text(input.订货日期)},
-             {"送货日期", common::sql_date_text(input.送货日期)},
-             {"业务员", input.业务员},
-             {"电话", input.电话},
-             {"联系人", input.联系人},
-             {"送货地址", input.送货地址},
-             {"组码", input.组码},
-             {"操作员", operator_login}},
-            "样品送货",
-            "修改样品送货"};
+    return {"样品送货",           "样品送货单编号", true,           "样品送货记录已保存！", "样品送货记录已确认完毕！",
+            "销售出库",           "销售送货单",     input.客户编号, input.送货日期,         input.销售订货单编号,
+            sample_header(input), "样品送货",       "修改样品送货"};
 }
 
 std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {
     if (input.状态 == "已处理" || input.状态 == locked_status) return std::string("此样品送货单已处理！");
     if (std::optional<std::string> problem = incomplete(db, "样品送货", lines, input.样品送货单编号, input.客户编号,
-                                                        {{"客户名称", input.客户名称},
-                                                         {"送货地址", input.送货地址},
-                                                         {"电话", input.电话},
-                                                         {"联系人", input.联系人},
-                                                         {"业务员", input.业务员}}))
+                                                        common::header_texts(sample_delivery_header_columns(), input)))
         return problem;
     if (input.销售订货单编号.empty()) return std::nullopt;
     // Told before any question; checked again under the order's lock.
@@ -648,16 +670,13 @@ StockOutDocument transfer_document(const TransferDeliveryInput& input) {
             input.调拨对象,
             input.送货日期,
             {},
-            {{"状态", input.状态},
-             {"送货日期", common::sql_date_text(input.送货日期)},
-             {"送货总额", platform::text::stored_number(to_number(input.送货总额), 2)},
-             {"调拨对象", input.调拨对象},
-             {"组码", input.组码},
-             {"操作员", operator_name()}}};
+            stored_header(transfer_delivery_header_columns(), static_cast<const TransferDeliveryHeader&>(input),
+                          input.状态)};
 }
 
 std::optional<std::string> transfer_refusal(Database& db, const TransferDeliveryInput& input, const ListModel& lines) {
-    return incomplete(db, "调拨送货", lines, input.调拨送货单编号, std::nullopt, {{"调拨对象", input.调拨对象}});
+    return incomplete(db, "调拨送货", lines, input.调拨送货单编号, std::nullopt,
+                      common::header_texts(transfer_delivery_header_columns(), input));
 }
 
 } // namespace

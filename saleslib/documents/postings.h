@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace saleslib {
 
@@ -123,26 +124,37 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
 
 // ---- the sample delivery (样品送货) and the transfer delivery (调拨送货) ----------
 
-struct SampleDeliveryInput {
-    std::string 样品送货单编号;  // in: the number shown; out: the number stored
+// What a clerk types into a sample delivery's header.
+struct SampleDeliveryHeader {
     std::string 销售订货单编号;
-    std::string 状态;            // out: "已处理" after confirming
     std::string 客户编号, 客户名称, 送货地址, 电话, 联系人;
     common::DateTime 订货日期, 送货日期;
     std::string 业务员;
     std::string 组码;
+};
+// Its header columns, from the window's boxes to the stored columns.
+const std::vector<common::HeaderColumn<SampleDeliveryHeader>>& sample_delivery_header_columns();
+
+struct SampleDeliveryInput : SampleDeliveryHeader {
+    std::string 样品送货单编号;  // in: the number shown; out: the number stored
+    std::string 状态;            // out: "已处理" after confirming
     bool document_saved = false;
     std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out
 };
 
-struct TransferDeliveryInput {
-    std::string 调拨送货单编号;  // in: the number shown; out: the number stored
+// What a clerk types into a transfer delivery's header.
+struct TransferDeliveryHeader {
     std::string 调拨对象;
     common::DateTime 送货日期;
-    std::string 状态;            // out: "已处理" after confirming
     std::string 送货总额;
     std::string 组码;
+};
+const std::vector<common::HeaderColumn<TransferDeliveryHeader>>& transfer_delivery_header_columns();
+
+struct TransferDeliveryInput : TransferDeliveryHeader {
+    std::string 调拨送货单编号;  // in: the number shown; out: the number stored
+    std::string 状态;            // out: "已处理" after confirming
     bool document_saved = false;
     std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out

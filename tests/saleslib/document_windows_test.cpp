@@ -614,9 +614,7 @@ TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTh
 
     // A new document, every box cleared: opening the order brings each value back.
     click(&window, "超级按钮6");
-    for (const testsupport::TypedHeaderBox& box : typed)
-        if (box.date) window.date(box.control.c_str())->setDate(QDate(2020, 1, 1));
-        else window.set_text(box.control.c_str(), "");
+    testsupport::clear_header_boxes(window, typed);
     prompts.answer_pick(stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", number)) + "|" + number);
     click(&window, "超级按钮8");
     EXPECT_EQ(window.text("销售订货单编号"), number);

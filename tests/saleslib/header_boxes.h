@@ -36,7 +36,8 @@ inline std::vector<TypedHeaderBox> type_header_boxes(saleslib::DocumentWindow& w
             EXPECT_NE(box, nullptr) << c.control;
             if (!box) continue;
             box->setDate(QDate(2026, 3, n));
-            typed.push_back({c.control, c.column, "2026-03-" + std::string(n < 10 ? "0" : "") + std::to_string(n), true});
+            typed.push_back(
+                {c.control, c.column, "2026-03-" + std::string(n < 10 ? "0" : "") + std::to_string(n), true});
         } else {
             const std::string value = "值" + std::to_string(n);
             window.set_text(c.control, value);
@@ -45,6 +46,14 @@ inline std::vector<TypedHeaderBox> type_header_boxes(saleslib::DocumentWindow& w
         }
     }
     return typed;
+}
+
+// Empties every typed box (dates to 2020-01-01), so that what shows later was loaded.
+inline void clear_header_boxes(saleslib::DocumentWindow& window, const std::vector<TypedHeaderBox>& typed) {
+    for (const TypedHeaderBox& box : typed) {
+        if (box.date) window.date(box.control.c_str())->setDate(QDate(2020, 1, 1));
+        else window.set_text(box.control.c_str(), "");
+    }
 }
 
 // The stored header row (`key` = `number` of `table`) holds each typed value
@@ -63,9 +72,12 @@ inline void expect_stored_header(platform::db::Database& db, const std::string& 
     }
 }
 
-// The window shows each typed value again (after a stored document was opened).
-inline void expect_shown_header(const saleslib::DocumentWindow& window, const std::vector<TypedHeaderBox>& typed) {
+// The window shows each typed value again (after a stored document was
+// opened) but in the boxes of `refilled` (which the window fills anew).
+inline void expect_shown_header(const saleslib::DocumentWindow& window, const std::vector<TypedHeaderBox>& typed,
+                                const std::vector<std::string>& refilled = {}) {
     for (const TypedHeaderBox& box : typed) {
+        if (std::find(refilled.begin(), refilled.end(), box.control) != refilled.end()) continue;
         if (!box.date) {
             EXPECT_EQ(window.text(box.control.c_str()), box.value) << box.control;
             continue;

@@ -14,6 +14,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/postings.h"
 
 #include <QComboBox>
@@ -31,18 +32,9 @@ SampleDeliveryWindow& sample(DocumentWindow& window) { return static_cast<Sample
 
 SampleDeliveryInput sample_input(DocumentWindow& w) {
     SampleDeliveryInput input;
+    read_header(w, sample_delivery_header_columns(), input);
     input.样品送货单编号 = w.text("样品送货单编号");
-    input.销售订货单编号 = w.text("销售订货单编号");
     input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.送货地址 = w.text("送货地址框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.送货日期 = date_of(w.date("送货日期框"));
-    input.业务员 = w.text("业务员框");
-    input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
     input.seen_stamp = library_context().document_stamp;
     return input;
@@ -60,19 +52,20 @@ DocumentDescription sample_description() {
     d.pages = {" 送货明细  "};
     d.controls = {
         {"样品送货单编号", ControlKind::text, "送货单号", 401001, "样品送货单编号"},
-        {"客户编号框", ControlKind::text, "", 401002, "客户编号", hidden_area},
-        {"客户名称框", ControlKind::text, "客户名称", 401003, "客户名称"},
-        {"送货地址框", ControlKind::text, "送货地址", 401004, "送货地址"},
-        {"联系人框", ControlKind::text, "联系人", 401005, "联系人"},
-        {"电话框", ControlKind::text, "电话", 401006, "电话"},
-        {"销售订货单编号", ControlKind::text, "订货单号", 401007, "销售订货单编号"},
+        {"客户编号框", ControlKind::text, "", 0, "", hidden_area},
+        {"客户名称框", ControlKind::text, "客户名称"},
+        {"送货地址框", ControlKind::text, "送货地址"},
+        {"联系人框", ControlKind::text, "联系人"},
+        {"电话框", ControlKind::text, "电话"},
+        {"销售订货单编号", ControlKind::text, "订货单号"},
         {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
-        {"业务员框", ControlKind::list, "业务员", 501002, "业务员"},
-        {"订货日期框", ControlKind::date, "订货日期", 601001, "订货日期"},
-        {"送货日期框", ControlKind::date, "送货日期", 601002, "送货日期"},
+        {"业务员框", ControlKind::list, "业务员"},
+        {"订货日期框", ControlKind::date, "订货日期"},
+        {"送货日期框", ControlKind::date, "送货日期"},
         {"销售组", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
     };
+    d.header_columns = header_controls(sample_delivery_header_columns());
     d.grid_tag = "样品送货表";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();

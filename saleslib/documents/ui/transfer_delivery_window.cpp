@@ -13,6 +13,7 @@
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/core/ui/pick_lists.h"
 #include "saleslib/documents/postings.h"
 
@@ -45,12 +46,9 @@ void refill_targets(DocumentWindow& w) {
 
 TransferDeliveryInput transfer_input(DocumentWindow& w) {
     TransferDeliveryInput input;
+    read_header(w, transfer_delivery_header_columns(), input);
     input.调拨送货单编号 = w.text("调拨送货单编号");
-    input.调拨对象 = w.text("分组");
-    input.送货日期 = date_of(w.date("送货日期框"));
     input.状态 = w.text("状态框");
-    input.送货总额 = w.text("送货总额");
-    input.组码 = w.text("销售组编号");
     input.document_saved = library_context().document_saved == 1;
     input.seen_stamp = library_context().document_stamp;
     return input;
@@ -70,11 +68,12 @@ DocumentDescription transfer_description() {
     d.controls = {
         {"调拨送货单编号", ControlKind::text, "调拨单号", 401001, "调拨送货单编号"},
         {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
-        {"分组", ControlKind::list, "调拨对象", 501002, "调拨对象"},
-        {"送货日期框", ControlKind::date, "送货日期", 601001, "送货日期"},
+        {"分组", ControlKind::list, "调拨对象"},
+        {"送货日期框", ControlKind::date, "送货日期"},
         {"送货总额", ControlKind::text, "送货总额", 0, "", header_area, {}, true},
         {"销售组编号", ControlKind::text, "", 0, "", hidden_area},
     };
+    d.header_columns = header_controls(transfer_delivery_header_columns());
     d.grid_tag = "销售送货表";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();

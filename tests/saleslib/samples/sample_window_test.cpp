@@ -3,6 +3,7 @@
 // first save, the confirmation through the real warehouse dialog with its
 // pending stock-out and its log row, and the confirmed document read only.
 #include "saleslib/documents/ui/sample_delivery_window.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/samples/sample_window_fixture.h"
 
 namespace sample_windows {
@@ -90,6 +91,33 @@ TEST_F(SampleWindow, AConfirmedSampleHasItsPendingStockOutAndLogAndOpensReadOnly
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "数量"), "2");
     EXPECT_FALSE(window.button("保存")->isEnabled());
     EXPECT_FALSE(window.button("处理")->isEnabled());
+}
+
+TEST_F(SampleWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
+    SampleDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_line(window, stock_row, "2");
+    click(&window, "超级按钮2");
+    // The order number links to an order and is refused unless it is one.
+    const std::vector<testsupport::TypedHeaderBox> typed =
+        testsupport::type_header_boxes(window, {"客户编号框", "销售订货单编号"});
+    ASSERT_GE(typed.size(), 7u);
+
+    click(&window, "保存");
+    EXPECT_EQ(shown_messages().back(), "样品送货记录已保存！");
+    const std::string number = window.text("样品送货单编号");
+    testsupport::expect_stored_header(db, "样品送货", "样品送货单编号", number, typed);
+
+    click(&window, "超级按钮6");
+    testsupport::clear_header_boxes(window, typed);
+    prompts.answer_pick(stored("样品送货", "ID", common::sql_eq(db, "样品送货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    // An opened sample shows its customer's contact as it is now.
+    testsupport::expect_shown_header(window, typed, {"送货地址框", "电话框", "联系人框", "业务员框"});
+    EXPECT_EQ(window.text("客户名称框"), "值1");
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 } // namespace

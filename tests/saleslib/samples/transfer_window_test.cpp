@@ -3,6 +3,7 @@
 // 调拨出库 stock-out and no stock moved, a stored transfer's total from its
 // lines, and a refused confirmation that keeps the document on screen.
 #include "saleslib/documents/ui/transfer_delivery_window.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/samples/sample_window_fixture.h"
 
 namespace sample_windows {
@@ -96,6 +97,27 @@ TEST_F(TransferWindow, DeletingLinesKeepsTheTotalAndARefusedConfirmationStaysOnS
     window.grid().set_current_row(0);
     click(&window, "超级按钮4");
     EXPECT_EQ(window.text("送货总额"), "0.00");
+}
+
+TEST_F(TransferWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
+    TransferDeliveryWindow window(db);
+    window.show();
+    enter_line(window, stock_row, "2");
+    click(&window, "超级按钮2");
+    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window);
+    ASSERT_EQ(typed.size(), 2u);
+
+    click(&window, "保存");
+    EXPECT_EQ(shown_messages().back(), "调拨送货记录已保存！");
+    const std::string number = window.text("调拨送货单编号");
+    testsupport::expect_stored_header(db, "调拨送货", "调拨送货单编号", number, typed);
+
+    click(&window, "超级按钮6");
+    testsupport::clear_header_boxes(window, typed);
+    prompts.answer_pick(stored("调拨送货", "ID", common::sql_eq(db, "调拨送货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    testsupport::expect_shown_header(window, typed);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 } // namespace
