@@ -67,6 +67,23 @@ bool save_latest_price(Database& db, const QuotationInput& input, const ListMode
 
 } // namespace
 
+const std::vector<common::HeaderColumn<QuotationHeader>>& quotation_header_columns() {
+    using H = QuotationHeader;
+    using common::text_column;
+    static const std::vector<common::HeaderColumn<H>> columns = {
+        text_column("客户编号框", "客户编号", "客户编号", &H::客户编号),
+        text_column("客户名称框", "客户名称", "客户名称", &H::客户名称),
+        text_column("联系人框", "联系人", "联系人", &H::联系人),
+        text_column("电话框", "电话", "电话", &H::电话),
+        text_column("传真", "传真", "传真", &H::传真),
+        text_column("业务员框", "业务员", "业务员", &H::业务员),
+        common::date_column("报价日期框", "报价日期", "报价日期", &H::报价日期),
+        // The user's group, which the window works out itself.
+        text_column("销售组", "组码", "销售组", &H::组码, false),
+    };
+    return columns;
+}
+
 std::optional<std::string> quotation_refusal(Database& db, const QuotationInput& input, const ListModel& lines) {
     if (is_confirmed(stored_quotation_status(db, input))) return std::string(quotation_posted_message);
     if (lines.row_count() == 0 || input.销售报价单编号.empty() || input.客户编号.empty())
@@ -79,11 +96,7 @@ std::optional<std::string> quotation_refusal(Database& db, const QuotationInput&
         return problem;
     if (std::optional<std::string> problem = line_figures_problem(db, lines, "cost_sale", prices)) return problem;
     return text_length_problem(db, common::header_table_of_form(db, form),
-                               {{"客户名称", input.客户名称},
-                                {"电话", input.电话},
-                                {"联系人", input.联系人},
-                                {"传真", input.传真},
-                                {"业务员", input.业务员}});
+                               common::header_texts(quotation_header_columns(), input));
 }
 
 QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode) {
@@ -144,16 +157,10 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
                                   .ok)
             return false;
 
-        std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
-                                                                    {"客户编号", input.客户编号},
-                                                                    {"客户名称", input.客户名称},
-                                                                    {"报价日期", common::sql_date_text(input.报价日期)},
-                                                                    {"业务员", input.业务员},
-                                                                    {"电话", input.电话},
-                                                                    {"联系人", input.联系人},
-                                                                    {"传真", input.传真},
-                                                                    {"组码", input.组码},
-                                                                    {"操作员", common::read_current_user()}};
+        std::vector<std::pair<std::string, std::string>> columns =
+            common::stored_header_values(quotation_header_columns(), input);
+        columns.insert(columns.begin(), {"状态", status});
+        columns.emplace_back("操作员", common::read_current_user());
         if (was_saved) {
             // An update keeps the group serial the quotation was stored with.
             if (!common::writing::update_document_header(

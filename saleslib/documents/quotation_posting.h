@@ -9,20 +9,28 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/header_columns.h"
 #include "saleslib/documents/postings.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace saleslib {
 
-struct QuotationInput {
-    std::string 销售报价单编号;  // in: the number shown; out: the number stored
-    // out: "未确认" after a draft save, "已确认" after confirming.
-    std::string 状态;
+// What a clerk types into a quotation's header.
+struct QuotationHeader {
     std::string 客户编号, 客户名称, 电话, 联系人, 传真, 业务员;
     common::DateTime 报价日期;
     std::string 组码;             // the window's 销售组
+};
+// Its header columns, from the window's boxes to the stored columns.
+const std::vector<common::HeaderColumn<QuotationHeader>>& quotation_header_columns();
+
+struct QuotationInput : QuotationHeader {
+    std::string 销售报价单编号;  // in: the number shown; out: the number stored
+    // out: "未确认" after a draft save, "已确认" after confirming.
+    std::string 状态;
     bool document_saved = false;  // in: stored already; out: true once stored
     // What the window saw of the stored document (document_stamp) when it
     // opened or last stored it; "" when it keeps none. The window reads it

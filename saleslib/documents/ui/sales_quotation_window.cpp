@@ -13,6 +13,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/quotation_posting.h"
 
 #include <QComboBox>
@@ -31,16 +32,9 @@ SalesQuotationWindow& quotation(DocumentWindow& window) { return static_cast<Sal
 
 QuotationInput quotation_input(DocumentWindow& w) {
     QuotationInput input;
+    read_header(w, quotation_header_columns(), input);
     input.销售报价单编号 = w.text("报价单编号");
     input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.传真 = w.text("传真");
-    input.业务员 = w.text("业务员框");
-    input.报价日期 = date_of(w.date("报价日期框"));
-    input.组码 = w.text("销售组");
     input.document_saved = library_context().document_saved == 1;
     input.seen_stamp = library_context().document_stamp;
     return input;
@@ -57,19 +51,20 @@ DocumentDescription quotation_description() {
     d.pages = {" 报价明细  "};
     d.controls = {
         {"报价单编号", ControlKind::text, "报价单号", 401001, "销售报价单编号"},
-        {"客户编号框", ControlKind::text, "", 401002, "客户编号", hidden_area},
-        {"客户名称框", ControlKind::text, "客户名称", 401003, "客户名称"},
-        {"联系人框", ControlKind::text, "联系人", 401004, "联系人"},
-        {"电话框", ControlKind::text, "电话", 401005, "电话"},
-        {"传真", ControlKind::text, "传真", 401006, "传真"},
+        {"客户编号框", ControlKind::text, "", 0, "", hidden_area},
+        {"客户名称框", ControlKind::text, "客户名称"},
+        {"联系人框", ControlKind::text, "联系人"},
+        {"电话框", ControlKind::text, "电话"},
+        {"传真", ControlKind::text, "传真"},
         {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未确认", "已确认"}},
-        {"业务员框", ControlKind::list, "业务员", 501002, "业务员"},
-        {"报价日期框", ControlKind::date, "报价日期", 601001, "报价日期"},
+        {"业务员框", ControlKind::list, "业务员"},
+        {"报价日期框", ControlKind::date, "报价日期"},
         {"销售组", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
         // The window has no total; the common steps keep one here.
         {"报价合计", ControlKind::text, "", 0, "", hidden_area},
     };
+    d.header_columns = header_controls(quotation_header_columns());
     d.grid_tag = "list_baojia_grd";
     d.grid_columns = {"商品编号", "商品名称", "条形码", "单位",    "包装规格", "产品批号",
                       "生产日期", "有效期至", "单价",   "单价/kg", "备注",     "规格编号"};

@@ -13,6 +13,7 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
@@ -137,6 +138,26 @@ TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomers
     EXPECT_EQ(window.text("状态框"), "已确认");
     EXPECT_FALSE(window.button("处理")->isEnabled());
     EXPECT_FALSE(window.button("保存")->isEnabled());
+}
+
+TEST_F(QuotationWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
+    SalesQuotationWindow window(db);
+    window.show();
+    type_quotation(window);
+    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号框"});
+    ASSERT_GE(typed.size(), 6u);
+
+    click(&window, "保存");
+    const std::string number = window.text("报价单编号");
+    ASSERT_EQ(library_context().document_saved, 1);
+    testsupport::expect_stored_header(db, "list_baojia", "销售报价单编号", number, typed);
+
+    click(&window, "超级按钮6");
+    testsupport::clear_header_boxes(window, typed);
+    prompts.answer_pick(common::db_read_field_eq(db, "list_baojia", "ID", "销售报价单编号", number) + "|" + number);
+    click(&window, "超级按钮8");
+    testsupport::expect_shown_header(window, typed);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 using QuotationOffered = QuotationWindow;
