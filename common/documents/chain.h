@@ -1,9 +1,9 @@
 // The sales document chain, each link written once: a delivery from its
 // order, a pending checkout from its delivery (or return) with the amount it
 // settles, the checkout's discount row, and the order's back-links. The
-// postings of the sales library fill in what their window holds and call
-// these inside their transaction (see writing.h); the order's links are in
-// order_links.h.
+// postings of the sales library and the till's sale fill in what their
+// window holds and call these inside their transaction (see writing.h); the
+// order's links are in order_links.h.
 #pragma once
 
 #include "common/datetime.h"
