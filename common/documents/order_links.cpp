@@ -6,11 +6,7 @@
 
 namespace common::chain {
 
-namespace {
-
-const char* const linked_columns[] = {"客户编号", "销售送货单编号", "出库状态"};
-
-} // namespace
+namespace { const char* const linked_columns[] = {"客户编号", "销售送货单编号", "出库状态"}; } // namespace
 
 bool link_order_delivery(Database& db, const std::string& order_number, const std::string& delivery_number,
                          const std::string& status, const std::optional<std::string>& total) {
@@ -19,8 +15,7 @@ bool link_order_delivery(Database& db, const std::string& order_number, const st
     std::vector<std::pair<std::string, std::string>> values = {{"销售送货单编号", delivery_number},
                                                                {"送货状态", status}};
     if (total) values.emplace_back("送货总额", *total);
-    return db_update(db, order_table, sql_assign(db, order_table, values),
-                     sql_eq(db, "销售订货单编号", order_number));
+    return db_update(db, order_table, sql_assign(db, order_table, values), sql_eq(db, "销售订货单编号", order_number));
 }
 
 bool link_order_stock_out(Database& db, const std::string& order_number, const std::string& delivery_number,
@@ -54,9 +49,9 @@ std::optional<std::string> order_link_refusal(const OrderToLink& order, const st
 
 OrderToLink read_order_to_link(Database& db, const std::string& order_number) {
     OrderToLink order;
-    platform::db::RecordSet found =
-        db.query("select [客户编号],[销售送货单编号],[出库状态] from " +
-                 sql_table(header_table_of_form(db, "销售订货")) + " where " + sql_eq(db, "销售订货单编号", order_number));
+    platform::db::RecordSet found = db.query("select [客户编号],[销售送货单编号],[出库状态] from " +
+                                             sql_table(header_table_of_form(db, "销售订货")) + " where " +
+                                             sql_eq(db, "销售订货单编号", order_number));
     if (found.is_open() && found.first()) {
         order.found = true;
         order.客户编号 = found.text("客户编号");
