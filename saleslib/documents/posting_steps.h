@@ -179,7 +179,8 @@ std::string operator_name();
 // The refusals every delivery-type save makes before it asks or writes: no
 // lines, no number, no customer (when one is needed: `customer` given), then
 // line_input_problem of the lines of `form`, then text_length_problem of
-// the header `texts` (column, text) in the header table of `form`.
+// the header `texts` (common::header_texts of the form's column table) in
+// the header table of `form`.
 std::optional<std::string> incomplete(Database& db, const std::string& form, const ListModel& lines,
                                       const std::string& number, const std::optional<std::string>& customer,
                                       const std::vector<TypedText>& texts = {});
