@@ -117,15 +117,15 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
             result = gift_issue_refused;
             return false;
         };
-    } else {
-        // Reports a failure once, whether the serial could not be read or its
-        // update failed.
-        issue.numbers = [&] {
-            number = writing::reserve_number(db, form.form_name);
-            return !number.empty();
-        };
     }
     issue.writes = [&] {
+        // A new issue's number is taken with its rows, so that an issue that
+        // fails leaves its serial as it was. Reports a failure once, whether
+        // the serial could not be read or its update failed.
+        if (!existing) {
+            number = writing::reserve_number(db, form.form_name);
+            if (number.empty()) return false;
+        }
         const std::string date = date_column_text(header.issue_date);
         Columns values{{"客户结帐单编号", header.checkout_number},
                        {form.key_column, number},

@@ -37,9 +37,7 @@ protected:
     common::LockedRows lock(LockRank rank, const std::string& number) {
         return common::lock_rows(db(), rank, "销售订货", {"客户名称"}, common::sql_eq(db(), "销售订货单编号", number));
     }
-    std::string serial() {
-        return common::db_read_field_eq(db(), "setup_biaodan", "流水", "表单名称", "销售订货");
-    }
+    std::string serial() { return common::db_read_field_eq(db(), "setup_biaodan", "流水", "表单名称", "销售订货"); }
 };
 
 // The plan and the numbers run before the posting's transaction, the
