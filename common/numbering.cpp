@@ -15,6 +15,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace common {
@@ -301,6 +302,42 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
                                                      std::to_string(*serial), rule->digits, now_local());
     }
     return reserved;
+}
+
+GroupSerials advance_group_serials(Database& db, const std::vector<std::pair<std::string, std::string>>& groups) {
+    std::vector<std::string> serials;
+    const std::set<std::pair<std::string, std::string>> distinct(groups.begin(), groups.end());
+    if (!db.in_transaction() || distinct.size() != groups.size()) {
+        // One at a time: each advance is one statement of its own, and a pair
+        // asked twice is advanced twice.
+        for (const auto& [form, group] : groups) {
+            if (!next_group_serial(db, form, group)) return {std::nullopt, true};
+            serials.push_back(read_group_serial(db, form, group));
+        }
+        return {serials, false};
+    }
+    if (groups.empty()) return {serials, false};
+    std::string rows;
+    for (const auto& [form, group] : groups)
+        rows += (rows.empty() ? "(" : " or (") + group_where(db, form, group) + ")";
+    const std::string lock =
+        "select [业务名称],[分组号],[流水] from setup_biaodan_z where " + rows + " order by [业务名称],[分组号];";
+    RecordSet records = db.query_for_update(lock);
+    if (!records.is_open()) return GroupSerials{};
+    std::map<std::pair<std::string, std::string>, std::string> advanced;
+    for (records.first(); !records.at_end(); records.next())
+        advanced[{records.text("业务名称"), records.text("分组号")}] =
+            std::to_string(platform::text::to_integer(records.text("流水")) + 1);
+    records.close();
+    // An empty serial reads as 0, so the first advance writes 1; a pair
+    // without its row has nothing to advance.
+    if (!advanced.empty() && !db_update(db, "setup_biaodan_z", "[流水]=coalesce([流水],0)+1", rows))
+        return {std::nullopt, true};
+    for (const auto& pair : groups) {
+        const auto found = advanced.find(pair);
+        serials.push_back(found == advanced.end() ? std::string() : found->second);
+    }
+    return {serials, false};
 }
 
 NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::db { class Database; }
@@ -65,6 +66,21 @@ struct NumberReservation {
 // Outside one each is reserved on its own.
 [[nodiscard]] std::vector<NumberReservation> reserve_document_numbers_once(platform::db::Database& db,
                                                                            const std::vector<std::string>& form_names);
+
+// The group serial rows (setup_biaodan_z: a form and a group code) that new
+// sales documents carry as their group serial, each advanced by one. Inside a
+// transaction they are locked with one read sorted by form and group, the
+// same order whoever asks, and advanced with one update, so that the serial
+// rows every till shares are held for as few round trips as possible;
+// outside one each is advanced on its own. Each value is the serial after
+// its advance ("" for a pair without its row), in the order asked; none when
+// a statement failed, `reported` when the failure was shown where it failed.
+struct GroupSerials {
+    std::optional<std::vector<std::string>> serials;
+    bool reported = false;
+};
+[[nodiscard]] GroupSerials advance_group_serials(platform::db::Database& db,
+                                                 const std::vector<std::pair<std::string, std::string>>& groups);
 
 enum class NumberAttemptStatus {
     obtained, // the lock was free (or could not be checked) and the number was composed

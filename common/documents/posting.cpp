@@ -121,11 +121,12 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
         }
         reserved.numbers[forms[i]] = *taken[i].number;
     }
-    for (const auto& [form, group] : groups) {
-        const std::optional<std::string> serial = writing::advance_group_serial(db, form, group);
-        if (!serial) return {};
-        reserved.group_serials[form] = *serial;
+    const GroupSerials serials = advance_group_serials(db, groups);
+    if (!serials.serials) {
+        if (!serials.reported) report_posting_failure(db, "无法取得分组流水号");
+        return {};
     }
+    for (std::size_t i = 0; i < groups.size(); ++i) reserved.group_serials[groups[i].first] = (*serials.serials)[i];
     if (!transaction.commit()) {
         report_posting_failure(db, "单据编号无法提交事务");
         return {};

@@ -95,23 +95,20 @@ PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db, std::
 
 PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db) {
     if (screen.editing_existing_sale != 0) return reserve_sale_numbers(screen, db);
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        report_posting_failure(db, "销售单据编号无法开始事务");
-        return {};
-    }
-    // The serial rows in one order for every till (the forms', then the
-    // groups'), so that two reservations never wait on each other in a ring.
-    PostingResult numbers = reserve_sale_numbers(screen, db);
-    if (!numbers.ok) return {};
-    numbers.order_group_serial = advance_group_serial(db, "销售订货", common::role_group_number(db, "销售订货"));
-    if (!numbers.order_group_serial) return {};
-    numbers.delivery_group_serial = advance_group_serial(db, "销售送货", common::role_group_number(db, "销售送货"));
-    if (!numbers.delivery_group_serial) return {};
-    if (!transaction.commit()) {
-        report_posting_failure(db, "销售单据编号无法提交事务");
-        return {};
-    }
+    const common::ReservedNumbers reserved =
+        common::reserve_numbers_apart(db, {"销售订货", "销售送货", "商品出库", "客户结帐"},
+                                      {{"销售订货", common::role_group_number(db, "销售订货")},
+                                       {"销售送货", common::role_group_number(db, "销售送货")}});
+    if (!reserved.ok) return {};
+    PostingResult numbers;
+    numbers.stamped_at = common::now_local();
+    numbers.order_number = reserved.numbers.at("销售订货");
+    numbers.delivery_number = reserved.numbers.at("销售送货");
+    numbers.stock_out_number = reserved.numbers.at("商品出库");
+    numbers.checkout_number = reserved.numbers.at("客户结帐");
+    numbers.order_group_serial = reserved.group_serials.at("销售订货");
+    numbers.delivery_group_serial = reserved.group_serials.at("销售送货");
+    numbers.ok = true;
     return numbers;
 }
 

@@ -369,6 +369,74 @@ TEST_F(NumberingTest, NextGroupSerialAddsOneToTheGroupRow) {
     EXPECT_EQ(group_serial(form, "X9"), "missing");
 }
 
+TEST_F(NumberingTest, GroupSerialsAdvancedTogetherEachGetTheirOwn) {
+    add_group_serial("乙单", "A1", 5);
+    add_group_serial("甲单", "A1", std::nullopt);
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"乙单", "A1"}, {"甲单", "A1"}, {"乙单", "X9"}};
+
+    // Asked out of the order of their names; a pair without its row gets
+    // nothing and no row is made for it.
+    ASSERT_TRUE(db.begin());
+    const common::GroupSerials inside = common::advance_group_serials(db, pairs);
+    ASSERT_TRUE(db.commit());
+    ASSERT_TRUE(inside.serials);
+    EXPECT_EQ(*inside.serials, (std::vector<std::string>{"6", "1", ""}));
+    EXPECT_EQ(group_serial("乙单", "A1"), "6");
+    EXPECT_EQ(group_serial("甲单", "A1"), "1");
+    EXPECT_EQ(group_serial("乙单", "X9"), "missing");
+
+    // Given back with the caller's rollback; outside a transaction each is
+    // advanced on its own, and a pair asked twice twice.
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(common::advance_group_serials(db, pairs).serials);
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(group_serial("乙单", "A1"), "6");
+    const common::GroupSerials apart = common::advance_group_serials(db, {{"乙单", "A1"}, {"乙单", "A1"}});
+    ASSERT_TRUE(apart.serials);
+    EXPECT_EQ(*apart.serials, (std::vector<std::string>{"7", "8"}));
+}
+
+TEST_F(NumberingTest, TwoMachinesAdvancingGroupSerialsAtOnceNeverShareOne) {
+    add_group_serial("乙单", "A1", 1);
+    add_group_serial("甲单", "A1", 1);
+    constexpr int per_machine = 100;
+    std::vector<std::string> taken[2];
+    int failures[2] = {0, 0};
+    auto machine = [&](int m) {
+        Database own;
+        if (!own.open(test_db.connection_text())) {
+            failures[m] = per_machine;
+            return;
+        }
+        // The two machines ask for the pairs in opposite orders.
+        const std::vector<std::pair<std::string, std::string>> pairs =
+            m == 0 ? std::vector<std::pair<std::string, std::string>>{{"乙单", "A1"}, {"甲单", "A1"}}
+                   : std::vector<std::pair<std::string, std::string>>{{"甲单", "A1"}, {"乙单", "A1"}};
+        for (int i = 0; i < per_machine; ++i) {
+            if (!own.begin()) {
+                ++failures[m];
+                continue;
+            }
+            const common::GroupSerials serials = common::advance_group_serials(own, pairs);
+            if (!serials.serials || !own.commit()) {
+                own.rollback();
+                ++failures[m];
+                continue;
+            }
+            for (std::size_t p = 0; p < pairs.size(); ++p) taken[m].push_back(pairs[p].first + (*serials.serials)[p]);
+        }
+    };
+    std::thread first(machine, 0), second(machine, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    std::set<std::string> distinct(taken[0].begin(), taken[0].end());
+    distinct.insert(taken[1].begin(), taken[1].end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(4 * per_machine));
+    EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
+    EXPECT_EQ(group_serial("甲单", "A1"), std::to_string(1 + 2 * per_machine));
+}
+
 // ---- server time ----------------------------------------------------------------
 
 TEST_F(NumberingTest, ServerTimeReadsOnEveryEngine) {
