@@ -57,7 +57,8 @@ QueryDescription status_description() {
     d.pages = {{"订单完成状况",
                 {{.name = "未完成项目", .label = "未完成项目", .read_only = true},
                  {.name = "已完成项目", .label = "已完成项目", .read_only = true}},
-                {{"未完成", order_line_columns, kept_hidden}, {"完成", order_line_columns, kept_hidden, false, true}}}};
+                {{.name = "未完成", .columns = order_line_columns, .hidden_columns = kept_hidden},
+                 {.name = "完成", .columns = order_line_columns, .hidden_columns = kept_hidden, .hidden = true}}}};
     d.close_button = "按钮1";
     return d;
 }

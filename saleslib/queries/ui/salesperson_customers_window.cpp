@@ -42,7 +42,7 @@ QueryPage dated_page(const char* title, const char* grid, const char* from, cons
     page.controls = {{.name = from, .kind = ControlKind::date, .label = "从"},
                      {.name = to, .kind = ControlKind::date, .label = "至"}};
     for (ControlSpec& control : more) page.controls.push_back(control);
-    page.grids = {{grid, {}, {}, true}};
+    page.grids = {{.name = grid, .sort_on_header_click = true}};
     page.buttons = {{refresh, "刷新"}};
     return page;
 }
@@ -91,7 +91,10 @@ QueryDescription customers_description() {
     d.search_on_typing = true;
     d.list_name = "客户框";
     d.pages = {
-        {"报价", {{.name = "编辑框3", .label = "商品"}}, {{"报价", {}, {"单价/kg"}, true}}, {{"超级按钮9", "查找"}}},
+        {"报价",
+         {{.name = "编辑框3", .label = "商品"}},
+         {{.name = "报价", .hidden_columns = {"单价/kg"}, .sort_on_header_click = true}},
+         {{"超级按钮9", "查找"}}},
         dated_page("报价单", "报价单", "报价单日期1", "报价单日期2", "刷新报价单"),
         dated_page("订货", "订货框", "订货日期1", "订货日期2", "刷新订货"),
         dated_page("送货", "送货框", "送货日期1", "送货日期2", "刷新送货"),
@@ -101,7 +104,7 @@ QueryDescription customers_description() {
         dated_page("操作记录", "历史框", "历史日期1", "历史日期2", "超级按钮1"),
         {"描述项目",
          {},
-         {{"项目框", {}, {}, true}},
+         {{.name = "项目框", .sort_on_header_click = true}},
          {{"超级按钮16", "新建项目"}, {"超级按钮18", "编辑项目"}, {"超级按钮17", "删除项目"}}},
     };
     d.footer_buttons = {{"超级按钮4", "新建客户"}, {"超级按钮6", "编辑客户"}, {"超级按钮7", "删除客户"}};
