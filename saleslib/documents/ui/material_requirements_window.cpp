@@ -30,7 +30,6 @@ namespace saleslib {
 namespace {
 
 using platform::text::number_text;
-using platform::text::to_number;
 using platform::ui::qt_text;
 
 const char* const emptied_boxes[] = {"编号",
@@ -310,8 +309,8 @@ void MaterialRequirementsWindow::add_line() {
     }
     set_text("生产日期_编辑框", text("生产日期"));
     set_text("有效期至_编辑框", text("有效期至"));
-    set_text("数量", number_text(to_number(text("数量"))));
-    const bool keep = check("选择框1")->isChecked();
+    set_text("数量", number_text(number("数量")));
+    const bool keep = checked("选择框1");
     append_row_from_controls(grid(), 402001, 402011, keep);
     if (!keep) {
         for (const char* name : {"编辑框1", "编辑框2", "编辑框3"}) set_text(name, "");

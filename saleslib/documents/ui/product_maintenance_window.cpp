@@ -37,7 +37,6 @@ namespace saleslib {
 namespace {
 
 using platform::text::number_text;
-using platform::text::to_number;
 using platform::ui::qt_text;
 
 const char* const header_boxes_emptied[] = {"凭证单号", "客户编号框", "客户名称框", "商品编号框", "商品名称框",
@@ -330,7 +329,7 @@ void ProductMaintenanceWindow::open_stored_record() {
                              "select * from " + common::sql_table(common::line_table_of_form(db, maintenance_form)) +
                                  " where " + common::sql_eq(db, "维修编号", number));
     normalise_number_columns(grid(), {"数量", "单价"});
-    set_text("维修费用", platform::text::fixed_text(to_number(text("维修费用")), 2));
+    set_text("维修费用", platform::text::fixed_text(this->number("维修费用"), 2));
     button("保存")->setEnabled(true);
     button("处理")->setEnabled(true);
     set_maintenance_date_boxes();
@@ -518,11 +517,11 @@ void ProductMaintenanceWindow::part_found(const std::string& item, const std::st
 }
 
 void ProductMaintenanceWindow::add_part() {
-    if (text("编号").empty() || platform::text::is_zero(to_number(text("数量")))) return;
-    if (platform::text::is_zero(to_number(text("单价")))) set_text("单价", "0");
-    set_text("数量", number_text(to_number(text("数量"))));
-    set_text("单价", number_text(to_number(text("单价"))));
-    append_row_from_controls(grid(), 402001, 402010, check("选择框1")->isChecked());
+    if (text("编号").empty() || platform::text::is_zero(number("数量"))) return;
+    if (platform::text::is_zero(number("单价"))) set_text("单价", "0");
+    set_text("数量", number_text(number("数量")));
+    set_text("单价", number_text(number("单价")));
+    append_row_from_controls(grid(), 402001, 402010, checked("选择框1"));
     grid().set_current_row(grid().row_count() - 1);
     recompute_repair_cost();
     box("名称")->setFocus();

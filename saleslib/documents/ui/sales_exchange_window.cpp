@@ -184,8 +184,8 @@ void SalesExchangeWindow::recompute_difference() {
         set_text("补差额", "");
         return;
     }
-    const double difference = exchange_difference(to_number(text("订货总额")), to_number(text("原金额")),
-                                                  to_number(text("编辑框9")), to_number(text("编辑框3")));
+    const double difference =
+        exchange_difference(number("订货总额"), number("原金额"), number("编辑框9"), number("编辑框3"));
     set_text("补差额", number_text(difference));
 }
 
