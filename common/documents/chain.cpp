@@ -40,14 +40,20 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
 
 bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines) {
     const platform::ui::ListModel no_rows;
-    CheckoutGrids grids{lines, no_rows, no_rows, no_rows, no_rows};
-    grids.other_per_unit = false;
-    grids.replace_money_rows = false;
+    const CheckoutOf::Money* money = of.money;
+    CheckoutGrids grids{lines,
+                        money ? money->receivable_items : no_rows,
+                        money ? money->receipts : no_rows,
+                        money ? money->payable_items : no_rows,
+                        money ? money->payments : no_rows,
+                        of.other_column};
+    grids.other_per_unit = of.other_per_unit;
+    grids.replace_money_rows = money != nullptr;
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = of.number;
     checkout.number_reserved = !of.existing;
     checkout.货单编号 = of.document_number;
-    checkout.货单状态 = "已处理";
+    checkout.货单状态 = of.document_status;
     checkout.状态 = "待结帐";
     checkout.客户编号 = of.party.客户编号;
     checkout.客户名称 = of.party.客户名称;
@@ -58,7 +64,16 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
     checkout.业务员 = of.party.业务员;
     checkout.结帐类型 = of.sale ? "销售商品" : "销售退货";
     checkout.营业员 = of.party.营业员;
-    if (!save_customer_checkout(db, checkout, grids, 0, of.existing)) return false;
+    if (money) {
+        checkout.结帐方式 = money->结帐方式;
+        checkout.应收帐款 = money->应收帐款;
+        checkout.实收帐款 = money->实收帐款;
+        checkout.应付帐款 = money->应付帐款;
+        checkout.实付帐款 = money->实付帐款;
+        checkout.备注 = money->备注;
+    }
+    if (!save_customer_checkout(db, checkout, grids, of.mode, of.existing)) return false;
+    if (money) return true;
     if (of.sale)
         return save_receivable_item(db, checkout.客户结帐单编号, "销售货款", of.total,
                                     "销售送货单编号：" + of.document_number);
@@ -83,14 +98,6 @@ bool save_discount_row(Database& db, bool receipt, const std::string& document_n
     if (db_exists(db, table, where)) return db_update(db, table, sql_assign(db, table, values), where);
     values.insert(values.begin(), {"货单编号", document_number});
     return db_insert(db, table, sql_values(db, table, values));
-}
-
-bool link_order_checkout(Database& db, const std::string& order_number, const std::string& checkout_number) {
-    if (order_number.empty()) return true;
-    const std::string order_table = header_table_of_form(db, "销售订货");
-    return db_update(db, order_table,
-                     sql_assign(db, order_table, {{"客户结帐单编号", checkout_number}, {"结帐状态", "待结帐"}}),
-                     sql_eq(db, "销售订货单编号", order_number));
 }
 
 } // namespace common::chain

@@ -1,12 +1,14 @@
 // The sales document chain, each link written once: a delivery from its
 // order, a pending checkout from its delivery (or return) with the amount it
 // settles, the checkout's discount row, and the order's back-links. The
-// postings of the sales library fill in what their window holds and call
-// these inside their transaction (see writing.h).
+// postings of the sales library and the till's sale fill in what their
+// window holds and call these inside their transaction (see writing.h); the
+// order's links are in order_links.h.
 #pragma once
 
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
+#include "common/documents/order_links.h"
 
 #include <optional>
 #include <string>
@@ -45,11 +47,34 @@ struct CheckoutOf {
     DateTime date;
     std::string invoice;          // 发票号码
     std::string total;            // the amount the document bills (or refunds)
+    std::string document_status = "已处理";  // the document's status as its writer stored it
+    // Where the lines hold their 其他 and whether per unit (the till's 折扣,
+    // times 数量) or for the whole line (the sales library's 其他).
+    std::string other_column = "其他";
+    bool other_per_unit = false;
+    // park_mode: the checkout waits (待结帐); post_mode: it is settled with
+    // the sale (the till's pay).
+    int mode = 0;
+
+    // The money a till takes with its sale: the four money grids become the
+    // checkout's money rows (the receivable item among them), with their
+    // totals and the payment method. Without it the stored money rows and
+    // totals stay and the document's one receivable or payable item is
+    // written.
+    struct Money {
+        const platform::ui::ListModel& receivable_items;  // 应收框
+        const platform::ui::ListModel& receipts;          // 实收框
+        const platform::ui::ListModel& payable_items;     // 应付框
+        const platform::ui::ListModel& payments;          // 实付框
+        std::string 结帐方式, 应收帐款, 实收帐款, 应付帐款, 实付帐款, 备注;
+    };
+    const Money* money = nullptr;
 };
 
-// Writes the checkout (待结帐, its document 已处理) with the lines as goods
-// rows and leaves its money rows as stored, then the one receivable or
-// payable item of the document. False after the first failed write.
+// Writes the checkout (待结帐 unless settled) with the lines as goods rows;
+// then, without money grids, leaves its money rows as stored and writes the
+// one receivable or payable item of the document. False after the first
+// failed write.
 [[nodiscard]] bool save_checkout_of(Database& db, const CheckoutOf& checkout, const platform::ui::ListModel& lines);
 
 // The discount of a posted delivery (list_sk_skyh, a receipt discount) or
@@ -58,10 +83,5 @@ struct CheckoutOf {
 // discount that is not above 0 writes nothing.
 [[nodiscard]] bool save_discount_row(Database& db, bool receipt, const std::string& document_number,
                                      const DateTime& date, const std::string& total, const std::string& discount);
-
-// The order's back-link to the checkout of its delivery (客户结帐单编号,
-// 结帐状态 待结帐). Nothing for no order.
-[[nodiscard]] bool link_order_checkout(Database& db, const std::string& order_number,
-                                       const std::string& checkout_number);
 
 } // namespace common::chain

@@ -1,6 +1,7 @@
 #include "common/documents/delivery.h"
 
 #include "common/data_access.h"
+#include "common/documents/order_links.h"
 #include "common/documents/writing.h"
 #include "common/numbering.h"
 #include "common/stock/stock.h"
@@ -104,7 +105,6 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_status = mode == post_mode ? delivery.posted_status.value_or(status) : status;
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
-    const std::string order_table = header_table_of_form(db, "销售订货");
     const std::string order_date = sql_date_text(delivery.订货日期);
     const std::string delivery_date = sql_date_text(delivery.送货日期);
     const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
@@ -150,12 +150,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     }
 
     // The order's back-link keeps the total as it was shown.
-    if (delivery.link_order && !db_update(db, order_table,
-                                          sql_assign(db, order_table,
-                                                     {{"销售送货单编号", delivery.销售送货单编号},
-                                                      {"送货状态", status},
-                                                      {"送货总额", delivery.送货总额}}),
-                                          sql_eq(db, "销售订货单编号", delivery.销售订货单编号)))
+    if (delivery.link_order &&
+        !chain::link_order_delivery(db, delivery.销售订货单编号, delivery.销售送货单编号, status, delivery.送货总额))
         return false;
 
     // A new delivery has no lines to replace.
@@ -168,7 +164,6 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
     const std::string header_table = header_table_of_form(db, "商品出库");
     const std::string line_table = line_table_of_form(db, "商品出库");
-    const std::string order_table = header_table_of_form(db, "销售订货");
     const std::string date = sql_date_text(stock_out.出库日期);
 
     if (!existing) {
@@ -196,14 +191,8 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
         return false;
     }
 
-    // The order is found by its number, else through its delivery.
-    const std::string order_where = stock_out.销售订货单编号.empty()
-                                        ? sql_eq(db, "销售送货单编号", stock_out.凭证单号)
-                                        : sql_eq(db, "销售订货单编号", stock_out.销售订货单编号);
     if (stock_out.link_order &&
-        !db_update(db, order_table,
-                   sql_assign(db, order_table, {{"出库状态", status}, {"出库单编号", stock_out.出库单编号}}),
-                   order_where))
+        !chain::link_order_stock_out(db, stock_out.销售订货单编号, stock_out.凭证单号, stock_out.出库单编号, status))
         return false;
 
     // A new stock-out has no lines to replace.

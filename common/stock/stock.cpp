@@ -552,6 +552,13 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
     return true;
 }
 
+std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held, StockKind kind) {
+    if (!lock_stock_rows(db, {key}, held, kind)) return std::nullopt;
+    const auto at = held.rows.find(key_condition(db, key, book_of(kind)));
+    if (at == held.rows.end()) return std::nullopt;
+    return at->second;
+}
+
 namespace {
 
 bool lock_goods_rows(Database& db, const std::optional<std::string>& warehouse, std::vector<std::string> items) {

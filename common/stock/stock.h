@@ -205,6 +205,12 @@ struct HeldStock {
 [[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
                                    StockKind kind = StockKind::goods);
 
+// One key's rows locked as lock_stock_rows locks them, for a posting that
+// reads the key's stock before it decides (a gift handed out): its entry in
+// `held`. nullopt when the rows could not be read under a lock.
+std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held,
+                                          StockKind kind = StockKind::goods);
+
 // Locks every goods stock row of the warehouse and the items as
 // lock_stock_rows does (their [ID]s read without a lock, then locked by [ID]
 // in [ID] order), so that postings that then change them line by line, in

@@ -472,18 +472,6 @@ bool write_stock_out_document(Database& db, const StockOutDocument& document, co
                                              was_saved);
 }
 
-// The order a sample names gets the sample as its delivery only when it is
-// the same customer's and nothing else delivers it yet: a till sale or a
-// delivery of that order keeps its own link and stock-out status.
-std::optional<std::string> order_link_refusal(const LockedRows& order, const StockOutDocument& document,
-                                              const std::string& number) {
-    const std::string linked = order.first("销售送货单编号");
-    if (!order.found() || order.first("客户编号") != document.target || (!linked.empty() && linked != number) ||
-        order.first("出库状态") == "已出库")
-        return "销售订货单[" + document.order_number + "]不是该客户未送货的订单，不能关联！";
-    return std::nullopt;
-}
-
 StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,
                                      const std::string& status, bool document_saved, const ListModel& lines, int mode,
                                      const StockOutWarehouseChooser& chooser) {
@@ -527,15 +515,9 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
 
     std::string written_stock_out;
     const bool ok = run_posting(db, document.form, [&] {
-        const std::string order_table = common::header_table_of_form(db, "销售订货");
-        if (!document.order_number.empty()) {
-            const LockedRows order =
-                lock_rows(db, LockRank::order, order_table, {"客户编号", "销售送货单编号", "出库状态"},
-                          sql_eq(db, "销售订货单编号", document.order_number));
-            if (!order.ok) return false;
-            if (const std::optional<std::string> refusal = order_link_refusal(order, document, stored_number))
-                return refuse(*refusal);
-        }
+        if (!document.order_number.empty() &&
+            !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))
+            return false;
         if (was_saved) {
             if (!still_as_seen(db, document.form, stored_number, seen_stamp)) return false;
             std::string stored;
@@ -552,12 +534,7 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
 
         if (!write_stock_out_document(db, document, stored_number, was_saved, group_serial, lines)) return false;
-        if (!document.order_number.empty() &&
-            !common::db_update(
-                db, order_table,
-                common::sql_assign(db, order_table, {{"送货状态", new_status}, {"销售送货单编号", stored_number}}),
-                sql_eq(db, "销售订货单编号", document.order_number)))
-            return false;
+        if (!common::chain::link_order_delivery(db, document.order_number, stored_number, new_status)) return false;
         // The confirmation is logged with it: a refusal later rolls both back.
         if (posting && *document.log_item &&
             !common::writing::log_operation(db, document.target,
@@ -638,15 +615,9 @@ std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInpu
         return problem;
     if (input.销售订货单编号.empty()) return std::nullopt;
     // Told before any question; checked again under the order's lock.
-    LockedRows order;
-    platform::db::RecordSet found = db.query("select [客户编号],[销售送货单编号],[出库状态] from " +
-                                             common::sql_table(common::header_table_of_form(db, "销售订货")) +
-                                             " where " + sql_eq(db, "销售订货单编号", input.销售订货单编号));
-    if (found.is_open() && found.first())
-        order.rows.push_back({{"客户编号", found.text("客户编号")},
-                              {"销售送货单编号", found.text("销售送货单编号")},
-                              {"出库状态", found.text("出库状态")}});
-    return order_link_refusal(order, sample_document(input), input.document_saved ? input.样品送货单编号 : "");
+    return common::chain::order_link_refusal(common::chain::read_order_to_link(db, input.销售订货单编号),
+                                             input.销售订货单编号, input.客户编号,
+                                             input.document_saved ? input.样品送货单编号 : "");
 }
 
 StockOutDocument transfer_document(const TransferDeliveryInput& input) {

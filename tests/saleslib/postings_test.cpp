@@ -478,6 +478,7 @@ TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCust
         }
         ASSERT_EQ(result, posting_posted);
         EXPECT_EQ(order.at("销售送货单编号"), sample.样品送货单编号);
+        EXPECT_EQ(order.at("送货状态"), "已处理");
         EXPECT_EQ(order.at("出库状态"), "待出库");
         EXPECT_EQ(order.at("出库单编号"), sample.stock_out_number);
     }

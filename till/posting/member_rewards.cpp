@@ -243,7 +243,10 @@ private:
     bool hand_out(const Gift& gift, bool& added) {
         added = false;
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
-        const std::optional<LockedStock> stock = locked_stock_quantity(db_, key, StockKind::gift);
+        // Locked as every stock row is, so that a return putting the same
+        // gift back takes its rows in the same order through the same path.
+        common::HeldStock held;
+        const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, held, StockKind::gift);
         if (!stock) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;

@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/locks.h"
@@ -26,8 +27,6 @@ namespace till {
 using platform::ui::ListModel;
 
 using namespace common::writing;
-using common::CheckoutGrids;
-using common::CustomerCheckoutRecord;
 using common::SalesDeliveryRecord;
 using common::SalesOrderRecord;
 using common::StockOutRecord;
@@ -40,6 +39,16 @@ const char* const sale_discount_column = "折扣";
 
 // The clerk stored with the sale: the clerk box, else the signed-in cashier.
 std::string sale_clerk(const SaleScreen& screen) { return screen.营业员.empty() ? screen.操作员 : screen.营业员; }
+
+// The customer and the clerks every document of the sale is stored with.
+common::chain::Party sale_party(const SaleScreen& screen) {
+    common::chain::Party party;
+    party.客户编号 = screen.客户编号;
+    party.客户名称 = screen.客户名称;
+    party.营业员 = sale_clerk(screen);
+    party.业务员 = screen.业务员;
+    return party;
+}
 
 } // namespace
 
@@ -175,21 +184,16 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售订货",
                               "销售订货单编号：" + numbers.order_number);
 
-    SalesDeliveryRecord delivery;
-    delivery.销售送货单编号 = numbers.delivery_number;
+    SalesDeliveryRecord delivery = common::chain::delivery_from_order(
+        numbers.delivery_number, numbers.delivery_group_serial, numbers.order_number, sale_party(screen),
+        numbers.stamped_at, numbers.stamped_at, common::role_group_number(db, "销售送货"), screen.合计金额, {});
+    // A new sale's number is reserved even when its group serial is
+    // advanced inside the posting.
     delivery.number_reserved = reserved;
-    delivery.销售订货单编号 = numbers.order_number;
     delivery.状态 = "待处理";
-    delivery.客户编号 = screen.客户编号;
-    delivery.客户名称 = screen.客户名称;
-    delivery.订货日期 = numbers.stamped_at;
-    delivery.送货日期 = numbers.stamped_at;
-    delivery.营业员 = sale_clerk(screen);
-    delivery.业务员 = screen.业务员;
-    delivery.组码 = common::role_group_number(db, "销售送货");
-    delivery.送货总额 = screen.合计金额;
-    delivery.reserved_group_serial = numbers.delivery_group_serial;
+    delivery.发票号码 = std::string();
     delivery.other_column = sale_discount_column;
+    delivery.other_per_unit = true;
     delivery.posted_status = locked;
     delivery.link_order = existing;
     if (!common::save_sales_delivery(db, delivery, grid, mode, existing)) return false;
@@ -205,27 +209,29 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
                          common::InsertBatch& log) {
     const bool existing = screen.editing_existing_sale != 0;
     const ListModel& grid = screen.销售商品列表框1;
-    CustomerCheckoutRecord checkout;
-    checkout.客户结帐单编号 = numbers.checkout_number;
-    checkout.number_reserved = !existing;
-    checkout.货单编号 = numbers.delivery_number;
+    common::chain::CheckoutOf checkout;
+    checkout.number = numbers.checkout_number;
+    checkout.existing = existing;
+    checkout.document_number = numbers.delivery_number;
     // The status the delivery writer has stored.
-    checkout.货单状态 = mode == post_mode ? locked_status : "待处理";
-    checkout.客户编号 = screen.客户编号;
-    checkout.客户名称 = screen.客户名称;
-    checkout.结帐方式 = screen.payment.payment_method;
-    checkout.结帐类型 = "销售商品";
-    checkout.状态 = "待结帐";
-    checkout.结帐日期 = numbers.stamped_at;
-    checkout.业务员 = screen.业务员;
-    checkout.应收帐款 = screen.payment.receivable_total;
-    checkout.实收帐款 = screen.payment.received_total;
-    checkout.应付帐款 = screen.payment.payable_total;
-    checkout.实付帐款 = screen.payment.paid_total;
-    checkout.备注 = screen.payment.sale_remark;
-    checkout.营业员 = sale_clerk(screen);
-    const CheckoutGrids grids{grid, screen.应收框, screen.实收框, screen.应付框, screen.实付框, sale_discount_column};
-    if (!common::save_customer_checkout(db, checkout, grids, mode, existing)) return false;
+    checkout.document_status = mode == post_mode ? locked_status : "待处理";
+    checkout.party = sale_party(screen);
+    checkout.date = numbers.stamped_at;
+    checkout.other_column = sale_discount_column;
+    checkout.other_per_unit = true;
+    checkout.mode = mode;
+    const common::chain::CheckoutOf::Money money{screen.应收框,
+                                                 screen.实收框,
+                                                 screen.应付框,
+                                                 screen.实付框,
+                                                 screen.payment.payment_method,
+                                                 screen.payment.receivable_total,
+                                                 screen.payment.received_total,
+                                                 screen.payment.payable_total,
+                                                 screen.payment.paid_total,
+                                                 screen.payment.sale_remark};
+    checkout.money = &money;
+    if (!common::chain::save_checkout_of(db, checkout, grid)) return false;
     common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "客户结帐",
                               "客户结帐单编号：" + numbers.checkout_number);
     if (!log.write(db)) return false;

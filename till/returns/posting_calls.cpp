@@ -58,8 +58,9 @@ double gift_stock_now(Database& db, const std::string& warehouse, const std::str
 
 std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
                                         const std::string& spec, const std::string& barcode) {
+    HeldStock held;
     const std::optional<LockedStock> stock =
-        locked_stock_quantity(db, StockKey{item, warehouse, spec, barcode, {}}, StockKind::gift);
+        lock_key_stock(db, StockKey{item, warehouse, spec, barcode, {}}, held, StockKind::gift);
     if (!stock) return std::nullopt;
     return platform::text::round_half_away(stock->row_quantity, 2);
 }

@@ -145,5 +145,63 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGoodsNeverDeadlock) {
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", water.item), water_before);
 }
 
+// One till pays members' sales that each hand out an umbrella while another
+// returns earlier such sales, putting their umbrellas back: both take the
+// gift stock's row the one way every stock row is taken, so each gift
+// leaves and comes back exactly once and neither till is turned away.
+TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) {
+    umbrella_for_members();
+    constexpr int rounds = 6;
+    std::vector<std::string> sales;
+    for (int n = 0; n < rounds; ++n) sales.push_back(sold({{biscuits, 1}}, true));
+    ASSERT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100 - rounds);
+    std::vector<till::SaleScreen> screens;
+    for (int n = 0; n < rounds; ++n) {
+        till::SaleScreen& screen = screens.emplace_back(sale({{biscuits, 1}}));
+        attach_member(screen);
+        screen.payment.payment_method = "现金";
+        screen.payment.receivable_total = screen.合计金额;
+        screen.payment.tendered_amount = screen.合计金额;
+        screen.payment.change_amount = "0.00";
+        screen.payment.payment_confirmed = 1;
+    }
+
+    EveryTillAgrees answers;
+    const platform::ui::PrompterScope scope(answers);
+    std::barrier both(2);
+    std::atomic<int> returned{0}, paid{0};
+    std::thread returning([&] {
+        platform::db::Database connection;
+        const bool open = connection.open(test_db.connection_text());
+        both.arrive_and_wait();
+        if (!open) return;
+        for (const std::string& number : sales) {
+            till::ReturnScreen screen;
+            till::reset_return_window(screen, connection);
+            screen.销售单编号 = number;
+            till::load_sale_for_return(screen, connection);
+            if (till::post_sales_return(screen, connection).ok) ++returned;
+        }
+    });
+    std::thread paying([&] {
+        platform::db::Database connection;
+        const bool open = connection.open(test_db.connection_text());
+        both.arrive_and_wait();
+        if (!open) return;
+        for (till::SaleScreen& screen : screens)
+            if (till::store_paid_sale(screen, connection).ok) ++paid;
+    });
+    returning.join();
+    paying.join();
+
+    EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
+    EXPECT_EQ(paid.load(), rounds);
+    EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    // Every sale before the race gave its umbrella back, every sale in it took one.
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100 - rounds);
+    EXPECT_EQ(rows("select [ID] from [jcb_shop_zp] where [入库数量]>0").size(), static_cast<std::size_t>(rounds));
+}
+
 } // namespace
 } // namespace returns_test
