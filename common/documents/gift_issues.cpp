@@ -100,25 +100,32 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
 
     int result = gift_issue_failed;
     std::string number = existing ? document_number : std::string();
-    const bool ok = run_posting(db, form.form_name, [&] {
-        const std::string header_table = header_table_of_form(db, form.form_name);
-        const std::string line_table = line_table_of_form(db, form.form_name);
 
-        if (existing) {
-            const std::optional<bool> posted = already_redeemed(db, header_table, form, number);
-            if (!posted) return false;
-            if (*posted) {
-                log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
-                result = gift_issue_refused;
-                return false;
-            }
-        } else {
-            // Reports a failure once, whether the serial could not be read or
-            // its update failed.
+    const std::string header_table = header_table_of_form(db, form.form_name);
+    const std::string line_table = line_table_of_form(db, form.form_name);
+    std::optional<bool> posted;
+    Posting issue;
+    issue.what = form.form_name;
+    if (existing) {
+        issue.locks = [&] {
+            posted = already_redeemed(db, header_table, form, number);
+            return posted.has_value();
+        };
+        issue.recheck = [&] {
+            if (!*posted) return true;
+            log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
+            result = gift_issue_refused;
+            return false;
+        };
+    }
+    issue.writes = [&] {
+        // A new issue's number is taken with its rows, so that an issue that
+        // fails leaves its serial as it was. Reports a failure once, whether
+        // the serial could not be read or its update failed.
+        if (!existing) {
             number = writing::reserve_number(db, form.form_name);
             if (number.empty()) return false;
         }
-
         const std::string date = date_column_text(header.issue_date);
         Columns values{{"客户结帐单编号", header.checkout_number},
                        {form.key_column, number},
@@ -178,7 +185,8 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
         }
         result = gift_issue_posted;
         return true;
-    });
+    };
+    const bool ok = run_posting(db, issue);
 
     if (!ok) return result == gift_issue_refused ? gift_issue_refused : gift_issue_failed;
     document_number = number;
@@ -227,15 +235,20 @@ int save_gift_collection_slip(Database& db, const std::string& checkout_number, 
 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
                             const std::string& member_name, const std::string& voucher_number, double amount) {
-    return run_posting(db, "返现领取", [&] {
-        const std::string checkout_table = header_table_of_form(db, "客户结帐");
+    const std::string checkout_table = header_table_of_form(db, "客户结帐");
+    const std::string table = checkout_table + "_fx";
+    std::string checkout_status, checkout_type;
+    double collected = 0;
+    std::string collected_row;   // the row that holds the collected amount
+    Posting rebate;
+    rebate.what = "返现领取";
+    rebate.locks = [&] {
         const std::string settled = sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
                                     sql_eq(db, "状态", "已结帐") + " and (" + sql_eq(db, "货单状态", "已处理") +
                                     " or " + sql_eq(db, "货单状态", "已锁定") + ")";
-        const std::string checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
-        const std::string checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
+        checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
+        checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
 
-        const std::string table = checkout_table + "_fx";
         platform::db::RecordSet records = db.query_for_update(
             "select [ID],[总返现额] from " + sql_table(table) + " where " +
             sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "状态", "已领取") + " order by [ID]");
@@ -243,15 +256,16 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
             writing::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;
         }
-        double collected = 0;
-        std::string collected_row;   // the row that holds the collected amount
+        collected = 0;
+        collected_row.clear();
         for (records.first(); !records.at_end(); records.next()) {
             const double value = records.number("总返现额");
             collected += value;
             if (collected_row.empty() && platform::text::above_zero(value)) collected_row = records.text("ID");
         }
-        records.close();
-
+        return true;
+    };
+    rebate.writes = [&] {
         const Columns values{{"客户结帐单编号", checkout_number},
                              {"结帐状态", checkout_status},
                              {"结帐类型", checkout_type},
@@ -267,7 +281,8 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
             return db_update(db, table, sql_assign(db, table, Columns(values.begin() + 1, values.end())),
                              sql_eq(db, "ID", collected_row));
         return db_insert(db, table, sql_values(db, table, values));
-    });
+    };
+    return run_posting(db, rebate);
 }
 
 } // namespace common

@@ -52,21 +52,23 @@ const char* rank_name(LockRank rank) {
     return "";
 }
 
-bool run_once(Database& db, const std::string& what, const std::function<bool()>& work, std::string& failure) {
-    const LockOrderScope order;
+bool run_once(Database& db, const Posting& posting, std::string& failure) {
+    const LockOrderScope order; // each try takes its ranks afresh
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         failure = db.last_error();
-        report_posting_failure(db, what + "无法开始事务");
+        report_posting_failure(db, posting.what + "无法开始事务");
         return false;
     }
-    if (!work()) {
-        failure = db.last_error();
-        return false;
+    for (const std::function<bool()>* step : {&posting.locks, &posting.recheck, &posting.writes}) {
+        if (*step && !(*step)()) {
+            failure = db.last_error();
+            return false;
+        }
     }
     if (!transaction.commit()) {
         failure = db.last_error();
-        report_posting_failure(db, what + "无法提交事务");
+        report_posting_failure(db, posting.what + "无法提交事务");
         return false;
     }
     return true;
@@ -86,11 +88,21 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
     }
 }
 
-bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work,
-                 const std::function<void()>& put_back) {
+bool run_posting(Database& db, const Posting& posting) {
+    if (posting.plan) {
+        if (db.in_transaction()) {
+            // A question now would keep the caller's locks while a person
+            // thinks: a fault of the caller, stopped before anything is asked.
+            report_posting_failure(db, posting.what + "不能在事务中询问");
+            return false;
+        }
+        if (!posting.plan()) return false;
+    }
+    if (posting.numbers && !posting.numbers()) return false;
     const PostingGuard guard;
     const HeldMessages held; // shown once the last try has ended
-    return retry_deadlock_victim(db, [&](std::string& failure) { return run_once(db, what, work, failure); }, put_back);
+    return retry_deadlock_victim(
+        db, [&](std::string& failure) { return run_once(db, posting, failure); }, posting.put_back);
 }
 
 bool refuse_posting(const std::string& message) {

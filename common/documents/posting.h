@@ -1,10 +1,12 @@
-// The one way a posting of the till or the sales library runs.
+// The one way a posting of the till or the sales library runs. A posting
+// declares its steps as one Posting record and run_posting runs them:
 //
-//   the plan: every question asked before anything opens
-//   -> reserve_numbers_apart: the new documents' numbers, in a short
-//      transaction of their own
-//   -> run_posting { lock_rows in rank order, re-check the plan under the
-//      locks, refuse or write }
+//   plan: every question asked before anything opens
+//   -> numbers: the new documents' numbers, reserved apart in a short
+//      transaction of their own (reserve_numbers_apart)
+//   -> one transaction { locks: lock_rows in rank order;
+//                        recheck: the plan compared with what the locks read;
+//                        writes }
 //
 // run_posting opens the transaction (or joins the caller's), keeps the
 // heartbeat waiting and the messages held until it has ended, commits or
@@ -50,15 +52,43 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 
 // ---- the runner ----------------------------------------------------------------------
 
-// Runs `work` as one posting: the heartbeat waits until it is over, the
-// messages it raises show once its transaction has ended, and anything but a
-// committed success (work returning true, the commit) leaves nothing
-// written. A transaction that cannot begin or commit is reported, naming
-// `what`; a failed write has been reported where it failed. A deadlock
-// victim is run again after `put_back`. Inside a transaction the caller
-// already holds, `work` joins it once and the caller commits or rolls back.
-bool run_posting(Database& db, const std::string& what, const std::function<bool()>& work,
-                 const std::function<void()>& put_back = {});
+// One posting, as its steps. A step left empty has nothing to do; a step
+// that returns false ends the posting with nothing written (it has shown or
+// reported why).
+struct Posting {
+    // Names the posting in a report of a transaction that cannot begin or
+    // commit.
+    std::string what;
+    // Every question, asked before anything opens. A posting with a plan is
+    // refused inside a transaction the caller holds: nobody is waited for
+    // while rows are locked.
+    std::function<bool()> plan;
+    // Reserves the new documents' numbers apart (reserve_numbers_apart),
+    // after the plan and before the posting's transaction.
+    std::function<bool()> numbers;
+    // Takes the posting's row locks in rank order. A lock routine that finds
+    // its row gone or locked refuses here.
+    std::function<bool()> locks;
+    // Compares what the plan saw with what the locks read, and refuses
+    // (refuse_posting) when it no longer holds.
+    std::function<bool()> recheck;
+    // Writes the posting. A write may take a lock of a later rank where it
+    // holds the row briefly on purpose.
+    std::function<bool()> writes;
+    // Undoes what a failed try changed in memory, before a deadlock victim's
+    // transaction is tried again (locks, recheck and writes; the plan and the
+    // numbers are not run again).
+    std::function<void()> put_back;
+};
+
+// Runs `posting`: the plan, the numbers, then its locks, recheck and writes
+// in one transaction. The heartbeat waits until the transaction is over, the
+// messages raised inside it show once it has ended, and anything but a
+// committed success leaves nothing of the transaction written. A transaction
+// that cannot begin or commit is reported, naming `what`; a failed write has
+// been reported where it failed. Inside a transaction the caller already
+// holds, the steps join it once and the caller commits or rolls back.
+bool run_posting(Database& db, const Posting& posting);
 
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.

@@ -212,33 +212,33 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
         if (!plan.refusal->empty()) common::show_message(*plan.refusal);
         return posting_refused;
     }
-    // Every number of both halves is reserved apart, before the exchange's
-    // transaction: the serial rows are never held for the length of it.
     SalesReturnInput returned = return_input(db, input, plan);
-    if (plan.returns_goods) {
-        returned.reserved = reserve_sales_return_numbers(db, returned, post_mode);
-        if (!returned.reserved->ok) return posting_refused;
-    }
     ProductSaleInput sale = sale_input(input, plan);
-    sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
-    if (!sale.reserved->ok) return posting_refused;
-
     std::vector<std::string> goods;
     for (const ListModel* lines : {&bought, &new_goods})
         for (int row = 0; row < lines->row_count(); ++row) goods.push_back(lines->cell(row, "商品编号"));
 
-    const bool ok = run_posting(db, "销售换货", [&] {
+    const std::string order_table = common::header_table_of_form(db, order_form);
+    LockedRows order;
+    Posting exchange;
+    exchange.what = "销售换货";
+    // Every number of both halves is reserved apart, before the exchange's
+    // transaction: the serial rows are never held for the length of it.
+    exchange.numbers = [&] {
+        if (plan.returns_goods) {
+            returned.reserved = reserve_sales_return_numbers(db, returned, post_mode);
+            if (!returned.reserved->ok) return false;
+        }
+        sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
+        return sale.reserved->ok;
+    };
+    exchange.locks = [&] {
         // The earlier order first: a second clerk exchanging the same sale
         // waits here and then finds it exchanged.
-        const std::string order_table = common::header_table_of_form(db, order_form);
-        const std::string of_order = sql_eq(db, "销售订货单编号", plan.sale.order_number);
-        const LockedRows order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"}, of_order);
+        order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"},
+                          sql_eq(db, "销售订货单编号", plan.sale.order_number));
         if (!order.ok) return false;
         if (!order.found()) return refuse(common::writing::document_gone_message);
-        if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
-            return refuse(*refusal);
-        if (order.first("状态") != plan.sale.order_status || order.first("出库状态") != plan.sale.stock_out_status)
-            return refuse(document_changed_message);
         // The sale as the clerk picked it: posted again by another clerk
         // meanwhile, its lines on screen are no longer what was sold.
         if (!still_as_seen(db, "销售送货", plan.sale.delivery_number, input.seen_stamp)) return false;
@@ -248,6 +248,18 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
             common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
             return false;
         }
+        return true;
+    };
+    exchange.recheck = [&] {
+        if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
+            return refuse(*refusal);
+        if (order.first("状态") != plan.sale.order_status || order.first("出库状态") != plan.sale.stock_out_status)
+            return refuse(document_changed_message);
+        return true;
+    };
+    exchange.writes = [&] {
+        // A sale whose goods never left takes back its stock-out and checkout
+        // (locking them in their rank) before the stock rows are locked.
         if (!plan.returns_goods && !withdraw_unsent_sale(db, plan.sale)) return false;
         // The stock rows of both halves in one stable order, before either
         // half moves them.
@@ -260,7 +272,8 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
             return false;
         if (post_product_sale(db, sale, new_goods, post_mode, plan.sale_plan) != posting_posted) return false;
         return common::set_document_status(db, order_form, plan.sale.order_number, exchanged_status);
-    });
+    };
+    const bool ok = run_posting(db, exchange);
     if (!ok) return posting_refused;
 
     input.销售退货单编号 = plan.returns_goods ? returned.销售退货单编号 : std::string();

@@ -225,6 +225,7 @@ using common::lock_own_header;
 using common::lock_rows;
 using common::LockedRows;
 using common::LockRank;
+using common::Posting;
 using common::reserve_numbers_apart;
 using common::ReservedNumbers;
 using common::run_posting;

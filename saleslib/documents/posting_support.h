@@ -11,6 +11,7 @@ namespace saleslib::posting_support {
 
 using common::lock_rows;
 using common::LockedRows;
+using common::Posting;
 using common::reserve_numbers_apart;
 using common::ReservedNumbers;
 using common::run_posting;

@@ -105,13 +105,8 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         groups.emplace_back("销售送货", delivery_group);
     }
     if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-    if (!reserved.ok) return posting_refused;
-
+    ReservedNumbers reserved;
     common::SalesOrderRecord order;
-    order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
-    order.number_reserved = !was_saved;
-    if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
     order.状态 = input.状态;
     order.客户编号 = input.客户编号;
     order.客户名称 = input.客户名称;
@@ -133,42 +128,60 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
     std::string delivery_number, stock_out_number;
     bool delivery_written = false, stock_out_written = false;
-    const bool ok = run_posting(db, "销售订货", [&] {
-        const std::string order_table = common::header_table_of_form(db, "销售订货");
+    const std::string order_table = common::header_table_of_form(db, "销售订货");
+    LockedRows own, deliveries;
+    std::string delivery_status, stock_out_status;
+    bool refresh_delivery = false;
+    Posting save;
+    save.what = "销售订货";
+    save.numbers = [&] {
+        reserved = reserve_numbers_apart(db, forms, groups);
+        if (!reserved.ok) return false;
+        order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
+        order.number_reserved = !was_saved;
+        if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
+        return true;
+    };
+    save.locks = [&] {
+        delivery_written = stock_out_written = false;
+        delivery_status.clear();
+        stock_out_status.clear();
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
-            const LockedRows own =
+            own =
                 lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);
+        }
+        // What the clerk was asked about must still hold: the delivery and
+        // its stock-out, locked in that order (as the delivery posting does).
+        if (to_delivery) {
+            deliveries = lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"),
+                                   {"销售送货单编号", "状态"}, sql_eq(db, "销售订货单编号", number));
+            if (!deliveries.ok) return false;
+            delivery_status = deliveries.first("状态");
+            delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
+        }
+        // A delivery that went further has its own stock-out and lines.
+        refresh_delivery = to_delivery && is_pending_delivery(delivery_status);
+        return !refresh_delivery || !plan.create_stock_out ||
+               lock_stock_out(db, delivery_number, plan.found_stock_out, "出库单商品已出库，不能重复出库！",
+                              stock_out_number, stock_out_status);
+    };
+    save.recheck = [&] {
+        if (was_saved) {
             if (own.first("状态") == locked_status) return refuse(locked_notice);
             // A draft save keeps a confirmed order confirmed, whatever the
             // status box shows.
             if (!posting && is_posted_status(own.first("状态"))) order.状态 = own.first("状态");
             if (is_posted_status(input.状态) && own.first("出库状态") == "已出库")
                 return refuse(order_gone_out_message);
-        }
-
-        // What the clerk was asked about must still hold: the delivery and
-        // its stock-out, locked in that order (as the delivery posting does).
-        std::string delivery_status, stock_out_status;
-        if (to_delivery) {
-            const LockedRows deliveries =
-                lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"),
-                          {"销售送货单编号", "状态"}, sql_eq(db, "销售订货单编号", number));
-            if (!deliveries.ok) return false;
-            if (was_saved && deliveries.first("销售送货单编号") != plan.found_delivery)
+            if (to_delivery && deliveries.first("销售送货单编号") != plan.found_delivery)
                 return refuse(document_changed_message);
-            delivery_status = deliveries.first("状态");
-            delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
         }
-        // A delivery that went further has its own stock-out and lines.
-        const bool refresh_delivery = to_delivery && is_pending_delivery(delivery_status);
-        if (refresh_delivery && plan.create_stock_out &&
-            !lock_stock_out(db, delivery_number, plan.found_stock_out, "出库单商品已出库，不能重复出库！",
-                            stock_out_number, stock_out_status))
-            return false;
-
+        return true;
+    };
+    save.writes = [&] {
         if (!common::save_sales_order(db, order, lines, mode, was_saved)) return false;
 
         if (refresh_delivery) {
@@ -197,7 +210,8 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         if (!posting) return true;
         return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售订货" : "销售订货",
                                               "销售订货单编号：" + number);
-    });
+    };
+    const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
 
     input.销售订货单编号 = number;
@@ -310,13 +324,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
     }
     if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
     if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-    if (!reserved.ok) return posting_refused;
-
+    ReservedNumbers reserved;
     common::SalesDeliveryRecord delivery;
-    delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
-    delivery.number_reserved = !was_saved;
-    if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
     delivery.销售订货单编号 = input.销售订货单编号;
     delivery.状态 = input.状态;
     delivery.客户编号 = input.客户编号;
@@ -335,27 +344,29 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
     delivery.操作员 = operator_name();
     const std::string& number = delivery.销售送货单编号;
 
-    std::string stock_out_number, checkout_number;
-    const bool ok = run_posting(db, "销售送货", [&] {
+    std::string stock_out_number, checkout_number, stored;
+    LockedRows order, checkout_found;
+    Posting save;
+    save.what = "销售送货";
+    save.numbers = [&] {
+        reserved = reserve_numbers_apart(db, forms, groups);
+        if (!reserved.ok) return false;
+        delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
+        delivery.number_reserved = !was_saved;
+        if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+        return true;
+    };
+    save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout.
         if (!input.销售订货单编号.empty()) {
-            const LockedRows order = lock_rows(db, LockRank::order, common::header_table_of_form(db, "销售订货"),
-                                               {"出库状态"}, sql_eq(db, "销售订货单编号", input.销售订货单编号));
+            order = lock_rows(db, LockRank::order, common::header_table_of_form(db, "销售订货"), {"出库状态"},
+                              sql_eq(db, "销售订货单编号", input.销售订货单编号));
             if (!order.ok) return false;
-            if (is_posted_status(input.状态) && order.first("出库状态") == "已出库")
-                return refuse("此销售送货单已处理，并已出库！");
         }
-        std::string stored;
         if (was_saved) {
             if (!still_as_seen(db, "销售送货", number, input.seen_stamp)) return false;
             if (!lock_own_header(db, LockRank::delivery, "销售送货", "销售送货单编号", number, stored)) return false;
-            // Another clerk posted it since this one was asked.
-            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
-            // Returns of this delivery wait on its header too: what they
-            // took back is read after the lock.
-            if (posting)
-                if (const std::optional<std::string> under = below_returned(db, number, lines)) return refuse(*under);
         }
         // A delivery whose goods left the stock or whose checkout is
         // settled is never written again, whatever path loaded it.
@@ -363,16 +374,28 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         if (!lock_stock_out(db, number, was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, number),
                             "该送货单已出库", stock_out_number, stock_out_status))
             return false;
-        const LockedRows checkout = lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
-                                              {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", number));
-        if (!checkout.ok) return false;
-        if (checkout.first("状态") == "已结帐") return refuse("该送货单已结帐");
-        checkout_number = checkout.first("客户结帐单编号");
+        checkout_found = lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
+                                   {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", number));
+        return checkout_found.ok;
+    };
+    save.recheck = [&] {
+        if (!input.销售订货单编号.empty() && is_posted_status(input.状态) && order.first("出库状态") == "已出库")
+            return refuse("此销售送货单已处理，并已出库！");
+        if (was_saved && posting) {
+            // Another clerk posted it since this one was asked.
+            if (stored != plan.seen_status) return refuse(document_changed_message);
+            // Returns of this delivery wait on its header too: what they
+            // took back is read after the lock.
+            if (const std::optional<std::string> under = below_returned(db, number, lines)) return refuse(*under);
+        }
+        if (checkout_found.first("状态") == "已结帐") return refuse("该送货单已结帐");
+        checkout_number = checkout_found.first("客户结帐单编号");
         if (to_checkout && checkout_number != plan.found_checkout) return refuse(document_changed_message);
         // A posted delivery is changed by posting it again, never by a draft.
         if (!posting && stored == "已处理") return refuse("不能保存已处理送货单！");
-        if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
-
+        return !to_stock_out || recheck_stock(db, plan.warehouse.warehouse, lines);
+    };
+    save.writes = [&] {
         if (!common::save_sales_delivery(db, delivery, lines, mode, was_saved)) return false;
         if (!posting) return true;
 
@@ -409,7 +432,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             return false;
         return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售送货" : "销售送货",
                                               "销售送货单编号：" + number);
-    });
+    };
+    const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
 
     input.销售送货单编号 = number;
@@ -507,32 +531,42 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         if (document.group_serial) groups.emplace_back(document.form, group);
     }
     if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-    if (!reserved.ok) return posting_refused;
-    const std::string stored_number = was_saved ? number : reserved.numbers.at(document.form);
+    ReservedNumbers reserved;
+    std::string stored_number = number;
     std::optional<std::string> group_serial;
-    if (!was_saved && document.group_serial) group_serial = reserved.group_serials.at(document.form);
-
-    std::string written_stock_out;
-    const bool ok = run_posting(db, document.form, [&] {
+    std::string written_stock_out, stored;
+    Posting save;
+    save.what = document.form;
+    save.numbers = [&] {
+        reserved = reserve_numbers_apart(db, forms, groups);
+        if (!reserved.ok) return false;
+        if (!was_saved) stored_number = reserved.numbers.at(document.form);
+        if (!was_saved && document.group_serial) group_serial = reserved.group_serials.at(document.form);
+        return true;
+    };
+    save.locks = [&] {
         if (!document.order_number.empty() &&
             !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))
             return false;
         if (was_saved) {
             if (!still_as_seen(db, document.form, stored_number, seen_stamp)) return false;
-            std::string stored;
             if (!lock_own_header(db, LockRank::delivery, document.form, document.key_column, stored_number, stored))
                 return false;
+        }
+        std::string found_status;
+        return lock_stock_out(db, stored_number,
+                              was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, stored_number),
+                              stock_out_gone_message, written_stock_out, found_status);
+    };
+    save.recheck = [&] {
+        if (was_saved) {
             if (std::string(document.form) == "样品送货" && stored == "已处理") return refuse("此样品送货单已处理！");
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
-        std::string found_status;
-        if (!lock_stock_out(db, stored_number,
-                            was_saved && to_stock_out ? plan.found_stock_out : stock_out_of(db, stored_number),
-                            stock_out_gone_message, written_stock_out, found_status))
-            return false;
-        if (to_stock_out && !recheck_stock(db, plan.warehouse.warehouse, lines)) return false;
-
+        // The stock rows, locked last in the order, still hold the lines.
+        return !to_stock_out || recheck_stock(db, plan.warehouse.warehouse, lines);
+    };
+    save.writes = [&] {
         if (!write_stock_out_document(db, document, stored_number, was_saved, group_serial, lines)) return false;
         if (!common::chain::link_order_delivery(db, document.order_number, stored_number, new_status)) return false;
         // The confirmation is logged with it: a refusal later rolls both back.
@@ -558,7 +592,8 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
         written_stock_out = stock_out.出库单编号;
         return true;
-    });
+    };
+    const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
 
     number = stored_number;

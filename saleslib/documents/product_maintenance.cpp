@@ -260,23 +260,32 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
                 return posting_refused;
             }
     }
+    std::optional<std::string> stored;
+    common::Posting save;
+    save.what = maintenance_form;
     // A new record's number is reserved on its own first, so nobody waits on
     // the serial for the length of the save; a failed save leaves a gap.
-    if (!r.document_saved) {
-        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
-        if (!reserved.ok) return posting_refused;
-        r.维修编号 = reserved.numbers.at(maintenance_form);
-    }
-
-    const bool written = common::run_posting(db, maintenance_form, [&]() -> bool {
-        if (r.document_saved) {
+    if (!r.document_saved)
+        save.numbers = [&] {
+            const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
+            if (!reserved.ok) return false;
+            r.维修编号 = reserved.numbers.at(maintenance_form);
+            return true;
+        };
+    else {
+        save.locks = [&] {
             bool failed = false;
-            const std::optional<std::string> stored = locked_record_status(db, r.维修编号, failed);
-            if (failed) return false;
+            stored = locked_record_status(db, r.维修编号, failed);
+            return !failed;
+        };
+        save.recheck = [&] {
             if (!stored) return refuse(document_changed_message);
-                // Another clerk locked it since it was opened.
+            // Another clerk locked it since it was opened.
             if (*stored == locked) return refuse(maintenance_locked_message);
-        }
+            return true;
+        };
+    }
+    save.writes = [&]() -> bool {
         if (!common::save_grid_rows(db, parts, "维修编号", r.维修编号, std::string(maintenance_parts_table),
                                     std::nullopt, r.document_saved))
             return false;
@@ -298,7 +307,8 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
         }
         if (moves_stock && !move_parts_out(db, r, parts, plan)) return false;
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, save);
     if (!written) return posting_refused;
     r.document_saved = true;
     record = r;

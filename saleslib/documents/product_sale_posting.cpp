@@ -377,21 +377,30 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
         forms.push_back("销售订货");
         groups.emplace_back("销售订货", input.组码);
     }
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-    if (!reserved.ok) return posting_refused;
-    common::SalesOrderRecord order =
-        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
-    const bool ok = run_posting(db, "销售订货", [&] {
-        if (was_saved) {
+    common::SalesOrderRecord order;
+    std::string stored;
+    Posting save;
+    save.what = "销售订货";
+    save.numbers = [&] {
+        const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
+        if (!reserved.ok) return false;
+        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
+                             reserved);
+        return true;
+    };
+    if (was_saved) {
+        save.locks = [&] {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
-            std::string stored;
-            if (!lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", order.销售订货单编号, stored))
-                return false;
-            // A draft save keeps a confirmed order confirmed.
+            return lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", order.销售订货单编号, stored);
+        };
+        // A draft save keeps a confirmed order confirmed.
+        save.recheck = [&] {
             if (is_posted_status(stored)) order.状态 = stored;
-        }
-        return common::save_sales_order(db, order, lines, save_mode, was_saved);
-    });
+            return true;
+        };
+    }
+    save.writes = [&] { return common::save_sales_order(db, order, lines, save_mode, was_saved); };
+    const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
     input.销售订货单编号 = order.销售订货单编号;
     input.状态 = order.状态;
@@ -508,57 +517,65 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
 
     const bool was_saved = input.document_saved;
     const std::string delivery_group = common::role_group_number(db, "销售送货");
-    const ReservedNumbers reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
-    if (!reserved.ok) return posting_refused;
-
-    common::SalesOrderRecord order =
-        order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved, reserved);
-    const std::string& number = order.销售订货单编号;
-    const std::string delivery_number =
-        plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
-    const std::string stock_out_number =
-        plan.found_stock_out.empty() ? reserved.numbers.at("商品出库") : plan.found_stock_out;
-    const std::string checkout_number =
-        plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+    ReservedNumbers reserved;
+    common::SalesOrderRecord order;
+    std::string number, delivery_number, stock_out_number, checkout_number;
     const platform::ui::ListModel out_lines = stock_out_lines(lines, plan);
+    LockedRows deliveries, stock_out_found, checkout_found;
+    common::HeldStock held;
 
-    const bool ok = run_posting(db, "商品销售", [&] {
-        const auto refuse = [](const std::string& message) {
-            common::show_message(message);
-            return false;
-        };
+    Posting sale;
+    sale.what = "商品销售";
+    sale.numbers = [&] {
+        reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
+        if (!reserved.ok) return false;
+        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
+                             reserved);
+        number = order.销售订货单编号;
+        delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
+        stock_out_number = plan.found_stock_out.empty() ? reserved.numbers.at("商品出库") : plan.found_stock_out;
+        checkout_number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+        return true;
+    };
+    sale.locks = [&] {
         // Locks in the order every posting takes them: the order, its
         // delivery, the stock-out, the checkout; then the stock rows. A new
         // order has none of the documents yet: its fresh numbers need no
         // lock (and a lock on a range with no rows would hold other clerks'
         // inserts on MariaDB).
+        deliveries = stock_out_found = checkout_found = {};
+        held = {};
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             std::string stored;
             if (!lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", number, stored)) return false;
-            const LockedRows deliveries =
-                lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"), {"销售送货单编号"},
-                          sql_eq(db, "销售订货单编号", number));
+            deliveries = lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"),
+                                   {"销售送货单编号"}, sql_eq(db, "销售订货单编号", number));
             if (!deliveries.ok) return false;
-            if (deliveries.first("销售送货单编号") != plan.found_delivery) return refuse(document_changed_message);
             if (!plan.found_delivery.empty()) {
-                const LockedRows stock_out =
-                    lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
-                              {"出库单编号", "状态"}, sql_eq(db, "凭证单号", plan.found_delivery));
-                if (!stock_out.ok) return false;
-                if (stock_out.first("状态") == "已出库") return refuse(stock_out_gone_message);
-                if (stock_out.first("出库单编号") != plan.found_stock_out) return refuse(document_changed_message);
-                const LockedRows checkout =
-                    lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
-                              {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", plan.found_delivery));
-                if (!checkout.ok) return false;
-                if (checkout.first("状态") == "已结帐") return refuse(checkout_settled_message);
-                if (checkout.first("客户结帐单编号") != plan.found_checkout) return refuse(document_changed_message);
+                stock_out_found = lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
+                                            {"出库单编号", "状态"}, sql_eq(db, "凭证单号", plan.found_delivery));
+                if (!stock_out_found.ok) return false;
+                checkout_found = lock_rows(db, LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
+                                           {"客户结帐单编号", "状态"}, sql_eq(db, "货单编号", plan.found_delivery));
+                if (!checkout_found.ok) return false;
             }
         }
-        common::HeldStock held;
-        if (!lock_planned_stock(db, lines, plan, held)) return false;
-
+        // The stock rows, refused here when they no longer hold what the
+        // plan takes from them.
+        return lock_planned_stock(db, lines, plan, held);
+    };
+    sale.recheck = [&] {
+        if (!was_saved) return true;
+        if (deliveries.first("销售送货单编号") != plan.found_delivery) return refuse(document_changed_message);
+        if (plan.found_delivery.empty()) return true;
+        if (stock_out_found.first("状态") == "已出库") return refuse(stock_out_gone_message);
+        if (stock_out_found.first("出库单编号") != plan.found_stock_out) return refuse(document_changed_message);
+        if (checkout_found.first("状态") == "已结帐") return refuse(checkout_settled_message);
+        if (checkout_found.first("客户结帐单编号") != plan.found_checkout) return refuse(document_changed_message);
+        return true;
+    };
+    sale.writes = [&] {
         if (!common::save_sales_order(db, order, lines, post_mode, was_saved)) return false;
 
         const common::chain::Party party{input.客户编号, input.客户名称, input.送货地址, input.电话,
@@ -606,7 +623,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         return common::writing::log_operation(db, input.客户编号,
                                               plan.found_delivery.empty() ? "销售送货" : "修改销售送货",
                                               "销售送货单编号：" + delivery_number);
-    });
+    };
+    const bool ok = run_posting(db, sale);
     if (!ok) return posting_refused;
 
     input.销售订货单编号 = number;

@@ -115,35 +115,45 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     const bool was_saved = input.document_saved;
     const bool update_prices = posting && plan.update_prices;
 
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.emplace_back(form);
-        groups.emplace_back(form, input.组码);
-    }
-    const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-    if (!reserved.ok) return posting_refused;
-    const std::string number = was_saved ? input.销售报价单编号 : reserved.numbers.at(form);
     const std::string status = posting ? "已确认" : "未确认";
-
     const std::string header_table = common::header_table_of_form(db, form);
     const std::string line_table = common::line_table_of_form(db, form);
     const std::string customer_table = common::object_table_name(db, "客户");
-    const bool ok = run_posting(db, form, [&] {
+    ReservedNumbers reserved;
+    std::string number = input.销售报价单编号;
+    std::string stored;
+    Posting quotation;
+    quotation.what = form;
+    quotation.numbers = [&] {
+        std::vector<std::string> forms;
+        std::vector<std::pair<std::string, std::string>> groups;
+        if (!was_saved) {
+            forms.emplace_back(form);
+            groups.emplace_back(form, input.组码);
+        }
+        reserved = reserve_numbers_apart(db, forms, groups);
+        if (!reserved.ok) return false;
+        if (!was_saved) number = reserved.numbers.at(form);
+        return true;
+    };
+    quotation.locks = [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
-            std::string stored;
             if (!common::lock_own_header(db, common::LockRank::order, form, key_column, number, stored)) return false;
-            if (is_confirmed(stored)) return refuse(quotation_posted_message);
-            if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         // The customer's latest prices are read and written by one clerk at
         // a time.
-        if (update_prices && !lock_rows(db, common::LockRank::balance_owner, customer_table, {"客户编号"},
-                                        sql_eq(db, "客户编号", input.客户编号))
-                                  .ok)
-            return false;
-
+        return !update_prices || lock_rows(db, common::LockRank::balance_owner, customer_table, {"客户编号"},
+                                           sql_eq(db, "客户编号", input.客户编号))
+                                     .ok;
+    };
+    quotation.recheck = [&] {
+        if (!was_saved) return true;
+        if (is_confirmed(stored)) return refuse(quotation_posted_message);
+        if (posting && stored != plan.seen_status) return refuse(document_changed_message);
+        return true;
+    };
+    quotation.writes = [&] {
         std::vector<std::pair<std::string, std::string>> columns = {{"状态", status},
                                                                     {"客户编号", input.客户编号},
                                                                     {"客户名称", input.客户名称},
@@ -171,7 +181,8 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
                 if (!save_latest_price(db, input, lines, row)) return false;
         return common::writing::log_operation(db, input.客户编号, was_saved ? "修改销售报价" : "销售报价",
                                               "销售报价单编号：" + number);
-    });
+    };
+    const bool ok = run_posting(db, quotation);
     if (!ok) return posting_refused;
 
     input.销售报价单编号 = number;

@@ -277,14 +277,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         return posting_refused;
     const bool was_saved = input.document_saved;
 
-    const ReservedNumbers reserved = input.reserved ? *input.reserved : reserve_sales_return_numbers(db, input, mode);
-    if (!reserved.ok) return posting_refused;
-
     const std::string login = common::read_current_user();
     common::SalesReturnRecord header;
-    header.销售退货单编号 = was_saved ? input.销售退货单编号 : reserved.numbers.at(form);
-    header.number_reserved = !was_saved;
-    if (!was_saved) header.reserved_group_serial = reserved.group_serials.at(form);
     header.状态 = posting ? "已处理" : "未处理";
     header.客户编号 = input.客户编号;
     header.客户名称 = input.客户名称;
@@ -297,10 +291,25 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     header.组码 = input.组码;
     header.退货总额 = to_number(input.退货总额);
     header.操作员 = login;
-    const std::string number = header.销售退货单编号;
+    std::string number = input.销售退货单编号;
 
-    std::string stock_in_number, checkout_number;
-    const bool ok = run_posting(db, form, [&] {
+    ReservedNumbers reserved;
+    std::string stored, stock_in_number, checkout_number;
+    LockedRows stock_in_found, checkout_found;
+    Posting sales_return;
+    sales_return.what = form;
+    sales_return.numbers = [&] {
+        reserved = input.reserved ? *input.reserved : reserve_sales_return_numbers(db, input, mode);
+        if (!reserved.ok) return false;
+        header.number_reserved = !was_saved;
+        if (!was_saved) {
+            number = reserved.numbers.at(form);
+            header.reserved_group_serial = reserved.group_serials.at(form);
+        }
+        header.销售退货单编号 = number;
+        return true;
+    };
+    sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.
         if (posting && !common::returnable::lock_delivery(db, input.销售送货单编号)) {
@@ -309,31 +318,34 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         }
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
-            std::string stored;
             if (!common::lock_own_header(db, common::LockRank::delivery, form, key_column, number, stored))
                 return false;
+        }
+        if (!posting) return true;
+        // The return's own stock-in and checkout, were they written
+        // elsewhere meanwhile, are never written over.
+        stock_in_found = lock_rows(db, common::LockRank::stock_out, common::header_table_of_form(db, "商品入库"),
+                                   {"状态"}, sql_eq(db, "凭证单号", number));
+        if (!stock_in_found.ok) return false;
+        checkout_found = lock_rows(db, common::LockRank::checkout, common::header_table_of_form(db, "客户结帐"),
+                                   {"状态"}, sql_eq(db, "货单编号", number));
+        return checkout_found.ok;
+    };
+    sales_return.recheck = [&] {
+        if (was_saved) {
             if (is_posted(stored)) return refuse(return_posted_message);
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
-        if (posting) {
-            if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
-                return refuse(*over);
-            // The return's own stock-in and checkout, were they written
-            // elsewhere meanwhile, are never written over.
-            const LockedRows stock_in =
-                lock_rows(db, common::LockRank::stock_out, common::header_table_of_form(db, "商品入库"), {"状态"},
-                          sql_eq(db, "凭证单号", number));
-            if (!stock_in.ok) return false;
-            if (stock_in.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
-            if (stock_in.found()) return refuse(document_changed_message);
-            const LockedRows checkout =
-                lock_rows(db, common::LockRank::checkout, common::header_table_of_form(db, "客户结帐"), {"状态"},
-                          sql_eq(db, "货单编号", number));
-            if (!checkout.ok) return false;
-            if (checkout.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
-            if (checkout.found()) return refuse(document_changed_message);
-        }
-
+        if (!posting) return true;
+        if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
+            return refuse(*over);
+        if (stock_in_found.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
+        if (stock_in_found.found()) return refuse(document_changed_message);
+        if (checkout_found.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
+        if (checkout_found.found()) return refuse(document_changed_message);
+        return true;
+    };
+    sales_return.writes = [&] {
         if (!common::save_sales_return(db, header, lines, was_saved, "其他", false)) return false;
         if (!posting) return true;
 
@@ -368,7 +380,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         // The return's log names the document first and the customer second.
         return common::writing::log_operation(db, was_saved ? "修改销售退货" : "销售退货", input.客户编号,
                                               "销售退货单编号：" + number);
-    });
+    };
+    const bool ok = run_posting(db, sales_return);
     if (!ok) return posting_refused;
 
     input.销售退货单编号 = number;

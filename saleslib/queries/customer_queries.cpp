@@ -167,40 +167,46 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
         ids += (ids.empty() ? "" : ",") + std::to_string(id);
     for (const auto& [id, values] : typed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
     long long matched = 0;
-    const bool written = common::run_posting(db, "客户价格更新", [&] {
-        if (update.prices != PriceScope::none) {
-            std::string where = customer;
-            if (update.prices != PriceScope::all_of_customer)
-                where += " and [ID] in (" + (ids.empty() ? "0" : ids) + ")";
-            platform::db::RecordSet rows =
-                db.query_for_update("select [ID],[单价],[单价/kg] from cost_sale where " + where + " order by [ID]");
-            if (!rows.is_open()) return false;
-            std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> writes;
-            for (bool more = rows.first(); more; more = rows.next()) {
-                const long long id = platform::text::to_integer(rows.text("ID"));
-                if (update.prices == PriceScope::manual) {
-                    for (const auto& [typed_id, values] : typed)
-                        if (typed_id == id) writes.emplace_back(id, values);
-                    continue;
-                }
-                // Scaled and rounded to what the columns hold, so the prices
-                // copied into quotations are the prices stored.
-                std::vector<std::pair<std::string, std::string>> values;
-                for (const char* column : {"单价", "单价/kg"}) {
-                    const std::string stored = platform::text::trim(rows.text(column));
-                    if (stored.empty()) continue;
-                    values.emplace_back(column, platform::text::stored_number(
-                                                    platform::text::to_number(stored) * *factor, price_decimals));
-                }
-                writes.emplace_back(id, std::move(values));
+    // The rows read under their locks, each with the prices it gets.
+    std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> planned;
+    common::Posting prices;
+    prices.what = "客户价格更新";
+    prices.locks = [&] {
+        planned.clear();
+        if (update.prices == PriceScope::none) return true;
+        std::string where = customer;
+        if (update.prices != PriceScope::all_of_customer) where += " and [ID] in (" + (ids.empty() ? "0" : ids) + ")";
+        platform::db::RecordSet rows =
+            db.query_for_update("select [ID],[单价],[单价/kg] from cost_sale where " + where + " order by [ID]");
+        if (!rows.is_open()) return false;
+        for (bool more = rows.first(); more; more = rows.next()) {
+            const long long id = platform::text::to_integer(rows.text("ID"));
+            if (update.prices == PriceScope::manual) {
+                for (const auto& [typed_id, values] : typed)
+                    if (typed_id == id) planned.emplace_back(id, values);
+                continue;
             }
-            for (const auto& [id, values] : writes) {
-                const std::string assigned =
-                    values.empty() ? stamp : common::sql_assign(db, "cost_sale", values) + "," + stamp;
-                if (!common::db_update(db, "cost_sale", assigned, "[ID]=" + std::to_string(id) + " and " + customer))
-                    return false;
-                ++matched;
+            // Scaled and rounded to what the columns hold, so the prices
+            // copied into quotations are the prices stored.
+            std::vector<std::pair<std::string, std::string>> values;
+            for (const char* column : {"单价", "单价/kg"}) {
+                const std::string stored = platform::text::trim(rows.text(column));
+                if (stored.empty()) continue;
+                values.emplace_back(
+                    column, platform::text::stored_number(platform::text::to_number(stored) * *factor, price_decimals));
             }
+            planned.emplace_back(id, std::move(values));
+        }
+        return true;
+    };
+    prices.writes = [&] {
+        matched = 0;
+        for (const auto& [id, values] : planned) {
+            const std::string assigned =
+                values.empty() ? stamp : common::sql_assign(db, "cost_sale", values) + "," + stamp;
+            if (!common::db_update(db, "cost_sale", assigned, "[ID]=" + std::to_string(id) + " and " + customer))
+                return false;
+            ++matched;
         }
         if (update.quotes != QuoteScope::none) {
             const std::optional<std::vector<std::string>> quotations =
@@ -212,7 +218,8 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
             if (*lines > 0 && !update_quotation_lines(db, update.customer, *quotations)) return false;
         }
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, prices);
     if (!written) return PriceUpdateResult::failed;
     return matched > 0 ? PriceUpdateResult::updated : PriceUpdateResult::nothing_changed;
 }
@@ -229,20 +236,27 @@ RecordDeleteResult delete_record_with_lines(Database& db, const std::string& tab
         if (!table_exists(db, line_table) || platform::db::quote_identifier(key_column).empty()) line_table.clear();
     }
     bool found = false;
-    const bool written = common::run_posting(db, "记录删除", [&] {
+    std::string key;
+    common::Posting removal;
+    removal.what = "记录删除";
+    removal.locks = [&] {
         // The key as stored, not as some grid shows it.
         const std::string read = line_table.empty() ? std::string("[ID]") : platform::db::quote_identifier(key_column);
         platform::db::RecordSet row =
             db.query_for_update("select " + read + " from " + common::sql_table(table) + " where " + by_id);
         found = row.first() && !row.at_end();
-        if (!found) return false;
-        const std::string key = platform::text::trim(row.text(1));
+        key = found ? platform::text::trim(row.text(1)) : std::string();
+        return true;
+    };
+    removal.recheck = [&] { return found; };
+    removal.writes = [&] {
         if (!common::db_delete(db, table, by_id)) return false;
         if (!line_table.empty() && !key.empty() &&
             !common::db_delete(db, line_table, common::sql_eq(db, key_column, key)))
             return false;
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, removal);
     if (written) return RecordDeleteResult::deleted;
     return found ? RecordDeleteResult::failed : RecordDeleteResult::not_found;
 }
@@ -258,7 +272,19 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
     values.emplace_back(record.date_column, common::sql_date_text(record.date));
     bool missing = false;
     std::string number = record.number;
-    const bool written = common::run_posting(db, "跟进记录保存", [&] {
+    const std::string by_number = common::sql_eq(db, tables->key, number);
+    common::Posting save;
+    save.what = "跟进记录保存";
+    if (stored) {
+        save.locks = [&] {
+            platform::db::RecordSet row =
+                db.query_for_update("select [ID] from " + common::sql_table(tables->header) + " where " + by_number);
+            missing = !row.first() || row.at_end();
+            return true;
+        };
+        save.recheck = [&] { return !missing; };
+    }
+    save.writes = [&] {
         if (!stored) {
             // Reserved here, so two clerks saving at once never share a number.
             const common::NumberReservation reserved = common::reserve_document_number_once(db, followup_form);
@@ -268,13 +294,9 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
             row.emplace_back(tables->key, number);
             return common::db_insert(db, tables->header, common::sql_values(db, tables->header, row));
         }
-        const std::string by_number = common::sql_eq(db, tables->key, number);
-        platform::db::RecordSet row =
-            db.query_for_update("select [ID] from " + common::sql_table(tables->header) + " where " + by_number);
-        missing = !row.first() || row.at_end();
-        if (missing) return false;
         return common::db_update(db, tables->header, common::sql_assign(db, tables->header, values), by_number);
-    });
+    };
+    const bool written = common::run_posting(db, save);
     if (!written) return missing ? FollowupSaveResult::not_found : FollowupSaveResult::failed;
     record.number = number;
     return FollowupSaveResult::saved;

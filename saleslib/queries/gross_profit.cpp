@@ -128,25 +128,24 @@ bool stamp_from_list(Database& db, const std::string& table, const std::string& 
                                            listed + ")");
 }
 
-// Stamps the deliveries (one batch) inside the caller's transaction; false
-// when a write failed or one is gone (`missing` tells which).
-bool stamp(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool with_net,
-           bool& missing) {
-    missing = false;
-    // Locked first (in the order of their numbers), then read: the figures
-    // are those of the stored lines.
+// Locks the deliveries (one batch) inside the caller's transaction, in the
+// order of their numbers; false when the read failed. `missing` is set when
+// one of them is gone.
+bool lock_batch(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool& missing) {
     RecordSet rows = db.query_for_update(
         "select " + platform::db::quote_identifier(tables.key) + " from " + common::sql_table(tables.header) +
         " where " + in_list(db, tables.key, numbers) + " order by " + platform::db::quote_identifier(tables.key));
     if (!rows.is_open()) return false;
     std::set<std::string> found;
     for (bool more = rows.first(); more; more = rows.next()) found.insert(rows.text(1));
-    rows.close();
     for (const std::string& number : numbers)
-        if (!found.count(number)) {
-            missing = true;
-            return false;
-        }
+        if (!found.count(number)) missing = true;
+    return true;
+}
+
+// Stamps the deliveries (one batch), locked before: the figures are those of
+// the stored lines.
+bool stamp(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool with_net) {
     const std::map<std::string, DeliveryProfit> figures = compute(db, tables, numbers);
 
     std::vector<std::pair<std::string, std::string>> profit, margin, amount;
@@ -278,21 +277,31 @@ AuditResult audit(Database& db, const std::vector<std::string>& numbers, bool wi
     std::set<std::string> seen;
     for (const std::string& number : numbers)
         if (seen.insert(number).second) unique.push_back(number);
-    const bool written = common::run_posting(db, "销售送货审核", [&] {
-        for (std::size_t first = 0; first < unique.size(); first += deliveries_per_statement) {
-            const std::vector<std::string> batch(
-                unique.begin() + static_cast<std::ptrdiff_t>(first),
-                unique.begin() +
-                    static_cast<std::ptrdiff_t>(std::min(unique.size(), first + deliveries_per_statement)));
-            bool missing = false;
-            if (!stamp(db, *tables, batch, with_net, missing)) {
-                result = missing ? AuditResult::not_found : AuditResult::failed;
-                return false;
-            }
-        }
+    std::vector<std::vector<std::string>> batches;
+    for (std::size_t first = 0; first < unique.size(); first += deliveries_per_statement)
+        batches.emplace_back(
+            unique.begin() + static_cast<std::ptrdiff_t>(first),
+            unique.begin() + static_cast<std::ptrdiff_t>(std::min(unique.size(), first + deliveries_per_statement)));
+    bool missing = false;
+    common::Posting stamping;
+    stamping.what = "销售送货审核";
+    stamping.locks = [&] {
+        missing = false;
+        for (const std::vector<std::string>& batch : batches)
+            if (!lock_batch(db, *tables, batch, missing)) return false;
+        return true;
+    };
+    stamping.recheck = [&] {
+        if (missing) result = AuditResult::not_found;
+        return !missing;
+    };
+    stamping.writes = [&] {
+        for (const std::vector<std::string>& batch : batches)
+            if (!stamp(db, *tables, batch, with_net)) return false;
         result = AuditResult::audited;
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, stamping);
     if (!written && result == AuditResult::audited) result = AuditResult::failed;
     return result;
 }

@@ -228,25 +228,37 @@ ApprovalResult approve_sales_order(Database& db, const std::string& order_number
     if (!orders) return ApprovalResult::failed;
     const std::string where = common::sql_eq(db, orders->key, order_number);
     ApprovalResult result = ApprovalResult::failed;
-    const bool written = common::run_posting(db, "销售订货审核", [&] {
-        // The state read under the row's lock: a clerk approving at the same
-        // moment waits here and then finds it approved.
-        RecordSet state =
+    bool found = false;
+    std::string state;
+    common::Posting approval;
+    approval.what = "销售订货审核";
+    // The state read under the row's lock: a clerk approving at the same
+    // moment waits here and then finds it approved.
+    approval.locks = [&] {
+        RecordSet stored =
             db.query_for_update("select [审核状态] from " + common::sql_table(orders->header) + " where " + where);
-        if (!state.is_open()) return false;
-        if (!state.first()) {
+        if (!stored.is_open()) return false;
+        found = stored.first();
+        state = found ? stored.text("审核状态") : std::string();
+        return true;
+    };
+    approval.recheck = [&] {
+        if (!found) {
             result = ApprovalResult::not_found;
             return false;
         }
-        if (state.text("审核状态") == "已审核") {
+        if (state == "已审核") {
             result = ApprovalResult::already_approved;
             return false;
         }
-        state.close();
+        return true;
+    };
+    approval.writes = [&] {
         if (!common::db_update(db, orders->header, common::sql_eq(db, "审核状态", "已审核"), where)) return false;
         result = ApprovalResult::approved;
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, approval);
     if (!written && result == ApprovalResult::approved) result = ApprovalResult::failed;
     return result;
 }
@@ -309,20 +321,32 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         return true;
     };
 
-    const bool written = common::run_posting(db, "销售订货删除", [&] {
-        // Locked in the chain's order: the order, its deliveries, their
-        // stock-outs, their checkouts.
-        std::vector<std::pair<std::string, std::string>> order, delivery, stockout, checkout;
+    // Locked in the chain's order: the order, its deliveries, their
+    // stock-outs, their checkouts.
+    std::vector<std::pair<std::string, std::string>> order, delivery, stockout, checkout;
+    std::vector<std::string> delivery_numbers;
+    common::Posting removal;
+    removal.what = "销售订货删除";
+    removal.locks = [&] {
+        order.clear();
+        delivery.clear();
+        stockout.clear();
+        checkout.clear();
+        delivery_numbers.clear();
         if (!locked(*orders, common::sql_eq(db, orders->key, order_number), order)) return false;
-        if (order.empty()) {
-            result = ChainDeleteResult::no_order;
-            return false;
-        }
+        if (order.empty()) return true;
         if (!locked(*deliveries, common::sql_eq(db, "销售订货单编号", order_number), delivery)) return false;
-        const std::vector<std::string> delivery_numbers = numbers(delivery);
+        delivery_numbers = numbers(delivery);
         if (!delivery_numbers.empty()) {
             if (!locked(*stockouts, in_list(db, "凭证单号", delivery_numbers), stockout)) return false;
             if (!locked(*checkouts, in_list(db, "货单编号", delivery_numbers), checkout)) return false;
+        }
+        return true;
+    };
+    removal.recheck = [&] {
+        if (order.empty()) {
+            result = ChainDeleteResult::no_order;
+            return false;
         }
         for (const auto& [number, state] : stockout)
             if (state == "已出库") {
@@ -342,6 +366,9 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
                 return false;
             }
         }
+        return true;
+    };
+    removal.writes = [&] {
         std::vector<std::string> money;
         for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk", "_ml", "_fx"})
             money.push_back(checkouts->header + suffix);
@@ -350,7 +377,8 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
             return false;
         result = ChainDeleteResult::deleted;
         return true;
-    });
+    };
+    const bool written = common::run_posting(db, removal);
     if (!written && result == ChainDeleteResult::deleted) result = ChainDeleteResult::failed;
     return result;
 }

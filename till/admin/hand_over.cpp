@@ -198,18 +198,19 @@ bool carry_together(Database& db, const std::string& checkout_table, const std::
                     int* rows) {
     int written = 0;
     Balances balances;
-    const bool carried = common::run_posting(
-        db, "交班结存",
-        [&] {
-            if (!lock_customers(db, checkouts)) return false;
-            for (const CheckoutToCarry& checkout : checkouts)
-                if (!carry_rows(db, checkout_table, checkout, balances, &written)) return false;
-            return true;
-        },
-        [&] {
-            balances.clear();
-            written = 0;
-        });
+    common::Posting carry;
+    carry.what = "交班结存";
+    carry.locks = [&] { return lock_customers(db, checkouts); };
+    carry.writes = [&] {
+        for (const CheckoutToCarry& checkout : checkouts)
+            if (!carry_rows(db, checkout_table, checkout, balances, &written)) return false;
+        return true;
+    };
+    carry.put_back = [&] {
+        balances.clear();
+        written = 0;
+    };
+    const bool carried = common::run_posting(db, carry);
     if (carried && rows) *rows += written;
     return carried;
 }

@@ -58,7 +58,9 @@ bool store_receipt_items(Database& db, const PosSettings& s) {
         {"小票尾标二", s.小票尾标二},
         {"小票尾标三", s.小票尾标三},
     };
-    return common::run_posting(db, "收银设置", [&] {
+    common::Posting save;
+    save.what = "收银设置";
+    save.writes = [&] {
         for (const auto& [item, value] : items)
             if (!put_item(db, item, value)) return false;
         if (!common::db_delete(db, "system_info", common::sql_eq(db, "项目", "小票其他信"))) return false;
@@ -67,7 +69,8 @@ bool store_receipt_items(Database& db, const PosSettings& s) {
                                    common::sql_values(db, "system_info", {{"项目值", line}, {"项目", "小票其他信"}})))
                 return false;
         return true;
-    });
+    };
+    return common::run_posting(db, save);
 }
 
 } // namespace

@@ -265,18 +265,24 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // this sale's posting to take its own: a sale that fails below leaves
     // its numbers unused.
     PaidSale paid;
-    paid.posting = reserve_sale_numbers_apart(screen, db);
-    if (!paid.posting.ok) return {};
+    PayScreenState before;
+    common::Posting pay;
+    pay.what = "销售付款";
+    pay.numbers = [&] {
+        paid.posting = reserve_sale_numbers_apart(screen, db);
+        before = PayScreenState::of(screen);
+        return paid.posting.ok;
+    };
+    // The sale takes no lock before it writes: its stock rows are locked
+    // inside the writes, as late as the lock order allows (store_sale).
+    pay.writes = [&] { return store_sale(screen, db, paid); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
-    const PayScreenState before = PayScreenState::of(screen);
-    const bool stored = common::run_posting(
-        db, "销售付款", [&] { return store_sale(screen, db, paid); },
-        [&] {
-            before.restore(screen);
-            paid.rewards = {};
-        });
-    if (!stored) return {};
+    pay.put_back = [&] {
+        before.restore(screen);
+        paid.rewards = {};
+    };
+    if (!common::run_posting(db, pay)) return {};
     paid.ok = true;
     return paid;
 }

@@ -261,7 +261,8 @@ bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
 
 namespace {
 
-// The writes of the posting, inside its transaction.
+// The writes of the posting, inside its transaction (a posted sale's stock
+// rows locked before).
 bool post_sale(const SaleScreen& screen, Database& db, int mode, PostingResult& result) {
     // A posted sale takes its stock out before it takes its numbers, so the
     // serial rows are locked for the inserts only.
@@ -269,7 +270,6 @@ bool post_sale(const SaleScreen& screen, Database& db, int mode, PostingResult& 
     common::SaleStockMoves moved;
     const bool moves_stock = mode == post_mode;
     if (moves_stock) {
-        if (!lock_sale_stock_rows(screen, db)) return false;
         PostingResult unnumbered;
         unnumbered.stamped_at = stamped_at;
         if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved))
@@ -285,8 +285,12 @@ PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
     if (refuse_incomplete_sale(screen, db)) return {};
 
     PostingResult result;
-    if (!common::run_posting(db, "销售过帐", [&] { return post_sale(screen, db, mode, result); }, [&] { result = {}; }))
-        return {};
+    common::Posting posting;
+    posting.what = "销售过帐";
+    if (mode == post_mode) posting.locks = [&] { return lock_sale_stock_rows(screen, db); };
+    posting.writes = [&] { return post_sale(screen, db, mode, result); };
+    posting.put_back = [&] { result = {}; };
+    if (!common::run_posting(db, posting)) return {};
     apply_posting_result(screen, result);
     return result;
 }

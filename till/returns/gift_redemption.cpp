@@ -242,14 +242,9 @@ private:
     GiftStockBook stock_;
 };
 
-// Writes what the preview found, inside the transaction. A shortage found
-// under the locks comes back in `shortage` for the message after rollback.
-bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::string& shortage) {
+// The redemption's locks, inside the transaction.
+bool lock_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan) {
     const std::string& sale = screen.销售单编号;
-    const std::string member = gift_member(screen);
-    const std::string table = member_table(db);
-    const std::string member_where = common::sql_eq(db, "会员编号", member);
-
     // Redemptions and returns of one sale wait for each other here, in the
     // order a return takes them (its delivery, then its checkout); what
     // another till redeemed or returned meanwhile is seen under the locks.
@@ -264,7 +259,13 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
         returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
         return false;
     }
-    locked.close();
+    return true;
+}
+
+// What the preview found, checked again under the locks. A shortage comes
+// back in `shortage` for the message after rollback.
+bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, std::string& shortage) {
+    const std::string& sale = screen.销售单编号;
     // A return of the sale takes the same lock: one posted meanwhile is seen here.
     if (sale_lookup::delivery_has_return(db, plan.delivery)) {
         shortage = "此销售单已经退货，不能进行赠品兑换！";
@@ -301,6 +302,17 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
             taken[key] += quantity;
         }
     }
+    return true;
+}
+
+// Writes what the preview found, inside the transaction. The member's row is
+// locked last, as the owner of a running balance, with its points checked
+// under that lock (a shortage in `shortage`).
+bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::string& shortage) {
+    const std::string& sale = screen.销售单编号;
+    const std::string member = gift_member(screen);
+    const std::string table = member_table(db);
+    const std::string member_where = common::sql_eq(db, "会员编号", member);
 
     if (plan.member_part) {
         platform::db::RecordSet records =
@@ -632,8 +644,14 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         return false;
     }
     std::string shortage;
-    const bool ok = common::run_posting(
-        db, "赠品兑换", [&] { return write_redemption(screen, db, plan, shortage); }, [&] { shortage.clear(); });
+    common::Posting redemption;
+    redemption.what = "赠品兑换";
+    redemption.locks = [&] { return lock_redemption(screen, db, plan); };
+    // The gift stock rows are locked and read here, after the documents'.
+    redemption.recheck = [&] { return recheck_redemption(screen, db, plan, shortage); };
+    redemption.writes = [&] { return write_redemption(screen, db, plan, shortage); };
+    redemption.put_back = [&] { shortage.clear(); };
+    const bool ok = common::run_posting(db, redemption);
     if (!ok) {
         if (!shortage.empty()) warn(shortage);
         return false;

@@ -557,189 +557,191 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态", "会员编号"});
 
     std::string refusal;
-    const bool ok = common::run_posting(
-        db, "销售退货",
-        [&] {
-            // Every return of the delivery, the back office's too, waits here
-            // first; then returns and gift redemptions of one sale wait for
-            // each other, so two clerks never both take what is left of it:
-            // the checks run again under the locks.
-            if (!common::returnable::lock_delivery(db, delivery)) {
-                returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
-                return false;
-            }
-            platform::db::RecordSet locked =
-                db.query_for_update("select [状态] from " + common::sql_table(checkout_table) + " where " +
-                                    common::sql_eq(db, "客户结帐单编号", sale));
-            if (!locked.is_open()) {
-                returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
-                return false;
-            }
-            locked.close();
-            if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
-                refusal = *refused;
-                return false;
-            }
-            const auto issued = issued_gift_lines(db, sale);
-            if (!issued) {
-                returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale);
-                return false;
-            }
-            if (*issued != *plan.issued_lines) {
-                refusal = gifts_changed;
-                return false;
-            }
+    std::optional<TakeBackLimits> now;
+    common::Posting posting;
+    posting.what = "销售退货";
+    posting.locks = [&] {
+        // Every return of the delivery, the back office's too, waits here
+        // first; then returns and gift redemptions of one sale wait for
+        // each other, so two clerks never both take what is left of it:
+        // the checks run again under the locks.
+        if (!common::returnable::lock_delivery(db, delivery)) {
+            returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
+            return false;
+        }
+        platform::db::RecordSet locked = db.query_for_update("select [状态] from " + common::sql_table(checkout_table) +
+                                                             " where " + common::sql_eq(db, "客户结帐单编号", sale));
+        if (!locked.is_open()) {
+            returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
+            return false;
+        }
+        return true;
+    };
+    posting.recheck = [&] {
+        if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
+            refusal = *refused;
+            return false;
+        }
+        const auto issued = issued_gift_lines(db, sale);
+        if (!issued) {
+            returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale);
+            return false;
+        }
+        if (*issued != *plan.issued_lines) {
+            refusal = gifts_changed;
+            return false;
+        }
         // A return of the same sale posted meanwhile may have taken the
         // cash-back or the rounding back already.
-            const std::optional<TakeBackLimits> now = take_back_limits(db, sale, delivery);
-            if (!now) {
-                returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
-                return false;
-            }
-            if (!within(cashback, now->cashback_left()) || !within(rounding, now->rounding_left())) {
-                refusal = taken_back_meanwhile;
-                return false;
-            }
+        now = take_back_limits(db, sale, delivery);
+        if (!now) {
+            returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
+            return false;
+        }
+        if (!within(cashback, now->cashback_left()) || !within(rounding, now->rounding_left())) {
+            refusal = taken_back_meanwhile;
+            return false;
+        }
+        return true;
+    };
+    posting.writes = [&] {
+        common::SalesReturnRecord header;
+        header.状态 = "已处理";
+        header.客户编号 = sale_row.客户编号;
+        header.客户名称 = sale_row.客户名称;
+        header.电话 = sale_row.电话;
+        header.联系人 = sale_row.联系人;
+        header.业务员 = sale_row.业务员;
+        header.退货日期 = screen.日期;
+        header.备注 = member;
+        header.销售送货单编号 = delivery;
+        header.组码 = sale_row.组码;
+        header.退货总额 = total;
+        header.操作员 = login;
+        if (!common::write_sales_return(db, header, screen.框, "折扣")) return false;
+        stored.return_number = header.销售退货单编号;
+        if (!returns_calls::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
+            return false;
 
-            common::SalesReturnRecord header;
-            header.状态 = "已处理";
-            header.客户编号 = sale_row.客户编号;
-            header.客户名称 = sale_row.客户名称;
-            header.电话 = sale_row.电话;
-            header.联系人 = sale_row.联系人;
-            header.业务员 = sale_row.业务员;
-            header.退货日期 = screen.日期;
-            header.备注 = member;
-            header.销售送货单编号 = delivery;
-            header.组码 = sale_row.组码;
-            header.退货总额 = total;
-            header.操作员 = login;
-            if (!common::write_sales_return(db, header, screen.框, "折扣")) return false;
-            stored.return_number = header.销售退货单编号;
-            if (!returns_calls::log_operation(db, sale_row.客户编号, "销售退货",
-                                              "销售退货单编号：" + stored.return_number))
-                return false;
-
-            common::StockInRecord stock_in;
-            stock_in.状态 = "已入库";
-            stock_in.分仓 = warehouse;
-            stock_in.入库日期 = screen.日期;
-            stock_in.仓管员 = login;
-            stock_in.入库类型 = "销售退货";
-            stock_in.入库对象 = sale_row.客户编号;
-            stock_in.凭证单号 = stored.return_number;
-            stock_in.凭证类型 = "销售退货单";
-            stock_in.经办人 = login;
-            std::vector<common::StockInLine> lines;
-            const ListModel& grid = screen.框;
-            for (int row = 0; row < grid.row_count(); ++row) {
-                const auto cell = [&](const char* title) { return grid.cell(row, title); };
-                common::StockInLine& line = lines.emplace_back();
-                line.商品编号 = cell("商品编号");
-                line.商品名称 = cell("商品名称");
-                line.数量 = to_number(cell("数量"));
-                line.单位 = cell("单位");
-                line.包装规格 = cell("包装规格");
-                line.规格编号 = cell("规格编号");
-                line.产品批号 = cell("产品批号");
-                line.生产日期 = cell("生产日期");
-                line.有效期至 = cell("有效期至");
-                line.条形码 = cell("条形码");
-            }
-            if (!common::post_stock_in(db, stock_in, std::move(lines), "销售退货 " + sale_row.客户编号)) return false;
-            stored.stock_in_number = stock_in.入库单编号;
+        common::StockInRecord stock_in;
+        stock_in.状态 = "已入库";
+        stock_in.分仓 = warehouse;
+        stock_in.入库日期 = screen.日期;
+        stock_in.仓管员 = login;
+        stock_in.入库类型 = "销售退货";
+        stock_in.入库对象 = sale_row.客户编号;
+        stock_in.凭证单号 = stored.return_number;
+        stock_in.凭证类型 = "销售退货单";
+        stock_in.经办人 = login;
+        std::vector<common::StockInLine> lines;
+        const ListModel& grid = screen.框;
+        for (int row = 0; row < grid.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return grid.cell(row, title); };
+            common::StockInLine& line = lines.emplace_back();
+            line.商品编号 = cell("商品编号");
+            line.商品名称 = cell("商品名称");
+            line.数量 = to_number(cell("数量"));
+            line.单位 = cell("单位");
+            line.包装规格 = cell("包装规格");
+            line.规格编号 = cell("规格编号");
+            line.产品批号 = cell("产品批号");
+            line.生产日期 = cell("生产日期");
+            line.有效期至 = cell("有效期至");
+            line.条形码 = cell("条形码");
+        }
+        if (!common::post_stock_in(db, stock_in, std::move(lines), "销售退货 " + sale_row.客户编号)) return false;
+        stored.stock_in_number = stock_in.入库单编号;
 
         // What the sale took from a member's card goes back to that card
         // first, as far as earlier returns have not paid it back already
         // (read above under the locks on the delivery and the checkout); the
         // card's row is locked after the stock rows, as the pay locks it.
-            double card_refund = std::min(total, now->card_left());
-            double card_balance = 0;
-            if (above_zero(card_refund)) {
-                bool found = false;
-                if (!lock_card_balance(db, now->card_member, found, card_balance)) return false;
-                if (!found) card_refund = 0;   // the member is gone: paid back in cash
-            } else {
-                card_refund = 0;
-            }
-            if (above_zero(card_refund)) {
-                if (!write_card_balance(db, now->card_member, card_balance + card_refund)) return false;
-                stored.card_member = now->card_member;
-                stored.card_refund = to_number(money_text(card_refund));
-            }
-            const double rest = total - stored.card_refund;
-            // The part of a card sale that does not go back to the card is
-            // paid in cash; any other sale is paid back by its own method.
-            const std::string rest_method =
-                sale_row.结帐方式 == card_method || above_zero(now->card_paid) ? "现金" : sale_row.结帐方式;
+        double card_refund = std::min(total, now->card_left());
+        double card_balance = 0;
+        if (above_zero(card_refund)) {
+            bool found = false;
+            if (!lock_card_balance(db, now->card_member, found, card_balance)) return false;
+            if (!found) card_refund = 0;   // the member is gone: paid back in cash
+        } else {
+            card_refund = 0;
+        }
+        if (above_zero(card_refund)) {
+            if (!write_card_balance(db, now->card_member, card_balance + card_refund)) return false;
+            stored.card_member = now->card_member;
+            stored.card_refund = to_number(money_text(card_refund));
+        }
+        const double rest = total - stored.card_refund;
+        // The part of a card sale that does not go back to the card is
+        // paid in cash; any other sale is paid back by its own method.
+        const std::string rest_method =
+            sale_row.结帐方式 == card_method || above_zero(now->card_paid) ? "现金" : sale_row.结帐方式;
 
         // The refund: the goods paid back (to the card, and the rest by the
         // sale's method); the cash-back and the rounding the sale granted
         // taken back in cash.
-            const std::string return_summary = "销售退货单编号：" + stored.return_number;
-            const std::string sale_summary = "销售结帐单编号：" + sale;
-            const std::string day = common::sql_date_text(screen.日期);
-            add_money_row(应付框,
-                          {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
-            if (stored.card_refund > 0)
-                add_money_row(实付框, {{"付款日期", day},
-                                       {"付款金额", money_text(stored.card_refund)},
-                                       {"收付方式", card_method},
-                                       {"摘要", return_summary},
-                                       {"会员编号", stored.card_member}});
-            if (stored.card_refund <= 0 || above_zero(rest))
-                add_money_row(实付框, {{"付款日期", day},
-                                       {"付款金额", money_text(rest)},
-                                       {"收付方式", rest_method},
-                                       {"摘要", return_summary}});
-            for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, cashback},
-                                               std::pair<const char*, double>{rounding_item, rounding}}) {
-                if (std::fabs(amount) <= tolerance) continue;
-                add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
-                add_money_row(实收框, {{"收款日期", day},
-                                       {"收款金额", money_text(amount)},
-                                       {"收付方式", "现金"},
-                                       {"摘要", sale_summary}});
-            }
+        const std::string return_summary = "销售退货单编号：" + stored.return_number;
+        const std::string sale_summary = "销售结帐单编号：" + sale;
+        const std::string day = common::sql_date_text(screen.日期);
+        add_money_row(应付框, {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
+        if (stored.card_refund > 0)
+            add_money_row(实付框, {{"付款日期", day},
+                                   {"付款金额", money_text(stored.card_refund)},
+                                   {"收付方式", card_method},
+                                   {"摘要", return_summary},
+                                   {"会员编号", stored.card_member}});
+        if (stored.card_refund <= 0 || above_zero(rest))
+            add_money_row(实付框, {{"付款日期", day},
+                                   {"付款金额", money_text(rest)},
+                                   {"收付方式", rest_method},
+                                   {"摘要", return_summary}});
+        for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, cashback},
+                                           std::pair<const char*, double>{rounding_item, rounding}}) {
+            if (std::fabs(amount) <= tolerance) continue;
+            add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
+            add_money_row(
+                实收框,
+                {{"收款日期", day}, {"收款金额", money_text(amount)}, {"收付方式", "现金"}, {"摘要", sale_summary}});
+        }
 
-            CustomerCheckoutRecord checkout;
-            checkout.货单编号 = stored.return_number;
-            checkout.货单状态 = "已处理";
-            checkout.客户编号 = sale_row.客户编号;
-            checkout.客户名称 = sale_row.客户名称;
-            checkout.联系人 = sale_row.联系人;
-            checkout.电话 = sale_row.电话;
-            checkout.结帐方式 = sale_row.结帐方式;
-            checkout.结帐类型 = "销售退货";
-            checkout.状态 = "待结帐";
-            checkout.结帐日期 = screen.日期;
-            checkout.出纳 = login;
-            checkout.会计 = login;
-            checkout.业务员 = sale_row.业务员;
-            checkout.营业员 = sale_row.营业员;
-            checkout.应收帐款 = money_text(column_total(应收框, "应收金额"));
-            checkout.实收帐款 = money_text(column_total(实收框, "收款金额"));
-            checkout.应付帐款 = money_text(column_total(应付框, "应付金额"));
-            checkout.实付帐款 = money_text(column_total(实付框, "付款金额"));
+        CustomerCheckoutRecord checkout;
+        checkout.货单编号 = stored.return_number;
+        checkout.货单状态 = "已处理";
+        checkout.客户编号 = sale_row.客户编号;
+        checkout.客户名称 = sale_row.客户名称;
+        checkout.联系人 = sale_row.联系人;
+        checkout.电话 = sale_row.电话;
+        checkout.结帐方式 = sale_row.结帐方式;
+        checkout.结帐类型 = "销售退货";
+        checkout.状态 = "待结帐";
+        checkout.结帐日期 = screen.日期;
+        checkout.出纳 = login;
+        checkout.会计 = login;
+        checkout.业务员 = sale_row.业务员;
+        checkout.营业员 = sale_row.营业员;
+        checkout.应收帐款 = money_text(column_total(应收框, "应收金额"));
+        checkout.实收帐款 = money_text(column_total(实收框, "收款金额"));
+        checkout.应付帐款 = money_text(column_total(应付框, "应付金额"));
+        checkout.实付帐款 = money_text(column_total(实付框, "付款金额"));
         // The checkout's writer reads the per-unit other amount under 其他.
-            ListModel goods = screen.框;
-            goods.set_column_title(goods.column_index("折扣"), "其他");
-            if (!returns_calls::save_checkout(db, checkout, {goods, 应收框, 实收框, 应付框, 实付框})) return false;
-            stored.checkout_number = checkout.客户结帐单编号;
-            if (!returns_calls::log_operation(db, sale_row.客户编号, "修改客户结帐",
-                                              "客户结帐单编号：" + stored.checkout_number))
-                return false;
-            if (!returns_calls::lock_checkout_documents(db, stored.checkout_number)) return false;
-            return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure);
-        },
+        ListModel goods = screen.框;
+        goods.set_column_title(goods.column_index("折扣"), "其他");
+        if (!returns_calls::save_checkout(db, checkout, {goods, 应收框, 实收框, 应付框, 实付框})) return false;
+        stored.checkout_number = checkout.客户结帐单编号;
+        if (!returns_calls::log_operation(db, sale_row.客户编号, "修改客户结帐",
+                                          "客户结帐单编号：" + stored.checkout_number))
+            return false;
+        if (!returns_calls::lock_checkout_documents(db, stored.checkout_number)) return false;
+        return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure);
+    };
     // A try the server ended as a deadlock victim starts again from here.
-        [&] {
-            stored = {};
-            for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
-            screen.赠品框 = gifts_before;
-            cashback_figure = "0";
-            refusal.clear();
-        });
+    posting.put_back = [&] {
+        stored = {};
+        for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
+        screen.赠品框 = gifts_before;
+        cashback_figure = "0";
+        refusal.clear();
+    };
+    const bool ok = common::run_posting(db, posting);
 
     if (!ok) {
         screen.赠品框 = gifts_before;

@@ -337,14 +337,18 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
     if (plan.failed) return {};
     std::string cashback;
     const ListModel gifts_before = gift_grid;
-    if (!common::run_posting(
-            db, "退货会员处理",
-            [&] { return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback); },
-            [&] {
-                gift_grid = gifts_before;
-                cashback.clear();
-            }))
-        return {};
+    common::Posting reversal;
+    reversal.what = "退货会员处理";
+    // The member's row is locked by the reversal itself, as the return's
+    // writes take it.
+    reversal.writes = [&] {
+        return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);
+    };
+    reversal.put_back = [&] {
+        gift_grid = gifts_before;
+        cashback.clear();
+    };
+    if (!common::run_posting(db, reversal)) return {};
     return cashback;
 }
 

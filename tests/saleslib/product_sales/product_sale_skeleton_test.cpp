@@ -88,13 +88,16 @@ TEST_F(PostingSkeletonTest, LocksComeInRankOrderAndStockRowsByIdWhateverTheOrder
 // it locks, reported, and nothing the posting wrote stays.
 TEST_F(PostingSkeletonTest, ALockAgainstTheRankOrderIsRefusedWithNothingWritten) {
     const std::string customers = common::object_table_name(db, "客户");
-    const bool posted = common::run_posting(db, "测试", [&] {
+    common::Posting posting;
+    posting.what = "测试";
+    posting.writes = [&] {
         if (!common::db_update(db, customers, common::sql_assign(db, customers, {{"客户名称", "改过"}}),
                                common::sql_eq(db, "客户编号", "K001")))
             return false;
         if (!common::lock_rows(db, common::LockRank::checkout, "客户结帐", {"状态"}, "1=1").ok) return false;
         return common::lock_rows(db, common::LockRank::order, "销售订货", {"状态"}, "1=1").ok;
-    });
+    };
+    const bool posted = common::run_posting(db, posting);
     EXPECT_FALSE(posted);
     EXPECT_EQ(document(customers, "客户编号", "K001").at("客户名称"), "华联超市");
     EXPECT_EQ(error_dialogs.size(), 1u);

@@ -150,19 +150,24 @@ TEST_F(QueryLists, OneTransactionKeepsAllItsWritesOrNone) {
     const auto approve = [&](const char* number) {
         return db.execute("update 销售订货 set [审核状态]='已审核' where [销售订货单编号]=" + db.literal(number));
     };
+    const auto posting = [](std::function<bool()> writes) {
+        common::Posting p;
+        p.what = "审核";
+        p.writes = std::move(writes);
+        return p;
+    };
     // A step that refuses, and a statement that fails, leave nothing written.
-    EXPECT_FALSE(common::run_posting(db, "审核", [&] { return approve("SO1") && false; }));
-    EXPECT_FALSE(common::run_posting(db, "审核",
-                                     [&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); }));
+    EXPECT_FALSE(common::run_posting(db, posting([&] { return approve("SO1") && false; })));
+    EXPECT_FALSE(common::run_posting(
+        db, posting([&] { return approve("SO1") && db.execute("update no_such_table set [x]=1"); })));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "未审核");
-    EXPECT_THROW(common::run_posting(db, "审核",
-                                     [&]() -> bool {
+    EXPECT_THROW(common::run_posting(db, posting([&]() -> bool {
                                          approve("SO1");
                                          throw std::runtime_error("stop");
-                                     }),
+                                     })),
                  std::runtime_error);
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "SO1"), "未审核");
-    EXPECT_TRUE(common::run_posting(db, "审核", [&] { return approve("SO1") && approve("01SO2"); }));
+    EXPECT_TRUE(common::run_posting(db, posting([&] { return approve("SO1") && approve("01SO2"); })));
     EXPECT_EQ(stored_eq("销售订货", "审核状态", "销售订货单编号", "01SO2"), "已审核");
 }
 

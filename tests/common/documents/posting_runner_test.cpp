@@ -1,0 +1,176 @@
+// The one posting runner on real databases: where each declared step runs,
+// what a refusal under the locks leaves behind, and a deadlock victim tried
+// again against a second connection.
+#include "common/data_access.h"
+#include "common/documents/posting.h"
+#include "common/held_messages.h"
+#include "common/numbering.h"
+#include "platform/db/database.h"
+#include "tests/common/stock/stock_fixture.h"
+#include "tests/till/deadlock_partner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using common::LockRank;
+using common::Posting;
+
+class PostingRunnerTest : public stock_test::StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* number : {"T1", "T2"}) insert("销售订货", {{"销售订货单编号", number}, {"客户名称", "原名"}});
+    }
+
+    std::string name_of(const std::string& number) {
+        return common::db_read_field_eq(db(), "销售订货", "客户名称", "销售订货单编号", number);
+    }
+    bool rename(const std::string& number, const std::string& name) {
+        return common::db_update(db(), "销售订货", common::sql_assign(db(), "销售订货", {{"客户名称", name}}),
+                                 common::sql_eq(db(), "销售订货单编号", number));
+    }
+    common::LockedRows lock(LockRank rank, const std::string& number) {
+        return common::lock_rows(db(), rank, "销售订货", {"客户名称"}, common::sql_eq(db(), "销售订货单编号", number));
+    }
+    std::string serial() { return common::db_read_field_eq(db(), "setup_biaodan", "流水", "表单名称", "销售订货"); }
+};
+
+// The plan and the numbers run before the posting's transaction, the
+// numbers committed on their own; the locks, the recheck and the writes run
+// in that order inside one transaction. A posting that asks is refused
+// inside a transaction its caller holds, before it asks.
+TEST_F(PostingRunnerTest, EachStepRunsInItsPlace) {
+    std::vector<std::string> steps;
+    const auto step = [&](const char* name) {
+        steps.push_back(std::string(name) + (db().in_transaction() ? " in" : " out"));
+        return true;
+    };
+    common::ReservedNumbers reserved;
+    Posting posting;
+    posting.what = "测试";
+    posting.plan = [&] { return step("plan"); };
+    posting.numbers = [&] {
+        reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
+        return step("numbers") && reserved.ok;
+    };
+    posting.locks = [&] { return step("locks") && lock(LockRank::order, "T1").ok; };
+    posting.recheck = [&] { return step("recheck"); };
+    posting.writes = [&] { return step("writes") && rename("T1", reserved.numbers.at("销售订货")); };
+    ASSERT_TRUE(common::run_posting(db(), posting));
+    EXPECT_EQ(steps, (std::vector<std::string>{"plan out", "numbers out", "locks in", "recheck in", "writes in"}));
+    EXPECT_FALSE(db().in_transaction());
+    EXPECT_EQ(name_of("T1"), reserved.numbers.at("销售订货"));
+
+    // Inside the caller's transaction: refused before the plan asks.
+    steps.clear();
+    ASSERT_TRUE(db().begin());
+    EXPECT_FALSE(common::run_posting(db(), posting));
+    EXPECT_TRUE(steps.empty()) << testing::PrintToString(steps);
+    EXPECT_TRUE(db().rollback());
+    EXPECT_EQ(dialogs_.size(), 1u);
+
+    // Without a plan the other steps join the caller's transaction, and its
+    // rollback takes the writes back.
+    steps.clear();
+    posting.plan = nullptr;
+    posting.writes = [&] { return step("writes") && rename("T2", "加入"); };
+    ASSERT_TRUE(db().begin());
+    EXPECT_TRUE(common::run_posting(db(), posting));
+    EXPECT_TRUE(db().in_transaction());
+    EXPECT_TRUE(db().rollback());
+    EXPECT_EQ(steps, (std::vector<std::string>{"numbers in", "locks in", "recheck in", "writes in"}));
+    EXPECT_EQ(name_of("T2"), "原名");
+}
+
+// A refusal under the locks, in the recheck or halfway through the writes,
+// leaves nothing of the transaction written and shows its message once,
+// after the rollback; the numbers reserved apart stay taken (a gap).
+TEST_F(PostingRunnerTest, ARefusalUnderTheLocksWritesNothingAndShowsItsMessageOnceAfterwards) {
+    struct Case {
+        const char* name;
+        bool refuse_in_recheck;
+    };
+    for (const Case& c : {Case{"recheck", true}, Case{"writes", false}}) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        const std::string serial_before = serial();
+        std::size_t shown_inside = 99;
+        bool wrote = false;
+        const auto refuse = [&] {
+            const bool result = common::refuse_posting("单据已被其他用户修改，请重新打开后再处理！");
+            shown_inside = shown_messages().size();
+            return result;
+        };
+        Posting posting;
+        posting.what = "测试";
+        posting.numbers = [&] { return common::reserve_numbers_apart(db(), {"销售订货"}, {}).ok; };
+        posting.locks = [&] { return rename("T1", "锁后改") && lock(LockRank::order, "T2").ok; };
+        posting.recheck = [&] { return c.refuse_in_recheck ? refuse() : true; };
+        posting.writes = [&] {
+            wrote = true;
+            return rename("T2", "写过") && refuse();
+        };
+        EXPECT_FALSE(common::run_posting(db(), posting));
+        EXPECT_EQ(wrote, !c.refuse_in_recheck);
+        EXPECT_EQ(shown_inside, 0u);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{"单据已被其他用户修改，请重新打开后再处理！"});
+        EXPECT_EQ(name_of("T1"), "原名");
+        EXPECT_EQ(name_of("T2"), "原名");
+        EXPECT_NE(serial(), serial_before);
+        EXPECT_TRUE(dialogs_.empty());
+    }
+}
+
+// A second connection holds T2 and then asks for T1, which this posting
+// has locked while it waits for T2: the server ends this posting's
+// transaction. It is run again from its locks (its plan and numbers once),
+// after put_back, starting a fresh lock order: its first try had reached
+// the highest rank.
+TEST_F(PostingRunnerTest, ADeadlockVictimRunsItsLocksRecheckAndWritesAgainAfterPuttingBack) {
+    if (db().engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    testsupport::DeadlockPartner partner(tdb_.connection_text(),
+                                         "select [ID] from [销售订货] where [销售订货单编号]='T2'",
+                                         "select [ID] from [销售订货] where [销售订货单编号]='T1'");
+    ASSERT_TRUE(partner.holding()) << partner.error();
+
+    int plans = 0, numbers = 0, locks = 0, rechecks = 0, writes = 0, put_backs = 0;
+    std::vector<std::string> written; // what the tries kept in memory
+    Posting posting;
+    posting.what = "测试";
+    posting.plan = [&] { return ++plans > 0; };
+    posting.numbers = [&] { return ++numbers > 0; };
+    posting.locks = [&] {
+        ++locks;
+        return lock(LockRank::order, "T1").ok;
+    };
+    posting.recheck = [&] { return ++rechecks > 0; };
+    posting.writes = [&] {
+        ++writes;
+        written.push_back("T1");
+        return rename("T1", "新名") && lock(LockRank::balance_owner, "T2").ok && rename("T2", "新名");
+    };
+    posting.put_back = [&] {
+        ++put_backs;
+        written.clear();
+    };
+    EXPECT_TRUE(common::run_posting(db(), posting));
+    EXPECT_TRUE(partner.finish()) << partner.error();
+    EXPECT_TRUE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(numbers, 1);
+    EXPECT_EQ(locks, 2);
+    EXPECT_EQ(rechecks, 2);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(put_backs, 1);
+    EXPECT_EQ(written, std::vector<std::string>{"T1"});
+    EXPECT_EQ(name_of("T1"), "新名");
+    EXPECT_EQ(name_of("T2"), "新名");
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
+}
+
+} // namespace
