@@ -14,6 +14,7 @@
 #include "platform/ui/list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QImage>
@@ -55,7 +56,9 @@ TEST_F(OfficeMainWindow, CreationShowsCaptionStatusBarAndStartsTheHeartbeat) {
     open();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("零售通 - 后台管理"));
-    EXPECT_EQ(window->minimumSize(), QSize(design_width, design_height));
+    // At least the design's size; wider when the toolbar's captions need it.
+    EXPECT_GE(window->minimumWidth(), design_width);
+    EXPECT_EQ(window->minimumHeight(), design_height);
     const QString store =
         QString::fromStdString(common::db_read_field_eq(db, "system_info", "项目值", "项目", "企业名称"));
     EXPECT_EQ(window->statusTexts(),
@@ -120,6 +123,29 @@ TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
     EXPECT_EQ(tools,
               (QStringList{"-", "进货入库(商品进货入库)", "资料配置(对象资料数据管理)", "管理分析(经营业务统计分析)",
                            "销售模块(销售单据与销售查询)", "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
+}
+
+// At the narrowest the window may be, every toolbar entry is in sight on
+// the toolbar itself, none behind its overflow arrow.
+TEST_F(OfficeMainWindow, EveryToolbarEntryIsInSightAtTheNarrowestWidth) {
+    open();
+    window->showNormal();
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    QToolBar* bar = window->toolbar();
+    ASSERT_EQ(window->width(), window->minimumWidth());
+    const QRect shown = bar->rect();
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(qobject_cast<QToolButton*>(button)->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(shown.contains(button->geometry())) << bar->width() << " " << bar->sizeHint().width();
+    }
+    // The overflow arrow is not needed.
+    for (QToolButton* extension : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(extension->isVisible());
 }
 
 TEST_F(OfficeMainWindow, TheLayoutFollowsTheWindowSize) {

@@ -12,8 +12,12 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
+#include "saleslib/documents/material_requirements.h"
 #include "saleslib/documents/postings.h"
+#include "saleslib/documents/product_maintenance.h"
+#include "saleslib/documents/ui/material_requirements_window.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
+#include "saleslib/documents/ui/product_maintenance_window.h"
 #include "saleslib/documents/ui/product_sales_window.h"
 #include "saleslib/documents/ui/sales_delivery_window.h"
 #include "saleslib/documents/ui/sales_exchange_window.h"
@@ -621,6 +625,30 @@ TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTh
     EXPECT_EQ(window.text("客户编号"), "C01");
     testsupport::expect_shown_header(window, typed);
     EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The record windows bind their header (401, 501, 601) to the columns of
+// their table and their panel (402) to the columns of their grid, which are
+// the columns of the parts table for a repair.
+TEST_F(DocumentWindows, EveryBoundColumnOfTheRecordWindowsIsAColumnOfItsTable) {
+    const auto has = [](const auto& names, const std::string& column) {
+        return std::find(names.begin(), names.end(), column) != names.end();
+    };
+    const auto check = [&](const std::vector<ControlSpec>& controls, const std::string& header,
+                           const std::vector<const char*>& grid) {
+        for (const ControlSpec& spec : controls) {
+            if (spec.binding == 0) continue;
+            if (spec.binding / 1000 == 402) EXPECT_TRUE(has(grid, spec.column)) << spec.name << " -> " << spec.column;
+            else EXPECT_TRUE(has(db.column_names(header), spec.column)) << spec.name << " -> " << spec.column;
+        }
+    };
+    const std::string maintenance = common::header_table_of_form(db, maintenance_form);
+    ASSERT_FALSE(db.column_names(maintenance).empty()) << maintenance;
+    check(product_maintenance_controls(), maintenance, maintenance_part_columns());
+    check(maintenance_part_controls(), maintenance, maintenance_part_columns());
+    for (const char* column : maintenance_part_columns())
+        EXPECT_TRUE(has(db.column_names(maintenance_parts_table), column)) << column;
+    check(material_requirement_controls(), "", requirement_columns());
 }
 
 // ---- the clerk's everyday faults ----------------------------------------------------

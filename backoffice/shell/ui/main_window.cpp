@@ -294,6 +294,11 @@ void BackofficeMainWindow::buildToolbar() {
     bar->addSeparator();
     button("软件帮助", "软件帮助", [] { show_help_file(); }, nullptr);
     button("退出系统", "退出系统", [this] { close(); }, nullptr);
+    // Every entry stays in sight, none behind the toolbar's overflow arrow:
+    // the toolbar's place grows with the window, so the narrowest window is
+    // as much wider than the design as the toolbar needs beyond its place.
+    const Box designed = layout_main_window(design_width, design_height, design_height).工作选择_工具条1;
+    setMinimumWidth(design_width + std::max(0, bar->sizeHint().width() - designed.width));
 }
 
 void BackofficeMainWindow::runMenuItem(const MenuItem& item) {

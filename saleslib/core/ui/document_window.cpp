@@ -54,10 +54,6 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::qt_text;
 
-// A date box that shows nothing stands at this date: goods without batch
-// dates leave their line's date cells empty.
-const QDate no_date(1900, 1, 1);
-
 constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
 
 constexpr int columns_per_row = 3;
@@ -73,31 +69,6 @@ int line_column_width(const std::string& title) {
         {"其他", 50},     {"金额", 76},      {"备注", 100}};
     const auto found = widths.find(title);
     return found == widths.end() ? 80 : found->second;
-} // label and control pairs in a row of the header and the pages
-
-QDateEdit* blankable_date(QWidget* parent, const char* name) {
-    QDateEdit* date = platform::ui::make_date_box(parent, name);
-    date->setMinimumDate(no_date);
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setDate(no_date);
-    return date;
-}
-
-std::string date_box_text(const QDateEdit* date) {
-    if (!date || date->date() == no_date || !date->date().isValid()) return {};
-    common::DateTime value;
-    value.year = date->date().year();
-    value.month = date->date().month();
-    value.day = date->date().day();
-    return common::date_text(value);
-}
-
-void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control, int span = 1) {
-    const int row = at / columns_per_row;
-    const int column = (at % columns_per_row) * 2;
-    if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
-    grid->addWidget(control, row, column + 1, 1, span * 2 - 1);
-    at += span;
 }
 
 // Runs `box` with the busy popup hidden while it is up.
@@ -206,6 +177,32 @@ const std::vector<std::pair<const char*, const char*>>& line_panel_bindings() {
     return boxes;
 }
 
+std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant) {
+    std::vector<ControlSpec> controls;
+    int binding = 402001;
+    for (const auto& [name, column] : line_panel_bindings()) {
+        const std::string shown = name;
+        // Filled by the lookups or from the date boxes, not typed.
+        const bool kept =
+            shown == "编号" || shown == "规格编号" || shown == "生产日期_编辑框" || shown == "有效期至_编辑框";
+        const char* label = shown == "名称"         ? "商品名称"
+                            : shown == "条码输入框" ? "条形码"
+                            : shown == "kg单价"     ? "单价/kg"
+                                                    : name;
+        controls.push_back({.name = name,
+                            .label = label,
+                            .binding = binding++,
+                            .column = column,
+                            .area = kept ? hidden_area : header_area});
+    }
+    controls.push_back({.name = variant.warehouse_box, .area = hidden_area});
+    controls.push_back({.name = variant.small_unit_box, .label = "小单位", .read_only = true});
+    controls.push_back({.name = "生产日期", .kind = ControlKind::blank_date, .label = "生产日期"});
+    controls.push_back({.name = "有效期至", .kind = ControlKind::blank_date, .label = "有效期至"});
+    controls.push_back({.name = variant.keep_box, .kind = ControlKind::check, .label = "加入后不置空"});
+    return controls;
+}
+
 DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent)
     : SalesWindowFrame(db, QString::fromUtf8(description.caption), parent), description_(std::move(description)),
       variant_(line_panel_variant(description_.panel)) {
@@ -220,37 +217,28 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
 
     pages_ = new QTabWidget(background());
     pages_->setObjectName(QStringLiteral("选择"));
-    std::vector<QGridLayout*> page_grids;
-    std::vector<int> page_at(description_.pages.size(), 0);
+    std::vector<PairGrid> page_pairs;
     for (const char* title : description_.pages) {
         auto* page = new QWidget(pages_);
         auto* page_layout = new QVBoxLayout(page);
         auto* fields = new QGridLayout();
         page_layout->addLayout(fields);
-        page_grids.push_back(fields);
+        page_pairs.push_back(PairGrid{fields, columns_per_row});
         pages_->addTab(page, QString::fromUtf8(title));
     }
     layout->addWidget(pages_, 1);
 
-    int header_at = 0;
-    for (const ControlSpec& spec : description_.controls) {
+    PairGrid header_pairs{header_grid, columns_per_row};
+    for (ControlSpec spec : description_.controls) {
+        // A multi-line box takes a row of its own.
+        if (spec.kind == ControlKind::multi_line) spec.span = columns_per_row;
         if (spec.area == hidden_area) {
-            QWidget* control = make_control(spec, background());
-            control->hide();
-            continue;
+            header_pairs.add(spec, background());
+        } else if (spec.area == header_area) {
+            header_pairs.add(spec, header);
+        } else if (static_cast<std::size_t>(spec.area) < page_pairs.size()) {
+            page_pairs[static_cast<std::size_t>(spec.area)].add(spec, pages_->widget(spec.area));
         }
-        // A check box carries its own caption.
-        const char* label = spec.kind == ControlKind::check ? "" : spec.label;
-        if (spec.area == header_area) {
-            add_pair(header_grid, header_at, label, make_control(spec, header),
-                     spec.kind == ControlKind::multi_line ? columns_per_row : 1);
-            continue;
-        }
-        const auto page = static_cast<std::size_t>(spec.area);
-        if (page >= page_grids.size()) continue;
-        QWidget* parent = pages_->widget(spec.area);
-        add_pair(page_grids[page], page_at[page], label, make_control(spec, parent),
-                 spec.kind == ControlKind::multi_line ? columns_per_row : 1);
     }
 
     // The lines page: the panel, then the grid.
@@ -264,9 +252,9 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
             if (handler) handler(*this);
         });
         const auto page = static_cast<std::size_t>(spec.area);
-        if (spec.area >= 0 && page < page_grids.size()) {
+        if (spec.area >= 0 && page < page_pairs.size()) {
             button->setParent(pages_->widget(spec.area));
-            add_pair(page_grids[page], page_at[page], "", button);
+            page_pairs[page].add("", button);
         } else {
             button->setParent(background());
             bar->addWidget(button);
@@ -295,59 +283,11 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
     }
 }
 
-QWidget* DocumentWindow::make_control(const ControlSpec& spec, QWidget* parent) {
-    QWidget* control = nullptr;
-    switch (spec.kind) {
-    case ControlKind::text: {
-        QLineEdit* edit = platform::ui::make_box(parent, spec.name);
-        edit->setReadOnly(spec.read_only);
-        control = edit;
-        break;
-    }
-    case ControlKind::multi_line: control = platform::ui::make_text_area(parent, spec.name); break;
-    case ControlKind::list: {
-        QComboBox* combo = platform::ui::make_combo(parent, spec.name);
-        for (const char* item : spec.items) combo->addItem(QString::fromUtf8(item));
-        control = combo;
-        break;
-    }
-    case ControlKind::date: control = platform::ui::make_date_box(parent, spec.name); break;
-    case ControlKind::check:
-        control = platform::ui::make_check(parent, spec.name, QString::fromUtf8(spec.label));
-        break;
-    }
-    if (spec.binding) bind(control, spec.binding, spec.column);
-    return control;
-}
-
 void DocumentWindow::build_line_panel(QWidget* page) {
     auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
     auto* panel = new QGridLayout();
-    int at = 0;
-    int number = 402001;
-    for (const auto& [name, column] : line_panel_bindings()) {
-        QLineEdit* edit = platform::ui::make_box(page, name);
-        bind(edit, number++, column);
-        // Filled by the lookups or from the date boxes, not typed.
-        const std::string shown = name;
-        if (shown == "编号" || shown == "规格编号" || shown == "生产日期_编辑框" || shown == "有效期至_编辑框") {
-            edit->hide();
-            continue;
-        }
-        const char* label = shown == "名称"         ? "商品名称"
-                            : shown == "条码输入框" ? "条形码"
-                            : shown == "kg单价"     ? "单价/kg"
-                            : shown == "产品批号"   ? "产品批号"
-                                                    : name;
-        add_pair(panel, at, label, edit);
-    }
-    platform::ui::make_box(page, variant_.warehouse_box)->hide();
-    QLineEdit* small_unit = platform::ui::make_box(page, variant_.small_unit_box);
-    small_unit->setReadOnly(true);
-    add_pair(panel, at, "小单位", small_unit);
-    add_pair(panel, at, "生产日期", blankable_date(page, "生产日期"));
-    add_pair(panel, at, "有效期至", blankable_date(page, "有效期至"));
-    add_pair(panel, at, "", platform::ui::make_check(page, variant_.keep_box, QStringLiteral("加入后不置空")));
+    PairGrid pairs{panel, columns_per_row};
+    for (const ControlSpec& spec : line_panel_controls(variant_)) pairs.add(spec, page);
 
     auto* bar = new QHBoxLayout();
     const std::pair<const char*, const char*> buttons[] = {{"按钮4", "选商品"},
@@ -419,35 +359,6 @@ void DocumentWindow::keep_hidden_columns() {
         const int column = lines.column_index(title);
         if (column >= 0 && lines.column_width(column) != 0) lines.set_column_width(column, 0);
     }
-}
-
-QLineEdit* DocumentWindow::box(const char* name) const { return findChild<QLineEdit*>(QString::fromUtf8(name)); }
-QComboBox* DocumentWindow::list(const char* name) const { return findChild<QComboBox*>(QString::fromUtf8(name)); }
-QDateEdit* DocumentWindow::date(const char* name) const { return findChild<QDateEdit*>(QString::fromUtf8(name)); }
-QCheckBox* DocumentWindow::check(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
-QPushButton* DocumentWindow::button(const char* name) const { return findChild<QPushButton*>(QString::fromUtf8(name)); }
-
-std::string DocumentWindow::text(const char* name) const {
-    // An empty name would match the first unnamed box Qt finds (a list's own
-    // line edit): a window without such a control has no text for it.
-    if (!name || !*name) return {};
-    const QString object = QString::fromUtf8(name);
-    if (auto* edit = findChild<QLineEdit*>(object, Qt::FindChildrenRecursively)) {
-        // A list's own line edit has no name; a named box is the box.
-        return edit->text().toStdString();
-    }
-    if (auto* combo = findChild<QComboBox*>(object)) return combo->currentText().toStdString();
-    if (auto* area = findChild<QPlainTextEdit*>(object)) return area->toPlainText().toStdString();
-    if (auto* day = findChild<QDateEdit*>(object)) return date_box_text(day);
-    return {};
-}
-
-void DocumentWindow::set_text(const char* name, const std::string& value) {
-    if (!name || !*name) return;
-    const QString object = QString::fromUtf8(name);
-    if (auto* edit = findChild<QLineEdit*>(object)) edit->setText(qt_text(value));
-    else if (auto* combo = findChild<QComboBox*>(object)) combo->setCurrentText(qt_text(value));
-    else if (auto* area = findChild<QPlainTextEdit*>(object)) area->setPlainText(qt_text(value));
 }
 
 platform::ui::ListModel& DocumentWindow::grid() { return grid_view_->list(); }
@@ -959,8 +870,8 @@ void DocumentWindow::add_panel_line() {
             set_text("规格", spec_name);
         }
     }
-    set_text("生产日期_编辑框", date_box_text(date("生产日期")));
-    set_text("有效期至_编辑框", date_box_text(date("有效期至")));
+    set_text("生产日期_编辑框", text("生产日期"));
+    set_text("有效期至_编辑框", text("有效期至"));
     if (!panel_values_fit()) return;
     LineFigures values = figures();
     settle_line_figures(values, factor());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "saleslib/core/line_panel.h"
+#include "saleslib/core/ui/control_kit.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <functional>
@@ -26,24 +27,6 @@ class QTabWidget;
 namespace saleslib {
 
 class DocumentWindow;
-
-enum class ControlKind { text, multi_line, list, date, check };
-
-// Where a control sits: above the pages, on a page (0 the lines page), or
-// not shown at all (a value the window keeps, e.g. the group code).
-inline constexpr int header_area = -1;
-inline constexpr int hidden_area = -2;
-
-struct ControlSpec {
-    const char* name;           // objectName
-    ControlKind kind;
-    const char* label;          // the caption beside it ("" none)
-    int binding = 0;            // the binding number, 0 none
-    const char* column = "";    // the bound column
-    int area = header_area;
-    std::vector<const char*> items = {};  // a list's fixed items
-    bool read_only = false;
-};
 
 using WindowHandler = std::function<void(DocumentWindow&)>;
 
@@ -161,6 +144,9 @@ const std::vector<const char*>& sales_line_hidden_columns();
 
 // The boxes of the line panel bound 402001..402016, in binding order.
 const std::vector<std::pair<const char*, const char*>>& line_panel_bindings();
+// The line panel's controls of a variant: those bound, the small unit, the
+// batch dates and the keep-after-adding check box.
+std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant);
 
 class DocumentWindow : public SalesWindowFrame {
     Q_OBJECT
@@ -170,18 +156,8 @@ public:
     const DocumentDescription& description() const { return description_; }
     const LinePanelVariant& variant() const { return variant_; }
 
-    // Controls by name (nullptr when the window has none of that kind).
-    QLineEdit* box(const char* name) const;
-    QComboBox* list(const char* name) const;
-    QDateEdit* date(const char* name) const;
-    QCheckBox* check(const char* name) const;
-    QPushButton* button(const char* name) const;
+    // The controls are read and set through the frame's accessors by name.
     QTabWidget* pages() const { return pages_; }
-
-    // The text a control shows (boxes, lists, multi-line boxes; a date as
-    // year-month-day); setting a list sets its text.
-    std::string text(const char* name) const;
-    void set_text(const char* name, const std::string& value);
 
     platform::ui::ListView* grid_view() const { return grid_view_; }
     platform::ui::ListModel& grid();
@@ -254,7 +230,6 @@ public:
     void import_document_lines();
 
 private:
-    QWidget* make_control(const ControlSpec& spec, QWidget* parent);
     void build_line_panel(QWidget* page);
     // `goods_row` is the [ID] of the goods row the clerk picked (a goods
     // number has a row per package): its package stays when no stock row is taken.

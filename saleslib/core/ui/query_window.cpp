@@ -30,14 +30,6 @@ constexpr int pairs_per_row = 4; // label and control pairs in a row of a page o
 // The characters a box or list shows at least (a name such as 业务员 or 管理员, a number).
 constexpr int min_box_characters = 6;
 
-void add_pair(QGridLayout* grid, int& at, const char* label, QWidget* control) {
-    const int row = at / pairs_per_row;
-    const int column = (at % pairs_per_row) * 2;
-    if (label && *label) grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column);
-    grid->addWidget(control, row, column + 1);
-    ++at;
-}
-
 void lay_out_designed_columns(platform::ui::ListModel& model, const std::vector<const char*>& columns) {
     if (columns.empty()) return;
     platform::ui::ListModel::Batch batch(model);
@@ -69,9 +61,9 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
 
     // The search bar.
     auto* bar = new QHBoxLayout();
-    for (const QueryControl& spec : description_.search_controls) {
+    for (const ControlSpec& spec : description_.search_controls) {
         QWidget* control = make_control(spec, background());
-        if (spec.hidden) {
+        if (spec.area == hidden_area) {
             control->hide();
             continue;
         }
@@ -80,7 +72,6 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     }
     for (const QueryButton& spec : description_.search_buttons) {
         QPushButton* b = platform::ui::make_button(background(), spec.name, QString::fromUtf8(spec.caption));
-        controls_[spec.name] = b;
         bar->addWidget(b);
         if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
     }
@@ -123,9 +114,9 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
 
     // The footer.
     auto* footer = new QHBoxLayout();
-    for (const QueryControl& spec : description_.footer_controls) {
+    for (const ControlSpec& spec : description_.footer_controls) {
         QWidget* control = make_control(spec, background());
-        if (spec.hidden) {
+        if (spec.area == hidden_area) {
             control->hide();
             continue;
         }
@@ -135,17 +126,14 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     footer->addStretch(1);
     for (const QueryButton& spec : description_.footer_buttons) {
         QPushButton* b = platform::ui::make_button(background(), spec.name, QString::fromUtf8(spec.caption));
-        controls_[spec.name] = b;
         footer->addWidget(b);
         if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
     }
     if (description_.close_button && *description_.close_button && !button(description_.close_button)) {
         QPushButton* b = platform::ui::make_button(background(), description_.close_button, QStringLiteral("关闭"));
-        controls_[description_.close_button] = b;
         footer->addWidget(b);
     }
-    if (QPushButton* b = button(description_.close_button ? description_.close_button : ""))
-        connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    if (QPushButton* b = button(description_.close_button)) connect(b, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(footer);
 
     for (const QueryPrint& print : description_.prints) {
@@ -157,9 +145,9 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     }
 
     // The search: its button, Enter in the keyword box, or every change of it.
-    if (QPushButton* b = button(description_.search_button ? description_.search_button : ""))
+    if (QPushButton* b = button(description_.search_button))
         connect(b, &QPushButton::clicked, this, [this] { search(); });
-    if (QLineEdit* keyword = box(description_.keyword_box ? description_.keyword_box : "")) {
+    if (QLineEdit* keyword = box(description_.keyword_box)) {
         if (description_.search_on_typing) connect(keyword, &QLineEdit::textEdited, this, [this] { search(); });
         else connect(keyword, &QLineEdit::returnPressed, this, [this] { search(); });
     }
@@ -167,33 +155,15 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     if (description_.on_current_row) current_row_ = [this] { description_.on_current_row(*this); };
 }
 
-QWidget* QueryWindow::make_control(const QueryControl& spec, QWidget* parent) {
-    QWidget* control = nullptr;
-    switch (spec.kind) {
-    case QueryControlKind::text: {
-        QLineEdit* edit = platform::ui::make_box(parent, spec.name);
-        edit->setReadOnly(spec.read_only);
+QWidget* QueryWindow::make_control(const ControlSpec& spec, QWidget* parent) {
+    QWidget* control = saleslib::make_control(spec, parent);
+    // Wide enough for a name, a state or a number, whatever the layout leaves it.
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(min_box_characters, QChar(0x6d4b))) + 8);
-        control = edit;
-        break;
-    }
-    case QueryControlKind::list: {
-        QComboBox* list = platform::ui::make_combo(parent, spec.name, {}, !spec.read_only);
-        for (const char* item : spec.items) list->addItem(QString::fromUtf8(item));
-        // Wide enough for a name or a state, whatever the layout leaves it.
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(min_box_characters);
-        control = list;
-        break;
     }
-    case QueryControlKind::date: {
-        QDateEdit* date = platform::ui::make_date_box(parent, spec.name);
-        date->setReadOnly(spec.read_only);
-        control = date;
-        break;
-    }
-    }
-    controls_[spec.name] = control;
     return control;
 }
 
@@ -201,16 +171,15 @@ void QueryWindow::build_page(const QueryPage& page, QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
     auto* fields = new QGridLayout();
     layout->addLayout(fields);
-    int at = 0;
-    for (const QueryControl& spec : page.controls) {
+    PairGrid pairs{fields, pairs_per_row};
+    for (const ControlSpec& spec : page.controls) {
         QWidget* control = make_control(spec, widget);
-        if (spec.hidden) control->hide();
-        else add_pair(fields, at, spec.label, control);
+        if (spec.area == hidden_area) control->hide();
+        else pairs.add(spec.label, control);
     }
     for (const QueryButton& spec : page.buttons) {
         QPushButton* b = platform::ui::make_button(widget, spec.name, QString::fromUtf8(spec.caption));
-        controls_[spec.name] = b;
-        add_pair(fields, at, "", b);
+        pairs.add("", b);
         if (spec.on_click) connect(b, &QPushButton::clicked, this, [this, h = spec.on_click] { h(*this); });
     }
     for (const QueryGrid& spec : page.grids) {
@@ -252,26 +221,6 @@ void QueryWindow::keep_hidden_columns(const std::string& name) {
     }
 }
 
-QLineEdit* QueryWindow::box(const std::string& name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : qobject_cast<QLineEdit*>(found->second);
-}
-
-QComboBox* QueryWindow::combo(const std::string& name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : qobject_cast<QComboBox*>(found->second);
-}
-
-QDateEdit* QueryWindow::date(const std::string& name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : qobject_cast<QDateEdit*>(found->second);
-}
-
-QPushButton* QueryWindow::button(const std::string& name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : qobject_cast<QPushButton*>(found->second);
-}
-
 QTabWidget* QueryWindow::tabs(const std::string& name) const {
     const auto found = tabs_.find(name);
     return found == tabs_.end() ? nullptr : found->second;
@@ -293,51 +242,11 @@ platform::ui::ListView* QueryWindow::main_view() const { return grid_view(descri
 
 platform::ui::ListModel& QueryWindow::main_list() { return grid(description_.list_name); }
 
-std::string QueryWindow::text(const std::string& name) const {
-    if (const QLineEdit* edit = box(name)) return edit->text().toStdString();
-    if (const QComboBox* list = combo(name)) return list->currentText().toStdString();
-    if (date(name)) return common::date_text(date_value(name));
-    return {};
-}
-
-void QueryWindow::set_text(const std::string& name, const std::string& value) {
-    const QString text = QString::fromStdString(value);
-    if (QLineEdit* edit = box(name)) {
-        edit->setText(text);
-    } else if (QComboBox* list = combo(name)) {
-        const int index = list->findText(text);
-        if (index >= 0) list->setCurrentIndex(index);
-        else if (list->isEditable()) list->setEditText(text);
-        else if (value.empty()) list->setCurrentIndex(-1);
-        else {
-            // A stored word outside the fixed items still shows as it is.
-            list->addItem(text);
-            list->setCurrentIndex(list->count() - 1);
-        }
-    } else if (date(name)) {
-        if (const std::optional<common::DateTime> parsed = common::parse_datetime(value)) set_date_value(name, *parsed);
-    }
-}
-
-common::DateTime QueryWindow::date_value(const std::string& name) const {
-    common::DateTime value;
-    if (const QDateEdit* d = date(name)) {
-        value.year = d->date().year();
-        value.month = d->date().month();
-        value.day = d->date().day();
-    }
-    return value;
-}
-
-void QueryWindow::set_date_value(const std::string& name, const common::DateTime& value) {
-    if (QDateEdit* d = date(name)) d->setDate(QDate(value.year, value.month, value.day));
-}
-
 QueryCriteria QueryWindow::criteria() const {
     QueryCriteria c;
-    c.from = date_value(description_.from_box ? description_.from_box : "");
-    c.to = date_value(description_.to_box ? description_.to_box : "");
-    c.keyword = text(description_.keyword_box ? description_.keyword_box : "");
+    c.from = date_value(description_.from_box);
+    c.to = date_value(description_.to_box);
+    c.keyword = text(description_.keyword_box);
     return c;
 }
 
@@ -396,7 +305,7 @@ void QueryWindow::on_search(std::function<void()> handler) { search_ = std::move
 void QueryWindow::on_current_row(std::function<void()> handler) { current_row_ = std::move(handler); }
 
 void QueryWindow::on_combo_chosen(const std::string& name, std::function<void()> handler) {
-    if (QComboBox* list = combo(name))
+    if (QComboBox* list = this->list(name))
         connect(list, &QComboBox::activated, this, [h = std::move(handler)](int) { h(); });
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/ui/core/list_model.h"
+#include "saleslib/core/ui/control_kit.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 #include "saleslib/queries/query_lists.h"
 
@@ -29,17 +30,6 @@ class QueryWindow;
 
 using QueryHandler = std::function<void(QueryWindow&)>;
 
-enum class QueryControlKind { text, list, date };
-
-struct QueryControl {
-    const char* name;                       // objectName
-    QueryControlKind kind = QueryControlKind::text;
-    const char* label = "";                 // the caption beside it ("" none)
-    std::vector<const char*> items = {};    // a list's fixed items
-    bool read_only = false;
-    bool hidden = false;                    // kept by the window, never shown
-};
-
 struct QueryGrid {
     const char* name;                       // objectName of the view
     std::vector<const char*> columns = {};  // after the mark column "*"; empty: laid out by what loads it
@@ -56,7 +46,7 @@ struct QueryButton {
 
 struct QueryPage {
     const char* title;
-    std::vector<QueryControl> controls = {};
+    std::vector<ControlSpec> controls = {};
     std::vector<QueryGrid> grids = {};
     std::vector<QueryButton> buttons = {};
     // Tabs inside the page (their tab control's objectName and pages).
@@ -76,7 +66,7 @@ struct QueryDescription {
     const char* caption;
     int width = 800, height = 600;
     // The search bar: its controls, then its buttons.
-    std::vector<QueryControl> search_controls;
+    std::vector<ControlSpec> search_controls;
     std::vector<QueryButton> search_buttons;
     // The boxes the criteria come from ("" none).
     const char* from_box = "日期框1";
@@ -98,7 +88,7 @@ struct QueryDescription {
     const char* pages_name = "选择夹1";
     std::vector<QueryPage> pages = {};
     // The footer under everything.
-    std::vector<QueryControl> footer_controls = {};
+    std::vector<ControlSpec> footer_controls = {};
     std::vector<QueryButton> footer_buttons = {};
     std::vector<QueryPrint> prints = {};
     // The button that closes the window ("" none).
@@ -112,11 +102,9 @@ public:
 
     const QueryDescription& description() const { return description_; }
 
-    // Controls by name (nullptr when the window has none of that kind).
-    QLineEdit* box(const std::string& name) const;
-    QComboBox* combo(const std::string& name) const;
-    QDateEdit* date(const std::string& name) const;
-    QPushButton* button(const std::string& name) const;
+    // The controls are read and set through the frame's accessors by name;
+    // a control of the search bar, a page or the footer placed in a hidden
+    // area is kept by the window, never shown.
     QTabWidget* tabs(const std::string& name) const;
     platform::ui::ListView* grid_view(const std::string& name) const;
     // The model of a grid (the main list included); a name without a grid
@@ -124,12 +112,6 @@ public:
     platform::ui::ListModel& grid(const std::string& name);
     platform::ui::ListView* main_view() const;
     platform::ui::ListModel& main_list();
-
-    // The text a box or list shows; a date box as year-month-day.
-    std::string text(const std::string& name) const;
-    void set_text(const std::string& name, const std::string& value);
-    common::DateTime date_value(const std::string& name) const;
-    void set_date_value(const std::string& name, const common::DateTime& value);
 
     // The criteria of the search bar.
     QueryCriteria criteria() const;
@@ -163,13 +145,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* make_control(const QueryControl& spec, QWidget* parent);
+    QWidget* make_control(const ControlSpec& spec, QWidget* parent);
     void build_page(const QueryPage& page, QWidget* widget);
     void keep_hidden_columns(const std::string& name);
     void current_row_changed(int row);
 
     QueryDescription description_;
-    std::map<std::string, QWidget*> controls_;
     std::map<std::string, platform::ui::ListView*> grids_;
     std::map<std::string, QTabWidget*> tabs_;
     std::map<std::string, std::vector<std::string>> hidden_columns_;

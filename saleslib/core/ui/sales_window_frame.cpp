@@ -10,12 +10,14 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/core/grids.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QVariant>
 
@@ -56,6 +58,91 @@ SalesWindowFrame::SalesWindowFrame(platform::db::Database& db, const QString& ca
     : SkinnedDialog(parent), db_(db) {
     setTitle(caption);
     setModal(true);
+}
+
+namespace {
+
+// The window's control of this kind under the name; an empty name finds
+// nothing (it would match the first unnamed one, e.g. a list's own box).
+template <class Control> Control* named(const QObject* window, ControlName name) {
+    if (name.text.empty()) return nullptr;
+    return window->findChild<Control*>(QString::fromUtf8(name.text.data(), static_cast<qsizetype>(name.text.size())));
+}
+
+} // namespace
+
+QLineEdit* SalesWindowFrame::box(ControlName name) const { return named<QLineEdit>(this, name); }
+QComboBox* SalesWindowFrame::list(ControlName name) const { return named<QComboBox>(this, name); }
+QDateEdit* SalesWindowFrame::date(ControlName name) const { return named<QDateEdit>(this, name); }
+QCheckBox* SalesWindowFrame::check(ControlName name) const { return named<QCheckBox>(this, name); }
+QPlainTextEdit* SalesWindowFrame::text_area(ControlName name) const { return named<QPlainTextEdit>(this, name); }
+QPushButton* SalesWindowFrame::button(ControlName name) const { return named<QPushButton>(this, name); }
+
+std::string SalesWindowFrame::text(ControlName name) const {
+    if (const QLineEdit* edit = box(name)) return edit->text().toStdString();
+    if (const QComboBox* combo = list(name)) return combo->currentText().toStdString();
+    if (const QPlainTextEdit* area = text_area(name)) return area->toPlainText().toStdString();
+    if (const QDateEdit* day = date(name)) {
+        if (day->date() == no_date || !day->date().isValid()) return {};
+        return common::date_text(date_value(name));
+    }
+    return {};
+}
+
+void SalesWindowFrame::set_text(ControlName name, const std::string& value) {
+    const QString shown = QString::fromStdString(value);
+    if (QLineEdit* edit = box(name)) {
+        edit->setText(shown);
+    } else if (QComboBox* combo = list(name)) {
+        if (combo->isEditable()) {
+            combo->setEditText(shown);
+        } else if (const int index = combo->findText(shown); index >= 0) {
+            combo->setCurrentIndex(index);
+        } else if (value.empty()) {
+            combo->setCurrentIndex(-1);
+        } else {
+            // A stored word outside the fixed items still shows as it is.
+            combo->addItem(shown);
+            combo->setCurrentIndex(combo->count() - 1);
+        }
+    } else if (QPlainTextEdit* area = text_area(name)) {
+        area->setPlainText(shown);
+    } else if (const QDateEdit* day = date(name)) {
+        // Only a date box that can show nothing is emptied.
+        if (value.empty()) {
+            if (day->minimumDate() == no_date) clear_date(name);
+        } else if (const std::optional<common::DateTime> parsed = common::parse_datetime(value))
+            set_date(name, *parsed);
+    }
+}
+
+double SalesWindowFrame::number(ControlName name) const { return platform::text::to_number(text(name)); }
+
+bool SalesWindowFrame::checked(ControlName name) const {
+    const QCheckBox* box = check(name);
+    return box && box->isChecked();
+}
+
+void SalesWindowFrame::set_checked(ControlName name, bool on) {
+    if (QCheckBox* box = check(name)) box->setChecked(on);
+}
+
+common::DateTime SalesWindowFrame::date_value(ControlName name) const {
+    common::DateTime value;
+    if (const QDateEdit* day = date(name)) {
+        value.year = day->date().year();
+        value.month = day->date().month();
+        value.day = day->date().day();
+    }
+    return value;
+}
+
+void SalesWindowFrame::set_date(ControlName name, const common::DateTime& value) {
+    if (QDateEdit* day = date(name)) day->setDate(QDate(value.year, value.month, value.day));
+}
+
+void SalesWindowFrame::clear_date(ControlName name) {
+    if (QDateEdit* day = date(name)) day->setDate(no_date);
 }
 
 void SalesWindowFrame::bind(QWidget* control, int number, const std::string& column) {

@@ -4,15 +4,28 @@
 // the form lock, a grid row from a panel of bound boxes, and result grids
 // that sort by a clicked column header.
 //
+// Every control is found by its objectName through one set of accessors
+// (control_kit.h makes them).
+//
 // Binding: a data control carries the property "标记" holding its six-digit
 // binding number followed by the column name ("401002客户编号"). 401 header
 // text boxes, 402 line-panel boxes, 501 drop-down lists, 601 date boxes.
 #pragma once
 
+#include "common/datetime.h"
 #include "platform/ui/skinned_dialog.h"
+#include "saleslib/core/ui/control_kit.h"
+
+#include <QDate>
 
 #include <string>
 
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace platform::db { class Database; }
@@ -31,6 +44,32 @@ public:
     SalesWindowFrame(platform::db::Database& db, const QString& caption, QWidget* parent = nullptr);
 
     platform::db::Database& database() const { return db_; }
+
+    // A date box that shows nothing stands at this date.
+    static inline const QDate no_date{1900, 1, 1};
+
+    // ---- controls by name (nullptr when the window has none of that kind) -----
+    QLineEdit* box(ControlName name) const;
+    QComboBox* list(ControlName name) const;
+    QDateEdit* date(ControlName name) const;
+    QCheckBox* check(ControlName name) const;
+    QPlainTextEdit* text_area(ControlName name) const;
+    QPushButton* button(ControlName name) const;
+
+    // What a box, list or multi-line box shows; a date box as year-month-day
+    // ("" when it shows nothing); "" for a name the window lacks.
+    std::string text(ControlName name) const;
+    // Sets a box's, multi-line box's or list's text (a list takes a word
+    // outside its fixed items as it is) or a date box's date from its text.
+    void set_text(ControlName name, const std::string& value);
+    // The number a box holds (0 when empty or not a number).
+    double number(ControlName name) const;
+    bool checked(ControlName name) const;
+    void set_checked(ControlName name, bool on);
+    // The date a date box stands at; a date box set to a date or to nothing.
+    common::DateTime date_value(ControlName name) const;
+    void set_date(ControlName name, const common::DateTime& value);
+    void clear_date(ControlName name);
 
     // Gives the control its binding tag.
     static void bind(QWidget* control, int number, const std::string& column);

@@ -30,7 +30,6 @@ namespace saleslib {
 namespace {
 
 using platform::text::number_text;
-using platform::text::to_number;
 using platform::ui::qt_text;
 
 const char* const emptied_boxes[] = {"编号",
@@ -52,8 +51,31 @@ std::string handle(platform::db::Database& db) { return platform::db::publish_co
 
 } // namespace
 
+const std::vector<ControlSpec>& material_requirement_controls() {
+    static const std::vector<ControlSpec> controls{
+        {.name = "编号", .binding = 402001, .column = "商品编号", .area = hidden_area},
+        {.name = "名称", .label = "商品名称", .binding = 402002, .column = "商品名称"},
+        {.name = "条码输入框", .label = "条形码", .binding = 402006, .column = "条形码"},
+        {.name = "规格框", .label = "规格", .binding = 402008, .column = "规格"},
+        {.name = "规格编号", .label = "规格编号", .binding = 402007, .column = "规格编号", .read_only = true},
+        {.name = "产品批号", .label = "产品批号", .binding = 402009, .column = "产品批号"},
+        {.name = "数量", .label = "数量", .binding = 402003, .column = "需求数量"},
+        {.name = "编辑框1", .label = "折合数量"},
+        {.name = "单位", .label = "单位", .binding = 402004, .column = "单位"},
+        {.name = "编辑框2", .label = "小单位", .read_only = true},
+        {.name = "备注", .label = "备注", .binding = 402005, .column = "备注"},
+        {.name = "编辑框3", .area = hidden_area},
+        {.name = "生产日期_编辑框", .binding = 402010, .column = "生产日期", .area = hidden_area},
+        {.name = "有效期至_编辑框", .binding = 402011, .column = "有效期至", .area = hidden_area},
+        {.name = "生产日期", .kind = ControlKind::blank_date, .label = "生产日期"},
+        {.name = "有效期至", .kind = ControlKind::blank_date, .label = "有效期至"},
+        {.name = "选择框1", .kind = ControlKind::check, .label = "加入后不置空"},
+    };
+    return controls;
+}
+
 MaterialRequirementsWindow::MaterialRequirementsWindow(platform::db::Database& db, QWidget* parent)
-    : RecordWindow(db, QStringLiteral("商品需求"), parent) {
+    : SalesWindowFrame(db, QStringLiteral("商品需求"), parent) {
     resize(652, 554);
     QWidget* area = background();
     auto* layout = new QVBoxLayout(area);
@@ -62,30 +84,7 @@ MaterialRequirementsWindow::MaterialRequirementsWindow(platform::db::Database& d
     auto* panel = new QGridLayout();
     layout->addLayout(panel);
     PairGrid pairs{panel, 3};
-    const auto add_box = [&](const char* name, const char* label, int binding = 0, const char* column = "") {
-        QLineEdit* edit = platform::ui::make_box(area, name);
-        if (binding) bind(edit, binding, column);
-        if (label) pairs.add(label, edit);
-        else edit->hide();
-        return edit;
-    };
-    add_box("编号", nullptr, 402001, "商品编号");
-    add_box("名称", "商品名称", 402002, "商品名称");
-    add_box("条码输入框", "条形码", 402006, "条形码");
-    add_box("规格框", "规格", 402008, "规格");
-    add_box("规格编号", "规格编号", 402007, "规格编号")->setReadOnly(true);
-    add_box("产品批号", "产品批号", 402009, "产品批号");
-    add_box("数量", "数量", 402003, "需求数量");
-    add_box("编辑框1", "折合数量");
-    add_box("单位", "单位", 402004, "单位");
-    add_box("编辑框2", "小单位")->setReadOnly(true);
-    add_box("备注", "备注", 402005, "备注");
-    add_box("编辑框3", nullptr);
-    add_box("生产日期_编辑框", nullptr, 402010, "生产日期");
-    add_box("有效期至_编辑框", nullptr, 402011, "有效期至");
-    pairs.add("生产日期", blankable_date(area, "生产日期"));
-    pairs.add("有效期至", blankable_date(area, "有效期至"));
-    pairs.add("", platform::ui::make_check(area, "选择框1", QStringLiteral("加入后不置空")));
+    for (const ControlSpec& spec : material_requirement_controls()) pairs.add(spec, area);
 
     auto* panel_bar = new QHBoxLayout();
     for (const auto& [name, caption] : {std::pair<const char*, const char*>{"按钮4", "选商品"},
@@ -310,8 +309,8 @@ void MaterialRequirementsWindow::add_line() {
     }
     set_text("生产日期_编辑框", text("生产日期"));
     set_text("有效期至_编辑框", text("有效期至"));
-    set_text("数量", number_text(to_number(text("数量"))));
-    const bool keep = check("选择框1")->isChecked();
+    set_text("数量", number_text(number("数量")));
+    const bool keep = checked("选择框1");
     append_row_from_controls(grid(), 402001, 402011, keep);
     if (!keep) {
         for (const char* name : {"编辑框1", "编辑框2", "编辑框3"}) set_text(name, "");

@@ -3,7 +3,9 @@
 // and submits it into the requirements table.
 #pragma once
 
-#include "saleslib/documents/ui/record_window.h"
+#include "saleslib/core/ui/sales_window_frame.h"
+
+#include <vector>
 
 namespace platform::ui {
 class ListModel;
@@ -14,7 +16,10 @@ namespace saleslib {
 
 struct SalesEntry;
 
-class MaterialRequirementsWindow : public RecordWindow {
+// The panel's controls (bound 402 to the requirements table's columns), in layout order.
+const std::vector<ControlSpec>& material_requirement_controls();
+
+class MaterialRequirementsWindow : public SalesWindowFrame {
     Q_OBJECT
 public:
     explicit MaterialRequirementsWindow(platform::db::Database& db, QWidget* parent = nullptr);

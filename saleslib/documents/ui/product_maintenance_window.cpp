@@ -37,7 +37,6 @@ namespace saleslib {
 namespace {
 
 using platform::text::number_text;
-using platform::text::to_number;
 using platform::ui::qt_text;
 
 const char* const header_boxes_emptied[] = {"凭证单号", "客户编号框", "客户名称框", "商品编号框", "商品名称框",
@@ -50,8 +49,105 @@ std::string handle(platform::db::Database& db) { return platform::db::publish_co
 
 } // namespace
 
+const std::vector<ControlSpec>& product_maintenance_controls() {
+    using enum ControlKind;
+    static const std::vector<ControlSpec> controls{
+        {.name = "维修编号", .label = "维修编号", .binding = 401001, .column = "维修编号", .read_only = true},
+        {.name = "凭证单号",
+         .label = "凭证单号",
+         .binding = 401002,
+         .column = "凭证单号",
+         .button = "按钮6",
+         .button_caption = "选单"},
+        {.name = "状态",
+         .kind = list,
+         .label = "状态",
+         .binding = 501002,
+         .column = "状态",
+         .items = {"未确认", "已确认"}},
+        {.name = "维修状态",
+         .kind = list,
+         .label = "维修状态",
+         .binding = 501001,
+         .column = "维修状态",
+         .button = "按钮3",
+         .button_caption = "设置"},
+        {.name = "客户名称框",
+         .label = "客户名称",
+         .binding = 401004,
+         .column = "客户名称",
+         .button = "按钮1",
+         .button_caption = "选客户"},
+        {.name = "客户编号框", .label = "客户编号", .binding = 401003, .column = "客户编号"},
+        {.name = "联系电话", .label = "联系电话", .binding = 401013, .column = "联系电话"},
+        {.name = "维修人",
+         .label = "维修人",
+         .binding = 401012,
+         .column = "维修人",
+         .button = "按钮2",
+         .button_caption = "选员工"},
+        {.name = "商品名称框",
+         .label = "商品名称",
+         .binding = 401006,
+         .column = "商品名称",
+         .button = "按钮7",
+         .button_caption = "选商品"},
+        {.name = "商品编号框", .label = "商品编号", .binding = 401005, .column = "商品编号"},
+        {.name = "条形码", .label = "条形码", .binding = 401007, .column = "条形码"},
+        {.name = "规格", .label = "规格", .binding = 401014, .column = "规格"},
+        {.name = "型号", .label = "型号", .binding = 401008, .column = "型号"},
+        {.name = "颜色",
+         .label = "颜色",
+         .binding = 401009,
+         .column = "颜色",
+         .button = "按钮5",
+         .button_caption = "选颜色"},
+        {.name = "属性", .label = "配置", .binding = 401015, .column = "属性"},
+        {.name = "维修费用", .label = "维修费用", .binding = 401016, .column = "维修费用", .read_only = true},
+        {.name = "送修日期", .kind = date, .label = "送修日期", .binding = 601001, .column = "送修日期"},
+        {.name = "维修日期", .kind = date, .label = "维修日期", .binding = 601002, .column = "维修日期"},
+        {.name = "取件日期", .kind = date, .label = "取件日期", .binding = 601003, .column = "取件日期"},
+        {.name = "备注框", .label = "备注", .binding = 401011, .column = "备注"},
+        {.name = "维修原因",
+         .kind = multi_line,
+         .label = "维修原因",
+         .binding = 401010,
+         .column = "维修原因",
+         .span = 2},
+        {.name = "维修说明",
+         .kind = multi_line,
+         .label = "维修说明",
+         .binding = 401017,
+         .column = "维修说明",
+         .span = 2},
+    };
+    return controls;
+}
+
+const std::vector<ControlSpec>& maintenance_part_controls() {
+    static const std::vector<ControlSpec> controls{
+        {.name = "编号", .label = "配件编号", .binding = 402001, .column = "配件编号", .read_only = true},
+        {.name = "名称", .label = "配件名称", .binding = 402002, .column = "配件名称"},
+        {.name = "条码输入框", .label = "条形码", .binding = 402003, .column = "条形码"},
+        {.name = "串号_编辑框", .label = "型号", .binding = 402004, .column = "型号"},
+        {.name = "颜色_编辑框",
+         .label = "颜色",
+         .binding = 402005,
+         .column = "颜色",
+         .button = "按钮10",
+         .button_caption = "选颜色"},
+        {.name = "数量", .label = "数量", .binding = 402006, .column = "数量"},
+        {.name = "单位", .label = "单位", .binding = 402007, .column = "单位"},
+        {.name = "单价", .label = "单价", .binding = 402008, .column = "单价"},
+        {.name = "备注", .label = "备注", .binding = 402009, .column = "备注"},
+        {.name = "规格_编辑框", .label = "规格", .binding = 402010, .column = "规格"},
+        {.name = "选择框1", .kind = ControlKind::check, .label = "加入后不置空"},
+    };
+    return controls;
+}
+
 ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, QWidget* parent)
-    : RecordWindow(db, QStringLiteral("商品维护"), parent) {
+    : SalesWindowFrame(db, QStringLiteral("商品维护"), parent) {
     resize(800, 554);
     auto* layout = new QVBoxLayout(background());
     layout->setContentsMargins(6, 6, 6, 6);
@@ -61,104 +157,14 @@ ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, Q
     auto* header = new QGridLayout();
     layout->addLayout(header);
     PairGrid pairs{header, 4};
-    const auto text_box = [&](const char* name, const char* label, int binding, const char* column, int span = 1) {
-        QLineEdit* edit = platform::ui::make_box(area, name);
-        bind(edit, binding, column);
-        pairs.add(label, edit, span);
-        return edit;
-    };
-    const auto with_button = [&](QLineEdit* edit, const char* button, const char* caption) {
-        auto* row = new QWidget(area);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        edit->setParent(row);
-        line->addWidget(edit, 1);
-        line->addWidget(platform::ui::make_button(row, button, qt_text(caption)));
-        return row;
-    };
-    text_box("维修编号", "维修编号", 401001, "维修编号")->setReadOnly(true);
-    {
-        QLineEdit* sale = platform::ui::make_box(area, "凭证单号");
-        bind(sale, 401002, "凭证单号");
-        pairs.add("凭证单号", with_button(sale, "按钮6", "选单"));
-    }
-    {
-        QComboBox* status = platform::ui::make_combo(area, "状态");
-        status->addItems({QStringLiteral("未确认"), QStringLiteral("已确认")});
-        bind(status, 501002, "状态");
-        pairs.add("状态", status);
-    }
-    {
-        QComboBox* state = platform::ui::make_combo(area, "维修状态");
-        bind(state, 501001, "维修状态");
-        auto* row = new QWidget(area);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        state->setParent(row);
-        line->addWidget(state, 1);
-        line->addWidget(platform::ui::make_button(row, "按钮3", QStringLiteral("设置")));
-        pairs.add("维修状态", row);
-    }
-    {
-        QLineEdit* name = platform::ui::make_box(area, "客户名称框");
-        bind(name, 401004, "客户名称");
-        pairs.add("客户名称", with_button(name, "按钮1", "选客户"));
-    }
-    text_box("客户编号框", "客户编号", 401003, "客户编号");
-    text_box("联系电话", "联系电话", 401013, "联系电话");
-    {
-        QLineEdit* repairer = platform::ui::make_box(area, "维修人");
-        bind(repairer, 401012, "维修人");
-        pairs.add("维修人", with_button(repairer, "按钮2", "选员工"));
-    }
-    {
-        QLineEdit* product = platform::ui::make_box(area, "商品名称框");
-        bind(product, 401006, "商品名称");
-        pairs.add("商品名称", with_button(product, "按钮7", "选商品"));
-    }
-    text_box("商品编号框", "商品编号", 401005, "商品编号");
-    text_box("条形码", "条形码", 401007, "条形码");
-    text_box("规格", "规格", 401014, "规格");
-    text_box("型号", "型号", 401008, "型号");
-    {
-        QLineEdit* colour = platform::ui::make_box(area, "颜色");
-        bind(colour, 401009, "颜色");
-        pairs.add("颜色", with_button(colour, "按钮5", "选颜色"));
-    }
-    text_box("属性", "配置", 401015, "属性");
-    text_box("维修费用", "维修费用", 401016, "维修费用")->setReadOnly(true);
-    const char* dates[][2] = {{"送修日期", "601001"}, {"维修日期", "601002"}, {"取件日期", "601003"}};
-    for (int i = 0; i < 3; ++i) {
-        QDateEdit* day = platform::ui::make_date_box(area, dates[i][0]);
-        bind(day, 601001 + i, dates[i][0]);
-        pairs.add(dates[i][0], day);
-    }
-    text_box("备注框", "备注", 401011, "备注");
-    for (const auto& [name, binding] : {std::pair<const char*, int>{"维修原因", 401010}, {"维修说明", 401017}}) {
-        QPlainTextEdit* text = platform::ui::make_text_area(area, name);
-        text->setMaximumHeight(48);
-        bind(text, binding, name);
-        pairs.add(name, text, 2);
-    }
+    for (const ControlSpec& spec : product_maintenance_controls()) pairs.add(spec, area);
+    for (const char* name : {"维修原因", "维修说明"}) text_area(name)->setMaximumHeight(48);
 
     // The parts panel.
     auto* panel = new QGridLayout();
     layout->addLayout(panel);
     PairGrid parts{panel, 5};
-    const char* const panel_boxes[][3] = {{"编号", "配件编号", "配件编号"},   {"名称", "配件名称", "配件名称"},
-                                          {"条码输入框", "条形码", "条形码"}, {"串号_编辑框", "型号", "型号"},
-                                          {"颜色_编辑框", "颜色", "颜色"},    {"数量", "数量", "数量"},
-                                          {"单位", "单位", "单位"},           {"单价", "单价", "单价"},
-                                          {"备注", "备注", "备注"},           {"规格_编辑框", "规格", "规格"}};
-    int binding = 402001;
-    for (const auto& [name, label, column] : panel_boxes) {
-        QLineEdit* edit = platform::ui::make_box(area, name);
-        bind(edit, binding++, column);
-        if (std::string(name) == "颜色_编辑框") parts.add(label, with_button(edit, "按钮10", "选颜色"));
-        else parts.add(label, edit);
-    }
-    box("编号")->setReadOnly(true);
-    parts.add("", platform::ui::make_check(area, "选择框1", QStringLiteral("加入后不置空")));
+    for (const ControlSpec& spec : maintenance_part_controls()) parts.add(spec, area);
     auto* part_bar = new QHBoxLayout();
     for (const auto& [name, caption] :
          {std::pair<const char*, const char*>{"按钮4", "选配件"}, {"加入按钮", "加入"}, {"超级按钮4", "删除"}})
@@ -323,7 +329,7 @@ void ProductMaintenanceWindow::open_stored_record() {
                              "select * from " + common::sql_table(common::line_table_of_form(db, maintenance_form)) +
                                  " where " + common::sql_eq(db, "维修编号", number));
     normalise_number_columns(grid(), {"数量", "单价"});
-    set_text("维修费用", platform::text::fixed_text(to_number(text("维修费用")), 2));
+    set_text("维修费用", platform::text::fixed_text(this->number("维修费用"), 2));
     button("保存")->setEnabled(true);
     button("处理")->setEnabled(true);
     set_maintenance_date_boxes();
@@ -511,11 +517,11 @@ void ProductMaintenanceWindow::part_found(const std::string& item, const std::st
 }
 
 void ProductMaintenanceWindow::add_part() {
-    if (text("编号").empty() || platform::text::is_zero(to_number(text("数量")))) return;
-    if (platform::text::is_zero(to_number(text("单价")))) set_text("单价", "0");
-    set_text("数量", number_text(to_number(text("数量"))));
-    set_text("单价", number_text(to_number(text("单价"))));
-    append_row_from_controls(grid(), 402001, 402010, check("选择框1")->isChecked());
+    if (text("编号").empty() || platform::text::is_zero(number("数量"))) return;
+    if (platform::text::is_zero(number("单价"))) set_text("单价", "0");
+    set_text("数量", number_text(number("数量")));
+    set_text("单价", number_text(number("单价")));
+    append_row_from_controls(grid(), 402001, 402010, checked("选择框1"));
     grid().set_current_row(grid().row_count() - 1);
     recompute_repair_cost();
     box("名称")->setFocus();

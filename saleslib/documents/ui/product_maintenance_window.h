@@ -4,7 +4,9 @@
 // customer's pick-up locks the record and takes the parts out of stock.
 #pragma once
 
-#include "saleslib/documents/ui/record_window.h"
+#include "saleslib/core/ui/sales_window_frame.h"
+
+#include <vector>
 
 namespace platform::ui {
 class ListModel;
@@ -15,7 +17,12 @@ namespace saleslib {
 
 struct SalesEntry;
 
-class ProductMaintenanceWindow : public RecordWindow {
+// The record's controls (bound 401/501/601 to the maintenance header
+// table) and the parts panel's (bound 402 to the parts table), in layout order.
+const std::vector<ControlSpec>& product_maintenance_controls();
+const std::vector<ControlSpec>& maintenance_part_controls();
+
+class ProductMaintenanceWindow : public SalesWindowFrame {
     Q_OBJECT
 public:
     explicit ProductMaintenanceWindow(platform::db::Database& db, QWidget* parent = nullptr);

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace saleslib {
 
@@ -44,64 +45,69 @@ platform::ui::ListView* bought_of(DocumentWindow& window) {
     return window.findChild<platform::ui::ListView*>(QString::fromUtf8(bought_name));
 }
 
-// The order window's layout: the sale's number box holds the checkout taken,
-// the customer comes with the sale, the new order's preview number is kept
-// hidden, and the totals, the discounts and the difference are shown.
+// On the order window's layout: the sale's number box holds the checkout
+// taken, the customer comes with the sale, the new order's preview number is
+// kept hidden, and the totals, the discounts and the difference are shown.
 DocumentDescription exchange_description() {
-    DocumentDescription d = sales_order_description();
+    using enum ControlKind;
+    DocumentDescription d;
+    d.form = order_form;
     d.caption = "销售换货";
-    d.pages = {" 换货明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
     d.number_box = "编辑框10";
-    std::erase_if(d.controls, [](const ControlSpec& spec) {
-        const std::string name = spec.name;
-        return name == "送货状态" || name == "出库状态" || name == "选择框2";
+    d.customer_box = "客户编号";
+    d.status_box = "状态";
+    d.total_box = "订货总额";
+    d.pages = {" 换货明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
+    d.controls = order_header_controls({
+        .number = {.name = "销售订货单编号",
+                   .label = "销售单编号*",
+                   .binding = 401001,
+                   .column = "销售订货单编号",
+                   .read_only = true},
+        .customer_name = {.name = "客户名称", .label = "客户名称", .read_only = true},
+        .status =
+            {.name = "状态", .kind = list, .label = "状态", .binding = 501001, .column = "状态", .items = {"已确认"}},
+        .total = {.name = "订货总额", .label = "总额", .read_only = true},
     });
-    for (ControlSpec& spec : d.controls) {
-        const std::string name = spec.name;
-        if (name == "销售订货单编号") {
-            spec.label = "销售单编号*";
-            spec.read_only = true;
-        } else if (name == "客户名称") {
-            spec.read_only = true;
-        } else if (name == "状态") {
-            spec.items = {"已确认"};
-        } else if (name == "订货总额") {
-            spec.label = "总额";
-        }
-    }
-    d.controls.push_back({"原金额", ControlKind::text, "原金额", 0, "", header_area, {}, true});
-    d.controls.push_back({"编辑框3", ControlKind::text, "优惠金额"});
-    d.controls.push_back({"补差额", ControlKind::text, "差额", 0, "", header_area, {}, true});
-    for (const char* hidden : {"编辑框9", "编辑框10", "编辑框11", "编辑框6"})
-        d.controls.push_back({hidden, ControlKind::text, "", 0, "", hidden_area});
-    std::erase_if(d.buttons, [](const ButtonSpec& spec) {
-        const std::string name = spec.name;
-        return name == "按钮1" || name == "保存" || name == "超级按钮8";
-    });
-    for (ButtonSpec& spec : d.buttons) {
-        const std::string name = spec.name;
-        if (name == "超级按钮6") {
-            spec.caption = "调销售单";
-            spec.on_click = [](DocumentWindow& w) { exchange(w).take_sale_for_exchange(); };
-        } else if (name == "处理") {
-            spec.on_click = [](DocumentWindow& w) { exchange(w).post_sales_exchange_on_screen(); };
-        } else if (name == "超级按钮1") {
-            spec.on_click = [](DocumentWindow& w) { exchange(w).print_exchange_form(); };
-        } else if (name == "按钮10") {
-            spec.on_click = [](DocumentWindow& w) { exchange(w).print_exchange_list(); };
-        }
-    }
-    std::erase_if(d.enter_handlers, [](const EnterSpec& spec) { return std::string(spec.box) == "客户名称"; });
-    d.enter_handlers.push_back({"编辑框3", [](DocumentWindow& w) { exchange(w).recompute_difference(); }});
+    std::ranges::copy(order_kept_and_page_controls(), std::back_inserter(d.controls));
+    d.header_columns = header_controls(common::sales_order_header_columns());
+    for (const ControlSpec& own : std::initializer_list<ControlSpec>{
+             {.name = "原金额", .label = "原金额", .read_only = true},
+             {.name = "编辑框3", .label = "优惠金额"},
+             {.name = "补差额", .label = "差额", .read_only = true},
+             {.name = "编辑框9", .area = hidden_area},   // the sale's discount
+             {.name = "编辑框10", .area = hidden_area},  // the new order's number
+             {.name = "编辑框11", .area = hidden_area},  // the return's number
+             {.name = "编辑框6", .area = hidden_area},   // the warehouse the goods come back to
+         })
+        d.controls.push_back(own);
+    d.grid_tag = "list_xsdh_grd";
+    d.grid_columns = sales_line_columns();
+    d.hidden_grid_columns = sales_line_hidden_columns();
     d.panel = LinePanelKind::exchange;
+    d.buttons = order_lookup_buttons();
+    for (ButtonSpec& own : std::vector<ButtonSpec>{
+             {"处理", "处理", [](DocumentWindow& w) { exchange(w).post_sales_exchange_on_screen(); }},
+             {"超级按钮6", "调销售单", [](DocumentWindow& w) { exchange(w).take_sale_for_exchange(); }},
+             {"超级按钮1", "打印单据", [](DocumentWindow& w) { exchange(w).print_exchange_form(); }},
+             {"按钮10", "打印列表", [](DocumentWindow& w) { exchange(w).print_exchange_list(); }},
+         })
+        d.buttons.push_back(std::move(own));
+    std::ranges::copy(order_closing_buttons(), std::back_inserter(d.buttons));
+    d.enter_handlers = order_lookup_enter_handlers();
+    d.enter_handlers.push_back({"编辑框3", [](DocumentWindow& w) { exchange(w).recompute_difference(); }});
+    d.emptied_on_reset = order_customer_boxes();
     for (const char* name : {"销售订货单编号", "传真", "原金额", "编辑框3", "补差额", "编辑框9", "编辑框11", "编辑框6"})
         d.emptied_on_reset.push_back(name);
-    const WindowHandler order_reset = d.after_reset;
-    d.after_reset = [order_reset](DocumentWindow& w) {
-        if (order_reset) order_reset(w);
+    d.pick_lists = {{"业务员", "业务员"}, {"营业员", "营业员"}};
+    d.after_reset = [](DocumentWindow& w) {
+        reset_order_pages(w);
         if (platform::ui::ListView* bought = bought_of(w)) bought->list().clear_rows();
     };
     d.after_lines_changed = [](DocumentWindow& w) { exchange(w).recompute_difference(); };
+    // The exchange posts through its own 处理 and prints through its own
+    // buttons; a stored status is read by the order's number column.
+    d.steps = {.line_key = "销售订货单编号"};
     return d;
 }
 
@@ -166,8 +172,8 @@ void SalesExchangeWindow::recompute_difference() {
         set_text("补差额", "");
         return;
     }
-    const double difference = exchange_difference(to_number(text("订货总额")), to_number(text("原金额")),
-                                                  to_number(text("编辑框9")), to_number(text("编辑框3")));
+    const double difference =
+        exchange_difference(number("订货总额"), number("原金额"), number("编辑框9"), number("编辑框3"));
     set_text("补差额", number_text(difference));
 }
 

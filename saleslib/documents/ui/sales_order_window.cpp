@@ -26,6 +26,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace saleslib {
 
 namespace {
@@ -53,7 +56,78 @@ SalesOrderInput order_input(DocumentWindow& w) {
 
 } // namespace
 
+std::vector<ControlSpec> order_header_controls(const OrderHeaderLook& own) {
+    using enum ControlKind;
+    std::vector<ControlSpec> controls{
+        own.number,
+        {.name = "客户编号", .area = hidden_area},
+        own.customer_name,
+        {.name = "送货地址", .label = "送货地址"},
+        {.name = "联系人", .label = "联系人"},
+        {.name = "电话框", .label = "电话"},
+        {.name = "传真", .label = "传真"},
+        own.status,
+        {.name = "业务员", .kind = list, .label = "业务员"},
+        {.name = "营业员", .kind = list, .label = "营业员"},
+        {.name = "订货日期框", .kind = date, .label = "订货日期"},
+        {.name = "交货日期框", .kind = date, .label = "交货日期"},
+        own.total,
+    };
+    return controls;
+}
+
+std::vector<ControlSpec> order_kept_and_page_controls() {
+    using enum ControlKind;
+    std::vector<ControlSpec> controls{
+        {.name = "销售组", .area = hidden_area},
+        {.name = "编辑框1", .area = hidden_area},
+        {.name = "编辑框2", .area = hidden_area},
+        {.name = "条款", .kind = multi_line, .label = "条款", .area = 1},
+        {.name = "配套资料", .kind = multi_line, .label = "配套资料", .area = 1},
+        {.name = "订货总额1", .label = "订货总额", .area = 2, .read_only = true},
+    };
+    for (const char* figure : customer_figures)
+        controls.push_back({.name = figure, .label = figure, .area = 2, .read_only = true});
+    return controls;
+}
+
+std::vector<ButtonSpec> order_lookup_buttons() {
+    return {
+        {"按钮6", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", false); }},
+        {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", false); }},
+        {"按钮8", "营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", false); }},
+    };
+}
+
+std::vector<ButtonSpec> order_closing_buttons() {
+    return {
+        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮9", "退出", [](DocumentWindow& w) { w.close(); }},
+        {"按钮11", "保存为默认条款", [](DocumentWindow& w) { order(w).save_order_terms(); }, 1},
+    };
+}
+
+std::vector<EnterSpec> order_lookup_enter_handlers() {
+    return {
+        {"联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", true); }},
+        {"业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", true); }},
+        {"营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", true); }},
+    };
+}
+
+std::vector<const char*> order_customer_boxes() {
+    return {"客户编号",     "客户说明",     "客户名称",         "送货地址",     "电话框",
+            "联系人",       "业务员",       "营业员",           "配套资料",     "累计信用额度",
+            "当月信用额度", "累计销售金额", "当月累计销售金额", "累计欠款余额", "当月欠款余额"};
+}
+
+void reset_order_pages(DocumentWindow& w) {
+    order(w).quotes()->list().clear_rows();
+    w.set_text("条款", common::db_read_field_eq(w.database(), "system_info_text", "内容", "项目", terms_item));
+}
+
 DocumentDescription sales_order_description() {
+    using enum ControlKind;
     DocumentDescription d;
     d.form = form;
     d.caption = "销售订货";
@@ -62,68 +136,48 @@ DocumentDescription sales_order_description() {
     d.status_box = "状态";
     d.total_box = "订货总额";
     d.pages = {" 订单明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
-    d.controls = {
-        {"销售订货单编号", ControlKind::text, "订货单号", 401001, "销售订货单编号"},
-        {"客户编号", ControlKind::text, "", 0, "", hidden_area},
-        {"客户名称", ControlKind::text, "客户名称"},
-        {"送货地址", ControlKind::text, "送货地址"},
-        {"联系人", ControlKind::text, "联系人"},
-        {"电话框", ControlKind::text, "电话"},
-        {"传真", ControlKind::text, "传真"},
-        {"状态", ControlKind::list, "状态", 501001, "状态", header_area, {"未确认", "已确认"}},
-        {"业务员", ControlKind::list, "业务员"},
-        {"营业员", ControlKind::list, "营业员"},
-        {"订货日期框", ControlKind::date, "订货日期"},
-        {"交货日期框", ControlKind::date, "交货日期"},
-        {"订货总额", ControlKind::text, "订货总额", 0, "", header_area, {}, true},
-        {"送货状态", ControlKind::check, "转送货"},
-        {"出库状态", ControlKind::check, "转出库"},
-        {"选择框2", ControlKind::check, "即时提醒"},
-        {"销售组", ControlKind::text, "", 0, "", hidden_area},
-        {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
-        {"编辑框2", ControlKind::text, "", 0, "", hidden_area},
-        {"条款", ControlKind::multi_line, "条款", 0, "", 1},
-        {"配套资料", ControlKind::multi_line, "配套资料", 0, "", 1},
-        {"订货总额1", ControlKind::text, "订货总额", 0, "", 2, {}, true},
-    };
-    for (const char* figure : customer_figures)
-        d.controls.push_back({figure, ControlKind::text, figure, 0, "", 2, {}, true});
+    d.controls = order_header_controls({
+        .number = {.name = "销售订货单编号", .label = "订货单号", .binding = 401001, .column = "销售订货单编号"},
+        .customer_name = {.name = "客户名称", .label = "客户名称"},
+        .status = {.name = "状态",
+                   .kind = list,
+                   .label = "状态",
+                   .binding = 501001,
+                   .column = "状态",
+                   .items = {"未确认", "已确认"}},
+        .total = {.name = "订货总额", .label = "订货总额", .read_only = true},
+    });
+    for (const ControlSpec& own : std::initializer_list<ControlSpec>{
+             {.name = "送货状态", .kind = check, .label = "转送货"},
+             {.name = "出库状态", .kind = check, .label = "转出库"},
+             {.name = "选择框2", .kind = check, .label = "即时提醒"},
+         })
+        d.controls.push_back(own);
+    std::ranges::copy(order_kept_and_page_controls(), std::back_inserter(d.controls));
     d.header_columns = header_controls(common::sales_order_header_columns());
     d.grid_tag = "list_xsdh_grd";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();
     d.panel = LinePanelKind::order;
-    d.buttons = {
-        {"按钮1", "选客户", [](DocumentWindow& w) { order(w).customer_chosen(false); }},
-        {"按钮6", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", false); }},
-        {"按钮7", "业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", false); }},
-        {"按钮8", "营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", false); }},
-        {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
-        {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
-        {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
-        {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
-        {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
-        {"按钮10", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
-        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
-        {"按钮9", "退出", [](DocumentWindow& w) { w.close(); }},
-        {"按钮11", "保存为默认条款", [](DocumentWindow& w) { order(w).save_order_terms(); }, 1},
-    };
-    d.enter_handlers = {
-        {"客户名称", [](DocumentWindow& w) { order(w).customer_chosen(true); }},
-        {"联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人", true); }},
-        {"业务员", [](DocumentWindow& w) { look_up_staff(w, "业务员", "编辑框1", "业务员", true); }},
-        {"营业员", [](DocumentWindow& w) { look_up_staff(w, "员工", "编辑框2", "营业员", true); }},
-    };
+    d.buttons = {{"按钮1", "选客户", [](DocumentWindow& w) { order(w).customer_chosen(false); }}};
+    std::ranges::copy(order_lookup_buttons(), std::back_inserter(d.buttons));
+    for (ButtonSpec& own : std::vector<ButtonSpec>{
+             {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
+             {"保存", "保存", [](DocumentWindow& w) { w.save_draft(); }},
+             {"超级按钮8", "调单", [](DocumentWindow& w) { w.open_stored(); }},
+             {"超级按钮6", "新单", [](DocumentWindow& w) { w.reset_document(); }},
+             {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
+             {"按钮10", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
+         })
+        d.buttons.push_back(std::move(own));
+    std::ranges::copy(order_closing_buttons(), std::back_inserter(d.buttons));
+    d.enter_handlers = {{"客户名称", [](DocumentWindow& w) { order(w).customer_chosen(true); }}};
+    std::ranges::copy(order_lookup_enter_handlers(), std::back_inserter(d.enter_handlers));
     // 转送货 and 转出库 start unchecked in every new order.
-    d.emptied_on_reset = {"送货状态",     "出库状态",     "客户编号",     "客户说明",     "客户名称",
-                          "送货地址",     "电话框",       "联系人",       "业务员",       "营业员",
-                          "配套资料",     "累计信用额度", "当月信用额度", "累计销售金额", "当月累计销售金额",
-                          "累计欠款余额", "当月欠款余额"};
+    d.emptied_on_reset = {"送货状态", "出库状态"};
+    std::ranges::copy(order_customer_boxes(), std::back_inserter(d.emptied_on_reset));
     d.pick_lists = {{"业务员", "业务员"}, {"营业员", "营业员"}};
-    d.after_reset = [](DocumentWindow& w) {
-        order(w).quotes()->list().clear_rows();
-        w.set_text("条款", common::db_read_field_eq(w.database(), "system_info_text", "内容", "项目", terms_item));
-    };
+    d.after_reset = reset_order_pages;
     d.steps = {
         .store =
             [](DocumentWindow& w, bool post) {

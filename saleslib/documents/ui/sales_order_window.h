@@ -12,6 +12,32 @@ struct SalesEntry;
 // The order window's description: the product sales window starts from it.
 DocumentDescription sales_order_description();
 
+// The parts of the order's description that a window on the order's layout
+// (the exchange) shares with it; the window lists its own controls, buttons
+// and handlers around them.
+//
+// The header: the window's own number, customer name, status and total
+// controls around the order's customer, contact, staff and date controls.
+struct OrderHeaderLook {
+    ControlSpec number;
+    ControlSpec customer_name;
+    ControlSpec status;
+    ControlSpec total;
+};
+std::vector<ControlSpec> order_header_controls(const OrderHeaderLook& own);
+// The boxes kept hidden (group code, staff numbers), the terms and the
+// supporting notes (page 1), and the total and the customer's figures (page 2).
+std::vector<ControlSpec> order_kept_and_page_controls();
+// 联系人, 业务员, 营业员 (the buttons and Enter in their boxes).
+std::vector<ButtonSpec> order_lookup_buttons();
+std::vector<EnterSpec> order_lookup_enter_handlers();
+// 导入, 退出, and 保存为默认条款 on the terms page.
+std::vector<ButtonSpec> order_closing_buttons();
+// The customer's boxes and figures a new document empties.
+std::vector<const char*> order_customer_boxes();
+// The quotes page emptied and the default terms shown (a new document).
+void reset_order_pages(DocumentWindow& window);
+
 class SalesOrderWindow : public DocumentWindow {
     Q_OBJECT
 public:

@@ -31,7 +31,6 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
@@ -41,14 +40,15 @@ QueryDescription bulk_update_description() {
     d.caption = "报价批量更新";
     d.width = 800;
     d.height = 560;
-    d.search_controls = {{"编号", QK::text, "客户编号"}, {"名称", QK::text, "客户名称", {}, true}};
+    d.search_controls = {{.name = "编号", .label = "客户编号"},
+                         {.name = "名称", .label = "客户名称", .read_only = true}};
     d.search_buttons = {{"按钮1", "..."}};
     d.from_box = "";
     d.to_box = "";
     d.keyword_box = "";
     d.search_button = "";
     d.sort_on_header_click = false;
-    d.footer_controls = {{"比例", QK::text, "调价比例(%)"}};
+    d.footer_controls = {{.name = "比例", .label = "调价比例(%)"}};
     d.footer_buttons = {{"超级按钮3", "更新"}, {"超级按钮1", "删除"}};
     d.close_button = "按钮6";
     return d;

@@ -31,7 +31,6 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
@@ -64,16 +63,16 @@ QueryDescription followup_description() {
     d.search_button = "";
     d.sort_on_header_click = false;
     d.pages = {{"客户跟踪回执",
-                {{"客服跟踪号", QK::text, "客服跟踪号", {}, true},
-                 {"客服日期", QK::date, "客服日期"},
-                 {"客户编号", QK::text, "客户编号", {}, true},
-                 {"客户名称", QK::text, "客户名称"},
-                 {"电话", QK::text, "电话"},
-                 {"联系人", QK::text, "联系人"},
-                 {"传真", QK::text, "传真"},
-                 {"业务员", QK::text, "业务员"},
-                 {"客户服务说明", QK::text, "投诉事由"},
-                 {"跟踪处理意见", QK::text, "处理意见"}},
+                {{.name = "客服跟踪号", .label = "客服跟踪号", .read_only = true},
+                 {.name = "客服日期", .kind = ControlKind::date, .label = "客服日期"},
+                 {.name = "客户编号", .label = "客户编号", .read_only = true},
+                 {.name = "客户名称", .label = "客户名称"},
+                 {.name = "电话", .label = "电话"},
+                 {.name = "联系人", .label = "联系人"},
+                 {.name = "传真", .label = "传真"},
+                 {.name = "业务员", .label = "业务员"},
+                 {.name = "客户服务说明", .label = "投诉事由"},
+                 {.name = "跟踪处理意见", .label = "处理意见"}},
                 {},
                 {{"按钮1", "选择客户"}, {"按钮2", "选择业务员"}}}};
     d.footer_buttons = {{"超级按钮6", "新建"}, {"超级按钮8", "打开"}, {"超级按钮2", "保存"}, {"超级按钮1", "打印"}};
@@ -101,7 +100,7 @@ CustomerFollowupWindow::CustomerFollowupWindow(platform::db::Database& db, QWidg
 
 void CustomerFollowupWindow::new_case() {
     library_context().document_saved = 0;
-    set_date_value("客服日期", today());
+    set_date("客服日期", today());
     // A preview: the saved case takes the number reserved when it is stored.
     set_text("客服跟踪号", common::next_document_number(database(), followup_form));
     for (const TaggedBox& b : followup_boxes) set_text(b.box, "");
@@ -137,7 +136,7 @@ void CustomerFollowupWindow::open_case() {
     set_text("客服跟踪号", row.text("客服跟踪号"));
     for (const TaggedBox& b : followup_boxes) set_text(b.box, row.text(b.column));
     if (const std::optional<common::DateTime> date = common::parse_datetime(row.text("客服日期")))
-        set_date_value("客服日期", *date);
+        set_date("客服日期", *date);
 }
 
 void CustomerFollowupWindow::save() {

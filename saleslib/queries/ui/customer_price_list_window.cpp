@@ -31,7 +31,6 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
@@ -41,10 +40,10 @@ QueryDescription price_list_description() {
     d.caption = "客户报价表";
     d.width = 800;
     d.height = 560;
-    d.search_controls = {{"客户编号", QK::text, "客户编号"},
-                         {"客户名称", QK::text, "客户名称", {}, true},
-                         {"日期1", QK::date, ""},
-                         {"日期2", QK::date, "至"}};
+    d.search_controls = {{.name = "客户编号", .label = "客户编号"},
+                         {.name = "客户名称", .label = "客户名称", .read_only = true},
+                         {.name = "日期1", .kind = ControlKind::date},
+                         {.name = "日期2", .kind = ControlKind::date, .label = "至"}};
     d.search_buttons = {{"按钮1", "..."}, {"超级按钮9", "查询"}};
     d.from_box = "日期1";
     d.to_box = "日期2";
@@ -83,8 +82,8 @@ CustomerPriceListWindow::CustomerPriceListWindow(platform::db::Database& db, con
                                                  QWidget* parent)
     : QueryWindow(db, price_list_description(), parent) {
     period_ = check_before(*this, date("日期1"), "启用", "启用时段");
-    set_date_value("日期1", first_of_year());
-    set_date_value("日期2", today());
+    set_date("日期1", first_of_year());
+    set_date("日期2", today());
     keep_kg_hidden(*this, "报价");
     if (!customer.empty()) {
         set_text("客户编号", customer);

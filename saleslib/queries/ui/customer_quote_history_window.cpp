@@ -31,7 +31,6 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
@@ -41,10 +40,10 @@ QueryDescription quote_history_description() {
     d.caption = "客户历史报价";
     d.width = 800;
     d.height = 560;
-    d.search_controls = {{"客户编号", QK::text, "客户"},
-                         {"客户名称", QK::text, "", {}, true},
-                         {"货品编号", QK::text, "商品"},
-                         {"货品名称", QK::text, "", {}, true}};
+    d.search_controls = {{.name = "客户编号", .label = "客户"},
+                         {.name = "客户名称", .read_only = true},
+                         {.name = "货品编号", .label = "商品"},
+                         {.name = "货品名称", .read_only = true}};
     d.search_buttons = {{"按钮1", "客户..."}, {"按钮2", "商品..."}, {"超级按钮9", "查询"}};
     d.from_box = "";
     d.to_box = "";

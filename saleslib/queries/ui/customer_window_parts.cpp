@@ -54,7 +54,7 @@ std::string header_of(platform::db::Database& db, const std::string& form) {
 void fill_salespeople(QueryWindow& window) {
     std::vector<common::PickListItem> items;
     common::fill_pick_list_combo(window.database(), items, "业务员");
-    if (QComboBox* combo = window.combo("业务员")) {
+    if (QComboBox* combo = window.list("业务员")) {
         combo->clear();
         for (const common::PickListItem& item : items) combo->addItem(QString::fromStdString(item.text));
         combo->setCurrentIndex(-1);
@@ -84,7 +84,7 @@ void pick_salesperson_into(QueryWindow& window, const char* box) {
 void on_typed_lookup(QueryWindow& window, const char* typed_box, const char* object, const char* number_box,
                      const char* name_box, std::function<void()> then) {
     QLineEdit* edit = window.box(typed_box);
-    QComboBox* list = edit ? nullptr : window.combo(typed_box);
+    QComboBox* list = edit ? nullptr : window.list(typed_box);
     if (list && list->lineEdit()) edit = list->lineEdit();
     if (!edit) return;
     QObject::connect(edit, &QLineEdit::returnPressed, &window, [&window, edit, object, number_box, name_box, then] {

@@ -19,14 +19,14 @@ namespace saleslib {
 
 namespace {
 
-using QK = QueryControlKind;
-
 QueryDescription audit_description() {
     QueryDescription d;
     d.caption = "销售毛利润审核";
     d.width = 800;
     d.height = 576;
-    d.search_controls = {{"日期1", QK::date, "送货日期"}, {"日期2", QK::date, "至"}, {"编辑框", QK::text, "关键字"}};
+    d.search_controls = {{.name = "日期1", .kind = ControlKind::date, .label = "送货日期"},
+                         {.name = "日期2", .kind = ControlKind::date, .label = "至"},
+                         {.name = "编辑框", .label = "关键字"}};
     d.search_buttons = {{"超级按钮5", "查询"}};
     d.from_box = "日期1";
     d.to_box = "日期2";
@@ -39,17 +39,20 @@ QueryDescription audit_description() {
     d.list.sort_column = "销售送货单编号";
     d.list.number_columns = {"预算毛利", "毛利率"};
     d.pages = {{"送货明细",
-                {{"送货单编号", QK::text, "送货单编号", {}, true},
-                 {"审核状态", QK::text, "审核状态", {}, true},
-                 {"销售组", QK::text, "", {}, true, true}},
+                {{.name = "送货单编号", .label = "送货单编号", .read_only = true},
+                 {.name = "审核状态", .label = "审核状态", .read_only = true},
+                 {.name = "销售组", .area = hidden_area, .read_only = true}},
                 {{"框",
                   {"商品编号", "商品名称", "产品批号", "生产日期", "有效期至", "金额", "成本", "毛利", "毛利率",
                    "包装规格", "数量", "单位", "单价", "其他", "规格编号", "备注"},
                   {"规格编号"}}},
                 {{"按钮1", "选择送货单"}}}};
-    d.footer_controls = {{"总金额", QK::text, "总金额", {}, true}, {"分组成本", QK::text, "成本", {}, true},
-                         {"总毛利", QK::text, "毛利", {}, true},   {"毛利率", QK::text, "毛利率", {}, true},
-                         {"总纯利", QK::text, "", {}, true, true}, {"总纯利率", QK::text, "", {}, true, true}};
+    d.footer_controls = {{.name = "总金额", .label = "总金额", .read_only = true},
+                         {.name = "分组成本", .label = "成本", .read_only = true},
+                         {.name = "总毛利", .label = "毛利", .read_only = true},
+                         {.name = "毛利率", .label = "毛利率", .read_only = true},
+                         {.name = "总纯利", .area = hidden_area, .read_only = true},
+                         {.name = "总纯利率", .area = hidden_area, .read_only = true}};
     d.footer_buttons = {{"审核", "审核"}, {"批量审核", "批量审核"}};
     d.close_button = "按钮6";
     return d;

@@ -17,8 +17,6 @@ namespace saleslib {
 
 namespace {
 
-using QK = QueryControlKind;
-
 const std::vector<const char*> order_line_columns{"商品编号", "商品名称", "产品批号", "生产日期", "有效期至",
                                                   "数量",     "单位",     "包装规格", "总重量",   "单价",
                                                   "单价/kg",  "其他",     "金额",     "备注",     "规格编号"};
@@ -30,11 +28,11 @@ std::vector<const char*> with(std::vector<const char*> columns, const std::vecto
     return columns;
 }
 
-QueryControl shown(const char* name, const char* label = nullptr) {
-    return {name, QK::text, label ? label : name, {}, true};
+ControlSpec shown(const char* name, const char* label = nullptr) {
+    return {.name = name, .label = label ? label : name, .read_only = true};
 }
-QueryControl state(const char* name, const char* label = nullptr) {
-    return {name, QK::list, label ? label : name, {}, true};
+ControlSpec state(const char* name, const char* label = nullptr) {
+    return {.name = name, .kind = ControlKind::list, .label = label ? label : name, .read_only = true};
 }
 
 QueryDescription tracking_description() {
@@ -42,8 +40,9 @@ QueryDescription tracking_description() {
     d.caption = "销售订单跟踪";
     d.width = 800;
     d.height = 600;
-    d.search_controls = {
-        {"关键字", QK::text, "关键字"}, {"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}};
+    d.search_controls = {{.name = "关键字", .label = "关键字"},
+                         {.name = "日期框1", .kind = ControlKind::date, .label = "订货日期"},
+                         {.name = "日期框2", .kind = ControlKind::date, .label = "至"}};
     d.search_buttons = {{"超级按钮2", "查询"}, {"超级按钮1", "补填送货单"}, {"超级按钮3", "删除订单流"}};
     d.list.form = "销售订货";
     d.list.columns = {"销售订货单编号", "订货日期",   "客户编号", "客户名称",       "状态",     "销售送货单编号",
@@ -116,7 +115,7 @@ std::vector<std::string> OrderTrackingWindow::numbers_of(const std::string& form
 }
 
 void OrderTrackingWindow::fill_numbers(const std::string& name, const std::vector<std::string>& numbers) {
-    QComboBox* list = combo(name);
+    QComboBox* list = this->list(name);
     if (!list) return;
     list->clear();
     for (const std::string& number : numbers) list->addItem(QString::fromStdString(number));

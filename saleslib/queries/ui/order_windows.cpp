@@ -17,8 +17,6 @@ namespace saleslib {
 
 namespace {
 
-using QK = QueryControlKind;
-
 const std::vector<const char*> order_line_columns{"商品编号", "商品名称", "产品批号", "生产日期", "有效期至",
                                                   "数量",     "单位",     "包装规格", "总重量",   "单价",
                                                   "单价/kg",  "其他",     "金额",     "备注",     "规格编号"};
@@ -29,7 +27,8 @@ QueryDescription check_description() {
     d.caption = "订货检查";
     d.width = 800;
     d.height = 574;
-    d.search_controls = {{"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}};
+    d.search_controls = {{.name = "日期框1", .kind = ControlKind::date, .label = "订货日期"},
+                         {.name = "日期框2", .kind = ControlKind::date, .label = "至"}};
     d.search_buttons = {{"按钮1", "检查"}};
     d.search_button = "按钮1";
     d.keyword_box = "";
@@ -44,8 +43,9 @@ QueryDescription status_description() {
     d.caption = "订单状况查询";
     d.width = 800;
     d.height = 600;
-    d.search_controls = {
-        {"日期框1", QK::date, "订货日期"}, {"日期框2", QK::date, "至"}, {"关键字", QK::text, "关键字"}};
+    d.search_controls = {{.name = "日期框1", .kind = ControlKind::date, .label = "订货日期"},
+                         {.name = "日期框2", .kind = ControlKind::date, .label = "至"},
+                         {.name = "关键字", .label = "关键字"}};
     d.search_buttons = {{"超级按钮2", "查询"}};
     d.search_on_typing = true;
     d.list.form = "销售订货";
@@ -55,8 +55,10 @@ QueryDescription status_description() {
     d.list.sort_column = "销售订货单编号";
     d.list.number_columns = {"订货总额"};
     d.pages = {{"订单完成状况",
-                {{"未完成项目", QK::text, "未完成项目", {}, true}, {"已完成项目", QK::text, "已完成项目", {}, true}},
-                {{"未完成", order_line_columns, kept_hidden}, {"完成", order_line_columns, kept_hidden, false, true}}}};
+                {{.name = "未完成项目", .label = "未完成项目", .read_only = true},
+                 {.name = "已完成项目", .label = "已完成项目", .read_only = true}},
+                {{.name = "未完成", .columns = order_line_columns, .hidden_columns = kept_hidden},
+                 {.name = "完成", .columns = order_line_columns, .hidden_columns = kept_hidden, .hidden = true}}}};
     d.close_button = "按钮1";
     return d;
 }
@@ -66,7 +68,9 @@ QueryDescription postponement_description() {
     d.caption = "销售交期延期表";
     d.width = 800;
     d.height = 574;
-    d.search_controls = {{"日期1", QK::date, "送货日期"}, {"日期2", QK::date, "至"}, {"日期框1", QK::date, "统计日期"}};
+    d.search_controls = {{.name = "日期1", .kind = ControlKind::date, .label = "送货日期"},
+                         {.name = "日期2", .kind = ControlKind::date, .label = "至"},
+                         {.name = "日期框1", .kind = ControlKind::date, .label = "统计日期"}};
     d.search_buttons = {{"超级按钮5", "查询"}};
     d.from_box = "日期1";
     d.to_box = "日期2";
@@ -92,7 +96,9 @@ QueryDescription approval_description() {
     d.caption = "销售订单审核";
     d.width = 800;
     d.height = 573;
-    d.search_controls = {{"日期1", QK::date, "起"}, {"日期2", QK::date, "至"}, {"编辑框1", QK::text, "关键字"}};
+    d.search_controls = {{.name = "日期1", .kind = ControlKind::date, .label = "起"},
+                         {.name = "日期2", .kind = ControlKind::date, .label = "至"},
+                         {.name = "编辑框1", .label = "关键字"}};
     d.search_buttons = {{"按钮2", "查询"}};
     d.from_box = "日期1";
     d.to_box = "日期2";
@@ -104,7 +110,11 @@ QueryDescription approval_description() {
     d.list.sort_column = "销售订货单编号";
     d.list.number_columns = {"订货总额"};
     d.pages = {{"订单明细",
-                {{"审核状态", QK::list, "审核状态", {"已审核", "未审核"}, true}},
+                {{.name = "审核状态",
+                  .kind = ControlKind::list,
+                  .label = "审核状态",
+                  .items = {"已审核", "未审核"},
+                  .read_only = true}},
                 {{"框1", order_line_columns, kept_hidden}},
                 {{"按钮3", "审核"}}}};
     d.close_button = "按钮1";

@@ -31,18 +31,18 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
 
 // A date-boxed page of the salesperson window: its grid, two dates and a refresh button.
 QueryPage dated_page(const char* title, const char* grid, const char* from, const char* to, const char* refresh,
-                     std::vector<QueryControl> more = {}) {
+                     std::vector<ControlSpec> more = {}) {
     QueryPage page{title};
-    page.controls = {{from, QK::date, "从"}, {to, QK::date, "至"}};
-    for (QueryControl& control : more) page.controls.push_back(control);
-    page.grids = {{grid, {}, {}, true}};
+    page.controls = {{.name = from, .kind = ControlKind::date, .label = "从"},
+                     {.name = to, .kind = ControlKind::date, .label = "至"}};
+    for (ControlSpec& control : more) page.controls.push_back(control);
+    page.grids = {{.name = grid, .sort_on_header_click = true}};
     page.buttons = {{refresh, "刷新"}};
     return page;
 }
@@ -81,7 +81,8 @@ QueryDescription customers_description() {
     d.caption = "业务员客户管理";
     d.width = 900;
     d.height = 640;
-    d.search_controls = {{"业务员", QK::list, "业务员"}, {"编辑框1", QK::text, "客户"}};
+    d.search_controls = {{.name = "业务员", .kind = ControlKind::list, .label = "业务员"},
+                         {.name = "编辑框1", .label = "客户"}};
     d.search_buttons = {{"按钮1", "..."}, {"超级按钮5", "刷新"}};
     d.from_box = "";
     d.to_box = "";
@@ -90,17 +91,20 @@ QueryDescription customers_description() {
     d.search_on_typing = true;
     d.list_name = "客户框";
     d.pages = {
-        {"报价", {{"编辑框3", QK::text, "商品"}}, {{"报价", {}, {"单价/kg"}, true}}, {{"超级按钮9", "查找"}}},
+        {"报价",
+         {{.name = "编辑框3", .label = "商品"}},
+         {{.name = "报价", .hidden_columns = {"单价/kg"}, .sort_on_header_click = true}},
+         {{"超级按钮9", "查找"}}},
         dated_page("报价单", "报价单", "报价单日期1", "报价单日期2", "刷新报价单"),
         dated_page("订货", "订货框", "订货日期1", "订货日期2", "刷新订货"),
         dated_page("送货", "送货框", "送货日期1", "送货日期2", "刷新送货"),
-        dated_page("购货", "购货", "购货日期1", "购货日期2", "超级按钮8", {{"货品", QK::text, "货品"}}),
+        dated_page("购货", "购货", "购货日期1", "购货日期2", "超级按钮8", {{.name = "货品", .label = "货品"}}),
         dated_page("退货", "退货", "退货日期1", "退货日期2", "刷新退货"),
         dated_page("客户结帐", "客户结帐", "结帐日期1", "结帐日期2", "刷新结帐"),
         dated_page("操作记录", "历史框", "历史日期1", "历史日期2", "超级按钮1"),
         {"描述项目",
          {},
-         {{"项目框", {}, {}, true}},
+         {{.name = "项目框", .sort_on_header_click = true}},
          {{"超级按钮16", "新建项目"}, {"超级按钮18", "编辑项目"}, {"超级按钮17", "删除项目"}}},
     };
     d.footer_buttons = {{"超级按钮4", "新建客户"}, {"超级按钮6", "编辑客户"}, {"超级按钮7", "删除客户"}};
@@ -120,12 +124,12 @@ SalespersonCustomersWindow::SalespersonCustomersWindow(platform::db::Database& d
     fill_salespeople(*this);
     set_text("业务员", common::read_current_user());
     for (const DatedGrid& page : dated_grids) {
-        set_date_value(page.from, first_of_year());
-        set_date_value(page.to, today());
+        set_date(page.from, first_of_year());
+        set_date(page.to, today());
         on_button(page.refresh, [this, grid = std::string(page.grid)] { refresh_page(grid); });
     }
-    set_date_value("购货日期1", first_of_year());
-    set_date_value("购货日期2", today());
+    set_date("购货日期1", first_of_year());
+    set_date("购货日期2", today());
     on_button("超级按钮8", [this] { refresh_page("购货"); });
     on_button("按钮1", [this] { pick_salesperson(); });
     on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
@@ -143,7 +147,7 @@ SalespersonCustomersWindow::SalespersonCustomersWindow(platform::db::Database& d
     connect(main_view(), &platform::ui::ListView::rowActivated, this, [this](int) {
         if (may_edit()) edit_customer();
     });
-    if (QComboBox* combo = this->combo("业务员")) {
+    if (QComboBox* combo = this->list("业务员")) {
         connect(combo, &QComboBox::currentTextChanged, this, [this] { salesperson_changed(); });
     }
     enable_changes();

@@ -31,7 +31,6 @@
 namespace saleslib {
 
 using namespace customer_ui;
-using QK = QueryControlKind;
 using platform::ui::ListModel;
 
 namespace {
@@ -44,10 +43,10 @@ QueryDescription performance_description() {
     d.caption = "业务员业绩查询";
     d.width = 900;
     d.height = 640;
-    d.search_controls = {{"业务员", QK::list, "业务员"},
-                         {"编辑框1", QK::text, "客户编号"},
-                         {"日期1", QK::date, "结帐日期"},
-                         {"日期2", QK::date, "至"}};
+    d.search_controls = {{.name = "业务员", .kind = ControlKind::list, .label = "业务员"},
+                         {.name = "编辑框1", .label = "客户编号"},
+                         {.name = "日期1", .kind = ControlKind::date, .label = "结帐日期"},
+                         {.name = "日期2", .kind = ControlKind::date, .label = "至"}};
     d.search_buttons = {{"按钮1", "..."}, {"超级按钮5", "查询"}};
     d.from_box = "日期1";
     d.to_box = "日期2";
@@ -56,16 +55,16 @@ QueryDescription performance_description() {
     d.list.columns = checkout_columns;
     d.list.computed_columns = {"回款率", "应收余款"};
     d.pages = {{"收付款",
-                {{"编号", QK::text, "客户编号", {}, true},
-                 {"名称", QK::text, "客户名称", {}, true},
-                 {"送货日期", QK::text, "送货日期", {}, true}},
+                {{.name = "编号", .label = "客户编号", .read_only = true},
+                 {.name = "名称", .label = "客户名称", .read_only = true},
+                 {.name = "送货日期", .label = "送货日期", .read_only = true}},
                 {{"应收框"}, {"实收框"}, {"应付框"}, {"实付框"}}},
                {"货品", {}, {{"货品"}}}};
-    d.footer_controls = {{"累计应收", QK::text, "累计应收", {}, true},
-                         {"累计实收", QK::text, "累计实收", {}, true},
-                         {"回款率", QK::text, "回款率", {}, true},
-                         {"当月订单总额", QK::text, "当月订单总额", {}, true},
-                         {"当月送货总额", QK::text, "当月送货总额", {}, true}};
+    d.footer_controls = {{.name = "累计应收", .label = "累计应收", .read_only = true},
+                         {.name = "累计实收", .label = "累计实收", .read_only = true},
+                         {.name = "回款率", .label = "回款率", .read_only = true},
+                         {.name = "当月订单总额", .label = "当月订单总额", .read_only = true},
+                         {.name = "当月送货总额", .label = "当月送货总额", .read_only = true}};
     d.footer_buttons = {{"超级按钮1", "打印"}};
     d.prints = {{"超级按钮1", "业务员业绩明细表", [](QueryWindow& w) {
                      return "日期段：" + common::date_text(w.date_value("日期1")) + "----" +
@@ -80,8 +79,8 @@ QueryDescription performance_description() {
 SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Database& db, QWidget* parent)
     : QueryWindow(db, performance_description(), parent), today_(today()) {
     fill_salespeople(*this);
-    set_date_value("日期1", first_of_year());
-    set_date_value("日期2", today_);
+    set_date("日期1", first_of_year());
+    set_date("日期2", today_);
     on_button("按钮1", [this] { pick_salesperson_into(*this, "业务员"); });
     on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     on_search([this] { query(); });

@@ -55,7 +55,7 @@ protected:
         screen_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "商品编号", "G2"));
     }
 
-    static void type(RecordWindow& window, const char* box, const char* text, bool enter = false) {
+    static void type(SalesWindowFrame& window, const char* box, const char* text, bool enter = false) {
         QLineEdit* edit = window.box(box);
         ASSERT_NE(edit, nullptr) << box;
         edit->clear();

@@ -39,7 +39,7 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    static void type(RecordWindow& window, const char* box, const char* text) {
+    static void type(SalesWindowFrame& window, const char* box, const char* text) {
         QLineEdit* edit = window.box(box);
         ASSERT_NE(edit, nullptr) << box;
         edit->setFocus();
@@ -49,7 +49,7 @@ protected:
         if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
         else edit->insert(typed);
     }
-    static void enter(RecordWindow& window, const char* box) { QTest::keyClick(window.box(box), Qt::Key_Return); }
+    static void enter(SalesWindowFrame& window, const char* box) { QTest::keyClick(window.box(box), Qt::Key_Return); }
     std::vector<std::string> shown_messages() const {
         std::vector<std::string> texts;
         for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);

@@ -104,13 +104,13 @@ TEST_F(OrderWindows, TrackingFollowsTheChosenOrderThroughItsWholeChain) {
     EXPECT_EQ(shown_cell(plans, 1, "计划状态"), "");
 
     show_page(window, "选择夹1", 3);
-    EXPECT_EQ(window.combo("销售送货单编号")->count(), 3);
+    EXPECT_EQ(window.list("销售送货单编号")->count(), 3);
     EXPECT_EQ(window.text("销售送货单编号"), "SD1");
     EXPECT_EQ(window.text("送货状态"), "已处理");
     EXPECT_EQ(shown_rows(window.grid_view("送货框")), 2);
     // Another delivery chosen from the list.
-    window.combo("销售送货单编号")->setCurrentIndex(2);
-    emit window.combo("销售送货单编号")->activated(2);
+    window.list("销售送货单编号")->setCurrentIndex(2);
+    emit window.list("销售送货单编号")->activated(2);
     EXPECT_EQ(window.text("送货状态"), "待处理");
     EXPECT_EQ(shown_cell(window.grid_view("送货框"), 0, "数量"), "1");
 

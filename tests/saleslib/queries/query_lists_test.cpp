@@ -177,13 +177,13 @@ class QueryWindowTest : public QueryLists {};
 TEST_F(QueryWindowTest, TheSearchBarFillsTheListAndTheChosenRowFillsItsPage) {
     QueryDescription d;
     d.caption = "订单查询";
-    d.search_controls = {{"日期框1", QueryControlKind::date, "起"},
-                         {"日期框2", QueryControlKind::date, "至"},
-                         {"关键字", QueryControlKind::text, "关键字"}};
+    d.search_controls = {{.name = "日期框1", .kind = ControlKind::date, .label = "起"},
+                         {.name = "日期框2", .kind = ControlKind::date, .label = "至"},
+                         {.name = "关键字", .label = "关键字"}};
     d.search_buttons = {{"超级按钮2", "查询"}};
     d.list = orders();
     d.pages = {{"订单明细",
-                {{"客户名称", QueryControlKind::text, "客户", {}, true}},
+                {{.name = "客户名称", .label = "客户", .read_only = true}},
                 {{"明细框", {"商品编号", "商品名称", "数量", "总重量"}, {"总重量"}}}}};
     d.on_current_row = [](QueryWindow& w) {
         const std::string number = w.current("销售订货单编号");

@@ -79,7 +79,7 @@ protected:
         window.date(to)->setDate(last);
     }
     static void choose_salesperson(QueryWindow& window, const char* name) {
-        QComboBox* combo = window.combo("业务员");
+        QComboBox* combo = window.list("业务员");
         combo->setCurrentIndex(combo->findText(QString::fromUtf8(name)));
     }
 };
@@ -89,7 +89,7 @@ TEST_F(CustomerWindows, ASalespersonSeesTheirCustomersAndTheChosenOnesPages) {
     SalespersonCustomersWindow window(db);
     window.show();
     EXPECT_EQ(window.text("业务员"), "张三");
-    EXPECT_EQ(window.combo("业务员")->count(), 2);
+    EXPECT_EQ(window.list("业务员")->count(), 2);
     click(window, "超级按钮5");
     platform::ui::ListView* customers = window.main_view();
     std::vector<std::string> numbers = column_of(customers, "客户编号");
@@ -520,7 +520,7 @@ TEST_F(CustomerWindows, BoxesShowWholeNamesAndEscClosesTheWindow) {
     for (QueryWindow* window : {static_cast<QueryWindow*>(&customers), static_cast<QueryWindow*>(&performance)}) {
         SCOPED_TRACE(window->description().caption);
         window->show();
-        QComboBox* box = window->combo("业务员");
+        QComboBox* box = window->list("业务员");
         box->setCurrentIndex(box->findText("系统管理员"));
         ASSERT_NE(box->lineEdit(), nullptr);
         EXPECT_GE(box->lineEdit()->width(), box->fontMetrics().horizontalAdvance(box->currentText()));
