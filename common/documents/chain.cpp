@@ -38,7 +38,8 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
     return delivery;
 }
 
-bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines) {
+bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines,
+                      std::string* stored_number) {
     const platform::ui::ListModel no_rows;
     const CheckoutOf::Money* money = of.money;
     CheckoutGrids grids{lines,
@@ -51,7 +52,7 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
     grids.replace_money_rows = money != nullptr;
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = of.number;
-    checkout.number_reserved = !of.existing;
+    checkout.number_reserved = !of.existing && !of.number.empty();
     checkout.货单编号 = of.document_number;
     checkout.货单状态 = of.document_status;
     checkout.状态 = "待结帐";
@@ -64,6 +65,10 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
     checkout.业务员 = of.party.业务员;
     checkout.结帐类型 = of.sale ? "销售商品" : "销售退货";
     checkout.营业员 = of.party.营业员;
+    if (!of.settled_by.empty()) {
+        checkout.出纳 = of.settled_by;
+        checkout.会计 = of.settled_by;
+    }
     if (money) {
         checkout.结帐方式 = money->结帐方式;
         checkout.应收帐款 = money->应收帐款;
@@ -73,6 +78,7 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
         checkout.备注 = money->备注;
     }
     if (!save_customer_checkout(db, checkout, grids, of.mode, of.existing)) return false;
+    if (stored_number) *stored_number = checkout.客户结帐单编号;
     if (money) return true;
     if (of.sale)
         return save_receivable_item(db, checkout.客户结帐单编号, "销售货款", of.total,

@@ -39,7 +39,7 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
 
 // A pending checkout of a posted delivery (销售商品) or return (销售退货).
 struct CheckoutOf {
-    std::string number;           // the checkout's number: reserved when new
+    std::string number;           // the checkout's number: reserved when new, or "" to draw it here
     bool existing = false;        // the document's checkout is stored already
     std::string document_number;  // the delivery or return it settles
     bool sale = true;             // 销售商品 with a receivable 销售货款; else 销售退货 with a payable 退货货款
@@ -48,6 +48,7 @@ struct CheckoutOf {
     std::string invoice;          // 发票号码
     std::string total;            // the amount the document bills (or refunds)
     std::string document_status = "已处理";  // the document's status as its writer stored it
+    std::string settled_by;                 // 出纳 and 会计: the cashier who settled it at a till
     // Where the lines hold their 其他 and whether per unit (the till's 折扣,
     // times 数量) or for the whole line (the sales library's 其他).
     std::string other_column = "其他";
@@ -75,7 +76,10 @@ struct CheckoutOf {
 // then, without money grids, leaves its money rows as stored and writes the
 // one receivable or payable item of the document. False after the first
 // failed write.
-[[nodiscard]] bool save_checkout_of(Database& db, const CheckoutOf& checkout, const platform::ui::ListModel& lines);
+// A new checkout without a number draws one; `stored_number` gets the
+// number the checkout went in under.
+[[nodiscard]] bool save_checkout_of(Database& db, const CheckoutOf& checkout, const platform::ui::ListModel& lines,
+                                    std::string* stored_number = nullptr);
 
 // The discount of a posted delivery (list_sk_skyh, a receipt discount) or
 // return (list_fk_fkyh, a payment discount): one row per document, written

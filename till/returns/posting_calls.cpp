@@ -65,10 +65,6 @@ std::optional<double> gift_stock_locked(Database& db, const std::string& warehou
     return platform::text::round_half_away(stock->row_quantity, 2);
 }
 
-bool save_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids) {
-    return save_customer_checkout(db, checkout, grids, post_mode, false);
-}
-
 bool lock_checkout_documents(Database& db, const std::string& checkout_number) {
     return lock_sales_documents(db, checkout_number, 1, false);
 }

@@ -15,8 +15,6 @@ namespace platform::ui { class ListModel; }
 
 namespace till::returns_calls {
 
-using common::CheckoutGrids;
-using common::CustomerCheckoutRecord;
 using platform::db::Database;
 
 // Logs and shows a failure no data-access helper reported itself.
@@ -43,9 +41,6 @@ double gift_stock_now(Database& db, const std::string& warehouse, const std::str
 std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
                                         const std::string& spec, const std::string& barcode);
 
-// The customer checkout (header, goods lines from a grid whose per-unit
-// other amount is titled 其他, the four money tables), always a new one.
-bool save_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids);
 // Locks the documents behind a checkout (for a return: the return and the
 // checkout's [货单状态]), without a message.
 bool lock_checkout_documents(Database& db, const std::string& checkout_number);

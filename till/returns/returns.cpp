@@ -3,9 +3,11 @@
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/chain.h"
 #include "common/documents/posting.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
+#include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
@@ -25,7 +27,6 @@ namespace till {
 namespace {
 
 using common::CheckoutGrids;
-using common::CustomerCheckoutRecord;
 using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
@@ -703,30 +704,29 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                 {{"收款日期", day}, {"收款金额", money_text(amount)}, {"收付方式", "现金"}, {"摘要", sale_summary}});
         }
 
-        CustomerCheckoutRecord checkout;
-        checkout.货单编号 = stored.return_number;
-        checkout.货单状态 = "已处理";
-        checkout.客户编号 = sale_row.客户编号;
-        checkout.客户名称 = sale_row.客户名称;
-        checkout.联系人 = sale_row.联系人;
-        checkout.电话 = sale_row.电话;
-        checkout.结帐方式 = sale_row.结帐方式;
-        checkout.结帐类型 = "销售退货";
-        checkout.状态 = "待结帐";
-        checkout.结帐日期 = screen.日期;
-        checkout.出纳 = login;
-        checkout.会计 = login;
-        checkout.业务员 = sale_row.业务员;
-        checkout.营业员 = sale_row.营业员;
-        checkout.应收帐款 = money_text(column_total(应收框, "应收金额"));
-        checkout.实收帐款 = money_text(column_total(实收框, "收款金额"));
-        checkout.应付帐款 = money_text(column_total(应付框, "应付金额"));
-        checkout.实付帐款 = money_text(column_total(实付框, "付款金额"));
-        // The checkout's writer reads the per-unit other amount under 其他.
-        ListModel goods = screen.框;
-        goods.set_column_title(goods.column_index("折扣"), "其他");
-        if (!returns_calls::save_checkout(db, checkout, {goods, 应收框, 实收框, 应付框, 实付框})) return false;
-        stored.checkout_number = checkout.客户结帐单编号;
+        common::chain::CheckoutOf checkout;
+        checkout.document_number = stored.return_number;
+        checkout.sale = false;
+        checkout.party = {sale_row.客户编号, sale_row.客户名称, {}, sale_row.电话, sale_row.联系人,
+                          sale_row.营业员,   sale_row.业务员};
+        checkout.date = screen.日期;
+        checkout.settled_by = login;
+        // The returned lines carry their per-unit other amount under 折扣.
+        checkout.other_column = "折扣";
+        checkout.other_per_unit = true;
+        checkout.mode = common::post_mode;
+        const common::chain::CheckoutOf::Money money{应收框,
+                                                     实收框,
+                                                     应付框,
+                                                     实付框,
+                                                     sale_row.结帐方式,
+                                                     money_text(column_total(应收框, "应收金额")),
+                                                     money_text(column_total(实收框, "收款金额")),
+                                                     money_text(column_total(应付框, "应付金额")),
+                                                     money_text(column_total(实付框, "付款金额")),
+                                                     {}};
+        checkout.money = &money;
+        if (!common::chain::save_checkout_of(db, checkout, screen.框, &stored.checkout_number)) return false;
         if (!returns_calls::log_operation(db, sale_row.客户编号, "修改客户结帐",
                                           "客户结帐单编号：" + stored.checkout_number))
             return false;
