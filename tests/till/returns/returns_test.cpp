@@ -143,6 +143,10 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
     EXPECT_EQ(refund.at("状态"), "已结帐");
     EXPECT_EQ(refund.at("货单编号"), posted.return_number);
     EXPECT_EQ(refund.at("货单状态"), "已锁定");
+    // Settled at the till by the cashier who took it back.
+    EXPECT_FALSE(refund.at("操作员").empty());
+    EXPECT_EQ(refund.at("出纳"), refund.at("操作员"));
+    EXPECT_EQ(refund.at("会计"), refund.at("操作员"));
     EXPECT_DOUBLE_EQ(num(refund.at("应付帐款")), 100);
     EXPECT_DOUBLE_EQ(num(refund.at("实收帐款")), 5);
     const std::vector<std::string> payable{"应付款项", "应付金额", "摘要"};
