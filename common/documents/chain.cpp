@@ -26,7 +26,7 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
     delivery.送货地址 = party.送货地址;
     delivery.电话 = party.电话;
     delivery.联系人 = party.联系人;
-    delivery.发票号码 = std::nullopt;
+    delivery.keep_stored_invoice = true;
     delivery.订货日期 = order_date;
     delivery.送货日期 = delivery_date;
     delivery.营业员 = party.营业员;

@@ -18,6 +18,28 @@ namespace common {
 
 using namespace writing;
 
+const std::vector<HeaderColumn<SalesDeliveryHeader>>& sales_delivery_header_columns() {
+    using H = SalesDeliveryHeader;
+    static const std::vector<HeaderColumn<H>> columns = {
+        // The hidden customer box has no caption of its own.
+        text_column("客户编号框", "客户编号", "客户编号框", &H::客户编号),
+        text_column("客户名称框", "客户名称", "客户名称", &H::客户名称),
+        text_column("送货地址框", "送货地址", "送货地址", &H::送货地址),
+        text_column("联系人框", "联系人", "联系人", &H::联系人),
+        text_column("电话框", "电话", "电话", &H::电话),
+        text_column("发票框", "发票号码", "发票号码", &H::发票号码),
+        text_column("销售订货单编号", "销售订货单编号", "订货单号", &H::销售订货单编号),
+        text_column("业务员框", "业务员", "业务员", &H::业务员),
+        text_column("营业员框", "营业员", "营业员", &H::营业员),
+        date_column("订货日期框", "订货日期", "订货日期", &H::订货日期),
+        date_column("送货日期框", "送货日期", "送货日期", &H::送货日期),
+        // The window works these out itself: the user's group and the lines' sum.
+        text_column("销售组", "组码", "销售组", &H::组码, false),
+        money_column("送货总额", "送货总额", "送货总额", &H::送货总额, false),
+    };
+    return columns;
+}
+
 namespace {
 
 using platform::ui::ListModel;
@@ -105,9 +127,6 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_status = mode == post_mode ? delivery.posted_status.value_or(status) : status;
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
-    const std::string order_date = sql_date_text(delivery.订货日期);
-    const std::string delivery_date = sql_date_text(delivery.送货日期);
-    const std::string total = stored_number(platform::text::to_number(delivery.送货总额), 2);
 
     // A new delivery's group serial is advanced (or was reserved); an update
     // keeps the one the delivery was stored with.
@@ -124,21 +143,12 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
 
     // The columns both the insert and the update write; a new delivery has
     // its number in front.
-    std::vector<std::pair<std::string, std::string>> columns = {{"状态", header_status},
-                                                                {"客户编号", delivery.客户编号},
-                                                                {"客户名称", delivery.客户名称},
-                                                                {"订货日期", order_date},
-                                                                {"送货日期", delivery_date},
-                                                                {"营业员", delivery.营业员},
-                                                                {"业务员", delivery.业务员},
-                                                                {"电话", delivery.电话},
-                                                                {"联系人", delivery.联系人},
-                                                                {"送货地址", delivery.送货地址},
-                                                                {"销售订货单编号", delivery.销售订货单编号},
-                                                                {"送货总额", total},
-                                                                {"审核状态", "未审核"},
-                                                                {"组码", delivery.组码}};
-    if (delivery.发票号码) columns.emplace_back("发票号码", *delivery.发票号码);
+    std::vector<std::pair<std::string, std::string>> columns =
+        stored_header_values(sales_delivery_header_columns(), delivery);
+    if (delivery.keep_stored_invoice)
+        std::erase_if(columns, [](const std::pair<std::string, std::string>& c) { return c.first == "发票号码"; });
+    columns.insert(columns.begin(), {"状态", header_status});
+    columns.emplace_back("审核状态", "未审核");
     if (!delivery.操作员.empty()) columns.emplace_back("操作员", delivery.操作员);
     if (!existing) {
         columns.insert(columns.begin(), {"销售送货单编号", delivery.销售送货单编号});

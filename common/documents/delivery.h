@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/header_columns.h"
 #include "common/stock/stock.h"
 
 #include <optional>
@@ -17,8 +18,25 @@ namespace common {
 
 using platform::db::Database;
 
+// What a clerk types into a sales delivery's header (the till fills it
+// from its sale, the order's posting from the order).
+struct SalesDeliveryHeader {
+    std::string 销售订货单编号;  // the order it delivers
+    std::string 客户编号, 客户名称;
+    std::string 送货地址, 电话, 联系人;
+    std::string 发票号码;        // see SalesDeliveryRecord::keep_stored_invoice
+    DateTime 订货日期, 送货日期;
+    std::string 营业员, 业务员;
+    std::string 组码;
+    std::string 送货总额;        // the sale total as shown; stored as its number
+};
+
+// The header columns of 销售送货, from the window's controls to the
+// writer's columns.
+const std::vector<HeaderColumn<SalesDeliveryHeader>>& sales_delivery_header_columns();
+
 // A sales delivery (header table of form 销售送货).
-struct SalesDeliveryRecord {
+struct SalesDeliveryRecord : SalesDeliveryHeader {
     std::string 销售送货单编号;  // in: the number of a resumed delivery; out: the number stored
     // A new document whose number the caller reserved beforehand (reserve_number
     // in its transaction): it is stored under that number, none is drawn again.
@@ -27,17 +45,10 @@ struct SalesDeliveryRecord {
     // reserved it beforehand (advance_group_serial, committed on its own);
     // unset, the writer advances it in the caller's transaction.
     std::optional<std::string> reserved_group_serial;
-    std::string 销售订货单编号;  // the order it delivers
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
-    std::string 客户编号, 客户名称;
-    std::string 送货地址, 电话, 联系人;
-    // The invoice number; unset, an update leaves the stored one (the sales
-    // order's posting refreshes its delivery without knowing it).
-    std::optional<std::string> 发票号码 = std::string();
-    DateTime 订货日期, 送货日期;
-    std::string 营业员, 业务员;
-    std::string 组码;
-    std::string 送货总额;        // the sale total as shown
+    // 发票号码 is not written: an update leaves the stored invoice number
+    // (the sales order's posting refreshes its delivery without knowing it).
+    bool keep_stored_invoice = false;
     // Where the grid holds a line's 其他 and whether per unit (the till's
     // 折扣, times 数量) or for the whole line (the sales library's 其他).
     std::string other_column = "其他";

@@ -27,6 +27,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/delivery.h"
 #include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
 
@@ -80,16 +81,10 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
 
 // ---- the sales delivery (销售送货) -------------------------------------------------
 
-struct DeliveryInput {
+// The header boxes (common::sales_delivery_header_columns) and the rest.
+struct DeliveryInput : common::SalesDeliveryHeader {
     std::string 销售送货单编号;  // in: the number shown; out: the number stored
-    std::string 销售订货单编号;
     std::string 状态;            // in: the status box; out: "已处理" after posting
-    std::string 客户编号, 客户名称, 送货地址, 电话, 联系人;
-    common::DateTime 订货日期, 送货日期;
-    std::string 营业员, 业务员;
-    std::string 发票号码;
-    std::string 组码;
-    std::string 送货总额;        // the total as shown
     // 编辑框3, the receipt discount: above zero, a posting records it in
     // list_sk_skyh in its own transaction.
     std::string 优惠金额;

@@ -311,6 +311,35 @@ TEST_F(DocumentWindows, APostedDeliveryReachedThroughItsOrderCannotBeSavedOrPost
     EXPECT_FALSE(window.button("处理")->isEnabled());
 }
 
+TEST_F(DocumentWindows, EachDeliveryHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_apple_juice(window);
+    type(window, "数量", "1");
+    click(&window, "超级按钮2");
+    // The order number links the delivery into an order of that number.
+    const std::vector<testsupport::TypedHeaderBox> typed =
+        testsupport::type_header_boxes(window, {"客户编号框", "销售订货单编号"});
+    ASSERT_GE(typed.size(), 9u);
+
+    click(&window, "保存");
+    const std::string number = window.text("销售送货单编号");
+    ASSERT_EQ(library_context().document_saved, 1);
+    testsupport::expect_stored_header(db, "销售送货", "销售送货单编号", number, typed);
+    EXPECT_EQ(stored("销售送货", "客户编号", common::sql_eq(db, "销售送货单编号", number)), "C01");
+
+    click(&window, "超级按钮6");
+    testsupport::clear_header_boxes(window, typed);
+    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", number)) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(window.text("销售送货单编号"), number);
+    EXPECT_EQ(window.text("客户编号框"), "C01");
+    testsupport::expect_shown_header(window, typed);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 // The clerk opened a pending delivery; another clerk, on a connection of his
 // own, posts it meanwhile. The screen still shows 待处理, but saving or
 // posting it is refused and the other clerk's delivery stays as posted.

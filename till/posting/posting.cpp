@@ -191,7 +191,7 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     // advanced inside the posting.
     delivery.number_reserved = reserved;
     delivery.状态 = "待处理";
-    delivery.发票号码 = std::string();
+    delivery.keep_stored_invoice = false;
     delivery.other_column = sale_discount_column;
     delivery.other_per_unit = true;
     delivery.posted_status = locked;

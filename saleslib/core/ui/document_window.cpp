@@ -427,6 +427,11 @@ void DocumentWindow::load_stored_header(const std::string& table, const std::str
         else if (number >= 501000) read_record_by_id_b(table, id, number, number);
         else read_record_by_id_a(table, id, number, number);
     }
+    load_header_boxes(table, id, {});
+}
+
+void DocumentWindow::load_header_boxes(const std::string& table, const std::string& id,
+                                       const std::vector<std::string>& controls) {
     if (description_.header_columns.empty()) return;
     // A record id is a whole number; anything else names no row.
     if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) return;
@@ -438,6 +443,7 @@ void DocumentWindow::load_stored_header(const std::string& table, const std::str
     std::vector<std::string> fields;
     for (int position = 1; position <= record.field_count(); ++position) fields.push_back(record.field_name(position));
     for (const HeaderControl& c : description_.header_columns) {
+        if (!controls.empty() && std::find(controls.begin(), controls.end(), c.control) == controls.end()) continue;
         if (!c.loaded || std::none_of(fields.begin(), fields.end(), [&](const std::string& field) {
                 return platform::text::iequals(field, c.column);
             }))

@@ -204,6 +204,9 @@ public:
     // and the lines of `number` from the form's line table into the grid.
     void load_header(const std::string& id, std::pair<int, int> texts, std::pair<int, int> lists,
                      std::pair<int, int> dates, const std::string& table);
+    // The header row with this [ID] of `table` (another form's, when a
+    // document is copied in) into only these header-column controls.
+    void load_header_boxes(const std::string& table, const std::string& id, const std::vector<std::string>& controls);
     void load_lines(const std::string& table, const std::string& key_column, const std::string& number);
     // The document total from the grid: 金额 recomputed (with 其他) and summed.
     void recompute_total();

@@ -18,6 +18,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
 
@@ -34,6 +35,9 @@ namespace {
 constexpr const char* form = "销售送货";
 constexpr const char* not_posted_message = "送货单未进行处理，不能打印！";
 constexpr const char* order_form = "销售订货";
+// What a delivery takes over from its order's header.
+const std::vector<std::string> order_header_boxes = {"客户编号框", "客户名称框", "送货地址框", "联系人框",
+                                                     "电话框",     "业务员框",   "营业员框",   "订货日期框"};
 
 SalesDeliveryWindow& delivery(DocumentWindow& window) { return static_cast<SalesDeliveryWindow&>(window); }
 
@@ -41,21 +45,9 @@ std::string settings_file() { return platform::files::program_path("systeminfo.i
 
 DeliveryInput delivery_input(DocumentWindow& w) {
     DeliveryInput input;
+    read_header(w, common::sales_delivery_header_columns(), input);
     input.销售送货单编号 = w.text("销售送货单编号");
-    input.销售订货单编号 = w.text("销售订货单编号");
     input.状态 = w.text("状态框");
-    input.客户编号 = w.text("客户编号框");
-    input.客户名称 = w.text("客户名称框");
-    input.送货地址 = w.text("送货地址框");
-    input.电话 = w.text("电话框");
-    input.联系人 = w.text("联系人框");
-    input.订货日期 = date_of(w.date("订货日期框"));
-    input.送货日期 = date_of(w.date("送货日期框"));
-    input.营业员 = w.text("营业员框");
-    input.业务员 = w.text("业务员框");
-    input.发票号码 = w.text("发票框");
-    input.组码 = w.text("销售组");
-    input.送货总额 = w.text("送货总额");
     input.优惠金额 = w.text("编辑框3");
     input.document_saved = library_context().document_saved == 1;
     input.seen_stamp = library_context().document_stamp;
@@ -73,18 +65,18 @@ DocumentDescription delivery_description() {
     d.pages = {" 送货明细  "};
     d.controls = {
         {"销售送货单编号", ControlKind::text, "送货单号", 401001, "销售送货单编号"},
-        {"客户编号框", ControlKind::text, "", 401002, "客户编号", hidden_area},
-        {"客户名称框", ControlKind::text, "客户名称", 401003, "客户名称"},
-        {"送货地址框", ControlKind::text, "送货地址", 401004, "送货地址"},
-        {"联系人框", ControlKind::text, "联系人", 401005, "联系人"},
-        {"电话框", ControlKind::text, "电话", 401006, "电话"},
-        {"发票框", ControlKind::text, "发票号码", 401007, "发票号码"},
-        {"销售订货单编号", ControlKind::text, "订货单号", 401008, "销售订货单编号"},
+        {"客户编号框", ControlKind::text, "", 0, "", hidden_area},
+        {"客户名称框", ControlKind::text, "客户名称"},
+        {"送货地址框", ControlKind::text, "送货地址"},
+        {"联系人框", ControlKind::text, "联系人"},
+        {"电话框", ControlKind::text, "电话"},
+        {"发票框", ControlKind::text, "发票号码"},
+        {"销售订货单编号", ControlKind::text, "订货单号"},
         {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
-        {"业务员框", ControlKind::list, "业务员", 501002, "业务员"},
-        {"营业员框", ControlKind::list, "营业员", 501003, "营业员"},
-        {"订货日期框", ControlKind::date, "订货日期", 601001, "订货日期"},
-        {"送货日期框", ControlKind::date, "送货日期", 601002, "送货日期"},
+        {"业务员框", ControlKind::list, "业务员"},
+        {"营业员框", ControlKind::list, "营业员"},
+        {"订货日期框", ControlKind::date, "订货日期"},
+        {"送货日期框", ControlKind::date, "送货日期"},
         {"送货总额", ControlKind::text, "送货总额", 0, "", header_area, {}, true},
         {"编辑框3", ControlKind::text, "优惠金额"},
         {"选择框2", ControlKind::check, "转收款单"},
@@ -94,6 +86,7 @@ DocumentDescription delivery_description() {
         {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框2", ControlKind::text, "", 0, "", hidden_area},
     };
+    d.header_columns = header_controls(common::sales_delivery_header_columns());
     d.grid_tag = "list_xssh_grd";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();
@@ -201,14 +194,14 @@ void SalesDeliveryWindow::fill_header_from_order(const std::string& order_number
     platform::db::Database& db = database();
     const std::string orders = common::header_table_of_form(db, order_form);
     const std::string id = common::db_read_field_eq(db, orders, "ID", "销售订货单编号", order_number);
-    load_header(id, {401002, 401006}, {501002, 501003}, {601001, 601001}, orders);
+    load_header_boxes(orders, id, order_header_boxes);
 }
 
-void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string& number, std::pair<int, int> texts) {
+void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string& number) {
     platform::db::Database& db = database();
     set_text("销售送货单编号", number);
     document_opened(number);
-    load_header(id, texts, {501001, 501003}, {601001, 601002}, common::header_table_of_form(db, form));
+    load_stored_header(common::header_table_of_form(db, form), id);
     load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
     check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
     if (!button("处理")->isEnabled() || text("状态框") != "已处理") return;
@@ -241,8 +234,7 @@ void SalesDeliveryWindow::take_over_sales_order() {
     const long long count = platform::text::to_integer(common::db_count(db, deliveries, of_order));
     if (count == 0) {
         // A first delivery of the order: its header and all its lines, under a new number.
-        load_header(std::to_string(order_id), {401002, 401006}, {501002, 501003}, {601001, 601001},
-                    common::header_table_of_form(db, order_form));
+        load_header_boxes(common::header_table_of_form(db, order_form), std::to_string(order_id), order_header_boxes);
         load_lines(common::line_table_of_form(db, order_form), "销售订货单编号", order_number);
     } else {
         const std::string where = count > 1 ? of_order + " and " + common::sql_eq(db, "状态", "已处理", "<>") +
@@ -256,7 +248,7 @@ void SalesDeliveryWindow::take_over_sales_order() {
         }
         const std::string id =
             common::db_read_field_where(db, deliveries, "ID", common::sql_eq(db, "销售送货单编号", number));
-        load_delivery(id, number, {401002, 401007});
+        load_delivery(id, number);
     }
     common_tail();
 }
@@ -276,7 +268,7 @@ void SalesDeliveryWindow::continue_sales_order() {
         open_continuation(order_number);
     } else {
         const std::string number = common::db_read_field_where(db, deliveries, "销售送货单编号", open);
-        load_delivery(id, number, {401002, 401007});
+        load_delivery(id, number);
     }
     recompute_delivery_totals();
 }
@@ -285,7 +277,7 @@ void SalesDeliveryWindow::open_stored_sales_delivery() {
     std::string number;
     const long long id = choose_stored_document(*this, form, number);
     if (id <= 0) return;
-    load_delivery(std::to_string(id), number, {401002, 401008});
+    load_delivery(std::to_string(id), number);
     common_tail();
 }
 

@@ -34,7 +34,7 @@ private:
     void common_tail();
     // A stored delivery into the window; a locked, taken out or settled one
     // opens with 保存 and 处理 disabled, whichever way it was reached.
-    void load_delivery(const std::string& id, const std::string& number, std::pair<int, int> texts);
+    void load_delivery(const std::string& id, const std::string& number);
     void open_continuation(const std::string& order_number);
     void fill_contact();
 };
