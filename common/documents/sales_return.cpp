@@ -16,6 +16,22 @@ using platform::text::to_number;
 using writing::stored_date;
 using writing::stored_number;
 
+const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns() {
+    using H = SalesReturnHeader;
+    static const std::vector<HeaderColumn<H>> columns = {
+        text_column("客户编号", "客户编号", "客户编号", &H::客户编号),
+        text_column("客户名称", "客户名称", "客户名称", &H::客户名称),
+        text_column("联系人", "联系人", "联系人", &H::联系人),
+        text_column("电话", "电话", "电话", &H::电话),
+        text_column("销售送货单编号", "销售送货单编号", "送货单号", &H::销售送货单编号),
+        text_column("业务员", "业务员", "业务员", &H::业务员),
+        date_column("退货日期", "退货日期", "退货日期", &H::退货日期),
+        // The user's group, which the window works out itself.
+        text_column("销售组", "组码", "销售组", &H::组码, false),
+    };
+    return columns;
+}
+
 bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                         const std::string& per_unit_other_column) {
     return save_sales_return(db, header, lines, false, per_unit_other_column, true);
@@ -39,18 +55,11 @@ bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, co
         group_serial = *advanced;
     }
 
-    std::vector<std::pair<std::string, std::string>> columns = {{"状态", header.状态},
-                                                                {"客户编号", header.客户编号},
-                                                                {"客户名称", header.客户名称},
-                                                                {"退货日期", sql_date_text(header.退货日期)},
-                                                                {"业务员", header.业务员},
-                                                                {"电话", header.电话},
-                                                                {"联系人", header.联系人},
-                                                                {"备注", header.备注},
-                                                                {"销售送货单编号", header.销售送货单编号},
-                                                                {"退货总额", stored_number(header.退货总额, 2)},
-                                                                {"组码", header.组码},
-                                                                {"操作员", header.操作员}};
+    std::vector<std::pair<std::string, std::string>> columns =
+        stored_header_values(sales_return_header_columns(), header);
+    columns.insert(columns.begin(), {"状态", header.状态});
+    columns.insert(columns.end(),
+                   {{"备注", header.备注}, {"退货总额", stored_number(header.退货总额, 2)}, {"操作员", header.操作员}});
     if (existing) {
         // An update keeps the group serial the return was stored with.
         if (!writing::update_document_header(db, header_table, sql_assign(db, header_table, columns),

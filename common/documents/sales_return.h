@@ -9,17 +9,32 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/header_columns.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
 namespace common {
 
+// What a clerk types into a sales return's header (the till fills it from
+// the sale it takes back).
+struct SalesReturnHeader {
+    std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
+    DateTime 退货日期;
+    std::string 销售送货单编号;   // the delivery the goods come back from
+    std::string 组码;             // the role group; its serial gives [分组流水号]
+};
+
+// The header columns of 销售退货, from the window's controls to the
+// writer's columns.
+const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns();
+
 // The header row of a sales return.
-struct SalesReturnRecord {
+struct SalesReturnRecord : SalesReturnHeader {
     std::string 销售退货单编号;   // in: a stored or reserved number; out: the number stored
     // A new return whose number the caller reserved beforehand: it is stored
     // under that number, none is drawn again.
@@ -28,11 +43,7 @@ struct SalesReturnRecord {
     // beforehand; unset, the writer advances it in the caller's transaction.
     std::optional<std::string> reserved_group_serial;
     std::string 状态;             // "已处理" when posted
-    std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
-    DateTime 退货日期;
     std::string 备注;             // the till writes the sale's member number here
-    std::string 销售送货单编号;   // the delivery the goods come back from
-    std::string 组码;             // the role group; its serial gives [分组流水号]
     double 退货总额 = 0;
     std::string 操作员;
 };

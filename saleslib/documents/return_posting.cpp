@@ -280,15 +280,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     const std::string login = common::read_current_user();
     common::SalesReturnRecord header;
     header.状态 = posting ? "已处理" : "未处理";
-    header.客户编号 = input.客户编号;
-    header.客户名称 = input.客户名称;
-    header.电话 = input.电话;
-    header.联系人 = input.联系人;
-    header.业务员 = input.业务员;
-    header.退货日期 = input.退货日期;
+    static_cast<common::SalesReturnHeader&>(header) = input;
     header.备注 = input.备注;
-    header.销售送货单编号 = input.销售送货单编号;
-    header.组码 = input.组码;
     header.退货总额 = to_number(input.退货总额);
     header.操作员 = login;
     std::string number = input.销售退货单编号;

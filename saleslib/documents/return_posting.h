@@ -19,6 +19,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/sales_return.h"
 #include "saleslib/documents/postings.h"
 
 #include <string>
@@ -26,16 +27,14 @@
 
 namespace saleslib {
 
-struct SalesReturnInput {
+// The header boxes (common::sales_return_header_columns; 销售送货单编号 ""
+// for none: no limit) and the rest.
+struct SalesReturnInput : common::SalesReturnHeader {
     std::string 销售退货单编号;  // in: the number shown; out: the number stored
     // out: "未处理" after a draft save, "已处理" after posting. A draft is
     // never stored as processed, whatever the status box shows.
     std::string 状态;
-    std::string 客户编号, 客户名称, 电话, 联系人, 业务员;
-    common::DateTime 退货日期;
     std::string 备注;             // the header remark (the line panel's 备注 box)
-    std::string 销售送货单编号;   // the delivery the goods come back from ("" none: no limit)
-    std::string 组码;
     std::string 退货总额;         // the total as shown
     std::string 优惠金额;         // 编辑框2: above zero, a posting records it in list_fk_fkyh
     bool document_saved = false;  // in: the return on screen is stored; out: true once stored

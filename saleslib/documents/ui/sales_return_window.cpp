@@ -17,6 +17,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/document_steps.h"
+#include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/return_posting.h"
 
 #include <QCheckBox>
@@ -39,18 +40,11 @@ SalesReturnWindow& returns(DocumentWindow& window) { return static_cast<SalesRet
 
 SalesReturnInput return_input(DocumentWindow& w) {
     SalesReturnInput input;
+    read_header(w, common::sales_return_header_columns(), input);
     input.销售退货单编号 = w.text("销售退货单编号");
     input.状态 = w.text("状态");
-    input.客户编号 = w.text("客户编号");
-    input.客户名称 = w.text("客户名称");
-    input.电话 = w.text("电话");
-    input.联系人 = w.text("联系人");
-    input.业务员 = w.text("业务员");
-    input.退货日期 = date_of(w.date("退货日期"));
     // The header's remark is the panel's 备注 when the clerk saves.
     input.备注 = w.text("备注");
-    input.销售送货单编号 = w.text("销售送货单编号");
-    input.组码 = w.text("销售组");
     input.退货总额 = w.text("退货总额");
     input.优惠金额 = w.text("编辑框2");
     input.document_saved = library_context().document_saved == 1;
@@ -69,15 +63,15 @@ DocumentDescription return_description() {
     d.pages = {" 退货明细  "};
     d.controls = {
         {"销售退货单编号", ControlKind::text, "退货单号", 401001, "销售退货单编号"},
-        {"客户编号", ControlKind::text, "", 401002, "客户编号", hidden_area},
-        {"客户名称", ControlKind::text, "客户名称", 401003, "客户名称"},
-        {"联系人", ControlKind::text, "联系人", 401004, "联系人"},
-        {"电话", ControlKind::text, "电话", 401005, "电话"},
-        {"销售送货单编号", ControlKind::text, "送货单号", 401006, "销售送货单编号", header_area, {}, true},
+        {"客户编号", ControlKind::text, "", 0, "", hidden_area},
+        {"客户名称", ControlKind::text, "客户名称"},
+        {"联系人", ControlKind::text, "联系人"},
+        {"电话", ControlKind::text, "电话"},
+        {"销售送货单编号", ControlKind::text, "送货单号", 0, "", header_area, {}, true},
         // A new return starts unprocessed: only posting makes it processed.
         {"状态", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "已处理"}},
-        {"业务员", ControlKind::list, "业务员", 501002, "业务员"},
-        {"退货日期", ControlKind::date, "退货日期", 601001, "退货日期"},
+        {"业务员", ControlKind::list, "业务员"},
+        {"退货日期", ControlKind::date, "退货日期"},
         {"退货总额", ControlKind::text, "退货总额", 401007, "退货总额", header_area, {}, true},
         {"编辑框2", ControlKind::text, "优惠金额"},
         {"选择框2", ControlKind::check, "转付款单付款"},
@@ -86,6 +80,7 @@ DocumentDescription return_description() {
         {"销售组", ControlKind::text, "", 0, "", hidden_area},
         {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
     };
+    d.header_columns = header_controls(common::sales_return_header_columns());
     d.grid_tag = "list_xsth_grd";
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();
@@ -175,8 +170,9 @@ void SalesReturnWindow::take_over_delivery() {
     platform::db::Database& db = database();
     reset_document();
     set_text("销售送货单编号", number);
-    load_header(std::to_string(id), {401002, 401005}, {501002, 501002}, {0, -1},
-                common::header_table_of_form(db, delivery_form));
+    // The delivery's customer and salesperson; the return keeps its own date.
+    load_header_boxes(common::header_table_of_form(db, delivery_form), std::to_string(id),
+                      {"客户编号", "客户名称", "联系人", "电话", "业务员"});
     load_lines(common::line_table_of_form(db, delivery_form), "销售送货单编号", number);
     // Each line shows what is left of it after the earlier returns, the
     // till's included; a line with nothing left is not shown.

@@ -9,6 +9,7 @@
 #include "platform/ui/list_view.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/ui/sales_return_window.h"
+#include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/installed_folder.h"
@@ -122,6 +123,33 @@ TEST_F(ReturnWindow, ATakenOverDeliveryShowsWhatIsLeftAndIsReturnedThroughTheBut
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"商品[G2]的退货数量超过了销售数量，请重新核对！"});
     EXPECT_EQ(shown_rows(window.grid_view()), 1);
     EXPECT_TRUE(window.button("处理")->isEnabled());
+}
+
+TEST_F(ReturnWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
+    SalesReturnWindow window(db);
+    window.show();
+    prompts.answer_pick(delivery_id() + "|SH1");
+    click(&window, "按钮3");
+    // The delivery number is the one taken over; it limits what comes back.
+    const std::vector<testsupport::TypedHeaderBox> typed =
+        testsupport::type_header_boxes(window, {"客户编号", "销售送货单编号"});
+    ASSERT_GE(typed.size(), 5u);
+
+    click(&window, "保存");
+    const std::string number = window.text("销售退货单编号");
+    ASSERT_EQ(library_context().document_saved, 1) << testing::PrintToString(shown_messages());
+    testsupport::expect_stored_header(db, "销售退货", "销售退货单编号", number, typed);
+    EXPECT_EQ(common::db_read_field_eq(db, "销售退货", "销售送货单编号", "销售退货单编号", number), "SH1");
+
+    click(&window, "超级按钮6");
+    testsupport::clear_header_boxes(window, typed);
+    prompts.answer_pick(common::db_read_field_eq(db, "销售退货", "ID", "销售退货单编号", number) + "|" + number);
+    click(&window, "超级按钮8");
+    EXPECT_EQ(window.text("销售退货单编号"), number);
+    EXPECT_EQ(window.text("客户编号"), "C01");
+    EXPECT_EQ(window.text("销售送货单编号"), "SH1");
+    testsupport::expect_shown_header(window, typed);
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The return slip printed after the posting: the columns the grid shows
