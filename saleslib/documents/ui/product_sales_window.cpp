@@ -54,7 +54,7 @@ DocumentDescription product_sales_description() {
     });
     for (ControlSpec& spec : d.controls)
         if (std::string(spec.name) == "选择框2") spec.label = "转收款单收款";
-    d.controls.push_back({"编辑框3", ControlKind::text, "优惠金额"});
+    d.controls.push_back({.name = "编辑框3", .label = "优惠金额"});
     std::erase_if(d.buttons, [](const ButtonSpec& spec) {
         const std::string name = spec.name;
         return name == "保存" || name == "超级按钮8";

@@ -50,19 +50,24 @@ DocumentDescription quotation_description() {
     d.total_box = "报价合计";
     d.pages = {" 报价明细  "};
     d.controls = {
-        {"报价单编号", ControlKind::text, "报价单号", 401001, "销售报价单编号"},
-        {"客户编号框", ControlKind::text, "", 0, "", hidden_area},
-        {"客户名称框", ControlKind::text, "客户名称"},
-        {"联系人框", ControlKind::text, "联系人"},
-        {"电话框", ControlKind::text, "电话"},
-        {"传真", ControlKind::text, "传真"},
-        {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未确认", "已确认"}},
-        {"业务员框", ControlKind::list, "业务员"},
-        {"报价日期框", ControlKind::date, "报价日期"},
-        {"销售组", ControlKind::text, "", 0, "", hidden_area},
-        {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
+        {.name = "报价单编号", .label = "报价单号", .binding = 401001, .column = "销售报价单编号"},
+        {.name = "客户编号框", .area = hidden_area},
+        {.name = "客户名称框", .label = "客户名称"},
+        {.name = "联系人框", .label = "联系人"},
+        {.name = "电话框", .label = "电话"},
+        {.name = "传真", .label = "传真"},
+        {.name = "状态框",
+         .kind = ControlKind::list,
+         .label = "状态",
+         .binding = 501001,
+         .column = "状态",
+         .items = {"未确认", "已确认"}},
+        {.name = "业务员框", .kind = ControlKind::list, .label = "业务员"},
+        {.name = "报价日期框", .kind = ControlKind::date, .label = "报价日期"},
+        {.name = "销售组", .area = hidden_area},
+        {.name = "编辑框1", .area = hidden_area},
         // The window has no total; the common steps keep one here.
-        {"报价合计", ControlKind::text, "", 0, "", hidden_area},
+        {.name = "报价合计", .area = hidden_area},
     };
     d.header_columns = header_controls(quotation_header_columns());
     d.grid_tag = "list_baojia_grd";

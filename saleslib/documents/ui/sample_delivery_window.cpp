@@ -51,19 +51,24 @@ DocumentDescription sample_description() {
     d.total_box = "";
     d.pages = {" 送货明细  "};
     d.controls = {
-        {"样品送货单编号", ControlKind::text, "送货单号", 401001, "样品送货单编号"},
-        {"客户编号框", ControlKind::text, "", 0, "", hidden_area},
-        {"客户名称框", ControlKind::text, "客户名称"},
-        {"送货地址框", ControlKind::text, "送货地址"},
-        {"联系人框", ControlKind::text, "联系人"},
-        {"电话框", ControlKind::text, "电话"},
-        {"销售订货单编号", ControlKind::text, "订货单号"},
-        {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
-        {"业务员框", ControlKind::list, "业务员"},
-        {"订货日期框", ControlKind::date, "订货日期"},
-        {"送货日期框", ControlKind::date, "送货日期"},
-        {"销售组", ControlKind::text, "", 0, "", hidden_area},
-        {"编辑框1", ControlKind::text, "", 0, "", hidden_area},
+        {.name = "样品送货单编号", .label = "送货单号", .binding = 401001, .column = "样品送货单编号"},
+        {.name = "客户编号框", .area = hidden_area},
+        {.name = "客户名称框", .label = "客户名称"},
+        {.name = "送货地址框", .label = "送货地址"},
+        {.name = "联系人框", .label = "联系人"},
+        {.name = "电话框", .label = "电话"},
+        {.name = "销售订货单编号", .label = "订货单号"},
+        {.name = "状态框",
+         .kind = ControlKind::list,
+         .label = "状态",
+         .binding = 501001,
+         .column = "状态",
+         .items = {"未处理", "待处理", "已处理"}},
+        {.name = "业务员框", .kind = ControlKind::list, .label = "业务员"},
+        {.name = "订货日期框", .kind = ControlKind::date, .label = "订货日期"},
+        {.name = "送货日期框", .kind = ControlKind::date, .label = "送货日期"},
+        {.name = "销售组", .area = hidden_area},
+        {.name = "编辑框1", .area = hidden_area},
     };
     d.header_columns = header_controls(sample_delivery_header_columns());
     d.grid_tag = "样品送货表";

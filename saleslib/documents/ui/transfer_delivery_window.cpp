@@ -66,12 +66,17 @@ DocumentDescription transfer_description() {
     d.total_box = "送货总额";
     d.pages = {" 送货明细  "};
     d.controls = {
-        {"调拨送货单编号", ControlKind::text, "调拨单号", 401001, "调拨送货单编号"},
-        {"状态框", ControlKind::list, "状态", 501001, "状态", header_area, {"未处理", "待处理", "已处理"}},
-        {"分组", ControlKind::list, "调拨对象"},
-        {"送货日期框", ControlKind::date, "送货日期"},
-        {"送货总额", ControlKind::text, "送货总额", 0, "", header_area, {}, true},
-        {"销售组编号", ControlKind::text, "", 0, "", hidden_area},
+        {.name = "调拨送货单编号", .label = "调拨单号", .binding = 401001, .column = "调拨送货单编号"},
+        {.name = "状态框",
+         .kind = ControlKind::list,
+         .label = "状态",
+         .binding = 501001,
+         .column = "状态",
+         .items = {"未处理", "待处理", "已处理"}},
+        {.name = "分组", .kind = ControlKind::list, .label = "调拨对象"},
+        {.name = "送货日期框", .kind = ControlKind::date, .label = "送货日期"},
+        {.name = "送货总额", .label = "送货总额", .read_only = true},
+        {.name = "销售组编号", .area = hidden_area},
     };
     d.header_columns = header_controls(transfer_delivery_header_columns());
     d.grid_tag = "销售送货表";
