@@ -26,7 +26,6 @@ namespace till {
 
 namespace {
 
-using common::CheckoutGrids;
 using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
