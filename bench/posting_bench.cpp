@@ -5,7 +5,7 @@
 // sales of all tills together per second). `tills_<engine>` runs each till
 // as a program of its own, as in a shop, that pays each sale through the
 // whole pay command with its popup offscreen (bench/cash_till.h), each
-// selling its own goods; `tills_shared_goods_<engine>` the same with every
+// selling its own goods at its own pace for a while; `tills_shared_goods_<engine>` the same with every
 // sale of every till taking 10 of the same first 20 goods, so that the
 // tills wait on each other's stock rows; `tills_posting_mariadb` runs the tills as
 // threads on connections of their own that post each sale alone
@@ -159,9 +159,10 @@ void tills_posting_mariadb(benchmark::State& state) {
 // One till of paying_tills, a program of its own. Arguments: the engine,
 // the server database, the program folder, the first goods of its stretch
 // and the stretch's length. Says "ready" once it is signed in with a new
-// sale on the screen; then at each "pay" it rings up and pays
-// `sales_per_round` sales and says "paid", or "failed" when one could not
-// be stored. Ends when its input closes.
+// sale on the screen; then at each "run <milliseconds>" it rings up and pays
+// sales one after the other until that time has passed and says "paid
+// <sales>", or "failed" when one could not be stored. Ends when its input
+// closes.
 int paying_till(const std::vector<std::string>& arguments) {
     if (arguments.size() != 5) return 2;
     const Target target = arguments[0] == bench::target_name(Target::PostgreSQL) ? Target::PostgreSQL : Target::MariaDB;
@@ -184,15 +185,20 @@ int paying_till(const std::vector<std::string>& arguments) {
     bench::CashTill till(db);
     std::size_t next = stretch_start;
     std::cout << "ready" << std::endl;
+    const std::string run = "run ";
     for (std::string line; std::getline(std::cin, line);) {
-        if (line != "pay") continue;
-        bool paid = true;
-        for (int sale = 0; sale < sales_per_round && paid; ++sale) {
+        if (line.rfind(run, 0) != 0) continue;
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(line.substr(run.size())));
+        long long paid = 0;
+        bool stored = true;
+        while (stored && std::chrono::steady_clock::now() < until) {
             till.ring_up(goods, next, lines_per_sale);
             next = next_in_stretch(next, stretch_start, stretch);
-            paid = till.pay();
+            stored = till.pay();
+            if (stored) ++paid;
         }
-        std::cout << (paid ? "paid" : "failed") << std::endl;
+        std::cout << (stored ? "paid " + std::to_string(paid) : std::string("failed")) << std::endl;
     }
     return 0;
 }
@@ -202,10 +208,14 @@ const bench::HelperRegistration paying_till_helper("paying_till", paying_till);
 // The goods every till of a shared-goods case sells from.
 constexpr std::size_t shared_goods = 20;
 
-// Each iteration every till pays `sales_per_round` sales, all tills at once;
-// the time runs from the word to pay to the last till's answer. Each till
-// sells from its own stretch of the goods, or with `shared` every till from
-// the first shared_goods.
+// How long the tills sell in each iteration.
+constexpr int selling_milliseconds = 2000;
+
+// Each iteration every till sells for selling_milliseconds, all tills at
+// once and each at its own pace, as the tills of a shop do; the time runs
+// from the word to sell to the last till's answer. Each till sells from its
+// own stretch of the goods, or with `shared` every till from the first
+// shared_goods.
 void paying_tills(benchmark::State& state, Target target, bool shared) {
     bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
@@ -227,12 +237,25 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
             return;
         }
     }
-    time_rounds(state, till_count, [&] {
+    long long sales = 0;
+    double seconds = 0;
+    const std::string paid = "paid ";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         bool stored = true;
-        for (auto& paying : tills) stored = paying->send("pay") && stored;
-        for (auto& paying : tills) stored = paying->receive() == "paid" && stored;
-        return stored;
-    });
+        for (auto& paying : tills) stored = paying->send("run " + std::to_string(selling_milliseconds)) && stored;
+        for (auto& paying : tills) {
+            const std::optional<std::string> reply = paying->receive();
+            if (reply && reply->rfind(paid, 0) == 0) sales += std::stoll(reply->substr(paid.size()));
+            else stored = false;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!stored) {
+            state.SkipWithError("a sale could not be stored");
+            break;
+        }
+    }
+    state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
 }
 
 void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, false); }
@@ -249,13 +272,25 @@ void for_each_till_count(benchmark::internal::Benchmark* bench) {
     bench->ArgName("tills")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// 1, 2, 4 and 8 tills, each selling for three windows.
+void for_each_selling_till_count(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("tills")
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->Arg(8)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(posting_postgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(tills_mariadb)->Apply(for_each_till_count);
-BENCHMARK(tills_postgresql)->Apply(for_each_till_count);
-BENCHMARK(tills_shared_goods_mariadb)->Apply(for_each_till_count);
-BENCHMARK(tills_shared_goods_postgresql)->Apply(for_each_till_count);
+BENCHMARK(tills_mariadb)->Apply(for_each_selling_till_count);
+BENCHMARK(tills_postgresql)->Apply(for_each_selling_till_count);
+BENCHMARK(tills_shared_goods_mariadb)->Apply(for_each_selling_till_count);
+BENCHMARK(tills_shared_goods_postgresql)->Apply(for_each_selling_till_count);
 BENCHMARK(tills_posting_mariadb)->Apply(for_each_till_count);
