@@ -224,6 +224,14 @@ bool db_update(Database& db, const std::string& table, const std::string& assign
     return false;
 }
 
+platform::db::RecordSet db_update_returning(Database& db, const std::string& table, const std::string& statement) {
+    platform::db::RecordSet rows = run_query(db, statement);
+    if (rows.is_open()) return rows;
+    log_error("对数据表" + table + "改记录时操作错误！改数据记录");
+    show_error_dialog(storage_problem, statement, &db);
+    return rows;
+}
+
 bool db_update_statement(Database& db, const std::string& table, const std::string& statement) {
     if (run_execute(db, statement)) return true;
     log_error("对数据表" + table + "改记录时操作错误！改数据记录");

@@ -80,6 +80,10 @@ bool db_update(Database& db, const std::string& table, const std::string& assign
 // A whole update of `table` in a form of the engine's own (say, joined to a
 // list of values); a failure is logged and shown as db_update's is.
 bool db_update_statement(Database& db, const std::string& table, const std::string& statement);
+// An update of `table` that hands back the rows it changed, in the engine's
+// own form (UPDATE ... RETURNING); a failure is logged and shown as
+// db_update's is, and the record set is then not open.
+platform::db::RecordSet db_update_returning(Database& db, const std::string& table, const std::string& statement);
 // "insert into T (cols) values (...);" — columns_and_values from sql_values.
 bool db_insert(Database& db, const std::string& table, const std::string& columns_and_values);
 // Rows of one table gathered and written with multi-row inserts: one

@@ -269,16 +269,34 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
     std::map<std::string, long long> serials; // by form, before the advance
     if (!own_serials.empty()) {
         const std::string where = "[表单名称] in (" + own_serials + ")";
-        RecordSet records =
-            db.query_for_update("select [表单名称],[流水] from setup_biaodan where " + where + " order by [表单名称];");
-        if (!records.is_open()) return reserved;
-        for (records.first(); !records.at_end(); records.next())
-            serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
-        records.close();
-        // An empty serial reads as 0, so the first advance writes 1.
-        if (!serials.empty() && !db_update(db, "setup_biaodan", "[流水]=coalesce([流水],0)+1", where)) {
-            for (NumberReservation& failed : reserved) failed.reported = true;
-            return reserved;
+        if (db.engine() == platform::db::Engine::PostgreSQL) {
+            // Locked in name order, advanced and read back in one statement:
+            // the rows every till shares are then held only until the commit.
+            // An empty serial reads as 0, so the first advance writes 1.
+            RecordSet records = db_update_returning(
+                db, "setup_biaodan",
+                "update [setup_biaodan] set [流水]=coalesce([流水],0)+1 where [表单名称] in (select [表单名称] from "
+                "setup_biaodan where " +
+                    where + " order by [表单名称] for update) returning [表单名称],[流水];");
+            if (!records.is_open()) {
+                for (NumberReservation& failed : reserved) failed.reported = true;
+                return reserved;
+            }
+            for (records.first(); !records.at_end(); records.next())
+                serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水")) - 1;
+            records.close();
+        } else {
+            RecordSet records = db.query_for_update("select [表单名称],[流水] from setup_biaodan where " + where +
+                                                    " order by [表单名称];");
+            if (!records.is_open()) return reserved;
+            for (records.first(); !records.at_end(); records.next())
+                serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
+            records.close();
+            // An empty serial reads as 0, so the first advance writes 1.
+            if (!serials.empty() && !db_update(db, "setup_biaodan", "[流水]=coalesce([流水],0)+1", where)) {
+                for (NumberReservation& failed : reserved) failed.reported = true;
+                return reserved;
+            }
         }
     }
     for (std::size_t i = 0; i < form_names.size(); ++i) {
@@ -338,6 +356,18 @@ GroupSerials advance_group_serials(Database& db, const std::vector<std::pair<std
         serials.push_back(found == advanced.end() ? std::string() : found->second);
     }
     return {serials, false};
+}
+
+bool group_serials_in_use(Database& db, const std::vector<std::string>& forms,
+                          const std::vector<std::pair<std::string, std::string>>& groups) {
+    if (groups.empty()) return false;
+    for (const std::string& form_name : forms)
+        if (read_form_rule(db, form_name) && !document_group(db, form_name).empty()) return true;
+    std::string rows;
+    for (const auto& [form, group] : groups)
+        rows += (rows.empty() ? "(" : " or (") + group_where(db, form, group) + ")";
+    RecordSet records = db.query("select [业务名称] from setup_biaodan_z where " + rows + ";");
+    return !records.is_open() || records.row_count() > 0;
 }
 
 NumberAttempt attempt_locked_number(Database& db, const std::string& form_name) {

@@ -82,6 +82,16 @@ struct GroupSerials {
 [[nodiscard]] GroupSerials advance_group_serials(platform::db::Database& db,
                                                  const std::vector<std::pair<std::string, std::string>>& groups);
 
+// Whether a reservation of the numbers of `forms` and of the group serials
+// `groups` has group serial rows to lock and advance: when one of the forms
+// numbers by a role group (its first number creates the row that the group
+// serial then advances), or a row of the pairs exists, read without a lock;
+// true when that read fails. Read ahead of the reservation's transaction, so
+// that a shop without group serials never locks setup_biaodan_z and the
+// serial rows every till shares are held for one round trip fewer.
+[[nodiscard]] bool group_serials_in_use(platform::db::Database& db, const std::vector<std::string>& forms,
+                                        const std::vector<std::pair<std::string, std::string>>& groups);
+
 enum class NumberAttemptStatus {
     obtained, // the lock was free (or could not be checked) and the number was composed
     locked,   // another account took a number less than 4 seconds ago

@@ -75,6 +75,7 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
     for (int row = 0; row < sale_grid.row_count(); ++row)
         keys.push_back(line_stock_key(sale_grid, row, stock_out.分仓, moves.barcodes[static_cast<std::size_t>(row)]));
     HeldStock held;
+    held.hold_row_writes = true;
     if (!lock_stock_rows(db, keys, held)) {
         report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
         return false;
@@ -97,7 +98,7 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         if (moved != StockMoveResult::moved) return false;
     }
-    return true;
+    return write_held_stock_rows(db, held);
 }
 
 void read_line_barcodes(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,

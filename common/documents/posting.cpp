@@ -119,6 +119,7 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
         reserved.ok = true;
         return reserved;
     }
+    const bool groups_in_use = group_serials_in_use(db, forms, groups);
     platform::db::Transaction transaction(db);
     if (!transaction.active()) {
         report_posting_failure(db, "单据编号无法开始事务");
@@ -133,7 +134,9 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
         }
         reserved.numbers[forms[i]] = *taken[i].number;
     }
-    const GroupSerials serials = advance_group_serials(db, groups);
+    // Pairs without their row stay empty, as advance_group_serials leaves them.
+    const GroupSerials serials = groups_in_use ? advance_group_serials(db, groups)
+                                               : GroupSerials{std::vector<std::string>(groups.size()), false};
     if (!serials.serials) {
         if (!serials.reported) report_posting_failure(db, "无法取得分组流水号");
         return {};

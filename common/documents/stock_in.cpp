@@ -87,6 +87,7 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
                                                   sql_eq(db, "规格", line.包装规格) + " and " +
                                                   sql_eq(db, "产品批号", line.产品批号) + " order by [ID]");
     HeldStock held;
+    held.hold_row_writes = true;
     std::vector<StockKey> keys;
     for (const StockInLine& line : lines) keys.push_back(line_key(header, line));
     if (!lock_stock_rows(db, keys, held)) {
@@ -117,7 +118,7 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
         if (moved == StockMoveResult::not_locked) writing::report_posting_failure(db, "无法锁定库存：" + line.商品编号);
         if (moved != StockMoveResult::moved) return false;
     }
-    return stored.write(db) && ledger.write(db);
+    return write_held_stock_rows(db, held) && stored.write(db) && ledger.write(db);
 }
 
 } // namespace common

@@ -29,14 +29,15 @@ struct StockBook {
     const char* ledger_table;      // empty: no ledger (workshop)
     const char* place_column;      // [分仓] or [车间]
     const char* quantity_column;   // [数量] or [净数量]
+    const char* quantity_type;     // the quantity column's type, for a value a statement chooses by row
     bool sums_rows;                // the key's quantity is the sum of its rows, else its first row
     bool package_unit_is_unit;     // a movement with a spec takes the spec's package unit
 };
 
 const StockBook& book_of(StockKind kind) {
-    static const StockBook goods{"shop_num_hp", "jcb_shop_hp", "分仓", "数量", true, true};
-    static const StockBook gift{"shop_num_zp", "jcb_shop_zp", "分仓", "数量", false, false};
-    static const StockBook workshop{"shop_num_hp_cj", "", "车间", "净数量", false, false};
+    static const StockBook goods{"shop_num_hp", "jcb_shop_hp", "分仓", "数量", "decimal(18,5)", true, true};
+    static const StockBook gift{"shop_num_zp", "jcb_shop_zp", "分仓", "数量", "decimal(18,5)", false, false};
+    static const StockBook workshop{"shop_num_hp_cj", "", "车间", "净数量", "decimal(18,5)", false, false};
     switch (kind) {
     case StockKind::gift: return gift;
     case StockKind::workshop: return workshop;
@@ -178,8 +179,26 @@ const char* latest_date_column(const std::string& type) {
     return nullptr;
 }
 
+// Keeps a row's write back in `held`, over what an earlier movement of the
+// same row kept: the row ends as the movements in turn would have left it.
+void hold_row_write(HeldStock& held, StockKind kind, long long row_id,
+                    std::vector<std::pair<std::string, std::string>> assignments) {
+    const auto same_row = [&](const HeldRowWrite& w) { return w.kind == kind && w.row_id == row_id; };
+    const auto at = std::find_if(held.held_writes.begin(), held.held_writes.end(), same_row);
+    if (at == held.held_writes.end()) {
+        held.held_writes.push_back({kind, row_id, std::move(assignments)});
+        return;
+    }
+    for (auto& [column, value] : assignments) {
+        const auto same_column = [&](const auto& a) { return a.first == column; };
+        const auto old = std::find_if(at->assignments.begin(), at->assignments.end(), same_column);
+        if (old != at->assignments.end()) old->second = std::move(value);
+        else at->assignments.emplace_back(column, std::move(value));
+    }
+}
+
 bool apply_movement(Database& db, StockKind kind, const StockMovement& movement, InsertBatch* ledger_batch = nullptr,
-                    LedgerRow* held_row = nullptr) {
+                    LedgerRow* held_row = nullptr, HeldStock* held_writes = nullptr) {
     const StockBook& book = book_of(kind);
     const StockKey key = movement.key();
     const std::string condition = key_condition(db, key, book);
@@ -215,8 +234,9 @@ bool apply_movement(Database& db, StockKind kind, const StockMovement& movement,
         std::vector<std::pair<std::string, std::string>> assignments{{book.quantity_column, balance}};
         if (date_column) assignments.emplace_back(date_column, date);
         assignments.insert(assignments.end(), movement.row_stamps.begin(), movement.row_stamps.end());
-        if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
-                       "[ID]=" + id_literal(db, row_id)))
+        if (held_writes) hold_row_write(*held_writes, kind, row_id, std::move(assignments));
+        else if (!db_update(db, book.stock_table, sql_assign(db, book.stock_table, assignments),
+                            "[ID]=" + id_literal(db, row_id)))
             return false;
         date_written = true;
     } else {
@@ -622,17 +642,21 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     HeldStock& rows = held ? *held : own;
     const std::string condition = stock_key_condition(db, move.key, move.kind);
     auto at = rows.rows.find(condition);
+    // A row read from the table must show what the posting kept back.
+    const auto write_before_reading = [&] { return rows.held_writes.empty() || write_held_stock_rows(db, rows); };
     if (move.row_id != 0 && (at == rows.rows.end() || at->second.row_id != move.row_id)) {
         // The row the caller chose, held apart from the key's first row.
         const std::string chosen = condition + "#" + std::to_string(move.row_id);
         at = rows.rows.find(chosen);
         if (at == rows.rows.end()) {
+            if (!write_before_reading()) return StockMoveResult::failed;
             const std::optional<LockedStock> read = locked_chosen_row(db, move.key, move.kind, move.row_id);
             if (!read) return StockMoveResult::not_locked;
             at = rows.rows.emplace(chosen, *read).first;
         }
     } else if (at == rows.rows.end()) {
         // Locked as every stock row is: by [ID], through the primary key.
+        if (!write_before_reading()) return StockMoveResult::failed;
         if (!lock_stock_rows(db, {move.key}, rows, move.kind)) return StockMoveResult::not_locked;
         at = rows.rows.find(condition);
         if (at == rows.rows.end()) return StockMoveResult::not_locked;
@@ -660,12 +684,52 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     movement.item_unit = move.item_unit;
     movement.row_stamps = move.row_stamps;
     const bool goods = move.kind == StockKind::goods;
-    const bool ok = apply_movement(db, move.kind, movement, goods ? ledger : nullptr, goods ? ledger_row : nullptr);
+    const bool ok = apply_movement(db, move.kind, movement, goods ? ledger : nullptr, goods ? ledger_row : nullptr,
+                                   rows.hold_row_writes ? &rows : nullptr);
     if (!ok) return StockMoveResult::failed;
     // A row the movement created is locked afresh by the next line of its key.
     if (stock.row_id == 0) rows.rows.erase(at);
     else stock.row_quantity = balance;
     return StockMoveResult::moved;
+}
+
+bool write_held_stock_rows(Database& db, HeldStock& held) {
+    std::vector<HeldRowWrite> writes = std::move(held.held_writes);
+    held.held_writes.clear();
+    // Rows that get the same further columns share a statement; the
+    // quantity, first of each row's assignments, is chosen by [ID].
+    using Further = std::vector<std::pair<std::string, std::string>>;
+    std::map<std::pair<StockKind, Further>, std::vector<const HeldRowWrite*>> groups;
+    for (const HeldRowWrite& write : writes) {
+        if (write.assignments.empty()) continue;
+        groups[{write.kind, Further(write.assignments.begin() + 1, write.assignments.end())}].push_back(&write);
+    }
+    for (const auto& [shared, group] : groups) {
+        const StockBook& book = book_of(shared.first);
+        const std::string table = book.stock_table;
+        for (std::size_t first = 0; first < group.size(); first += ids_per_lock) {
+            const std::size_t last = std::min(group.size(), first + ids_per_lock);
+            std::string assignments, ids;
+            if (last - first == 1) {
+                assignments = sql_assign(db, table, group[first]->assignments);
+                ids = id_literal(db, group[first]->row_id);
+            } else {
+                // Every branch cast to the column's type: a server that
+                // types the choice by its branches would otherwise give text.
+                std::string choice = "case [ID]";
+                for (std::size_t n = first; n < last; ++n) {
+                    choice += " when " + id_literal(db, group[n]->row_id) + " then cast(" +
+                              db.value_literal(table, book.quantity_column, group[n]->assignments.front().second) +
+                              " as " + book.quantity_type + ")";
+                    ids += (ids.empty() ? "" : ",") + id_literal(db, group[n]->row_id);
+                }
+                assignments = platform::db::quote_identifier(book.quantity_column) + "=" + choice + " end";
+                if (!shared.second.empty()) assignments += "," + sql_assign(db, table, shared.second);
+            }
+            if (!db_update(db, table, assignments, "[ID] in (" + ids + ")")) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace common

@@ -187,12 +187,34 @@ void add_ledger_row(Database& db, InsertBatch& ledger, LedgerRow row, const std:
 
 // ---- whole movements ----------------------------------------------------------
 
+// A write of a stock row the posting holds locked, kept back until the
+// posting has moved all its lines (HeldStock::hold_row_writes).
+struct HeldRowWrite {
+    StockKind kind = StockKind::goods;
+    long long row_id = 0;
+    std::vector<std::pair<std::string, std::string>> assignments;   // column, value; the quantity first
+};
+
 // The stock rows a posting holds under its lock, by key (stock_key_condition),
 // with the balance its last movement left on each: a row is locked once per
 // posting, and later lines of the key go on from that balance.
 struct HeldStock {
     std::map<std::string, LockedStock> rows;
+    // When set, move_stock keeps the writes of rows that already exist
+    // (their quantity, latest date and stamps) in `held_writes`, one per row
+    // with the last values, and write_held_stock_rows writes them together:
+    // one statement for the rows that get the same further columns, not one
+    // per line. Rows a movement creates are inserted at once. Only for a
+    // posting that reads none of its rows back before it has written them.
+    bool hold_row_writes = false;
+    std::vector<HeldRowWrite> held_writes;
 };
+
+// Writes the row writes `held` kept back (hold_row_writes) and forgets them:
+// the rows that get the same further columns in one update each (up to 200
+// rows), their quantities by [ID]. Inside the posting's transaction; false
+// when a write failed (reported by the data-access helpers).
+[[nodiscard]] bool write_held_stock_rows(Database& db, HeldStock& held);
 
 // The one way a posting locks stock rows: the keys' rows are read without a
 // lock (one statement for up to 50 keys), then locked by their [ID] in [ID]

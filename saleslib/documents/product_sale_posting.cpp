@@ -318,6 +318,7 @@ bool lock_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
 bool move_planned_stock(Database& db, const ListModel& lines, const ProductSalePlan& plan,
                         const ProductSaleInput& input, const std::string& stock_out_number, common::HeldStock& held) {
     common::InsertBatch ledger("jcb_shop_hp");
+    held.hold_row_writes = true;
     for (const ProductSaleTake& take : plan.takes) {
         common::StockMove move;
         move.key = take_key(lines.cell(take.row, "商品编号"), take);
@@ -340,7 +341,7 @@ bool move_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
             report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         return false;
     }
-    return ledger.write(db);
+    return common::write_held_stock_rows(db, held) && ledger.write(db);
 }
 
 common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::string& number, bool reserved,

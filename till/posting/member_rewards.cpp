@@ -276,15 +276,21 @@ private:
         const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种, member_.返,
                                   member_.信用额度};
 
-        // The goods rows and gift rules of every line in one read each; each
+        // The gift rules and goods rows of every line in one read each; each
         // line then takes the rows its own values select.
         std::string items;
         for (int row = 0; row < sale.row_count(); ++row)
             items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
-        platform::db::RecordSet goods = db_.query("select * from " + common::sql_table(goods_table) +
-                                                  " where [商品编号] in (" + items + ") order by [ID]");
         rules_ = db_.query("select * from shop_gift where " + common::sql_eq(db_, "商品分仓", warehouse) +
                            " and [商品编号] in (" + items + ") order by [ID]");
+        // No gift for these goods and no member to earn cash back: the lines
+        // have nothing to give, and their goods rows need not be read.
+        if (rules_.is_open() && rules_.row_count() == 0 && !terms.attached) {
+            screen_.赠品列表框1.clear_rows();
+            return true;
+        }
+        platform::db::RecordSet goods = db_.query("select * from " + common::sql_table(goods_table) +
+                                                  " where [商品编号] in (" + items + ") order by [ID]");
 
         for (int row = 0; row < sale.row_count(); ++row) {
             const std::string item = sale.cell(row, "商品编号");

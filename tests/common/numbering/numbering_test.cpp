@@ -1,5 +1,6 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "common/number_retry.h"
 #include "common/numbering.h"
@@ -435,6 +436,91 @@ TEST_F(NumberingTest, TwoMachinesAdvancingGroupSerialsAtOnceNeverShareOne) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(4 * per_machine));
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
     EXPECT_EQ(group_serial("甲单", "A1"), std::to_string(1 + 2 * per_machine));
+}
+
+// A reservation reads whether the group serial rows it asks for are in use
+// before it locks anything, and locks and advances them only then: a shop
+// without group serials never locks setup_biaodan_z.
+TEST_F(NumberingTest, ReservationLocksGroupSerialRowsOnlyWhereTheyAreInUse) {
+    add_form("乙单", "YD", false, 4, 7);
+    add_form("甲单", "JD", false, 4, 1);
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"乙单", ""}, {"甲单", ""}};
+    const auto z_statements = [](const platform::db::StatementCapture& capture) {
+        int count = 0;
+        for (const std::string& statement : capture.statements())
+            if (statement.find("setup_biaodan_z") != std::string::npos) ++count;
+        return count;
+    };
+
+    EXPECT_FALSE(common::group_serials_in_use(db, {"乙单"}, {}));
+    EXPECT_FALSE(common::group_serials_in_use(db, {"乙单", "甲单"}, pairs));
+    {
+        platform::db::StatementCapture capture;
+        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {"乙单", "甲单"}, pairs);
+        ASSERT_TRUE(reserved.ok);
+        EXPECT_EQ(reserved.numbers.at("乙单"), "YD0007");
+        EXPECT_EQ(reserved.numbers.at("甲单"), "JD0001");
+        EXPECT_EQ(reserved.group_serials.at("乙单"), "");
+        EXPECT_EQ(reserved.group_serials.at("甲单"), "");
+        EXPECT_EQ(z_statements(capture), 1); // the one read without a lock
+    }
+
+    // A pair's row in use: advanced as before, and the pair without its row
+    // still gets nothing.
+    add_group_serial("乙单", "", 4);
+    EXPECT_TRUE(common::group_serials_in_use(db, {"乙单", "甲单"}, pairs));
+    const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {"乙单", "甲单"}, pairs);
+    ASSERT_TRUE(reserved.ok);
+    EXPECT_EQ(reserved.numbers.at("乙单"), "YD0008");
+    EXPECT_EQ(reserved.group_serials.at("乙单"), "5");
+    EXPECT_EQ(reserved.group_serials.at("甲单"), "");
+    EXPECT_EQ(group_serial("乙单", ""), "5");
+
+    // A form numbered by the role's group may create its group's row in the
+    // same reservation: its group serials are locked whatever the read finds.
+    add_form("丁单", "DD", false, 4, 1);
+    add_role_group("收银员", "丁单", "G1");
+    EXPECT_TRUE(common::group_serials_in_use(db, {"丁单"}, {{"丙单", "Q"}}));
+}
+
+// Two machines reserving the numbers and group serials of a sale at once,
+// as tills do before each pay: every number and serial is taken once.
+TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
+    add_form("乙单", "YD", false, 6, 1);
+    add_form("甲单", "JD", false, 6, std::nullopt);
+    add_group_serial("乙单", "A1", 1);
+    constexpr int per_machine = 100;
+    std::vector<std::string> taken[2];
+    int failures[2] = {0, 0};
+    auto machine = [&](int m) {
+        Database own;
+        if (!own.open(test_db.connection_text())) {
+            failures[m] = per_machine;
+            return;
+        }
+        // The two machines ask for the forms in opposite orders.
+        const std::vector<std::string> forms =
+            m == 0 ? std::vector<std::string>{"乙单", "甲单"} : std::vector<std::string>{"甲单", "乙单"};
+        for (int i = 0; i < per_machine; ++i) {
+            const common::ReservedNumbers reserved = common::reserve_numbers_apart(own, forms, {{"乙单", "A1"}});
+            if (!reserved.ok) {
+                ++failures[m];
+                continue;
+            }
+            for (const auto& [form_name, number] : reserved.numbers) taken[m].push_back(number);
+            taken[m].push_back("A1-" + reserved.group_serials.at("乙单"));
+        }
+    };
+    std::thread first(machine, 0), second(machine, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    std::set<std::string> distinct(taken[0].begin(), taken[0].end());
+    distinct.insert(taken[1].begin(), taken[1].end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(6 * per_machine));
+    EXPECT_EQ(form_column("乙单", "流水"), std::to_string(1 + 2 * per_machine));
+    EXPECT_EQ(form_column("甲单", "流水"), std::to_string(2 * per_machine));
+    EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
 }
 
 // ---- server time ----------------------------------------------------------------

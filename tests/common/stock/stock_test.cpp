@@ -1,5 +1,6 @@
 #include "tests/common/stock/stock_fixture.h"
 
+#include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/stock/stock.h"
 
@@ -329,6 +330,78 @@ TEST_F(StockTest, MoveStockMovesTheChosenRow) {
     const std::vector<Row> written = ledger();
     ASSERT_EQ(written.size(), 2u);
     EXPECT_DOUBLE_EQ(num(written[1].at("结存数量")), 14);
+}
+
+// A posting that holds its row writes back sends none while it moves its
+// lines, then one update per set of further columns; the rows end as the
+// movements in turn would have left them, and a row read afresh in the
+// same posting shows what was held back.
+TEST_F(StockTest, HeldRowWritesLandTogetherAsTheMovementsWouldHaveLeftThem) {
+    const long long b1 = stock_row("shop_num_hp", "A", "主仓", "10", {{"产品批号", "B1"}});
+    const long long b2 = stock_row("shop_num_hp", "A", "主仓", "20", {{"产品批号", "B2"}});
+    const long long g = stock_row("shop_num_hp", "G", "主仓", "5");
+    const StockKey first_batch{"A", "主仓", {}, {}, {{"产品批号", "B1"}}};
+    const StockKey second_batch{"A", "主仓", {}, {}, {{"产品批号", "B2"}}};
+    const StockKey cups{"G", "主仓", {}, {}, {}};
+    const auto out = [&](const StockKey& key, double quantity,
+                         std::vector<std::pair<std::string, std::string>> stamps = {}) {
+        common::StockMove move;
+        move.key = key;
+        move.quantity = quantity;
+        move.in = false;
+        move.document_number = "CK0001";
+        move.date = march_7;
+        move.row_stamps = std::move(stamps);
+        return move;
+    };
+
+    ASSERT_TRUE(db().begin());
+    common::HeldStock held;
+    held.hold_row_writes = true;
+    ASSERT_TRUE(common::lock_stock_rows(db(), {first_batch, second_batch, cups}, held));
+    common::InsertBatch ledger_rows("jcb_shop_hp");
+    const auto stock_writes = [](const platform::db::StatementCapture& capture) {
+        int writes = 0;
+        for (const std::string& statement : capture.statements())
+            if (statement.rfind("update [shop_num_hp]", 0) == 0) ++writes;
+        return writes;
+    };
+    {
+        platform::db::StatementCapture capture;
+        for (const common::StockMove& move :
+             {out(first_batch, 3), out(first_batch, 2), out(second_batch, 4), out(cups, 1, {{"规格编号", "GG01"}})})
+            ASSERT_EQ(common::move_stock(db(), move, &held, &ledger_rows), common::StockMoveResult::moved);
+        EXPECT_EQ(stock_writes(capture), 0);
+        capture.clear();
+        ASSERT_TRUE(common::write_held_stock_rows(db(), held));
+        EXPECT_EQ(stock_writes(capture), 2); // the batches' rows; the stamped row
+        EXPECT_EQ(capture.count(), 2u);
+    }
+    EXPECT_TRUE(held.held_writes.empty());
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 5);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 16);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", g), 4);
+
+    // One more from the first batch, held; then the item's first row by a
+    // key not yet locked, read afresh: it goes on from the held balance.
+    ASSERT_EQ(common::move_stock(db(), out(first_batch, 1), &held, &ledger_rows), common::StockMoveResult::moved);
+    ASSERT_EQ(common::move_stock(db(), out(StockKey{"A", "主仓", {}, {}, {}}, 1), &held, &ledger_rows),
+              common::StockMoveResult::moved);
+    ASSERT_TRUE(common::write_held_stock_rows(db(), held));
+    ASSERT_TRUE(ledger_rows.write(db()));
+    ASSERT_TRUE(db().commit());
+
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b1), 3);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", b2), 16);
+    EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", g), 4);
+    const std::vector<Row> rows_now = rows("select * from [shop_num_hp] order by [ID]");
+    ASSERT_EQ(rows_now.size(), 3u);
+    for (const Row& row : rows_now) EXPECT_EQ(date_of(row.at("最新出库日期")), "2024-03-07") << row.at("ID");
+    EXPECT_EQ(rows_now[2].at("规格编号"), "GG01");
+    EXPECT_EQ(rows_now[0].at("规格编号"), "");
+    std::vector<double> balances;
+    for (const Row& row : ledger()) balances.push_back(num(row.at("结存数量")));
+    EXPECT_EQ(balances, (std::vector<double>{7, 5, 16, 4, 4, 3}));
 }
 
 TEST_F(StockTest, GiftAndGoodsMovementsKeepToTheirOwnTables) {
