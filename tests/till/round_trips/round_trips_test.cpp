@@ -20,8 +20,8 @@ namespace {
 // it sells from again, so that a line never takes more than that row holds
 // where stock may not go below zero.
 constexpr long long most_statements_per_scan = 5;
-constexpr long long most_statements_per_pay = 40;
-constexpr long long most_statements_per_paid_line = 1;
+constexpr long long most_statements_per_pay = 24;
+constexpr long long most_statements_per_paid_line = 0;
 
 // Goods of their own, so that every line of a pay takes its goods from a
 // stock row of its own.
@@ -92,7 +92,7 @@ TEST_F(RoundTrips, AScanWithAMemberAttachedAddsItsLineInAsFewStatements) {
     std::printf("statements per scan with a member: %lld\n", count);
 }
 
-TEST_F(RoundTrips, ATenLinePayInAtMostFortyStatements) {
+TEST_F(RoundTrips, ATenLinePayInAtMostTwentyFourStatements) {
     pay_with({});
     till::SaleScreen first = ten_lines();
     ASSERT_TRUE(pay(first));
@@ -104,10 +104,10 @@ TEST_F(RoundTrips, ATenLinePayInAtMostFortyStatements) {
     std::printf("statements per 10-line pay: %lld\n", count);
 }
 
-// Each line of its own goods costs the pay one statement more (the update
-// of its stock row): the rows are locked together, with their quantities,
+// A further line of its own goods costs the pay no statement: the stock
+// rows are locked together, with their quantities, and written together,
 // and the pay's other writes do not grow with the lines.
-TEST_F(RoundTrips, APayOfItsOwnGoodsPerLineCostsOneStatementPerFurtherLine) {
+TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
     for (const Goods& g : own_goods) {
         add_goods(g);
         goods_stock(g, "100");
