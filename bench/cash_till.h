@@ -16,6 +16,9 @@
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/pay_command.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -54,8 +57,15 @@ public:
         screen.合计金额 = platform::text::money_text(add_sale_lines(screen.销售商品列表框1, goods, first, lines));
     }
 
-    // The pay key; true when the sale was stored and a new one begun.
-    bool pay() { return till::pay_current_sale(screen, db_, nullptr); }
+    // The pay key; true when the sale was stored and a new one begun. Then
+    // the event loop has its turn, as in the till program between two keys:
+    // posted events are handled and the popup the pay closed is deleted.
+    bool pay() {
+        const bool stored = till::pay_current_sale(screen, db_, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return stored;
+    }
 
     till::SaleScreen screen;
 
