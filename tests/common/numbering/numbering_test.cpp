@@ -110,6 +110,36 @@ protected:
     void set_lock_stamp(const std::string& name, const std::string& stamp) {
         run("update setup_biaodan set [获取时间]=" + lit(stamp) + " where [表单名称]=" + lit(name));
     }
+    // Two machines, each on a connection of its own, each calling `take`
+    // `times` times at the same moment. `take(own, machine, taken)` adds what
+    // one call took and says whether it went through. Hands back the values
+    // both machines took, each once, and the calls that did not go through.
+    struct TakenAtOnce {
+        std::set<std::string> distinct;
+        int failures = 0;
+    };
+    template <class Take> TakenAtOnce two_machines_at_once(int times, Take take) {
+        std::vector<std::string> taken[2];
+        int failures[2] = {0, 0};
+        auto machine = [&](int m) {
+            Database own;
+            if (!own.open(test_db.connection_text())) {
+                failures[m] = times;
+                return;
+            }
+            for (int i = 0; i < times; ++i)
+                if (!take(own, m, taken[m])) ++failures[m];
+        };
+        std::thread first(machine, 0), second(machine, 1);
+        first.join();
+        second.join();
+        TakenAtOnce result;
+        result.distinct.insert(taken[0].begin(), taken[0].end());
+        result.distinct.insert(taken[1].begin(), taken[1].end());
+        result.failures = failures[0] + failures[1];
+        return result;
+    }
+
     std::string server_time_text(long long shift_seconds = 0) {
         const auto now = common::query_server_time(db);
         EXPECT_TRUE(now.has_value());
@@ -401,39 +431,23 @@ TEST_F(NumberingTest, TwoMachinesAdvancingGroupSerialsAtOnceNeverShareOne) {
     add_group_serial("乙单", "A1", 1);
     add_group_serial("甲单", "A1", 1);
     constexpr int per_machine = 100;
-    std::vector<std::string> taken[2];
-    int failures[2] = {0, 0};
-    auto machine = [&](int m) {
-        Database own;
-        if (!own.open(test_db.connection_text())) {
-            failures[m] = per_machine;
-            return;
-        }
-        // The two machines ask for the pairs in opposite orders.
-        const std::vector<std::pair<std::string, std::string>> pairs =
-            m == 0 ? std::vector<std::pair<std::string, std::string>>{{"乙单", "A1"}, {"甲单", "A1"}}
-                   : std::vector<std::pair<std::string, std::string>>{{"甲单", "A1"}, {"乙单", "A1"}};
-        for (int i = 0; i < per_machine; ++i) {
-            if (!own.begin()) {
-                ++failures[m];
-                continue;
-            }
+    const TakenAtOnce at_once =
+        two_machines_at_once(per_machine, [](Database& own, int m, std::vector<std::string>& taken) {
+            // The two machines ask for the pairs in opposite orders.
+            const std::vector<std::pair<std::string, std::string>> pairs =
+                m == 0 ? std::vector<std::pair<std::string, std::string>>{{"乙单", "A1"}, {"甲单", "A1"}}
+                       : std::vector<std::pair<std::string, std::string>>{{"甲单", "A1"}, {"乙单", "A1"}};
+            if (!own.begin()) return false;
             const common::GroupSerials serials = common::advance_group_serials(own, pairs);
             if (!serials.serials || !own.commit()) {
                 own.rollback();
-                ++failures[m];
-                continue;
+                return false;
             }
-            for (std::size_t p = 0; p < pairs.size(); ++p) taken[m].push_back(pairs[p].first + (*serials.serials)[p]);
-        }
-    };
-    std::thread first(machine, 0), second(machine, 1);
-    first.join();
-    second.join();
-    EXPECT_EQ(failures[0] + failures[1], 0);
-    std::set<std::string> distinct(taken[0].begin(), taken[0].end());
-    distinct.insert(taken[1].begin(), taken[1].end());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(4 * per_machine));
+            for (std::size_t p = 0; p < pairs.size(); ++p) taken.push_back(pairs[p].first + (*serials.serials)[p]);
+            return true;
+        });
+    EXPECT_EQ(at_once.failures, 0);
+    EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(4 * per_machine));
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
     EXPECT_EQ(group_serial("甲单", "A1"), std::to_string(1 + 2 * per_machine));
 }
@@ -490,34 +504,19 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
     add_form("甲单", "JD", false, 6, std::nullopt);
     add_group_serial("乙单", "A1", 1);
     constexpr int per_machine = 100;
-    std::vector<std::string> taken[2];
-    int failures[2] = {0, 0};
-    auto machine = [&](int m) {
-        Database own;
-        if (!own.open(test_db.connection_text())) {
-            failures[m] = per_machine;
-            return;
-        }
-        // The two machines ask for the forms in opposite orders.
-        const std::vector<std::string> forms =
-            m == 0 ? std::vector<std::string>{"乙单", "甲单"} : std::vector<std::string>{"甲单", "乙单"};
-        for (int i = 0; i < per_machine; ++i) {
+    const TakenAtOnce at_once =
+        two_machines_at_once(per_machine, [](Database& own, int m, std::vector<std::string>& taken) {
+            // The two machines ask for the forms in opposite orders.
+            const std::vector<std::string> forms =
+                m == 0 ? std::vector<std::string>{"乙单", "甲单"} : std::vector<std::string>{"甲单", "乙单"};
             const common::ReservedNumbers reserved = common::reserve_numbers_apart(own, forms, {{"乙单", "A1"}});
-            if (!reserved.ok) {
-                ++failures[m];
-                continue;
-            }
-            for (const auto& [form_name, number] : reserved.numbers) taken[m].push_back(number);
-            taken[m].push_back("A1-" + reserved.group_serials.at("乙单"));
-        }
-    };
-    std::thread first(machine, 0), second(machine, 1);
-    first.join();
-    second.join();
-    EXPECT_EQ(failures[0] + failures[1], 0);
-    std::set<std::string> distinct(taken[0].begin(), taken[0].end());
-    distinct.insert(taken[1].begin(), taken[1].end());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(6 * per_machine));
+            if (!reserved.ok) return false;
+            for (const auto& [form_name, number] : reserved.numbers) taken.push_back(number);
+            taken.push_back("A1-" + reserved.group_serials.at("乙单"));
+            return true;
+        });
+    EXPECT_EQ(at_once.failures, 0);
+    EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(6 * per_machine));
     EXPECT_EQ(form_column("乙单", "流水"), std::to_string(1 + 2 * per_machine));
     EXPECT_EQ(form_column("甲单", "流水"), std::to_string(2 * per_machine));
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
