@@ -56,6 +56,12 @@ XlsxCell export_cell(const std::string& text, bool numeric_column) {
     if (numeric_column) {
         const int decimals = plain_number_decimals(text);
         if (decimals >= 0) return XlsxCell::of_number(platform::text::to_number(text), decimals);
+        // A rate such as "33.33%": the fraction, shown as the same percentage.
+        if (text.size() > 1 && text.back() == '%') {
+            const std::string rate = text.substr(0, text.size() - 1);
+            const int places = plain_number_decimals(rate);
+            if (places >= 0) return XlsxCell::of_percent(platform::text::to_number(rate) / 100, places);
+        }
     }
     int year = 0, month = 0, day = 0;
     if (parse_date(text, year, month, day)) return XlsxCell::of_date(year, month, day);

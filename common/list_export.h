@@ -2,7 +2,8 @@
 // column) and those hidden from the user, in the list's order; row 1 the column titles, then one row per
 // list row. Each cell keeps its type: in a numeric column (numeric kind or
 // right-aligned) a plain number ("12.5", "-3", "1.50") is written as a
-// number showing the decimals it was written with; a date as people see it
+// number showing the decimals it was written with, a rate ("33.33%") as
+// the fraction shown as that percentage; a date as people see it
 // ("2009-3-7" or "2009-03-07") is written as a date; everything else,
 // codes such as "0012" included, as text.
 #pragma once

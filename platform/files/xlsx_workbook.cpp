@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace platform::files {
 
@@ -27,15 +28,16 @@ bool write_xlsx(const std::string& path, const XlsxSheet& sheet, std::string& er
     format_set_bold(bold);
     lxw_format* date = workbook_add_format(workbook);
     format_set_num_format(date, "yyyy-m-d");
-    std::map<int, lxw_format*> decimals;
-    const auto number_format = [&](int places) -> lxw_format* {
+    std::map<std::pair<int, bool>, lxw_format*> decimals;
+    const auto number_format = [&](int places, bool percent) -> lxw_format* {
         if (places < 0) return nullptr;
-        auto found = decimals.find(places);
+        auto found = decimals.find({places, percent});
         if (found != decimals.end()) return found->second;
         lxw_format* format = workbook_add_format(workbook);
-        format_set_num_format(format,
-                              places == 0 ? "0" : ("0." + std::string(static_cast<std::size_t>(places), '0')).c_str());
-        decimals.emplace(places, format);
+        const std::string shown =
+            (places == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(places), '0')) + (percent ? "%" : "");
+        format_set_num_format(format, shown.c_str());
+        decimals.emplace(std::make_pair(places, percent), format);
         return format;
     };
 
@@ -63,7 +65,7 @@ bool write_xlsx(const std::string& path, const XlsxSheet& sheet, std::string& er
                 break;
             case XlsxCell::Kind::Number:
                 failed = worksheet_write_number(worksheet, at, col, cell.number,
-                                                header ? header : number_format(cell.decimals));
+                                                header ? header : number_format(cell.decimals, cell.percent));
                 break;
             case XlsxCell::Kind::Date: {
                 lxw_datetime value = {cell.year, cell.month, cell.day, 0, 0, 0};

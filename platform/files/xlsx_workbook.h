@@ -16,6 +16,7 @@ struct XlsxCell {
     std::string text;       // Text
     double number = 0;      // Number
     int decimals = -1;      // Number: decimals shown; -1 the general format
+    bool percent = false;   // Number: shown as a percentage (0.25 as 25.00% with 2 decimals)
     int year = 0, month = 0, day = 0;   // Date
 
     static XlsxCell blank() { return {}; }
@@ -30,6 +31,11 @@ struct XlsxCell {
         cell.kind = Kind::Number;
         cell.number = value;
         cell.decimals = decimals;
+        return cell;
+    }
+    static XlsxCell of_percent(double fraction, int decimals) {
+        XlsxCell cell = of_number(fraction, decimals);
+        cell.percent = true;
         return cell;
     }
     static XlsxCell of_date(int year, int month, int day) {

@@ -32,17 +32,30 @@ std::string not_marked(Database& db, const std::string& qualified_column, const 
     return "(" + qualified_column + " is null or " + qualified_column + "<>" + db.literal(mark) + ")";
 }
 
+// The operator's settled checkouts not yet carried; `t` qualifies the
+// columns when given. Not carried is anything but the mark, written as the
+// ranges below and above it: each is a range of the index on [状态],
+// [操作员], [结存状态], so a hand-over reads the shift's few checkouts,
+// where "<>" would read every checkout the operator ever settled. The
+// column is never NULL (an absent text is stored as '').
+std::string not_carried_checkouts(Database& db, const std::string& login, const std::string& t = {}) {
+    const std::string column = t.empty() ? std::string() : t + ".";
+    const std::string settled = column + common::sql_eq(db, "状态", "已结帐") + " and " + column +
+                                common::sql_eq(db, "操作员", login) + " and " + column + "[结存状态]";
+    const std::string mark = db.literal("已结存");
+    return "((" + settled + "<" + mark + ") or (" + settled + ">" + mark + "))";
+}
+
 // The operator's settled, not carried checkouts of one kind, joined to one
 // of their money tables; the sum of `amount` there.
 double shift_sum(Database& db, const std::string& table, const std::string& login, const std::string& kind,
                  const std::string& suffix, const std::string& amount, const std::string& method = {}) {
     const std::string t = common::sql_table(table);
     const std::string m = common::sql_table(table + suffix);
-    std::string statement =
-        "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " + t + "." +
-        common::sql_eq(db, "状态", "已结帐") + " and " + t + "." + common::sql_eq(db, "结帐类型", kind) + " and " +
-        not_marked(db, t + ".[结存状态]", "已结存") + " and " + t + "." + common::sql_eq(db, "操作员", login) +
-        " and " + m + ".[客户结帐单编号]=" + t + ".[客户结帐单编号]";
+    std::string statement = "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " +
+                            not_carried_checkouts(db, login, t) + " and " + t + "." +
+                            common::sql_eq(db, "结帐类型", kind) + " and " + m + ".[客户结帐单编号]=" + t +
+                            ".[客户结帐单编号]";
     if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
     return to_number(money_text(to_number(common::db_read_field_sql(db, statement, "total"))));
 }
@@ -228,8 +241,7 @@ CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_ta
     {
         RecordSet records =
             db.query("select * from " + common::sql_table(checkout_table) + " where " +
-                     common::sql_eq(db, "状态", "已结帐") + " and " + not_marked(db, "[结存状态]", "已结存") + " and " +
-                     common::sql_eq(db, "操作员", login) + " order by [ID]");
+                     not_carried_checkouts(db, login) + " order by [ID]");
         for (records.first(); !records.at_end(); records.next())
             checkouts.push_back({records.text("客户结帐单编号"), records.text("客户编号"), records.text("客户名称"),
                                  records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),

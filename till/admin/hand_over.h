@@ -6,7 +6,7 @@
 // on its money rows ([结转状态] 已结转) and its own mark ([结存状态] 已结存)
 // are stored together or not at all, so a failed write leaves the whole
 // checkout for the next hand-over. A [结转状态] or [结存状态] that is NULL
-// or empty counts as not carried.
+// or empty counts as not carried (a header's [结存状态] is never NULL).
 #pragma once
 
 #include "common/datetime.h"

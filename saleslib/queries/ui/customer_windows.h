@@ -54,13 +54,24 @@ class SalespersonPerformanceWindow : public QueryWindow {
     Q_OBJECT
 public:
     explicit SalespersonPerformanceWindow(platform::db::Database& db, QWidget* parent = nullptr);
+    // The totals of the whole period and the list's first page; the next
+    // page is read when the list is scrolled to its end.
     void query();
     void show_checkout();
+    // Reads the list's next page (false when every row is there).
+    bool load_next_page();
     // The month the totals cover (today's unless a test sets another day).
     void set_today(const common::DateTime& today) { today_ = today; }
 
+    // The rows of the period read at a time: a period may hold a shop's
+    // whole year of checkouts.
+    static constexpr int page_rows = 200;
+
 private:
     common::DateTime today_;
+    std::string period_condition_;   // the query's condition; "" before a query
+    std::string last_number_;        // the list's last [客户结帐单编号]
+    bool more_rows_ = false;
 };
 
 class CustomerPriceListWindow : public QueryWindow {

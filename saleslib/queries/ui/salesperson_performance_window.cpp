@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace saleslib {
 
@@ -54,6 +55,8 @@ QueryDescription performance_description() {
     d.search_button = "超级按钮5";
     d.list.columns = checkout_columns;
     d.list.computed_columns = {"回款率", "应收余款"};
+    // A rate is a number: sorted as one and exported as a number cell.
+    d.list.number_columns = {"回款率"};
     d.pages = {{"收付款",
                 {{.name = "编号", .label = "客户编号", .read_only = true},
                  {.name = "名称", .label = "客户名称", .read_only = true},
@@ -66,10 +69,6 @@ QueryDescription performance_description() {
                          {.name = "当月订单总额", .label = "当月订单总额", .read_only = true},
                          {.name = "当月送货总额", .label = "当月送货总额", .read_only = true}};
     d.footer_buttons = {{"超级按钮1", "打印"}};
-    d.prints = {{"超级按钮1", "业务员业绩明细表", [](QueryWindow& w) {
-                     return "日期段：" + common::date_text(w.date_value("日期1")) + "----" +
-                            common::date_text(w.date_value("日期2"));
-                 }}};
     d.close_button = "按钮6";
     return d;
 }
@@ -85,23 +84,28 @@ SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Databas
     on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     on_search([this] { query(); });
     on_current_row([this] { show_checkout(); });
+    // The rest of the period is read page by page as the list is scrolled
+    // to its end, and whole before it is printed.
+    if (platform::ui::ListView* view = main_view()) {
+        QScrollBar* bar = view->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value >= bar->maximum()) load_next_page();
+        });
+    }
+    on_button("超级按钮1", [this] {
+        while (load_next_page()) {
+        }
+        print_grid("框", "业务员业绩明细表",
+                   "日期段：" + common::date_text(date_value("日期1")) + "----" + common::date_text(date_value("日期2")));
+    });
 }
 
-void SalespersonPerformanceWindow::query() {
-    platform::db::Database& db = database();
-    const std::string table = header_of(db, "客户结帐");
-    if (table.empty()) return;
-    const std::string salesperson = platform::text::trim(text("业务员"));
-    std::string statement = "select * from " + table + " where " + common::sql_eq(db, "业务员", salesperson);
-    const std::string customer = keyword_condition(db, {"客户编号"}, platform::text::trim(text("编辑框1")));
-    if (!customer.empty()) statement += " and " + customer;
-    statement += " and " + whole_days_condition(db, "结帐日期", date_value("日期1"), date_value("日期2")) +
-                 " order by [客户结帐单编号]";
-    load_grid("框", statement);
+namespace {
 
-    ListModel& list = main_list();
-    double receivable = 0, received = 0;
-    for (int row = 0; row < list.row_count(); ++row) {
+// The rate and the balance of each row from `first` on; the money columns
+// without float noise.
+void complete_rows(ListModel& list, int first) {
+    for (int row = first; row < list.row_count(); ++row) {
         CheckoutMoney money;
         money.receivable = platform::text::to_number(list.cell(row, "应收帐款"));
         money.payable = platform::text::to_number(list.cell(row, "应付帐款"));
@@ -109,16 +113,81 @@ void SalespersonPerformanceWindow::query() {
         money.paid = platform::text::to_number(list.cell(row, "实付帐款"));
         list.set_cell(row, "回款率", checkout_collection_rate(money));
         list.set_cell(row, "应收余款", platform::text::money_text(checkout_balance(money)));
-        receivable += money.receivable;
-        received += money.received;
+        for (const char* column : {"应收帐款", "应付帐款", "实收帐款", "实付帐款"})
+            list.set_cell(row, column, platform::text::number_text(platform::text::to_number(list.cell(row, column))));
     }
-    normalise_number_columns(list, {"应收帐款", "应付帐款", "实收帐款", "实付帐款"});
+}
+
+} // namespace
+
+void SalespersonPerformanceWindow::query() {
+    platform::db::Database& db = database();
+    const std::string table = header_of(db, "客户结帐");
+    period_condition_.clear();
+    more_rows_ = false;
+    if (table.empty()) return;
+    const std::string salesperson = platform::text::trim(text("业务员"));
+    std::string condition = common::sql_eq(db, "业务员", salesperson);
+    const std::string customer = keyword_condition(db, {"客户编号"}, platform::text::trim(text("编辑框1")));
+    if (!customer.empty()) condition += " and " + customer;
+    condition += " and " + whole_days_condition(db, "结帐日期", date_value("日期1"), date_value("日期2"));
+
+    // The totals of the whole period, summed by the database.
+    platform::db::RecordSet sums = db.query("select sum([应收帐款]) as [应收],sum([实收帐款]) as [实收] from " +
+                                            table + " where " + condition);
+    const bool summed = sums.first() && !sums.at_end();
+    const double receivable = summed ? sums.number("应收") : 0;
+    const double received = summed ? sums.number("实收") : 0;
+    sums.close();
+
+    // The first page; the list's layout and its current row come with it.
+    period_condition_ = condition;
+    last_number_.clear();
+    ListModel& list = main_list();
+    load_grid("框", "select * from " + table + " where " + condition + " order by [客户结帐单编号] LIMIT " +
+                        std::to_string(page_rows + 1));
+    more_rows_ = list.row_count() > page_rows;
+    if (more_rows_) list.remove_row(list.row_count() - 1);
+    if (list.row_count() > 0) last_number_ = list.cell(list.row_count() - 1, "客户结帐单编号");
+    complete_rows(list, 0);
+
     set_text("累计应收", platform::text::number_text(platform::text::round_half_away(receivable, 2)));
     set_text("累计实收", platform::text::number_text(platform::text::round_half_away(received, 2)));
     set_text("回款率", collection_rate_text(received, receivable));
     const MonthTotals totals = salesperson_month_totals(db, salesperson, today_);
     set_text("当月订单总额", platform::text::money_text(totals.orders));
     set_text("当月送货总额", platform::text::money_text(totals.deliveries));
+}
+
+bool SalespersonPerformanceWindow::load_next_page() {
+    if (!more_rows_ || period_condition_.empty()) return false;
+    platform::db::Database& db = database();
+    const std::string table = header_of(db, "客户结帐");
+    if (table.empty()) return false;
+    // The page after the list's last number: each page is read through the
+    // index, however far down the list is.
+    ListModel page;
+    const std::string statement = "select * from " + table + " where " + period_condition_ +
+                                  " and [客户结帐单编号]>" + db.literal(last_number_) +
+                                  " order by [客户结帐单编号] LIMIT " + std::to_string(page_rows + 1);
+    common::GridLoadOptions options;
+    options.columns_from_records = std::string();
+    load_grid_from_sql_basic(db, page, statement, options);
+    more_rows_ = page.row_count() > page_rows;
+    if (more_rows_) page.remove_row(page.row_count() - 1);
+    ListModel& list = main_list();
+    const int first = list.row_count();
+    for (int row = 0; row < page.row_count(); ++row) {
+        const int at = list.add_row(std::to_string(first + row + 1), page.picture(row));
+        list.set_item(at, page.item(row));
+        for (int column = 1; column < list.column_count(); ++column) {
+            const int from = page.column_index(list.column_title(column));
+            if (from > 0) list.set_cell(at, column, page.cell(row, from));
+        }
+    }
+    if (page.row_count() > 0) last_number_ = page.cell(page.row_count() - 1, "客户结帐单编号");
+    complete_rows(list, first);
+    return page.row_count() > 0;
 }
 
 void SalespersonPerformanceWindow::show_checkout() {

@@ -21,6 +21,7 @@ TEST(ExportCell, EachTextKeepsItsType) {
         XlsxCell::Kind kind;
         double number;
         int decimals;
+        bool percent = false;
     };
     const Case cases[] = {
         {"0012", false, XlsxCell::Kind::Text, 0, 0},
@@ -42,13 +43,22 @@ TEST(ExportCell, EachTextKeepsItsType) {
         {"2009-2-30", false, XlsxCell::Kind::Text, 0, 0},
         {"2008-2-29", false, XlsxCell::Kind::Date, 0, 0},
         {"09-3-7", false, XlsxCell::Kind::Text, 0, 0},
+        // A rate is the fraction, shown as the percentage it was written as.
+        {"33.33%", true, XlsxCell::Kind::Number, 0.3333, 2, true},
+        {"100%", true, XlsxCell::Kind::Number, 1, 0, true},
+        {"-12.5%", true, XlsxCell::Kind::Number, -0.125, 1, true},
+        {"33.33%", false, XlsxCell::Kind::Text, 0, 0},
+        {"%", true, XlsxCell::Kind::Text, 0, 0},
+        {"1.2.3%", true, XlsxCell::Kind::Text, 0, 0},
     };
     for (const Case& c : cases) {
         const XlsxCell cell = common::export_cell(c.text, c.numeric_column);
         EXPECT_EQ(cell.kind, c.kind) << c.text;
         if (c.kind == XlsxCell::Kind::Number) {
-            EXPECT_EQ(cell.number, c.number) << c.text;
+            if (c.percent) EXPECT_DOUBLE_EQ(cell.number, c.number) << c.text;
+            else EXPECT_EQ(cell.number, c.number) << c.text;
             EXPECT_EQ(cell.decimals, c.decimals) << c.text;
+            EXPECT_EQ(cell.percent, c.percent) << c.text;
         }
         if (c.kind == XlsxCell::Kind::Text) {
             EXPECT_EQ(cell.text, c.text);

@@ -140,6 +140,45 @@ std::vector<std::string> whole_table_reads(Database& db, const std::string& stat
     return {};
 }
 
+// Whether the statement's plan reads `table` through an index condition on
+// `column` (on MariaDB: through an index whose first column it is), rather
+// than reading more of the table and filtering on the column.
+bool reads_through(Database& db, const std::string& statement, const std::string& table, const std::string& column) {
+    switch (db.engine()) {
+    case Engine::SQLite: {
+        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) {
+            const std::string detail = plan.text("detail");
+            if (detail.rfind("SEARCH " + table + " ", 0) == 0 && detail.find("(" + column + "=?") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    case Engine::MySQL: {
+        std::string key;
+        {
+            platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+            for (bool more = plan.first(); more; more = plan.next())
+                if (plan.text("table") == table) key = plan.text("key");
+        }
+        if (key.empty()) return false;
+        platform::db::RecordSet first = db.query(
+            "select column_name from information_schema.statistics where table_schema=database() and table_name=" +
+            db.literal(table) + " and index_name=" + db.literal(key) + " and seq_in_index=1");
+        return first.first() && first.text(1) == column;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) {
+            const std::string line = trimmed(plan.text(1));
+            if (line.rfind("Index Cond:", 0) == 0 && line.find(column) != std::string::npos) return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
 class OrderQueryPlans : public query_test::QueryFixture {
 protected:
     void SetUp() override {
@@ -374,6 +413,29 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
     std::string all;
     for (const std::string& read : whole) all += "\n  " + read;
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
+
+    // A customer's orders and deliveries of the period are read through the
+    // customer, not through the period's rows of every customer.
+    SalespersonCustomersWindow window(db);
+    window.set_text("业务员", seller);
+    choose(window.main_list(), "客户编号", chosen);
+    ASSERT_EQ(window.customer(), chosen);
+    for (const auto& [from, to] : {std::pair{"订货日期1", "订货日期2"}, std::pair{"送货日期1", "送货日期2"},
+                                   std::pair{"购货日期1", "购货日期2"}})
+        dated(window, from, to);
+    for (const auto& [page, table] :
+         {std::pair{"订货框", "销售订货"}, std::pair{"送货框", "销售送货"}, std::pair{"购货", "销售送货"}}) {
+        std::vector<std::string> reads;
+        {
+            platform::db::StatementCapture page_capture;
+            window.refresh_page(page);
+            for (const std::string& statement : page_capture.statements())
+                if (has_plan(statement) && statement.find(db.literal(chosen)) != std::string::npos)
+                    reads.push_back(statement);
+        }
+        ASSERT_EQ(reads.size(), 1u) << page;
+        EXPECT_TRUE(reads_through(db, reads.front(), table, "客户编号")) << page << ": " << reads.front();
+    }
 }
 
 } // namespace

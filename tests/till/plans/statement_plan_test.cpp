@@ -25,7 +25,9 @@
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
+#include "till/admin/hand_over.h"
 #include "till/checkout/goods_entry.h"
+#include "till/checkout/held_sales.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -218,6 +220,12 @@ protected:
         ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();
     }
 
+    std::string whole_reads_text(const std::vector<std::string>& reads) {
+        std::string all;
+        for (const std::string& read : reads) all += read + "\n";
+        return all;
+    }
+
     // Every statement with its whole-table reads of tables that grow.
     std::vector<std::string> whole_reads_of_growing_tables(const std::vector<std::string>& statements) {
         std::vector<std::string> found;
@@ -347,6 +355,51 @@ TEST_F(StatementPlanTest, NoScanOrPayReadsAWholeTableThatGrowsWithTheShop) {
                                           for (const std::string& read : pay_reads) all += read + "\n";
                                           return all;
                                       }();
+}
+
+// The hand-over's totals and carry list and the held-sales list read the
+// few checkouts of the shift or the held ones, not every checkout the
+// cashier ever settled: the history holds settled and carried checkouts of
+// the cashier and of another one, and sales held by both.
+TEST_F(StatementPlanTest, NoHandOverOrHeldSalesListReadsAWholeTableThatGrowsWithTheShop) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(1000 + i);
+        const std::string login = i % 2 ? db::cashier_login : "别的收银员";
+        const std::string state = i % 4 == 3 ? "待结帐" : "已结帐";
+        insert("客户结帐", {{"客户结帐单编号", "JZ" + n},
+                            {"状态", state},
+                            {"结存状态", i < 30 ? "已结存" : "未结存"},
+                            {"结帐类型", i % 3 ? "销售商品" : "销售退货"},
+                            {"结帐日期", "2025-01-10"},
+                            {"客户编号", db::walk_in_customer_number},
+                            {"客户名称", db::walk_in_customer_name},
+                            {"货单编号", "SH" + n},
+                            {"操作员", login}});
+        insert("客户结帐_sk", {{"客户结帐单编号", "JZ" + n},
+                               {"收款日期", "2025-01-10"},
+                               {"收款金额", "12.5"},
+                               {"收付方式", "现金"},
+                               {"结转状态", i < 30 ? "已结转" : ""}});
+        insert("客户结帐_skxm", {{"客户结帐单编号", "JZ" + n}, {"应收款项", "销售货款"}, {"应收金额", "12.5"}});
+        insert("销售订货", {{"销售订货单编号", "DH" + n}, {"销售送货单编号", "SH" + n}, {"营业员", login}});
+    }
+    std::vector<std::string> statements;
+    {
+        platform::db::StatementCapture capture;
+        const till::ShiftTotals totals = till::read_shift_totals(db, db::cashier_login);
+        EXPECT_GT(totals.销售金额, 0);
+        const till::CarryResult carried = till::carry_forward_shift(db);
+        EXPECT_GT(carried.checkouts, 0);
+        EXPECT_EQ(carried.failed, 0);
+        till::HeldSalesForm held;
+        till::list_held_sales(held, db);
+        EXPECT_GT(held.结帐框.row_count(), 0);
+        statements = capture.statements();
+    }
+    ASSERT_FALSE(statements.empty());
+    const std::vector<std::string> reads = whole_reads_of_growing_tables(statements);
+    EXPECT_TRUE(reads.empty()) << "the hand-over and the held-sales list read whole tables:\n"
+                               << whole_reads_text(reads);
 }
 
 } // namespace

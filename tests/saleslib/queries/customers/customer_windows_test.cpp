@@ -2,7 +2,9 @@
 // the rows and totals each shows, who may change customers, printing, the
 // bulk update and follow-up cases through their buttons, and the entries
 // that open them.
+#include "common/list_export.h"
 #include "common/ui/print_query_window.h"
+#include "db/row_writer.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -22,10 +24,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -333,6 +337,74 @@ TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
     EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"100", "60", "5"}));
     sort_by("回款率"); // the next click sorts the other way
     EXPECT_EQ(column_of(list, "回款率"), (std::vector<std::string>{"33.33%", "50.00%", "100.00%"}));
+}
+
+// A period of many checkouts: the totals are the whole period's, the list
+// shows a page and reads the next as it is scrolled to its end, printing
+// takes every row, and the rates go out as numbers.
+TEST_F(CustomerWindows, PerformanceReadsALongPeriodPageByPage) {
+    constexpr int page_rows = SalespersonPerformanceWindow::page_rows;
+    constexpr int added = 2 * page_rows + 50;
+    {
+        ::db::RowWriter writer(db, "客户结帐",
+                               {"客户结帐单编号", "状态", "客户编号", "结帐日期", "应收帐款", "实收帐款", "业务员"});
+        for (int i = 0; i < added; ++i)
+            ASSERT_TRUE(writer.add({::db::text("JZ9" + std::to_string(10000 + i)), ::db::text("已结帐"),
+                                    ::db::text("K1"), ::db::text("2026-03-10"), ::db::text("10"), ::db::text("4"),
+                                    ::db::text(customer_test::salesperson)}))
+                << writer.error();
+        ASSERT_TRUE(writer.flush()) << writer.error();
+    }
+    const int all = added + 2;   // and JZ1, JZ2
+    SalespersonPerformanceWindow window(db);
+    window.set_today(day(2026, 3, 15));
+    window.show();
+    choose_salesperson(window, "张三");
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    EXPECT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(shown_cell(list, 0, "客户结帐单编号"), "JZ1");
+    EXPECT_EQ(window.text("累计应收"), std::to_string(160 + 10 * added));
+    EXPECT_EQ(window.text("累计实收"), std::to_string(70 + 4 * added));
+
+    const auto scroll_to_end = [&] {
+        QApplication::processEvents();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    };
+    scroll_to_end();
+    EXPECT_EQ(shown_rows(list), 2 * page_rows);
+    scroll_to_end();
+    ASSERT_EQ(shown_rows(list), all);
+    scroll_to_end();
+    EXPECT_EQ(shown_rows(list), all);
+    const std::vector<std::string> numbers = column_of(list, "客户结帐单编号");
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), static_cast<std::size_t>(all));
+    EXPECT_EQ(shown_cell(list, all - 1, "回款率"), "40.00%");
+    EXPECT_EQ(shown_cell(list, all - 1, "应收余款"), "6.00");
+    EXPECT_EQ(list->list().row_title(all - 1), std::to_string(all));
+
+    // 回款率 is a number in the workbook, shown as the percentage.
+    const platform::files::XlsxSheet sheet = common::list_to_sheet(window.main_list());
+    const auto titles = sheet.rows.front();
+    int rate = -1;
+    for (std::size_t c = 0; c < titles.size(); ++c)
+        if (titles[c].text == "回款率") rate = static_cast<int>(c);
+    ASSERT_GE(rate, 0);
+    const platform::files::XlsxCell& cell = sheet.rows.at(1).at(static_cast<std::size_t>(rate));
+    EXPECT_EQ(cell.kind, platform::files::XlsxCell::Kind::Number);
+    EXPECT_TRUE(cell.percent);
+    EXPECT_DOUBLE_EQ(cell.number, 0.3333);
+
+    // A new query starts again at its first page; printing reads the rest.
+    click(window, "超级按钮5");
+    EXPECT_EQ(shown_rows(list), page_rows);
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    click(window, "超级按钮1");
+    EXPECT_EQ(common::print_query_request().title, "业务员业绩明细表");
+    EXPECT_EQ(shown_rows(list), all);
 }
 
 TEST_F(CustomerWindows, APriceListOpensWithItsCustomerAndQueriesOnAsk) {
