@@ -3,8 +3,12 @@
 // a keyword found only in the lines, which runs all three searches), and a
 // shift hand-over of 1,000 checkouts of the walk-in customer into the
 // customer ledger on top of 0, 10,000 and 100,000 earlier ledger rows of
-// that customer (argument `earlier_rows`), as a shop's history grows.
-// SQLite, MariaDB and PostgreSQL.
+// that customer (argument `earlier_rows`), as a shop's history grows; and
+// the whole hand-over (the totals of the box, then the carry) of the same
+// shift on top of 0, 100,000 and 1,000,000 earlier checkouts, each with its
+// receipt, most of them the same cashier's and carried long ago (argument
+// `earlier_checkouts`): the goal is a hand-over as quick as on an empty
+// history. SQLite, MariaDB and PostgreSQL.
 //   admin_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 #include "bench/bench_support.h"
@@ -46,13 +50,16 @@ public:
     }
 
     // Puts every checkout of the hand-over back to "not carried" and takes
-    // its ledger rows away; the earlier rows stay.
+    // its ledger rows away; the earlier rows and checkouts stay.
     bool reset_hand_over() {
+        // The shift's numbers, from the prefix up to the next letter.
+        const std::string shift = "[客户结帐单编号]>=" + db.literal(handed_over_prefix) + " and [客户结帐单编号]<" +
+                                  db.literal(std::string(1, static_cast<char>(handed_over_prefix[0] + 1)));
         return db.execute("delete from [jcb_sk] where [结帐单编号] like " + db.literal(handed_over_prefix + "%")) &&
-               db.execute("update [客户结帐] set [结存状态]='未结存' where [操作员]=" +
-                          db.literal(db::cashier_login)) &&
-               db.execute("update [客户结帐_skxm] set [结转状态]=''") &&
-               db.execute("update [客户结帐_sk] set [结转状态]=''");
+               db.execute("update [客户结帐] set [结存状态]='未结存' where [操作员]=" + db.literal(db::cashier_login) +
+                          " and " + shift) &&
+               db.execute("update [客户结帐_skxm] set [结转状态]='' where " + shift) &&
+               db.execute("update [客户结帐_sk] set [结转状态]='' where " + shift);
     }
 
     // The ledger holds `rows` earlier rows of the walk-in customer (a sale
@@ -85,11 +92,61 @@ public:
         return true;
     }
 
+    // 客户结帐 holds `rows` earlier checkouts besides the listed ones, on
+    // the days before today: three in four the cashier's, carried, the
+    // others another cashier's; sales and a return in every ten, each with
+    // its receipt or payment. Only grows: the cases run from few to many.
+    bool hold_earlier_checkouts(long long rows) {
+        if (rows <= earlier_checkouts_) return true;
+        const db::Result made = db::run_in_transaction(db, [&]() -> std::string {
+            db::RowWriter heads(db, "客户结帐",
+                                {"客户结帐单编号", "状态", "结存状态", "结帐类型", "结帐日期", "结帐时间", "客户编号",
+                                 "客户名称", "货单编号", "结帐方式", "操作员", "应收帐款"});
+            db::RowWriter receipts(db, "客户结帐_sk",
+                                   {"客户结帐单编号", "收款日期", "收款金额", "收付方式", "结转状态"});
+            db::RowWriter payments(db, "客户结帐_tk",
+                                   {"客户结帐单编号", "付款日期", "付款金额", "收付方式", "结转状态"});
+            for (long long i = earlier_checkouts_; i < rows; ++i) {
+                const std::string number = "QJ" + std::to_string(10000000 + i);
+                const std::string date = common::sql_date_text(common::add_days(today, -1 - static_cast<int>(i / 500)));
+                const bool ours = i % 4 != 3;
+                const bool sale = i % 10 != 9;
+                if (!heads.add({db::text(number), db::text("已结帐"), db::text("已结存"),
+                                db::text(sale ? "销售商品" : "销售退货"), db::text(date), db::text("09:00:00"),
+                                db::text(db::walk_in_customer_number), db::text(db::walk_in_customer_name),
+                                db::text("QS" + std::to_string(i)), db::text("现金"),
+                                db::text(ours ? db::cashier_login : "别人"), db::fixed(12.5, 2)}))
+                    return heads.error();
+                db::RowWriter& money = sale ? receipts : payments;
+                if (!money.add(
+                        {db::text(number), db::text(date), db::fixed(12.5, 2), db::text("现金"), db::text("已结转")}))
+                    return money.error();
+            }
+            for (db::RowWriter* writer : {&heads, &receipts, &payments})
+                if (!writer->flush()) return writer->error();
+            return {};
+        });
+        if (!made.ok) {
+            error = made.error;
+            return false;
+        }
+        earlier_checkouts_ = rows;
+        // What a server's own statistics would know of a shop with such a
+        // history.
+        for (const char* table : {"客户结帐", "客户结帐_sk", "客户结帐_tk"}) {
+            const std::string name = platform::db::quote_identifier(table);
+            if (target == Target::PostgreSQL) db.execute("ANALYZE " + name);
+            else if (target == Target::MariaDB) db.execute("ANALYZE TABLE " + name);
+        }
+        return true;
+    }
+
     common::DateTime today = common::now_local();
     const std::string handed_over_prefix = "JZ";
 
 private:
     long long earlier_rows_ = 0;
+    long long earlier_checkouts_ = 0;
 
     // 10,000 settled sales of today (one line each, the last one's goods
     // named uniquely); the first 1,000 are the cashier's, not carried, with
@@ -185,6 +242,51 @@ void hand_over(benchmark::State& state, Target target) {
     state.counters["checkouts"] = carried;
 }
 
+// Argument: the earlier checkouts. The box's totals and the carry of the
+// shift, as the hand-over command runs them, on an empty ledger.
+void whole_hand_over(benchmark::State& state, Target target) {
+    BenchShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    if (!s.hold_earlier_ledger(0) || !s.hold_earlier_checkouts(state.range(0))) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    int carried = 0;
+    double sales = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!s.reset_hand_over()) {
+            state.SkipWithError(s.db.last_error().c_str());
+            break;
+        }
+        state.ResumeTiming();
+        const till::ShiftTotals totals = till::read_shift_totals(s.db, db::cashier_login);
+        benchmark::DoNotOptimize(till::hand_over_text(totals, db::cashier_login, s.today));
+        sales = totals.销售金额;
+        carried = till::carry_forward_checkouts(s.db, "客户结帐", db::cashier_login).checkouts;
+    }
+    if (carried != handed_over_checkouts) state.SkipWithError("not every checkout was carried");
+    if (sales != 12.5 * handed_over_checkouts) state.SkipWithError("the totals are not the shift's");
+    state.counters["checkouts"] = carried;
+}
+
+// From an empty history to a million earlier checkouts; building the
+// million takes minutes on a server, so it is handed over once.
+void earlier_checkouts(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_checkouts")
+        ->Arg(0)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+}
+void million_earlier_checkouts(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("earlier_checkouts")->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 // A hand-over carries 2,000 money rows: on 0 and 10,000 earlier rows it
 // runs three times; on 100,000, which may take minutes, once.
 void few_earlier_rows(benchmark::internal::Benchmark* bench) {
@@ -208,3 +310,9 @@ BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(few_earlier_rows);
 BENCHMARK_CAPTURE(hand_over, mariadb, Target::MariaDB)->Apply(many_earlier_rows);
 BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(few_earlier_rows);
 BENCHMARK_CAPTURE(hand_over, postgresql, Target::PostgreSQL)->Apply(many_earlier_rows);
+BENCHMARK_CAPTURE(whole_hand_over, sqlite, Target::SQLite)->Apply(earlier_checkouts);
+BENCHMARK_CAPTURE(whole_hand_over, sqlite, Target::SQLite)->Apply(million_earlier_checkouts);
+BENCHMARK_CAPTURE(whole_hand_over, mariadb, Target::MariaDB)->Apply(earlier_checkouts);
+BENCHMARK_CAPTURE(whole_hand_over, mariadb, Target::MariaDB)->Apply(million_earlier_checkouts);
+BENCHMARK_CAPTURE(whole_hand_over, postgresql, Target::PostgreSQL)->Apply(earlier_checkouts);
+BENCHMARK_CAPTURE(whole_hand_over, postgresql, Target::PostgreSQL)->Apply(million_earlier_checkouts);

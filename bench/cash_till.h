@@ -11,6 +11,7 @@
 #include "db/installation_data.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
+#include "till/checkout/goods_entry.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -55,6 +56,18 @@ public:
     // leaves them on the new sale.
     void ring_up(const std::vector<Goods>& goods, std::size_t first, int lines) {
         screen.合计金额 = platform::text::money_text(add_sale_lines(screen.销售商品列表框1, goods, first, lines));
+    }
+
+    // The same goods scanned by their barcodes through the goods entry, as
+    // the cashier rings them up: its reads of the goods, the stock and the
+    // prices. True when every one became a line of the sale.
+    bool scan(const std::vector<Goods>& goods, std::size_t first, int lines) {
+        const int before = screen.销售商品列表框1.row_count();
+        for (int line = 0; line < lines; ++line) {
+            screen.商品编码 = goods[(first + static_cast<std::size_t>(line)) % goods.size()].barcode;
+            till::enter_goods(screen, db_);
+        }
+        return screen.销售商品列表框1.row_count() == before + lines;
     }
 
     // The pay key; true when the sale was stored and a new one begun. Then

@@ -3,9 +3,13 @@
 // one till on SQLite, MariaDB and PostgreSQL; and 1, 2, 4 and 8 tills
 // selling at once (argument: the tills; counter `sales_per_second`: the
 // sales of all tills together per second). `tills_<engine>` runs each till
-// as a program of its own, as in a shop, that pays each sale through the
-// whole pay command with its popup offscreen (bench/cash_till.h), each
-// selling its own goods at its own pace for a while; `tills_shared_goods_<engine>` the same with every
+// as a program of its own, as in a shop, that scans each sale's goods by
+// their barcodes through the goods entry and pays it through the whole pay
+// command with its popup offscreen (bench/cash_till.h), each selling its
+// own goods at its own pace for a while after a second of warm-up; what a
+// cashier waits is reported beside the sales: the pay's latency over all
+// tills (`pay_p50_ms`, `pay_p95_ms`, `pay_p99_ms`, `pays`) and each till's
+// (`till<N>_p50_ms` ... `till<N>_pays`). `tills_shared_goods_<engine>` the same with every
 // sale of every till taking 10 of the same first 20 goods, so that the
 // tills wait on each other's stock rows; `tills_posting_mariadb` runs the tills as
 // threads on connections of their own that post each sale alone
@@ -16,6 +20,7 @@
 #include "bench/bench_support.h"
 #include "bench/cash_till.h"
 #include "bench/helper_process.h"
+#include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "platform/db/database.h"
@@ -26,13 +31,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,9 +167,10 @@ void tills_posting_mariadb(benchmark::State& state) {
 // One till of paying_tills, a program of its own. Arguments: the engine,
 // the server database, the program folder, the first goods of its stretch
 // and the stretch's length. Says "ready" once it is signed in with a new
-// sale on the screen; then at each "run <milliseconds>" it rings up and pays
+// sale on the screen; then at each "run <milliseconds>" it scans and pays
 // sales one after the other until that time has passed and says "paid
-// <sales>", or "failed" when one could not be stored. Ends when its input
+// <sales>" followed by each pay's time in microseconds, or "failed" when a
+// goods was refused or a sale could not be stored. Ends when its input
 // closes.
 int paying_till(const std::vector<std::string>& arguments) {
     if (arguments.size() != 5) return 2;
@@ -190,15 +199,25 @@ int paying_till(const std::vector<std::string>& arguments) {
         if (line.rfind(run, 0) != 0) continue;
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(line.substr(run.size())));
-        long long paid = 0;
+        std::vector<long long> pay_times;
         bool stored = true;
         while (stored && std::chrono::steady_clock::now() < until) {
-            till.ring_up(goods, next, lines_per_sale);
+            stored = till.scan(goods, next, lines_per_sale);
             next = next_in_stretch(next, stretch_start, stretch);
+            if (!stored) break;
+            const auto paying = std::chrono::steady_clock::now();
             stored = till.pay();
-            if (stored) ++paid;
+            const auto paid = std::chrono::steady_clock::now();
+            if (stored)
+                pay_times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(paid - paying).count());
         }
-        std::cout << (stored ? "paid " + std::to_string(paid) : std::string("failed")) << std::endl;
+        if (!stored) {
+            std::cout << "failed" << std::endl;
+            continue;
+        }
+        std::string reply = "paid " + std::to_string(pay_times.size());
+        for (long long time : pay_times) reply += " " + std::to_string(time);
+        std::cout << reply << std::endl;
     }
     return 0;
 }
@@ -210,6 +229,29 @@ constexpr std::size_t shared_goods = 20;
 
 // How long the tills sell in each iteration.
 constexpr int selling_milliseconds = 2000;
+
+// How long they sell before the timing starts: connections, caches and the
+// servers' buffers are warm, as in a shop that has been open a while.
+constexpr int warm_up_milliseconds = 1000;
+
+// The pay times (microseconds) at the quantile, nearest rank, in ms.
+double quantile_ms(std::vector<long long> times, double quantile) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(quantile * static_cast<double>(times.size())));
+    return static_cast<double>(times[std::min(times.size(), std::max<std::size_t>(rank, 1)) - 1]) / 1000.0;
+}
+
+// "paid <sales> <microseconds>...": the sales, with each pay's time added to
+// `times`; nullopt for any other reply.
+std::optional<long long> read_paid(const std::string& reply, std::vector<long long>& times) {
+    std::istringstream words(reply);
+    std::string word;
+    long long sales = 0;
+    if (!(words >> word) || word != "paid" || !(words >> sales)) return std::nullopt;
+    for (long long time = 0; words >> time;) times.push_back(time);
+    return sales;
+}
 
 // Each iteration every till sells for selling_milliseconds, all tills at
 // once and each at its own pace, as the tills of a shop do; the time runs
@@ -224,6 +266,13 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
     }
     const int till_count = static_cast<int>(state.range(0));
     const std::size_t stretch = shared ? shared_goods : s.goods.size() / 8;
+    // Stock for every sale of the run: the goods entry refuses goods the
+    // warehouse has run out of.
+    if (!s.db.execute("update [shop_num_hp] set [数量]=1000000 where " +
+                      common::sql_eq(s.db, "分仓", db::main_warehouse))) {
+        state.SkipWithError(s.db.last_error().c_str());
+        return;
+    }
     std::vector<std::unique_ptr<bench::HelperProcess>> tills;
     for (int t = 0; t < till_count; ++t)
         tills.push_back(std::make_unique<bench::HelperProcess>(
@@ -237,25 +286,56 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
             return;
         }
     }
+    // All tills at once for `milliseconds`; with `timed` each till's pay
+    // times are kept. The sales of all tills, or nullopt when one failed.
+    std::vector<std::vector<long long>> pay_times(tills.size());
+    const auto sell = [&](int milliseconds, bool timed) -> std::optional<long long> {
+        long long sold = 0;
+        bool stored = true;
+        for (auto& paying : tills) stored = paying->send("run " + std::to_string(milliseconds)) && stored;
+        for (std::size_t t = 0; t < tills.size(); ++t) {
+            std::vector<long long> times;
+            const std::optional<std::string> reply = tills[t]->receive();
+            const std::optional<long long> paid = reply ? read_paid(*reply, times) : std::nullopt;
+            if (!paid) {
+                stored = false;
+                continue;
+            }
+            sold += *paid;
+            if (timed) pay_times[t].insert(pay_times[t].end(), times.begin(), times.end());
+        }
+        return stored ? std::optional<long long>(sold) : std::nullopt;
+    };
+    if (!sell(warm_up_milliseconds, false)) {
+        state.SkipWithError("a sale of the warm-up could not be stored");
+        return;
+    }
     long long sales = 0;
     double seconds = 0;
-    const std::string paid = "paid ";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        bool stored = true;
-        for (auto& paying : tills) stored = paying->send("run " + std::to_string(selling_milliseconds)) && stored;
-        for (auto& paying : tills) {
-            const std::optional<std::string> reply = paying->receive();
-            if (reply && reply->rfind(paid, 0) == 0) sales += std::stoll(reply->substr(paid.size()));
-            else stored = false;
-        }
+        const std::optional<long long> sold = sell(selling_milliseconds, true);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!stored) {
-            state.SkipWithError("a sale could not be stored");
+        if (!sold) {
+            state.SkipWithError("a goods was refused or a sale could not be stored");
             break;
         }
+        sales += *sold;
     }
     state.counters["sales_per_second"] = seconds > 0 ? static_cast<double>(sales) / seconds : 0;
+    std::vector<long long> all;
+    for (std::size_t t = 0; t < pay_times.size(); ++t) {
+        const std::string till = "till" + std::to_string(t + 1) + "_";
+        state.counters[till + "p50_ms"] = quantile_ms(pay_times[t], 0.50);
+        state.counters[till + "p95_ms"] = quantile_ms(pay_times[t], 0.95);
+        state.counters[till + "p99_ms"] = quantile_ms(pay_times[t], 0.99);
+        state.counters[till + "pays"] = static_cast<double>(pay_times[t].size());
+        all.insert(all.end(), pay_times[t].begin(), pay_times[t].end());
+    }
+    state.counters["pay_p50_ms"] = quantile_ms(all, 0.50);
+    state.counters["pay_p95_ms"] = quantile_ms(all, 0.95);
+    state.counters["pay_p99_ms"] = quantile_ms(all, 0.99);
+    state.counters["pays"] = static_cast<double>(all.size());
 }
 
 void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, false); }

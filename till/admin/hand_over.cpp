@@ -239,9 +239,8 @@ CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_ta
     CarryResult result;
     std::vector<CheckoutToCarry> checkouts;
     {
-        RecordSet records =
-            db.query("select * from " + common::sql_table(checkout_table) + " where " +
-                     not_carried_checkouts(db, login) + " order by [ID]");
+        RecordSet records = db.query("select * from " + common::sql_table(checkout_table) + " where " +
+                                     not_carried_checkouts(db, login) + " order by [ID]");
         for (records.first(); !records.at_end(); records.next())
             checkouts.push_back({records.text("客户结帐单编号"), records.text("客户编号"), records.text("客户名称"),
                                  records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),

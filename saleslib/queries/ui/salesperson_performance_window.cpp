@@ -93,10 +93,10 @@ SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Databas
         });
     }
     on_button("超级按钮1", [this] {
-        while (load_next_page()) {
-        }
+        while (load_next_page()) {}
         print_grid("框", "业务员业绩明细表",
-                   "日期段：" + common::date_text(date_value("日期1")) + "----" + common::date_text(date_value("日期2")));
+                   "日期段：" + common::date_text(date_value("日期1")) + "----" +
+                       common::date_text(date_value("日期2")));
     });
 }
 
@@ -133,8 +133,8 @@ void SalespersonPerformanceWindow::query() {
     condition += " and " + whole_days_condition(db, "结帐日期", date_value("日期1"), date_value("日期2"));
 
     // The totals of the whole period, summed by the database.
-    platform::db::RecordSet sums = db.query("select sum([应收帐款]) as [应收],sum([实收帐款]) as [实收] from " +
-                                            table + " where " + condition);
+    platform::db::RecordSet sums =
+        db.query("select sum([应收帐款]) as [应收],sum([实收帐款]) as [实收] from " + table + " where " + condition);
     const bool summed = sums.first() && !sums.at_end();
     const double receivable = summed ? sums.number("应收") : 0;
     const double received = summed ? sums.number("实收") : 0;
@@ -167,9 +167,9 @@ bool SalespersonPerformanceWindow::load_next_page() {
     // The page after the list's last number: each page is read through the
     // index, however far down the list is.
     ListModel page;
-    const std::string statement = "select * from " + table + " where " + period_condition_ +
-                                  " and [客户结帐单编号]>" + db.literal(last_number_) +
-                                  " order by [客户结帐单编号] LIMIT " + std::to_string(page_rows + 1);
+    const std::string statement = "select * from " + table + " where " + period_condition_ + " and [客户结帐单编号]>" +
+                                  db.literal(last_number_) + " order by [客户结帐单编号] LIMIT " +
+                                  std::to_string(page_rows + 1);
     common::GridLoadOptions options;
     options.columns_from_records = std::string();
     load_grid_from_sql_basic(db, page, statement, options);
