@@ -17,6 +17,7 @@
 #include "common/data_files.h"
 #include "db/demo_shop.h"
 #include "db/installation_data.h"
+#include "db/row_writer.h"
 #include "db/schema.h"
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
@@ -382,6 +383,36 @@ TEST_F(StatementPlanTest, NoHandOverOrHeldSalesListReadsAWholeTableThatGrowsWith
                                {"结转状态", i < 30 ? "已结转" : ""}});
         insert("客户结帐_skxm", {{"客户结帐单编号", "JZ" + n}, {"应收款项", "销售货款"}, {"应收金额", "12.5"}});
         insert("销售订货", {{"销售订货单编号", "DH" + n}, {"销售送货单编号", "SH" + n}, {"营业员", login}});
+    }
+    // Years of carried checkouts with their money, the bulk of a shop's history.
+    {
+        db::RowWriter history(db, "客户结帐",
+                              {"客户结帐单编号", "状态", "结存状态", "结帐类型", "结帐日期", "货单编号", "操作员"});
+        db::RowWriter receipts(db, "客户结帐_sk", {"客户结帐单编号", "收款金额", "收付方式", "结转状态"});
+        db::RowWriter payments(db, "客户结帐_tk", {"客户结帐单编号", "付款金额", "收付方式", "结转状态"});
+        for (int i = 0; i < 5000; ++i) {
+            const std::string number = "QJ" + std::to_string(100000 + i);
+            ASSERT_TRUE(
+                history.add({db::text(number), db::text("已结帐"), db::text("已结存"),
+                             db::text(i % 10 ? "销售商品" : "销售退货"), db::text("2024-06-01"),
+                             db::text("QS" + std::to_string(i)), db::text(i % 4 ? db::cashier_login : "别的收银员")}))
+                << history.error();
+            // A sale's receipt and its cash-back, a return's refund.
+            for (db::RowWriter* money : {&receipts, &payments})
+                ASSERT_TRUE(money->add(
+                    {db::text(number), db::fixed(12.5, 2), db::text(i % 3 ? "现金" : "储值卡"), db::text("已结转")}))
+                    << money->error();
+        }
+        for (db::RowWriter* writer : {&history, &receipts, &payments}) ASSERT_TRUE(writer->flush()) << writer->error();
+    }
+    // The statistics a server keeps of a shop's tables by itself.
+    for (const char* table : {"客户结帐", "客户结帐_sk", "客户结帐_tk", "客户结帐_skxm", "销售订货"}) {
+        const std::string name = platform::db::quote_identifier(table);
+        if (db.engine() == Engine::PostgreSQL) {
+            ASSERT_TRUE(db.execute("ANALYZE " + name));
+        } else if (db.engine() == Engine::MySQL) {
+            ASSERT_TRUE(db.execute("ANALYZE TABLE " + name));
+        }
     }
     std::vector<std::string> statements;
     {
