@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/posting.h"
+#include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
@@ -147,6 +148,91 @@ bool lock_delivery(Database& db, const std::string& delivery_number) {
         db.query_for_update("select [状态] from " + sql_table(header_table_of_form(db, "销售送货")) + " where " +
                             sql_eq(db, "销售送货单编号", delivery_number));
     return locked.is_open();
+}
+
+bool stock_out_pending(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return false;
+    return db_read_field_where(db, header_table_of_form(db, "商品出库"), "状态",
+                               sql_eq(db, "凭证单号", delivery_number) + " order by [ID]") == "待出库";
+}
+
+PendingStockOut lock_pending_stock_out(Database& db, const std::string& delivery_number) {
+    PendingStockOut pending;
+    if (delivery_number.empty()) {
+        pending.ok = true;
+        return pending;
+    }
+    const LockedRows stock_out = lock_rows(db, LockRank::stock_out, header_table_of_form(db, "商品出库"),
+                                           {"出库单编号", "状态"}, sql_eq(db, "凭证单号", delivery_number));
+    if (!stock_out.ok) return pending;
+    if (stock_out.found() && stock_out.first("状态") == "待出库") {
+        const LockedRows lines = lock_rows(db, LockRank::stock_out, line_table_of_form(db, "商品出库"),
+                                           {"ID", "商品编号", "包装规格", "规格编号", "产品批号", "数量", "总重量"},
+                                           sql_eq(db, "出库单编号", stock_out.first("出库单编号")));
+        if (!lines.ok) return pending;
+        pending.number = stock_out.first("出库单编号");
+        pending.lines = lines.rows;
+    }
+    pending.ok = true;
+    return pending;
+}
+
+namespace {
+
+// Takes the returned lines off the pending stock-out's lines and writes
+// the lines it changed.
+bool take_off_stock_out(Database& db, const PendingStockOut& pending, const std::vector<StockInLine>& returned) {
+    std::vector<double> quantities;
+    for (const auto& line : pending.lines) quantities.push_back(to_number(line.at("数量")));
+    const auto same_goods = [&](std::size_t at, const StockInLine& line) {
+        return pending.lines[at].at("商品编号") == line.商品编号;
+    };
+    // The stock-out line the delivery line became: spec and batch as the
+    // return has them (a spec number only where both know one).
+    const auto same_line = [&](std::size_t at, const StockInLine& line) {
+        const auto& out = pending.lines[at];
+        return same_goods(at, line) && out.at("包装规格") == line.包装规格 && out.at("产品批号") == line.产品批号 &&
+               (line.规格编号.empty() || out.at("规格编号").empty() || out.at("规格编号") == line.规格编号);
+    };
+    for (const StockInLine& line : returned) {
+        double rest = line.数量;
+        for (const bool exact : {true, false})
+            for (std::size_t at = 0; at < quantities.size() && platform::text::above_zero(rest); ++at) {
+                if (!(exact ? same_line(at, line) : same_goods(at, line))) continue;
+                const double taken = std::min(rest, quantities[at]);
+                if (!platform::text::above_zero(taken)) continue;
+                quantities[at] -= taken;
+                rest -= taken;
+            }
+    }
+
+    const std::string table = line_table_of_form(db, "商品出库");
+    for (std::size_t at = 0; at < quantities.size(); ++at) {
+        const auto& out = pending.lines[at];
+        const double before = to_number(out.at("数量"));
+        if (platform::text::is_zero(before - quantities[at])) continue;
+        const std::string of_line = sql_eq(db, "ID", std::to_string(platform::text::to_integer(out.at("ID"))));
+        if (!platform::text::above_zero(quantities[at])) {
+            if (!writing::delete_rows(db, table, of_line)) return false;
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> values = {
+            {"数量", platform::text::stored_number(quantities[at], 5)}};
+        if (!out.at("总重量").empty())
+            values.emplace_back(
+                "总重量", platform::text::stored_number(to_number(out.at("总重量")) * quantities[at] / before, 5));
+        if (!db_update(db, table, sql_assign(db, table, values), of_line)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool book_returned_goods(Database& db, const PendingStockOut& pending, StockInRecord& header,
+                         std::vector<StockInLine> lines, const std::string& summary) {
+    if (!pending.pending()) return post_stock_in(db, header, std::move(lines), summary);
+    header.入库单编号.clear();
+    return take_off_stock_out(db, pending, lines);
 }
 
 } // namespace common::returnable

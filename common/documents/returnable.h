@@ -8,9 +8,12 @@
 // Every value reaches a statement through the connection's quoting.
 #pragma once
 
+#include "common/documents/stock_in.h"
+
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -77,5 +80,36 @@ void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListMod
 // committed. It takes the delivery's rank in the posting's lock order.
 // False when the lock could not be taken (the caller reports it).
 [[nodiscard]] bool lock_delivery(Database& db, const std::string& delivery_number);
+
+// The delivery's stock-out while it still waits to leave the stock (待出库):
+// the goods of a return of that delivery never left, so they never come
+// back into stock on hand; they come off that stock-out's lines instead.
+struct PendingStockOut {
+    bool ok = false;     // false: the lock failed (reported)
+    std::string number;  // "" when the stock-out has left the stock, or there is none
+    // Its lines, as locked: [ID], [商品编号], [包装规格], [规格编号],
+    // [产品批号], [数量], [总重量].
+    std::vector<std::map<std::string, std::string>> lines;
+    bool pending() const { return !number.empty(); }
+};
+
+// Whether the delivery's stock-out is still pending, read without a lock
+// (for the questions before a posting).
+bool stock_out_pending(Database& db, const std::string& delivery_number);
+
+// Locks the delivery's stock-out header and lines in the caller's
+// transaction (the stock-out's rank, after the delivery's) and gives the
+// stock-out when it is still pending.
+PendingStockOut lock_pending_stock_out(Database& db, const std::string& delivery_number);
+
+// Books the goods a return of the delivery takes back. With a pending
+// stock-out each line comes off its lines (the line of the same goods,
+// spec and batch first, then any of the goods, in order; a line taken down
+// to nothing is removed, its 总重量 follows its 数量), no stock-in is
+// written and `header.入库单编号` comes back ""; what the stock-out no
+// longer holds never left either. Otherwise post_stock_in books them in.
+// False after the first failed write (reported).
+bool book_returned_goods(Database& db, const PendingStockOut& pending, StockInRecord& header,
+                         std::vector<StockInLine> lines, const std::string& summary);
 
 } // namespace common::returnable

@@ -289,6 +289,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     ReservedNumbers reserved;
     std::string stored, stock_in_number, checkout_number;
     LockedRows stock_in_found, checkout_found;
+    common::returnable::PendingStockOut pending;
     Posting sales_return;
     sales_return.what = form;
     sales_return.numbers = [&] {
@@ -315,6 +316,13 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
                 return false;
         }
         if (!posting) return true;
+        // Goods still waiting on the delivery's stock-out come off it. The
+        // exchange asks about goods that never left itself: its return
+        // books what it takes back in.
+        if (!input.for_exchange) {
+            pending = common::returnable::lock_pending_stock_out(db, input.销售送货单编号);
+            if (!pending.ok) return false;
+        }
         // The return's own stock-in and checkout, were they written
         // elsewhere meanwhile, are never written over.
         stock_in_found = lock_rows(db, common::LockRank::stock_out, common::header_table_of_form(db, "商品入库"),
@@ -338,6 +346,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         if (checkout_found.found()) return refuse(document_changed_message);
         return true;
     };
+    sales_return.put_back = [&] { pending = {}; };
     sales_return.writes = [&] {
         if (!common::save_sales_return(db, header, lines, was_saved, "其他", false)) return false;
         if (!posting) return true;
@@ -355,7 +364,8 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         stock_in.凭证类型 = "销售退货单";
         stock_in.经办人 = login;
         stock_in.操作员 = login;
-        if (!common::post_stock_in(db, stock_in, stock_in_lines(lines, plan), "销售退货 " + input.客户编号))
+        if (!common::returnable::book_returned_goods(db, pending, stock_in, stock_in_lines(lines, plan),
+                                                     "销售退货 " + input.客户编号))
             return false;
         stock_in_number = stock_in.入库单编号;
 

@@ -1,7 +1,9 @@
 // The sales return of the back office (销售退货): saving a draft and posting
 // it. A posting writes, in one transaction, the return (through the till's
 // writer, so both keep one shape), the stock-in of the goods that came back
-// (已入库, its stock moved at once), the pending customer checkout with its
+// (已入库, its stock moved at once; goods whose delivery's stock-out is still
+// pending come off that stock-out instead, common/documents/returnable.h),
+// the pending customer checkout with its
 // payable item 退货货款, the payment discount (list_fk_fkyh) and the
 // operation log.
 //
@@ -42,12 +44,15 @@ struct SalesReturnInput : common::SalesReturnHeader {
     // opened or last stored it; "" when it keeps none. The window reads it
     // again after its own save.
     std::string seen_stamp;
-    // out: the stock-in and the checkout the posting wrote.
+    // out: the stock-in and the checkout the posting wrote (no stock-in
+    // when the goods came off the delivery's pending stock-out).
     std::string stock_in_number, checkout_number;
     // The return half of an exchange (exchange_posting.h): the warehouse the
     // exchange chose (选择分仓 is asked only when it is empty), no closing
     // message, and the numbers the exchange reserved for it before its
-    // transaction (reserve_sales_return_numbers), whose work it joins.
+    // transaction (reserve_sales_return_numbers), whose work it joins. Its
+    // goods are booked in even when the stock-out is still pending: the
+    // exchange asked about those itself.
     bool for_exchange = false;
     std::string warehouse;
     std::optional<posting_steps::ReservedNumbers> reserved;

@@ -5,6 +5,7 @@
 #include "common/data_files.h"
 #include "common/documents/chain.h"
 #include "common/documents/posting.h"
+#include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
 #include "common/documents/writing.h"
@@ -36,6 +37,7 @@ constexpr double tolerance = platform::text::zero_tolerance;
 const char* const no_such_sale = "此销售单不存在，请重新选择！";
 const char* const already_returned = "此销售单已经退货，不能重复退货！";
 const char* const taken_back_meanwhile = "此销售单的返现或抹零刚刚已被其他退货退回，请在销售单号中按回车重新读取！";
+const char* const no_stock_out = "找不到此销售单的出库单，不能退货！";
 const char* const gifts_changed = "此销售单的赠品刚刚有了变动，请在销售单号中按回车重新读取！";
 
 void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
@@ -498,9 +500,10 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
     // The goods go back to the warehouse the sale's stock-out took them from;
     // without that stock-out there is nowhere sound to book them.
-    const std::string warehouse = sale_lookup::sale_warehouse(db, delivery);
-    if (warehouse.empty()) {
-        warn("找不到此销售单的出库单，不能退货！");
+    // Goods still waiting on the sale's stock-out come off it and need none.
+    std::string warehouse = sale_lookup::sale_warehouse(db, delivery);
+    if (warehouse.empty() && !common::returnable::stock_out_pending(db, delivery)) {
+        warn(no_stock_out);
         return result;
     }
     const std::string member = screen.销售退货标签6;
@@ -558,6 +561,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
 
     std::string refusal;
     std::optional<TakeBackLimits> now;
+    common::returnable::PendingStockOut pending;
     common::Posting posting;
     posting.what = "销售退货";
     posting.locks = [&] {
@@ -569,6 +573,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
             return false;
         }
+        pending = common::returnable::lock_pending_stock_out(db, delivery);
+        if (!pending.ok) return false;
         platform::db::RecordSet locked = db.query_for_update("select [状态] from " + common::sql_table(checkout_table) +
                                                              " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {
@@ -580,6 +586,12 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     posting.recheck = [&] {
         if (const std::optional<std::string> refused = check_return_lines(db, screen)) {
             refusal = *refused;
+            return false;
+        }
+        // A stock-out that left meanwhile took the goods from its warehouse.
+        if (!pending.pending() && warehouse.empty()) warehouse = sale_lookup::sale_warehouse(db, delivery);
+        if (!pending.pending() && warehouse.empty()) {
+            refusal = no_stock_out;
             return false;
         }
         const auto issued = issued_gift_lines(db, sale);
@@ -649,7 +661,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             line.有效期至 = cell("有效期至");
             line.条形码 = cell("条形码");
         }
-        if (!common::post_stock_in(db, stock_in, std::move(lines), "销售退货 " + sale_row.客户编号)) return false;
+        if (!common::returnable::book_returned_goods(db, pending, stock_in, std::move(lines),
+                                                     "销售退货 " + sale_row.客户编号))
+            return false;
         stored.stock_in_number = stock_in.入库单编号;
 
         // What the sale took from a member's card goes back to that card
@@ -735,6 +749,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};
+        pending = {};
         for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
         screen.赠品框 = gifts_before;
         cashback_figure = "0";

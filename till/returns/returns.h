@@ -1,7 +1,9 @@
 // The sales-return window's data and rules without the window: the sale a
 // return is loaded from, the return lines the cashier trims, the limits on
 // what may come back, and the posting of the return (the return document,
-// the stock-in with its stock movements, the refund checkout, the lock and
+// the stock-in with its stock movements (or, for goods still waiting on the
+// sale's stock-out, that stock-out's lines taken down), the refund
+// checkout, the lock and
 // the reversal of the member's rewards) in one transaction.
 //
 // The window (ui/sales_return_window.h) shows a ReturnScreen and calls these
@@ -106,7 +108,7 @@ void clear_return_grids(ReturnScreen& screen);
 struct ReturnPosting {
     bool ok = false;
     std::string return_number;     // 销售退货单编号 stored
-    std::string stock_in_number;   // 入库单编号
+    std::string stock_in_number;   // 入库单编号 ("" when the goods came off a pending stock-out)
     std::string checkout_number;   // 客户结帐单编号 of the refund
     double net_refund = 0;         // paid back less taken back
     // What of the refund went back to the member's stored-value card the

@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/returns/posting_calls.h"
+#include "till/returns/sale_lookup.h"
 
 #include <cmath>
 #include <functional>
@@ -22,8 +23,7 @@ using platform::text::to_number;
 using platform::ui::ListModel;
 
 constexpr double tolerance = platform::text::zero_tolerance;
-// The mark of an issue line whose gift came back with a return.
-const char* const taken_back = "已退回";
+using sale_lookup::gift_taken_back;
 
 std::string stored(double value, int decimals) { return platform::text::stored_number(value, decimals); }
 
@@ -60,10 +60,7 @@ std::string member_statement(Database& db, const std::string& member_number) {
            common::sql_eq(db, "会员编号", member_number);
 }
 
-// Not taken back yet: a line issued before the mark existed holds NULL.
-std::string not_taken_back(Database& db, const std::string& lines) {
-    return "(" + lines + ".[退回状态] is null or " + lines + ".[退回状态]<>" + db.literal(taken_back) + ")";
-}
+using sale_lookup::gift_not_taken_back;
 
 // The issued gift lines of a form on the sale joined with their rules;
 // lines already taken back are left out. Each rule table is read with its
@@ -88,7 +85,7 @@ bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
         ".[结帐状态]=" + db.literal("已结帐") + " and " + H + ".[状态]=" + db.literal("已兑换") + " and " + L +
         ".[商品编号]=" + R + ".[赠品编号] and " + L + ".[规格编号]=" + R + ".[规格编号] and " + L + ".[条形码]=" + R +
-        ".[条形码] and " + L + ".[分仓]=" + R + ".[分仓] and " + not_taken_back(db, L) + " and " + conditions +
+        ".[条形码] and " + L + ".[分仓]=" + R + ".[分仓] and " + gift_not_taken_back(db, L) + " and " + conditions +
         " order by " + L + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) {
@@ -303,9 +300,9 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         // at another till that took the gift back meanwhile has set it, and
         // then neither stock nor points move a second time.
         const std::string lines = common::line_table_of_form(db, gift.member_gift ? "会员赠品" : "商品赠品");
-        if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", taken_back}}),
+        if (!common::db_update(db, lines, common::sql_assign(db, lines, {{"退回状态", gift_taken_back}}),
                                common::sql_eq(db, "ID", std::to_string(gift.line_id)) + " and " +
-                                   not_taken_back(db, common::sql_table(lines))))
+                                   gift_not_taken_back(db, common::sql_table(lines))))
             return false;
         if (db.affected_rows() == 0) {
             gift_grid.remove_row(row);

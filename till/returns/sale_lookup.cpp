@@ -165,6 +165,11 @@ std::optional<std::string> sold_item(Database& db, const std::string& sale_numbe
     return item;
 }
 
+// A line issued before the mark existed holds NULL.
+std::string gift_not_taken_back(Database& db, const std::string& lines) {
+    return "(" + lines + ".[退回状态] is null or " + lines + ".[退回状态]<>" + db.literal(gift_taken_back) + ")";
+}
+
 void append_issued_gifts(Database& db, ListModel& grid, const std::string& form_name, const std::string& sale_number) {
     const std::string key = form_name == "会员赠品" ? "会员赠品领取单编号" : "商品赠品领取单编号";
     const std::string header = common::sql_table(common::header_table_of_form(db, form_name));
@@ -175,7 +180,7 @@ void append_issued_gifts(Database& db, ListModel& grid, const std::string& form_
         ".[数量]," + lines + ".[规格编号]," + lines + ".[包装规格] from " + header + "," + lines + " where " + lines +
         ".[" + key + "]=" + header + ".[" + key + "] and " + header + ".[客户结帐单编号]=" + db.literal(sale_number) +
         " and " + header + ".[结帐状态]=" + db.literal("已结帐") + " and " + header +
-        ".[状态]=" + db.literal("已兑换") + " order by " + lines + ".[ID]";
+        ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, lines) + " order by " + lines + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) return;
     for (bool more = records.first(); more; more = records.next()) {

@@ -52,9 +52,16 @@ void append_delivery_lines(Database& db, platform::ui::ListModel& grid, const st
 std::optional<std::string> sold_item(Database& db, const std::string& sale_number, const std::string& delivery_number,
                                      const std::string& code);
 // Appends the gift lines issued (已兑换) on the sale by a gift form (会员赠品
-// or 商品赠品), with 赠品领取单编号, 赠品编号, 赠品名称 and the line's fields.
+// or 商品赠品) and not taken back by a return yet, with 赠品领取单编号,
+// 赠品编号, 赠品名称 and the line's fields.
 void append_issued_gifts(Database& db, platform::ui::ListModel& grid, const std::string& form_name,
                          const std::string& sale_number);
+
+// The mark of a gift issue line whose gift came back with a return.
+inline constexpr const char* gift_taken_back = "已退回";
+// The condition that a line of the gift issue line table `lines` (as
+// written in the statement) is not taken back yet.
+std::string gift_not_taken_back(Database& db, const std::string& lines);
 
 struct SaleRow {
     std::string 客户编号, 客户名称, 电话, 联系人, 业务员, 营业员, 组码, 结帐日期, 结帐方式;

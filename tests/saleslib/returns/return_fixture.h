@@ -36,9 +36,12 @@ protected:
         return model;
     }
 
-    // A delivery of the lines posted with its pending stock-out (main
-    // warehouse) and checkout; its number.
-    std::string delivered(const platform::ui::ListModel& delivery_lines) {
+    // A delivery of the lines posted with its stock-out (main warehouse)
+    // and checkout; its number. The stock-out is left pending, or shipped:
+    // set 已出库 as the warehouse's processing sets it (the stock that
+    // processing would take out is left as it is, so a test's stock figures
+    // count what the returns bring back).
+    std::string delivered(const platform::ui::ListModel& delivery_lines, bool shipped = true) {
         close_questions();
         saleslib::DeliveryInput input = delivery_input(delivery_lines);
         EXPECT_EQ(
@@ -47,6 +50,9 @@ protected:
                 saleslib::plan_delivery_document(db, input, delivery_lines, post_mode, warehouse(db::main_warehouse))),
             posting_posted);
         prompts.clear();
+        if (shipped)
+            run("update [商品出库] set [状态]=" + db.literal("已出库") + " where " +
+                common::sql_eq(db, "凭证单号", input.销售送货单编号));
         return input.销售送货单编号;
     }
 

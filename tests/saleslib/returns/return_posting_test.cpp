@@ -79,6 +79,47 @@ TEST_F(ReturnPostingTest, PartOfADeliveryThenTheRestThenAnOverReturnIsRefused) {
     EXPECT_FALSE(third.document_saved);
 }
 
+// A delivery whose stock-out still waits for the warehouse took nothing out
+// of the stock: its goods, returned, come off that stock-out and never into
+// stock on hand; the money side is that of any return.
+TEST_F(ReturnPostingTest, GoodsStillWaitingOnTheStockOutComeOffItAndNeverIntoStock) {
+    stock(shop::water, "75", "标准装");
+    const platform::ui::ListModel sold = lines({{&shop::water, "12", "3", "", "", "24"}, {&shop::crisps, "2", "8"}});
+    const std::string delivery = delivered(sold, false);
+    const Row stock_out = document("商品出库", "凭证单号", delivery);
+    ASSERT_EQ(stock_out.at("状态"), "待出库");
+    const auto stock_out_lines = [&] { return rows_where("商品出库明细", "出库单编号", stock_out.at("出库单编号")); };
+    ASSERT_EQ(stock_out_lines().size(), 2u);
+
+    // Ten of the twelve waters come back.
+    const platform::ui::ListModel first = lines({{&shop::water, "10", "3"}});
+    saleslib::SalesReturnInput input = return_input(first, delivery);
+    ASSERT_EQ(post(input, first), posting_posted) << testing::PrintToString(shown_messages());
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 75);
+    EXPECT_EQ(count("商品入库"), 0);
+    EXPECT_EQ(input.stock_in_number, "");
+    std::vector<Row> waiting = stock_out_lines();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].at("商品编号"), shop::water.item);
+    EXPECT_DOUBLE_EQ(num(waiting[0].at("数量")), 2);
+    EXPECT_DOUBLE_EQ(num(waiting[0].at("总重量")), 4);
+    EXPECT_DOUBLE_EQ(num(waiting[1].at("数量")), 2);
+    EXPECT_EQ(document("商品出库", "凭证单号", delivery).at("状态"), "待出库");
+    const Row payable = document("客户结帐_tkxm", "客户结帐单编号", input.checkout_number);
+    EXPECT_EQ(payable.at("应付款项"), "退货货款");
+    EXPECT_DOUBLE_EQ(num(payable.at("应付金额")), 30);
+
+    // The rest: nothing is left to ship, and still nothing comes into stock.
+    const platform::ui::ListModel rest = lines({{&shop::water, "2", "3"}, {&shop::crisps, "2", "8"}});
+    saleslib::SalesReturnInput second = return_input(rest, delivery);
+    ASSERT_EQ(post(second, rest), posting_posted) << testing::PrintToString(shown_messages());
+    EXPECT_TRUE(stock_out_lines().empty());
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 75);
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 0);
+    EXPECT_EQ(count("商品入库"), 0);
+    EXPECT_EQ(returns_stored(), 2);
+}
+
 TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnceUnderItsNumber) {
     const platform::ui::ListModel sold = lines({{&shop::water, "5", "3"}});
     const std::string delivery = delivered(sold);

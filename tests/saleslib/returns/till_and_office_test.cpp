@@ -94,6 +94,38 @@ TEST_F(TillAndOfficeReturnTest, ATillReturnAndABackOfficeReturnShareTheDeliveryL
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 100);
 }
 
+// A sale whose stock-out still waits for the warehouse, as a delivery of
+// the back office leaves it: what the till and the back office take back
+// comes off that stock-out, never into stock on hand.
+TEST_F(TillAndOfficeReturnTest, GoodsStillWaitingOnTheStockOutComeOffItAtTheTillAndInTheBackOffice) {
+    sale = sold({{biscuits, 4}});
+    const std::string delivery = delivery_of(sale);
+    ASSERT_FALSE(delivery.empty());
+    run("update [商品出库] set [状态]=" + db.literal("待出库") + " where " + common::sql_eq(db, "凭证单号", delivery));
+    const double stock_before = stock("shop_num_hp", biscuits.item);
+    const auto waiting = [&] {
+        return rows("select [明细].[数量] from [商品出库明细] [明细],[商品出库] [出库] where "
+                    "[明细].[出库单编号]=[出库].[出库单编号] and [出库].[凭证单号]=" +
+                    db.literal(delivery));
+    };
+
+    till::ReturnScreen screen = loaded_return(sale);
+    type_quantity(screen, biscuits.item, "1");
+    prompts.clear();
+    const till::ReturnPosting at_till = till::post_sales_return(screen, db);
+    ASSERT_TRUE(at_till.ok) << testing::PrintToString(message_texts());
+    EXPECT_EQ(at_till.stock_in_number, "");
+    EXPECT_DOUBLE_EQ(at_till.net_refund, 5);
+    ASSERT_EQ(waiting().size(), 1u);
+    EXPECT_DOUBLE_EQ(testsupport::num(waiting()[0].at("数量")), 3);
+
+    ASSERT_EQ(office_return(delivery, {{biscuits.item, "3"}}), saleslib::posting_posted);
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(count("销售退货"), 2);
+    EXPECT_EQ(count("商品入库"), 0);
+    EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), stock_before);
+}
+
 // Answers the till and the back office alike from any thread: the main
 // warehouse, nothing else chosen, every question OK, no cash-back taken
 // back; messages are kept.

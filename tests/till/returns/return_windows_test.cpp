@@ -95,6 +95,49 @@ TEST_F(ReturnWindowsTest, TheReturnWindowLoadsASaleAndPostsItWithF5) {
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
 }
 
+// The umbrella handed out with the water comes back with the first return:
+// the window loading the sale again lists no gift to take back.
+TEST_F(ReturnWindowsTest, TheGiftListShowsOnlyGiftsStillToTakeBack) {
+    umbrella_with_water();
+    const std::string sale = sold({{water, 2}, {biscuits, 1}});
+    const auto loaded_window = [&](till::SalesReturnWindow& window) {
+        window.show();
+        QApplication::processEvents();
+        type_into(window.findChild<QLineEdit*>(QStringLiteral("销售单编号")), QString::fromStdString(sale));
+    };
+    {
+        till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+        loaded_window(window);
+        auto* gifts = window.findChild<ListView*>(QStringLiteral("赠品框"));
+        ASSERT_EQ(gifts->model()->rowCount(), 1);
+        EXPECT_EQ(shown_cell(gifts, 0, "赠品名称"), QStringLiteral("雨伞"));
+        EXPECT_TRUE(gifts->isVisible());
+        press(gifts, Qt::Key_Escape);
+    }
+
+    // The water and its umbrella come back; the biscuits stay sold.
+    till::ReturnScreen first = loaded_return(sale);
+    for (int row = first.框.row_count() - 1; row >= 0; --row)
+        if (first.框.cell(row, "商品编号") == biscuits.item) {
+            first.框.set_current_row(row);
+            till::delete_return_line(first);
+        }
+    prompts.clear();
+    prompts.answer_ok();
+    ASSERT_TRUE(till::post_sales_return(first, db).ok) << testing::PrintToString(message_texts());
+    ASSERT_EQ(prompts.pending(), 0u);
+
+    till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    loaded_window(window);
+    auto* lines = window.findChild<ListView*>(QStringLiteral("框"));
+    auto* gifts = window.findChild<ListView*>(QStringLiteral("赠品框"));
+    ASSERT_EQ(lines->model()->rowCount(), 1);
+    EXPECT_EQ(shown_cell(lines, 0, "商品名称"), QStringLiteral("饼干"));
+    EXPECT_EQ(gifts->model()->rowCount(), 0);
+    EXPECT_FALSE(gifts->isVisible());
+    EXPECT_EQ(lines->height(), 399);
+}
+
 TEST_F(ReturnWindowsTest, ARefusedReturnKeepsTheWindowOpenWithItsLines) {
     const std::string sale = sold({{biscuits, 3}});
     till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
