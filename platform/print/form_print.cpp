@@ -46,6 +46,9 @@ std::string money_figure(const std::string& text) {
 
 bool is_id(const std::string& column) { return platform::text::iequals(column, "ID"); }
 
+// A header column kept for the office's own bookkeeping, not for the customer.
+bool is_internal(const std::string& column) { return column == "利润审核"; }
+
 HiddenColumnRule& hidden_column_rule() {
     static HiddenColumnRule rule;
     return rule;
@@ -93,10 +96,20 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     FormPage page;
     page.title = form_name;
     page.document_name = form_name + "-" + document_number;
+    const bool as_window = !shown.empty();
     for (int f = 1; f <= header.field_count(); ++f) {
         const std::string& column = header.field_name(f);
         if (is_id(column) || hidden(db, column)) continue;
-        page.fields.push_back({column, shown_value(db, header_table, column, header.text(f))});
+        std::string value = shown_value(db, header_table, column, header.text(f));
+        if (as_window) {
+            // The header as the clerk reads it: nothing empty, nothing
+            // internal, money with its two decimals.
+            if (platform::text::trim(value).empty() || is_internal(column)) continue;
+            const platform::db::ColumnShape shape = db.column_shape(header_table, column);
+            if (reads_as_number(value) && shape.precision > 0 && shape.scale == 2)
+                value = platform::text::money_text(platform::text::to_number(value));
+        }
+        page.fields.push_back({column, std::move(value)});
     }
     header.close();
 

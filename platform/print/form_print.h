@@ -38,8 +38,10 @@ std::optional<FormPage> form_page(platform::db::Database& db, const std::string&
 // columns are the grid's shown columns (`shown`, in its order and at its
 // widths; a title that is no column of the line table is left out), empty
 // or not, and their figures are written as money (3 -> 3.00; a quantity
-// with more decimals keeps them: 0.125). With no shown column the page is
-// form_page's above.
+// with more decimals keeps them: 0.125). Its header leaves out the fields
+// with no value and the office's internal 利润审核, and writes money
+// columns (2 decimals) with both decimals. With no shown column the page
+// is form_page's above.
 std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
                                   const std::string& document_number, const std::vector<FormColumn>& shown);
 

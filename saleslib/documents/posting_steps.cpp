@@ -186,6 +186,15 @@ std::string operator_name() { return common::read_current_user(); }
 
 bool discount_is_number(const std::string& text) { return is_number_text(text); }
 
+std::optional<std::string> receipt_discount_problem(const std::string& text, double total) {
+    if (!discount_is_number(text)) return std::string(discount_not_number_message);
+    const double discount = platform::text::round_half_away(platform::text::to_number(text), 2);
+    if (platform::text::below_zero(discount)) return std::string("优惠金额不能小于零，请重新核对！");
+    if (platform::text::above_zero(discount - platform::text::round_half_away(total, 2)))
+        return std::string(discount_above_total_message);
+    return std::nullopt;
+}
+
 bool ask(Database& db, bool closed, const std::string& question) {
     return closed || common::confirm_ok_cancel(&db, question);
 }

@@ -240,6 +240,14 @@ inline constexpr const char* discount_not_number_message = "优惠金额不是�
 // The 优惠金额 box is empty (no discount) or a number as a whole.
 bool discount_is_number(const std::string& text);
 
+// Shown when the receipt discount is more than the document it is taken off.
+inline constexpr const char* discount_above_total_message = "优惠金额不能大于单据总额，请重新核对！";
+
+// What is wrong with a receipt discount taken off a document of `total`: no
+// number (discount_not_number_message), below zero, or above the total (the
+// customer would end up owed money); nullopt when it is sound.
+std::optional<std::string> receipt_discount_problem(const std::string& text, double total);
+
 // Locks the stock-out of a source document and checks it has not left the
 // stock (`gone_message` otherwise) and is the one the plan saw (`planned`).
 // `number` gets its number ("" none), `status` its [状态].

@@ -284,7 +284,9 @@ std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& i
                                                          {"业务员", input.业务员},
                                                          {"发票号码", input.发票号码}}))
         return problem;
-    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    if (std::optional<std::string> problem =
+            receipt_discount_problem(input.优惠金额, platform::text::to_number(input.送货总额)))
+        return problem;
     if (mode == post_mode && input.document_saved) return below_returned(db, input.销售送货单编号, lines);
     return std::nullopt;
 }

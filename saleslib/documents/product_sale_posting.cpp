@@ -46,7 +46,9 @@ std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& inpu
     if (lines.row_count() == 0 || input.销售订货单编号.empty() || input.客户编号.empty())
         return input.for_exchange ? std::string() : std::string(incomplete_message);
     if (const std::optional<std::string> problem = line_input_problem(db, lines, "销售订货")) return problem;
-    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    if (std::optional<std::string> problem =
+            receipt_discount_problem(input.优惠金额, platform::text::to_number(input.订货总额)))
+        return problem;
     return text_length_problem(db, common::header_table_of_form(db, "销售订货"),
                                common::header_texts(common::sales_order_header_columns(), input));
 }
@@ -156,9 +158,12 @@ public:
         std::string spec_number = lines.cell(row, "规格编号");
         std::string barcode = lines.cell(row, "条形码");
         if (barcode.empty()) barcode = stock_row_field("条形码", warehouse, spec, spec_number, std::nullopt, batch);
-        if (plan_.matched_by_clerk) pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
+        if (plan_.matched_by_clerk) {
+            if (!pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch)) return withdraw();
+            library_context().stockout.stockout_warehouse = warehouse;
+        }
 
-        if (!row_exists(warehouse, spec, batch)) return refuse(spec_incomplete_suffix);
+        if (!row_exists(warehouse, spec, batch)) return refuse_in(warehouse, spec_incomplete_suffix);
         ProductSaleTake take{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
         double left = available(take);
         if (platform::text::at_least_zero(left - wanted)) {
@@ -174,10 +179,13 @@ public:
             add(take);
             remaining -= left;
         }
+        // The warehouses picked for the rest serve this line only: the next
+        // line starts where this one started.
+        std::string other = warehouse;
         while (platform::text::above_zero(remaining)) {
-            pick_detail_warehouse(warehouse, spec, barcode, spec_number, batch);
-            take = ProductSaleTake{row, warehouse, spec, barcode, spec_number, batch, 0, {}};
-            if (!row_exists(warehouse, spec, batch)) {
+            if (!pick_detail_warehouse(other, spec, barcode, spec_number, batch)) return withdraw();
+            take = ProductSaleTake{row, other, spec, barcode, spec_number, batch, 0, {}};
+            if (!row_exists(other, spec, batch)) {
                 if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
                 continue;
             }
@@ -208,21 +216,21 @@ private:
         return common::db_read_field_where(db_, "shop_num_hp", field, where);
     }
 
-    // 选择商品明细分仓: a stock row chosen changes the warehouse (which then
-    // starts the next lines and documents), the spec, the barcode and the
-    // spec number; nothing chosen keeps them.
-    void pick_detail_warehouse(std::string& warehouse, std::string& spec, std::string& barcode,
+    // 选择商品明细分仓: a stock row chosen gives the warehouse, the spec, the
+    // barcode and the spec number. False when the clerk chose nothing
+    // (取消, Esc): the sale is not to go on from some other warehouse.
+    bool pick_detail_warehouse(std::string& warehouse, std::string& spec, std::string& barcode,
                                std::string& spec_number, const std::string& batch) {
         const std::string reply = platform::ui::prompter().pick(
             "选择商品明细分仓", {platform::db::publish_connection(db_), std::string(), item_});
         std::string chosen, chosen_spec, chosen_barcode;
         common::split_picker_reply(reply, &chosen, &chosen_spec, &chosen_barcode);
-        if (chosen.empty()) return;
+        if (chosen.empty()) return false;
         warehouse = chosen;
-        library_context().stockout.stockout_warehouse = chosen;
         spec = chosen_spec;
         barcode = chosen_barcode;
         spec_number = stock_row_field("规格编号", warehouse, spec, std::string(), barcode, batch);
+        return true;
     }
 
     // A stock row of the item in the warehouse with the package and batch.
@@ -252,6 +260,17 @@ private:
 
     bool refuse(const char* suffix) {
         plan_.refusal = line_name(row_, item_) + suffix;
+        return false;
+    }
+    // A refusal about the stock of one warehouse names it.
+    bool refuse_in(const std::string& warehouse, const char* suffix) {
+        plan_.refusal = line_name(row_, item_) + "在分仓[" + warehouse + "]" + suffix;
+        return false;
+    }
+    // The clerk withdrew: nothing is written and nothing more is said.
+    bool withdraw() {
+        plan_.refusal = std::string();
+        plan_.silent_refusal = true;
         return false;
     }
 

@@ -86,7 +86,7 @@ struct ProductSaleTake {
 struct ProductSalePlan {
     bool asked = false;                  // plan_product_sale ran for a posting
     std::optional<std::string> refusal;  // shown by the posting, which writes nothing
-    bool silent_refusal = false;         // refused without a message (an incomplete exchange)
+    bool silent_refusal = false;         // refused without a message (an incomplete exchange, a pick cancelled)
     std::string start_warehouse;         // the stock-out's [分仓]
     bool matched_by_clerk = false;       // each line's warehouse was picked
     std::vector<ProductSaleTake> takes;  // in grid order, each line's in the order taken
@@ -116,8 +116,10 @@ bool stock_row_exists(Database& db, const std::string& item_number,
                       const std::optional<std::string>& barcode = std::nullopt);
 
 // Asks the questions of a posting (mode 1) and plans the takes; mode 0
-// asks nothing. The library's stockout_warehouse follows the clerk's picks
-// (the warehouse picked last starts the next document).
+// asks nothing. The library's stockout_warehouse follows the warehouse the
+// clerk matched a line to (the last one starts the next document); one
+// picked for the rest of a line its warehouse cannot serve is that line's
+// only. A pick the clerk cancels withdraws the posting without a message.
 ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode);
 
 // The numbers a posting (mode 1) with this plan stores its new documents

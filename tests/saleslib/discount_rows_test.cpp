@@ -107,5 +107,42 @@ TEST_F(DiscountRowTest, ADiscountThatIsNoNumberIsRefused) {
     }
 }
 
+// A receipt discount below zero, or above the document's total (the
+// customer would be owed the difference), is refused by the delivery and
+// the product sale before anything is written; the whole total may go.
+TEST_F(DiscountRowTest, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefused) {
+    close_questions();
+    stock(shop::water, "10");
+    const platform::ui::ListModel lines = grid({{&shop::water, "4", "2.5"}});
+    ASSERT_EQ(total_of(lines), "10.00");
+    struct Case {
+        const char* discount;
+        const char* message;
+    } cases[] = {{"15", saleslib::posting_steps::discount_above_total_message},
+                 {"10.01", saleslib::posting_steps::discount_above_total_message},
+                 {"-5", "优惠金额不能小于零，请重新核对！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.discount);
+        prompts.clear();
+        saleslib::DeliveryInput delivery = delivery_input(lines);
+        delivery.优惠金额 = c.discount;
+        EXPECT_EQ(post_delivery(delivery, lines), posting_refused);
+
+        saleslib::ProductSaleInput sale = sale_input(lines);
+        sale.优惠金额 = c.discount;
+        EXPECT_EQ(saleslib::post_product_sale(db, sale, lines, post_mode), posting_refused);
+
+        EXPECT_EQ(shown_messages(), std::vector<std::string>(2, c.message));
+        EXPECT_EQ(count("销售送货") + count("销售订货") + count("list_sk_skyh"), 0);
+    }
+
+    saleslib::DeliveryInput whole = delivery_input(lines);
+    whole.优惠金额 = "10";
+    ASSERT_EQ(post_delivery(whole, lines), posting_posted);
+    const std::vector<Row> taken = discount_rows("list_sk_skyh", whole.销售送货单编号);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_DOUBLE_EQ(testsupport::num(taken[0].at("优惠金额")), 10);
+}
+
 } // namespace
 } // namespace discount_test

@@ -8,6 +8,7 @@
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
 #include "platform/print/form_print.h"
+#include "platform/text/text.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -44,10 +45,13 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -174,8 +178,8 @@ TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFro
     prompts.answer_pick("1|C01|城南五金");
     click(&window, "按钮1");
     EXPECT_EQ(window.text("客户名称"), "城南五金");
-    // The customer's page is shown; the clerk goes back to the lines.
-    EXPECT_EQ(window.pages()->currentIndex(), 2);
+    // The lines stay in front for the goods.
+    EXPECT_EQ(window.pages()->currentIndex(), 0);
     window.pages()->setCurrentIndex(0);
 
     enter_apple_juice(window);
@@ -189,7 +193,7 @@ TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFro
     EXPECT_EQ(shown_cell(grid, 0, "其他"), "1.5");
     EXPECT_EQ(shown_cell(grid, 0, "金额"), "73.50");
     EXPECT_EQ(shown_cell(grid, 0, "产品批号"), "B1");
-    EXPECT_EQ(shown_cell(grid, 0, "有效期至"), "2030-1-31");
+    EXPECT_EQ(shown_cell(grid, 0, "有效期至"), "2030-01-31");
     // Kept in the row, hidden from view.
     EXPECT_EQ(shown_cell(grid, 0, "总重量"), "");
     EXPECT_EQ(window.grid().cell(0, window.grid().column_index("总重量")), "36");
@@ -1026,6 +1030,247 @@ TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
         EXPECT_EQ(text.find("客戶"), std::string::npos) << text;
         prompts.clear();
     }
+}
+
+TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTypedNamingItsBox) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"数量", "0", "数量必须大于零，请重新核对！"},
+        {"数量", "-1", "数量必须大于零，请重新核对！"},
+        {"数量", "abc", "数量不是数字，请重新核对！"},
+        {"数量", "1e308", "数量不是数字，请重新核对！"},
+        {"数量", "12345678901234", "“数量”的数值超出范围（整数部分最多13位），请修改！"},
+        {"单价", "-10.5", "单价不能小于零，请重新核对！"},
+        {"单价", "abc", "单价不是数字，请重新核对！"},
+        {"kg单价", "-1", "单价/kg不能小于零，请重新核对！"},
+        {"其他", "1e308", "其他不是数字，请重新核对！"},
+    };
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        window->show();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+            enter_apple_juice(*window);
+            type(*window, "数量", "1");
+            type(*window, c.box, c.typed);
+            prompts.clear();
+            click(window.get(), "超级按钮2");
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(shown_rows(window->grid_view()), 0);
+            EXPECT_EQ(platform::text::to_number(window->text(window->description().total_box)), 0);
+        }
+    }
+
+    // A quotation offers prices only: its 单价 is checked all the same.
+    SalesQuotationWindow quotation(db);
+    quotation.show();
+    enter_apple_juice(quotation);
+    type(quotation, "单价", "abc");
+    prompts.clear();
+    click(&quotation, "超级按钮2");
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"单价不是数字，请重新核对！"});
+    EXPECT_EQ(shown_rows(quotation.grid_view()), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereItIsTyped) {
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    };
+    struct Case {
+        const char* typed;
+        const char* message;  // nullptr: taken
+    } cases[] = {{"-5", "优惠金额不能小于零，请重新核对！"},
+                 {"48.01", posting_steps::discount_above_total_message},
+                 {"abc", posting_steps::discount_not_number_message},
+                 {"48", nullptr}};
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        window->show();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        enter_apple_juice(*window);
+        type(*window, "数量", "2");
+        click(window.get(), "超级按钮2");
+        ASSERT_EQ(window->text(window->description().total_box), "48.00");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            prompts.clear();
+            type(*window, "编辑框3", c.typed, true);
+            EXPECT_EQ(shown_messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(DocumentWindows, EscClosesEveryDocumentWindowAskingFirstAboutUnsavedLines) {
+    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
+        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<SalesExchangeWindow>(d); },
+        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<DocumentWindow> window = open(db);
+        window->show();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        prompts.clear();
+        QTest::keyClick(window->box("名称"), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(prompts.shown().empty());
+    }
+
+    // With a line no save has stored: asked first, kept when the clerk cancels.
+    SalesOrderWindow window(db);
+    window.show();
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    prompts.clear();
+    prompts.answer_cancel().answer_ok();
+    QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().back().text, unsaved_lines_question);
+    QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, AnOpenedDeliveryShowsItsStoredTextsWholeWithoutMarksAndItsDatesPadded) {
+    const std::string barcode = "6920000000123";
+    const std::string batch = "PH-20261005-A01";
+    insert("销售送货", {{"销售送货单编号", "SH9"}, {"状态", "未处理"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH9"},
+                            {"商品编号", "G1"},
+                            {"商品名称", "苹果汁"},
+                            {"条形码", barcode},
+                            {"产品批号", batch},
+                            {"有效期至", "2026-10-05"},
+                            {"单位", "箱"},
+                            {"数量", "3"},
+                            {"单价", "24"},
+                            {"金额", "72"}});
+    const std::string id = stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH9"));
+    SalesDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick(id + "|SH9");
+    click(&window, "超级按钮8");
+    QApplication::processEvents();
+    const platform::ui::ListView* view = window.grid_view();
+    ASSERT_EQ(shown_rows(view), 1);
+    EXPECT_EQ(shown_cell(view, 0, "有效期至"), "2026-10-05");
+    for (const std::string& text : {barcode, batch}) {
+        const int column = window.grid().column_index(text == barcode ? "条形码" : "产品批号");
+        EXPECT_EQ(shown_cell(view, 0, window.grid().column_title(column)), text);
+        // Wide enough for the whole text, as the view draws it (no "…").
+        EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
+            << text;
+    }
+    EXPECT_EQ(window.grid().picture(0), -1);
+
+    // A line added through the panel has its dates padded too.
+    enter_apple_juice(window);
+    type(window, "数量", "1");
+    click(&window, "超级按钮2");
+    ASSERT_EQ(shown_rows(view), 2);
+    EXPECT_EQ(shown_cell(view, 1, "有效期至"), "2030-01-31");
+    EXPECT_EQ(shown_cell(view, 1, "生产日期"), "2026-01-05");
+}
+
+TEST_F(DocumentWindows, TheCustomerLookupLeavesAWholeHeaderAndMovesOnToTheGoods) {
+    insert("客户", {{"客户编号", "C02"},
+                    {"客户名称", "城北商行"},
+                    {"联系人1", "王芳"},
+                    {"地址1", "北街2号"},
+                    {"电话1", "555-2"},
+                    {"业务员", "张伟"}});
+    SalesOrderWindow window(db);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    prompts.answer_pick("2|C02|城北商行");
+    type(window, "客户名称", "城北", true);
+    EXPECT_EQ(window.text("客户编号"), "C02");
+    EXPECT_EQ(window.text("联系人"), "王芳");
+    EXPECT_EQ(window.text("业务员"), "张伟");
+    // The lines stay in front and the cursor goes on to the goods.
+    EXPECT_EQ(window.pages()->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), window.box("名称"));
+
+    prompts.answer_pick("");
+    type(window, "客户名称", "没有", true);
+    EXPECT_EQ(shown_messages().back(), "系统中没有此客户资料信息，请重新录入！");
+    for (const char* box : {"客户编号", "客户名称", "联系人", "送货地址", "电话框", "业务员"})
+        EXPECT_EQ(window.text(box), "") << box;
+    EXPECT_EQ(QApplication::focusWidget(), window.box("客户名称"));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(DocumentWindows, TheStockOutWarehouseDialogShowsItsFiguresAndIsOnlyAskedWhenStrict) {
+    platform::ui::ListModel lines;
+    for (const char* title : {"*", "商品编号", "商品名称", "包装规格", "规格编号", "数量"}) lines.add_column({title});
+    const int row = lines.add_row("");
+    lines.set_cell(row, 1, "G1");
+    lines.set_cell(row, 2, "苹果汁");
+    lines.set_cell(row, 3, "箱");
+    lines.set_cell(row, 5, "3");
+    StockOutWarehouseRequest request{"销售送货", "SH5", "未处理", &lines};
+    StockOutWarehouseDialog dialog(db, request);
+    dialog.show();
+    QApplication::processEvents();
+    const QTableView* view = dialog.lines();
+    for (const char* title : {"规格编号", "库存数量", "出库数量"}) {
+        const int column = dialog.lines()->list().column_index(title);
+        ASSERT_GE(column, 0) << title;
+        EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column), view->viewport()->width()) << title;
+    }
+    dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+    click(&dialog, "取消");
+
+    // Not strict, the stock-out gets its warehouse later: nothing is asked.
+    insert("system_setup", {{"项目", "严格送货方式"}, {"设置", "N"}});
+    const testsupport::ModalGuard guard;
+    const StockOutWarehouseChoice choice = choose_stockout_warehouse(db, request);
+    EXPECT_FALSE(guard.opened());
+    EXPECT_TRUE(choice.confirmed);
+    EXPECT_EQ(choice.warehouse, "");
+}
+
+TEST_F(DocumentWindows, ThePrintedOrderHeaderShowsMoneyWithTwoDecimalsAndNoEmptyOrInternalLines) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    click(&window, "保存");
+    const std::string number = window.text("销售订货单编号");
+    ASSERT_EQ(library_context().document_saved, 1);
+    const std::optional<platform::print::FormPage> page =
+        platform::print::form_page(db, "销售订货", number, platform::print::shown_columns(window.grid()));
+    ASSERT_TRUE(page);
+    std::map<std::string, std::string> fields;
+    for (const platform::print::FormField& field : page->fields) {
+        EXPECT_FALSE(platform::text::trim(field.value).empty()) << field.label;
+        fields[field.label] = field.value;
+    }
+    EXPECT_EQ(fields["订货总额"], "48.00");
+    EXPECT_EQ(fields["客户名称"], "城南五金");
+    EXPECT_EQ(fields.count("利润审核"), 0u);
 }
 
 } // namespace

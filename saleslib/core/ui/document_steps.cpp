@@ -11,6 +11,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace saleslib {
 
@@ -34,26 +35,34 @@ std::string object_reply(DocumentWindow& window, const char* object, const std::
 
 } // namespace
 
-bool look_up_customer(DocumentWindow& window, const char* number_box, const char* name_box, bool typed) {
+bool look_up_customer(DocumentWindow& window, const char* number_box, const char* name_box, bool typed,
+                      const std::vector<const char*>& customer_boxes) {
     const std::string name = window.text(name_box);
     if (typed && name.empty()) return false;
     std::string number, chosen_name;
     const long long chosen =
         common::split_picker_reply(object_reply(window, "客户", name, typed), &number, &chosen_name);
+    // The picker closed without a choice: the customer on screen stays as it is.
+    if (chosen == 0 && !typed) return false;
     if (chosen != 0) {
         window.set_text(number_box, number);
         window.set_text(name_box, chosen_name);
-    } else if (typed) {
+    } else {
         // A typed name that found nobody must not keep the previous customer's number.
         window.set_text(number_box, "");
     }
     if (typed && window.text(number_box).empty()) {
         common::show_message("系统中没有此客户资料信息，请重新录入！");
         window.set_text(name_box, "");
+        // Nothing of the previous customer stays beside the empty name.
+        for (const char* box : customer_boxes) window.set_text(box, "");
         if (QLineEdit* box = window.box(name_box)) box->setFocus();
         return false;
     }
-    return !window.text(number_box).empty();
+    if (window.text(number_box).empty()) return false;
+    if (QTabWidget* pages = window.pages()) pages->setCurrentIndex(0);
+    if (QLineEdit* goods = window.box("名称"); goods && goods->isVisible()) goods->setFocus();
+    return true;
 }
 
 void look_up_contact(DocumentWindow& window, const char* box, bool typed) {

@@ -6,6 +6,7 @@
 #include "common/datetime.h"
 
 #include <string>
+#include <vector>
 
 class QDateEdit;
 
@@ -18,8 +19,12 @@ common::DateTime date_of(const QDateEdit* date);
 // Customer by the picker (typed = false) or by the typed name in the name
 // box (智能对象输入): reply parts 2 and 3 into the number and name boxes.
 // A typed name that finds no customer: "系统中没有此客户资料信息，请重新录入！",
-// the name emptied and focused. True when a customer number is set.
-bool look_up_customer(DocumentWindow& window, const char* number_box, const char* name_box, bool typed);
+// the number, the name and the boxes filled from the customer
+// (`customer_boxes`: contact, address, salesperson...) emptied together and
+// the name focused. A customer found: the lines page in front and the
+// cursor on to the goods. True when a customer number is set.
+bool look_up_customer(DocumentWindow& window, const char* number_box, const char* name_box, bool typed,
+                      const std::vector<const char*>& customer_boxes = {});
 
 // Contact (联系人) by the picker or by the typed text: reply part 3 into the box.
 void look_up_contact(DocumentWindow& window, const char* box, bool typed);

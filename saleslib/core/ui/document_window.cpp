@@ -54,8 +54,6 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::qt_text;
 
-constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
-
 constexpr int columns_per_row = 3;
 constexpr int shown_line_rows = 8;
 constexpr int lines_width = 960;
@@ -263,6 +261,9 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
     bar->addStretch(1);
     layout->addLayout(bar);
 
+    if (QLineEdit* discount = box(description_.receipt_discount_box))
+        connect(discount, &QLineEdit::editingFinished, this, [this] { receipt_discount_sound(); });
+
     for (const EnterSpec& spec : description_.enter_handlers) {
         QLineEdit* edit = box(spec.box);
         if (!edit) {
@@ -339,7 +340,8 @@ void DocumentWindow::build_line_panel(QWidget* page) {
 
     // Each character typed into a figure box.
     const auto typed = [this](const char* name, std::function<void(LineFigures&, double)> step) {
-        connect(box(name), &QLineEdit::textEdited, this, [this, step] {
+        connect(box(name), &QLineEdit::textEdited, this, [this, name, step] {
+            last_figure_typed_ = name;
             LineFigures values = figures();
             step(values, factor());
             show_figures(values);
@@ -531,6 +533,46 @@ bool DocumentWindow::panel_values_fit() {
     return true;
 }
 
+bool DocumentWindow::panel_figures_sound() {
+    platform::db::Database& db = database();
+    const std::string table = common::line_table_of_form(db, description_.form);
+    struct Figure {
+        const char* box;
+        const char* column;  // also the box's caption
+        NumberRule rule;
+    };
+    std::vector<Figure> typed{{"数量", "数量", NumberRule::above_zero},
+                              {"单价", "单价", NumberRule::at_least_zero},
+                              {"kg单价", "单价/kg", NumberRule::at_least_zero},
+                              {"其他", "其他", NumberRule::any_sign}};
+    std::stable_partition(typed.begin(), typed.end(),
+                          [this](const Figure& figure) { return last_figure_typed_ == figure.box; });
+    for (const Figure& figure : typed) {
+        const std::optional<std::string> problem =
+            number_problem(db, table, figure.column, text(figure.box), figure.rule, figure.column);
+        if (!problem) continue;
+        common::show_message(*problem);
+        if (QLineEdit* edit = box(figure.box); edit && edit->isVisible()) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool DocumentWindow::receipt_discount_sound() {
+    QLineEdit* discount = box(description_.receipt_discount_box);
+    if (!discount) return true;
+    const std::optional<std::string> problem = posting_steps::receipt_discount_problem(
+        text(description_.receipt_discount_box), to_number(text(description_.total_box)));
+    if (!problem) return true;
+    common::show_message(*problem);
+    discount->setFocus();
+    discount->selectAll();
+    return false;
+}
+
 void DocumentWindow::save_draft() {
     const DocumentSteps& steps = description_.steps;
     if (*steps.closed_save_message) {
@@ -630,9 +672,21 @@ void DocumentWindow::load_header(const std::string& id, std::pair<int, int> text
 
 void DocumentWindow::load_lines(const std::string& table, const std::string& key_column, const std::string& number) {
     platform::db::Database& db = database();
+    // Stored lines look like typed ones: no row mark, every text whole.
+    common::GridLoadOptions options;
+    options.row_picture = -1;
+    options.fit_widths = 1;
     load_grid_from_sql_basic(
-        db, grid(), "select * from " + common::sql_table(table) + " where " + common::sql_eq(db, key_column, number));
+        db, grid(), "select * from " + common::sql_table(table) + " where " + common::sql_eq(db, key_column, number),
+        options);
     normalise_number_columns(grid(), line_number_columns());
+    for (const char* title : {"生产日期", "有效期至"}) {
+        const int column = grid().column_index(title);
+        if (column < 0) continue;
+        for (int row = 0; row < grid().row_count(); ++row)
+            if (const std::optional<common::DateTime> day = common::parse_datetime(grid().cell(row, column)))
+                grid().set_cell(row, column, common::sql_date_text(*day));
+    }
     keep_hidden_columns();
 }
 
@@ -852,6 +906,8 @@ void DocumentWindow::price_from_quotes() {
 
 void DocumentWindow::add_panel_line() {
     platform::db::Database& db = database();
+    if (text("编号").empty()) return;
+    if (!panel_figures_sound()) return;
     if (!line_can_be_added(text("编号"), figures())) return;
     if (variant_.expiry_check) {
         // Goods without an expiry date have nothing to check.
@@ -876,8 +932,13 @@ void DocumentWindow::add_panel_line() {
             set_text("规格", spec_name);
         }
     }
-    set_text("生产日期_编辑框", text("生产日期"));
-    set_text("有效期至_编辑框", text("有效期至"));
+    // The grid's dates zero-padded, as they line up in a column.
+    for (const auto& [shown, kept] :
+         {std::pair{"生产日期", "生产日期_编辑框"}, std::pair{"有效期至", "有效期至_编辑框"}}) {
+        const QDateEdit* day = date(shown);
+        set_text(kept, day && day->date() != no_date ? day->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()
+                                                     : std::string());
+    }
     if (!panel_values_fit()) return;
     LineFigures values = figures();
     settle_line_figures(values, factor());

@@ -134,6 +134,9 @@ struct DocumentDescription {
     WindowHandler after_reset;
     // Runs after the grid changed through the line panel (add, delete, edit).
     WindowHandler after_lines_changed;
+    // The receipt discount box ("" none): refused where it is typed when it
+    // is no number, below zero or above the document total.
+    const char* receipt_discount_box = "";
     DocumentSteps steps;
 };
 
@@ -247,6 +250,12 @@ private:
     // any statement, with a message naming the box and the limit.
     bool header_values_fit();
     bool panel_values_fit();
+    // The figures typed into the panel: 数量 above zero, the prices at least
+    // zero, 其他 a number, each fitting its column; a figure that is not is
+    // refused naming its box, which takes the focus.
+    bool panel_figures_sound();
+    // The receipt discount box as it was typed; false after refusing it.
+    bool receipt_discount_sound();
     void lines_changed();
     void keep_hidden_columns();
 
@@ -255,6 +264,9 @@ private:
     QTabWidget* pages_ = nullptr;
     platform::ui::ListView* grid_view_ = nullptr;
     bool unsaved_lines_ = false;
+    // The figure box typed last: a figure refused is looked for there first,
+    // since the others may only follow from it.
+    std::string last_figure_typed_;
 };
 
 } // namespace saleslib

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +59,15 @@ SalesWindowFrame::SalesWindowFrame(platform::db::Database& db, const QString& ca
     : SkinnedDialog(parent), db_(db) {
     setTitle(caption);
     setModal(true);
+}
+
+void SalesWindowFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 namespace {

@@ -38,6 +38,9 @@ namespace saleslib {
 
 inline constexpr const char* binding_property = "标记";
 
+// Asked before a window with lines no save has stored is closed.
+inline constexpr const char* unsaved_lines_question = "单据中有尚未保存的商品明细，关闭窗口将放弃这些明细。是否关闭？";
+
 class SalesWindowFrame : public platform::ui::SkinnedDialog {
     Q_OBJECT
 public:
@@ -108,6 +111,9 @@ public:
 
 protected:
     void skinLaidOut(const platform::ui::SkinGeometry& geometry) override;
+    // Esc closes the window as its own close does (reject: a window that
+    // asks first, or that ends only through its buttons, says so there).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Target { text, list, date };

@@ -238,6 +238,7 @@ platform::ui::ListModel& ProductMaintenanceWindow::grid() { return grid_view_->l
 
 void ProductMaintenanceWindow::reset_maintenance_window() {
     grid().clear_rows();
+    unsaved_parts_ = false;
     list("状态")->setCurrentIndex(0);
     if (list("维修状态")->count() > 0) list("维修状态")->setCurrentIndex(0);
     set_text("维修费用", "0.00");
@@ -303,6 +304,7 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int
     // From now on the record on screen is the stored one: a later save
     // updates it and it can be printed.
     library_context().document_saved = 1;
+    unsaved_parts_ = false;
     set_text("维修编号", record.维修编号);
     set_text("客户编号框", record.客户编号);
     set_text("商品编号框", record.商品编号);
@@ -321,6 +323,7 @@ void ProductMaintenanceWindow::open_stored_record() {
     if (id <= 0 || number.empty()) return;
     set_text("维修编号", number);
     library_context().document_saved = 1;
+    unsaved_parts_ = false;
     const std::string header = common::header_table_of_form(db, maintenance_form);
     read_record_by_id_a(header, std::to_string(id), 401002, 401017);
     read_record_by_id_b(header, std::to_string(id), 501001, 501002);
@@ -522,6 +525,7 @@ void ProductMaintenanceWindow::add_part() {
     set_text("数量", number_text(number("数量")));
     set_text("单价", number_text(number("单价")));
     append_row_from_controls(grid(), 402001, 402010, checked("选择框1"));
+    unsaved_parts_ = true;
     grid().set_current_row(grid().row_count() - 1);
     recompute_repair_cost();
     box("名称")->setFocus();
@@ -531,6 +535,7 @@ void ProductMaintenanceWindow::delete_part() {
     const int row = grid().current_row();
     if (row < 0 || row >= grid().row_count()) return;
     grid().remove_row(row);
+    unsaved_parts_ = true;
     recompute_repair_cost();
     box("名称")->setFocus();
 }
@@ -539,8 +544,16 @@ void ProductMaintenanceWindow::edit_part() {
     const int row = grid().current_row();
     if (row < 0 || row >= grid().row_count()) return;
     common::open_row_editor(grid(), row);
+    unsaved_parts_ = true;
     recompute_repair_cost();
     box("名称")->setFocus();
+}
+
+void ProductMaintenanceWindow::reject() {
+    if (unsaved_parts_ && grid().row_count() > 0 &&
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        return;
+    SalesWindowFrame::reject();
 }
 
 void open_product_maintenance_window(const SalesEntry&, platform::db::Database& db) {

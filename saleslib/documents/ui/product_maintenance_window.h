@@ -57,6 +57,9 @@ public:
     void delete_part();
     void edit_part();
 
+    // Closing (退出, Esc, the title bar) asks first when parts are unsaved.
+    void reject() override;
+
 private:
     void product_found(const std::string& item, const std::string& typed);
     void part_found(const std::string& item, const std::string& typed);
@@ -64,6 +67,7 @@ private:
     void read_stock_row_fields(long long row, const char* model_box, const char* colour_box);
 
     platform::ui::ListView* grid_view_ = nullptr;
+    bool unsaved_parts_ = false;  // parts added, deleted or edited since the last save
 };
 
 void open_product_maintenance_window(const SalesEntry& entry, platform::db::Database& db);

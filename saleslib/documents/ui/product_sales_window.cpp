@@ -60,6 +60,7 @@ DocumentDescription product_sales_description() {
         return name == "保存" || name == "超级按钮8";
     });
     d.panel = LinePanelKind::wizard;
+    d.receipt_discount_box = "编辑框3";
     // Nothing of the last document rides into the next.
     d.emptied_on_reset.push_back("传真");
     d.emptied_on_reset.push_back("编辑框3");

@@ -96,6 +96,7 @@ DocumentDescription delivery_description() {
     d.grid_columns = sales_line_columns();
     d.hidden_grid_columns = sales_line_hidden_columns();
     d.panel = LinePanelKind::delivery;
+    d.receipt_discount_box = "编辑框3";
     d.buttons = {
         {"按钮1", "选客户", [](DocumentWindow& w) { delivery(w).customer_chosen(false); }},
         {"按钮7", "联系人", [](DocumentWindow& w) { look_up_contact(w, "联系人框", false); }},
@@ -186,7 +187,8 @@ void SalesDeliveryWindow::fill_contact() {
 }
 
 void SalesDeliveryWindow::customer_chosen(bool typed) {
-    if (look_up_customer(*this, "客户编号框", "客户名称框", typed)) fill_contact();
+    if (look_up_customer(*this, "客户编号框", "客户名称框", typed, {"送货地址框", "电话框", "联系人框", "业务员框"}))
+        fill_contact();
 }
 
 void SalesDeliveryWindow::common_tail() {

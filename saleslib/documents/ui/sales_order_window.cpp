@@ -239,9 +239,15 @@ void SalesOrderWindow::fill_contact() {
 }
 
 void SalesOrderWindow::customer_chosen(bool typed) {
-    if (!look_up_customer(*this, "客户编号", "客户名称", typed)) return;
+    std::vector<const char*> customer_boxes{"送货地址", "电话框", "联系人", "业务员", "传真"};
+    customer_boxes.insert(customer_boxes.end(), std::begin(customer_figures), std::end(customer_figures));
+    if (!look_up_customer(*this, "客户编号", "客户名称", typed, customer_boxes)) {
+        if (text("客户编号").empty()) quotes_->list().clear_rows();
+        return;
+    }
     fill_contact();
-    refresh_customer_panel();
+    // The customer's page is brought up to date; the lines stay in front.
+    refresh_customer_panel(false);
 }
 
 void SalesOrderWindow::refresh_customer_panel(bool show_page) {

@@ -144,7 +144,7 @@ SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* 
 }
 
 void SalesQuotationWindow::customer_chosen(bool typed) {
-    if (!look_up_customer(*this, "客户编号框", "客户名称框", typed)) return;
+    if (!look_up_customer(*this, "客户编号框", "客户名称框", typed, {"电话框", "联系人框", "业务员框", "传真"})) return;
     const CustomerContact contact = read_customer_contact(database(), text("客户编号框"));
     set_text("电话框", contact.telephone);
     set_text("联系人框", contact.contact);

@@ -161,7 +161,7 @@ void SalesReturnWindow::lines_changed_here() {
 }
 
 void SalesReturnWindow::customer_chosen(bool typed) {
-    if (!look_up_customer(*this, "客户编号", "客户名称", typed)) return;
+    if (!look_up_customer(*this, "客户编号", "客户名称", typed, {"电话", "联系人", "业务员"})) return;
     const CustomerContact contact = read_customer_contact(database(), text("客户编号"));
     set_text("电话", contact.telephone);
     set_text("联系人", contact.contact);

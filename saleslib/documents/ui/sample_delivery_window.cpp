@@ -142,7 +142,8 @@ void SampleDeliveryWindow::fill_contact() {
 }
 
 void SampleDeliveryWindow::customer_chosen(bool typed) {
-    if (look_up_customer(*this, "客户编号框", "客户名称框", typed)) fill_contact();
+    if (look_up_customer(*this, "客户编号框", "客户名称框", typed, {"送货地址框", "电话框", "联系人框", "业务员框"}))
+        fill_contact();
 }
 
 void open_sample_delivery_window(const SalesEntry&, platform::db::Database& db) {

@@ -27,12 +27,22 @@ namespace {
 const char* const copied_columns[] = {"商品编号", "商品名称", "产品批号", "生产日期",
                                       "有效期至", "单位",     "包装规格", "规格编号"};
 
+// The lines' columns as wide as their usual contents, so that the stock
+// held and the quantity going out are in sight without scrolling.
+int line_column_width(const std::string& title) {
+    if (title == "*") return 20;
+    if (title == "商品名称") return 110;
+    if (title == "生产日期" || title == "有效期至") return 84;
+    if (title == "单位") return 44;
+    return 72;
+}
+
 } // namespace
 
 StockOutWarehouseDialog::StockOutWarehouseDialog(platform::db::Database& db, const StockOutWarehouseRequest& request,
                                                  QWidget* parent)
     : SalesWindowFrame(db, QStringLiteral("设置商品出库仓"), parent), request_(request) {
-    resize(644, 402);
+    resize(860, 402);
     closeButton()->hide();
     auto* layout = new QVBoxLayout(background());
     auto* top = new QHBoxLayout();
@@ -60,7 +70,7 @@ StockOutWarehouseDialog::StockOutWarehouseDialog(platform::db::Database& db, con
                               "规格编号", "库存数量", "出库数量"}) {
         platform::ui::ListColumn column;
         column.title = title;
-        column.width = std::string(title) == "*" ? 20 : 80;
+        column.width = line_column_width(title);
         grid.add_column(column);
     }
     layout->addWidget(lines_, 1);
@@ -146,6 +156,9 @@ void StockOutWarehouseDialog::closeEvent(QCloseEvent* event) {
 }
 
 StockOutWarehouseChoice choose_stockout_warehouse(platform::db::Database& db, const StockOutWarehouseRequest& request) {
+    // Not strict, the stock-out gets its warehouse later whatever is chosen
+    // here: nothing is asked.
+    if (!strict_delivery(db)) return StockOutWarehouseChoice{.confirmed = true, .warehouse = {}};
     QWidget* owner = QApplication::activeModalWidget();
     StockOutWarehouseDialog dialog(db, request, owner);
     dialog.exec();

@@ -40,7 +40,9 @@ private:
     platform::ui::ListView* lines_;
 };
 
-// The chooser the delivery-type postings ask: the dialog, modal.
+// The chooser the delivery-type postings ask: under strict delivery the
+// dialog, modal; otherwise the stock-out goes on without a warehouse and
+// nothing is asked.
 StockOutWarehouseChoice choose_stockout_warehouse(platform::db::Database& db, const StockOutWarehouseRequest& request);
 
 } // namespace saleslib

@@ -135,6 +135,28 @@ TEST_F(MaintenanceWindow, PartsAddedThroughThePanelShowInTheGridWithTheirCost) {
     window.grab().save(QStringLiteral("/tmp/product_maintenance_window.png"));
 }
 
+TEST_F(MaintenanceWindow, EscClosesTheWindowAskingFirstWhenPartsAreUnsaved) {
+    ProductMaintenanceWindow empty(db);
+    empty.show();
+    QTest::keyClick(empty.box("名称"), Qt::Key_Escape);
+    EXPECT_FALSE(empty.isVisible());
+    EXPECT_TRUE(prompts.shown().empty());
+
+    ProductMaintenanceWindow window(db);
+    window.show();
+    fill_record(window);
+    ASSERT_EQ(shown_rows(window.grid_view()), 2);
+    prompts.answer_cancel().answer_ok();
+    QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().text, unsaved_lines_question);
+    EXPECT_EQ(shown_rows(window.grid_view()), 2);
+    QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 TEST_F(MaintenanceWindow, ADraftLeavesTheScreenAndReopensWithItsParts) {
     ProductMaintenanceWindow window(db);
     window.show();

@@ -141,8 +141,8 @@ TEST_F(ProductSalePostingTest, AShortWarehouseIsSplitOverTheWarehousesTheClerkPi
         EXPECT_DOUBLE_EQ(stock_of(shop::water, second_warehouse), c.second_left);
         // The ledger has a row per take, under the stock-out's number.
         EXPECT_EQ(rows_where("jcb_shop_hp", "流水号", input.stock_out_number).size(), c.warehouses.size());
-        // The warehouse picked last starts the next document.
-        EXPECT_EQ(saleslib::library_context().stockout.stockout_warehouse, second_warehouse);
+        // A warehouse picked for a shortage is not proposed for the next sale.
+        EXPECT_EQ(saleslib::library_context().stockout.stockout_warehouse, db::main_warehouse);
     }
 }
 
@@ -152,10 +152,11 @@ TEST_F(ProductSalePostingTest, TheClerkPicksEachLinesWarehouseWhenAskedTo) {
     stock(shop::crisps, "10", "", second_warehouse);
     const platform::ui::ListModel lines = grid({{&shop::crisps, "2", "8"}, {&shop::water, "1", "2.5"}});
     saleslib::ProductSaleInput input = sale_input(lines);
-    // OK: the clerk picks; the second picker is closed without a choice, so
-    // the line stays with the warehouse picked before it.
-    prompts.answer_ok().answer_pick(detail_reply(shop::crisps, second_warehouse)).answer_pick("");
+    // OK: the clerk picks each line's warehouse.
     stock(shop::water, "10", "", second_warehouse);
+    prompts.answer_ok()
+        .answer_pick(detail_reply(shop::crisps, second_warehouse))
+        .answer_pick(detail_reply(shop::water, second_warehouse));
     ASSERT_EQ(saleslib::post_product_sale(db, input, lines, post_mode), posting_posted);
     const std::vector<Row> out_lines = rows_where("商品出库明细", "出库单编号", input.stock_out_number);
     ASSERT_EQ(out_lines.size(), 2u);
@@ -165,7 +166,7 @@ TEST_F(ProductSalePostingTest, TheClerkPicksEachLinesWarehouseWhenAskedTo) {
     EXPECT_DOUBLE_EQ(stock_of(shop::crisps, second_warehouse), 8);
     EXPECT_DOUBLE_EQ(stock_of(shop::water, second_warehouse), 9);
     // The stock-out header keeps the warehouse it started from; the one
-    // picked last starts the next document.
+    // matched last starts the next document.
     EXPECT_EQ(document("商品出库", "出库单编号", input.stock_out_number).at("分仓"), db::main_warehouse);
     EXPECT_EQ(saleslib::library_context().stockout.stockout_warehouse, second_warehouse);
 }
@@ -198,7 +199,7 @@ TEST_F(ProductSalePostingTest, ALineThatCannotLeaveTheStockRefusesTheWholeSaleWi
         {"a contact longer than its column", [](auto& input, auto&) { input.联系人 = std::string(41, 'x'); },
          [](auto&) {}, "“联系人”最多40个字符，现有41个，请修改！"},
         {"no stock row for the line", [](auto&, auto& grid) { grid.set_cell(1, "商品编号", shop::biscuits.item); },
-         [](auto& p) { p.answer_cancel(); }, "第2行[C]库存规格不全，处理失败！"},
+         [](auto& p) { p.answer_cancel(); }, "第2行[C]在分仓[主仓库]库存规格不全，处理失败！"},
         {"a shortage the clerk does not go on with", none, [](auto& p) { p.answer_cancel().answer_cancel(); },
          "第2行[B]库存数量不足，已放弃处理！"},
         {"a further warehouse without the goods, then given up", none,
@@ -223,6 +224,59 @@ TEST_F(ProductSalePostingTest, ALineThatCannotLeaveTheStockRefusesTheWholeSaleWi
         EXPECT_EQ(prompts.pending(), 0u);
         EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(input.document_saved);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// A warehouse picked for one line's shortage serves that line only: the
+// next line starts from the starting warehouse again.
+TEST_F(ProductSalePostingTest, TheWarehousePickedForAShortageServesThatLineOnly) {
+    stock(shop::water, "4");
+    stock(shop::water, "8", "", second_warehouse);
+    stock(shop::crisps, "5");
+    stock(shop::crisps, "5", "", second_warehouse);
+    const platform::ui::ListModel lines = grid({{&shop::water, "10", "2"}, {&shop::crisps, "1", "8"}});
+    saleslib::ProductSaleInput input = sale_input(lines);
+    prompts.answer_cancel().answer_ok().answer_pick(detail_reply(shop::water, second_warehouse));
+    ASSERT_EQ(saleslib::post_product_sale(db, input, lines, post_mode), posting_posted);
+    EXPECT_EQ(prompts.pending(), 0u);
+    const std::vector<Row> out_lines = rows_where("商品出库明细", "出库单编号", input.stock_out_number);
+    ASSERT_EQ(out_lines.size(), 3u);
+    const std::pair<std::string, std::string> expected[] = {{shop::water.item, db::main_warehouse},
+                                                            {shop::water.item, second_warehouse},
+                                                            {shop::crisps.item, db::main_warehouse}};
+    for (std::size_t n = 0; n < out_lines.size(); ++n) {
+        EXPECT_EQ(out_lines[n].at("商品编号"), expected[n].first) << n;
+        EXPECT_EQ(out_lines[n].at("分仓"), expected[n].second) << n;
+    }
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 4);
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps, second_warehouse), 5);
+}
+
+// 取消 (or Esc) in the per-line warehouse picker withdraws the sale: nothing
+// is written, from the starting warehouse or any other, and nothing is said.
+TEST_F(ProductSalePostingTest, AWarehousePickTheClerkCancelsWithdrawsTheSale) {
+    stock(shop::water, "4");
+    stock(shop::water, "8", "", second_warehouse);
+    stock(shop::crisps, "5");
+    struct Case {
+        const char* name;
+        std::function<void(platform::ui::ScriptedPrompter&)> answers;
+    } cases[] = {
+        {"each line's warehouse picked by the clerk", [](auto& p) { p.answer_ok().answer_pick(""); }},
+        {"a shortage's further warehouse", [](auto& p) { p.answer_cancel().answer_ok().answer_pick(""); }},
+    };
+    const std::string before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saleslib::library_context().stockout.stockout_warehouse = db::main_warehouse;
+        prompts.clear();
+        c.answers(prompts);
+        const platform::ui::ListModel lines = grid({{&shop::water, "10", "2"}, {&shop::crisps, "1", "8"}});
+        saleslib::ProductSaleInput input = sale_input(lines);
+        EXPECT_EQ(saleslib::post_product_sale(db, input, lines, post_mode), posting_refused);
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_TRUE(shown_messages().empty()) << testing::PrintToString(shown_messages());
         EXPECT_EQ(snapshot(), before);
     }
 }

@@ -244,7 +244,7 @@ TEST_F(ProductSalesWindowTest, ARefusedPostingKeepsTheLinesAndTheButton) {
     EXPECT_EQ(prompts.messages().back().text, "数据不完整！");
 
     choose_customer(window);
-    // Orange juice has no stock row: the sale is refused, naming the line.
+    // Orange juice has no stock row: the sale is refused, naming the line and the warehouse.
     prompts.answer_pick(smart_input_reply("橙")).answer_pick("");
     type(window, "名称", "橙", true);
     type(window, "数量", "1");
@@ -254,7 +254,7 @@ TEST_F(ProductSalesWindowTest, ARefusedPostingKeepsTheLinesAndTheButton) {
     const std::string number = window.text("销售订货单编号");
     prompts.answer_cancel();
     click(&window, "处理");
-    EXPECT_EQ(prompts.messages().back().text, "第2行[G6]库存规格不全，处理失败！");
+    EXPECT_EQ(prompts.messages().back().text, "第2行[G6]在分仓[一号仓]库存规格不全，处理失败！");
     EXPECT_EQ(prompts.pending(), 0u);
     EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "0");
     EXPECT_EQ(common::db_count(db, "商品出库", std::string("1=1")), "0");

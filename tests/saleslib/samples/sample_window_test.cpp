@@ -23,7 +23,7 @@ TEST_F(SampleWindow, ALineIsAddedOnlyWithAQuantityAndABatchThatHasNotExpired) {
     };
     const std::string expired = "您好，请检查商品[苹果汁]的有效期至是否正确！谢谢！";
     const Case cases[] = {
-        {"no quantity: nothing, silently", &stock_row, "0", 0, {}},
+        {"a zero quantity: refused, naming the box", &stock_row, "0", 0, {"数量必须大于零，请重新核对！"}},
         {"expires today: refused", &today_row, "1", 0, {expired}},
         {"expires tomorrow: added", &tomorrow_row, "1", 1, {}},
         {"a later batch: added", &stock_row, "3", 2, {}},
