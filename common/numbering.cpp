@@ -31,7 +31,7 @@ constexpr long long lock_seconds = 4;
 
 // How often an advance that runs in its own transaction is tried again when
 // the transaction could not be started or finished (a busy SQLite file, a
-// deadlock between two machines creating the same group row).
+// transaction the server ended as a deadlock victim).
 constexpr int advance_tries = 5;
 
 std::mt19937 clock_seeded_generator() {
@@ -123,23 +123,42 @@ struct AdvanceResult {
     bool reported = false;  // the failure was logged and shown where it happened
 };
 
+// Makes the group's serial row, numbering from its first serial, unless it
+// is there already. Two machines may make it at the same moment: the unique
+// index lets one insert through, and the other's insert waits for that one
+// to end and then leaves the row alone instead of failing, so that both go
+// on to lock and advance the one row.
+bool add_group_row(Database& db, const std::string& form_name, const std::string& group) {
+    const std::string table = "setup_biaodan_z";
+    const std::string values = sql_values(
+        db, table, {{"业务名称", form_name}, {"分组号", group}, {"流水", std::to_string(new_group_first_serial)}});
+    std::string unless_there;
+    switch (db.engine()) {
+    case platform::db::Engine::MySQL: unless_there = " on duplicate key update [流水]=[流水]"; break;
+    case platform::db::Engine::PostgreSQL:
+    case platform::db::Engine::SQLite: unless_there = " on conflict do nothing"; break;
+    default: break; // the engines without the clause: a second machine's insert fails and is tried again
+    }
+    return db.execute("insert into " + sql_table(table) + " " + values + unless_there + ";");
+}
+
 // Reads the serial under a row lock and writes it back advanced by one;
 // must run inside a transaction.
 AdvanceResult advance_locked(Database& db, const std::string& form_name, const std::string& group) {
     const bool grouped = !group.empty();
     const std::string table = grouped ? "setup_biaodan_z" : "setup_biaodan";
     const std::string where = grouped ? group_where(db, form_name, group) : form_where(db, form_name);
-    RecordSet records = db.query_for_update("select [流水] from " + sql_table(table) + " where " + where + ";");
+    const std::string lock = "select [流水] from " + sql_table(table) + " where " + where + ";";
+    RecordSet records = db.query_for_update(lock);
     if (!records.is_open()) return {std::nullopt, true};
     if (!records.first()) {
         if (!grouped) return {}; // a form without its row has no serial to advance
-        const std::string values = sql_values(
-            db, table,
-            {{"业务名称", form_name}, {"分组号", group}, {"流水", std::to_string(new_group_first_serial + 1)}});
-        // Another machine may create the same row at the same moment: the
-        // unique index refuses one of them, which then reads the row again.
-        if (!db.execute("insert into " + sql_table(table) + " " + values + ";")) return {std::nullopt, true};
-        return {new_group_first_serial, false};
+        records.close();
+        // The group's first number: its row is made, by this machine or
+        // another one at the same moment, and then read again under the lock.
+        if (!add_group_row(db, form_name, group)) return {std::nullopt, true};
+        records = db.query_for_update(lock);
+        if (!records.is_open() || !records.first()) return {std::nullopt, true};
     }
     // An empty serial reads as 0, so the first advance writes 1.
     const long long reserved = platform::text::to_integer(records.text("流水"));

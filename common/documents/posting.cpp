@@ -99,10 +99,17 @@ bool run_posting(Database& db, const Posting& posting) {
         if (!posting.plan()) return false;
     }
     if (posting.numbers && !posting.numbers()) return false;
+    // The kept values as the first try finds them.
+    std::vector<std::function<void()>> restore;
+    restore.reserve(posting.kept.size());
+    for (const auto& keep : posting.kept) restore.push_back(keep());
+    const auto put_back = [&] {
+        for (const auto& back : restore) back();
+        if (posting.put_back) posting.put_back();
+    };
     const PostingGuard guard;
     const HeldMessages held; // shown once the last try has ended
-    return retry_deadlock_victim(
-        db, [&](std::string& failure) { return run_once(db, posting, failure); }, posting.put_back);
+    return retry_deadlock_victim(db, [&](std::string& failure) { return run_once(db, posting, failure); }, put_back);
 }
 
 bool refuse_posting(const std::string& message) {

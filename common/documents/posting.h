@@ -79,6 +79,20 @@ struct Posting {
     // transaction is tried again (locks, recheck and writes; the plan and the
     // numbers are not run again).
     std::function<void()> put_back;
+
+    // Declares a value the steps change in memory that every try must find
+    // as the first try found it: above all the input of a posting run inside
+    // this one's transaction, which marks it stored (its number, "stored",
+    // its status) once its writes are done, though nothing is stored until
+    // this posting commits. It is copied as the first try begins, after the
+    // numbers, and copied back before each further try, ahead of put_back.
+    // `value` must outlive run_posting.
+    template <class T> void keep_for_retry(T& value) {
+        kept.push_back([&value]() -> std::function<void()> { return [&value, start = value] { value = start; }; });
+    }
+    // What keep_for_retry declared: each copies its value now and hands back
+    // what puts that copy back.
+    std::vector<std::function<std::function<void()>()>> kept;
 };
 
 // Runs `posting`: the plan, the numbers, then its locks, recheck and writes

@@ -219,6 +219,11 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
         sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
         return sale.reserved->ok;
     };
+    // Each half marks its input stored once its writes are done; a try the
+    // server ended as a deadlock victim stored nothing, so the next one
+    // starts from the halves as they were before the first.
+    exchange.keep_for_retry(returned);
+    exchange.keep_for_retry(sale);
     exchange.locks = [&] {
         // The earlier order first: a second clerk exchanging the same sale
         // waits here and then finds it exchanged.

@@ -236,13 +236,27 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
 
 namespace {
 
-// The stamp of a document from its header rows and its lines' [ID]s.
+// Every stored column of the document's header and of its lines, each
+// value with its length so that no two different documents read alike.
 std::string stamp_of(const std::vector<std::map<std::string, std::string>>& header,
                      const std::vector<std::map<std::string, std::string>>& lines) {
     if (header.empty()) return {};
-    std::string stamp = header.front().at("ID") + "|" + header.front().at("状态") + "|";
-    for (const auto& line : lines) stamp += line.at("ID") + ",";
+    std::string stamp;
+    const auto add_row = [&](const std::map<std::string, std::string>& row) {
+        for (const auto& [column, value] : row) stamp += column + "=" + std::to_string(value.size()) + ":" + value;
+        stamp += "\n";
+    };
+    add_row(header.front());
+    for (const auto& line : lines) add_row(line);
     return stamp;
+}
+
+// The columns a stamp reads of `table`: all of them ([ID] alone when the
+// catalogue cannot tell, which still sees a document written anew).
+std::vector<std::string> stamped_columns(Database& db, const std::string& table) {
+    std::vector<std::string> columns = db.column_names(table);
+    if (columns.empty()) columns.emplace_back("ID");
+    return columns;
 }
 
 std::vector<std::map<std::string, std::string>> read_rows(Database& db, const std::string& table,
@@ -266,9 +280,11 @@ std::vector<std::map<std::string, std::string>> read_rows(Database& db, const st
 std::string document_stamp(Database& db, const std::string& form, const std::string& number) {
     if (number.empty()) return {};
     const std::string key = sql_eq(db, form + "单编号", number);
-    const auto header = read_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    const std::string header_table = common::header_table_of_form(db, form);
+    const auto header = read_rows(db, header_table, stamped_columns(db, header_table), key);
     if (header.empty()) return {};
-    return stamp_of(header, read_rows(db, common::line_table_of_form(db, form), {"ID"}, key));
+    const std::string line_table = common::line_table_of_form(db, form);
+    return stamp_of(header, read_rows(db, line_table, stamped_columns(db, line_table), key));
 }
 
 bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
@@ -281,9 +297,11 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     // delivery.
     const common::LockRank rank =
         form == "销售订货" || form == "销售报价" ? common::LockRank::order : common::LockRank::delivery;
-    const LockedRows header = lock_rows(db, rank, common::header_table_of_form(db, form), {"ID", "状态"}, key);
+    const std::string header_table = common::header_table_of_form(db, form);
+    const LockedRows header = lock_rows(db, rank, header_table, stamped_columns(db, header_table), key);
     if (!header.ok) return false;
-    const LockedRows lines = lock_rows(db, rank, common::line_table_of_form(db, form), {"ID"}, key);
+    const std::string line_table = common::line_table_of_form(db, form);
+    const LockedRows lines = lock_rows(db, rank, line_table, stamped_columns(db, line_table), key);
     if (!lines.ok) return false;
     if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
     return true;

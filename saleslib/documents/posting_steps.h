@@ -202,10 +202,11 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
 // ---- what the clerk saw ----------------------------------------------------------
 
 // What a window saw of a stored document when it opened it (or stored it
-// itself): its header's [ID] and [状态] and the [ID]s of its lines, which
-// every save and posting writes anew. A posting, another clerk's save and
-// a delete each change it. "" for a document that is not stored. The key
-// column is the form's name followed by 单编号.
+// itself): every stored column of its header and of its lines. Any change
+// stored since, whoever made it (a posting, a save, a delete, an approval
+// or audit stamped on the header), changes it; the window reads it again
+// after its own save. "" for a document that is not stored. The key column
+// is the form's name followed by 单编号.
 std::string document_stamp(Database& db, const std::string& form, const std::string& number);
 
 // Inside a posting: locks the document's header and lines and checks they

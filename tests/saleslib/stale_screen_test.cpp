@@ -288,6 +288,78 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
 }
 
+// While clerk B has the document open, clerk A (on a connection of his own)
+// changes what is stored without writing it anew: he approves or audits it
+// (审核状态), edits a header box, or changes a line in place. B's save and
+// posting are refused and A's change stays; once B has stored it herself,
+// her stamp read again lets her next save through.
+TEST_F(StaleScreenTest, AnApprovalAHeaderEditOrALineChangedInPlaceRefusesTheStaleScreen) {
+    platform::db::Database clerk_a, clerk_b;
+    open(clerk_a);
+    open(clerk_b);
+    const ListModel typed = water("2");
+    const ListModel b_lines = water("9");
+    struct Change {
+        const char* what;
+        bool line;                // a line's figure rather than a header column
+        std::vector<const char*> columns;  // the first of these the table has
+        const char* value;
+    };
+    const Change changes[] = {
+        {"an approval or audit", false, {"审核状态"}, "已审核"},
+        {"a header edit", false, {"客户名称", "调拨对象", "操作员"}, "另一位"},
+        {"a line changed in place", true, {"数量", "单价"}, "7"},
+    };
+    int kind_index = 0;
+    for (const Kind& kind : kinds()) {
+        const std::string key_column = std::string(kind.form) + "单编号";
+        for (const Change& change : changes) {
+            const std::string table =
+                change.line ? common::line_table_of_form(db, kind.form) : common::header_table_of_form(db, kind.form);
+            const std::vector<std::string> has = db.column_names(table);
+            std::string column;
+            for (const char* wanted : change.columns)
+                if (column.empty() && std::find(has.begin(), has.end(), wanted) != has.end()) column = wanted;
+            if (column.empty()) continue;  // the document keeps no such column
+            SCOPED_TRACE(std::string(kind.form) + " #" + std::to_string(kind_index) + ": " + change.what);
+
+            const std::string number = kind.create(db, typed);
+            ASSERT_FALSE(number.empty());
+            const std::string seen = stamp(kind, number);
+            const std::string where = common::sql_eq(clerk_a, key_column, number);
+            ASSERT_TRUE(
+                common::db_update(clerk_a, table, common::sql_assign(clerk_a, table, {{column, change.value}}), where))
+                << clerk_a.last_error();
+            const std::string after_a = stamp(kind, number);
+            ASSERT_NE(after_a, seen);
+
+            prompts.clear();
+            const std::vector<int> modes =
+                kind_index == 6 ? std::vector<int>{save_mode} : std::vector<int>{save_mode, post_mode};
+            for (const int mode : modes)
+                EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused) << mode;
+            EXPECT_EQ(shown_messages(), std::vector<std::string>(modes.size(), saleslib::document_changed_message));
+            EXPECT_EQ(stamp(kind, number), after_a);
+            const Row stored = one("select * from " + common::sql_table(table) + " where " + where);
+            if (change.line) EXPECT_DOUBLE_EQ(testsupport::num(stored.at(column)), 7);
+            else EXPECT_EQ(stored.at(column), change.value);
+
+            // B opens it afresh and saves twice, reading her stamp after each save.
+            prompts.clear();
+            std::string own = saleslib::posting_steps::document_stamp(clerk_b, kind.form, number);
+            for (int save = 0; save < 2; ++save) {
+                EXPECT_EQ(kind.write(clerk_b, number, save_mode, b_lines, own), posting_saved) << save;
+                own = saleslib::posting_steps::document_stamp(clerk_b, kind.form, number);
+            }
+            const std::vector<std::string> shown = shown_messages();
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), saleslib::document_changed_message), 0)
+                << testing::PrintToString(shown);
+        }
+        ++kind_index;
+    }
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+}
+
 // A clerk who opens a confirmed order afresh may save it again, and a draft
 // save keeps it confirmed whatever the status list shows.
 TEST_F(StaleScreenTest, AFreshScreenSavesAndADraftSaveKeepsAConfirmedOrderConfirmed) {

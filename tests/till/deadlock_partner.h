@@ -8,6 +8,9 @@
 // deadlock, so the till finds it and is ended). The partner then rolls back,
 // which lets the till's next try through.
 //
+// `first` may also be an insert: the partner then holds the new row, and a
+// transaction inserting a row with the same unique key waits for it.
+//
 // SQLite has one writer at a time and cannot deadlock: the partner is not
 // for it.
 #pragma once
@@ -67,9 +70,13 @@ private:
             for (int n = 0; n < 500; ++n) rows += std::string(n == 0 ? "" : ",") + "(" + std::to_string(n) + ")";
             if (!db.execute("insert into [deadlock_ballast] ([n]) values " + rows)) return fail(db, "ballast");
         }
-        platform::db::RecordSet first = db.query_for_update(first_);
-        if (!first.is_open()) return fail(db, "first lock");
-        first.close();
+        if (first_.rfind("insert ", 0) == 0) {
+            if (!db.execute(first_)) return fail(db, "first insert");
+        } else {
+            platform::db::RecordSet first = db.query_for_update(first_);
+            if (!first.is_open()) return fail(db, "first lock");
+            first.close();
+        }
         holding_promise_.set_value(true);
         promised_ = true;
 

@@ -522,6 +522,56 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
 }
 
+// Two machines take the first number of a group that has no serial row yet:
+// both find no row, and the second one's insert of it comes after the first
+// one's, which meanwhile made the row and committed its number. Both get a
+// number, one after the other. The second machine is held in its insert (a
+// trigger that sleeps for its session only) while the first one reserves.
+TEST_F(NumberingTest, TwoMachinesTakingTheFirstNumberOfANewGroupBothGetOne) {
+    if (db.engine() == Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no race";
+    add_form(form, "XS", false, 6, 42);
+    add_role_group("收银员", form, "N1");
+    const bool postgresql = db.engine() == Engine::PostgreSQL;
+    if (postgresql) {
+        run("CREATE FUNCTION hold_group_row() RETURNS trigger AS $$ BEGIN"
+            " IF current_setting('retail.hold_group_row', true) = 'on' THEN PERFORM pg_sleep(3); END IF;"
+            " RETURN NEW; END $$ LANGUAGE plpgsql");
+        run("CREATE TRIGGER hold_group_row BEFORE INSERT ON setup_biaodan_z FOR EACH ROW EXECUTE FUNCTION "
+            "hold_group_row()");
+    } else {
+        run("CREATE TRIGGER hold_group_row BEFORE INSERT ON setup_biaodan_z FOR EACH ROW BEGIN"
+            " IF @hold_group_row = 1 THEN DO SLEEP(3); END IF; END");
+    }
+    // Whether another connection of this database is held in its insert of a
+    // group row (MariaDB names the trigger's statement, not the insert).
+    const std::string held_insert =
+        postgresql ? "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
+                     "pg_backend_pid() and state = 'active' and query like 'insert into %setup_biaodan_z%'"
+                   : "select count(*) from information_schema.processlist where db = database() and id <> "
+                     "connection_id() and state = 'User sleep'";
+
+    Database second;
+    ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
+    ASSERT_TRUE(second.execute(postgresql ? "set retail.hold_group_row = 'on'" : "set @hold_group_row = 1"))
+        << second.last_error();
+    common::ReservedNumbers second_took;
+    std::thread second_machine([&] { second_took = common::reserve_numbers_apart(second, {form}, {}); });
+    bool held = false;
+    for (int look = 0; look < 500 && !held; ++look) {
+        held = db.query(held_insert).number(1) > 0;
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(held) << "the second machine never reached its insert";
+    const common::ReservedNumbers first_took = common::reserve_numbers_apart(db, {form}, {});
+    second_machine.join();
+
+    ASSERT_TRUE(first_took.ok);
+    EXPECT_EQ(first_took.numbers.at(form), "N1.XS000001");
+    ASSERT_TRUE(second_took.ok);
+    EXPECT_EQ(second_took.numbers.at(form), "N1.XS000002");
+    EXPECT_EQ(group_serial(form, "N1"), "3");
+}
+
 // ---- server time ----------------------------------------------------------------
 
 TEST_F(NumberingTest, ServerTimeReadsOnEveryEngine) {

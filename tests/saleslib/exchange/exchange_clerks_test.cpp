@@ -2,8 +2,10 @@
 // same moment, each having planned before either posts: two exchanges, or an
 // exchange and a plain return of most of the delivery. Exactly one goes
 // through; the other is refused with nothing written.
+#include "common/numbering.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
+#include "tests/till/deadlock_partner.h"
 
 #include <algorithm>
 #include <barrier>
@@ -126,6 +128,46 @@ TEST_F(TwoClerksExchangeTest, ASaleAnotherClerkPostedAgainAfterItWasPickedIsNotE
     EXPECT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_refused);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::document_changed_message});
     EXPECT_EQ(written(), before);
+}
+
+// Another connection holds a new order under the number the exchange's new
+// sale is to take and then asks for the earlier order, which the exchange
+// has locked: the server ends the exchange's transaction once its return
+// half is written and its sale waits. The next try starts from the halves
+// as they were before the first: both are written once, under the numbers
+// reserved for them.
+TEST_F(TwoClerksExchangeTest, AnExchangeEndedAsADeadlockVictimAfterItsReturnIsWrittenWholeOnTheNextTry) {
+    if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    const platform::ui::ListModel bought = lines({{&shop::water, "10", "3"}});
+    const Sale sale = sold(bought);
+    const long long returns_before = count("销售退货");
+    const long long orders_before = count("销售订货");
+    const platform::ui::ListModel new_goods = lines({{&shop::biscuits, "2", "5"}});
+    saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
+    const std::string new_order = common::next_document_number(db, "销售订货");
+    testsupport::DeadlockPartner partner(
+        test_db.connection_text(),
+        "insert into [销售订货] ([销售订货单编号],[状态]) values (" + db.literal(new_order) + ",'未确认')",
+        "select [ID] from [销售订货] where " + common::sql_eq(db, "销售订货单编号", sale.order));
+    ASSERT_TRUE(partner.holding()) << partner.error();
+
+    ASSERT_EQ(exchange(input, bought, new_goods), posting_posted) << testing::PrintToString(shown_messages());
+    // The partner's lock on the earlier order went through while the
+    // exchange waited for it: the server ended the exchange's first try.
+    EXPECT_TRUE(partner.finish()) << partner.error();
+    EXPECT_EQ(partner.error(), "");
+    EXPECT_TRUE(shown_messages().empty()) << testing::PrintToString(shown_messages());
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+
+    EXPECT_EQ(input.新订货单编号, new_order);
+    EXPECT_EQ(count("销售退货"), returns_before + 1);
+    EXPECT_EQ(document("销售退货", "销售退货单编号", input.销售退货单编号).at("状态"), "已处理");
+    EXPECT_EQ(rows_where("销售退货明细", "销售退货单编号", input.销售退货单编号).size(), 1u);
+    EXPECT_EQ(count("销售订货"), orders_before + 1);
+    EXPECT_EQ(document("销售订货", "销售订货单编号", new_order).at("状态"), "已确认");
+    EXPECT_EQ(order_status(sale), "已换货");
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
+    EXPECT_DOUBLE_EQ(stock_of(shop::biscuits), 8);
 }
 
 } // namespace
