@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/order_links.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/numbering.h"
 #include "common/stock/stock.h"
@@ -64,10 +65,42 @@ StockKey line_stock_key(const ListModel& grid, int row, const std::string& wareh
                     {{"产品批号", grid.cell(row, "产品批号")}}};
 }
 
+// The first row, in the order of the lines, that the lines together would
+// take below zero, read from the rows `held` locked.
+std::optional<StockShortfall> shortfall_of(Database& db, const std::vector<StockKey>& keys, const ListModel& sale_grid,
+                                           const HeldStock& held) {
+    struct Taken {
+        StockShortfall shortfall;
+        int first_line = 0;
+    };
+    // By the row's [ID]; a key without a row by its condition.
+    std::map<std::string, Taken> taken;
+    for (int row = 0; row < sale_grid.row_count(); ++row) {
+        const std::string condition = stock_key_condition(db, keys[static_cast<std::size_t>(row)]);
+        const auto locked = held.rows.find(condition);
+        const bool has_row = locked != held.rows.end() && locked->second.row_id != 0;
+        const std::string name = has_row ? "#" + std::to_string(locked->second.row_id) : condition;
+        auto [at, added] = taken.try_emplace(name);
+        if (added) {
+            at->second.shortfall.item_number = sale_grid.cell(row, "商品编号");
+            at->second.shortfall.on_hand = has_row ? locked->second.row_quantity : 0;
+            at->second.first_line = row;
+        }
+        at->second.shortfall.wanted += platform::text::to_number(sale_grid.cell(row, "数量"));
+    }
+    const Taken* first = nullptr;
+    for (const auto& [name, row] : taken)
+        if (platform::text::below_zero(row.shortfall.on_hand - row.shortfall.wanted) &&
+            (!first || row.first_line < first->first_line))
+            first = &row;
+    if (!first) return std::nullopt;
+    return first->shortfall;
+}
+
 // Takes the lines out of stock through the one stock mover: their rows are
 // locked together (by [ID], in [ID] order), each once; lines of the same row
 // go on from the balance the last one left, and a line with a 规格编号
-// stamps it, with its dates, on the row it came out of. The ledger rows
+// stamps it, with its production date, on the row it came out of. The ledger rows
 // wait for the stock-out's number.
 bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
     moves.ledger.clear();
@@ -80,8 +113,13 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
         return false;
     }
+    const bool refuse_negative = static_cast<bool>(stock_out.shortage_message);
+    if (refuse_negative)
+        if (const std::optional<StockShortfall> shortfall = shortfall_of(db, keys, sale_grid, held))
+            return refuse_posting(stock_out.shortage_message(*shortfall));
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         StockMove move;
+        move.refuse_negative = refuse_negative;
         move.key = keys[static_cast<std::size_t>(row)];
         move.quantity = platform::text::to_number(sale_grid.cell(row, "数量"));
         move.in = false;
@@ -89,13 +127,15 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         move.summary = stock_out.出库类型 + stock_out.出库对象;
         move.item_name = sale_grid.cell(row, "商品名称");
         move.item_unit = sale_grid.cell(row, "单位");
+        // The batch's expiry date is the stock row's own: a date edited on
+        // the line stays on the line.
         if (const std::string spec_number = sale_grid.cell(row, "规格编号"); !spec_number.empty())
-            move.row_stamps = {{"规格编号", spec_number},
-                               {"生产日期", sale_grid.cell(row, "生产日期")},
-                               {"有效期至", sale_grid.cell(row, "有效期至")}};
+            move.row_stamps = {{"规格编号", spec_number}, {"生产日期", sale_grid.cell(row, "生产日期")}};
         LedgerRow& ledger_row = moves.ledger.emplace_back();
         const StockMoveResult moved = move_stock(db, move, &held, nullptr, &ledger_row);
-        if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+        // The rows were checked above: a row short now is no row the lock held.
+        if (moved == StockMoveResult::not_locked || moved == StockMoveResult::short_of_stock)
+            report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         if (moved != StockMoveResult::moved) return false;
     }
     return write_held_stock_rows(db, held);

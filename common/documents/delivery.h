@@ -7,6 +7,7 @@
 #include "common/documents/header_columns.h"
 #include "common/stock/stock.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,13 @@ struct SaleStockMoves {
     std::vector<LedgerRow> ledger;     // the lines' ledger rows, without their number
 };
 
+// A stock row that the lines of a stock-out would take below zero.
+struct StockShortfall {
+    std::string item_number;  // the goods of the first line taken from the row
+    double on_hand = 0;       // the row's quantity as locked (0 when the key has no row)
+    double wanted = 0;        // what the stock-out's lines take from the row together
+};
+
 // A stock-out (header table of form 商品出库).
 struct StockOutRecord {
     std::string 出库单编号;  // in: the number of a resumed stock-out; out: the number stored
@@ -102,6 +110,11 @@ struct StockOutRecord {
     // the delivery, whose index range lock would make other tills' back-links
     // wait until this posting commits.
     std::string 销售订货单编号;
+    // Set where the shop forbids negative stock: once the lines' stock rows
+    // are locked, a row that the lines together would take below zero
+    // refuses the stock-out before any stock moves, with this message
+    // (shown when the transaction has ended).
+    std::function<std::string(const StockShortfall&)> shortage_message;
 };
 
 // Writes the stock-out, links it into the sales order of its delivery and
@@ -111,7 +124,8 @@ struct StockOutRecord {
 // lines' stock rows (warehouse, item, package, barcode, batch) are read
 // under row locks in one statement (lock_stock_rows) and each line's row
 // gets its own quantity less the line's, with a ledger row;
-// a line with a 规格编号 also stamps the stock row's 规格编号 and dates.
+// a line with a 规格编号 also stamps the stock row's 规格编号 and 生产日期 (never
+// its 有效期至).
 // With `moved` (move_sale_stock, run earlier in the same transaction) the
 // stock rows are already taken out: their ledger rows are written under the
 // stock-out's number and the lines take the barcodes read then.

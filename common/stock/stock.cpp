@@ -481,6 +481,14 @@ bool row_matches(platform::db::RecordSet& row, const StockKey& key, const StockB
 // Keys per statement: the statement stays well within what every driver takes.
 constexpr std::size_t keys_per_lock = 50;
 
+// The name a key is held under in HeldStock::rows: its condition, which is
+// the same text in the goods and the gift stock, so any other kind's is
+// marked with the kind.
+std::string held_name(const std::string& condition, StockKind kind) {
+    if (kind == StockKind::goods || condition.empty()) return condition;
+    return (kind == StockKind::gift ? "gift|" : "workshop|") + condition;
+}
+
 } // namespace
 
 namespace {
@@ -520,7 +528,7 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
     for (StockKey& key : keys) {
         std::string condition = key_condition(db, key, book);
         if (condition.empty()) return false;
-        if (held.rows.count(condition)) continue;
+        if (held.rows.count(held_name(condition, kind))) continue;
         if (!wanted.empty() && wanted.back().first == condition) continue;
         wanted.emplace_back(std::move(condition), std::move(key));
     }
@@ -559,7 +567,7 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
     for (std::size_t n = 0; n < wanted.size(); ++n) {
         const auto at = found.find(n);
         if (at != found.end()) {
-            held.rows.emplace(wanted[n].first, at->second);
+            held.rows.emplace(held_name(wanted[n].first, kind), at->second);
             continue;
         }
         // No row of the key (none yet, one deleted meanwhile, or one the
@@ -567,14 +575,14 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         // decides.
         const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
         if (!read) return false;
-        held.rows.emplace(wanted[n].first, *read);
+        held.rows.emplace(held_name(wanted[n].first, kind), *read);
     }
     return true;
 }
 
 std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held, StockKind kind) {
     if (!lock_stock_rows(db, {key}, held, kind)) return std::nullopt;
-    const auto at = held.rows.find(key_condition(db, key, book_of(kind)));
+    const auto at = held.rows.find(held_name(key_condition(db, key, book_of(kind)), kind));
     if (at == held.rows.end()) return std::nullopt;
     return at->second;
 }
@@ -640,7 +648,7 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
                            LedgerRow* ledger_row) {
     HeldStock own;
     HeldStock& rows = held ? *held : own;
-    const std::string condition = stock_key_condition(db, move.key, move.kind);
+    const std::string condition = held_name(stock_key_condition(db, move.key, move.kind), move.kind);
     auto at = rows.rows.find(condition);
     // A row read from the table must show what the posting kept back.
     const auto write_before_reading = [&] { return rows.held_writes.empty() || write_held_stock_rows(db, rows); };
@@ -661,8 +669,12 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
         at = rows.rows.find(condition);
         if (at == rows.rows.end()) return StockMoveResult::not_locked;
     }
-    LockedStock& stock = at->second;
-    const double balance = stock.row_quantity + (move.in ? move.quantity : -move.quantity);
+    const LockedStock& stock = at->second;
+    // One balance per row: an earlier movement of this posting may have
+    // reached the same row through another key or as a chosen row.
+    const auto moved_before = stock.row_id != 0 ? rows.balances.find({move.kind, stock.row_id}) : rows.balances.end();
+    const double before = moved_before != rows.balances.end() ? moved_before->second : stock.row_quantity;
+    const double balance = before + (move.in ? move.quantity : -move.quantity);
     if (!move.in && move.refuse_negative && !platform::text::at_least_zero(balance))
         return StockMoveResult::short_of_stock;
 
@@ -689,7 +701,7 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     if (!ok) return StockMoveResult::failed;
     // A row the movement created is locked afresh by the next line of its key.
     if (stock.row_id == 0) rows.rows.erase(at);
-    else stock.row_quantity = balance;
+    else rows.balances[{move.kind, stock.row_id}] = balance;
     return StockMoveResult::moved;
 }
 

@@ -195,11 +195,17 @@ struct HeldRowWrite {
     std::vector<std::pair<std::string, std::string>> assignments;   // column, value; the quantity first
 };
 
-// The stock rows a posting holds under its lock, by key (stock_key_condition),
-// with the balance its last movement left on each: a row is locked once per
-// posting, and later lines of the key go on from that balance.
+// The stock rows a posting holds under its lock, by key (stock_key_condition;
+// a gift or workshop key's marked with its kind, as the texts are alike),
+// and the balance its last movement left on each row: a row is locked once
+// per posting, and every later movement of that row, whichever key or
+// chosen [ID] reaches it, goes on from that one balance.
 struct HeldStock {
+    // As read under the lock: a later movement does not change them.
     std::map<std::string, LockedStock> rows;
+    // The balance of each row a movement of this posting changed, by stock
+    // kind and [ID].
+    std::map<std::pair<StockKind, long long>, double> balances;
     // When set, move_stock keeps the writes of rows that already exist
     // (their quantity, latest date and stamps) in `held_writes`, one per row
     // with the last values, and write_held_stock_rows writes them together:

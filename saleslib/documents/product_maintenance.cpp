@@ -159,6 +159,8 @@ bool move_parts_out(Database& db, const MaintenanceRecord& record, const ListMod
     for (int row = 0; row < parts.row_count(); ++row) {
         common::StockMove move;
         move.key = keys[static_cast<std::size_t>(row)];
+        // The row the clerk picked, not merely the first row of its key.
+        move.row_id = plan.parts[static_cast<std::size_t>(row)].stock_row;
         move.quantity = to_number(cell(parts, row, "数量"));
         move.in = false;
         move.document_number = record.维修编号;

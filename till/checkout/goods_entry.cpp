@@ -113,8 +113,7 @@ std::optional<double> stock_row_left(Database& db, const SaleScreen& screen, con
 }
 
 std::string row_shortage_message(const SaleScreen& screen, const std::string& code, double left, double quantity) {
-    return "商品[" + code + "]在分仓[" + screen.分仓 + "]的库存只有" + quantity_text(std::max(left, 0.0)) +
-           "，不能销售" + quantity_text(quantity) + "！";
+    return stock_row_shortage_message(screen.分仓, code, left, quantity);
 }
 
 bool goods_known(Database& db, const std::string& code) {
@@ -265,6 +264,12 @@ void enter_goods(SaleScreen& screen, Database& db) {
     records.close();
     ready_for_next_goods(screen);
     keep_scan_for_goods_box(screen);
+}
+
+std::string stock_row_shortage_message(const std::string& warehouse, const std::string& code, double left,
+                                       double quantity) {
+    return "商品[" + code + "]在分仓[" + warehouse + "]的库存只有" + quantity_text(std::max(left, 0.0)) + "，不能销售" +
+           quantity_text(quantity) + "！";
 }
 
 std::string unsellable_message(Database& db, const SaleScreen& screen, const std::string& code, double stock,

@@ -73,6 +73,11 @@ void enter_goods(SaleScreen& screen, platform::db::Database& db);
 std::string unsellable_message(platform::db::Database& db, const SaleScreen& screen, const std::string& code,
                                double stock, double quantity);
 
+// "商品[X]在分仓[W]的库存只有N，不能销售M！": a stock row of warehouse W
+// that has N left (shown as 0 when below) cannot give M of goods X.
+std::string stock_row_shortage_message(const std::string& warehouse, const std::string& code, double left,
+                                       double quantity);
+
 // Where stock may not go below zero: the refusal when line `row` of the
 // sale grid would take `quantity` from its stock row and the row has less
 // left after the sale's other lines of that row; nullopt when it may.

@@ -18,7 +18,9 @@
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
 
 #include <vector>
 
@@ -138,6 +140,12 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     stock_out.出库对象 = screen.客户编号;
     stock_out.凭证单号 = numbers.delivery_number;
     stock_out.销售订货单编号 = numbers.order_number;
+    // A sale checked against its stock rows when the goods were scanned is
+    // checked again under their lock: another till may have sold them since.
+    if (allow_negative_stock() == 0)
+        stock_out.shortage_message = [warehouse = screen.分仓](const common::StockShortfall& shortfall) {
+            return stock_row_shortage_message(warehouse, shortfall.item_number, shortfall.on_hand, shortfall.wanted);
+        };
     return stock_out;
 }
 

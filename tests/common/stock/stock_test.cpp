@@ -332,6 +332,89 @@ TEST_F(StockTest, MoveStockMovesTheChosenRow) {
     EXPECT_DOUBLE_EQ(num(written[1].at("结存数量")), 14);
 }
 
+// A row keeps one balance in a posting, whichever key or chosen [ID]
+// reaches it, and the ledger's balances follow the movements line by line;
+// a gift row whose [ID] equals a goods row's has a balance of its own.
+TEST_F(StockTest, EveryKeyThatReachesARowGoesOnFromItsOneBalance) {
+    const StockKey by_batch{"A", "主仓", {}, {}, {{"产品批号", "B1"}}};
+    const StockKey by_goods{"A", "主仓", {}, {}, {}};
+    struct Step {
+        StockKey key;
+        StockKind kind;
+        double quantity;
+        bool chosen;  // the first goods row chosen by its [ID]
+    };
+    struct Case {
+        const char* name;
+        bool hold_row_writes;
+        std::vector<Step> steps;
+        double goods_left, gift_left;
+        std::vector<double> goods_balances;
+    };
+    const Case cases[] = {
+        {"the batch's key, then the goods' key",
+         false,
+         {{by_batch, StockKind::goods, 3, false}, {by_goods, StockKind::goods, 1, false}},
+         6,
+         40,
+         {7, 6}},
+        {"the same, writes held back",
+         true,
+         {{by_batch, StockKind::goods, 3, false}, {by_goods, StockKind::goods, 1, false}},
+         6,
+         40,
+         {7, 6}},
+        {"the goods' key, the row chosen, the batch's key",
+         false,
+         {{by_goods, StockKind::goods, 1, false},
+          {by_batch, StockKind::goods, 2, true},
+          {by_batch, StockKind::goods, 3, false}},
+         4,
+         40,
+         {9, 7, 4}},
+        {"goods and gift rows of one [ID]",
+         true,
+         {{by_goods, StockKind::goods, 3, false},
+          {by_goods, StockKind::gift, 1, false},
+          {by_goods, StockKind::goods, 1, false}},
+         6,
+         39,
+         {7, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from [shop_num_hp]");
+        exec("delete from [shop_num_zp]");
+        exec("delete from [jcb_shop_hp]");
+        const long long goods = stock_row("shop_num_hp", "A", "主仓", "10", {{"产品批号", "B1"}});
+        // The gift table gets the goods row's [ID], so both rows have one.
+        insert("shop_num_zp", {{"ID", std::to_string(goods)}, {"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "40"}});
+
+        ASSERT_TRUE(db().begin());
+        common::HeldStock held;
+        held.hold_row_writes = c.hold_row_writes;
+        for (const Step& step : c.steps) {
+            common::StockMove move;
+            move.kind = step.kind;
+            move.key = step.key;
+            move.quantity = step.quantity;
+            move.in = false;
+            move.document_number = "CK0001";
+            move.date = march_7;
+            if (step.chosen) move.row_id = goods;
+            ASSERT_EQ(common::move_stock(db(), move, &held), common::StockMoveResult::moved);
+        }
+        ASSERT_TRUE(common::write_held_stock_rows(db(), held));
+        ASSERT_TRUE(db().commit());
+
+        EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", goods), c.goods_left);
+        EXPECT_DOUBLE_EQ(number("select [数量] from [shop_num_zp]"), c.gift_left);
+        std::vector<double> balances;
+        for (const Row& row : ledger()) balances.push_back(num(row.at("结存数量")));
+        EXPECT_EQ(balances, c.goods_balances);
+    }
+}
+
 // A posting that holds its row writes back sends none while it moves its
 // lines, then one update per set of further columns; the rows end as the
 // movements in turn would have left them, and a row read afresh in the

@@ -232,6 +232,51 @@ TEST_F(MaintenancePostingTest, ModelAndColourComeFromTheRowAndEmptyOnesTakeNoPar
     EXPECT_DOUBLE_EQ(stock_of(red), 3);
 }
 
+// Each part leaves the stock row the clerk picked for it, even when another
+// row of its key comes first, and the rows' ledger balances follow the
+// parts in turn.
+TEST_F(MaintenancePostingTest, EachPartLeavesTheRowTheClerkPicked) {
+    struct Case {
+        const char* name;
+        const char* first_model;  // the model of the row that comes first by [ID]
+        const char* part_model;   // the first part's model
+    };
+    const Case cases[] = {
+        {"two rows of one key, the second picked first", "", ""},
+        {"the model's row, then the row without a model", "M1", "M1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from shop_num_hp");
+        run("delete from jcb_shop_hp");
+        const std::string first = stock_row(shop::water, "10", db::main_warehouse, c.first_model);
+        const std::string second = stock_row(shop::water, "5");
+        platform::ui::ListModel lines = parts({{&shop::water, "2", "2", c.part_model}, {&shop::water, "1", "2"}});
+        // The first part from the first row, the second part from the second.
+        std::vector<std::string> picks{first, second};
+        if (std::string(c.first_model).empty()) picks = {second, first};
+        std::size_t asked = 0;
+        const saleslib::PartStockChooser chooser = [&](platform::db::Database& on, const std::string& item,
+                                                       const std::string& barcode) {
+            const std::string id = picks.at(asked++);
+            return rows_by_goods({{item, id}})(on, item, barcode);
+        };
+        saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
+        const auto plan = saleslib::plan_product_maintenance(db, r, lines, post_mode, chooser);
+        ASSERT_EQ(saleslib::save_product_maintenance(db, r, lines, post_mode, plan), posting_posted);
+
+        const double first_left = std::string(c.first_model).empty() ? 9 : 8;
+        const double second_left = std::string(c.first_model).empty() ? 3 : 4;
+        EXPECT_DOUBLE_EQ(stock_of(first), first_left);
+        EXPECT_DOUBLE_EQ(stock_of(second), second_left);
+        std::vector<double> balances;
+        for (const Row& entry : rows_where("jcb_shop_hp", "流水号", r.维修编号))
+            balances.push_back(testsupport::num(entry.at("结存数量")));
+        EXPECT_EQ(balances,
+                  (std::string(c.first_model).empty() ? std::vector<double>{3, 9} : std::vector<double>{8, 4}));
+    }
+}
+
 // A price column hidden from the clerk shows blank in the reopened grid;
 // saving the record keeps the stored prices and the cost they make.
 TEST_F(MaintenancePostingTest, APriceHiddenFromTheClerkKeepsItsStoredValueAndTheCost) {

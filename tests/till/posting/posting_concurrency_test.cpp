@@ -186,5 +186,62 @@ TEST_F(TillsAtOnceTest, APostingEndedAsADeadlockVictimIsTriedAgain) {
     }
 }
 
+// Two tills pay for the last units of one stock row at once, each scanned
+// while the row still held them. Where the shop forbids negative stock one
+// pay goes through and the other is refused with the scan's shortage
+// message, nothing of it written and its sale still on screen; where the
+// shop allows it, both go through.
+TEST_F(TillsAtOnceTest, TwoTillsPayingForTheLastUnitsOfARow) {
+    struct Case {
+        const char* negative_stock;  // [possale] neinavsale
+        int paid;
+        double left;
+    };
+    const Case cases[] = {{"0", 1, 8}, {"1", 2, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.negative_stock);
+        set_negative_stock(c.negative_stock);
+        run("update shop_num_hp set [数量]='20' where " + common::sql_eq(db, "商品编号", water));
+        const int stock_outs_before = count("商品出库");
+        prompts.clear();
+
+        std::atomic<int> ready{0};
+        bool paid[2] = {false, false};
+        int lines_left[2] = {0, 0};
+        std::vector<std::thread> tills;
+        for (int till_number = 0; till_number < 2; ++till_number) {
+            tills.emplace_back([&, till_number] {
+                Database connection;
+                if (!connection.open(test_db.connection_text())) return;
+                till::SaleScreen screen;
+                fill_sale(screen, {water_line(12)}, "preview-" + std::to_string(till_number));
+                ++ready;
+                while (ready.load() < 2) std::this_thread::yield();
+                std::string checkout_number;
+                paid[till_number] = pay(screen, connection, checkout_number);
+                lines_left[till_number] = screen.销售商品列表框1.row_count();
+            });
+        }
+        for (std::thread& till : tills) till.join();
+
+        EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), c.paid);
+        EXPECT_NEAR(stock_total(water), c.left, 1e-9);
+        EXPECT_EQ(count("商品出库"), stock_outs_before + c.paid);
+        EXPECT_EQ(count("jcb_shop_hp"), c.paid);
+        for (int till_number = 0; till_number < 2; ++till_number)
+            if (!paid[till_number]) {
+                EXPECT_EQ(lines_left[till_number], 1);
+            }
+        const std::vector<std::string> expected =
+            c.paid == 2 ? std::vector<std::string>{}
+                        : std::vector<std::string>{"商品[" + std::string(water) + "]在分仓[" +
+                                                   std::string(db::main_warehouse) + "]的库存只有8，不能销售12！"};
+        EXPECT_EQ(shown_messages(), expected);
+        EXPECT_TRUE(error_dialogs.empty());
+        // The next case starts from the same stock and ledger.
+        run("delete from jcb_shop_hp");
+    }
+}
+
 } // namespace
 } // namespace posting_test

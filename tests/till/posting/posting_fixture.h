@@ -9,6 +9,7 @@
 #include "platform/ui/core/list_model.h"
 #include "tests/support/till_fixture.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
 #include "till/posting/posting.h"
 
 #include <string>
@@ -59,6 +60,8 @@ inline Line biscuits_line(double quantity) {
 }
 
 class PostingFixture : public testsupport::TillFixture {
+    bool negative_stock_set_ = false;
+
 protected:
     const std::string login = db::cashier_login;
 
@@ -66,6 +69,20 @@ protected:
         TillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
+    }
+    void TearDown() override {
+        // The till keeps the setting for the process: the next test starts
+        // from the shop's default again.
+        if (negative_stock_set_) set_negative_stock("0");
+        TillFixture::TearDown();
+    }
+
+    // [possale] neinavsale ("1": goods may be sold below zero stock), read
+    // as the till reads it after the POS settings close.
+    void set_negative_stock(const char* allowed) {
+        negative_stock_set_ = true;
+        sysset("possale", "neinavsale", allowed);
+        till::load_receipt_settings(db);
     }
 
     Row document(const std::string& table, const std::string& key_column, const std::string& number) {

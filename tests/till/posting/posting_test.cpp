@@ -131,6 +131,9 @@ TEST_F(PostingTest, PostingMovesTheStockAndLocksTheDocuments) {
     water.spec_number = "S500";
     water.made = "2024-01-01";
     water.expires = "2025-01-01";
+    // The batch's own expiry date differs from the one the line shows.
+    run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30") + " where " +
+        common::sql_eq(db, "商品编号", posting_test::water));
     // Crisps of batch B2 typed without a barcode: the stock row supplies it.
     SaleScreen screen = sale({water, crisps_line("B2", 2, "")});
     pay_in_cash(screen);
@@ -175,13 +178,15 @@ TEST_F(PostingTest, PostingMovesTheStockAndLocksTheDocuments) {
     ASSERT_EQ(stock_lines.size(), 2u);
     EXPECT_EQ(stock_lines[1].at("条形码"), crisps_barcode);
 
-    // Water: one row, 20 - 2, stamped with the line's spec number and dates.
+    // Water: one row, 20 - 2, stamped with the line's spec number and
+    // production date; the batch keeps its own expiry date.
     const std::vector<Row> water_stock = stock_rows(posting_test::water);
     ASSERT_EQ(water_stock.size(), 1u);
     EXPECT_NEAR(num(water_stock[0].at("数量")), 18, 1e-9);
     EXPECT_EQ(water_stock[0].at("规格编号"), "S500");
     EXPECT_EQ(water_stock[0].at("生产日期"), "2024-01-01");
-    EXPECT_EQ(water_stock[0].at("有效期至"), "2025-01-01");
+    EXPECT_EQ(water_stock[0].at("有效期至"), "2026-06-30");
+    EXPECT_EQ(stock_lines[0].at("有效期至"), "2025-01-01");
     // Crisps: only batch B2 moves; B1 keeps its 5 and no spec number.
     const std::vector<Row> crisps_stock = stock_rows(crisps);
     ASSERT_EQ(crisps_stock.size(), 2u);
@@ -341,7 +346,9 @@ TEST_F(PostingTest, TheClerkIsTheClerkBoxElseTheCashier) {
 }
 
 TEST_F(PostingTest, OneConcreteStockRowMovesPerLine) {
-    // Biscuits have two rows of one key (4 and 6); two lines of them.
+    // Biscuits have two rows of one key (4 and 6); two lines of them, more
+    // than the first row holds, in a shop that sells below zero stock.
+    set_negative_stock("1");
     SaleScreen screen = sale({biscuits_line(3), biscuits_line(2), crisps_line("B1", 4)});
     const PostingResult posted = till::post_current_sale(screen, db, till::post_mode);
     ASSERT_TRUE(posted.ok);

@@ -77,6 +77,8 @@ TEST_F(ReturnTest, ReturnQuantityAllowedTable) {
 
 // A quantity that single precision cannot tell from the delivered one.
 TEST_F(ReturnTest, LargeQuantitiesCompareInDoublePrecision) {
+    // The shop has that much water: a pay never takes a row below zero.
+    run("update shop_num_hp set [数量]='2000000' where " + common::sql_eq(db, "商品编号", water.item));
     const std::string sale = sold({{water, 1234567.12345}});
     const std::string delivery = delivery_of(sale);
     EXPECT_TRUE(till::return_quantity_allowed(db, delivery, 1, 1234567.12344));
