@@ -225,43 +225,6 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
 }
 
-namespace {
-
-// The stamp of a document from its header rows and its lines' [ID]s.
-std::string stamp_of(const std::vector<std::map<std::string, std::string>>& header,
-                     const std::vector<std::map<std::string, std::string>>& lines) {
-    if (header.empty()) return {};
-    std::string stamp = header.front().at("ID") + "|" + header.front().at("状态") + "|";
-    for (const auto& line : lines) stamp += line.at("ID") + ",";
-    return stamp;
-}
-
-std::vector<std::map<std::string, std::string>> read_rows(Database& db, const std::string& table,
-                                                          const std::vector<std::string>& fields,
-                                                          const std::string& where_clause) {
-    std::vector<std::map<std::string, std::string>> rows;
-    std::string list;
-    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
-    platform::db::RecordSet records =
-        db.query("select " + list + " from " + common::sql_table(table) + " where " + where_clause + " order by [ID]");
-    if (!records.is_open()) return rows;
-    for (bool more = records.first(); more; more = records.next()) {
-        auto& row = rows.emplace_back();
-        for (const std::string& field : fields) row[field] = records.text(field);
-    }
-    return rows;
-}
-
-} // namespace
-
-std::string document_stamp(Database& db, const std::string& form, const std::string& number) {
-    if (number.empty()) return {};
-    const std::string key = sql_eq(db, form + "单编号", number);
-    const auto header = read_rows(db, common::header_table_of_form(db, form), {"ID", "状态"}, key);
-    if (header.empty()) return {};
-    return stamp_of(header, read_rows(db, common::line_table_of_form(db, form), {"ID"}, key));
-}
-
 bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
     if (seen.empty()) return true;
     const std::string key = sql_eq(db, form + "单编号", number);
@@ -276,7 +239,7 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     if (!header.ok) return false;
     const LockedRows lines = lock_rows(db, rank, common::line_table_of_form(db, form), {"ID"}, key);
     if (!lines.ok) return false;
-    if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
+    if (document_stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
     return true;
 }
 
