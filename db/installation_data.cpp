@@ -5,6 +5,7 @@
 #include "db/setup_items.h"
 #include "platform/files/sha256.h"
 #include "platform/maker/maintenance.h"
+#include "saleslib/core/entry_table.h"
 
 #include <cstdlib>
 
@@ -63,24 +64,15 @@ const std::pair<const char*, const char*> info_items[] = {
 const char* const checkout_list_columns[] = {"客户结帐单编号", "状态",     "结帐日期", "结帐时间", "客户名称",
                                              "结帐方式",       "应收帐款", "实收帐款", "营业员"};
 
-// The sales library's entries under their module names: the two that the
-// back office's menus name keep the codes of those menu items; the others
-// take function codes of their own (10009001.. in the library's order), so
-// the rights check stands before each of them.
+// A registry row for each entry of the sales library, under the entry's
+// own name, with the module code its row of the entry table gives.
 struct SalesModule {
     const char* entry;
     const char* code;
 };
-const SalesModule sales_modules[] = {
-    {"报价智能更新", "10009001"}, {"调拨送货", "10009002"},       {"订单成本查询", "10009003"},
-    {"订单状况查询", "10009004"}, {"订货单检查", "10009005"},     {"客户报价表", "10009006"},
-    {"客户跟踪", "10009007"},     {"客户历史报价", "10009008"},   {"商品维护", "10009009"},
-    {"商品销售精灵", "10009010"}, {"物料需求", "10009011"},       {"销售报价", "10009012"},
-    {"销售订单跟踪", "10009013"}, {"销售订单审核", "10009014"},   {"销售订货", "40000004"},
-    {"销售换货", "10009016"},     {"销售交期延期表", "10009017"}, {"销售利润审核", "10009018"},
-    {"销售送货", "10009019"},     {"销售退货", "10000017"},       {"样品送货", "10009021"},
-    {"业务员查询", "10009022"},   {"业务员业绩查询", "10009023"},
-};
+#define SALES_MODULE_ROW(entry, routine, window, caption, kept, code, menu_caption, group) {#entry, code},
+const SalesModule sales_modules[] = {SALES_ENTRY_TABLE(SALES_MODULE_ROW)};
+#undef SALES_MODULE_ROW
 
 const char* const report_codes[] = {"30000041", "30000006", "30000056", "30000057", "30000020", "30000119", "30000120"};
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace backoffice {
 
@@ -106,60 +107,33 @@ void open_document_module(const ModuleHost& host, const std::string& module_name
     load_module_entry(host, form_name, module_code, form_name);
 }
 
-const std::vector<SalesModuleCaption>& sales_module_captions() {
-    static const std::vector<SalesModuleCaption> captions = {
-        {"销售报价", "销售报价"},
-        {"销售订货", "销售订货"},
-        {"销售送货", "销售送货"},
-        {"销售退货", "销售退货"},
-        {"销售换货", "销售换货"},
-        {"样品送货", "样品送货"},
-        {"调拨送货", "调拨送货"},
-        {"商品销售精灵", "商品销售"},
-        {nullptr, nullptr},
-        {"销售订单跟踪", "销售订单跟踪"},
-        {"销售订单审核", "销售订单审核"},
-        {"订单状况查询", "订单状况查询"},
-        {"订货单检查", "订货检查"},
-        {"销售交期延期表", "销售交期延期表"},
-        {"订单成本查询", "订单成本查询"},
-        {"销售利润审核", "销售毛利润审核"},
-        {nullptr, nullptr},
-        {"业务员查询", "业务员客户管理"},
-        {"业务员业绩查询", "业务员业绩查询"},
-        {"客户跟踪", "客户跟踪"},
-        {"客户报价表", "客户报价表"},
-        {"客户历史报价", "客户历史报价"},
-        {"报价智能更新", "报价批量更新"},
-        {nullptr, nullptr},
-        {"商品维护", "商品维护"},
-        {"物料需求", "商品需求"},
-    };
-    return captions;
-}
-
 std::vector<SalesMenuItem> installed_sales_menu(Database& db) {
     // The last row of each module name, as read_module_row takes it.
-    std::map<std::string, std::pair<std::string, std::string>> rows; // name -> code, library
+    std::map<std::string, std::pair<std::string, std::string>> rows; // name -> code, library path
+    std::set<std::string> libraries;
     platform::db::RecordSet records = db.query("select * from system_varentis");
-    for (records.first(); !records.at_end(); records.next())
-        rows[records.text("模块名称")] = {records.text("模块身份证"), records.text("库文件名")};
+    for (records.first(); !records.at_end(); records.next()) {
+        const std::optional<std::string> path = platform::modules::module_library_path(records.text("库文件名"));
+        rows[records.text("模块名称")] = {records.text("模块身份证"), path.value_or("")};
+    }
     records.close();
+    for (const auto& [name, row] : rows) {
+        std::error_code error;
+        if (!row.second.empty() && std::filesystem::is_regular_file(row.second, error)) libraries.insert(row.second);
+    }
 
     std::vector<SalesMenuItem> items;
-    bool group_break = false;
-    for (const SalesModuleCaption& entry : sales_module_captions()) {
-        if (!entry.module_name) {
-            group_break = !items.empty();
-            continue;
+    for (const std::string& library : libraries) {
+        const std::optional<std::vector<platform::modules::MenuItem>> menu = platform::modules::declared_menu(library);
+        if (!menu) continue;
+        bool group_break = !items.empty();
+        for (const platform::modules::MenuItem& item : *menu) {
+            group_break = group_break || item.starts_group;
+            const auto row = rows.find(item.entry);
+            if (row == rows.end() || row->second.second != library) continue;
+            items.push_back({item.caption, item.entry, row->second.first, group_break && !items.empty()});
+            group_break = false;
         }
-        const auto row = rows.find(entry.module_name);
-        if (row == rows.end()) continue;
-        const std::optional<std::string> path = platform::modules::module_library_path(row->second.second);
-        std::error_code error;
-        if (!path || !std::filesystem::is_regular_file(*path, error)) continue;
-        items.push_back({entry.caption, entry.module_name, row->second.first, group_break});
-        group_break = false;
     }
     return items;
 }

@@ -90,25 +90,18 @@ struct MenuItem {
 const std::vector<MenuItem>& data_setup_menu();
 const std::vector<MenuItem>& management_menu();
 
-// The sales library's modules as the menu 销售模块 names them, in its order:
-// the registry's module name and the caption a clerk reads (the window's own
-// title where the module name is the library's entry name). A null module
-// name marks the start of the next group.
-struct SalesModuleCaption {
-    const char* module_name;
-    const char* caption;
-};
-const std::vector<SalesModuleCaption>& sales_module_captions();
-
 // An item of the menu 销售模块, opened through open_module_with_rights.
 struct SalesMenuItem {
     std::string caption, module_name, module_code;
     bool starts_group = false; // a separator goes before it
 };
-// The items for the sales modules that have a registry row whose library
-// file is in the module folder (the last row of a name, as the launcher
-// reads it), in the captions' order. A module without a row or library is
-// left out: the menu offers only what opens.
+// The menu the module libraries declare for their windows
+// (platform::modules::declared_menu), each library's items in its own
+// order, the libraries by file name. An item is offered when the registry's
+// row of the module named as its entry (the last row of a name, as the
+// launcher reads it) names that library in the module folder; the caption
+// is the library's. A module without a row or library is left out: the menu
+// offers only what opens.
 std::vector<SalesMenuItem> installed_sales_menu(platform::db::Database& db);
 
 } // namespace backoffice

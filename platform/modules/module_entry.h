@@ -41,6 +41,20 @@
  *   }
  *   extern "C" RETAIL_MODULE_EXPORT intptr_t 销售订货(intptr_t window, const char* connection,
  *                                                    const char* text3, const char* text4);
+ *
+ * A library may also say how a host's menu offers its windows: it exports
+ * RETAIL_MODULE_MENU_SYMBOL, a function that returns the items of its menu
+ * in their order, ending with an item whose entry is a null pointer. An
+ * item names a declared entry, the caption the menu shows for it, and
+ * whether it starts a group (a separator goes before it). The host offers
+ * an item only where its registry names the entry under the library, so the
+ * captions a clerk reads are the library's own and no host retypes them.
+ *
+ *   extern "C" RETAIL_MODULE_EXPORT const retail_module_menu_item* retail_module_menu(void) {
+ *       static const retail_module_menu_item items[] = {
+ *           {"销售订货", "销售订货", 0}, {"销售送货", "销售送货", 0}, {nullptr, nullptr, 0}};
+ *       return items;
+ *   }
  */
 #ifndef RETAIL_PLATFORM_MODULES_MODULE_ENTRY_H
 #define RETAIL_PLATFORM_MODULES_MODULE_ENTRY_H
@@ -59,6 +73,17 @@ extern "C" {
 typedef intptr_t (*retail_module_entry)(intptr_t window, const char* connection, const char* text3, const char* text4);
 
 typedef const char* const* (*retail_module_entry_list)(void);
+
+/* The name of the menu of a library's windows. */
+#define RETAIL_MODULE_MENU_SYMBOL "retail_module_menu"
+
+typedef struct retail_module_menu_item {
+    const char* entry;   /* a declared entry name; a null pointer ends the list */
+    const char* caption; /* what the menu shows */
+    int starts_group;    /* nonzero: a separator goes before the item */
+} retail_module_menu_item;
+
+typedef const retail_module_menu_item* (*retail_module_menu_list)(void);
 
 #ifdef __cplusplus
 }

@@ -95,6 +95,28 @@ std::optional<std::vector<std::string>> declared_entries(const std::string& path
     return names;
 }
 
+std::optional<std::vector<MenuItem>> declared_menu(const std::string& path, std::string* detail) {
+    std::string reason;
+    std::optional<std::vector<MenuItem>> menu;
+    void* handle = load(path, reason);
+    const std::optional<std::vector<std::string>> names = handle ? entries_of(handle, reason) : std::nullopt;
+    if (names) {
+        auto list = reinterpret_cast<retail_module_menu_list>(::dlsym(handle, RETAIL_MODULE_MENU_SYMBOL));
+        const retail_module_menu_item* item = list ? list() : nullptr;
+        if (!item) reason = std::string("no ") + RETAIL_MODULE_MENU_SYMBOL + ": the library declares no menu";
+        else menu.emplace();
+        bool starts_group = false;
+        for (; item && item->entry; ++item) {
+            starts_group = starts_group || item->starts_group;
+            if (std::find(names->begin(), names->end(), item->entry) == names->end()) continue;
+            menu->push_back({item->entry, item->caption ? item->caption : "", starts_group});
+            starts_group = false;
+        }
+    }
+    if (detail) *detail = reason;
+    return menu;
+}
+
 CallOutcome call_module_entry(const std::string& path, const std::string& entry, std::intptr_t window,
                               const std::string& text1, const std::string& text2, const std::string& text3) {
     CallOutcome outcome;

@@ -49,4 +49,18 @@ CallOutcome call_module_entry(const std::string& path, const std::string& entry,
 // loaded or declares none (detail says why).
 std::optional<std::vector<std::string>> declared_entries(const std::string& path, std::string* detail = nullptr);
 
+// An item of the menu a library declares for its windows.
+struct MenuItem {
+    std::string entry;   // a declared entry
+    std::string caption; // what the menu shows
+    bool starts_group = false;
+};
+
+// The menu the library at `path` declares, in its order, without the items
+// whose entry it does not declare (a host would never call them); a group
+// that starts on a left-out item starts on the next one. nullopt when the
+// library cannot be loaded, is no module library or declares no menu
+// (detail says why).
+std::optional<std::vector<MenuItem>> declared_menu(const std::string& path, std::string* detail = nullptr);
+
 } // namespace platform::modules

@@ -3,8 +3,12 @@
 #include "common/connection.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "saleslib/core/entry_table.h"
 #include "saleslib/core/library_context.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace saleslib {
@@ -20,34 +24,25 @@ std::string text_or_empty(const char* text) { return text ? std::string(text) : 
 
 } // namespace
 
-const std::vector<SalesEntry>& sales_entries() {
+const std::vector<SalesEntry>& sales_menu_entries() {
     using W = SalesWindow;
-    static const std::vector<SalesEntry> entries = {
-        {"报价智能更新", "open_quote_smart_update_window", W::quote_bulk_update, "报价批量更新"},
-        {"调拨送货", "open_transfer_delivery_window", W::transfer_delivery, "调拨送货"},
-        {"订单成本查询", "open_order_cost_query_window", W::gross_profit_audit, "销售毛利润审核"},
-        {"订单状况查询", "open_order_status_query_window", W::order_status_query, "订单状况查询"},
-        {"订货单检查", "open_order_check_window", W::order_check, "订货检查"},
-        {"客户报价表", "open_customer_price_list_window", W::customer_price_list, "客户报价表", KeptTexts::customer},
-        {"客户跟踪", "open_customer_followup_window", W::customer_followup, "客户跟踪"},
-        {"客户历史报价", "open_customer_quote_history_window", W::customer_quote_history, "客户历史报价",
-         KeptTexts::customer_and_item},
-        {"商品维护", "open_product_maintenance_window", W::product_maintenance, "商品维护"},
-        {"商品销售精灵", "open_product_sales_wizard_window", W::product_sales_wizard, "商品销售"},
-        {"物料需求", "open_material_requirements_window", W::material_requirements, "商品需求"},
-        {"销售报价", "open_sales_quotation_window", W::sales_quotation, "销售报价"},
-        {"销售订单跟踪", "open_sales_order_tracking_window", W::sales_order_tracking, "销售订单跟踪"},
-        {"销售订单审核", "open_sales_order_approval_window", W::sales_order_approval, "销售订单审核"},
-        {"销售订货", "open_sales_order_window", W::sales_order, "销售订货"},
-        {"销售换货", "open_sales_exchange_window", W::sales_exchange, "销售换货"},
-        {"销售交期延期表", "open_delivery_postponement_list_window", W::delivery_postponement_list, "销售交期延期表"},
-        {"销售利润审核", "open_sales_profit_audit_window", W::gross_profit_audit, "销售毛利润审核"},
-        {"销售送货", "open_sales_delivery_window", W::sales_delivery, "销售送货"},
-        {"销售退货", "open_sales_return_window", W::sales_return, "销售退货"},
-        {"样品送货", "open_sample_delivery_window", W::sample_delivery, "样品送货"},
-        {"业务员查询", "open_salesperson_query_window", W::salesperson_customers, "业务员客户管理"},
-        {"业务员业绩查询", "open_salesperson_performance_window", W::salesperson_performance, "业务员业绩查询"},
-    };
+    using K = KeptTexts;
+    // An empty menu caption shows the window's caption.
+#define SALES_ENTRY_RECORD(entry, routine, window, caption, kept, code, menu_caption, group) \
+    {#entry, routine, W::window, caption, K::kept, code, *(menu_caption) ? (menu_caption) : (caption), #group},
+    static const std::vector<SalesEntry> entries = {SALES_ENTRY_TABLE(SALES_ENTRY_RECORD)};
+#undef SALES_ENTRY_RECORD
+    return entries;
+}
+
+const std::vector<SalesEntry>& sales_entries() {
+    static const std::vector<SalesEntry> entries = [] {
+        std::vector<SalesEntry> sorted = sales_menu_entries();
+        std::stable_sort(sorted.begin(), sorted.end(), [](const SalesEntry& a, const SalesEntry& b) {
+            return platform::text::utf8_to_gbk(a.name) < platform::text::utf8_to_gbk(b.name);
+        });
+        return sorted;
+    }();
     return entries;
 }
 
@@ -65,6 +60,21 @@ const char* const* declared_entry_names() {
         return list;
     }();
     return names.data();
+}
+
+const retail_module_menu_item* declared_menu_items() {
+    static const std::vector<retail_module_menu_item> items = [] {
+        std::vector<retail_module_menu_item> list;
+        const char* group = nullptr;
+        for (const SalesEntry& entry : sales_menu_entries()) {
+            const bool starts_group = group && std::strcmp(group, entry.menu_group) != 0;
+            list.push_back({entry.name, entry.menu_caption, starts_group ? 1 : 0});
+            group = entry.menu_group;
+        }
+        list.push_back({nullptr, nullptr, 0});
+        return list;
+    }();
+    return items.data();
 }
 
 void set_sales_window_opener(SalesWindow window, SalesWindowOpener opener) {

@@ -1,8 +1,12 @@
 // The sales library's entries: the 23 names the module registry's
-// [函数名称] may give, the window each opens, and the road every entry takes
-// (keep the caller's texts, connect the window's own database component from
-// lib/Connect.dat, open the window modally, return when it closes).
+// [函数名称] may give, the window each opens, the menu the library declares
+// for them, and the road every entry takes (keep the caller's texts, connect
+// the window's own database component from lib/Connect.dat, open the window
+// modally, return when it closes). The entries are the rows of
+// entry_table.h.
 #pragma once
+
+#include "platform/modules/module_entry.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,14 +52,23 @@ struct SalesEntry {
     SalesWindow window;
     const char* caption; // the caption of the window it opens
     KeptTexts kept = KeptTexts::none;
+    const char* module_code = "";  // the module code of its registry row
+    const char* menu_caption = ""; // what the back office's menu shows for it
+    const char* menu_group = "";   // the menu group it stands in
 };
 
 // The 23 entries in the order of their names' GBK bytes.
 const std::vector<SalesEntry>& sales_entries();
+// The same entries in the order of the menu.
+const std::vector<SalesEntry>& sales_menu_entries();
 // nullptr for a name the library does not declare.
 const SalesEntry* find_sales_entry(const std::string& name);
 // The declared names, ending with a null pointer (the module list).
 const char* const* declared_entry_names();
+// The menu of the entries (the module menu): one item an entry in the menu's
+// order, a separator before the first of each group, ending with an item
+// whose entry is a null pointer.
+const retail_module_menu_item* declared_menu_items();
 
 // What an entry answers the host.
 enum EntryResult : std::intptr_t {

@@ -39,7 +39,7 @@ struct LibraryContext {
     // opened from the database: a save then updates it under its number.
     int document_saved = 0;
     // What the window saw of the stored document on screen when it opened
-    // or last stored it (posting_steps::document_stamp); "" for a new one.
+    // or last stored it (document_stamp, core/forms.h); "" for a new one.
     // A posting compares it with what is stored under its locks.
     std::string document_stamp;
     StockOutHandOver stockout;

@@ -234,59 +234,6 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
 }
 
-namespace {
-
-// Every stored column of the document's header and of its lines, each
-// value with its length so that no two different documents read alike.
-std::string stamp_of(const std::vector<std::map<std::string, std::string>>& header,
-                     const std::vector<std::map<std::string, std::string>>& lines) {
-    if (header.empty()) return {};
-    std::string stamp;
-    const auto add_row = [&](const std::map<std::string, std::string>& row) {
-        for (const auto& [column, value] : row) stamp += column + "=" + std::to_string(value.size()) + ":" + value;
-        stamp += "\n";
-    };
-    add_row(header.front());
-    for (const auto& line : lines) add_row(line);
-    return stamp;
-}
-
-// The columns a stamp reads of `table`: all of them ([ID] alone when the
-// catalogue cannot tell, which still sees a document written anew).
-std::vector<std::string> stamped_columns(Database& db, const std::string& table) {
-    std::vector<std::string> columns = db.column_names(table);
-    if (columns.empty()) columns.emplace_back("ID");
-    return columns;
-}
-
-std::vector<std::map<std::string, std::string>> read_rows(Database& db, const std::string& table,
-                                                          const std::vector<std::string>& fields,
-                                                          const std::string& where_clause) {
-    std::vector<std::map<std::string, std::string>> rows;
-    std::string list;
-    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
-    platform::db::RecordSet records =
-        db.query("select " + list + " from " + common::sql_table(table) + " where " + where_clause + " order by [ID]");
-    if (!records.is_open()) return rows;
-    for (bool more = records.first(); more; more = records.next()) {
-        auto& row = rows.emplace_back();
-        for (const std::string& field : fields) row[field] = records.text(field);
-    }
-    return rows;
-}
-
-} // namespace
-
-std::string document_stamp(Database& db, const std::string& form, const std::string& number) {
-    if (number.empty()) return {};
-    const std::string key = sql_eq(db, form + "单编号", number);
-    const std::string header_table = common::header_table_of_form(db, form);
-    const auto header = read_rows(db, header_table, stamped_columns(db, header_table), key);
-    if (header.empty()) return {};
-    const std::string line_table = common::line_table_of_form(db, form);
-    return stamp_of(header, read_rows(db, line_table, stamped_columns(db, line_table), key));
-}
-
 bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
     if (seen.empty()) return true;
     const std::string key = sql_eq(db, form + "单编号", number);
@@ -298,12 +245,12 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     const common::LockRank rank =
         form == "销售订货" || form == "销售报价" ? common::LockRank::order : common::LockRank::delivery;
     const std::string header_table = common::header_table_of_form(db, form);
-    const LockedRows header = lock_rows(db, rank, header_table, stamped_columns(db, header_table), key);
+    const LockedRows header = lock_rows(db, rank, header_table, document_stamped_columns(db, header_table), key);
     if (!header.ok) return false;
     const std::string line_table = common::line_table_of_form(db, form);
-    const LockedRows lines = lock_rows(db, rank, line_table, stamped_columns(db, line_table), key);
+    const LockedRows lines = lock_rows(db, rank, line_table, document_stamped_columns(db, line_table), key);
     if (!lines.ok) return false;
-    if (stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
+    if (document_stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "common/documents/delivery.h"
 #include "common/documents/header_columns.h"
 #include "common/documents/posting.h"
+#include "saleslib/core/forms.h"
 
 #include <functional>
 #include <map>
@@ -202,12 +203,9 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
 // ---- what the clerk saw ----------------------------------------------------------
 
 // What a window saw of a stored document when it opened it (or stored it
-// itself): every stored column of its header and of its lines. Any change
-// stored since, whoever made it (a posting, a save, a delete, an approval
-// or audit stamped on the header), changes it; the window reads it again
-// after its own save. "" for a document that is not stored. The key column
-// is the form's name followed by 单编号.
-std::string document_stamp(Database& db, const std::string& form, const std::string& number);
+// itself): saleslib::document_stamp (core/forms.h), which the windows take
+// too.
+using saleslib::document_stamp;
 
 // Inside a posting: locks the document's header and lines and checks they
 // are still what `seen` recorded (nothing to check when `seen` is "");

@@ -6,7 +6,7 @@
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "saleslib/queries/query_lists.h"
+#include "saleslib/core/query_lists.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/queries/query_lists.h"
+#include "saleslib/core/query_lists.h"
 
 #include <algorithm>
 #include <map>
@@ -21,8 +21,6 @@ using platform::text::round_half_away;
 using platform::text::to_number;
 
 namespace {
-
-constexpr const char* audited_form = "销售送货";
 
 std::optional<FormTables> delivery_tables(Database& db) {
     std::string problem;
@@ -242,24 +240,6 @@ DeliveryProfit delivery_profit(Database& db, const std::string& delivery_number)
     DeliveryProfit profit = compute(db, *tables, {delivery_number})[delivery_number];
     profit.found = true;
     return profit;
-}
-
-bool may_audit(Database& db) { return common::has_document_right(db, audited_form, common::right_change_status); }
-
-const std::vector<std::string>& profit_columns() {
-    static const std::vector<std::string> columns{"成本",   "毛利",     "毛利率",   "预算毛利",
-                                                  "总纯利", "总纯利率", "分组成本", "总毛利"};
-    return columns;
-}
-
-void hide_profit_columns(platform::ui::ListModel& list) {
-    for (const std::string& title : profit_columns()) {
-        const int column = list.column_index(title);
-        if (column < 0) continue;
-        list.set_column_blanked(column, true);
-        list.set_column_width(column, 0);
-        for (int row = 0; row < list.row_count(); ++row) list.set_cell(row, column, "");
-    }
 }
 
 namespace {

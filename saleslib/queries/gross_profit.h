@@ -2,9 +2,11 @@
 // line's cost at the goods' current cost price (cost_shop), its profit and
 // margin, the delivery's totals, and the audit that stamps them on the
 // delivery. Cost, profit and margin are for those with the right to audit
-// (changing the status of 销售送货): for anyone else they stay out of the
+// (saleslib/core/profit_columns.h): for anyone else they stay out of the
 // window, its print and its export.
 #pragma once
+
+#include "saleslib/core/profit_columns.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,18 +48,6 @@ std::string margin_text(const std::optional<double>& margin);
 
 // The figures of the delivery from its stored lines (in [ID] order).
 DeliveryProfit delivery_profit(platform::db::Database& db, const std::string& delivery_number);
-
-// May the signed-in user audit, and see cost, profit and margin?
-bool may_audit(platform::db::Database& db);
-
-// The columns that show cost, profit or margin, in any list of any window.
-const std::vector<std::string>& profit_columns();
-
-// Blanks and empties the list's cost, profit and margin columns, for a
-// user who may not audit: the screen shows nothing, and print, export and
-// the column settings have nothing to show. The query windows call it after
-// every load (QueryWindow::shows_profit).
-void hide_profit_columns(platform::ui::ListModel& list);
 
 enum class AuditResult { audited, no_delivery, not_found, refused, failed };
 

@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "saleslib/queries/query_lists.h"
+#include "saleslib/core/query_lists.h"
 
 #include <algorithm>
 #include <cmath>

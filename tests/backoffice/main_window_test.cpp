@@ -125,6 +125,29 @@ TEST_F(OfficeMainWindow, MenusAndToolbarAreBuiltAsListed) {
                            "销售模块(销售单据与销售查询)", "-", "软件帮助(软件帮助)", "退出系统(退出系统)"}));
 }
 
+// The sales menu shows what the registered module libraries declare: their
+// captions and groups, for the entries that have a registry row, each
+// opening its module through the rights opener.
+TEST_F(OfficeMainWindow, TheSalesMenuOffersTheMenuTheRegisteredLibraryDeclares) {
+    register_module("测试窗口", "10000001", "libtestmodule.so", "测试窗口");
+    register_module("记录调用", "10000002", "TestModule.dll", "记录调用", "菜单");
+    open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(captions(window->salesMenu()), (QStringList{"打开测试窗口", "-", "记录一次调用"}));
+    EXPECT_TRUE(control<QToolButton>("销售模块")->isEnabled());
+
+    const std::vector<SalesMenuItem> items = installed_sales_menu(db);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].module_name, "记录调用");
+    EXPECT_EQ(items[1].module_code, "10000002");
+    EXPECT_TRUE(items[1].starts_group);
+
+    QAction* record = window->salesMenu()->actions().back();
+    record->trigger();
+    EXPECT_EQ(module_calls(), std::vector<std::string>{"记录调用:菜单||window"});
+    EXPECT_TRUE(shown_messages().empty());
+}
+
 // At the narrowest the window may be, every toolbar entry is in sight on
 // the toolbar itself, none behind its overflow arrow.
 TEST_F(OfficeMainWindow, EveryToolbarEntryIsInSightAtTheNarrowestWidth) {

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <algorithm>
 #include <filesystem>
 
 // The platform and common code is one shared copy for this program and the
@@ -82,6 +83,26 @@ TEST_F(SalesEntries, TheLibraryDeclaresItsTwentyThreeNamesAndRefusesAnyOther) {
         EXPECT_EQ(call(name).status, platform::modules::call_entry_not_found) << name;
     }
     EXPECT_TRUE(shown_messages().empty());
+}
+
+// The back office's menu is the library's own: every declared entry once,
+// in four groups.
+TEST_F(SalesEntries, TheLibraryDeclaresAMenuOfEveryEntryOnce) {
+    std::string detail;
+    const auto menu = platform::modules::declared_menu(library, &detail);
+    ASSERT_TRUE(menu) << detail;
+    std::vector<std::string> offered;
+    int groups = 0;
+    for (const platform::modules::MenuItem& item : *menu) {
+        offered.push_back(item.entry);
+        groups += item.starts_group || offered.size() == 1;
+        EXPECT_FALSE(item.caption.empty()) << item.entry;
+    }
+    std::sort(offered.begin(), offered.end());
+    std::vector<std::string> names = entry_names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(offered, names);
+    EXPECT_EQ(groups, 4);
 }
 
 TEST_F(SalesEntries, EveryEntryWithoutItsWindowSaysSoAndReturns) {

@@ -6,12 +6,21 @@ checker="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/{platform/db,common,till/posting,saleslib,backoffice,db,tests}
+mkdir -p "$tree"/saleslib/{core/ui,queries/ui,documents/ui}
 
 # Allowed uses.
 printf '#include "platform/db/database.h"\n#include <vector>\n#include "local.h"\n' >"$tree/common/ok.cpp"
 printf '#include "common/ok.h"\n#include "platform/db/x.h"\n#include "../common/ok.h"\n' >"$tree/saleslib/ok.cpp"
 printf '#include "till/posting/a.h"\n#include "saleslib/b.h"\n#include "db/c.h"\n' >"$tree/tests/free.cpp"
+# The library's floors: down or level, and from beside them, anything.
+printf '#include "saleslib/core/a.h"\n#include "saleslib/queries/b.h"\n#include "saleslib/documents/c.h"\n' \
+  >"$tree/saleslib/documents/ui/window.cpp"
+printf '#include "saleslib/core/ui/kit.h"\n#include "saleslib/queries/b.h"\n' >"$tree/saleslib/queries/ui/list.cpp"
+printf '#include "saleslib/documents/ui/window.h"\n#include "saleslib/queries/ui/list.h"\n' >"$tree/saleslib/exports.cpp"
 # Forbidden ones.
+printf '#include "saleslib/core/a.h"\n#include "saleslib/documents/c.h"\n' >"$tree/saleslib/core/ui/kit.cpp"
+printf '#include "../queries/b.h"\n' >"$tree/saleslib/core/a.cpp"
+printf '#include "saleslib/documents/ui/window.h"\n' >"$tree/saleslib/queries/ui/list.h"
 printf '#include "common/ok.h"\n' >"$tree/platform/db/up.h"
 printf 'int x;\n  #  include "till/posting/a.h"\n' >"$tree/common/up.cpp"
 printf '#include <saleslib/b.h>\n' >"$tree/till/posting/side.cpp"
@@ -38,7 +47,10 @@ expected=(
   "backoffice/schema.cpp:1: backoffice/ may not include db/c.h"
   "common/CMakeLists.txt: common/ may not link dbschema (from db/)"
   "till/CMakeLists.txt: till/ may not link salvane (from saleslib/)"
-  "7 fault(s)"
+  "saleslib/core/ui/kit.cpp:2: saleslib/core/ may not include saleslib/documents/c.h"
+  "saleslib/core/a.cpp:1: saleslib/core/ may not include saleslib/queries/b.h"
+  "saleslib/queries/ui/list.h:1: saleslib/queries/ may not include saleslib/documents/ui/window.h"
+  "10 fault(s)"
 )
 fail=0
 [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }

@@ -24,7 +24,6 @@
 #include "saleslib/core/ui/data_import_dialog.h"
 #include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
-#include "saleslib/documents/posting_steps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -411,7 +410,7 @@ void DocumentWindow::document_stored(const std::string& number) {
 
 void DocumentWindow::document_opened(const std::string& number) {
     library_context().document_saved = 1;
-    library_context().document_stamp = posting_steps::document_stamp(database(), description_.form, number);
+    library_context().document_stamp = document_stamp(database(), description_.form, number);
 }
 
 std::string DocumentWindow::stored_status() {

@@ -8,7 +8,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/widget_parts.h"
 #include "saleslib/core/grids.h"
-#include "saleslib/queries/gross_profit.h"
+#include "saleslib/core/profit_columns.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "platform/ui/core/list_model.h"
+#include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/control_kit.h"
 #include "saleslib/core/ui/sales_window_frame.h"
-#include "saleslib/queries/query_lists.h"
 
 #include <functional>
 #include <map>

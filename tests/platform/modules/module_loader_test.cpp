@@ -66,6 +66,21 @@ TEST_F(ModuleCalls, ALibraryListsTheEntriesItDeclares) {
     EXPECT_NE(why.find("not a module library"), std::string::npos) << why;
 }
 
+// The menu keeps the library's order and captions and only its declared
+// entries; the group that starts on a left-out item starts on the next.
+TEST_F(ModuleCalls, ALibraryDeclaresTheMenuOfItsWindows) {
+    std::string why;
+    const auto menu = mod::declared_menu(path("libtestmodule.so"), &why);
+    ASSERT_TRUE(menu) << why;
+    std::vector<std::string> items;
+    for (const mod::MenuItem& item : *menu)
+        items.push_back((item.starts_group ? "-" : "") + item.entry + ">" + item.caption);
+    EXPECT_EQ(items, (std::vector<std::string>{"测试窗口>打开测试窗口", "-记录调用>记录一次调用"}));
+    EXPECT_FALSE(mod::declared_menu(path("libforeign.so"), &why));
+    EXPECT_NE(why.find("not a module library"), std::string::npos) << why;
+    EXPECT_FALSE(mod::declared_menu(path("libmissing.so")));
+}
+
 TEST_F(ModuleCalls, OnlyADeclaredEntryOfAModuleLibraryRuns) {
     const struct {
         const char* library;

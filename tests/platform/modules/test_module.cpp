@@ -1,5 +1,6 @@
 // A module library for the tests: it declares two entries and exports a
-// third it does not declare. Each entry attaches to the caller's connection
+// third it does not declare, and a menu of the two whose group starts on
+// the undeclared one. Each entry attaches to the caller's connection
 // and writes what it was called with into list_log, so a test sees through
 // its own connection that the call arrived and the connection was shared.
 // 测试窗口 also opens a modal window and writes its row after the window
@@ -28,6 +29,14 @@ extern "C" {
 RETAIL_MODULE_EXPORT const char* const* retail_module_entries(void) {
     static const char* const names[] = {"测试窗口", "记录调用", nullptr};
     return names;
+}
+
+RETAIL_MODULE_EXPORT const retail_module_menu_item* retail_module_menu(void) {
+    static const retail_module_menu_item items[] = {{"测试窗口", "打开测试窗口", 0},
+                                                    {"未声明入口", "未声明", 1},
+                                                    {"记录调用", "记录一次调用", 0},
+                                                    {nullptr, nullptr, 0}};
+    return items;
 }
 
 RETAIL_MODULE_EXPORT intptr_t 记录调用(intptr_t window, const char* connection, const char* text3, const char* text4) {

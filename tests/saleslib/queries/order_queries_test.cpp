@@ -5,9 +5,9 @@
 // the audit of a delivery and of a list of them, and an order's chain
 // deleted as one or not at all.
 #include "platform/ui/core/list_model.h"
+#include "saleslib/core/query_lists.h"
 #include "saleslib/queries/gross_profit.h"
 #include "saleslib/queries/order_queries.h"
-#include "saleslib/queries/query_lists.h"
 #include "tests/saleslib/queries/query_fixture.h"
 #include "tests/support/write_faults.h"
 

@@ -7,8 +7,8 @@
 #include "common/list_query.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
+#include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/query_window.h"
-#include "saleslib/queries/query_lists.h"
 #include "tests/saleslib/queries/query_fixture.h"
 #include "tests/support/view_probe.h"
 

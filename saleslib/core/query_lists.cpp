@@ -1,4 +1,4 @@
-#include "saleslib/queries/query_lists.h"
+#include "saleslib/core/query_lists.h"
 
 #include "common/data_access.h"
 #include "common/document_form.h"
