@@ -896,7 +896,8 @@ TEST_F(TypedControlCharacters, ABoxHoldingOneIsRefusedNamingTheBoxAndNothingIsSt
 
     // A header box, at 保存 and at 处理: nothing reaches the database and
     // the box keeps what was typed.
-    const std::string pasted = "0571\0"s "8888"s;
+    const std::string pasted = "0571\0"s
+                               "8888"s;
     window.set_text("传真", pasted);
     for (const char* button : {"保存", "处理"}) {
         click(&window, button);
