@@ -882,13 +882,17 @@ TEST_F(TypedControlCharacters, ABoxHoldingOneIsRefusedNamingTheBoxAndNothingIsSt
     prompts.answer_pick("1|C01|城南五金");
     click(&window, "按钮1");
     window.pages()->setCurrentIndex(0);
+    const auto last_message = [this] {
+        const std::vector<std::string> shown = shown_messages();
+        return shown.empty() ? std::string() : shown.back();
+    };
 
     // The line panel's box: no line is added.
     enter_apple_juice(window);
     type(window, "数量", "1");
     window.set_text("备注", "易碎\x01");
     click(&window, "超级按钮2");
-    EXPECT_EQ(shown_messages().back(), "“备注”含有不能保存的控制字符，请修改！");
+    EXPECT_EQ(last_message(), "“备注”含有不能保存的控制字符，请修改！");
     EXPECT_EQ(shown_rows(window.grid_view()), 0);
     window.set_text("备注", "");
     click(&window, "超级按钮2");
@@ -896,12 +900,11 @@ TEST_F(TypedControlCharacters, ABoxHoldingOneIsRefusedNamingTheBoxAndNothingIsSt
 
     // A header box, at 保存 and at 处理: nothing reaches the database and
     // the box keeps what was typed.
-    const std::string pasted = "0571\0"s
-                               "8888"s;
+    const std::string pasted = "0571"s + '\0' + "8888";
     window.set_text("传真", pasted);
     for (const char* button : {"保存", "处理"}) {
         click(&window, button);
-        EXPECT_EQ(shown_messages().back(), "“传真”含有不能保存的控制字符，请修改！") << button;
+        EXPECT_EQ(last_message(), "“传真”含有不能保存的控制字符，请修改！") << button;
         EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "0") << button;
         EXPECT_EQ(window.text("传真"), pasted) << button;
     }

@@ -33,18 +33,12 @@ TEST(BoxTexts, AControlCharacterNoBoxHoldsIsRefusedNamingTheBox) {
     };
     const std::string refused = "含有不能保存的控制字符，请修改！";
     const std::vector<Case> cases = {
-        {"条形码",
-         "69\0"s
-         "01"s,
-         text, "“条形码”" + refused},
+        {"条形码", "69"s + '\0' + "01", text, "“条形码”" + refused},
         {"备注", "\0"s, text, "“备注”" + refused},
         {"联系人", "张\x01三", text, "“联系人”" + refused},
         {"电话", "123\x1b", text, "“电话”" + refused},
         {"传真", "8\x7f", text, "“传真”" + refused},
-        {"单价",
-         "1\0"s
-         "2"s,
-         decimal, "“单价”" + refused},
+        {"单价", "1"s + '\0' + "2", decimal, "“单价”" + refused},
         // Before the length: the clerk learns what to take out first.
         {"备注", std::string(30, 'x') + "\x02", text, "“备注”" + refused},
         // A multi-line box holds these.

@@ -135,29 +135,18 @@ TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
 using NulByteTest = DatabaseTest;
 
 TEST_F(NulByteTest, AValueLosesItsNulAndAStatementHoldingOneIsNeverSent) {
-    using namespace std::string_literals;
+    const std::string nul(1, '\0');
     ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] varchar(20))")) << db.last_error();
-    ASSERT_TRUE(db.execute("insert into [t] ([v]) values (" +
-                           db.literal("69\0"s
-                                      "01"s) +
-                           ")"))
-        << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values (" + db.literal("69" + nul + "01") + ")")) << db.last_error();
     EXPECT_EQ(db.query("select [v] from [t]").text(1), "6901");
-    EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal("6\0"s
-                                                                          "901"s))
-                  .number(1),
-              1);
+    EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal("6" + nul + "901")).number(1), 1);
 
     // Written past the literal: refused before the driver; the connection
     // goes on.
-    EXPECT_FALSE(db.execute("insert into [t] ([v]) values ('x\0"s
-                            "y')"s));
+    EXPECT_FALSE(db.execute("insert into [t] ([v]) values ('x" + nul + "y')"));
     EXPECT_NE(db.last_error().find("NUL"), std::string::npos) << db.last_error();
-    EXPECT_FALSE(db.query("select [v] from [t] where [v]='6\0"s
-                          "901'"s)
-                     .is_open());
-    EXPECT_FALSE(db.execute("update [t] set [v]='\0"s
-                            "'"s));
+    EXPECT_FALSE(db.query("select [v] from [t] where [v]='6" + nul + "901'").is_open());
+    EXPECT_FALSE(db.execute("update [t] set [v]='" + nul + "'"));
     EXPECT_EQ(count_rows(db, "[t]"), 1);
     EXPECT_EQ(db.query("select [v] from [t]").text(1), "6901");
 }

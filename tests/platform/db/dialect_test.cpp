@@ -53,10 +53,7 @@ TEST(SqlLiteral, DoublesQuotesAndOnMySQLBackslashes) {
 TEST(SqlLiteral, DropsANulByteOnEveryEngine) {
     using namespace std::string_literals;
     for (Engine engine : {Engine::SQLite, Engine::MySQL, Engine::PostgreSQL}) {
-        EXPECT_EQ(sql_literal(engine, "69\0"s
-                                      "01"s),
-                  "'6901'")
-            << engine_name(engine);
+        EXPECT_EQ(sql_literal(engine, "69"s + '\0' + "01"), "'6901'") << engine_name(engine);
         EXPECT_EQ(sql_literal(engine, "\0'\0"s), "''''") << engine_name(engine);
         EXPECT_EQ(sql_literal(engine, "\0"s), "''") << engine_name(engine);
     }

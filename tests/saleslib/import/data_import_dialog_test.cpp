@@ -3,8 +3,8 @@
 // columns checked and bound through the binding question, the import run,
 // and the rows seen in the caller's goods grid. Bindings come back from
 // sysset.ini by title when the sheet's columns moved; bindings that do not
-// fit, unreadable files and sheets without rows give a message and change
-// nothing.
+// fit, unreadable files, sheets without rows and a bound value holding a
+// control character give a message and change nothing.
 #include "saleslib/core/data_import.h"
 #include "saleslib/core/ui/data_import_dialog.h"
 
