@@ -18,11 +18,20 @@ int characters(const std::string& text) {
     return count;
 }
 
+bool unholdable(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F; }
+
 } // namespace
+
+std::string unholdable_characters(const std::string& caption, const std::string& value) {
+    for (const char c : value)
+        if (unholdable(static_cast<unsigned char>(c))) return "“" + caption + "”含有不能保存的控制字符，请修改！";
+    return {};
+}
 
 std::string beyond_column_limit(const std::string& caption, const std::string& value,
                                 const platform::db::ColumnShape& shape) {
     if (value.empty()) return {};
+    if (std::string why = unholdable_characters(caption, value); !why.empty()) return why;
     if (shape.length > 0) {
         const int count = characters(value);
         if (count > shape.length)

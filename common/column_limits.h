@@ -13,8 +13,15 @@ struct ColumnShape;
 
 namespace common {
 
+// Why a box's text cannot be stored for a character no box holds: a NUL
+// (which breaks the database drivers) or another control character, tab,
+// line feed and carriage return (a multi-line box's) excepted:
+// "“<caption>”含有不能保存的控制字符，请修改！"; "" when it holds none.
+std::string unholdable_characters(const std::string& caption, const std::string& value);
+
 // Why `value` cannot go into a column of this shape, naming the box by its
 // caption and giving the limit; "" when it fits:
+//   a text holding a character no box holds: unholdable_characters's
 //   a text longer than the column's characters (counted as the servers
 //   count them): "“<caption>”最多<n>个字符，现有<m>个，请修改！"
 //   a number beyond what the column holds once rounded to its scale:

@@ -228,6 +228,9 @@ std::string line_table_search_condition(Database& db, const std::string& line_ta
     for (int i = 0; i < considered && i < static_cast<int>(names.size()); ++i) {
         const std::string& name = names[static_cast<std::size_t>(i)];
         if (platform::text::iequals(name, "ID") || is_numeric_column(name) || is_date_column(name)) continue;
+        // A date column whose name says nothing of it ([有效期至]): PostgreSQL
+        // compares no text with it.
+        if (!db.column_is_text(line_table, name)) continue;
         if (exclude_shown && std::find(shown.begin(), shown.end(), name) != shown.end()) continue;
         if (check_extra && extra.find("[" + name + "]") != std::string::npos) continue;
         const std::string quoted = platform::db::quote_identifier(name);
@@ -324,7 +327,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     std::string keyword_group;
     if (!request.keyword.empty()) {
         for (const std::string& title : titles) {
-            if (is_numeric_column(title) || is_date_column(title)) continue;
+            if (is_numeric_column(title) || is_date_column(title) || !db.column_is_text(header, title)) continue;
             const std::string clause = keyword_like_condition(db, title, request.keyword);
             if (!clause.empty()) keyword_group += (keyword_group.empty() ? "" : " or ") + clause;
         }

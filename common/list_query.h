@@ -85,7 +85,7 @@ std::string connection_string_for(const std::string& kind, const std::string& se
 // The line-table search of the widened steps: the keyword against the
 // line table's text columns (the first 12 of 18 or more, else all but the
 // last six; none of a table of 6 or fewer), skipping ID, numeric and date
-// columns, the shown ones (exclude_shown) and those the extra condition
+// columns (by name, or not text in the catalogue), the shown ones (exclude_shown) and those the extra condition
 // names (check_extra). Exact "=" or substring LIKE; qualified with "L."
 // when asked. Clauses joined by " or "; empty when none qualifies.
 std::string line_table_search_condition(platform::db::Database& db, const std::string& line_table,

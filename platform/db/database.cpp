@@ -419,6 +419,13 @@ public:
     // the next statement reconnects.
     bool run(std::string_view statement, RecordSet* result, long long* changed = nullptr) {
         error.clear();
+        // The drivers read a NUL as the end of the text while the length
+        // says more follows; MariaDB's then writes outside its buffers.
+        if (statement.find('\0') != std::string_view::npos) {
+            if (in_transaction) failed_in_transaction = true;
+            error = "a statement holding a NUL byte is never sent to the driver";
+            return false;
+        }
         if (!ready()) return false;
         if (run_once(statement, result, changed)) return true;
         if (!lost || in_transaction || !result) return false;

@@ -27,7 +27,9 @@ const char* engine_name(Engine engine);
 std::string render_identifiers(Engine engine, std::string_view statement);
 
 // The one way a value from outside enters a statement: wrapped in single
-// quotes, quotes doubled, and on MySQL/MariaDB backslashes doubled too.
+// quotes, quotes doubled, and on MySQL/MariaDB backslashes doubled too. A
+// NUL byte is dropped: no driver reads one safely inside a statement (the
+// boxes refuse it with a message before; this is the net behind them).
 std::string sql_literal(Engine engine, std::string_view value);
 
 // A table or column name taken from configuration, written in the system's
@@ -176,6 +178,8 @@ public:
     const std::string& connection_text() const;
 
     // A statement that returns rows. Brackets are rendered for the engine.
+    // A statement holding a NUL byte is never sent to the driver: it fails
+    // (inside a transaction like any failed statement) with last_error() set.
     RecordSet query(std::string_view statement);
     // A statement that returns no rows; true on success. On failure the
     // driver's diagnostic stays in last_error().

@@ -91,6 +91,10 @@ std::string sql_literal(Engine engine, std::string_view value) {
     out.reserve(value.size() + 2);
     out += '\'';
     for (char c : value) {
+        // A NUL ends a text inside some drivers while the statement's length
+        // says more follows: one reads past its buffers, another sees an
+        // unclosed literal. No column of ours holds one, so it is dropped.
+        if (c == '\0') continue;
         if (c == '\'' || (backslash_escapes && c == '\\')) out += c;
         out += c;
     }

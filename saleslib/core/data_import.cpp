@@ -1,5 +1,6 @@
 #include "saleslib/core/data_import.h"
 
+#include "common/column_limits.h"
 #include "common/messages.h"
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
@@ -173,6 +174,25 @@ std::string missing_bound_column_text(const platform::workbook::SheetRows& rows,
     for (const auto& binding : bindings)
         if (std::find(titles.begin(), titles.end(), binding.title) == titles.end())
             return "数据文件中已没有列[" + binding.title + "]，没有导入任何数据，请重新选择需要转换的数据字段。";
+    return {};
+}
+
+std::string unholdable_import_text(const std::string& sheet, const platform::workbook::SheetRows& rows,
+                                   const std::vector<std::string>& field_titles,
+                                   const std::vector<ImportBinding>& bindings) {
+    const std::vector<std::string> titles = platform::workbook::sheet_column_titles(rows);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        for (const auto& binding : bindings) {
+            const auto found = std::find(titles.begin(), titles.end(), binding.title);
+            if (found == titles.end()) continue;
+            if (binding.column < 0 || binding.column >= static_cast<int>(field_titles.size())) continue;
+            const std::size_t from = static_cast<std::size_t>(found - titles.begin());
+            if (from >= rows[r].size()) continue;
+            const std::string why =
+                common::unholdable_characters(field_titles[static_cast<std::size_t>(binding.column)], rows[r][from]);
+            if (!why.empty()) return "工作表[" + sheet + "]第" + std::to_string(r + 1) + "行的" + why;
+        }
+    }
     return {};
 }
 

@@ -80,6 +80,15 @@ std::string empty_sheet_text(const std::string& sheet);
 std::string missing_bound_column_text(const platform::workbook::SheetRows& rows,
                                       const std::vector<ImportBinding>& bindings);
 
+// The message when a value of a bound sheet column holds a character no
+// box holds (common::unholdable_characters, naming the grid column the
+// value would fill): "工作表[<sheet>]第<n>行的“<column>”含有不能保存的控制
+// 字符，请修改！", n counting the title row as 1; empty when every bound
+// value can be taken. Nothing is imported then.
+std::string unholdable_import_text(const std::string& sheet, const platform::workbook::SheetRows& rows,
+                                   const std::vector<std::string>& field_titles,
+                                   const std::vector<ImportBinding>& bindings);
+
 // Appends one row to `target` for every data row of `rows` (the first row
 // holds the titles): the value of each bound sheet column, found by its
 // title in this sheet, goes into the target column titled as field grid

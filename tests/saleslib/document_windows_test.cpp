@@ -875,6 +875,50 @@ TEST_F(DocumentWindows, AValueTooLongOrTooLargeForItsColumnIsRefusedNamingTheBox
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+// A suite of its own: a NUL that reached the driver used to crash it, which
+// would take the other tests of the program down with it.
+using TypedControlCharacters = DocumentWindows;
+
+TEST_F(TypedControlCharacters, ABoxHoldingOneIsRefusedNamingTheBoxAndNothingIsStored) {
+    using namespace std::string_literals;
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    const auto last_message = [this] {
+        const std::vector<std::string> shown = shown_messages();
+        return shown.empty() ? std::string() : shown.back();
+    };
+
+    // The line panel's box: no line is added.
+    enter_apple_juice(window);
+    type(window, "数量", "1");
+    window.set_text("备注", "易碎\x01");
+    click(&window, "超级按钮2");
+    EXPECT_EQ(last_message(), "“备注”含有不能保存的控制字符，请修改！");
+    EXPECT_EQ(shown_rows(window.grid_view()), 0);
+    window.set_text("备注", "");
+    click(&window, "超级按钮2");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+
+    // A header box, at 保存 and at 处理: nothing reaches the database and
+    // the box keeps what was typed.
+    const std::string pasted = "0571"s + '\0' + "8888";
+    window.set_text("传真", pasted);
+    for (const char* button : {"保存", "处理"}) {
+        click(&window, button);
+        EXPECT_EQ(last_message(), "“传真”含有不能保存的控制字符，请修改！") << button;
+        EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "0") << button;
+        EXPECT_EQ(window.text("传真"), pasted) << button;
+    }
+    EXPECT_TRUE(window.button("处理")->isEnabled());
+    window.set_text("传真", "0571-8888");
+    click(&window, "保存");
+    EXPECT_EQ(stored("销售订货", "传真", "1=1"), "0571-8888");
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 TEST_F(DocumentWindows, LineAmountsAreShownWithoutTheFloatsNoise) {
     SalesDeliveryWindow window(db);
     window.show();

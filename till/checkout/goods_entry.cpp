@@ -1,5 +1,6 @@
 #include "till/checkout/goods_entry.h"
 
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -197,6 +198,13 @@ void enter_goods(SaleScreen& screen, Database& db) {
     // box and the quantity box waits to be put right.
     if (!check_quantity(screen.商品数量)) {
         screen.focus = "商品数量";
+        return;
+    }
+    // A scan or a paste can bring a byte that no code holds (a NUL breaks
+    // the database driver): refused before any picker or statement sees it.
+    if (const std::string why = common::unholdable_characters("商品编码", screen.商品编码); !why.empty()) {
+        common::show_message(why, common::message_warning);
+        ready_for_next_goods(screen);
         return;
     }
 

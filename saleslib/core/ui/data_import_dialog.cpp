@@ -256,6 +256,10 @@ void DataImportDialog::runImport() {
         common::show_message(missing, common::message_info, true);
         return;
     }
+    if (const std::string refused = unholdable_import_text(sheet, *rows, fieldTitles(), bindings); !refused.empty()) {
+        common::show_message(refused, common::message_warning, true);
+        return;
+    }
     progress_->setRange(0, static_cast<int>(rows->size()) - 1);
     progress_->setValue(0);
     progress_->setVisible(true);

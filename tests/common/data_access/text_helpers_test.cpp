@@ -1,7 +1,9 @@
 // The helpers that need no database: date and time texts, date arithmetic,
-// picker replies and the sums over a list.
+// picker replies, the sums over a list and what a box's text may hold.
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,42 @@
 namespace {
 
 using common::DateTime;
+using namespace std::string_literals;
+
+TEST(BoxTexts, AControlCharacterNoBoxHoldsIsRefusedNamingTheBox) {
+    platform::db::ColumnShape text;
+    text.known = true;
+    text.length = 20;
+    platform::db::ColumnShape decimal;
+    decimal.known = true;
+    decimal.text = false;
+    decimal.precision = 18;
+    decimal.scale = 2;
+    struct Case {
+        std::string caption, value;
+        platform::db::ColumnShape shape;
+        std::string expected;
+    };
+    const std::string refused = "含有不能保存的控制字符，请修改！";
+    const std::vector<Case> cases = {
+        {"条形码", "69"s + '\0' + "01", text, "“条形码”" + refused},
+        {"备注", "\0"s, text, "“备注”" + refused},
+        {"联系人", "张\x01三", text, "“联系人”" + refused},
+        {"电话", "123\x1b", text, "“电话”" + refused},
+        {"传真", "8\x7f", text, "“传真”" + refused},
+        {"单价", "1"s + '\0' + "2", decimal, "“单价”" + refused},
+        // Before the length: the clerk learns what to take out first.
+        {"备注", std::string(30, 'x') + "\x02", text, "“备注”" + refused},
+        // A multi-line box holds these.
+        {"备注", "第一行\r\n第二行\t完", text, ""},
+        {"备注", "中文ÿ€", text, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption + ": " + c.value);
+        EXPECT_EQ(common::beyond_column_limit(c.caption, c.value, c.shape), c.expected);
+        EXPECT_EQ(common::unholdable_characters(c.caption, c.value), c.expected);
+    }
+}
 
 TEST(DateTexts, AddingDaysCrossesMonthsYearsAndLeapDays) {
     struct Case {

@@ -130,6 +130,27 @@ TEST_F(DatabaseTest, LiteralsRoundTripAndCannotChangeTheStatement) {
         EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal(v)).number(1), 1) << v;
 }
 
+// A suite of its own: a driver that met a NUL inside a statement used to
+// write outside its buffers, which would take the other tests down with it.
+using NulByteTest = DatabaseTest;
+
+TEST_F(NulByteTest, AValueLosesItsNulAndAStatementHoldingOneIsNeverSent) {
+    const std::string nul(1, '\0');
+    ASSERT_TRUE(db.execute("create table [t] (" + id_column(db) + ", [v] varchar(20))")) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [t] ([v]) values (" + db.literal("69" + nul + "01") + ")")) << db.last_error();
+    EXPECT_EQ(db.query("select [v] from [t]").text(1), "6901");
+    EXPECT_EQ(db.query("select count(*) from [t] where [v]=" + db.literal("6" + nul + "901")).number(1), 1);
+
+    // Written past the literal: refused before the driver; the connection
+    // goes on.
+    EXPECT_FALSE(db.execute("insert into [t] ([v]) values ('x" + nul + "y')"));
+    EXPECT_NE(db.last_error().find("NUL"), std::string::npos) << db.last_error();
+    EXPECT_FALSE(db.query("select [v] from [t] where [v]='6" + nul + "901'").is_open());
+    EXPECT_FALSE(db.execute("update [t] set [v]='" + nul + "'"));
+    EXPECT_EQ(count_rows(db, "[t]"), 1);
+    EXPECT_EQ(db.query("select [v] from [t]").text(1), "6901");
+}
+
 TEST_F(DatabaseTest, LiteralsStaySafeOnAServerThatReadsBackslashEscapes) {
     if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "a PostgreSQL server setting";
     // An old-style server: backslashes escape inside ordinary literals.

@@ -50,6 +50,15 @@ TEST(SqlLiteral, DoublesQuotesAndOnMySQLBackslashes) {
         EXPECT_EQ(sql_literal(c.engine, c.statement), c.expected) << engine_name(c.engine) << ": " << c.statement;
 }
 
+TEST(SqlLiteral, DropsANulByteOnEveryEngine) {
+    using namespace std::string_literals;
+    for (Engine engine : {Engine::SQLite, Engine::MySQL, Engine::PostgreSQL}) {
+        EXPECT_EQ(sql_literal(engine, "69"s + '\0' + "01"), "'6901'") << engine_name(engine);
+        EXPECT_EQ(sql_literal(engine, "\0'\0"s), "''''") << engine_name(engine);
+        EXPECT_EQ(sql_literal(engine, "\0"s), "''") << engine_name(engine);
+    }
+}
+
 TEST(SqlLiteral, RenderingNeverReachesIntoALiteral) {
     // Whatever a value holds, the rewrite of the statement around it keeps
     // it exactly as sql_literal wrote it.

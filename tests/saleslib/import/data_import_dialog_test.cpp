@@ -3,8 +3,8 @@
 // columns checked and bound through the binding question, the import run,
 // and the rows seen in the caller's goods grid. Bindings come back from
 // sysset.ini by title when the sheet's columns moved; bindings that do not
-// fit, unreadable files and sheets without rows give a message and change
-// nothing.
+// fit, unreadable files, sheets without rows and a bound value holding a
+// control character give a message and change nothing.
 #include "saleslib/core/data_import.h"
 #include "saleslib/core/ui/data_import_dialog.h"
 
@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -302,6 +303,35 @@ TEST_F(ImportDialog, AnUnreadableWorkbookGivesAMessageAndLosesNothing) {
     EXPECT_NE(messages()[0].find("[商品名称]"), std::string::npos) << messages()[0];
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(testsupport::shown_rows(caller_view_.get()), 1);
+}
+
+TEST_F(ImportDialog, AValueWithAControlCharacterIsRefusedNamingTheColumnAndNothingIsImported) {
+    caller_.list().add_row("1");
+    caller_.list().set_cell(0, "商品编号", "已有");
+    // The fixture's second goods code "A-7" with a control character for its dash.
+    std::string bytes;
+    {
+        std::ifstream in(xls_fixture, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = bytes.find("A-7");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = '\x01';
+    const std::string path = (home_ / "control.xls").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    auto dialog = open("Vasales");
+    browse(*dialog, path);
+    script_.answer_number(1).answer_number(3);
+    toggle(*dialog, 0);
+    toggle(*dialog, 2);
+    script_.clear();
+    click(*dialog, "按钮2");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"工作表[货品]第3行的“商品编号”含有不能保存的控制字符，请修改！"}));
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(testsupport::shown_rows(caller_view_.get()), 1);
+    EXPECT_EQ(testsupport::shown_cell(&caller_, 0, "商品编号"), "已有");
+    EXPECT_EQ(stored("Vasales"), "");
 }
 
 TEST_F(ImportDialog, ASheetWithoutRowsSaysSoAndTheDialogStaysOpen) {

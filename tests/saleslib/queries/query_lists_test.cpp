@@ -86,6 +86,38 @@ TEST_F(QueryLists, AKeywordIsMatchedAsTypedWithItsWildcardsAndQuotes) {
     }
 }
 
+// The lines hold [有效期至], a DATE column whose name says nothing of a date:
+// the widened searches leave it out, or PostgreSQL refuses the statement.
+TEST_F(QueryLists, AKeywordFoundOnlyInTheLinesFindsItsOrdersOnEveryEngine) {
+    ASSERT_TRUE(db.execute("update [销售订货明细] set [有效期至]='2027-01-31'")) << db.last_error();
+    struct Case {
+        const char* keyword;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {"69G2", {"SO1", "SO3"}},           // exact, in 条形码
+        {"橙", {"SO1", "SO3"}},             // a part of 商品名称
+        {"苹果汁", {"SO1", "01SO2"}},
+        {"2027-01", {}},                    // never compared with a date
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_EQ(listed(orders(), {day(2026, 3, 1), day(2026, 4, 30), c.keyword}), c.expected);
+        EXPECT_EQ(db.last_error(), "");
+    }
+}
+
+// A suite of its own: a NUL that reached the driver used to crash it, which
+// would take the other tests of the program down with it.
+using KeywordWithANul = QueryLists;
+
+TEST_F(KeywordWithANul, ThePastedKeywordSearchesWithoutTheNul) {
+    using namespace std::string_literals;
+    EXPECT_EQ(listed(orders(), {day(2026, 3, 1), day(2026, 4, 30), "城\0北"s}), (std::set<std::string>{"01SO2"}));
+    EXPECT_EQ(listed(orders(), {day(2026, 3, 1), day(2026, 4, 30), "橙\0"s}), (std::set<std::string>{"SO1", "SO3"}));
+    EXPECT_EQ(db.last_error(), "");
+}
+
 TEST_F(QueryLists, TheListShowsPlainNumbersSortedByItsSortColumn) {
     platform::ui::ListModel list;
     ASSERT_EQ(load_query_list(db, list, orders(), {day(2026, 3, 1), day(2026, 4, 30), ""}), 3);

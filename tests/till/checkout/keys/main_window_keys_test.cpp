@@ -204,6 +204,39 @@ TEST_F(MainWindowKeys, AScannedCodeWithAQuoteStaysAValue) {
     EXPECT_TRUE(prompts.messages().empty());
 }
 
+// A suite of its own: a NUL that reached the driver used to crash it, which
+// would take the other tests of the program down with it.
+using ScannedControlCharacters = MainWindowKeys;
+
+TEST_F(ScannedControlCharacters, ACodeWithAByteNoBoxHoldsIsRefusedNamingTheBoxAndTheNextScanSells) {
+    const Row stock = demo_stock_row();
+    ASSERT_FALSE(stock.empty());
+    const std::string refused = "“商品编码”含有不能保存的控制字符，请修改！";
+    for (const std::string& scanned : {stock.at("条形码") + std::string(1, '\0'), "69\x1d" + stock.at("条形码")}) {
+        SCOPED_TRACE(scanned);
+        prompts.clear();
+        box("商品数量")->setText("2");
+        enter("商品编码", scanned);
+        // Refused before any picker: only the message, nothing on the sale.
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown()[0].kind, PromptKind::Message);
+        EXPECT_EQ(prompts.shown()[0].text, refused);
+        EXPECT_EQ(sale_grid().row_count(), 0);
+        EXPECT_EQ(control<platform::ui::ListView>("销售商品列表框1")->model()->rowCount(), 0);
+        EXPECT_EQ(text_of("商品编码"), "");
+        EXPECT_EQ(text_of("商品数量"), "1");
+        EXPECT_EQ(window->focusWidget(), box("商品编码"));
+    }
+
+    prompts.clear();
+    prompts.answer_pick("1|" + stock.at("商品编号") + "||")
+        .answer_pick(stock.at("ID") + "|" + stock.at("条形码") + "|" + stock.at("规格") + "|");
+    enter("商品编码", stock.at("条形码"));
+    ASSERT_EQ(sale_grid().row_count(), 1);
+    EXPECT_EQ(sale_grid().cell(0, "条形码"), stock.at("条形码"));
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
 // ---- the boxes' own Enter ---------------------------------------------------------
 
 TEST_F(MainWindowKeys, EnterInTheObjectBoxesAsksTheSmartObjectInput) {
