@@ -96,7 +96,6 @@ struct ProductSalePlan {
 
 inline constexpr const char* product_sale_done_message = "商品销售已处理完毕，并已生成结帐记录！";
 inline constexpr const char* product_sale_posted_message = "此销售订货单已处理！";
-using posting_steps::discount_not_number_message;
 
 // Line messages: "第N行[item]" followed by these.
 inline constexpr const char* spec_incomplete_suffix = "库存规格不全，处理失败！";

@@ -202,8 +202,7 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
                                                                   {"业务员", input.业务员},
                                                                   {"备注", input.备注}}))
         return problem;
-    if (!posting_steps::discount_is_number(input.优惠金额))
-        return std::string(posting_steps::discount_not_number_message);
+    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";

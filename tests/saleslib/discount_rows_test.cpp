@@ -118,8 +118,8 @@ TEST_F(DiscountRowTest, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefused) {
     struct Case {
         const char* discount;
         const char* message;
-    } cases[] = {{"15", saleslib::posting_steps::discount_above_total_message},
-                 {"10.01", saleslib::posting_steps::discount_above_total_message},
+    } cases[] = {{"15", saleslib::discount_above_total_message},
+                 {"10.01", saleslib::discount_above_total_message},
                  {"-5", "优惠金额不能小于零，请重新核对！"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.discount);

@@ -1135,8 +1135,8 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
         const char* typed;
         const char* message;  // nullptr: taken
     } cases[] = {{"-5", "优惠金额不能小于零，请重新核对！"},
-                 {"48.01", posting_steps::discount_above_total_message},
-                 {"abc", posting_steps::discount_not_number_message},
+                 {"48.01", saleslib::discount_above_total_message},
+                 {"abc", saleslib::discount_not_number_message},
                  {"48", nullptr}};
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);

@@ -21,6 +21,7 @@
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
+#include "saleslib/core/typed_figures.h"
 #include "saleslib/core/ui/data_import_dialog.h"
 #include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/quote_selection_dialog.h"
@@ -563,8 +564,8 @@ bool DocumentWindow::panel_figures_sound() {
 bool DocumentWindow::receipt_discount_sound() {
     QLineEdit* discount = box(description_.receipt_discount_box);
     if (!discount) return true;
-    const std::optional<std::string> problem = posting_steps::receipt_discount_problem(
-        text(description_.receipt_discount_box), to_number(text(description_.total_box)));
+    const std::optional<std::string> problem =
+        receipt_discount_problem(text(description_.receipt_discount_box), to_number(text(description_.total_box)));
     if (!problem) return true;
     common::show_message(*problem);
     discount->setFocus();
