@@ -129,7 +129,12 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
     for (int column = 1; column < grid.column_count(); ++column)
         grid.set_cell(row, column, record.text(grid.column_title(column)));
 
-    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
+    // The price of the package the scanned stock row holds (its spec, as the
+    // sales windows ask): a case and a single unit may share one goods
+    // number, each with its own price.
+    UnitPriceQuery price_of;
+    if (const std::string spec = grid.cell(row, "包装规格"); !spec.empty()) price_of.package_spec = spec;
+    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"), price_of)));
     grid.set_cell(row, "数量", screen.商品数量);
     if (const std::optional<LineRateSource> rate = line_rate_source(record)) apply_line_rate(screen, row, *rate);
     else apply_line_rate(db, screen, goods_table, row);
