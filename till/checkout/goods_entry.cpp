@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/error_log.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/reminders.h"
@@ -218,6 +219,15 @@ void enter_goods(SaleScreen& screen, Database& db) {
         common::db_sum_as(db, "shop_num_hp", "数量", "总数量",
                           sql_eq(db, "分仓", screen.分仓) + " and (" + number_or_barcode(db, screen.商品编码) + ")");
     const double quantity = to_number(screen.商品数量);
+
+    // Without the server nothing about the goods can be known: the cashier
+    // is told so, and the code waits in its box for Enter once it is back.
+    if (db.link_lost()) {
+        common::show_message(common::connection_lost_message, common::message_warning);
+        screen.商品编码 = typed;
+        screen.focus = "商品编码";
+        return;
+    }
 
     // Nothing is sold and the cashier hears why, once; the boxes are ready
     // for the next goods.
