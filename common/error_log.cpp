@@ -4,6 +4,7 @@
 #include "common/datetime.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
+#include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/program_folder.h"
 
@@ -38,6 +39,11 @@ void log_error(const std::string& message) {
 
 void show_error_dialog(const std::string& message, const std::string& statement, platform::db::Database* database) {
     if (message.empty()) return;
+    // Decided now: by the time a held message is shown the link may be back.
+    if (database && database->link_lost()) {
+        show_message(connection_lost_message, message_warning, true);
+        return;
+    }
     if (hold_message([=] { show_error_dialog(message, statement, database); })) return;
     if (database) set_remembered_database(database);
     const ErrorDialogWindow& window = dialog_window_slot();

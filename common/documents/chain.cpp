@@ -69,7 +69,11 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
         checkout.出纳 = of.settled_by;
         checkout.会计 = of.settled_by;
     }
-    if (money) {
+    if (!money) {
+        // The one money row written below, in the header's total as well.
+        if (of.sale) checkout.应收帐款 = of.total;
+        else checkout.应付帐款 = of.total;
+    } else {
         checkout.结帐方式 = money->结帐方式;
         checkout.应收帐款 = money->应收帐款;
         checkout.实收帐款 = money->实收帐款;

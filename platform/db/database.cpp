@@ -811,6 +811,8 @@ const std::string& Database::connection_text() const { return connection_ ? conn
 
 const std::string& Database::last_error() const { return connection_ ? connection_->error : own_error_; }
 
+bool Database::link_lost() const { return connection_ && connection_->lost; }
+
 // The open connection, or nullptr with the reason kept for last_error().
 Connection* Database::live() {
     if (connection_) return connection_.get();

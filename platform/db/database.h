@@ -195,6 +195,12 @@ public:
     // The driver's diagnostic of the last failed operation on this
     // connection; an operation that succeeds clears it.
     const std::string& last_error() const;
+    // Whether the link to the server is gone (a statement found it lost, or
+    // making it again failed) and has not been made again yet: a failure
+    // now says that the server cannot be reached, not that the statement
+    // was wrong. It stays so through the rollback of the transaction the
+    // link was lost in, until a later statement connects again.
+    bool link_lost() const;
 
     // Transactions. begin() fails when one is already running on this
     // connection. On SQLite the transaction takes the write lock at once

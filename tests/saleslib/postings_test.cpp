@@ -233,6 +233,8 @@ TEST_F(DeliveryPostingTest, PostedTwiceGivesOneStockOutAndOneCheckout) {
     ASSERT_EQ(receivable.size(), 1u);
     EXPECT_EQ(receivable[0].at("应收款项"), "销售货款");
     EXPECT_DOUBLE_EQ(testsupport::num(receivable[0].at("应收金额")), 16.5);
+    EXPECT_DOUBLE_EQ(testsupport::num(document("客户结帐", "客户结帐单编号", checkout).at("应收帐款")), 16.5)
+        << "the header carries the receivable total";
     EXPECT_EQ(rows_where("商品出库明细", "出库单编号", stock_out).size(), 2u);
     EXPECT_DOUBLE_EQ(testsupport::num(rows_where("客户结帐明细", "客户结帐单编号", checkout)[0].at("其他")), 1);
 }

@@ -103,6 +103,10 @@ CashierTotals cashier_grid_totals(const ListModel& grid) {
 CashierTotals show_cashier_details(Database& db, ListModel& grid, const CashierQuery& query) {
     if (grid.column_count() == 0) set_cashier_grid_columns(grid);
     common::load_grid_from_sql(db, grid, cashier_details_statement(db, query));
+    // Amounts show with their two decimals, whatever form the engine reads them in.
+    const int amount = grid.column_index("金额");
+    for (int row = 0; amount >= 0 && row < grid.row_count(); ++row)
+        grid.set_cell(row, amount, platform::text::money_text(platform::text::to_number(grid.cell(row, amount))));
     return cashier_grid_totals(grid);
 }
 
@@ -114,7 +118,7 @@ CashierTotals show_cashier_summary(Database& db, ListModel& grid, const CashierQ
         platform::ui::ListRow row;
         row.cells = {std::to_string(rows.size() + 1), records.text("商品编号"), records.text("商品名称"),
                      platform::text::number_text(records.number("数量总和")),
-                     platform::text::number_text(records.number("金额总和"))};
+                     platform::text::money_text(records.number("金额总和"))};
         rows.push_back(std::move(row));
     }
     grid.replace_rows(std::move(rows));

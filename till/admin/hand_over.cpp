@@ -21,8 +21,10 @@ namespace {
 
 using platform::db::RecordSet;
 using platform::text::money_text;
-using platform::text::number_text;
 using platform::text::to_number;
+
+double round_money(double amount) { return platform::text::round_half_away(amount, 2); }
+std::string stored_money(double amount) { return platform::text::stored_number(amount, 2); }
 
 // The customer a new sale starts with (the sale screen's default).
 constexpr const char* walk_in_customer_number = "LL000000";
@@ -101,12 +103,14 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
                                      not_marked(db, "[结转状态]", "已结转") + money.order);
         if (!records.is_open()) return false;
         for (records.first(); !records.at_end(); records.next()) {
+            // Money keeps two decimals: each figure is rounded once, here where
+            // it is written, and the balance carried on is the one written.
             const double previous = running_balance(db, balances, checkout.customer_number);
-            const double amount = to_number(records.text(money.amount));
+            const double amount = round_money(to_number(records.text(money.amount)));
             std::string figures[4] = {"0", "0", "0", "0"};
-            figures[money.ledger_column] = number_text(amount);
-            const double balance =
-                money.ledger_column == 0 || money.ledger_column == 3 ? previous + amount : previous - amount;
+            figures[money.ledger_column] = stored_money(amount);
+            const double balance = round_money(
+                money.ledger_column == 0 || money.ledger_column == 3 ? previous + amount : previous - amount);
             const std::string date =
                 *money.date_column ? ledger_date(records.text(money.date_column)) : ledger_date(checkout.date);
             const std::string kind = *money.kind_column ? records.text(money.kind_column) : checkout.kind;
@@ -119,23 +123,25 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
                 {"发票号码", checkout.invoice_number},
                 {"结帐类型", kind},
                 {"结帐方式", checkout.method},
-                {"上期余款", number_text(previous)},
+                {"上期余款", stored_money(previous)},
                 {"应收帐款", figures[0]},
                 {"实收帐款", figures[1]},
                 {"应付帐款", figures[2]},
                 {"实付帐款", figures[3]},
-                {"结存余款", number_text(balance)},
+                {"结存余款", stored_money(balance)},
                 {"摘要", records.text("摘要")},
             };
             if (!common::db_insert(db, "jcb_sk", common::sql_values(db, "jcb_sk", ledger))) return false;
-            balances[checkout.customer_number] = to_number(money_text(balance));
+            balances[checkout.customer_number] = balance;
             if (!common::db_update(db, table, common::sql_assign(db, table, {{"结转状态", "已结转"}}),
                                    "[ID]=" + std::to_string(platform::text::to_integer(records.text("ID")))))
                 return false;
             if (rows) ++*rows;
         }
     }
-    return common::db_update(db, checkout_table, common::sql_assign(db, checkout_table, {{"结存状态", "已结存"}}),
+    // Every money row of the checkout is carried now: its header says so.
+    return common::db_update(db, checkout_table,
+                             common::sql_assign(db, checkout_table, {{"结存状态", "已结存"}, {"结转状态", "全部"}}),
                              common::sql_eq(db, "客户结帐单编号", checkout.number));
 }
 

@@ -4,6 +4,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/error_log.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/reminders.h"
@@ -129,7 +130,12 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
     for (int column = 1; column < grid.column_count(); ++column)
         grid.set_cell(row, column, record.text(grid.column_title(column)));
 
-    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"))));
+    // The price of the package the scanned stock row holds (its spec, as the
+    // sales windows ask): a case and a single unit may share one goods
+    // number, each with its own price.
+    UnitPriceQuery price_of;
+    if (const std::string spec = grid.cell(row, "包装规格"); !spec.empty()) price_of.package_spec = spec;
+    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"), price_of)));
     grid.set_cell(row, "数量", screen.商品数量);
     if (const std::optional<LineRateSource> rate = line_rate_source(record)) apply_line_rate(screen, row, *rate);
     else apply_line_rate(db, screen, goods_table, row);
@@ -220,6 +226,15 @@ void enter_goods(SaleScreen& screen, Database& db) {
         common::db_sum_as(db, "shop_num_hp", "数量", "总数量",
                           sql_eq(db, "分仓", screen.分仓) + " and (" + number_or_barcode(db, screen.商品编码) + ")");
     const double quantity = to_number(screen.商品数量);
+
+    // Without the server nothing about the goods can be known: the cashier
+    // is told so, and the code waits in its box for Enter once it is back.
+    if (db.link_lost()) {
+        common::show_message(common::connection_lost_message, common::message_warning);
+        screen.商品编码 = typed;
+        screen.focus = "商品编码";
+        return;
+    }
 
     // Nothing is sold and the cashier hears why, once; the boxes are ready
     // for the next goods.

@@ -235,11 +235,19 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
                                        " where " + common::sql_eq(db, "销售送货单编号", delivery),
                                    options);
         // The delivery stores the adjustment of the whole line; the grid
-        // holds it per unit.
+        // holds it per unit. Money shows with its two decimals, as a scanned
+        // line shows it; a per-unit share that is no whole cent keeps its
+        // digits, so the line's amount still adds up from it.
         for (int row = 0; row < grid.row_count(); ++row) {
             const double quantity = to_number(grid.cell(row, "数量"));
-            if (platform::text::above_zero(quantity))
-                grid.set_cell(row, "折扣", number_text(to_number(grid.cell(row, "折扣")) / quantity));
+            if (platform::text::above_zero(quantity)) {
+                const double per_unit = to_number(grid.cell(row, "折扣")) / quantity;
+                const bool whole_cents =
+                    platform::text::same_number(per_unit, platform::text::round_half_away(per_unit, 2));
+                grid.set_cell(row, "折扣", whole_cents ? money_text(per_unit) : number_text(per_unit));
+            }
+            for (const char* money : {"单价", "金额"})
+                grid.set_cell(row, money, money_text(to_number(grid.cell(row, money))));
         }
         grid.set_column_width(0, 0);
     }

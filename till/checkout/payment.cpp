@@ -182,7 +182,8 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
     // The amount due is always the amount before rounding less the current
     // rounding, so a second rounding replaces the first.
     state.receivable_total = money_text(to_number(state.receivable_total) + to_number(previous_rounding) - rounding);
-    form.销售付款编辑框1 = yuan_sign + state.receivable_total;
+    form.销售付款标签3 = yuan_sign + state.receivable_total;
+    form.销售付款编辑框1 = form.销售付款标签3;
     payment_box_changed(form, state, PaymentBox::Tendered);
     if (platform::text::above_zero(rounding)) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
 }

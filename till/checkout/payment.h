@@ -34,18 +34,19 @@ std::string payment_method_name(PaymentMethod method);
 enum class PaymentBox { Tendered = 1, Remark = 2, Card = 3, Voucher = 4 };
 
 // Top edge of the frame 备注方式外形框: below the three amount rows of a
-// single method, or below the four of a combined payment.
+// single method, or below the five of a combined payment (its change row
+// under the card and voucher parts).
 inline constexpr int remark_frame_top_single = 188;
-inline constexpr int remark_frame_top_combined = 238;
+inline constexpr int remark_frame_top_combined = 288;
 
 inline constexpr const char* yuan_sign = "￥";
 
 struct PaymentForm {
-    std::string 销售付款标签3 = "￥0.00";        // the amount due as it was at opening
+    std::string 销售付款标签3 = "￥0.00";        // the amount due, after any rounding
     std::string 销售付款标签2 = "付款金额：";    // or "现金金额：" (combined)
     std::string 销售付款编辑框1 = "￥0.00";      // tendered amount or cash part
     std::string 销售付款标签4 = "找零金额：";    // or "储值卡额：" (combined)
-    std::string 销售付款标签5 = "￥0.00";        // the change
+    std::string 销售付款标签5 = "￥0.00";        // the change (below the parts when combined)
     std::string 销售付款编辑框3 = "￥0.00";      // card part
     std::string 销售付款编辑框4 = "￥0.00";      // voucher part
     std::string 销售付款编辑框2;                 // remark
@@ -55,7 +56,8 @@ struct PaymentForm {
     // 销售付款单选框3 and the card box 销售付款编辑框3: usable only while a
     // member is attached to the sale.
     bool card_enabled = true;
-    // 销售付款编辑框3, 销售付款编辑框4 and 销售付款标签9 are shown.
+    // 销售付款编辑框3, 销售付款编辑框4, 销售付款标签9 and the change row's
+    // caption 销售付款标签10 are shown, the change label in that row.
     bool combined_rows_visible = false;
     int remark_frame_top = remark_frame_top_single;
     bool print_receipt = false;                  // 销售付款选择框1 "打印小票(F3)"
@@ -137,9 +139,10 @@ void payment_receipt_box_key(PaymentForm& form, PaymentKey key);
 
 // The rounding step after the rounding window closed, with the rounding that
 // was in force before it opened: receivable_total becomes the amount before
-// any rounding less the current rounding (2 decimals), the tendered box
-// shows it (the change follows), and a rounding above zero is noted in the
-// remark box as "销售抹零：" + rounding + "元".
+// any rounding less the current rounding (2 decimals), the amount due
+// 销售付款标签3 and the tendered box show it (the change follows), and a
+// rounding above zero is noted in the remark box as "销售抹零：" + rounding +
+// "元".
 void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding);
 
 enum class PaymentCheck { Confirmed, CardShortfall, Shortfall, BadRemark };

@@ -197,9 +197,14 @@ ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request,
             ReceiptGoodsLine line;
             const std::string item = grid->cell(row, "商品编号");
             line.name = grid->cell(row, "商品名称");
-            line.barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
-                                                       common::sql_eq(db, "分仓", request.warehouse) + " and " +
-                                                           common::sql_eq(db, "商品编号", item));
+            // The barcode of the row that was scanned (a case and a single
+            // unit of one goods number have their own); a line without one
+            // takes the warehouse's first barcode of the goods.
+            line.barcode = grid->cell(row, "条形码");
+            if (line.barcode.empty())
+                line.barcode = common::db_read_field_where(db, "shop_num_hp", "条形码",
+                                                           common::sql_eq(db, "分仓", request.warehouse) + " and " +
+                                                               common::sql_eq(db, "商品编号", item));
             if (line.barcode.empty()) line.barcode = item;
             line.price = grid->cell(row, "单价");
             line.quantity = grid->cell(row, "数量");

@@ -39,6 +39,17 @@ namespace {
 const std::vector<std::string> checkout_columns{"客户结帐单编号", "货单编号", "客户编号", "客户名称", "业务员",
                                                 "结帐日期",       "应收帐款", "应付帐款", "实收帐款", "实付帐款"};
 
+// Money shows with its two decimals in every grid and box of the window,
+// as 应收余款 and the month's totals do.
+void show_money_columns(ListModel& grid, const std::vector<std::string>& columns) {
+    for (const std::string& title : columns) {
+        const int column = grid.column_index(title);
+        if (column < 0) continue;
+        for (int row = 0; row < grid.row_count(); ++row)
+            grid.set_cell(row, column, platform::text::money_text(platform::text::to_number(grid.cell(row, column))));
+    }
+}
+
 QueryDescription performance_description() {
     QueryDescription d;
     d.caption = "业务员业绩查询";
@@ -113,9 +124,8 @@ void complete_rows(ListModel& list, int first) {
         money.paid = platform::text::to_number(list.cell(row, "实付帐款"));
         list.set_cell(row, "回款率", checkout_collection_rate(money));
         list.set_cell(row, "应收余款", platform::text::money_text(checkout_balance(money)));
-        for (const char* column : {"应收帐款", "应付帐款", "实收帐款", "实付帐款"})
-            list.set_cell(row, column, platform::text::number_text(platform::text::to_number(list.cell(row, column))));
     }
+    show_money_columns(list, {"应收帐款", "应付帐款", "实收帐款", "实付帐款"});
 }
 
 } // namespace
@@ -151,8 +161,8 @@ void SalespersonPerformanceWindow::query() {
     if (list.row_count() > 0) last_number_ = list.cell(list.row_count() - 1, "客户结帐单编号");
     complete_rows(list, 0);
 
-    set_text("累计应收", platform::text::number_text(platform::text::round_half_away(receivable, 2)));
-    set_text("累计实收", platform::text::number_text(platform::text::round_half_away(received, 2)));
+    set_text("累计应收", platform::text::money_text(receivable));
+    set_text("累计实收", platform::text::money_text(received));
     set_text("回款率", collection_rate_text(received, receivable));
     const MonthTotals totals = salesperson_month_totals(db, salesperson, today_);
     set_text("当月订单总额", platform::text::money_text(totals.orders));
@@ -206,10 +216,11 @@ void SalespersonPerformanceWindow::show_checkout() {
         const std::string table = tables->header + m.suffix;
         if (!table_exists(db, table)) continue;
         load_grid(m.grid, "select * from " + common::sql_table(table) + by_number);
-        normalise_number_columns(grid(m.grid), {"应收金额", "收款金额", "应付金额", "付款金额"});
+        show_money_columns(grid(m.grid), {"应收金额", "收款金额", "应付金额", "付款金额"});
     }
     load_grid("货品", "select * from " + common::sql_table(tables->line) + by_number);
-    normalise_number_columns(grid("货品"), {"数量", "单价", "金额"});
+    normalise_number_columns(grid("货品"), {"数量", "单价"});
+    show_money_columns(grid("货品"), {"金额"});
     const std::string deliveries = header_of(db, "销售送货");
     if (deliveries.empty()) return;
     platform::db::RecordSet row = db.query("select [客户编号],[客户名称],[送货日期] from " + deliveries + " where " +

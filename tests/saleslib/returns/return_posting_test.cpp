@@ -49,6 +49,7 @@ TEST_F(ReturnPostingTest, PartOfADeliveryThenTheRestThenAnOverReturnIsRefused) {
     EXPECT_EQ(checkout.at("客户结帐单编号"), input.checkout_number);
     EXPECT_EQ(checkout.at("状态"), "待结帐");
     EXPECT_EQ(checkout.at("结帐类型"), "销售退货");
+    EXPECT_DOUBLE_EQ(num(checkout.at("应付帐款")), 12) << "the header carries the payable total";
     const Row payable = document("客户结帐_tkxm", "客户结帐单编号", input.checkout_number);
     EXPECT_EQ(payable.at("应付款项"), "退货货款");
     EXPECT_DOUBLE_EQ(num(payable.at("应付金额")), 12);

@@ -108,6 +108,7 @@ TEST_F(AdminWindows, TheCashierDetailsShowTheLinesAndTheGoodsTotals) {
     EXPECT_TRUE(window.summaryMode());
     ASSERT_EQ(window.框->model()->rowCount(), 1);
     EXPECT_EQ(shown(window.框, 0, "数量"), QStringLiteral("3"));
+    EXPECT_EQ(shown(window.框, 0, "金额"), QStringLiteral("4.50")) << "money with its two decimals";
     EXPECT_EQ(window.收银明细标签3->text(), QStringLiteral("4.50"));
 
     press(window.日期1, Qt::Key_F4);

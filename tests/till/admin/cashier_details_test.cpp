@@ -95,7 +95,8 @@ TEST_F(CashierDetails, DetailsAndSummaryWithTheirTotals) {
     EXPECT_EQ(grid.cell(0, "商品编号"), "010101");
     EXPECT_EQ(grid.cell(0, "商品名称"), "惠民矿泉水");
     EXPECT_EQ(grid.cell(0, "数量"), "4");
-    EXPECT_EQ(grid.cell(0, "金额"), "6");
+    EXPECT_EQ(grid.cell(0, "金额"), "6.00");
+    EXPECT_EQ(grid.cell(1, "金额"), "10.50");
     EXPECT_EQ(grid.cell(1, "数量"), "3.5");
     EXPECT_DOUBLE_EQ(totals.amount, 16.5);
 

@@ -215,6 +215,33 @@ TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
     EXPECT_DOUBLE_EQ(till::read_shift_totals(db(), db::cashier_login).销售金额, 0);
 }
 
+// Money keeps two decimals in the ledger: amounts whose binary sums carry
+// noise (1.2 - 0.8) are written and carried on rounded. And a checkout whose
+// money rows are all carried says so in its header.
+TEST_F(HandOver, TheLedgerWritesMoneyWithTwoDecimalsAndTheHeadersFollowTheirRows) {
+    checkout("JZ6", "销售商品", "C9");
+    ASSERT_TRUE(db().execute("update [客户结帐] set [结转状态]='部分'"));
+    insert("客户结帐_skxm", {{"客户结帐单编号", "JZ6"}, {"应收款项", "销售货款"}, {"应收金额", "1.2"}});
+    for (const char* amount : {"0.8", "0.1"})
+        insert("客户结帐_sk",
+               {{"客户结帐单编号", "JZ6"}, {"收款日期", "2026-12-01"}, {"收款金额", amount}, {"收付方式", "现金"}});
+    ASSERT_EQ(till::carry_forward_shift(db()).failed, 0);
+
+    std::vector<std::string> balances;
+    for (const LedgerRow& row : ledger_rows())
+        if (row.number == "JZ6") balances.push_back(row.previous + " -> " + row.balance);
+    EXPECT_EQ(balances, (std::vector<std::string>{"0 -> 1.2", "1.2 -> 0.4", "0.4 -> 0.3"}));
+
+    struct Case {
+        const char* number;
+        const char* carry_state;
+    };
+    for (const Case c : {Case{"JZ1", "全部"}, Case{"JZ2", "全部"}, Case{"JZ6", "全部"}, Case{"JZ4", "部分"}}) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(field("客户结帐", "结转状态", std::string("[客户结帐单编号]='") + c.number + "'"), c.carry_state);
+    }
+}
+
 TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     ASSERT_TRUE(testsupport::install_write_faults(db(), {"jcb_sk"})) << db().last_error();
     // The second ledger row of a transaction fails (the count goes back

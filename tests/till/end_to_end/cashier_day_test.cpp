@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/list_view.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/view_probe.h"
 #include "tests/till/checkout/main_window/till_folder.h"
@@ -181,6 +182,12 @@ TEST_F(CashierDay, SellParkResumePayAndReprintAsTheCashierSeesIt) {
     ASSERT_EQ(shown_rows(sale_grid()), 2) << "the resumed sale's lines show in the sale grid";
     EXPECT_DOUBLE_EQ(num(shown_cell(sale_grid(), 1, "数量")), 3.0);
     EXPECT_EQ(label("合计金额"), total_with_member);
+    // Money shows as it did before the sale was parked: two decimals.
+    for (int row = 0; row < 2; ++row)
+        for (const char* money : {"单价", "折扣", "金额"}) {
+            const std::string shown = shown_cell(sale_grid(), row, money);
+            EXPECT_EQ(shown, platform::text::money_text(num(shown))) << money << " of line " << row;
+        }
 
     // A scan after the resume shows too (the grid stays visible).
     answer_stock_pickers(stock[0]);
@@ -242,6 +249,50 @@ TEST_F(CashierDay, SellParkResumePayAndReprintAsTheCashierSeesIt) {
     ASSERT_TRUE(chooser_seen);
     const std::set<std::string> after = files_now();
     EXPECT_GT(after.size(), before.size()) << "the reprint wrote a receipt of its own";
+}
+
+// A case and a single can of one goods number, each with its own barcode,
+// spec and price: the case scanned by its barcode rings up at the case's
+// price, and the printed receipt names the case's barcode.
+TEST_F(CashierDay, ACaseScannedByItsBarcodeRingsUpAtItsOwnPriceAndBarcode) {
+    const Row can_row = first_row("select * from [商品] where [商品名称]='惠民可乐' and [单位]='罐'");
+    const Row case_row = first_row("select * from [商品] where [商品名称]='惠民可乐' and [单位]='箱'");
+    ASSERT_FALSE(can_row.empty());
+    ASSERT_FALSE(case_row.empty());
+    ASSERT_EQ(can_row.at("商品编号"), case_row.at("商品编号"));
+    ASSERT_NE(can_row.at("单价"), case_row.at("单价"));
+    const Row case_stock = first_row("select * from shop_num_hp where [条形码]=" + db.literal(case_row.at("条形码")) +
+                                     " and [分仓]=" + db.literal(window->screen().分仓) + " and [数量]>0");
+    ASSERT_FALSE(case_stock.empty());
+    const std::string case_price = platform::text::money_text(num(case_row.at("单价")));
+
+    prompts.answer_pick(case_row.at("ID") + "|" + case_row.at("商品编号") + "|惠民可乐|箱")
+        .answer_pick(case_stock.at("ID") + "|" + case_stock.at("条形码") + "|" + case_stock.at("规格") + "|");
+    type_and_enter("商品编码", case_row.at("条形码"));
+    ASSERT_EQ(shown_rows(sale_grid()), 1);
+    EXPECT_EQ(shown_cell(sale_grid(), 0, "单价"), case_price);
+    EXPECT_EQ(shown_cell(sale_grid(), 0, "包装规格"), case_stock.at("规格"));
+    EXPECT_EQ(shown_cell(sale_grid(), 0, "条形码"), case_row.at("条形码"));
+    EXPECT_EQ(label("合计金额"), case_price);
+
+    const std::filesystem::path prints = std::filesystem::path(folder) / "print";
+    std::filesystem::remove_all(prints);
+    testsupport::when_modal<till::PaymentWindow>([&](till::PaymentWindow& payment) {
+        payment.activateWindow();
+        QApplication::processEvents();
+        payment.box(till::PaymentBox::Tendered)->setFocus();
+        QTest::keyClick(payment.box(till::PaymentBox::Tendered), Qt::Key_Return);
+    });
+    key(Qt::Key_F5);
+    ASSERT_EQ(shown_rows(sale_grid()), 0) << "the sale was paid";
+    std::string receipt;
+    if (std::filesystem::exists(prints))
+        for (const auto& entry : std::filesystem::directory_iterator(prints))
+            receipt += testsupport::pdftotext(entry.path().string());
+    ASSERT_NE(receipt, "") << "a receipt was printed";
+    EXPECT_NE(receipt.find(case_row.at("条形码")), std::string::npos) << receipt;
+    EXPECT_EQ(receipt.find(can_row.at("条形码")), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find(case_price), std::string::npos) << receipt;
 }
 
 } // namespace

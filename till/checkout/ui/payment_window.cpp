@@ -31,7 +31,8 @@ constexpr int caption_left = 24;
 constexpr int amount_left = 170;
 constexpr int amount_width = 250;
 constexpr int row_height = 40;
-constexpr int row_top[4] = {20, 70, 120, 170};
+// The fifth row is a combined payment's change, under its parts.
+constexpr int row_top[5] = {20, 70, 120, 170, 220};
 constexpr int remark_frame_left = 10;
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
@@ -92,6 +93,8 @@ PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
     销售付款编辑框3 = make_box(panel, "销售付款编辑框3", amount_row(2, amount_left, amount_width));
     销售付款标签9 = make_label(panel, "销售付款标签9", QStringLiteral("代金券额："), amount_row(3, caption_left, 146));
     销售付款编辑框4 = make_box(panel, "销售付款编辑框4", amount_row(3, amount_left, amount_width));
+    销售付款标签10 =
+        make_label(panel, "销售付款标签10", QStringLiteral("找零金额："), amount_row(4, caption_left, 146));
     boxes_ = {销售付款编辑框1, nullptr, 销售付款编辑框3, 销售付款编辑框4};
 
     备注方式外形框 = new QFrame(panel);
@@ -144,7 +147,7 @@ PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
     备注方式外形框->setPalette(frame_colours);
     const QString ink_style = QStringLiteral("color: %1;").arg(ink.name());
     for (QLabel* label : {销售付款标签1, 销售付款标签2, 销售付款标签3, 销售付款标签4, 销售付款标签5, 销售付款标签6,
-                          销售付款标签7, 销售付款标签8, 销售付款标签9})
+                          销售付款标签7, 销售付款标签8, 销售付款标签9, 销售付款标签10})
         label->setStyleSheet(ink_style);
     // Only the captions take the ink: the indicators keep their own colours.
     const std::array<QAbstractButton*, 5> choices = {销售付款单选框1, 销售付款单选框2, 销售付款单选框3, 销售付款单选框4,
@@ -156,7 +159,8 @@ PaymentWindow::PaymentWindow(SaleScreen& screen, QWidget* parent)
     }
     销售付款编辑框2->setStyleSheet(
         QStringLiteral("QLineEdit { background-color: %1; color: %2; }").arg(colour.name(), ink.name()));
-    for (QLabel* label : {销售付款标签1, 销售付款标签2, 销售付款标签3, 销售付款标签4, 销售付款标签5, 销售付款标签9})
+    for (QLabel* label :
+         {销售付款标签1, 销售付款标签2, 销售付款标签3, 销售付款标签4, 销售付款标签5, 销售付款标签9, 销售付款标签10})
         label->setFont(big);
     for (QLineEdit* box : {销售付款编辑框1, 销售付款编辑框3, 销售付款编辑框4}) {
         box->setFont(big);
@@ -243,6 +247,10 @@ void PaymentWindow::showForm() {
     销售付款编辑框3->setVisible(form_.combined_rows_visible);
     销售付款编辑框4->setVisible(form_.combined_rows_visible);
     销售付款标签9->setVisible(form_.combined_rows_visible);
+    // A combined payment's card part takes the change's row: the change
+    // moves below the parts, in view before the payment is confirmed.
+    销售付款标签10->setVisible(form_.combined_rows_visible);
+    销售付款标签5->move(amount_left, row_top[form_.combined_rows_visible ? 4 : 2]);
     销售付款编辑框3->raise();
     销售付款单选框3->setEnabled(form_.card_enabled);
     销售付款编辑框3->setEnabled(form_.card_enabled);

@@ -100,6 +100,7 @@ private:
     QLabel* 销售付款标签7 = nullptr;
     QLabel* 销售付款标签8 = nullptr;
     QLabel* 销售付款标签9 = nullptr;
+    QLabel* 销售付款标签10 = nullptr;
     QLineEdit* 销售付款编辑框1 = nullptr;
     QLineEdit* 销售付款编辑框2 = nullptr;
     QLineEdit* 销售付款编辑框3 = nullptr;

@@ -286,24 +286,25 @@ TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
     ASSERT_EQ(column_of(list, "客户结帐单编号"), (std::vector<std::string>{"JZ1", "JZ2"}));
     EXPECT_EQ(column_of(list, "回款率"), (std::vector<std::string>{"33.33%", "50.00%"}));
     EXPECT_EQ(column_of(list, "应收余款"), (std::vector<std::string>{"40.00", "40.00"}));
-    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"60", "100"}));
-    EXPECT_EQ(window.text("累计应收"), "160");
-    EXPECT_EQ(window.text("累计实收"), "70");
+    // Money with its two decimals, beside 应收余款's.
+    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"60.00", "100.00"}));
+    EXPECT_EQ(window.text("累计应收"), "160.00");
+    EXPECT_EQ(window.text("累计实收"), "70.00");
     EXPECT_EQ(window.text("回款率"), "43.75%");
     EXPECT_EQ(window.text("当月订单总额"), "150.00");
     EXPECT_EQ(window.text("当月送货总额"), "150.00");
 
     choose(list, 1);
-    EXPECT_EQ(shown_cell(window.grid_view("实付框"), 0, "付款金额"), "10");
+    EXPECT_EQ(shown_cell(window.grid_view("实付框"), 0, "付款金额"), "10.00");
     EXPECT_EQ(window.text("编号"), "K1");
     EXPECT_EQ(window.text("名称"), "华联超市");
     EXPECT_EQ(window.text("送货日期"), "2026-3-31");
     choose(list, 0);
-    EXPECT_EQ(shown_cell(window.grid_view("实收框"), 0, "收款金额"), "20");
-    EXPECT_EQ(shown_cell(window.grid_view("应收框"), 0, "应收金额"), "60");
+    EXPECT_EQ(shown_cell(window.grid_view("实收框"), 0, "收款金额"), "20.00");
+    EXPECT_EQ(shown_cell(window.grid_view("应收框"), 0, "应收金额"), "60.00");
     EXPECT_EQ(shown_rows(window.grid_view("实付框")), 0);
     page(window, 1);
-    EXPECT_EQ(shown_cell(window.grid_view("货品"), 0, "金额"), "40");
+    EXPECT_EQ(shown_cell(window.grid_view("货品"), 0, "金额"), "40.00");
 
     // A customer filter, as a substring with its wildcard escaped.
     type(window.box("编辑框1"), "K_");
@@ -334,7 +335,7 @@ TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
                           QPoint(list->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
     };
     sort_by("应收帐款");
-    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"100", "60", "5"}));
+    EXPECT_EQ(column_of(list, "应收帐款"), (std::vector<std::string>{"100.00", "60.00", "5.00"}));
     sort_by("回款率"); // the next click sorts the other way
     EXPECT_EQ(column_of(list, "回款率"), (std::vector<std::string>{"33.33%", "50.00%", "100.00%"}));
 }

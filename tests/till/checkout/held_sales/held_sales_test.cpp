@@ -274,11 +274,12 @@ TEST_F(HeldSalesTest, ResumingBringsBackTheLinesAndTheMemberThenParkAndPostKeepT
     EXPECT_EQ(grid.cell(0, "商品编号"), posting_test::water);
     EXPECT_EQ(grid.cell(0, "包装规格"), "500ml");
     EXPECT_NEAR(num(grid.cell(0, "数量")), 3, 1e-9);
-    EXPECT_NEAR(num(grid.cell(0, "单价")), 2.5, 1e-9);
-    EXPECT_EQ(grid.cell(0, "折扣"), "-0.5");
+    // Money with its two decimals, as a scanned line shows it.
+    EXPECT_EQ(grid.cell(0, "单价"), "2.50");
+    EXPECT_EQ(grid.cell(0, "折扣"), "-0.50");
     EXPECT_EQ(grid.cell(0, "金额"), "6.00");
     EXPECT_EQ(grid.cell(1, "产品批号"), "B1");
-    EXPECT_EQ(grid.cell(1, "折扣"), "0");
+    EXPECT_EQ(grid.cell(1, "折扣"), "0.00");
     EXPECT_EQ(screen.合计金额, "22.00");
     EXPECT_EQ(screen.合计数量, "5.00");
     EXPECT_EQ(screen.销售折扣金额, "优惠折扣：1.50");
@@ -428,10 +429,10 @@ TEST_F(HeldSalesTest, TheStoredLineAdjustmentComesBackPerUnit) {
         const char* expected_text;   // empty: compared as a number only
     };
     const Case cases[] = {
-        {"3", "-1.50", -0.5, "-0.5"},
+        {"3", "-1.50", -0.5, "-0.50"},
         {"0", "-1.50", -1.5, ""},          // no quantity: the stored value stays
         {"3", "-1.00", -1.0 / 3, ""},      // not rounded to 2 decimals
-        {"2", "0", 0, "0"},
+        {"2", "0", 0, "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " / " + c.stored_other);

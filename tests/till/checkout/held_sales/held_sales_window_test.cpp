@@ -174,7 +174,8 @@ TEST_F(HeldSalesWindowTest, TheCommandLoadsTheChosenSaleOntoTheScreen) {
     EXPECT_EQ(screen.单据编号, wanted.checkout_number);
     EXPECT_EQ(screen.editing_existing_sale, 1);
     ASSERT_EQ(screen.销售商品列表框1.row_count(), 1);
-    EXPECT_EQ(screen.销售商品列表框1.cell(0, "折扣"), "-0.5");
+    EXPECT_EQ(screen.销售商品列表框1.cell(0, "折扣"), "-0.50");
+    EXPECT_EQ(screen.销售商品列表框1.cell(0, "单价"), "2.50");
     EXPECT_EQ(screen.member_selected, 1);
     EXPECT_TRUE(prompts.shown().empty());
 }

@@ -115,7 +115,7 @@ TEST(PaymentRules, AmountBoxesStripAndFormatTheSignAndTheChangeFollows) {
     till::choose_payment_method(form, state, PaymentMethod::Combined);
     EXPECT_EQ(form.销售付款标签8, "联合结帐");
     EXPECT_TRUE(form.combined_rows_visible);
-    EXPECT_EQ(form.remark_frame_top, 238);
+    EXPECT_EQ(form.remark_frame_top, 288);
     EXPECT_EQ(form.销售付款标签2, "现金金额：");
     EXPECT_EQ(form.销售付款标签4, "储值卡额：");
     type(form, state, PaymentBox::Tendered, "50");
@@ -248,7 +248,7 @@ TEST(PaymentRules, RoundingStepLowersTheAmountDueFromItsFullValue) {
         EXPECT_EQ(form.销售付款编辑框1, std::string("￥") + step.due);
         EXPECT_EQ(form.销售付款标签5, "￥0.00");
         EXPECT_EQ(form.销售付款编辑框2, step.remark);
-        EXPECT_EQ(form.销售付款标签3, "￥100.00") << "the amount due at opening stays in view";
+        EXPECT_EQ(form.销售付款标签3, std::string("￥") + step.due) << "the amount due follows the rounding";
     }
 
     // A cancelled rounding window leaves the rounding: nothing moves.

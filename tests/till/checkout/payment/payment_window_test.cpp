@@ -208,19 +208,35 @@ TEST_F(PaymentWindowTest, CombinedPaymentByKeysWithAMember) {
         ASSERT_EQ(QApplication::focusWidget(), window.box(PaymentBox::Tendered));
         EXPECT_TRUE(window.methodBox(PaymentMethod::Combined)->isChecked());
         EXPECT_EQ(window.methodLabel()->text(), QStringLiteral("联合结帐"));
-        EXPECT_EQ(window.remarkFrame()->y(), 238);
         EXPECT_FALSE(window.box(PaymentBox::Card)->isHidden());
         EXPECT_FALSE(window.box(PaymentBox::Voucher)->isHidden());
         EXPECT_EQ(label_text(window, "销售付款标签2"), QStringLiteral("现金金额："));
         EXPECT_EQ(label_text(window, "销售付款标签4"), QStringLiteral("储值卡额："));
+
+        // The change stays in view under the parts, captioned, covered by
+        // no box, and the remark frame below it.
+        QLabel* change_caption = window.findChild<QLabel*>(QStringLiteral("销售付款标签10"));
+        ASSERT_NE(change_caption, nullptr);
+        EXPECT_TRUE(change_caption->isVisible());
+        EXPECT_EQ(change_caption->text(), QStringLiteral("找零金额："));
+        EXPECT_TRUE(window.changeLabel()->isVisible());
+        EXPECT_EQ(window.changeLabel()->y(), change_caption->y());
+        for (PaymentBox part : {PaymentBox::Tendered, PaymentBox::Card, PaymentBox::Voucher})
+            EXPECT_FALSE(window.changeLabel()->geometry().intersects(window.box(part)->geometry()));
+        EXPECT_GE(window.remarkFrame()->y(), window.changeLabel()->geometry().bottom());
 
         type("50");
         press(QApplication::focusWidget(), Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), window.box(PaymentBox::Card));
         EXPECT_EQ(window.box(PaymentBox::Tendered)->text(), QStringLiteral("￥50.00"));
         type("30");
+        EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥-20.00"));
         press(QApplication::focusWidget(), Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), window.box(PaymentBox::Voucher));
+        type("25");
+        EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥5.00")) << "the change before confirming";
+        press(QApplication::focusWidget(), Qt::Key_Backspace);
+        press(QApplication::focusWidget(), Qt::Key_Backspace);
         type("20");
         EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥0.00"));
         press(QApplication::focusWidget(), Qt::Key_F3);
@@ -342,7 +358,7 @@ TEST_F(PaymentWindowTest, RoundingWindowLowersTheAmountDue) {
         EXPECT_EQ(screen.payment.receivable_total, "99.50");
         EXPECT_TRUE(payment.box(PaymentBox::Tendered)->text().contains(QStringLiteral("99.50")));
         EXPECT_EQ(payment.box(PaymentBox::Remark)->text(), QStringLiteral("销售抹零：0.50元"));
-        EXPECT_EQ(payment.amountDueLabel()->text(), QStringLiteral("￥100.00"));
+        EXPECT_EQ(payment.amountDueLabel()->text(), QStringLiteral("￥99.50")) << "应付金额 follows the rounding";
 
         // Reopened: the earlier rounding, ready to be replaced; Esc keeps it.
         testsupport::when_modal<RoundingWindow>([&](RoundingWindow& rounding) {

@@ -275,6 +275,24 @@ TEST_F(ReceiptTest, TheReceiptReadsTheShopsTextsBarcodesAndRounding) {
                                               "        地址: 城南路1号", "         电话: 12345678"}));
 }
 
+// A goods sold by the bottle and by the case under one goods number: each
+// line names the barcode of the row it was rung up from, whichever of the
+// warehouse's rows comes first.
+TEST_F(ReceiptTest, EachLineNamesTheBarcodeItWasRungUpFrom) {
+    const std::string case_barcode = "6900000000097";
+    stock("A", case_barcode, "", "4");
+    till::SaleScreen screen =
+        sale({{"A", "矿泉水", case_barcode, "", 1, 34.2, 0}, {"A", "矿泉水", water_barcode, "", 2, 1.5, 0}});
+    till::SmallReceiptRequest request;
+    request.warehouse = db::main_warehouse;
+    request.checkout_number = "JZ1";
+    request.goods = &screen.销售商品列表框1;
+    const till::ReceiptContent content = till::receipt_content(db, request, {2024, 3, 7, 9, 5, 3});
+    ASSERT_EQ(content.goods.size(), 2u);
+    EXPECT_EQ(content.goods[0].barcode, case_barcode);
+    EXPECT_EQ(content.goods[1].barcode, water_barcode);
+}
+
 TEST_F(ReceiptTest, TheDispatchFollowsPrinttamode) {
     const struct {
         int print_receipt;

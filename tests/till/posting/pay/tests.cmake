@@ -17,3 +17,12 @@ retail_test(till_pay_reconnect_tests
     ${CMAKE_CURRENT_LIST_DIR}/pay_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/pay_reconnect_test.cpp
   LIBS till_ui dbschema test_support_qt)
+
+# The pay command when another connection cuts the till's link under its
+# transaction (KILL, pg_terminate_backend) on the shared servers.
+retail_test(till_pay_lost_link_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/pay_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/pay_lost_link_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)

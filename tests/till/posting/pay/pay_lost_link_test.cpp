@@ -1,0 +1,113 @@
+// The pay command when the till's own link to the server is cut while its
+// transaction runs: another connection ends it (KILL on MariaDB,
+// pg_terminate_backend on PostgreSQL) while the pay waits for a lock that a
+// second till holds. The cashier is told that the database cannot be
+// reached and that the sale is kept, never offered the way out that ends the
+// till, and the next pay stores the sale. SQLite has no link to lose.
+#include "common/error_log.h"
+#include "tests/till/posting/pay/pay_fixture.h"
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace pay_test {
+namespace {
+
+class PayLostLinkTest : public PayFixture {
+protected:
+    // The cashier's view of a sale: its number, lines and total.
+    static std::string on_screen(const till::SaleScreen& screen) {
+        std::string text = screen.单据编号 + "|" + screen.合计金额 + "\n";
+        for (const platform::ui::ListRow& row : screen.销售商品列表框1.rows()) {
+            for (const std::string& cell : row.cells) text += cell + ";";
+            text += "\n";
+        }
+        return text;
+    }
+
+    // The server's id of this till's link.
+    std::string link_id() {
+        return db.query(testsupport::is_mariadb() ? "select connection_id()" : "select pg_backend_pid()").text(1);
+    }
+    // Whether that link is waiting for a lock, seen from another connection.
+    static bool waiting_for_lock(Database& watch, const std::string& id) {
+        const std::string statement =
+            testsupport::is_mariadb()
+                ? "select count(*) from information_schema.processlist where command<>'Sleep' and id=" + id +
+                      " and info like '%setup_biaodan%'"
+                : "select count(*) from pg_stat_activity where wait_event_type='Lock' and pid=" + id;
+        return watch.query(statement).number(1) > 0;
+    }
+    static bool end_link(Database& watch, const std::string& id) {
+        if (testsupport::is_mariadb()) return watch.execute("KILL " + id);
+        return watch.query("select pg_terminate_backend(" + id + ")").is_open();
+    }
+};
+
+TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStoresIt) {
+    if (!testsupport::is_server()) GTEST_SKIP() << "an embedded database has no link to lose";
+    pay_with({});
+    till::SaleScreen screen = sale({{water, 2}, {biscuits, 1}});
+    const std::string typed = on_screen(screen);
+    const std::string id = link_id();
+    ASSERT_FALSE(id.empty()) << db.last_error();
+
+    // The other till holds the serials from a thread of its own, as another
+    // machine would, until the link has been cut.
+    std::promise<std::string> locked;
+    std::promise<void> released;
+    std::thread other_till([&] {
+        Database other;
+        std::string error;
+        if (!other.open(test_db.connection_text()) || !other.begin() ||
+            !other.query_for_update("select * from [setup_biaodan]").is_open())
+            error = "the other till cannot hold the serials: " + other.last_error();
+        locked.set_value(error);
+        released.get_future().wait();
+        other.rollback();
+    });
+    const std::string lock_error = locked.get_future().get();
+    if (!lock_error.empty()) {
+        released.set_value();
+        other_till.join();
+        FAIL() << lock_error;
+    }
+
+    bool cut = false;
+    std::thread cutter([&] {
+        Database watch;
+        if (watch.open(test_db.connection_text())) {
+            for (int tries = 0; tries < 1200 && !waiting_for_lock(watch, id); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            cut = end_link(watch, id);
+        }
+        released.set_value();
+    });
+    const bool stored = pay(screen);
+    cutter.join();
+    other_till.join();
+    ASSERT_TRUE(cut);
+
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog with its 退出程序: " << error_dialogs.front();
+    std::vector<std::string> messages;
+    for (const platform::ui::Shown& shown : prompts.messages()) messages.push_back(shown.text);
+    EXPECT_EQ(messages, std::vector<std::string>{common::connection_lost_message});
+    EXPECT_EQ(on_screen(screen), typed) << "the sale stays on the screen";
+    EXPECT_EQ(till::payment_info_popup(), nullptr);
+    EXPECT_TRUE(checkout_numbers().empty()) << "nothing of the failed pay was kept";
+
+    // The server answers again: the same sale is paid and stored.
+    prompts.clear();
+    EXPECT_TRUE(pay(screen));
+    EXPECT_EQ(checkout_numbers().size(), 1u);
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 0) << "the next sale is started";
+}
+
+} // namespace
+} // namespace pay_test
