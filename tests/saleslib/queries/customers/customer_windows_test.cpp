@@ -366,8 +366,8 @@ TEST_F(CustomerWindows, PerformanceReadsALongPeriodPageByPage) {
     platform::ui::ListView* list = window.main_view();
     EXPECT_EQ(shown_rows(list), page_rows);
     EXPECT_EQ(shown_cell(list, 0, "客户结帐单编号"), "JZ1");
-    EXPECT_EQ(window.text("累计应收"), std::to_string(160 + 10 * added));
-    EXPECT_EQ(window.text("累计实收"), std::to_string(70 + 4 * added));
+    EXPECT_EQ(window.text("累计应收"), std::to_string(160 + 10 * added) + ".00");
+    EXPECT_EQ(window.text("累计实收"), std::to_string(70 + 4 * added) + ".00");
 
     const auto scroll_to_end = [&] {
         QApplication::processEvents();
