@@ -132,6 +132,13 @@ protected:
     }
 };
 
+// Opens one kind of document window over the fixture's database.
+using WindowOpener = std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)>;
+
+template <class Window> WindowOpener opener() {
+    return [](platform::db::Database& d) { return std::make_unique<Window>(d); };
+}
+
 TEST_F(DocumentWindows, TheLinePanelFindsTheGoodsAndItsStockLineAndFollowsEachFigureTyped) {
     SalesOrderWindow window(db);
     window.show();
@@ -501,11 +508,11 @@ TEST_F(DocumentWindows, EveryDocumentWindowTakesTheGoodsNumberOfTheSmartInputsRe
 
     struct Built {
         const char* caption;
-        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+        WindowOpener open;
     };
     const Built windows[] = {
-        {"销售订货", [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
-        {"销售送货", [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+        {"销售订货", opener<SalesOrderWindow>()},
+        {"销售送货", opener<SalesDeliveryWindow>()},
     };
     const struct {
         const char* box;
@@ -548,13 +555,11 @@ TEST_F(DocumentWindows, TheDocumentWindowsPrintTheirStoredFormOnlyOnceSaved) {
         const char* form;
         const char* number_box;
         const char* not_stored_message;
-        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+        WindowOpener open;
     };
     const Built windows[] = {
-        {"销售订货", "销售订货单编号", "表单尚未处理或保存！",
-         [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
-        {"销售送货", "销售送货单编号", "送货单未进行处理，不能打印！",
-         [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+        {"销售订货", "销售订货单编号", "表单尚未处理或保存！", opener<SalesOrderWindow>()},
+        {"销售送货", "销售送货单编号", "送货单未进行处理，不能打印！", opener<SalesDeliveryWindow>()},
     };
     for (const Built& built : windows) {
         SCOPED_TRACE(built.form);
@@ -941,13 +946,9 @@ TEST_F(DocumentWindows, LineAmountsAreShownWithoutTheFloatsNoise) {
 }
 
 TEST_F(DocumentWindows, LineGridsShowEightLinesWithThePriceAndTheAmountInSight) {
-    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
-        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
+    const WindowOpener windows[] = {
+        opener<SalesOrderWindow>(),     opener<SalesDeliveryWindow>(),  opener<SalesReturnWindow>(),
+        opener<SalesQuotationWindow>(), opener<SampleDeliveryWindow>(), opener<TransferDeliveryWindow>(),
     };
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);
@@ -966,15 +967,10 @@ TEST_F(DocumentWindows, LineGridsShowEightLinesWithThePriceAndTheAmountInSight) 
 }
 
 TEST_F(DocumentWindows, CheckBoxesAreLabelledOnceAndANewOrderStartsWithDeliveryAndStockOutUnchecked) {
-    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
-        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesExchangeWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    const WindowOpener windows[] = {
+        opener<SalesOrderWindow>(),       opener<SalesDeliveryWindow>(),  opener<SalesReturnWindow>(),
+        opener<SalesExchangeWindow>(),    opener<SalesQuotationWindow>(), opener<SampleDeliveryWindow>(),
+        opener<TransferDeliveryWindow>(), opener<ProductSalesWindow>(),
     };
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);
@@ -1035,12 +1031,11 @@ TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
     struct Built {
         const char* form;
         const char* number_box;
-        std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> open;
+        WindowOpener open;
     };
     const Built windows[] = {
-        {"销售订货", "销售订货单编号", [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); }},
-        {"销售送货", "销售送货单编号",
-         [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); }},
+        {"销售订货", "销售订货单编号", opener<SalesOrderWindow>()},
+        {"销售送货", "销售送货单编号", opener<SalesDeliveryWindow>()},
     };
     for (const Built& built : windows) {
         SCOPED_TRACE(built.form);
@@ -1092,10 +1087,10 @@ TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTy
         {"kg单价", "-1", "单价/kg不能小于零，请重新核对！"},
         {"其他", "1e308", "其他不是数字，请重新核对！"},
     };
-    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
-        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
+    const WindowOpener windows[] = {
+        opener<ProductSalesWindow>(),
+        opener<SalesOrderWindow>(),
+        opener<SalesDeliveryWindow>(),
     };
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);
@@ -1127,9 +1122,9 @@ TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTy
 }
 
 TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereItIsTyped) {
-    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
-        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    const WindowOpener windows[] = {
+        opener<SalesDeliveryWindow>(),
+        opener<ProductSalesWindow>(),
     };
     struct Case {
         const char* typed;
@@ -1156,15 +1151,10 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
 }
 
 TEST_F(DocumentWindows, EscClosesEveryDocumentWindowAskingFirstAboutUnsavedLines) {
-    const std::function<std::unique_ptr<DocumentWindow>(platform::db::Database&)> windows[] = {
-        [](platform::db::Database& d) { return std::make_unique<SalesOrderWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesReturnWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesQuotationWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SampleDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<TransferDeliveryWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<SalesExchangeWindow>(d); },
-        [](platform::db::Database& d) { return std::make_unique<ProductSalesWindow>(d); },
+    const WindowOpener windows[] = {
+        opener<SalesOrderWindow>(),     opener<SalesDeliveryWindow>(),  opener<SalesReturnWindow>(),
+        opener<SalesQuotationWindow>(), opener<SampleDeliveryWindow>(), opener<TransferDeliveryWindow>(),
+        opener<SalesExchangeWindow>(),  opener<ProductSalesWindow>(),
     };
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);
