@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/role.h"
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/busy_window.h"
@@ -129,7 +130,8 @@ AdvanceResult advance_locked(Database& db, const std::string& form_name, const s
     const bool grouped = !group.empty();
     const std::string table = grouped ? "setup_biaodan_z" : "setup_biaodan";
     const std::string where = grouped ? group_where(db, form_name, group) : form_where(db, form_name);
-    RecordSet records = db.query_for_update("select [流水] from " + sql_table(table) + " where " + where + ";");
+    RecordSet records =
+        platform::db::RowLock::read(db, "select [流水] from " + sql_table(table) + " where " + where + ";");
     if (!records.is_open()) return {std::nullopt, true};
     if (!records.first()) {
         if (!grouped) return {}; // a form without its row has no serial to advance
@@ -286,8 +288,8 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
                 serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水")) - 1;
             records.close();
         } else {
-            RecordSet records = db.query_for_update("select [表单名称],[流水] from setup_biaodan where " + where +
-                                                    " order by [表单名称];");
+            RecordSet records = platform::db::RowLock::read(db, "select [表单名称],[流水] from setup_biaodan where " +
+                                                                    where + " order by [表单名称];");
             if (!records.is_open()) return reserved;
             for (records.first(); !records.at_end(); records.next())
                 serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
@@ -340,7 +342,7 @@ GroupSerials advance_group_serials(Database& db, const std::vector<std::pair<std
         rows += (rows.empty() ? "(" : " or (") + group_where(db, form, group) + ")";
     const std::string lock =
         "select [业务名称],[分组号],[流水] from setup_biaodan_z where " + rows + " order by [业务名称],[分组号];";
-    RecordSet records = db.query_for_update(lock);
+    RecordSet records = platform::db::RowLock::read(db, lock);
     if (!records.is_open()) return GroupSerials{};
     std::map<std::pair<std::string, std::string>, std::string> advanced;
     for (records.first(); !records.at_end(); records.next())

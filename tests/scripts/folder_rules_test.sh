@@ -5,18 +5,24 @@ set -euo pipefail
 checker="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/{platform/db,common,till/posting,saleslib,backoffice,db,tests}
+mkdir -p "$tree"/{platform/db,platform/maker,common/documents,common/stock,till/posting,saleslib,backoffice,db,tests}
 
 # Allowed uses.
 printf '#include "platform/db/database.h"\n#include <vector>\n#include "local.h"\n' >"$tree/common/ok.cpp"
 printf '#include "common/ok.h"\n#include "platform/db/x.h"\n#include "../common/ok.h"\n' >"$tree/saleslib/ok.cpp"
 printf '#include "till/posting/a.h"\n#include "saleslib/b.h"\n#include "db/c.h"\n' >"$tree/tests/free.cpp"
+# The row lock's door, from the lock routines and a test.
+for routine in common/documents/posting.cpp common/numbering.cpp common/stock/stock.cpp platform/maker/row_locks.cpp; do
+  printf '#include "platform/db/row_lock.h"\n' >"$tree/$routine"
+done
+printf '#include "platform/db/row_lock.h"\n' >"$tree/tests/lock_test.cpp"
 # Forbidden ones.
 printf '#include "common/ok.h"\n' >"$tree/platform/db/up.h"
 printf 'int x;\n  #  include "till/posting/a.h"\n' >"$tree/common/up.cpp"
 printf '#include <saleslib/b.h>\n' >"$tree/till/posting/side.cpp"
 printf '#include "../../backoffice/d.h"\n' >"$tree/till/posting/relative.cpp"
 printf '#include "db/c.h"\n' >"$tree/backoffice/schema.cpp"
+printf '#include "common/documents/posting.h"\n#include "platform/db/row_lock.h"\n' >"$tree/till/posting/raw_lock.cpp"
 
 printf 'add_library(platform STATIC a.cpp)\n' >"$tree/platform/CMakeLists.txt"
 printf 'add_library(common STATIC a.cpp)\ntarget_link_libraries(common PUBLIC platform # not till\n  dbschema)\n' \
@@ -38,7 +44,8 @@ expected=(
   "backoffice/schema.cpp:1: backoffice/ may not include db/c.h"
   "common/CMakeLists.txt: common/ may not link dbschema (from db/)"
   "till/CMakeLists.txt: till/ may not link salvane (from saleslib/)"
-  "7 fault(s)"
+  "till/posting/raw_lock.cpp:2: only the lock routines may include platform/db/row_lock.h"
+  "8 fault(s)"
 )
 fail=0
 [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/files/error_log_file.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ private:
             for (int n = 0; n < 500; ++n) rows += std::string(n == 0 ? "" : ",") + "(" + std::to_string(n) + ")";
             if (!db.execute("insert into [deadlock_ballast] ([n]) values " + rows)) return fail(db, "ballast");
         }
-        platform::db::RecordSet first = db.query_for_update(first_);
+        platform::db::RecordSet first = platform::db::RowLock::read(db, first_);
         if (!first.is_open()) return fail(db, "first lock");
         first.close();
         holding_promise_.set_value(true);
@@ -109,7 +110,7 @@ private:
             if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!seen) error_ = "the till under test never waited for the partner's lock";
-        platform::db::RecordSet second = db.query_for_update(second_);
+        platform::db::RecordSet second = platform::db::RowLock::read(db, second_);
         got_second_ = second.is_open();
         if (!got_second_) error_ = "second lock: " + db.last_error();
         second.close();

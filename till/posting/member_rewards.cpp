@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "common/documents/gift_issues.h"
+#include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
@@ -125,7 +126,8 @@ private:
     // ends, so that two tills never add to the same points from one base.
     bool read_member(const std::string& member_table, const std::string& member_where) {
         platform::db::RecordSet records =
-            db_.query_for_update("select * from " + common::sql_table(member_table) + " where " + member_where);
+            common::lock_query(db_, common::LockRank::balance_owner,
+                               "select * from " + common::sql_table(member_table) + " where " + member_where);
         if (!records.is_open()) {
             common::writing::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
             return false;

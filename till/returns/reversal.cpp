@@ -228,7 +228,8 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
     if (!plan.member_number.empty()) {
         // Read under a lock that holds to the end of the return, so that a
         // sale at another till never adds to points this return lowers.
-        platform::db::RecordSet records = db.query_for_update(member_statement(db, plan.member_number));
+        platform::db::RecordSet records =
+            common::lock_query(db, common::LockRank::balance_owner, member_statement(db, plan.member_number));
         if (!records.is_open()) {
             returns_calls::report_failure(db, "无法锁定会员：" + plan.member_number);
             return false;
