@@ -247,7 +247,9 @@ private:
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
         // Locked as every stock row is, so that a return putting the same
         // gift back takes its rows in the same order through the same path.
+        // Chosen under the member's lock: locked after the member's row.
         common::HeldStock held;
+        const common::MemberGiftLocks after_member;
         const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, held, StockKind::gift);
         if (!stock) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);

@@ -312,6 +312,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         // Back into both stocks with the quantity that was issued.
         const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
+        const common::MemberGiftLocks after_member; // taken back with the member's points, after its row
         if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (gift.refund_points > tolerance) {
