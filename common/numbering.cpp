@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/role.h"
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/busy_window.h"
@@ -149,7 +150,7 @@ AdvanceResult advance_locked(Database& db, const std::string& form_name, const s
     const std::string table = grouped ? "setup_biaodan_z" : "setup_biaodan";
     const std::string where = grouped ? group_where(db, form_name, group) : form_where(db, form_name);
     const std::string lock = "select [流水] from " + sql_table(table) + " where " + where + ";";
-    RecordSet records = db.query_for_update(lock);
+    RecordSet records = platform::db::RowLock::read(db, lock);
     if (!records.is_open()) return {std::nullopt, true};
     if (!records.first()) {
         if (!grouped) return {}; // a form without its row has no serial to advance
@@ -157,7 +158,7 @@ AdvanceResult advance_locked(Database& db, const std::string& form_name, const s
         // The group's first number: its row is made, by this machine or
         // another one at the same moment, and then read again under the lock.
         if (!add_group_row(db, form_name, group)) return {std::nullopt, true};
-        records = db.query_for_update(lock);
+        records = platform::db::RowLock::read(db, lock);
         if (!records.is_open() || !records.first()) return {std::nullopt, true};
     }
     // An empty serial reads as 0, so the first advance writes 1.
@@ -305,8 +306,8 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
                 serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水")) - 1;
             records.close();
         } else {
-            RecordSet records = db.query_for_update("select [表单名称],[流水] from setup_biaodan where " + where +
-                                                    " order by [表单名称];");
+            RecordSet records = platform::db::RowLock::read(db, "select [表单名称],[流水] from setup_biaodan where " +
+                                                                    where + " order by [表单名称];");
             if (!records.is_open()) return reserved;
             for (records.first(); !records.at_end(); records.next())
                 serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
@@ -359,7 +360,7 @@ GroupSerials advance_group_serials(Database& db, const std::vector<std::pair<std
         rows += (rows.empty() ? "(" : " or (") + group_where(db, form, group) + ")";
     const std::string lock =
         "select [业务名称],[分组号],[流水] from setup_biaodan_z where " + rows + " order by [业务名称],[分组号];";
-    RecordSet records = db.query_for_update(lock);
+    RecordSet records = platform::db::RowLock::read(db, lock);
     if (!records.is_open()) return GroupSerials{};
     std::map<std::pair<std::string, std::string>, std::string> advanced;
     for (records.first(); !records.at_end(); records.next())

@@ -81,8 +81,9 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
 // read failed (reported).
 std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
                                      const std::string& number) {
-    platform::db::RecordSet records = db.query_for_update("select [状态] from " + sql_table(header_table) + " where " +
-                                                          sql_eq(db, form.key_column, number));
+    platform::db::RecordSet records =
+        lock_query(db, LockRank::order,
+                   "select [状态] from " + sql_table(header_table) + " where " + sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
         writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
         return std::nullopt;
@@ -249,9 +250,10 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
         checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
         checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
 
-        platform::db::RecordSet records = db.query_for_update(
-            "select [ID],[总返现额] from " + sql_table(table) + " where " +
-            sql_eq(db, "客户结帐单编号", checkout_number) + " and " + sql_eq(db, "状态", "已领取") + " order by [ID]");
+        platform::db::RecordSet records = lock_query(db, LockRank::checkout,
+                                                     "select [ID],[总返现额] from " + sql_table(table) + " where " +
+                                                         sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
+                                                         sql_eq(db, "状态", "已领取") + " order by [ID]");
         if (!records.is_open()) {
             writing::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;

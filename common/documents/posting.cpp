@@ -7,6 +7,7 @@
 #include "common/numbering.h"
 #include "common/session.h"
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 
 namespace common {
@@ -183,9 +184,9 @@ LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, cons
     LockedRows locked;
     if (!take_lock_rank(db, rank)) return locked;
     std::string list;
-    for (const std::string& field : fields) list += (list.empty() ? "[" : ",[") + field + "]";
-    platform::db::RecordSet records = db.query_for_update("select " + list + " from " + sql_table(table) + " where " +
-                                                          where_clause + " order by [ID]");
+    for (const std::string& field : fields) list += (list.empty() ? "" : ",") + platform::db::quote_identifier(field);
+    platform::db::RecordSet records = platform::db::RowLock::read(db, "select " + list + " from " + sql_table(table) +
+                                                                          " where " + where_clause + " order by [ID]");
     if (!records.is_open()) {
         report_posting_failure(db, "无法锁定" + table);
         return locked;
@@ -196,6 +197,15 @@ LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, cons
     }
     locked.ok = true;
     return locked;
+}
+
+MemberGiftLocks::MemberGiftLocks() : outer_taken_(lock_order.taken) { lock_order.taken = 0; }
+
+MemberGiftLocks::~MemberGiftLocks() { lock_order.taken = outer_taken_; }
+
+platform::db::RecordSet lock_query(Database& db, LockRank rank, const std::string& statement) {
+    if (!take_lock_rank(db, rank)) return {};
+    return platform::db::RowLock::read(db, statement);
 }
 
 bool lock_own_header(Database& db, LockRank rank, const std::string& form, const std::string& key_column,

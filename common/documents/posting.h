@@ -12,9 +12,15 @@
 // heartbeat waiting and the messages held until it has ended, commits or
 // rolls back, reports a failure once and runs again a transaction the server
 // ended as a deadlock victim. Every row lock a posting takes inside it goes
-// through lock_rows (or the stock rows' lock routine) with its rank: ranks
-// are taken in rising order only, so two postings never each hold a row the
-// other waits for.
+// through a lock routine that takes its rank first (lock_rows, lock_query,
+// lock_own_header, the stock rows' lock routines): ranks are taken in rising
+// order only, so two postings never each hold a row the other waits for. The
+// raw read under a lock is out of reach elsewhere (platform/db/row_lock.h,
+// which scripts/check-folder-rules keeps to the lock routines). Outside the
+// ranks are only the serial rows, which the numbering's own routine locks
+// (reserve_numbers_apart takes them before the posting's transaction), and a
+// posting run inside another's transaction, which keeps an order of its own,
+// and the gifts of a member's rewards (MemberGiftLocks).
 #pragma once
 
 #include <functional>
@@ -23,7 +29,10 @@
 #include <utility>
 #include <vector>
 
-namespace platform::db { class Database; }
+namespace platform::db {
+class Database;
+class RecordSet;
+} // namespace platform::db
 
 namespace common {
 
@@ -150,9 +159,33 @@ struct LockedRows {
 LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, const std::vector<std::string>& fields,
                      const std::string& where_clause);
 
+// The one exception to the rank order, while one lives: the gifts a
+// member's rewards hand out at the till (or a return's reversal takes back)
+// are chosen from the points read under the member's lock, so their stock
+// rows can only be locked after the member's row. The lock routines then
+// take their ranks afresh, and the posting's order goes on where it was once
+// it ends. Two postings that meet on such a row and the member's can each
+// hold what the other waits for; the server ends one as a deadlock victim,
+// which the runner tries again.
+class MemberGiftLocks {
+public:
+    MemberGiftLocks();
+    ~MemberGiftLocks();
+    MemberGiftLocks(const MemberGiftLocks&) = delete;
+    MemberGiftLocks& operator=(const MemberGiftLocks&) = delete;
+
+private:
+    int outer_taken_;
+};
+
+// `statement`, a select built with quoting, read under a row lock once
+// `rank` is taken: for a posting that reads its locked rows as a record set
+// (every column, or an order of its own). Not open when the rank is refused
+// (reported) or the read failed (left to the caller to report).
+platform::db::RecordSet lock_query(Database& db, LockRank rank, const std::string& statement);
+
 // Takes `rank` in this posting's lock order: false (reported) when a higher
-// rank was taken already. lock_rows and the stock rows' lock call it; a
-// posting that locks rows another way calls it first.
+// rank was taken already. Every lock routine calls it before it locks.
 bool take_lock_rank(Database& db, LockRank rank);
 
 // Locks the stored header of the document a posting saves again (`rank` is

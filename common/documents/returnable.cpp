@@ -143,10 +143,10 @@ void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListMod
 
 bool lock_delivery(Database& db, const std::string& delivery_number) {
     if (delivery_number.empty()) return true;
-    if (!take_lock_rank(db, LockRank::delivery)) return false;
     platform::db::RecordSet locked =
-        db.query_for_update("select [状态] from " + sql_table(header_table_of_form(db, "销售送货")) + " where " +
-                            sql_eq(db, "销售送货单编号", delivery_number));
+        lock_query(db, LockRank::delivery,
+                   "select [状态] from " + sql_table(header_table_of_form(db, "销售送货")) + " where " +
+                       sql_eq(db, "销售送货单编号", delivery_number));
     return locked.is_open();
 }
 

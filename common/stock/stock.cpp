@@ -6,6 +6,7 @@
 #include "common/error_log.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/text/text.h"
 
 #include <algorithm>
@@ -91,7 +92,10 @@ RowLookup target_row(Database& db, const StockBook& book, const std::string& con
     std::string statement = "select [ID] from " + sql_table(book.stock_table) + " where ";
     if (row_id != 0) statement += "[ID]=" + id_literal(db, row_id) + " and " + condition;
     else statement += condition + " order by [ID]";
-    platform::db::RecordSet records = db.in_transaction() ? db.query_for_update(statement) : db.query(statement);
+    platform::db::RecordSet records = !db.in_transaction() ? db.query(statement)
+                                      : take_lock_rank(db, LockRank::stock_rows)
+                                          ? platform::db::RowLock::read(db, statement)
+                                          : platform::db::RecordSet();
     // A read that failed must not pass for a missing row: that would create
     // a second row for the key.
     if (!records.is_open()) return RowLookup::failed;
@@ -354,10 +358,10 @@ void add_locked_row(LockedStock& stock, platform::db::RecordSet& row, const Stoc
 std::optional<LockedStock> locked_stock_quantity(Database& db, const StockKey& key, StockKind kind) {
     const StockBook& book = book_of(kind);
     const std::string condition = key_condition(db, key, book);
-    if (condition.empty() || !db.in_transaction()) return std::nullopt;
+    if (condition.empty() || !db.in_transaction() || !take_lock_rank(db, LockRank::stock_rows)) return std::nullopt;
     const std::string statement = "select [ID],[" + std::string(book.quantity_column) + "] from " +
                                   sql_table(book.stock_table) + " where " + condition + " order by [ID]";
-    platform::db::RecordSet records = db.query_for_update(statement);
+    platform::db::RecordSet records = platform::db::RowLock::read(db, statement);
     if (!records.is_open()) return std::nullopt;
     LockedStock stock;
     for (records.first(); !records.at_end(); records.next()) add_locked_row(stock, records, book);
@@ -507,9 +511,9 @@ bool lock_rows_by_id(Database& db, const StockBook& book, const std::vector<long
         const std::size_t last = std::min(ids.size(), first + ids_per_lock);
         std::string listed;
         for (std::size_t n = first; n < last; ++n) listed += (listed.empty() ? "" : ",") + id_literal(db, ids[n]);
-        platform::db::RecordSet rows =
-            db.query_for_update("select [ID],[" + std::string(book.quantity_column) + "] from " +
-                                sql_table(book.stock_table) + " where [ID] in (" + listed + ") order by [ID]");
+        platform::db::RecordSet rows = platform::db::RowLock::read(
+            db, "select [ID],[" + std::string(book.quantity_column) + "] from " + sql_table(book.stock_table) +
+                    " where [ID] in (" + listed + ") order by [ID]");
         if (!rows.is_open()) return false;
         for (bool more = rows.first(); more; more = rows.next()) each(rows);
     }

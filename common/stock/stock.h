@@ -95,7 +95,7 @@ struct LockedStock {
     int row_count = 0;           // rows that match the key
 };
 
-// Reads the key's rows with Database::query_for_update, so that no other
+// Reads the key's rows under a row lock, so that no other
 // connection changes them until the caller's transaction ends. Must run
 // inside the caller's transaction; nullopt when the rows cannot be read
 // under a lock (no transaction, failed statement, unquotable key column),

@@ -215,12 +215,6 @@ public:
     // Each is a round trip to a server; compare two readings to count a step.
     long long statement_count() const;
 
-    // Read for read-modify-write: SELECT ... FOR UPDATE on MariaDB/MySQL and
-    // PostgreSQL; on SQLite the plain read inside the write transaction.
-    // Must be called inside begin()/commit(); outside one it fails (returns a
-    // record set that is not open, with last_error() set).
-    RecordSet query_for_update(std::string_view statement);
-
     // Dialect helpers bound to this connection's engine.
     std::string literal(std::string_view value) const { return sql_literal(engine(), value); }
     std::string render(std::string_view statement) const { return render_identifiers(engine(), statement); }
@@ -261,6 +255,15 @@ public:
     void attach_connection(std::shared_ptr<Connection> connection);
 
 private:
+    // Read for read-modify-write: SELECT ... FOR UPDATE on MariaDB/MySQL and
+    // PostgreSQL; on SQLite the plain read inside the write transaction.
+    // Must be called inside begin()/commit(); outside one it fails (returns a
+    // record set that is not open, with last_error() set). Reached only
+    // through RowLock (platform/db/row_lock.h), which only the lock routines
+    // include: a row lock taken anywhere else would escape their lock order.
+    RecordSet query_for_update(std::string_view statement);
+    friend class RowLock;
+
     Connection* live(); // the connection, or nullptr with own_error_ set
 
     std::shared_ptr<Connection> connection_;

@@ -4,6 +4,7 @@
 #include "platform/db/transaction.h"
 #include "platform/maker/maker_window.h"
 #include "platform/maker/pickers.h"
+#include "platform/maker/row_locks.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
@@ -58,7 +59,7 @@ CheckoutMoney read_money(Database& db, const std::string& header, MoneyKind kind
     const std::string statement = "select [客户结帐单编号],[客户编号],[客户名称],[状态] from " +
                                   platform::db::quote_identifier(header) +
                                   " where [货单编号]=" + db.literal(document_number) + " order by [ID]";
-    RecordSet records = for_update ? db.query_for_update(statement) : db.query(statement);
+    RecordSet records = for_update ? lock_for_save(db, statement) : db.query(statement);
     if (!records.is_open()) {
         read_failed = true;
         return money;

@@ -4,6 +4,7 @@
 #include "platform/db/transaction.h"
 #include "platform/maker/maker_window.h"
 #include "platform/maker/pickers.h"
+#include "platform/maker/row_locks.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/picture_button.h"
@@ -80,7 +81,7 @@ CustomerSave save_customer(Database& db, long long id, const CustomerValues& giv
     if (!transaction.active()) return {CustomerResult::failed};
     // New numbers are checked one saver at a time: the dictionary's row of
     // the object is the lock every saver takes first.
-    RecordSet lock = db.query_for_update("select [ID] from system_dx where [对象名称]=" + db.literal(customer_object));
+    RecordSet lock = lock_for_save(db, "select [ID] from system_dx where [对象名称]=" + db.literal(customer_object));
     if (!lock.is_open()) return {CustomerResult::failed};
 
     RecordSet holders =
@@ -91,7 +92,7 @@ CustomerSave save_customer(Database& db, long long id, const CustomerValues& giv
 
     if (id > 0) {
         RecordSet own =
-            db.query_for_update("select [ID] from " + table->table + " where [ID]=" + db.literal(std::to_string(id)));
+            lock_for_save(db, "select [ID] from " + table->table + " where [ID]=" + db.literal(std::to_string(id)));
         if (!own.is_open()) return {CustomerResult::failed};
         if (!own.first()) return {CustomerResult::not_found};
         std::string assignments;

@@ -4,6 +4,7 @@
 #include "platform/db/transaction.h"
 #include "platform/maker/maker_window.h"
 #include "platform/maker/pickers.h"
+#include "platform/maker/row_locks.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
@@ -29,7 +30,7 @@ PackagingBalance read_balance(Database& db, const std::optional<ObjectTable>& cu
     if (!customers || customer_number.empty()) return balance;
     const std::string statement = "select [ID],[客户名称] from " + customers->table +
                                   " where [客户编号]=" + db.literal(customer_number) + " order by [ID]";
-    RecordSet customer = for_update ? db.query_for_update(statement) : db.query(statement);
+    RecordSet customer = for_update ? lock_for_save(db, statement) : db.query(statement);
     if (!customer.is_open()) {
         read_failed = true;
         return balance;

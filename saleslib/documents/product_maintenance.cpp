@@ -100,8 +100,9 @@ std::optional<std::string> typed_problem(Database& db, const MaintenanceRecord& 
 std::optional<std::string> locked_record_status(Database& db, const std::string& number, bool& failed) {
     failed = false;
     platform::db::RecordSet records =
-        db.query_for_update("select [ID],[状态] from " + common::sql_table(maintenance_table) + " where " +
-                            sql_eq(db, "维修编号", number) + " order by [ID]");
+        common::lock_query(db, common::LockRank::order,
+                           "select [ID],[状态] from " + common::sql_table(maintenance_table) + " where " +
+                               sql_eq(db, "维修编号", number) + " order by [ID]");
     if (!records.is_open()) {
         failed = true;
         report_posting_failure(db, std::string("无法锁定") + maintenance_table);
@@ -145,9 +146,10 @@ bool move_parts_out(Database& db, const MaintenanceRecord& record, const ListMod
         const MaintenancePartStock& stock = plan.parts[static_cast<std::size_t>(row)];
         const common::StockKey& key = keys[static_cast<std::size_t>(row)];
         const std::string condition = common::stock_key_condition(db, key);
-        platform::db::RecordSet chosen = db.query_for_update(
+        platform::db::RecordSet chosen = common::lock_query(
+            db, common::LockRank::stock_rows,
             "select [ID] from shop_num_hp where [ID]=" + db.literal(std::to_string(stock.stock_row)) +
-            (condition.empty() ? std::string() : " and " + condition));
+                (condition.empty() ? std::string() : " and " + condition));
         if (!chosen.is_open()) {
             report_posting_failure(db, "无法锁定库存：" + key.item_number);
             return false;

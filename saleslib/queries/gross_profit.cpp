@@ -130,9 +130,10 @@ bool stamp_from_list(Database& db, const std::string& table, const std::string& 
 // order of their numbers; false when the read failed. `missing` is set when
 // one of them is gone.
 bool lock_batch(Database& db, const FormTables& tables, const std::vector<std::string>& numbers, bool& missing) {
-    RecordSet rows = db.query_for_update(
+    RecordSet rows = common::lock_query(
+        db, common::LockRank::delivery,
         "select " + platform::db::quote_identifier(tables.key) + " from " + common::sql_table(tables.header) +
-        " where " + in_list(db, tables.key, numbers) + " order by " + platform::db::quote_identifier(tables.key));
+            " where " + in_list(db, tables.key, numbers) + " order by " + platform::db::quote_identifier(tables.key));
     if (!rows.is_open()) return false;
     std::set<std::string> found;
     for (bool more = rows.first(); more; more = rows.next()) found.insert(rows.text(1));

@@ -236,7 +236,8 @@ ApprovalResult approve_sales_order(Database& db, const std::string& order_number
     // moment waits here and then finds it approved.
     approval.locks = [&] {
         RecordSet stored =
-            db.query_for_update("select [审核状态] from " + common::sql_table(orders->header) + " where " + where);
+            common::lock_query(db, common::LockRank::order,
+                               "select [审核状态] from " + common::sql_table(orders->header) + " where " + where);
         if (!stored.is_open()) return false;
         found = stored.first();
         state = found ? stored.text("审核状态") : std::string();
@@ -275,14 +276,12 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
     if (!checkouts) return ChainDeleteResult::failed;
 
     ChainDeleteResult result = ChainDeleteResult::failed;
-    // Reads the key and the status of the rows, locked.
-    const auto locked = [&](const FormTables& form, const std::string& where,
+    // Reads the key and the status of the rows, locked at the form's rank.
+    const auto locked = [&](common::LockRank rank, const FormTables& form, const std::string& where,
                             std::vector<std::pair<std::string, std::string>>& found) {
-        RecordSet records = db.query_for_update("select " + platform::db::quote_identifier(form.key) + ",[状态] from " +
-                                                common::sql_table(form.header) + " where " + where + " order by [ID]");
-        if (!records.is_open()) return false;
-        for (bool more = records.first(); more; more = records.next())
-            found.emplace_back(records.text(form.key), records.text("状态"));
+        const common::LockedRows rows = common::lock_rows(db, rank, form.header, {form.key, "状态"}, where);
+        if (!rows.ok) return false;
+        for (const auto& row : rows.rows) found.emplace_back(row.at(form.key), row.at("状态"));
         return true;
     };
     const auto numbers = [](const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -333,13 +332,18 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         stockout.clear();
         checkout.clear();
         delivery_numbers.clear();
-        if (!locked(*orders, common::sql_eq(db, orders->key, order_number), order)) return false;
+        if (!locked(common::LockRank::order, *orders, common::sql_eq(db, orders->key, order_number), order))
+            return false;
         if (order.empty()) return true;
-        if (!locked(*deliveries, common::sql_eq(db, "销售订货单编号", order_number), delivery)) return false;
+        if (!locked(common::LockRank::delivery, *deliveries, common::sql_eq(db, "销售订货单编号", order_number),
+                    delivery))
+            return false;
         delivery_numbers = numbers(delivery);
         if (!delivery_numbers.empty()) {
-            if (!locked(*stockouts, in_list(db, "凭证单号", delivery_numbers), stockout)) return false;
-            if (!locked(*checkouts, in_list(db, "货单编号", delivery_numbers), checkout)) return false;
+            if (!locked(common::LockRank::stock_out, *stockouts, in_list(db, "凭证单号", delivery_numbers), stockout))
+                return false;
+            if (!locked(common::LockRank::checkout, *checkouts, in_list(db, "货单编号", delivery_numbers), checkout))
+                return false;
         }
         return true;
     };

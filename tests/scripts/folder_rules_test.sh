@@ -5,7 +5,7 @@ set -euo pipefail
 checker="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/{platform/db,common,till/posting,saleslib,backoffice,db,tests}
+mkdir -p "$tree"/{platform/db,platform/maker,common/documents,common/stock,till/posting,saleslib,backoffice,db,tests}
 mkdir -p "$tree"/saleslib/{core/ui,queries/ui,documents/ui}
 
 # Allowed uses.
@@ -17,6 +17,11 @@ printf '#include "saleslib/core/a.h"\n#include "saleslib/queries/b.h"\n#include 
   >"$tree/saleslib/documents/ui/window.cpp"
 printf '#include "saleslib/core/ui/kit.h"\n#include "saleslib/queries/b.h"\n' >"$tree/saleslib/queries/ui/list.cpp"
 printf '#include "saleslib/documents/ui/window.h"\n#include "saleslib/queries/ui/list.h"\n' >"$tree/saleslib/exports.cpp"
+# The row lock's door, from the lock routines and a test.
+for routine in common/documents/posting.cpp common/numbering.cpp common/stock/stock.cpp platform/maker/row_locks.cpp; do
+  printf '#include "platform/db/row_lock.h"\n' >"$tree/$routine"
+done
+printf '#include "platform/db/row_lock.h"\n' >"$tree/tests/lock_test.cpp"
 # Forbidden ones.
 printf '#include "saleslib/core/a.h"\n#include "saleslib/documents/c.h"\n' >"$tree/saleslib/core/ui/kit.cpp"
 printf '#include "../queries/b.h"\n' >"$tree/saleslib/core/a.cpp"
@@ -26,6 +31,7 @@ printf 'int x;\n  #  include "till/posting/a.h"\n' >"$tree/common/up.cpp"
 printf '#include <saleslib/b.h>\n' >"$tree/till/posting/side.cpp"
 printf '#include "../../backoffice/d.h"\n' >"$tree/till/posting/relative.cpp"
 printf '#include "db/c.h"\n' >"$tree/backoffice/schema.cpp"
+printf '#include "common/documents/posting.h"\n#include "platform/db/row_lock.h"\n' >"$tree/till/posting/raw_lock.cpp"
 
 printf 'add_library(platform STATIC a.cpp)\n' >"$tree/platform/CMakeLists.txt"
 printf 'add_library(common STATIC a.cpp)\ntarget_link_libraries(common PUBLIC platform # not till\n  dbschema)\n' \
@@ -50,7 +56,8 @@ expected=(
   "saleslib/core/ui/kit.cpp:2: saleslib/core/ may not include saleslib/documents/c.h"
   "saleslib/core/a.cpp:1: saleslib/core/ may not include saleslib/queries/b.h"
   "saleslib/queries/ui/list.h:1: saleslib/queries/ may not include saleslib/documents/ui/window.h"
-  "10 fault(s)"
+  "till/posting/raw_lock.cpp:2: only the lock routines may include platform/db/row_lock.h"
+  "11 fault(s)"
 )
 fail=0
 [ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }

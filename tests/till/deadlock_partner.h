@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/row_lock.h"
 #include "platform/files/error_log_file.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ private:
         if (first_.rfind("insert ", 0) == 0) {
             if (!db.execute(first_)) return fail(db, "first insert");
         } else {
-            platform::db::RecordSet first = db.query_for_update(first_);
+            platform::db::RecordSet first = platform::db::RowLock::read(db, first_);
             if (!first.is_open()) return fail(db, "first lock");
             first.close();
         }
@@ -116,7 +117,7 @@ private:
             if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!seen) error_ = "the till under test never waited for the partner's lock";
-        platform::db::RecordSet second = db.query_for_update(second_);
+        platform::db::RecordSet second = platform::db::RowLock::read(db, second_);
         got_second_ = second.is_open();
         if (!got_second_) error_ = "second lock: " + db.last_error();
         second.close();

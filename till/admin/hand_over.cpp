@@ -207,8 +207,9 @@ bool lock_customers(Database& db, const std::vector<CheckoutToCarry>& checkouts)
     std::string listed;
     for (const std::string& customer : customers) listed += (listed.empty() ? "" : ",") + db.literal(customer);
     RecordSet locked =
-        db.query_for_update("select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) +
-                            " where [客户编号] in (" + listed + ") order by [客户编号],[ID]");
+        common::lock_query(db, common::LockRank::balance_owner,
+                           "select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) +
+                               " where [客户编号] in (" + listed + ") order by [客户编号],[ID]");
     return locked.is_open();
 }
 

@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "common/documents/gift_issues.h"
+#include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
@@ -125,7 +126,8 @@ private:
     // ends, so that two tills never add to the same points from one base.
     bool read_member(const std::string& member_table, const std::string& member_where) {
         platform::db::RecordSet records =
-            db_.query_for_update("select * from " + common::sql_table(member_table) + " where " + member_where);
+            common::lock_query(db_, common::LockRank::balance_owner,
+                               "select * from " + common::sql_table(member_table) + " where " + member_where);
         if (!records.is_open()) {
             common::writing::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
             return false;
@@ -245,7 +247,9 @@ private:
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
         // Locked as every stock row is, so that a return putting the same
         // gift back takes its rows in the same order through the same path.
+        // Chosen under the member's lock: locked after the member's row.
         common::HeldStock held;
+        const common::MemberGiftLocks after_member;
         const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, held, StockKind::gift);
         if (!stock) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);

@@ -167,8 +167,8 @@ bool debit_member_card(SaleScreen& screen, Database& db) {
     const std::string member = common::sql_eq(db, "会员编号", screen.会员编号);
     // Read and written back inside the transaction under a row lock, so two
     // tills never debit the card from the same balance.
-    platform::db::RecordSet records =
-        db.query_for_update("select [帐户金额] from " + common::sql_table(table) + " where " + member);
+    platform::db::RecordSet records = common::lock_query(
+        db, common::LockRank::balance_owner, "select [帐户金额] from " + common::sql_table(table) + " where " + member);
     if (!records.is_open()) {
         common::writing::report_posting_failure(db, "无法锁定会员帐户：" + screen.会员编号);
         return false;

@@ -253,8 +253,9 @@ bool lock_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan) {
         return false;
     }
     platform::db::RecordSet locked =
-        db.query_for_update("select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
-                            " where " + common::sql_eq(db, "客户结帐单编号", sale));
+        common::lock_query(db, common::LockRank::checkout,
+                           "select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
+                               " where " + common::sql_eq(db, "客户结帐单编号", sale));
     if (!locked.is_open()) {
         returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
         return false;
@@ -316,7 +317,8 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
 
     if (plan.member_part) {
         platform::db::RecordSet records =
-            db.query_for_update("select * from " + common::sql_table(table) + " where " + member_where);
+            common::lock_query(db, common::LockRank::balance_owner,
+                               "select * from " + common::sql_table(table) + " where " + member_where);
         if (!records.is_open()) {
             returns_calls::report_failure(db, "无法锁定会员：" + member);
             return false;

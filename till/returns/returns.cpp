@@ -176,8 +176,9 @@ double column_total(const ListModel& grid, const char* title) {
 // return's transaction; `found` false when the member is gone.
 bool lock_card_balance(Database& db, const std::string& member, bool& found, double& balance) {
     const std::string table = common::object_table_name(db, "会员");
-    platform::db::RecordSet records = db.query_for_update("select [帐户金额] from " + common::sql_table(table) +
-                                                          " where " + common::sql_eq(db, "会员编号", member));
+    platform::db::RecordSet records = common::lock_query(db, common::LockRank::balance_owner,
+                                                         "select [帐户金额] from " + common::sql_table(table) +
+                                                             " where " + common::sql_eq(db, "会员编号", member));
     if (!records.is_open()) {
         returns_calls::report_failure(db, "无法锁定会员帐户：" + member);
         return false;
@@ -575,8 +576,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         }
         pending = common::returnable::lock_pending_stock_out(db, delivery);
         if (!pending.ok) return false;
-        platform::db::RecordSet locked = db.query_for_update("select [状态] from " + common::sql_table(checkout_table) +
-                                                             " where " + common::sql_eq(db, "客户结帐单编号", sale));
+        platform::db::RecordSet locked = common::lock_query(db, common::LockRank::checkout,
+                                                            "select [状态] from " + common::sql_table(checkout_table) +
+                                                                " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {
             returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
             return false;

@@ -228,7 +228,8 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
     if (!plan.member_number.empty()) {
         // Read under a lock that holds to the end of the return, so that a
         // sale at another till never adds to points this return lowers.
-        platform::db::RecordSet records = db.query_for_update(member_statement(db, plan.member_number));
+        platform::db::RecordSet records =
+            common::lock_query(db, common::LockRank::balance_owner, member_statement(db, plan.member_number));
         if (!records.is_open()) {
             returns_calls::report_failure(db, "无法锁定会员：" + plan.member_number);
             return false;
@@ -311,6 +312,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         // Back into both stocks with the quantity that was issued.
         const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
+        const common::MemberGiftLocks after_member; // taken back with the member's points, after its row
         if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
         if (gift.refund_points > tolerance) {

@@ -1,20 +1,31 @@
 // The one posting runner on real databases: where each declared step runs,
-// what a refusal under the locks leaves behind, and a deadlock victim tried
-// again against a second connection.
+// what a refusal under the locks leaves behind, a deadlock victim tried
+// again against a second connection, and the lock order every lock routine
+// keeps.
 #include "common/data_access.h"
 #include "common/documents/posting.h"
+#include "common/documents/returnable.h"
 #include "common/held_messages.h"
 #include "common/numbering.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "tests/common/stock/stock_fixture.h"
 #include "tests/till/deadlock_partner.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// A read under a row lock is out of reach but through the lock routines,
+// which take their rank first.
+template <class Db>
+concept reads_raw_row_locks = requires(Db& db) { db.query_for_update(std::string_view()); };
+static_assert(!reads_raw_row_locks<platform::db::Database>);
 
 using common::LockRank;
 using common::Posting;
@@ -171,6 +182,67 @@ TEST_F(PostingRunnerTest, ADeadlockVictimRunsItsLocksRecheckAndWritesAgainAfterP
     EXPECT_EQ(name_of("T1"), "新名");
     EXPECT_EQ(name_of("T2"), "新名");
     EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
+}
+
+// Each lock routine takes its rank before it locks: in order it locks, and
+// after a higher rank in the same posting it refuses its own as a fault of
+// the posting (logged), which then writes nothing.
+TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
+    insert("shop_num_hp", {{"商品编号", "A"}, {"分仓", "主仓"}, {"数量", "5"}});
+    const common::StockKey key{"A", "主仓", {}, {}, {}};
+    const std::string t1 = "select [ID] from [销售订货] where [销售订货单编号]='T1'";
+    struct Case {
+        const char* routine;
+        LockRank above; // a rank taken before that it must refuse to follow
+        const char* refused; // the name of its rank in the log
+        std::function<bool()> lock;
+    };
+    const std::vector<Case> cases{
+        {"lock_rows", LockRank::delivery, "订单", [&] { return lock(LockRank::order, "T1").ok; }},
+        {"lock_query", LockRank::balance_owner, "结帐单",
+         [&] { return common::lock_query(db(), LockRank::checkout, t1).is_open(); }},
+        {"lock_own_header", LockRank::checkout, "订单",
+         [&] {
+             std::string status;
+             return common::lock_own_header(db(), LockRank::order, "销售订货", "销售订货单编号", "T1", status);
+         }},
+        {"lock_delivery", LockRank::stock_out, "送货单", [&] { return common::returnable::lock_delivery(db(), "D1"); }},
+        {"lock_stock_rows", LockRank::balance_owner, "库存",
+         [&] {
+             common::HeldStock held;
+             return common::lock_stock_rows(db(), {key}, held);
+         }},
+        {"locked_stock_quantity", LockRank::balance_owner, "库存",
+         [&] { return common::locked_stock_quantity(db(), key).has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        for (const bool out_of_order : {false, true}) {
+            SCOPED_TRACE(out_of_order ? "after a higher rank" : "in order");
+            const std::size_t logged = error_log().size();
+            Posting posting;
+            posting.what = "测试";
+            posting.locks = [&] {
+                const LockRank first = out_of_order ? c.above : LockRank::order;
+                return common::lock_query(db(), first, "select [ID] from [销售订货] where [销售订货单编号]='T2'")
+                           .is_open() &&
+                       c.lock();
+            };
+            posting.writes = [&] { return rename("T1", "写过"); };
+            EXPECT_EQ(common::run_posting(db(), posting), !out_of_order);
+            const std::vector<platform::files::ErrorLogRecord> log = error_log();
+            if (!out_of_order) {
+                EXPECT_EQ(log.size(), logged);
+                ASSERT_TRUE(rename("T1", "原名"));
+                continue;
+            }
+            EXPECT_EQ(name_of("T1"), "原名");
+            ASSERT_GT(log.size(), logged);
+            EXPECT_NE(log[logged].message.find(std::string("加锁顺序错误：") + c.refused), std::string::npos)
+                << log[logged].message;
+        }
+    }
+    dialogs_.clear();
 }
 
 } // namespace

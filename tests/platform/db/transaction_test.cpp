@@ -1,5 +1,6 @@
 #include "tests/platform/db/db_test_helpers.h"
 
+#include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F(TransactionTest, MisuseIsRefusedWithAReason) {
     EXPECT_FALSE(db.commit());
     EXPECT_NE(db.last_error(), "");
     EXPECT_FALSE(db.rollback());
-    RecordSet outside = db.query_for_update("select [v] from [t]");
+    RecordSet outside = platform::db::RowLock::read(db, "select [v] from [t]");
     EXPECT_FALSE(outside.is_open());
     EXPECT_NE(db.last_error(), "");
 
@@ -87,7 +88,7 @@ TEST_F(TransactionTest, MisuseIsRefusedWithAReason) {
     EXPECT_FALSE(db.begin());
     EXPECT_NE(db.last_error(), "");
     EXPECT_TRUE(db.in_transaction());
-    RecordSet inside = db.query_for_update("select [v] from [t] where [v]='x';  ");
+    RecordSet inside = platform::db::RowLock::read(db, "select [v] from [t] where [v]='x';  ");
     EXPECT_TRUE(inside.is_open()) << db.last_error();
     EXPECT_TRUE(db.rollback());
 
@@ -119,7 +120,7 @@ TEST_F(TransactionTest, AReadInsideATransactionSeesWhatAnotherConnectionCommitte
     EXPECT_EQ(count_rows(db, "[t]"), 0);
     ASSERT_TRUE(other.execute("insert into [t] ([v]) values ('committed meanwhile')")) << other.last_error();
     EXPECT_EQ(count_rows(db, "[t]"), 1);
-    RecordSet locked = db.query_for_update("select [v] from [t]");
+    RecordSet locked = platform::db::RowLock::read(db, "select [v] from [t]");
     ASSERT_TRUE(locked.is_open()) << db.last_error();
     locked.close();
     ASSERT_TRUE(other.execute("insert into [t] ([v]) values ('and after the lock')")) << other.last_error();
@@ -143,7 +144,7 @@ TEST_F(TransactionTest, ConcurrentReadModifyWriteLosesNoUpdate) {
                 *failure = "begin: " + own.last_error();
                 return;
             }
-            RecordSet rs = own.query_for_update("select [n] from [counter] where [ID]=1");
+            RecordSet rs = platform::db::RowLock::read(own, "select [n] from [counter] where [ID]=1");
             if (!rs.is_open() || rs.at_end()) {
                 *failure = "read: " + own.last_error();
                 own.rollback();

@@ -5,6 +5,7 @@
 // reached and that the sale is kept, never offered the way out that ends the
 // till, and the next pay stores the sale. SQLite has no link to lose.
 #include "common/error_log.h"
+#include "platform/db/row_lock.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 
 #include <chrono>
@@ -62,7 +63,7 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
         Database other;
         std::string error;
         if (!other.open(test_db.connection_text()) || !other.begin() ||
-            !other.query_for_update("select * from [setup_biaodan]").is_open())
+            !platform::db::RowLock::read(other, "select * from [setup_biaodan]").is_open())
             error = "the other till cannot hold the serials: " + other.last_error();
         locked.set_value(error);
         released.get_future().wait();

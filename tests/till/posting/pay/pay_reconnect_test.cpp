@@ -2,6 +2,7 @@
 // of this test program's own: stopped and restarted between two pays, and
 // stopped under a pay whose transaction is waiting on a lock.
 #include "common/error_log.h"
+#include "platform/db/row_lock.h"
 #include "tests/support/private_server.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/checkout/goods_entry.h"
@@ -110,7 +111,7 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
         Database other;
         std::string error;
         if (!other.open(test_db.connection_text()) || !other.begin() ||
-            !other.query_for_update("select * from [setup_biaodan]").is_open())
+            !platform::db::RowLock::read(other, "select * from [setup_biaodan]").is_open())
             error = "the other till cannot hold the serials: " + other.last_error();
         locked.set_value(error);
         released.get_future().wait();
