@@ -3,13 +3,14 @@
 // the key that picks stock rows, the quantity readers and the unit
 // conversion chain.
 //
-// Stock rows change only through apply_stock_movement,
-// apply_gift_stock_movement and update_workshop_stock. A posting reads the
-// quantity on hand of the row it is going to change with
-// locked_stock_quantity (inside its transaction, under a row lock), works
-// out the new balance from that unrounded quantity and passes the row's [ID]
-// back in the movement, so that exactly one row changes even when several
-// rows (batches) match a key.
+// Goods and gift stock rows change only through move_stock, one whole
+// movement of one key, and the routines it is built on (apply_stock_movement,
+// apply_stock_quantity, apply_gift_stock_movement, write_held_stock_rows);
+// workshop stock rows only through update_workshop_stock. move_stock locks
+// the row it changes by [ID] (lock_stock_rows, or the row the posting's
+// HeldStock holds already), works out the new balance from that row's
+// unrounded quantity and changes exactly that row, even when several rows
+// (batches) match a key.
 //
 // None of these routines begins or commits a transaction: they run inside
 // the caller's transaction when there is one. Writes go through the

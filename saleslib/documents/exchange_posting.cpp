@@ -1,7 +1,7 @@
 #include "saleslib/documents/exchange_posting.h"
 
 #include "common/data_access.h"
-#include "common/documents/locks.h"
+#include "common/documents/locked_status.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"

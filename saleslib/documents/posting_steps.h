@@ -2,10 +2,12 @@
 // the modes and result codes, the settings the postings read, the line
 // checks, the stock-out warehouse chooser and the stock check a window also
 // shows. In saleslib::posting_steps, for the postings only: the checks made
-// before anything is asked, the numbers reserved apart, the one transaction
-// a posting runs in, the row locks taken inside it, the stock-out's
-// warehouse choice and its re-check. A new posting is its own plan and
-// writes put together from these, never a copy of them.
+// before anything is asked, the stock-out's warehouse choice and its
+// re-check, and the names of the common posting runner's parts. The runner
+// itself, with the transaction a posting runs in, the numbers reserved apart
+// and the row locks taken inside it, is common::run_posting
+// (common/documents/posting.h); it is no part of the library. A new posting
+// is its own plan and writes put together from these, never a copy of them.
 //
 // Order of work in every posting:
 //   stop_before_posting (mode and refusals) -> the plan (questions, asked

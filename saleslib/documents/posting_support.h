@@ -1,11 +1,11 @@
-// The return and the quotation postings take the steps every posting
-// shares (numbers reserved apart, row locks, the one posting transaction)
-// under this name.
+// The return and the quotation postings take the parts of the posting runner
+// (common::run_posting: numbers reserved apart, row locks, the posting's
+// transaction) under this name. The library's own steps (refuse,
+// still_as_seen...) are in posting_steps.h, which they include themselves.
 #pragma once
 
 #include "common/documents/posting.h"
 #include "common/documents/writing.h"
-#include "saleslib/documents/posting_steps.h"
 
 namespace saleslib::posting_support {
 
@@ -15,6 +15,5 @@ using common::Posting;
 using common::reserve_numbers_apart;
 using common::ReservedNumbers;
 using common::run_posting;
-using posting_steps::refuse;
 
 } // namespace saleslib::posting_support

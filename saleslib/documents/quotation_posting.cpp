@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/forms.h"
+#include "saleslib/documents/posting_steps.h"
 #include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
@@ -17,6 +18,7 @@ namespace {
 using common::sql_eq;
 using platform::text::to_number;
 using namespace posting_support;
+using posting_steps::refuse;
 
 const char* const form = "销售报价";
 const char* const key_column = "销售报价单编号";

@@ -14,6 +14,7 @@
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/forms.h"
 #include "saleslib/core/prompts.h"
+#include "saleslib/documents/posting_steps.h"
 #include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
@@ -23,6 +24,7 @@ namespace {
 using common::sql_eq;
 using platform::text::to_number;
 using namespace posting_support;
+using posting_steps::refuse;
 
 const char* const form = "销售退货";
 const char* const key_column = "销售退货单编号";

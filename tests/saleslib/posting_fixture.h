@@ -6,7 +6,7 @@
 
 #include "platform/ui/core/list_model.h"
 #include "saleslib/documents/postings.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 
 #include <string>
 #include <vector>
@@ -26,10 +26,10 @@ struct Line {
     std::string weight = "";  // 总重量
 };
 
-class PostingFixture : public testsupport::TillFixture {
+class PostingFixture : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
         insert("客户", {{"客户编号", "K001"}, {"客户名称", "华联超市"}});

@@ -2,50 +2,13 @@
 // connection of its own: it is posted once (one stock-out, one checkout),
 // and the clerk who comes second is told and writes nothing.
 #include "tests/saleslib/posting_fixture.h"
+#include "tests/support/kept_messages.h"
 
 #include <mutex>
 #include <thread>
 
 namespace posting_test {
 namespace {
-
-// Messages from two threads at once, recorded under a lock; questions are
-// not expected (the postings run on plans made beforehand).
-class SharedPrompter : public platform::ui::Prompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    bool question_ok_cancel(const std::string& text, const std::string&, bool) override { return unexpected(text); }
-    bool question_yes_no(const std::string& text, const std::string&) override { return unexpected(text); }
-    std::optional<std::string> input_text(const std::string& text, const std::string&, const std::string&,
-                                          bool) override {
-        unexpected(text);
-        return std::nullopt;
-    }
-    std::optional<double> input_number(const std::string& text, const std::string&, const std::string&, bool) override {
-        unexpected(text);
-        return std::nullopt;
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        unexpected(picker);
-        return {};
-    }
-    std::vector<std::string> messages() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    bool unexpected(const std::string& text) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back("unexpected: " + text);
-        return false;
-    }
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 class TwoClerksTest : public PostingFixture {};
 
@@ -60,7 +23,7 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
     const saleslib::DeliveryPlan plan =
         saleslib::plan_delivery_document(db, stored, lines, saleslib::post_mode, warehouse(db::main_warehouse));
 
-    SharedPrompter shared;
+    testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
     int results[2] = {-9, -9};
     std::vector<std::thread> clerks;

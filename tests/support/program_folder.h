@@ -2,7 +2,7 @@
 // points at it (put back when the test ends), message boxes go to a
 // scripted prompter, end_program throws, and the SQL-error dialog can be
 // replaced by a recorder. The helpers write and read the test database.
-// The installed-till fixture (till_fixture.h) and the installed-folder
+// The installed-till fixture (installed_till_fixture.h) and the installed-folder
 // fixture of the window tests (installed_folder.h) build on it.
 #pragma once
 

@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 using platform::files::RecordField;
 
 // RETAIL_HOME set for one test, as a program started in the folder sees it.
-class ProgramHome {
+class ScopedRetailHome {
 public:
-    explicit ProgramHome(const std::string& folder) { home_.set(folder); }
+    explicit ScopedRetailHome(const std::string& folder) { home_.set(folder); }
 
 private:
     testsupport::EnvSetting home_{"RETAIL_HOME"};
@@ -137,7 +137,7 @@ TEST_F(Installer, BuildsAFolderTheProgramsStartFrom) {
     EXPECT_EQ(common::rc4_decrypt_hex(admin.text(1), common::text_cipher_key()), db::administrator_initial_password());
 
     // And the programs' own start-up reads the same folder.
-    ProgramHome home(folder_);
+    ScopedRetailHome home(folder_);
     EXPECT_EQ(common::read_system_info(), "零售管理系统");
     platform::db::Database program;
     ASSERT_TRUE(common::connect_database(program)) << program.last_error();
@@ -167,7 +167,7 @@ TEST_F(Installer, WritesTheTillsDefaultSettings) {
     EXPECT_TRUE(fs::exists(file("tableprintset.ini")));
     // The shipped report template is one the print-query window reads.
     common::ReportTable report;
-    const ProgramHome home(folder_);
+    const ScopedRetailHome home(folder_);
     EXPECT_FALSE(common::load_print_template(report, common::print_template_path));
     EXPECT_EQ(report.header_row, 2);
 }
@@ -201,7 +201,7 @@ TEST_F(Installer, LoadsTheDemoShopWhenAsked) {
     auto goods = tdb_.db().query("SELECT COUNT([ID]) FROM [商品]");
     ASSERT_TRUE(goods.first());
     EXPECT_GE(goods.number(1), 300);
-    ProgramHome home(folder_);
+    ScopedRetailHome home(folder_);
     EXPECT_EQ(common::read_system_info(), "演示超市");
 }
 

@@ -5,7 +5,7 @@
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
-#include "common/documents/locks.h"
+#include "common/documents/locked_status.h"
 #include "common/documents/posting.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"

@@ -2,7 +2,7 @@
 
 #include "common/data_files.h"
 #include "common/documents/gift_issues.h"
-#include "common/documents/locks.h"
+#include "common/documents/locked_status.h"
 #include "common/documents/writing.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
@@ -15,8 +15,8 @@ using namespace common;
 
 namespace {
 
-bool move_stock(Database& db, StockKind kind, const StockLine& line, bool in, const std::string& document_number,
-                const common::DateTime& date, const std::string& summary) {
+bool move_line_stock(Database& db, StockKind kind, const StockLine& line, bool in, const std::string& document_number,
+                     const common::DateTime& date, const std::string& summary) {
     StockKeyPairs pairs;
     if (!line.batch.empty()) pairs.emplace_back("产品批号", line.batch);
     StockMove move;
@@ -43,12 +43,12 @@ bool log_operation(Database& db, const std::string& business_object, const std::
 
 bool move_goods_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
                       const common::DateTime& date, const std::string& summary) {
-    return move_stock(db, StockKind::goods, line, in, document_number, date, summary);
+    return move_line_stock(db, StockKind::goods, line, in, document_number, date, summary);
 }
 
 bool move_gift_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
                      const common::DateTime& date, const std::string& summary) {
-    return move_stock(db, StockKind::gift, line, in, document_number, date, summary);
+    return move_line_stock(db, StockKind::gift, line, in, document_number, date, summary);
 }
 
 double gift_stock_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,

@@ -10,8 +10,8 @@
 #include "platform/ui/picture_button.h"
 #include "platform/ui/qt_prompter.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/support/installed_till_fixture.h"
 #include "tests/support/qt_test_app.h"
-#include "tests/support/till_fixture.h"
 #include "tests/support/view_probe.h"
 
 #include <QApplication>
@@ -31,16 +31,16 @@ const char* const stand_ins[] = {"选择业务",     "分仓详细商品显示",
                                  "货品报价查询", "销售送货收款",     "销售退货付款", "包装桶外借",
                                  "包装桶归还",   "新建客户",         "编辑客户"};
 
-class StandInWindows : public testsupport::TillFixture {
+class StandInWindows : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         testsupport::qt_app();
         register_maker_pickers();
     }
     void TearDown() override {
         for (const char* name : stand_ins) platform::ui::register_picker(name, {});
-        TillFixture::TearDown();
+        InstalledTillFixture::TearDown();
     }
     std::string pick(const std::string& name, const std::vector<std::string>& arguments) {
         return qt_.pick(name, arguments);

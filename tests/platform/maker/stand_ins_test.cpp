@@ -7,7 +7,7 @@
 #include "platform/maker/customer_editor.h"
 #include "platform/maker/packaging_loans.h"
 #include "platform/maker/pickers.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "tests/support/write_faults.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ using platform::db::Database;
 using testsupport::num;
 using testsupport::Row;
 
-class StandIns : public testsupport::TillFixture {
+class StandIns : public testsupport::InstalledTillFixture {
 protected:
     // A delivery's checkout as the delivery posting leaves it: 待结帐 with
     // its receivable item; the return's with its payable item.

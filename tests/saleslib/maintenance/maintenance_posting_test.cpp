@@ -4,6 +4,7 @@
 #include "tests/saleslib/maintenance/maintenance_fixture.h"
 
 #include "common/grid_loader.h"
+#include "tests/support/kept_messages.h"
 #include "tests/support/write_faults.h"
 
 #include <algorithm>
@@ -371,42 +372,6 @@ TEST(MaintenanceDateBoxes, FollowTheStatus) {
 
 // ---- two clerks --------------------------------------------------------------------
 
-class RecordingPrompter : public platform::ui::Prompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    bool question_ok_cancel(const std::string& text, const std::string&, bool) override { return unexpected(text); }
-    bool question_yes_no(const std::string& text, const std::string&) override { return unexpected(text); }
-    std::optional<std::string> input_text(const std::string& text, const std::string&, const std::string&,
-                                          bool) override {
-        unexpected(text);
-        return std::nullopt;
-    }
-    std::optional<double> input_number(const std::string& text, const std::string&, const std::string&, bool) override {
-        unexpected(text);
-        return std::nullopt;
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        unexpected(picker);
-        return {};
-    }
-    std::vector<std::string> messages() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    bool unexpected(const std::string& text) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back("unexpected: " + text);
-        return false;
-    }
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
-
 // Two clerks opened the same record and both confirm the customer's pick-up
 // at once, each on a connection of its own: the parts leave the stock once.
 TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
@@ -419,7 +384,7 @@ TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
     const saleslib::MaintenancePlan plan = saleslib::plan_product_maintenance(
         db, stored, lines, post_mode, rows_by_goods({{"A", water_row}, {"B", crisps_row}}));
 
-    RecordingPrompter shared;
+    testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
     int results[2] = {-9, -9};
     std::vector<std::thread> clerks;

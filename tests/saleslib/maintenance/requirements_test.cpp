@@ -4,7 +4,7 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/documents/material_requirements.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "tests/support/write_faults.h"
 
 namespace {
@@ -37,10 +37,10 @@ platform::ui::ListModel requirements(const std::vector<Need>& needs) {
     return grid;
 }
 
-class RequirementsTest : public testsupport::TillFixture {
+class RequirementsTest : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
     }

@@ -3,6 +3,7 @@
 // posted at the same moment never take more than the stock holds, never
 // lose a movement and never wait for each other for good.
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
+#include "tests/support/kept_messages.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,48 +11,6 @@
 
 namespace product_sale_test {
 namespace {
-
-// Messages from two threads at once, recorded under a lock; the postings
-// run on plans made beforehand, so nothing else may be asked.
-class SharedPrompter : public platform::ui::Prompter {
-public:
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        record(text);
-    }
-    bool question_ok_cancel(const std::string& text, const std::string&, bool) override {
-        record("unexpected: " + text);
-        return false;
-    }
-    bool question_yes_no(const std::string& text, const std::string&) override {
-        record("unexpected: " + text);
-        return false;
-    }
-    std::optional<std::string> input_text(const std::string& text, const std::string&, const std::string&,
-                                          bool) override {
-        record("unexpected: " + text);
-        return std::nullopt;
-    }
-    std::optional<double> input_number(const std::string& text, const std::string&, const std::string&, bool) override {
-        record("unexpected: " + text);
-        return std::nullopt;
-    }
-    std::string pick(const std::string& picker, const std::vector<std::string>&) override {
-        record("unexpected: " + picker);
-        return {};
-    }
-    std::vector<std::string> messages() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
-    }
-
-private:
-    void record(const std::string& text) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        messages_.push_back(text);
-    }
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 class ProductSaleClerksTest : public ProductSaleFixture {
 protected:
@@ -120,7 +79,7 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
         saleslib::ProductSaleInput inputs[2] = {sale_input(lines[0]), sale_input(lines[1])};
         const saleslib::ProductSalePlan plans[2] = {plan_for(inputs[0], lines[0]), plan_for(inputs[1], lines[1])};
 
-        SharedPrompter shared;
+        testsupport::NothingAsked shared;
         const platform::ui::PrompterScope scope(shared);
         int results[2] = {-9, -9};
         std::vector<std::thread> clerks;

@@ -2,16 +2,6 @@
 // a large shop, and the plan may not read a whole table that grows with the
 // shop: such a statement gets slower with every goods, price, stock row and
 // sale, and on a server it holds its locks for longer too.
-//
-// How each engine shows a read of a whole table:
-//   SQLite      EXPLAIN QUERY PLAN says "SCAN <table>" (with or without an
-//               index that only gives the order), or builds an automatic index.
-//   MariaDB     EXPLAIN gives type ALL or index with no possible key: no
-//               index can serve the condition (with a possible key the
-//               optimiser may still read a small table whole, which is fine).
-//   PostgreSQL  with sequential scans turned off the planner takes any index
-//               that serves the condition, so a "Seq Scan", or an index scan
-//               without an index condition, means none does.
 #include "common/connection.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -25,6 +15,7 @@
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/statement_plans.h"
 #include "tests/support/test_db.h"
 #include "till/admin/hand_over.h"
 #include "till/checkout/goods_entry.h"
@@ -48,127 +39,11 @@ namespace {
 
 using platform::db::Database;
 using platform::db::Engine;
+using testsupport::plans::has_plan;
 
-// Tables whose size is the installation's, not the shop's: forms, objects,
-// settings, accounts and rights, rules of points and package sizes. A read
-// of one of them whole costs the same in a shop of any size. SQLite's
-// catalogue (pragma_table_info) is not a table of the shop either.
-const std::set<std::string> fixed_size_tables = {"system_info",
-                                                 "system_info_text",
-                                                 "system_setup",
-                                                 "setup_sz",
-                                                 "system_dx",
-                                                 "setup_biaodan",
-                                                 "setup_biaodan_z",
-                                                 "setup_biaodan_z_js",
-                                                 "setup_biaodan_zdy",
-                                                 "system_password",
-                                                 "system_user_zt",
-                                                 "system_col_limit",
-                                                 "guize",
-                                                 "guize_cl_yw",
-                                                 "system_varentis",
-                                                 "system_soft_limit",
-                                                 "system_bb",
-                                                 "member_jffs",
-                                                 "规格",
-                                                 "xm"};
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// A table name as a plan shows it, without quotes.
-std::string bare_name(std::string name) {
-    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-    name.erase(std::remove(name.begin(), name.end(), '`'), name.end());
-    return name;
-}
-
-// Statements that read or change rows through a condition; inserts of
-// values and transaction control have no plan worth reading.
-bool has_plan(const std::string& statement) {
-    const std::string s = lower(trimmed(statement));
-    if (s.rfind("select", 0) == 0 || s.rfind("update", 0) == 0 || s.rfind("delete", 0) == 0) return true;
-    return s.rfind("insert", 0) == 0 && s.find("select") != std::string::npos;
-}
-
-// The tables a statement's plan reads whole.
-std::vector<std::string> whole_table_reads(Database& db, const std::string& statement, std::string& error) {
-    std::vector<std::string> tables;
-    switch (db.engine()) {
-    case Engine::SQLite: {
-        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
-        if (!plan.is_open()) break;
-        for (bool more = plan.first(); more; more = plan.next()) {
-            std::string detail = plan.text("detail");
-            if (detail.rfind("SCAN ", 0) == 0 && detail != "SCAN CONSTANT ROW") {
-                detail = detail.substr(5);
-                if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
-                tables.push_back(detail.substr(0, detail.find(' ')));
-            } else if (detail.rfind("SEARCH ", 0) == 0 && detail.find("AUTOMATIC") != std::string::npos) {
-                detail = detail.substr(7);
-                if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
-                tables.push_back(detail.substr(0, detail.find(' ')));
-            }
-        }
-        break;
-    }
-    case Engine::MySQL: {
-        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
-        if (!plan.is_open()) break;
-        for (bool more = plan.first(); more; more = plan.next()) {
-            const std::string type = plan.text("type");
-            if ((type == "ALL" || type == "index") && plan.field("possible_keys").is_null)
-                tables.push_back(plan.text("table"));
-        }
-        break;
-    }
-    case Engine::PostgreSQL: {
-        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
-        if (!plan.is_open()) break;
-        // Node lines start with the node's name (after "->" below the top);
-        // the lines under a node name its conditions.
-        std::string index_scan_table;
-        bool has_index_condition = false;
-        auto end_node = [&] {
-            if (!index_scan_table.empty() && !has_index_condition) tables.push_back(index_scan_table);
-            index_scan_table.clear();
-            has_index_condition = false;
-        };
-        for (bool more = plan.first(); more; more = plan.next()) {
-            std::string line = trimmed(plan.text(1));
-            if (line.rfind("->", 0) == 0) line = trimmed(line.substr(2));
-            const bool node = line.find("(cost=") != std::string::npos;
-            if (!node) {
-                if (line.rfind("Index Cond:", 0) == 0) has_index_condition = true;
-                continue;
-            }
-            end_node();
-            const auto on = line.find(" on ");
-            if (on == std::string::npos) continue;
-            std::string table = line.substr(on + 4);
-            table = bare_name(table.substr(0, table.find(' ')));
-            if (line.rfind("Seq Scan", 0) == 0) tables.push_back(table);
-            else if (line.rfind("Index Scan", 0) == 0 || line.rfind("Index Only Scan", 0) == 0)
-                index_scan_table = table;
-        }
-        end_node();
-        break;
-    }
-    default: break;
-    }
-    if (db.last_error().empty()) return tables;
-    error = db.last_error();
-    return {};
-}
+// Tables of the till's own whose size is the installation's: rules of
+// points, package sizes and the item kinds.
+const std::set<std::string> fixed_size_tables = {"member_jffs", "规格", "xm"};
 
 class StatementPlanTest : public ::testing::Test {
 protected:
@@ -229,17 +104,7 @@ protected:
 
     // Every statement with its whole-table reads of tables that grow.
     std::vector<std::string> whole_reads_of_growing_tables(const std::vector<std::string>& statements) {
-        std::vector<std::string> found;
-        std::set<std::string> seen;
-        for (const std::string& statement : statements) {
-            if (!has_plan(statement) || !seen.insert(statement).second) continue;
-            std::string error;
-            for (const std::string& table : whole_table_reads(db, statement, error))
-                if (!fixed_size_tables.count(table) && table.rfind("pragma_", 0) != 0)
-                    found.push_back(table + ": " + statement);
-            EXPECT_EQ(error, "") << statement;
-        }
-        return found;
+        return testsupport::plans::whole_reads_of_growing_tables(db, statements, fixed_size_tables);
     }
 };
 

@@ -1,5 +1,5 @@
 // The posting tests' shop on the shared installed till
-// (tests/support/till_fixture.h): the small shop with stock rows that have
+// (tests/support/installed_till_fixture.h): the small shop with stock rows that have
 // batches (crisps) and two rows of one key (biscuits), its member, and a
 // sale screen to post from.
 #pragma once
@@ -7,7 +7,7 @@
 #include "common/datetime.h"
 #include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/posting/posting.h"
@@ -59,14 +59,14 @@ inline Line biscuits_line(double quantity) {
     return {biscuits, "饼干", "", biscuits_barcode, "", quantity, 5, 0, "", "", ""};
 }
 
-class PostingFixture : public testsupport::TillFixture {
+class PostingFixture : public testsupport::InstalledTillFixture {
     bool negative_stock_set_ = false;
 
 protected:
     const std::string login = db::cashier_login;
 
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
     }
@@ -74,7 +74,7 @@ protected:
         // The till keeps the setting for the process: the next test starts
         // from the shop's default again.
         if (negative_stock_set_) set_negative_stock("0");
-        TillFixture::TearDown();
+        InstalledTillFixture::TearDown();
     }
 
     // [possale] neinavsale ("1": goods may be sold below zero stock), read
@@ -102,7 +102,7 @@ protected:
     }
 
     void load_shop() {
-        TillFixture::load_shop();
+        InstalledTillFixture::load_shop();
         // The water's stock row is of its 500ml package.
         testsupport::Goods bottle = testsupport::shop::water;
         bottle.spec = "500ml";

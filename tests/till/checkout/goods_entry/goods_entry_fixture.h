@@ -1,4 +1,4 @@
-// The shared installed till (tests/support/till_fixture.h) for goods entry:
+// The shared installed till (tests/support/installed_till_fixture.h) for goods entry:
 // the pickers and questions through its scripted prompter, the number-retry
 // popup as a recorder beside its SQL-error recorder, and a till screen on
 // the main warehouse. A test that leaves an error dialog, a retry popup or
@@ -9,7 +9,7 @@
 #include "db/demo_shop.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -27,10 +27,10 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 inline const char* const login = db::cashier_login;
 inline const char* const warehouse = db::main_warehouse;
 
-class GoodsEntryFixture : public testsupport::TillFixture {
+class GoodsEntryFixture : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         common::set_number_wait_window([this](platform::db::Database&, const std::string&) {
             ++retry_popups_;
@@ -49,7 +49,7 @@ protected:
         EXPECT_EQ(prompter_.pending(), 0u) << "answers left unused";
         common::set_number_wait_window({});
         till::set_goods_pick_list({});
-        TillFixture::TearDown();
+        InstalledTillFixture::TearDown();
     }
 
     // The suite's names for the shared fixture's parts.

@@ -6,8 +6,8 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/view_probe.h"
+#include "tests/till/checkout/members/members_fixture.h"
 #include "till/checkout/line_edits.h"
-#include "till_fixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,12 +37,12 @@ void type(const QString& text) {
     }
 }
 
-class LineDiscountWindowTest : public TillFixture {
+class LineDiscountWindowTest : public MembersFixture {
 protected:
     SaleScreen screen;
 
     void SetUp() override {
-        TillFixture::SetUp();
+        MembersFixture::SetUp();
         testsupport::qt_app();
         // The supervisor is signed in: the line edit asks for nothing.
         sign_in(db::administrator_login);

@@ -3,7 +3,7 @@
 // totals and the pickers.
 #include "till/checkout/line_edits.h"
 
-#include "till_fixture.h"
+#include "tests/till/checkout/members/members_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@ const Goods chips{"SP002", "薯片", "零食", "1"};
 
 constexpr const char* supervisor_password = "boss-8866";
 
-class LineEditsTest : public TillFixture {
+class LineEditsTest : public MembersFixture {
 protected:
     SaleScreen screen;
 
     void SetUp() override {
-        TillFixture::SetUp();
+        MembersFixture::SetUp();
         set_password(db::administrator_login, supervisor_password);
         add_line(screen, water, "2", "10.00", "-1.00");
         add_line(screen, chips, "1", "6.50", "0.00");

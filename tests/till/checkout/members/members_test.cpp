@@ -2,8 +2,8 @@
 // panel, the member's rate on the lines, the cash-back hint and detaching.
 #include "till/checkout/members.h"
 
+#include "tests/till/checkout/members/members_fixture.h"
 #include "till/checkout/line_edits.h"
-#include "till_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@ const Goods drink{"SP001", "矿泉水", "饮料", "1"};
 const Goods snack{"SP002", "薯片", "零食", "1"};
 const Goods sale_item{"SP003", "果汁", "饮料", "0.8"};  // its own rate is better than any member's
 
-class MembersTest : public TillFixture {
+class MembersTest : public MembersFixture {
 protected:
     SaleScreen screen;
 
     void SetUp() override {
-        TillFixture::SetUp();
+        MembersFixture::SetUp();
         add_goods(drink);
         add_goods(snack);
         add_goods(sale_item);

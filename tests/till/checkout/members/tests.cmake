@@ -2,7 +2,7 @@
 # on real databases.
 retail_test(till_members_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/members_test.cpp ${CMAKE_CURRENT_LIST_DIR}/line_edits_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/till_fixture.h
+          ${CMAKE_CURRENT_LIST_DIR}/members_fixture.h
   LIBS till dbschema
   DATABASE)
 
@@ -13,6 +13,6 @@ retail_test(till_line_discount_tests
 
 # The line discount window offscreen, opened by the line edit.
 retail_test(till_line_discount_window_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_discount_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/till_fixture.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_discount_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/members_fixture.h
   LIBS till_ui dbschema test_support_qt
   DATABASE)

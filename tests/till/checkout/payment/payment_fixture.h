@@ -1,4 +1,4 @@
-// The shared installed till (tests/support/till_fixture.h) for the payment
+// The shared installed till (tests/support/installed_till_fixture.h) for the payment
 // rules and windows: the windows connect their own components through its
 // lib/Connect.dat, and their SQL-error boxes go to the prompter like every
 // other box. Members are written with their stored-value balance.
@@ -6,7 +6,7 @@
 
 #include "common/connection.h"
 #include "common/data_access.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 
@@ -18,12 +18,12 @@ namespace till_payment_test {
 using platform::db::Database;
 using platform::ui::MessageIcon;
 
-class PaymentFixture : public testsupport::TillFixture {
+class PaymentFixture : public testsupport::InstalledTillFixture {
 protected:
     bool records_error_dialogs() const override { return false; }
 
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         set_receipt_setting("0");
     }

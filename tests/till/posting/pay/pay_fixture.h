@@ -1,4 +1,4 @@
-// The pay command on the shared installed till (tests/support/till_fixture.h)
+// The pay command on the shared installed till (tests/support/installed_till_fixture.h)
 // with its small shop, extended by stock for the three goods, a member with
 // a stored-value balance, a cash-back and a points rule. The payment window is
 // replaced by one that fills the payment state through the payment rules,
@@ -12,8 +12,8 @@
 #include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/installed_till_fixture.h"
 #include "tests/support/qt_test_app.h"
-#include "tests/support/till_fixture.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/rounding.h"
 #include "till/checkout/sale_screen.h"
@@ -60,7 +60,7 @@ struct Payment {
     bool confirm = true;    // false: the window is closed with 退出[F4]
 };
 
-class PayFixture : public testsupport::TillFixture {
+class PayFixture : public testsupport::InstalledTillFixture {
 protected:
     EnvSetting printer_setting{"RETAIL_PRINTER"};
     EnvSetting display_port{"RETAIL_PORT_COM1"};
@@ -70,7 +70,7 @@ protected:
     std::string amount_due_at_opening;        // receivable_total when it last opened
 
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         testsupport::qt_app();
         // "PDF:" without a path: each print job becomes print/<job name>.pdf.
@@ -93,7 +93,7 @@ protected:
     void TearDown() override {
         till::set_payment_window({});
         till::close_payment_info_popup();
-        TillFixture::TearDown();
+        InstalledTillFixture::TearDown();
         std::filesystem::remove(home + "/sysset.ini");
         till::load_device_settings();
     }
@@ -101,7 +101,7 @@ protected:
     // ---- the shop
 
     void load_shop() {
-        TillFixture::load_shop();
+        InstalledTillFixture::load_shop();
         for (const Goods* g : testsupport::shop::goods)
             insert("shop_num_hp", {{"商品编号", g->item},
                                    {"分仓", db::main_warehouse},

@@ -1,4 +1,4 @@
-// Member rewards on the shared installed till (tests/support/till_fixture.h):
+// Member rewards on the shared installed till (tests/support/installed_till_fixture.h):
 // its small shop extended by three gift items, goods stock for all six and
 // one settled checkout. Each test adds the member, the points rule, the gift
 // rules and the gift stock it needs.
@@ -6,7 +6,7 @@
 
 #include "common/datetime.h"
 #include "platform/ui/core/list_model.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "till/checkout/sale_screen.h"
 
 #include <string>
@@ -61,10 +61,10 @@ struct GiftRule {
     std::string member_name;
 };
 
-class RewardsFixture : public testsupport::TillFixture {
+class RewardsFixture : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
-        TillFixture::SetUp();
+        InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
     }
@@ -72,7 +72,7 @@ protected:
     // ---- writing the shop
 
     void load_shop() {
-        TillFixture::load_shop();
+        InstalledTillFixture::load_shop();
         const Values packed{{"包装规格", water.spec}, {"规格编号", water.spec_number}};
         ASSERT_TRUE(common::db_update(db, "商品", common::sql_assign(db, "商品", packed),
                                       common::sql_eq(db, "商品编号", water.item)));

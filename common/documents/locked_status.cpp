@@ -1,4 +1,4 @@
-#include "common/documents/locks.h"
+#include "common/documents/locked_status.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"

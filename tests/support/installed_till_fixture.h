@@ -45,7 +45,7 @@ inline constexpr const char* member_number = "M001";
 inline constexpr const char* member_name = "王芳";
 } // namespace shop
 
-class TillFixture : public ProgramFolder {
+class InstalledTillFixture : public ProgramFolder {
 protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

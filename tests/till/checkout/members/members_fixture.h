@@ -1,4 +1,4 @@
-// The shared installed till (tests/support/till_fixture.h) for the member
+// The shared installed till (tests/support/installed_till_fixture.h) for the member
 // tests, whose SQL-error boxes go to the prompter like every other box.
 // Helpers write goods, members and sale lines of the tests' own.
 #pragma once
@@ -7,7 +7,7 @@
 #include "common/datetime.h"
 #include "platform/files/program_folder.h"
 #include "platform/ui/core/list_model.h"
-#include "tests/support/till_fixture.h"
+#include "tests/support/installed_till_fixture.h"
 #include "till/checkout/sale_screen.h"
 
 #include <string>
@@ -49,17 +49,17 @@ struct Member {
     std::string balance = "88.5";
 };
 
-class TillFixture : public testsupport::TillFixture {
+class MembersFixture : public testsupport::InstalledTillFixture {
 protected:
     bool records_error_dialogs() const override { return false; }
 
     void SetUp() override {
-        testsupport::TillFixture::SetUp();
+        testsupport::InstalledTillFixture::SetUp();
         common::set_module_message_title("收银台");
     }
 
     // [possale] of sysset.ini.
-    using testsupport::TillFixture::sysset;
+    using testsupport::InstalledTillFixture::sysset;
     void sysset(const std::string& key, const std::string& value) {
         ASSERT_TRUE(platform::files::ini_write(platform::files::program_path("sysset.ini"), "possale", key, value));
     }

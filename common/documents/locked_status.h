@@ -1,5 +1,6 @@
 // The member hang list (which member a parked sale belongs to) and the
-// document locks that posting a sale or a return sets.
+// 已锁定/已解锁 status that posting a sale or a return writes on its
+// documents. This is a document status, not a row lock.
 #pragma once
 
 #include <optional>

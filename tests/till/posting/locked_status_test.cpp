@@ -2,12 +2,12 @@
 // return, through the form definitions.
 #include "tests/till/posting/posting_fixture.h"
 
-#include "common/documents/locks.h"
+#include "common/documents/locked_status.h"
 
 namespace posting_test {
 namespace {
 
-class LocksTest : public PostingFixture {
+class LockedStatusTest : public PostingFixture {
 protected:
     till::PostingResult sale_posted;
     const std::string return_checkout = "JZ-R1";
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(LocksTest, EachCheckoutTypeLocksItsOwnDocuments) {
+TEST_F(LockedStatusTest, EachCheckoutTypeLocksItsOwnDocuments) {
     ASSERT_EQ(statuses(), (std::vector<std::string>{"已锁定", "已锁定", "已锁定", "已处理", "已处理"}));
 
     struct Case {
@@ -73,7 +73,7 @@ TEST_F(LocksTest, EachCheckoutTypeLocksItsOwnDocuments) {
     EXPECT_TRUE(error_dialogs.empty());
 }
 
-TEST_F(LocksTest, AFormWithoutDefinitionFailsTheStatusUpdate) {
+TEST_F(LockedStatusTest, AFormWithoutDefinitionFailsTheStatusUpdate) {
     run("delete from setup_biaodan where [表单名称]='销售订货'");
     EXPECT_FALSE(common::set_document_status(db, "销售订货", sale_posted.order_number, "已解锁"));
     EXPECT_EQ(error_dialogs.size(), 1u);
