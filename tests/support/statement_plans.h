@@ -152,7 +152,8 @@ inline std::vector<std::string> whole_table_reads(Database& db, const std::strin
 // Whether the statement's plan reads `table` through an index condition on
 // `column` (on MariaDB: through an index whose first column it is), rather
 // than reading more of the table and filtering on the column.
-inline bool reads_through(Database& db, const std::string& statement, const std::string& table, const std::string& column) {
+inline bool reads_through(Database& db, const std::string& statement, const std::string& table,
+                          const std::string& column) {
     switch (db.engine()) {
     case Engine::SQLite: {
         platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
