@@ -291,6 +291,25 @@ std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& i
     return std::nullopt;
 }
 
+// Cuts a delivery's lines down to what its returns left of each line key,
+// for the stock-out it ships. False (reported) when the returns cannot be
+// read.
+bool ship_what_is_left(Database& db, const std::string& number, ListModel& lines) {
+    const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
+        common::returnable::returned_lines(db, number);
+    if (!returned) {
+        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        return false;
+    }
+    if (returned->empty()) return true;
+    std::map<std::string, double> left;
+    for (int row = 0; row < lines.row_count(); ++row)
+        left[common::returnable::line_key(lines, row)] += platform::text::to_number(lines.cell(row, "数量"));
+    for (const auto& [key, taken] : *returned) left[key] -= taken.quantity;
+    common::returnable::keep_what_is_left(std::move(left), lines);
+    return true;
+}
+
 std::string checkout_of(Database& db, const std::string& delivery_number) {
     if (delivery_number.empty()) return {};
     return common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "客户结帐单编号", "货单编号",
@@ -418,7 +437,11 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             stock_out.出库日期 = input.送货日期;
             stock_out.凭证单号 = number;
             stock_out.销售订货单编号 = input.销售订货单编号;
-            if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+            // Posted again after returns: what they took back never goes
+            // out again (off a pending stock-out, or into stock).
+            ListModel shipped = lines;
+            if (was_saved && !ship_what_is_left(db, number, shipped)) return false;
+            if (!common::save_stock_out(db, stock_out, shipped, save_mode, !plan.found_stock_out.empty())) return false;
             stock_out_number = stock_out.出库单编号;
         } else {
             stock_out_number.clear();

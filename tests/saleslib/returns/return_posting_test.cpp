@@ -6,6 +6,7 @@
 #include "tests/support/write_faults.h"
 
 #include "common/documents/returnable.h"
+#include "saleslib/core/forms.h"
 
 #include <functional>
 
@@ -119,6 +120,36 @@ TEST_F(ReturnPostingTest, GoodsStillWaitingOnTheStockOutComeOffItAndNeverIntoSto
     EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 0);
     EXPECT_EQ(count("商品入库"), 0);
     EXPECT_EQ(returns_stored(), 2);
+}
+
+// A delivery posted again after a return took goods off its pending
+// stock-out: its stock-out ships only what the return left.
+TEST_F(ReturnPostingTest, ADeliveryPostedAgainAfterAReturnShipsOnlyWhatTheReturnLeft) {
+    stock(shop::water, "75", "标准装");
+    const platform::ui::ListModel sold = lines({{&shop::water, "12", "3"}, {&shop::crisps, "2", "8"}});
+    close_questions();
+    saleslib::DeliveryInput delivery = delivery_input(sold);
+    const auto post_delivery = [&] {
+        return saleslib::save_delivery_document(
+            db, delivery, sold, post_mode,
+            saleslib::plan_delivery_document(db, delivery, sold, post_mode, warehouse(db::main_warehouse)));
+    };
+    ASSERT_EQ(post_delivery(), posting_posted);
+    const platform::ui::ListModel first = lines({{&shop::water, "10", "3"}});
+    saleslib::SalesReturnInput input = return_input(first, delivery.销售送货单编号);
+    ASSERT_EQ(post(input, first), posting_posted) << testing::PrintToString(shown_messages());
+
+    delivery.seen_stamp = saleslib::document_stamp(db, "销售送货", delivery.销售送货单编号);
+    prompts.clear();
+    ASSERT_EQ(post_delivery(), posting_posted) << testing::PrintToString(shown_messages());
+    const Row stock_out = document("商品出库", "凭证单号", delivery.销售送货单编号);
+    EXPECT_EQ(stock_out.at("状态"), "待出库");
+    const std::vector<Row> waiting = rows_where("商品出库明细", "出库单编号", stock_out.at("出库单编号"));
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].at("商品编号"), shop::water.item);
+    EXPECT_DOUBLE_EQ(num(waiting[0].at("数量")), 2) << "the ten returned waters are not shipped again";
+    EXPECT_DOUBLE_EQ(num(waiting[1].at("数量")), 2);
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 75);
 }
 
 TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnceUnderItsNumber) {
