@@ -5,11 +5,10 @@
 // reached and that the sale is kept, never offered the way out that ends the
 // till, and the next pay stores the sale. SQLite has no link to lose.
 #include "common/error_log.h"
-#include "platform/db/row_lock.h"
+#include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 
 #include <chrono>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -55,26 +54,9 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
     const std::string id = link_id();
     ASSERT_FALSE(id.empty()) << db.last_error();
 
-    // The other till holds the serials from a thread of its own, as another
-    // machine would, until the link has been cut.
-    std::promise<std::string> locked;
-    std::promise<void> released;
-    std::thread other_till([&] {
-        Database other;
-        std::string error;
-        if (!other.open(test_db.connection_text()) || !other.begin() ||
-            !platform::db::RowLock::read(other, "select * from [setup_biaodan]").is_open())
-            error = "the other till cannot hold the serials: " + other.last_error();
-        locked.set_value(error);
-        released.get_future().wait();
-        other.rollback();
-    });
-    const std::string lock_error = locked.get_future().get();
-    if (!lock_error.empty()) {
-        released.set_value();
-        other_till.join();
-        FAIL() << lock_error;
-    }
+    // The other till holds the serials until the link has been cut.
+    OtherTillHoldingSerials other_till(test_db.connection_text());
+    ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
     bool cut = false;
     std::thread cutter([&] {
@@ -84,11 +66,10 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             cut = end_link(watch, id);
         }
-        released.set_value();
+        other_till.release();
     });
     const bool stored = pay(screen);
     cutter.join();
-    other_till.join();
     ASSERT_TRUE(cut);
 
     EXPECT_FALSE(stored);

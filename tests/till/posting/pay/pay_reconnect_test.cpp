@@ -2,8 +2,8 @@
 // of this test program's own: stopped and restarted between two pays, and
 // stopped under a pay whose transaction is waiting on a lock.
 #include "common/error_log.h"
-#include "platform/db/row_lock.h"
 #include "tests/support/private_server.h"
+#include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/checkout/goods_entry.h"
 
@@ -102,30 +102,8 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     const std::string till_connection = db.query("select connection_id()").text(1);
     ASSERT_FALSE(till_connection.empty()) << db.last_error();
 
-    // The other till holds the serials from a thread of its own, as another
-    // machine would: a transaction open on this thread would hold back the
-    // messages of this till's pay until it ended.
-    std::promise<std::string> locked;
-    std::promise<void> released;
-    std::thread other_till([&] {
-        Database other;
-        std::string error;
-        if (!other.open(test_db.connection_text()) || !other.begin() ||
-            !platform::db::RowLock::read(other, "select * from [setup_biaodan]").is_open())
-            error = "the other till cannot hold the serials: " + other.last_error();
-        locked.set_value(error);
-        released.get_future().wait();
-    });
-    struct Release {
-        std::promise<void>& released;
-        std::thread& other_till;
-        ~Release() {
-            released.set_value();
-            other_till.join();
-        }
-    } release{released, other_till};
-    const std::string lock_error = locked.get_future().get();
-    ASSERT_TRUE(lock_error.empty()) << lock_error;
+    OtherTillHoldingSerials other_till(test_db.connection_text());
+    ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
     bool stopped = false;
     std::thread stopper([&] {
