@@ -588,7 +588,11 @@ std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, Hel
     if (!lock_stock_rows(db, {key}, held, kind)) return std::nullopt;
     const auto at = held.rows.find(held_name(key_condition(db, key, book_of(kind)), kind));
     if (at == held.rows.end()) return std::nullopt;
-    return at->second;
+    // What the posting's earlier movements of the row left, not the row as read.
+    LockedStock stock = at->second;
+    if (const auto moved = held.balances.find({kind, stock.row_id}); stock.row_id != 0 && moved != held.balances.end())
+        stock.row_quantity = moved->second;
+    return stock;
 }
 
 namespace {
