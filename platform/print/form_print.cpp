@@ -5,6 +5,7 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace platform::print {
@@ -25,14 +26,6 @@ bool reads_as_number(const std::string& text) {
     return digits;
 }
 
-// A value as the page shows it: drivers write the same DECIMAL as 12.5,
-// 12.50 or 12.50000, so numbers of non-text columns are put in one form.
-std::string shown_value(Database& db, const std::string& table, const std::string& column, const std::string& text) {
-    if (reads_as_number(text) && !db.column_is_text(table, column))
-        return platform::text::number_text(platform::text::to_number(text));
-    return text;
-}
-
 // A figure as money: two decimals, more when the value has more (a
 // quantity of 0.125 kg stays 0.125).
 std::string money_figure(const std::string& text) {
@@ -44,10 +37,27 @@ std::string money_figure(const std::string& text) {
     return platform::text::money_text(value);
 }
 
+// A value as the page shows it: drivers write the same DECIMAL as 12.5,
+// 12.50 or 12.50000, so numbers of non-text columns are put in one form.
+// Amounts (2 decimals) and prices (3) read as money, 53.00 and not 53;
+// quantities and rates keep their shortest form.
+std::string shown_value(Database& db, const std::string& table, const std::string& column, const std::string& text) {
+    if (!reads_as_number(text) || db.column_is_text(table, column)) return text;
+    const platform::db::ColumnShape shape = db.column_shape(table, column);
+    if (shape.precision > 0 && (shape.scale == 2 || shape.scale == 3)) return money_figure(text);
+    return platform::text::number_text(platform::text::to_number(text));
+}
+
 bool is_id(const std::string& column) { return platform::text::iequals(column, "ID"); }
 
-// A header column kept for the office's own bookkeeping, not for the customer.
-bool is_internal(const std::string& column) { return column == "利润审核"; }
+// Header columns kept for the office's own bookkeeping (the audits, the
+// numbering groups, who typed it), never for the customer who keeps the form.
+bool is_internal(const std::string& column) {
+    static const char* const internal[] = {"利润审核", "审核状态", "预算毛利",   "毛利率", "总纯利",
+                                           "总纯利率", "组码",     "分组流水号", "操作员"};
+    return std::any_of(std::begin(internal), std::end(internal),
+                       [&column](const char* name) { return column == name; });
+}
 
 HiddenColumnRule& hidden_column_rule() {
     static HiddenColumnRule rule;
@@ -99,16 +109,10 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     const bool as_window = !shown.empty();
     for (int f = 1; f <= header.field_count(); ++f) {
         const std::string& column = header.field_name(f);
-        if (is_id(column) || hidden(db, column)) continue;
+        if (is_id(column) || is_internal(column) || hidden(db, column)) continue;
         std::string value = shown_value(db, header_table, column, header.text(f));
-        if (as_window) {
-            // The header as the clerk reads it: nothing empty, nothing
-            // internal, money with its two decimals.
-            if (platform::text::trim(value).empty() || is_internal(column)) continue;
-            const platform::db::ColumnShape shape = db.column_shape(header_table, column);
-            if (reads_as_number(value) && shape.precision > 0 && shape.scale == 2)
-                value = platform::text::money_text(platform::text::to_number(value));
-        }
+        // The header as the clerk reads it: nothing empty.
+        if (as_window && platform::text::trim(value).empty()) continue;
         page.fields.push_back({column, std::move(value)});
     }
     header.close();

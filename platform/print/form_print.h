@@ -24,13 +24,17 @@ using HiddenColumnRule = std::function<bool(platform::db::Database& db, const st
 void set_hidden_column_rule(HiddenColumnRule rule);
 
 // The page of one document: the form name as title, every column of the
-// header row but [ID] as a field (in the table's column order), and the line
-// rows (in the order they were stored) with every column but [ID] and the key
-// column, leaving out columns that are empty on every line. Columns hidden
-// from the operator (set_hidden_column_rule) are left out of both. Numbers of
-// non-text columns are written in their shortest form (12.50 -> 12.5), so
-// the page reads the same on every engine. nullopt when the form has no
-// usable definition or no header row with that number.
+// header row but [ID] and the office's internal ones (the audits' 审核状态,
+// 利润审核, 预算毛利, 毛利率, 总纯利, 总纯利率, the numbering group's 组码
+// and 分组流水号, the 操作员) as a field (in the table's column order), and
+// the line rows (in the order they were stored) with every column but [ID]
+// and the key column, leaving out columns that are empty on every line.
+// Columns hidden from the operator (set_hidden_column_rule) are left out of
+// both. Amounts and prices (2 and 3 decimals) are written as money (53 ->
+// 53.00, a price of 2.125 keeps its third decimal), other numbers of
+// non-text columns in their shortest form (1.50000 -> 1.5), so the page
+// reads the same on every engine. nullopt when the form has no usable
+// definition or no header row with that number.
 std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
                                   const std::string& document_number);
 
@@ -39,9 +43,7 @@ std::optional<FormPage> form_page(platform::db::Database& db, const std::string&
 // widths; a title that is no column of the line table is left out), empty
 // or not, and their figures are written as money (3 -> 3.00; a quantity
 // with more decimals keeps them: 0.125). Its header leaves out the fields
-// with no value and the office's internal 利润审核, and writes money
-// columns (2 decimals) with both decimals. With no shown column the page
-// is form_page's above.
+// with no value as well. With no shown column the page is form_page's above.
 std::optional<FormPage> form_page(platform::db::Database& db, const std::string& form_name,
                                   const std::string& document_number, const std::vector<FormColumn>& shown);
 

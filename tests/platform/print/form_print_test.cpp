@@ -101,9 +101,10 @@ TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
     EXPECT_EQ(page->title, "客户结帐");
     EXPECT_EQ(page->document_name, "客户结帐-JZ240307000001");
 
-    // Every header column but [ID], in the table's order.
+    // Every header column but [ID] and the office's own, in the table's order.
     std::vector<std::string> expected_labels;
-    for (const db::ColumnDef& column : db::schema_table("客户结帐")->columns) expected_labels.push_back(column.name);
+    for (const db::ColumnDef& column : db::schema_table("客户结帐")->columns)
+        if (column.name != "操作员" && column.name != "组码") expected_labels.push_back(column.name);
     std::vector<std::string> labels;
     for (const FormField& f : page->fields) labels.push_back(f.label);
     EXPECT_EQ(labels, expected_labels);
@@ -113,11 +114,11 @@ TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
     EXPECT_EQ(field(*page, "客户名称"), "零售普通客户");
     EXPECT_EQ(field(*page, "结帐日期"), "2024-03-07");
     EXPECT_EQ(field(*page, "结帐方式"), "联合结帐");
-    // Amounts read the same on every engine.
+    // Amounts read as money, the same on every engine.
     EXPECT_EQ(field(*page, "应收帐款"), "16.71");
-    EXPECT_EQ(field(*page, "实收帐款"), "16");
-    EXPECT_EQ(field(*page, "应付帐款"), "0");
-    EXPECT_EQ(field(*page, "实付帐款"), "0.5");
+    EXPECT_EQ(field(*page, "实收帐款"), "16.00");
+    EXPECT_EQ(field(*page, "应付帐款"), "0.00");
+    EXPECT_EQ(field(*page, "实付帐款"), "0.50");
     EXPECT_EQ(field(*page, "发票号码"), "");
 
     // The lines in the order they were stored, without [ID], the key and the
@@ -127,8 +128,8 @@ TEST_F(FormPrintTest, TheCheckoutPageHoldsItsHeaderAndItsLines) {
     EXPECT_EQ(page->numeric, (std::vector<bool>{false, false, true, false, true, true, true, false}));
     EXPECT_EQ(page->rows,
               (std::vector<std::vector<std::string>>{
-                  {"A", "矿泉水", "1.5", "瓶", "0", "2.5", "3.75", ""},
-                  {"0012", "进口特级精选黑森林巧克力蛋糕礼盒装", "2", "盒", "-1", "5", "9", "6900000000035"},
+                  {"A", "矿泉水", "1.5", "瓶", "0.00", "2.50", "3.75", ""},
+                  {"0012", "进口特级精选黑森林巧克力蛋糕礼盒装", "2", "盒", "-1.00", "5.00", "9.00", "6900000000035"},
               }));
 }
 
@@ -140,10 +141,10 @@ TEST_F(FormPrintTest, ColumnsHiddenFromTheOperatorAreLeftOffThePage) {
     platform::print::set_hidden_column_rule({});
     ASSERT_TRUE(page);
     EXPECT_EQ(field(*page, "应收帐款"), "<missing>");
-    EXPECT_EQ(field(*page, "实收帐款"), "16");
+    EXPECT_EQ(field(*page, "实收帐款"), "16.00");
     EXPECT_EQ(page->columns,
               (std::vector<std::string>{"商品编号", "商品名称", "数量", "单位", "其他", "金额", "条形码"}));
-    EXPECT_EQ(page->rows.front(), (std::vector<std::string>{"A", "矿泉水", "1.5", "瓶", "0", "3.75", ""}));
+    EXPECT_EQ(page->rows.front(), (std::vector<std::string>{"A", "矿泉水", "1.5", "瓶", "0.00", "3.75", ""}));
 }
 
 // As a window's grid shows the lines: its shown columns in its order and at
@@ -176,6 +177,68 @@ TEST_F(FormPrintTest, TheLinesAsAGridShowsThem) {
     // A quantity with more decimals keeps them.
     ASSERT_TRUE(db.execute("update [客户结帐明细] set [数量]=0.125 where [商品编号]='A'"));
     EXPECT_EQ(form_page(db, "客户结帐", "JZ240307000001", shown)->rows.front()[2], "0.125");
+}
+
+// What a customer keeps: each form's page carries what the customer reads,
+// totals as money (53.00, -8.00), and none of the office's own fields (the
+// audits, the numbering group, who typed it), whether printed as stored or
+// as the window shows its lines.
+TEST_F(FormPrintTest, ACustomersFormShowsMoneyAsMoneyAndNoneOfTheOfficesOwnFields) {
+    insert("销售送货", {{"销售送货单编号", "XS1"},
+                        {"状态", "已处理"},
+                        {"客户名称", "城南五金"},
+                        {"送货总额", "53"},
+                        {"审核状态", "已审核"},
+                        {"预算毛利", "12.5"},
+                        {"毛利率", "0.23585"},
+                        {"总纯利", "10"},
+                        {"总纯利率", "0.18868"},
+                        {"组码", "G1"},
+                        {"分组流水号", "7"},
+                        {"操作员", "开单员"}});
+    insert("样品送货", {{"样品送货单编号", "YP1"},
+                        {"客户名称", "城南五金"},
+                        {"组码", "G1"},
+                        {"分组流水号", "3"},
+                        {"操作员", "开单员"}});
+    insert("销售退货", {{"销售退货单编号", "TH1"},
+                        {"客户名称", "城南五金"},
+                        {"退货总额", "-8"},
+                        {"组码", "G1"},
+                        {"分组流水号", "4"},
+                        {"操作员", "开单员"}});
+    insert("销售订货", {{"销售订货单编号", "DH1"},
+                        {"客户名称", "城南五金"},
+                        {"订货总额", "65"},
+                        {"送货总额", "53"},
+                        {"利润审核", "未审核"},
+                        {"审核状态", "已审核"},
+                        {"组码", "G1"},
+                        {"分组流水号", "9"},
+                        {"操作员", "开单员"}});
+    const char* const internal[] = {"审核状态", "预算毛利", "毛利率",     "总纯利", "总纯利率",
+                                    "利润审核", "组码",     "分组流水号", "操作员"};
+    const struct {
+        const char* form;
+        const char* number;
+        Values shown;   // label -> value the customer reads
+    } cases[] = {
+        {"销售送货", "XS1", {{"客户名称", "城南五金"}, {"送货总额", "53.00"}}},
+        {"样品送货", "YP1", {{"客户名称", "城南五金"}}},
+        {"销售退货", "TH1", {{"客户名称", "城南五金"}, {"退货总额", "-8.00"}}},
+        {"销售订货", "DH1", {{"客户名称", "城南五金"}, {"订货总额", "65.00"}, {"送货总额", "53.00"}}},
+    };
+    const std::vector<platform::print::FormColumn> grid = {{"商品名称", 120}, {"金额", 60}};
+    for (const auto& c : cases) {
+        for (const bool as_window : {false, true}) {
+            SCOPED_TRACE(std::string(c.form) + (as_window ? " as the window shows it" : " as stored"));
+            const std::optional<FormPage> page =
+                as_window ? form_page(db, c.form, c.number, grid) : form_page(db, c.form, c.number);
+            ASSERT_TRUE(page);
+            for (const auto& [label, value] : c.shown) EXPECT_EQ(field(*page, label), value) << label;
+            for (const char* label : internal) EXPECT_EQ(field(*page, label), "<missing>") << label;
+        }
+    }
 }
 
 TEST_F(FormPrintTest, AFormWithoutLinesPrintsItsFieldsOnly) {
