@@ -10,10 +10,11 @@ namespace platform::ui { class ListModel; }
 
 namespace saleslib {
 
-// The columns of both continuation grids after the mark column "*".
-inline constexpr const char* continuation_columns[] = {"商品编号", "商品名称", "数量",     "单位",   "包装规格",
-                                                       "产品批号", "生产日期", "有效期至", "总重量", "单价",
-                                                       "单价/kg",  "其他",     "金额",     "备注",   "规格编号"};
+// The columns of both continuation grids after the mark column "*"; the
+// further delivery takes each line with them, its barcode too.
+inline constexpr const char* continuation_columns[] = {
+    "商品编号", "商品名称", "数量",    "单位", "包装规格", "产品批号", "生产日期", "有效期至",
+    "总重量",   "单价",     "单价/kg", "其他", "金额",     "备注",     "规格编号", "条形码"};
 
 // Fills `open_lines` (未完成) with the order's lines, reduced by what was
 // delivered, and `delivered_lines` (完成) with the lines of all deliveries

@@ -404,14 +404,15 @@ TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTh
                         {"客户编号", "C01"},
                         {"客户名称", "城南五金"},
                         {"送货地址", "南街1号"}});
-    for (const char* batch : {"B1", "B2"})
+    for (const auto& [batch, barcode] : {std::pair{"B1", "69011"}, {"B2", "69012"}})
         insert("销售订货明细", {{"销售订货单编号", "DH1"},
                                 {"商品编号", "G1"},
                                 {"商品名称", "苹果汁"},
                                 {"包装规格", "箱"},
                                 {"产品批号", batch},
                                 {"数量", "10"},
-                                {"单价", "24"}});
+                                {"单价", "24"},
+                                {"条形码", barcode}});
     insert("销售送货", {{"销售送货单编号", "SH1"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}, {"客户编号", "C01"}});
     insert("销售送货明细", {{"销售送货单编号", "SH1"}, {"商品编号", "G1"}, {"包装规格", "箱"}, {"数量", "15"}});
     const std::string order_id = stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", "DH1"));
@@ -433,6 +434,7 @@ TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTh
     EXPECT_EQ(shown_messages().back(), "未完成记录已自动填加！");
     ASSERT_EQ(shown_rows(window.grid_view()), 1);
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "产品批号"), "B2");
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "条形码"), "69012");
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "数量"), "5");
     EXPECT_EQ(window.text("客户名称框"), "城南五金");
     EXPECT_EQ(window.text("送货地址框"), "南街1号");
