@@ -18,6 +18,7 @@
 #include "saleslib/core/ui/document_steps.h"
 #include "saleslib/core/ui/header_controls.h"
 #include "saleslib/documents/exchange_posting.h"
+#include "saleslib/documents/ui/exchange_record.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -243,9 +244,17 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     button("处理")->setEnabled(true);
     // Refused, nothing was written: the exchange stays on screen as it was.
     if (result != posting_posted) return;
-    if (common::confirm_ok_cancel(&db, exchange_done_question))
-        platform::print::打印表单(platform::db::publish_connection(db), order_form, input.新订货单编号,
-                                  platform::print::shown_columns(grid()));
+    if (common::confirm_ok_cancel(&db, exchange_done_question)) {
+        // The customer keeps both halves: what came back, what went out and the difference.
+        const ExchangeRecord record{.sale = input.销售订货单编号,
+                                    .return_number = input.销售退货单编号,
+                                    .order_number = input.新订货单编号,
+                                    .earlier_discount = to_number(input.原优惠金额),
+                                    .new_discount = to_number(input.优惠金额)};
+        if (const std::optional<platform::print::FormPage> page =
+                exchange_record_page(db, record, platform::print::shown_columns(grid())))
+            platform::print::print_form_page(*page);
+    }
     reset_document();
     sale_order_.clear();
 }

@@ -17,7 +17,9 @@
 #include "saleslib/documents/ui/sales_exchange_window.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/installed_folder.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
 
 #include <QComboBox>
@@ -97,6 +99,9 @@ protected:
 
 TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThroughTheButtons) {
     install_sales_windows();
+    const std::string pdf = folder + "/exchange.pdf";
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.set("PDF:" + pdf);
     bool driven = false;
     testsupport::when_modal<SalesExchangeWindow>([&](SalesExchangeWindow& window) {
         driven = true;
@@ -149,8 +154,8 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
         EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", "DH1")), "已确认");
         prompts.clear();
 
-        // The warehouse, the return's and the new sale's matching, no print.
-        prompts.answer_pick("1|一号仓||").answer_cancel().answer_cancel().answer_cancel();
+        // The warehouse, the return's and the new sale's matching, and the print.
+        prompts.answer_pick("1|一号仓||").answer_cancel().answer_cancel().answer_ok();
         click(&window, "处理");
         EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
         EXPECT_EQ(prompts.shown().back().text, "销售订单退换货处理完毕！是否打印销售换货单？");
@@ -186,6 +191,27 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
     // Two G1 came back and two went out; both G2 came back.
     EXPECT_DOUBLE_EQ(stock("G1"), 10);
     EXPECT_DOUBLE_EQ(stock("G2"), 12);
+
+    // The customer's record holds both halves and the difference: the goods
+    // taken back, then the goods given, each line under its word.
+    const std::string text = testsupport::pdftotext(pdf);
+    for (const std::string& part :
+         {std::string("销售换货单"), std::string("KJ1"), returned, new_order, std::string("退回金额"),
+          std::string("68.00"), std::string("换货金额"), std::string("48.00"), std::string("原优惠金额"),
+          std::string("1.50"), std::string("差额"), std::string("-18.50")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string row = text.substr(at, end - at);
+        for (const char* kind : {"退回", "换出"})
+            if (row.find(kind) != std::string::npos && row.find("金额") == std::string::npos)
+                lines.push_back(std::string(kind) + (row.find("苹果汁") != std::string::npos ? " 苹果汁"
+                                                     : row.find("橙汁") != std::string::npos ? " 橙汁"
+                                                                                             : ""));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"退回 苹果汁", "退回 橙汁", "换出 苹果汁"})) << text;
 }
 
 // The sale picker offers the sales' checkouts only, not a return's; a sale
