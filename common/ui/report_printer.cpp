@@ -6,6 +6,7 @@
 #include "platform/ui/widget_parts.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPen>
@@ -84,15 +85,60 @@ double smallest_fitting_scale(const ReportTable& table) {
     return table.font_size > 0 ? std::min(1.0, smallest_fitted_points / table.font_size) : 1.0;
 }
 
-bool fits_to_width(const ReportPrintSettings& settings) { return settings.scale == -1 || settings.scale == -2; }
+// Fit to the width, shrink when wider, and 100 % (0): a list wider than the
+// paper at full size is fitted to it rather than cut into pages across.
+bool fits_to_width(const ReportPrintSettings& settings) {
+    return settings.scale == -1 || settings.scale == -2 || settings.scale == 0;
+}
 
 double scale_for(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
     const double width = table_width(table);
     const double fit = width > 0 ? printable_width(settings, printer) / width : 1;
     if (settings.scale == -1) return std::max(fit, smallest_fitting_scale(table));
-    if (settings.scale == -2) return std::min(1.0, std::max(fit, smallest_fitting_scale(table)));
+    if (settings.scale == -2 || settings.scale == 0) return std::min(1.0, std::max(fit, smallest_fitting_scale(table)));
     if (settings.scale > 0) return settings.scale / 100.0;
     return 1;
+}
+
+// The report's font at `points`: Latin letters and digits from DejaVu Sans,
+// since the CJK faces shape a run of digits after a letter into glyphs a
+// PDF reader cannot map back, so order numbers would read back cut short.
+QFont report_font(const ReportTable& table, double points, bool bold) {
+    QFont font;
+    font.setFamilies({"DejaVu Sans", qt(table.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
+    font.setPointSizeF(std::max(1.0, points));
+    font.setBold(bold);
+    return font;
+}
+
+// The room a cell's text takes beside it, on each side (table units).
+constexpr double cell_padding = 8;
+
+// A list wider than the paper at its scale gives up the room its columns do
+// not use: each column is narrowed to its widest text (its title in bold,
+// its cells) and the padding, never widened. The screen's widths are often
+// far wider than what a column holds, and a list that needs no more room
+// than that is not cut into pages across.
+ReportTable narrowed_to_contents(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+    const double scale = settings.scale > 0 ? settings.scale / 100.0 : 1.0;
+    if (table_width(table) * scale <= printable_width(settings, printer) + 1e-6) return table;
+    ReportTable narrowed = table;
+    const double units_per_device = 254.0 / (printer.resolution() > 0 ? printer.resolution() : 1200);
+    const QFontMetricsF plain(report_font(table, table.font_size, false), &printer);
+    const QFontMetricsF bold(report_font(table, table.font_size, true), &printer);
+    for (std::size_t c = 0; c < narrowed.column_widths.size(); ++c) {
+        int& width = narrowed.column_widths[c];
+        if (width <= 0) continue;
+        double needed = 0;
+        for (const ReportRow& row : table.rows) {
+            if (row.style == ReportRowStyle::title || row.style == ReportRowStyle::text || c >= row.cells.size())
+                continue;
+            const QFontMetricsF& metrics = row.style == ReportRowStyle::header ? bold : plain;
+            needed = std::max(needed, metrics.horizontalAdvance(qt(row.cells[c])) * units_per_device);
+        }
+        width = std::min(width, static_cast<int>(std::ceil(needed + 2 * cell_padding + 4)));
+    }
+    return narrowed;
 }
 
 // Columns into pages across: as many whole columns as the printable width
@@ -211,14 +257,7 @@ private:
     double length(double units) const { return units * layout_.scale * device_per_unit_; }
 
     QFont font(double enlarge, bool bold) const {
-        QFont font;
-        // Latin letters and digits from DejaVu Sans: the CJK faces shape a
-        // run of digits after a letter into glyphs a PDF reader cannot map
-        // back, so order numbers would read back cut short.
-        font.setFamilies({"DejaVu Sans", qt(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
-        font.setPointSizeF(std::max(1.0, table_.font_size * enlarge * layout_.scale));
-        font.setBold(bold);
-        return font;
+        return report_font(table_, table_.font_size * enlarge * layout_.scale, bold);
     }
 
     void spanned(const ReportRow& row) {
@@ -246,7 +285,7 @@ private:
             const QRectF box(x_device(x), y_device(y_), length(width), length(layout_.row_height));
             if (settings_.auto_add_line == 1) painter_.drawRect(box);
             const std::string text = c < row.cells.size() ? row.cells[c] : std::string();
-            const double pad = length(8);
+            const double pad = length(cell_padding);
             const QRectF inner = box.adjusted(pad, 0, -pad, 0);
             Qt::Alignment align = Qt::AlignVCenter;
             align |= header ? Qt::AlignHCenter : (looks_numeric(text) ? Qt::AlignRight : Qt::AlignLeft);
@@ -331,12 +370,16 @@ QPageSize page_size_for(int paper_type) {
     return QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-int report_page_count(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
+int report_page_count(const ReportTable& whole, const ReportPrintSettings& settings, QPrinter& printer) {
+    set_paper(printer, settings);
+    const ReportTable table = narrowed_to_contents(whole, settings, printer);
     const ReportPrintSettings fitted = fitted_settings(table, settings, printer);
     return static_cast<int>(plan(table, fitted, printer).pages.size());
 }
 
-bool paint_report(const ReportTable& table, const ReportPrintSettings& requested, QPrinter& printer, int* pages) {
+bool paint_report(const ReportTable& whole, const ReportPrintSettings& requested, QPrinter& printer, int* pages) {
+    set_paper(printer, requested);
+    const ReportTable table = narrowed_to_contents(whole, requested, printer);
     const ReportPrintSettings settings = fitted_settings(table, requested, printer);
     const Layout layout = plan(table, settings, printer);
     if (pages) *pages = static_cast<int>(layout.pages.size());

@@ -8,9 +8,11 @@
 //
 // Layout: the table is drawn in 0.1 mm at the settings' scale inside the
 // margins. Every page starts with the template rows above the header (the
-// title and subtitle) and the header row. Fitting to the paper width
-// (PrintScale -1, or -2 for a list wider than the paper) never makes the
-// text smaller than 6 pt: portrait paper turns to landscape first. Columns
+// title and subtitle) and the header row. A list wider than the paper at
+// its scale first narrows each column to its widest text (never widening
+// one). Fitting to the paper width (PrintScale -1, or -2 and 0, that is
+// 100 %, for a list still wider than the paper) never makes the text
+// smaller than 6 pt: portrait paper turns to landscape first. Columns
 // that still do not fit go on across pages, whole columns to a page, a band
 // of rows printed across all its pages before the next band; the row-number
 // column comes again on each page across when it takes at most a quarter of

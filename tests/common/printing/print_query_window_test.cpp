@@ -178,11 +178,11 @@ PdfShape pdf_shape(const std::string& pdf) {
     return shape;
 }
 
-// A list of 23 columns, each 32 mm wide on paper, is printed whole under
-// each scale setting: every column title is on a page, each page carries
-// the title, the subtitle and the titles of its own columns with their
-// cells; the row numbers come again on each page across; fitting to the
-// paper turns it to landscape and keeps the text readable.
+// A list of 23 columns, each 32 mm wide on paper and filled, is printed
+// whole under each scale setting: every column title is on a page, each
+// page carries the title, the subtitle and the titles of its own columns
+// with their cells; the row numbers come again on each page across; fitting
+// to the paper (100 % too) turns it to landscape and keeps the text readable.
 TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
     platform::ui::ListModel wide;
     wide.add_column({"*", {}, 20, 0});
@@ -191,7 +191,8 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
     for (int r = 1; r <= 3; ++r) {
         const int row = wide.add_row(std::to_string(r));
         for (int c = 1; c <= 23; ++c)
-            wide.set_cell(row, c, "R" + std::to_string(r) + "-C" + (c < 10 ? "0" : "") + std::to_string(c));
+            wide.set_cell(row, c,
+                          "R" + std::to_string(r) + "-C" + (c < 10 ? "0" : "") + std::to_string(c) + "-ABCDEFGHIJ");
     }
     common::PrintQueryRequest wide_request;
     wide_request.title = "销售明细表";
@@ -205,7 +206,7 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
         bool across;
     };
     const Case cases[] = {
-        {"0", 0, false, true},   // 100 %: pages across
+        {"0", 0, true, true},    // 100 %: as shrink when wider
         {"-1", 0, true, true},   // fit: landscape at the readable minimum, still across
         {"-2", 0, true, true},   // shrink when wider: as fit
         {"0", 1, true, true},    // landscape chosen in the window
@@ -251,6 +252,41 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
             EXPECT_GE(shape.smallest_word, 6.0);
         }
     }
+}
+
+// A document's lines as its window lists them, 22 columns at the screen's
+// widths for 5 rows: printed with the settings untouched, the list fits the
+// width of one page (landscape, each column as wide as what it holds), every
+// column and cell on it, its text readable.
+TEST_F(PrintQueryTest, ADocumentsListOfTwentyTwoColumnsFitsOnePageWidth) {
+    const std::pair<const char*, int> columns[] = {
+        {"*", 20},        {"商品编号", 80}, {"商品名称", 150}, {"条形码", 110},  {"数量", 70}, {"单位", 60},
+        {"包装规格", 80}, {"产品批号", 80}, {"生产日期", 90},  {"有效期至", 90}, {"单价", 70}, {"其他", 60},
+        {"金额", 80},     {"备注", 120},    {"分仓", 80},      {"颜色", 70},     {"尺码", 70}, {"折扣", 60},
+        {"原价", 70},     {"产地", 80},     {"品牌", 80},      {"型号", 80},     {"等级", 60}};
+    platform::ui::ListModel lines;
+    for (const auto& [title, width] : columns) lines.add_column({title, {}, width, 0});
+    for (int r = 1; r <= 5; ++r) {
+        const int row = lines.add_row(std::to_string(r));
+        for (int c = 1; c < lines.column_count(); ++c)
+            lines.set_cell(row, c, "V" + std::to_string(r) + (c < 10 ? "0" : "") + std::to_string(c));
+    }
+    ASSERT_EQ(lines.column_count(), 23);   // 22 and the row numbers
+    common::PrintQueryRequest document;
+    document.title = "销售送货-SH1";
+    document.subtitle = "送货日期：2026-1-1-送货总额：53.00";
+    document.list = &lines;
+
+    common::PrintQueryWindow window(document, PrintVariant::saleslib);
+    child<QPushButton>(window, "按钮3")->click();
+    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
+    const std::vector<std::string> pages = testsupport::pdf_pages(pdf_);
+    ASSERT_EQ(pages.size(), 1u);
+    for (int c = 1; c < lines.column_count(); ++c) {
+        EXPECT_NE(pages[0].find(lines.column_title(c)), std::string::npos) << lines.column_title(c);
+        EXPECT_NE(pages[0].find(lines.cell(4, c)), std::string::npos) << lines.cell(4, c);
+    }
+    EXPECT_GE(pdf_shape(pdf_).smallest_word, 6.0);
 }
 
 // A column hidden from the user (blank on screen) goes neither to paper
