@@ -45,8 +45,7 @@ std::optional<FormPage> exchange_record_page(platform::db::Database& db, const E
     page.fields.push_back({"换货金额", money(given_total)});
     if (!platform::text::is_zero(record.earlier_discount))
         page.fields.push_back({"原优惠金额", money(record.earlier_discount)});
-    if (!platform::text::is_zero(record.new_discount))
-        page.fields.push_back({"优惠金额", money(record.new_discount)});
+    if (!platform::text::is_zero(record.new_discount)) page.fields.push_back({"优惠金额", money(record.new_discount)});
     page.fields.push_back(
         {"差额", money(exchange_difference(given_total, back_total, record.earlier_discount, record.new_discount))});
 

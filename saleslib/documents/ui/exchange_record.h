@@ -28,8 +28,7 @@ struct ExchangeRecord {
 // lines in the grid's shown columns under a first column 类别: the goods
 // taken back (退回) and then the goods given (换出). nullopt when the new
 // order is not stored.
-std::optional<platform::print::FormPage> exchange_record_page(platform::db::Database& db,
-                                                              const ExchangeRecord& record,
+std::optional<platform::print::FormPage> exchange_record_page(platform::db::Database& db, const ExchangeRecord& record,
                                                               const std::vector<platform::print::FormColumn>& shown);
 
 } // namespace saleslib
