@@ -781,13 +781,18 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
+    // What the cashier pays out, or collects where the cash-back and the
+    // rounding taken back come to more than the goods.
+    const auto due = [](const char* paid, const char* collected, double amount) {
+        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
+    };
     std::string closing =
-        "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::stored_number(stored.net_refund, 2) + "元";
+        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
     // The cashier hands over only the cash; what went back to the card is
     // said apart.
     if (stored.card_refund > 0)
-        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) +
-                   "元\r\n其中现金：" + money_text(stored.cash_refund) + "元";
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元\r\n" +
+                   due("其中现金：", "其中应收现金：", stored.cash_refund);
     platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }

@@ -143,7 +143,7 @@ TEST_F(CardRefundTest, TheCardGetsBackWhatItPaidFirstAndTheRestIsPaidInCash) {
                                     {"会员编号", ""}});
             EXPECT_EQ(refund_payments(posted.checkout_number), expected);
             const std::string closing =
-                "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::number_text(card + cash) + "元";
+                "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::money_text(card + cash) + "元";
             EXPECT_EQ(message_texts(),
                       std::vector<std::string>{card > 0 ? closing + "\r\n其中退回储值卡(" + member_number + ")：" +
                                                               platform::text::money_text(card) + "元\r\n其中现金：" +
@@ -400,7 +400,7 @@ TEST_F(CardRefundTest, TheReturnWindowTellsTheCashierWhatWentToTheCardAndWhatInC
     press(lines, Qt::Key_F5);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(message_texts(),
-              std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25元\r\n"
+              std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25.00元\r\n"
                                        "其中退回储值卡(" +
                                        std::string(member_number) + ")：15.00元\r\n其中现金：10.00元"});
     EXPECT_DOUBLE_EQ(balance(), 500);

@@ -90,7 +90,7 @@ TEST_F(ReturnWindowsTest, TheReturnWindowLoadsASaleAndPostsItWithF5) {
     press(lines, Qt::Key_F5);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：5元"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：5.00元"});
     EXPECT_EQ(count("销售退货"), 1);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
 }
