@@ -22,7 +22,12 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     const std::string status = mode == post_mode ? "已结帐" : checkout.状态;
     const auto total = [](const std::string& text) { return stored_number(platform::text::to_number(text), 2); };
     const std::string date = sql_date_text(checkout.结帐日期);
-    const std::string time = time_text(checkout.结帐日期);
+    // The checkout keeps the time of day it was written at, as the till's
+    // checkouts carry it; a document dated by a date box alone (no time of
+    // day) takes the clock's.
+    const DateTime& dated = checkout.结帐日期;
+    const bool date_only = dated.hour == 0 && dated.minute == 0 && dated.second == 0;
+    const std::string time = time_text(date_only ? now_local() : dated);
     const std::string operator_name = read_current_user();
     const bool with_clerk = clerk_flag && !checkout.营业员.empty();
 

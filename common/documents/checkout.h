@@ -33,7 +33,7 @@ struct CustomerCheckoutRecord {
     std::optional<std::string> 结帐方式;  // the payment method
     std::string 结帐类型;        // "销售商品" for a sale, "销售退货" for a return
     std::string 状态;            // "待结帐" from the sale chain; mode 1 writes "已结帐"
-    DateTime 结帐日期;   // gives both 结帐日期 and 结帐时间
+    DateTime 结帐日期;   // gives 结帐日期, and 结帐时间 unless it is a date alone (then the clock does)
     std::optional<std::string> 出纳, 会计;
     std::string 业务员, 发票号码;
     // Totals as texts; stored as numbers.

@@ -149,23 +149,24 @@ bool carry_rows(Database& db, const std::string& checkout_table, const CheckoutT
 
 ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     const std::string t = common::header_table_of_form(db, "客户结帐");
+    const auto money = [](double amount) { return to_number(money_text(amount)); };
     ShiftTotals totals;
-    totals.销售金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额");
-    // The cash in the drawer from sales: received, less the cash-back paid
-    // out on them, plus the cash-back and rounding that returns took back.
-    totals.现金金额 = to_number(money_text(shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金") -
-                                           shift_sum(db, t, login, "销售商品", "_tk", "付款金额", "现金") +
-                                           shift_sum(db, t, login, "销售退货", "_sk", "收款金额", "现金")));
-    // A return paid back to a member's card lowers what the cards took; it
-    // is no money out of the drawer.
-    const double card_refunds = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "储值卡");
-    totals.储值卡额 =
-        to_number(money_text(shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡") - card_refunds));
+    totals.现金金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "现金");
+    totals.储值卡额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡");
     totals.代金券额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "代金券");
+    totals.销售金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额");
+    // A return paid back to a member's card is no money out of the drawer.
     totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
-    totals.已出款额 = to_number(money_text(totals.退货金额 - card_refunds));
+    totals.储值卡退额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "储值卡");
+    totals.已出款额 = money(totals.退货金额 - totals.储值卡退额);
     totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
-    totals.入款金额 = to_number(money_text(totals.销售金额 - totals.退货金额));
+    // The cash-back a sale paid out and its rounding (received in full and
+    // paid back) leave the drawer; the returns take the cash-back and the
+    // rounding back in.
+    totals.返现抹零额 = money(shift_sum(db, t, login, "销售商品", "_tk", "付款金额") -
+                              shift_sum(db, t, login, "销售退货", "_sk", "收款金额"));
+    totals.入款金额 = money(totals.销售金额 - totals.退货金额 - totals.返现抹零额);
+    totals.应交现金 = money(totals.现金金额 - totals.已出款额 - totals.返现抹零额);
     return totals;
 }
 
@@ -177,7 +178,9 @@ std::string hand_over_text(const ShiftTotals& totals, const std::string& login, 
            line("退货金额: ", totals.退货金额) + line("储值卡额: ", totals.储值卡额) +
            line("入款金额: ", totals.入款金额) + line("代金券额: ", totals.代金券额) +
            line("已出款额: ", totals.已出款额) + line("销售金额: ", totals.销售金额) +
-           line("应出款额: ", totals.应出款额) + "当班时间: " + common::date_text(now) + " " + common::time_text(now);
+           line("应出款额: ", totals.应出款额) + line("储值卡退额: ", totals.储值卡退额) +
+           line("返现抹零额: ", totals.返现抹零额) + line("应交现金: ", totals.应交现金) +
+           "当班时间: " + common::date_text(now) + " " + common::time_text(now);
 }
 
 double customer_ledger_balance(Database& db, const std::string& customer_number) {

@@ -195,6 +195,18 @@ bool write_card_balance(Database& db, const std::string& member, double balance)
                              common::sql_eq(db, "会员编号", member));
 }
 
+// The return window with no sale loaded: no lines, gifts, member or
+// cash-back on screen.
+void forget_loaded_sale(ReturnScreen& screen) {
+    screen.框.clear_rows();
+    screen.赠品框.clear_rows();
+    screen.销售退货标签6.clear();
+    screen.返现.clear();
+    screen.loaded_sale.clear();
+    screen.loaded_delivery.clear();
+    layout_return_grids(screen);
+}
+
 } // namespace
 
 ReturnScreen::ReturnScreen() {
@@ -251,6 +263,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
         screen.销售单编号 = number;
     } else if (!screen.销售单编号.empty() && !common::check_document_right(db, "客户结帐", common::right_open)) {
         // The chooser checks the right; a typed number must pass the same check.
+        forget_loaded_sale(screen);
         screen.focus = "销售单编号";
         return;
     }
@@ -260,14 +273,12 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
         return;
     }
 
-    // Until this load succeeds the lines on screen belong to no sale.
-    screen.loaded_sale.clear();
-    screen.loaded_delivery.clear();
-    load_sale_gifts(screen, db, sale);
+    // Until this load succeeds nothing on screen belongs to a sale: a refused
+    // number leaves neither the lines nor the member, the gifts or the
+    // cash-back of the sale shown before it.
+    forget_loaded_sale(screen);
     const std::string delivery = sale_delivery_number(db, sale);
     if (delivery.empty()) {
-        screen.框.clear_rows();
-        layout_return_grids(screen);
         warn(no_such_sale);
         screen.focus = "销售单编号";
         return;
@@ -286,7 +297,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
         return;
     }
 
-    screen.框.clear_rows();
+    load_sale_gifts(screen, db, sale);
     sale_lookup::append_delivery_lines(db, screen.框, delivery, {}, &*left);
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
     const double collected =
@@ -770,13 +781,18 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
+    // What the cashier pays out, or collects where the cash-back and the
+    // rounding taken back come to more than the goods.
+    const auto due = [](const char* paid, const char* collected, double amount) {
+        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
+    };
     std::string closing =
-        "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::stored_number(stored.net_refund, 2) + "元";
+        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
     // The cashier hands over only the cash; what went back to the card is
     // said apart.
     if (stored.card_refund > 0)
-        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) +
-                   "元\r\n其中现金：" + money_text(stored.cash_refund) + "元";
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元\r\n" +
+                   due("其中现金：", "其中应收现金：", stored.cash_refund);
     platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }

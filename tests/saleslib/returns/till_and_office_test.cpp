@@ -126,6 +126,56 @@ TEST_F(TillAndOfficeReturnTest, GoodsStillWaitingOnTheStockOutComeOffItAtTheTill
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), stock_before);
 }
 
+// Every checkout keeps the date of its document and the time of day it was
+// written at, zero-padded, whichever program wrote it: the till's pay and
+// return, and the back office's delivery (dated by its date box alone) and
+// return.
+TEST_F(TillAndOfficeReturnTest, EveryCheckoutStoresTheTimeItWasWrittenAlike) {
+    const common::DateTime started = common::now_local();
+    sale = sold({{biscuits, 4}, {water, 2}});
+    const std::string delivery = delivery_of(sale);
+    till::ReturnScreen screen = loaded_return(sale);
+    type_quantity(screen, biscuits.item, "1");
+    prompts.clear();
+    ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+    ASSERT_EQ(office_return(delivery, {{biscuits.item, "1"}}), saleslib::posting_posted);
+
+    // The back office delivers one more water, asking nothing.
+    run("delete from system_setup where [项目]=" + db.literal("关闭流程询问窗口"));
+    insert("system_setup", {{"项目", "关闭流程询问窗口"}, {"设置", "Y"}});
+    const platform::ui::ListModel lines = office_lines(delivery, {{water.item, "1"}});
+    saleslib::DeliveryInput input;
+    input.销售送货单编号 = "preview";
+    input.状态 = "待处理";
+    input.客户编号 = checkout(sale).at("客户编号");
+    input.客户名称 = "散客";
+    input.订货日期 = input.送货日期 = {started.year, started.month, started.day};
+    input.送货总额 = "2.50";
+    const saleslib::DeliveryPlan plan = saleslib::plan_delivery_document(
+        db, input, lines, saleslib::post_mode, [](platform::db::Database&, const saleslib::StockOutWarehouseRequest&) {
+            return saleslib::StockOutWarehouseChoice{true, db::main_warehouse};
+        });
+    ASSERT_EQ(saleslib::save_delivery_document(db, input, lines, saleslib::post_mode, plan), saleslib::posting_posted);
+    const common::DateTime ended = common::now_local();
+    if (ended.day != started.day) GTEST_SKIP() << "the test ran over midnight";
+
+    const std::vector<Row> checkouts =
+        rows("select [客户结帐单编号],[货单编号],[结帐日期],[结帐时间] from [客户结帐] order by [ID]");
+    ASSERT_EQ(checkouts.size(), 4u);
+    const std::vector<std::string> writers = {"till pay", "till return", "office return", "office delivery"};
+    for (std::size_t n = 0; n < checkouts.size(); ++n) {
+        SCOPED_TRACE(writers[n]);
+        const Row& row = checkouts[n];
+        EXPECT_EQ(row.at("结帐日期").substr(0, 10), common::sql_date_text(started));
+        const std::string time = row.at("结帐时间");
+        ASSERT_EQ(time.size(), 8u) << time;
+        EXPECT_TRUE(time[2] == ':' && time[5] == ':') << time;
+        EXPECT_GE(time, common::time_text(started));
+        EXPECT_LE(time, common::time_text(ended));
+    }
+    EXPECT_EQ(checkouts[3].at("货单编号"), input.销售送货单编号);
+}
+
 // Answers the till and the back office alike from any thread: the main
 // warehouse, nothing else chosen, every question OK, no cash-back taken
 // back; messages are kept.

@@ -91,18 +91,23 @@ TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
     EXPECT_DOUBLE_EQ(totals.储值卡额, 20);
     EXPECT_DOUBLE_EQ(totals.代金券额, 0);
     EXPECT_DOUBLE_EQ(totals.退货金额, 8);
+    EXPECT_DOUBLE_EQ(totals.储值卡退额, 0);
     EXPECT_DOUBLE_EQ(totals.已出款额, 8);
     EXPECT_DOUBLE_EQ(totals.应出款额, 8);
+    EXPECT_DOUBLE_EQ(totals.返现抹零额, 0);
     EXPECT_DOUBLE_EQ(totals.入款金额, 24.5);
+    EXPECT_DOUBLE_EQ(totals.应交现金, 4.5);
     EXPECT_EQ(till::hand_over_text(totals, "收银员", {2026, 12, 1, 9, 5, 3}),
               "操作员(收银员)：收银员\r\n现金金额: 12.50元\r\n退货金额: 8.00元\r\n储值卡额: 20.00元\r\n"
               "入款金额: 24.50元\r\n代金券额: 0.00元\r\n已出款额: 8.00元\r\n销售金额: 32.50元\r\n"
-              "应出款额: 8.00元\r\n当班时间: 2026-12-1 09:05:03");
+              "应出款额: 8.00元\r\n储值卡退额: 0.00元\r\n返现抹零额: 0.00元\r\n应交现金: 4.50元\r\n"
+              "当班时间: 2026-12-1 09:05:03");
 }
 
-// The cash line counts what is in the drawer: the cash-back a sale paid out
-// in cash goes out of it, the cash-back a return took back comes into it.
-TEST_F(HandOver, TheCashLineCountsCashBackPaidOutAndTakenBack) {
+// The cash to hand over is what is in the drawer: the cash-back a sale paid
+// out in cash goes out of it, the cash-back a return took back comes into
+// it; the lines of the sales still add up to 销售金额.
+TEST_F(HandOver, TheCashToHandOverCountsCashBackPaidOutAndTakenBack) {
     insert("客户结帐_tk", {{"客户结帐单编号", "JZ1"},
                            {"付款日期", "2026-12-01"},
                            {"付款金额", "1.5"},
@@ -111,8 +116,11 @@ TEST_F(HandOver, TheCashLineCountsCashBackPaidOutAndTakenBack) {
     insert("客户结帐_sk",
            {{"客户结帐单编号", "JZ2"}, {"收款日期", "2026-12-01"}, {"收款金额", "1"}, {"收付方式", "现金"}});
     const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
-    EXPECT_DOUBLE_EQ(totals.现金金额, 12.5 - 1.5 + 1);
+    EXPECT_DOUBLE_EQ(totals.现金金额, 12.5);
     EXPECT_DOUBLE_EQ(totals.销售金额, 32.5);
+    EXPECT_DOUBLE_EQ(totals.返现抹零额, 1.5 - 1);
+    EXPECT_DOUBLE_EQ(totals.应交现金, 12.5 - 1.5 + 1 - 8);
+    EXPECT_DOUBLE_EQ(totals.入款金额, 32.5 - 8 - 0.5);
 }
 
 // Two tills handing over at once, each carrying its cashier's checkouts of

@@ -4,11 +4,16 @@
 // return's own transaction, once, also when two tills return at once; the
 // hand-over counts the card refund as a card refund, not as cash paid out.
 // Sales are paid through the real pay command on real databases.
+#include "platform/ui/core/end_program.h"
 #include "platform/ui/list_view.h"
 #include "tests/support/write_faults.h"
+#include "tests/till/admin/admin_fixture.h"
 #include "tests/till/returns/returns_fixture.h"
 #include "tests/till/support/transaction_watch.h"
 #include "till/admin/hand_over.h"
+#include "till/admin/hand_over_shift.h"
+#include "till/admin/restart.h"
+#include "till/checkout/sale_screen.h"
 #include "till/returns/ui/sales_return_window.h"
 
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 
 #include <barrier>
+#include <map>
 #include <thread>
 
 namespace returns_test {
@@ -137,7 +143,7 @@ TEST_F(CardRefundTest, TheCardGetsBackWhatItPaidFirstAndTheRestIsPaidInCash) {
                                     {"会员编号", ""}});
             EXPECT_EQ(refund_payments(posted.checkout_number), expected);
             const std::string closing =
-                "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::number_text(card + cash) + "元";
+                "客户退货操作处理完毕！\r\n实际应付退货帐款：" + platform::text::money_text(card + cash) + "元";
             EXPECT_EQ(message_texts(),
                       std::vector<std::string>{card > 0 ? closing + "\r\n其中退回储值卡(" + member_number + ")：" +
                                                               platform::text::money_text(card) + "元\r\n其中现金：" +
@@ -153,22 +159,34 @@ TEST_F(CardRefundTest, TheCardGetsBackWhatItPaidFirstAndTheRestIsPaidInCash) {
 
 // ---- the hand-over ------------------------------------------------------------------
 
+// The slip's "label: amount元" lines, by label.
+std::map<std::string, double> slip_amounts(const std::vector<std::string>& lines) {
+    std::map<std::string, double> amounts;
+    for (const std::string& line : lines) {
+        const std::size_t colon = line.find(": ");
+        const std::size_t unit = line.rfind("元");
+        if (colon == std::string::npos || unit == std::string::npos || unit + 3 != line.size()) continue;
+        amounts[line.substr(0, colon)] = platform::text::to_number(line.substr(colon + 2, unit - colon - 2));
+    }
+    return amounts;
+}
+
 struct HandOverCase {
     const char* name;
     Payment payment;
     Taken taken;
+    // 销售, 现金, 储值卡, 代金券, 退货, 储值卡退, 已出, 应出, 返现抹零, 入款, 应交现金
     till::ShiftTotals totals;
 };
 
 TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut) {
     const std::vector<HandOverCase> cases = {
         // A crisps sale in cash (8.00) beside each: returned whole in cash.
-        // 销售, 现金, 储值卡, 代金券, 退货, 已出, 应出, 入款
-        {"card sale, part returned", {PaymentMethod::Card}, {{biscuits, 2}}, {33, 8, 15, 0, 18, 8, 18, 15}},
+        {"card sale, part returned", {PaymentMethod::Card}, {{biscuits, 2}}, {33, 8, 25, 0, 18, 10, 8, 18, 0, 15, 0}},
         {"part card part cash, returned whole",
          {PaymentMethod::Combined, "10", "15", "0"},
          {{biscuits, 4}, {water, 2}},
-         {33, 18, 0, 0, 33, 18, 33, 0}},
+         {33, 18, 15, 0, 33, 15, 18, 33, 0, 0, 0}},
     };
     for (const HandOverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,11 +203,13 @@ TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut
         EXPECT_DOUBLE_EQ(totals.储值卡额, c.totals.储值卡额);
         EXPECT_DOUBLE_EQ(totals.代金券额, c.totals.代金券额);
         EXPECT_DOUBLE_EQ(totals.退货金额, c.totals.退货金额);
+        EXPECT_DOUBLE_EQ(totals.储值卡退额, c.totals.储值卡退额);
         EXPECT_DOUBLE_EQ(totals.已出款额, c.totals.已出款额);
         EXPECT_DOUBLE_EQ(totals.应出款额, c.totals.应出款额);
+        EXPECT_DOUBLE_EQ(totals.返现抹零额, c.totals.返现抹零额);
         EXPECT_DOUBLE_EQ(totals.入款金额, c.totals.入款金额);
         // The drawer holds what came in in cash less what went out of it.
-        EXPECT_DOUBLE_EQ(totals.现金金额 - totals.已出款额, c.totals.现金金额 - c.totals.已出款额);
+        EXPECT_DOUBLE_EQ(totals.应交现金, c.totals.应交现金);
 
         // Carried, the card refund enters the ledger as the refund's payment.
         const till::CarryResult carried = till::carry_forward_shift(db);
@@ -200,6 +220,63 @@ TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut
                                   "销售退货", "销售退货明细"})
             run(std::string("delete from [") + table + "]");
     }
+}
+
+// A shift of cash sales (one rounded), a card sale returned whole to the
+// card and a cash sale returned in cash: the box and the printed slip show
+// the card's takings and its refunds, and every line adds up; the cash to
+// hand over is what the drawer holds.
+TEST_F(CardRefundTest, TheHandOverSlipShowsTheCardsTakingsAndRefundsAndItsLinesAddUp) {
+    run("update [会员] set [帐户金额]=500");
+    pay_with({});
+    ASSERT_FALSE(sold({{biscuits, 3}}).empty());                            // 15.00 cash
+    pay_with({PaymentMethod::Cash, "", "", "", "0.5"});
+    ASSERT_FALSE(sold({{crisps, 1}, {water, 1}}).empty());                  // 10.50, 10.00 taken in cash
+    const std::string card = card_sale({PaymentMethod::Card});              // 25.00 from the card
+    pay_with({});
+    const std::string cash = sold({{crisps, 1}});                           // 8.00 cash
+    ASSERT_TRUE(give_back(card, {{biscuits, 4}, {water, 2}}).ok);           // 25.00 back to the card
+    ASSERT_TRUE(give_back(cash, {{crisps, 1}}).ok);                         // 8.00 out of the drawer
+    ASSERT_DOUBLE_EQ(balance(), 500);
+
+    till::SaleScreen screen;
+    screen.operator_number = "0001";
+    screen.till_number = "3";
+    admin_test::RecordingPrinter printer;
+    const platform::ui::EndProgramThrows ends;
+    till::set_program_starter([](const std::string&) { return true; });
+    prompts.clear();
+    prompts.answer_ok();
+    EXPECT_THROW(till::hand_over_shift(screen, db, printer), platform::ui::ProgramEnded);
+    till::set_program_starter({});
+
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().front().caption, "交班小票");
+    ASSERT_EQ(printer.printed.size(), 1u);
+    const std::vector<std::string>& lines = printer.printed[0].lines;
+    ASSERT_GT(lines.size(), 4u);
+    // The slip prints the box's text after its head, line for line.
+    const std::vector<std::string> body(lines.begin() + 4, lines.end());
+    std::string box;
+    for (const std::string& line : body) box += (box.empty() ? "" : "\r\n") + line;
+    EXPECT_EQ(box, prompts.shown().front().text);
+    ASSERT_EQ(body.size(), 13u);
+    EXPECT_EQ(body.front(), "操作员(收银员)：" + std::string(db::cashier_login));
+    EXPECT_EQ(body.back().rfind("当班时间: ", 0), 0u);
+    const std::vector<std::string> shown(body.begin() + 1, body.end() - 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"现金金额: 33.50元", "退货金额: 33.00元", "储值卡额: 25.00元",
+                                               "入款金额: 25.00元", "代金券额: 0.00元", "已出款额: 8.00元",
+                                               "销售金额: 58.50元", "应出款额: 33.00元", "储值卡退额: 25.00元",
+                                               "返现抹零额: 0.50元", "应交现金: 25.00元"}));
+
+    std::map<std::string, double> at = slip_amounts(body);
+    EXPECT_NEAR(at["现金金额"] + at["储值卡额"] + at["代金券额"], at["销售金额"], 1e-9);
+    EXPECT_NEAR(at["已出款额"] + at["储值卡退额"], at["退货金额"], 1e-9);
+    EXPECT_NEAR(at["销售金额"] - at["退货金额"] - at["返现抹零额"], at["入款金额"], 1e-9);
+    EXPECT_NEAR(at["现金金额"] - at["已出款额"] - at["返现抹零额"], at["应交现金"], 1e-9);
+    EXPECT_NEAR(at["应交现金"] + at["储值卡额"] - at["储值卡退额"] + at["代金券额"], at["入款金额"], 1e-9);
+    // The drawer: 15 + 10 + 8 taken in, 8 paid out.
+    EXPECT_NEAR(at["应交现金"], 25, 1e-9);
 }
 
 // ---- two tills at once --------------------------------------------------------------
@@ -323,7 +400,7 @@ TEST_F(CardRefundTest, TheReturnWindowTellsTheCashierWhatWentToTheCardAndWhatInC
     press(lines, Qt::Key_F5);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(message_texts(),
-              std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25元\r\n"
+              std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：25.00元\r\n"
                                        "其中退回储值卡(" +
                                        std::string(member_number) + ")：15.00元\r\n其中现金：10.00元"});
     EXPECT_DOUBLE_EQ(balance(), 500);

@@ -90,7 +90,7 @@ TEST_F(ReturnWindowsTest, TheReturnWindowLoadsASaleAndPostsItWithF5) {
     press(lines, Qt::Key_F5);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：5元"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：5.00元"});
     EXPECT_EQ(count("销售退货"), 1);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
 }
@@ -157,6 +157,65 @@ TEST_F(ReturnWindowsTest, ARefusedReturnKeepsTheWindowOpenWithItsLines) {
     EXPECT_EQ(count("销售退货"), 0);
     press(number_box, Qt::Key_Escape);
     EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+// A sale number refused for return leaves nothing of the sale shown before
+// it: no lines, no member, no gifts to take back, no cash-back.
+TEST_F(ReturnWindowsTest, ARefusedSaleLeavesNothingOfTheSaleBeforeItOnScreen) {
+    umbrella_for_members();
+    const std::string member_sale = sold({{biscuits, 20}}, true);
+    // A member's sale returned whole, its umbrella kept by the customer.
+    const std::string returned = sold({{water, 2}}, true);
+    {
+        till::ReturnScreen whole = loaded_return(returned);
+        ASSERT_EQ(whole.赠品框.row_count(), 1);
+        prompts.clear();
+        prompts.answer_number(0).answer_cancel();
+        ASSERT_TRUE(till::post_sales_return(whole, db).ok);
+    }
+    till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+    window.show();
+    QApplication::processEvents();
+    auto* number_box = window.findChild<QLineEdit*>(QStringLiteral("销售单编号"));
+    auto* lines = window.findChild<ListView*>(QStringLiteral("框"));
+    auto* gifts = window.findChild<ListView*>(QStringLiteral("赠品框"));
+    auto* member = window.findChild<QLabel*>(QStringLiteral("销售退货标签6"));
+    auto* cashback = window.findChild<QLabel*>(QStringLiteral("返现"));
+    ASSERT_TRUE(number_box && lines && gifts && member && cashback);
+
+    struct Case {
+        const char* name;
+        std::string number;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no such sale", "NOSUCH", "此销售单不存在，请重新选择！"},
+        {"returned whole", returned, "此销售单已经退货，不能重复退货！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type_into(number_box, QString::fromStdString(member_sale));
+        ASSERT_EQ(lines->model()->rowCount(), 1);
+        ASSERT_EQ(member->text(), QString::fromStdString(member_number));
+        ASSERT_EQ(gifts->model()->rowCount(), 1);
+        ASSERT_TRUE(gifts->isVisible());
+        ASSERT_EQ(cashback->text(), QStringLiteral("已返现：1.50"));
+
+        prompts.clear();
+        type_into(number_box, QString::fromStdString(c.number));
+        EXPECT_EQ(message_texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(lines->model()->rowCount(), 0);
+        EXPECT_EQ(lines->height(), 399);
+        EXPECT_EQ(gifts->model()->rowCount(), 0);
+        EXPECT_FALSE(gifts->isVisible());
+        EXPECT_EQ(member->text(), QString());
+        EXPECT_EQ(cashback->text(), QString());
+        // F5 posts nothing.
+        prompts.clear();
+        press(number_box, Qt::Key_F5);
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(count("销售退货"), 1);
 }
 
 TEST_F(ReturnWindowsTest, TheGiftWindowShowsTheGiftsAndRedeemsThemWithF5) {

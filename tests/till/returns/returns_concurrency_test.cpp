@@ -75,7 +75,7 @@ TEST_F(TwoTillsReturnTest, AReturnEndedAsADeadlockVictimIsTriedAgain) {
 
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     ASSERT_EQ(message_texts().size(), 1u) << testing::PrintToString(message_texts());
-    EXPECT_EQ(message_texts().front(), "客户退货操作处理完毕！\r\n实际应付退货帐款：2.5元");
+    EXPECT_EQ(message_texts().front(), "客户退货操作处理完毕！\r\n实际应付退货帐款：2.50元");
     EXPECT_EQ(count("销售退货"), 1);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", water.item), water_before + 1);
     const Row refund = one("select * from [客户结帐] where [结帐类型]='销售退货'");

@@ -137,7 +137,7 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
     ASSERT_GE(prompts.shown().size(), 3u);
     EXPECT_EQ(prompts.shown()[0].text, "销售单已返现：6.50\r\n退货单应返现：1.50\r\n请输入实际应退回返现额：");
     EXPECT_EQ(prompts.shown()[1].text, "是否退回赠品[雨伞]");
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：95元"});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n实际应付退货帐款：95.00元"});
     EXPECT_EQ(prompts.shown().back().caption, "退货信息：");
 
     const Row refund = checkout(posted.checkout_number);
@@ -185,6 +185,41 @@ TEST_F(ReturnTest, AHundredReturnedWithFiveCashBackTakenBack) {
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 99);
     EXPECT_EQ(screen.赠品框.row_count(), 0);
     EXPECT_EQ(screen.返现, "返现额：1.5");
+}
+
+// The closing message says what the cashier pays out, with two decimals;
+// where the cash-back taken back comes to more than the goods, what the
+// cashier collects, never as a payment.
+TEST_F(ReturnTest, TheClosingMessageSaysWhatIsPaidOutOrCollected) {
+    struct Case {
+        const char* name;
+        till::PaymentMethod method;
+        double returned;   // biscuits at 5.00
+        double taken_back; // of the cash-back the sale granted (10.00 and more)
+        std::string message;
+    };
+    const std::string card = std::string("\r\n其中退回储值卡(") + member_number + ")：";
+    const Case cases[] = {
+        {"cash, paid out", till::PaymentMethod::Cash, 2, 1.5, "实际应付退货帐款：8.50元"},
+        {"cash, collected", till::PaymentMethod::Cash, 1, 6.5, "实际应收退货帐款：1.50元"},
+        {"card, paid out", till::PaymentMethod::Card, 3, 1.5,
+         "实际应付退货帐款：13.50元" + card + "15.00元\r\n其中应收现金：1.50元"},
+        {"card, collected", till::PaymentMethod::Card, 1, 6.5,
+         "实际应收退货帐款：1.50元" + card + "5.00元\r\n其中应收现金：6.50元"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("update [会员] set [帐户金额]=500");
+        pay_with({c.method});
+        const std::string sale = sold({{biscuits, 20}}, true);
+        run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',10,'已领取')");
+        till::ReturnScreen screen = loaded_return(sale);
+        type_quantity(screen, biscuits.item, platform::text::number_text(c.returned));
+        prompts.clear();
+        prompts.answer_number(c.taken_back);
+        ASSERT_TRUE(till::post_sales_return(screen, db).ok) << testing::PrintToString(message_texts());
+        EXPECT_EQ(message_texts(), std::vector<std::string>{"客户退货操作处理完毕！\r\n" + c.message});
+    }
 }
 
 TEST_F(ReturnTest, ASecondReturnTakesOnlyWhatIsLeft) {
