@@ -54,12 +54,10 @@ protected:
         return sale;
     }
 
-    // The warehouse sends the goods of every stock-out of the order.
-    void ship(const std::string& order) {
-        run("update [商品出库] set [状态]='已出库' where [凭证单号] in (select [销售送货单编号] from [销售送货] where "
-            "[销售订货单编号]=" +
-            db.literal(order) + ")");
-        run("update [销售订货] set [出库状态]='已出库' where [销售订货单编号]=" + db.literal(order));
+    // The warehouse sends the goods of a delivery of the order.
+    void ship(const InParts& sale, const Sale& part) {
+        run("update [商品出库] set [状态]='已出库' where [凭证单号]=" + db.literal(part.delivery));
+        run("update [销售订货] set [出库状态]='已出库' where [销售订货单编号]=" + db.literal(sale.order));
     }
 
     double sent_by_order(const std::string& order) {
@@ -83,6 +81,35 @@ TEST_F(OrderInPartsTest, TheOrderSendsWhatItsDeliveriesSent) {
     EXPECT_DOUBLE_EQ(sent_by_order(sale.order), 55);
 }
 
+// A part whose goods still wait is posted again, whatever another part of
+// the order sent meanwhile.
+TEST_F(OrderInPartsTest, APartIsPostedAgainWhileAnotherPartHasLeft) {
+    const InParts sale = delivered_in_parts();
+    ship(sale, sale.first);
+    const platform::ui::ListModel sent = lines({{&shop::water, "7", "1.5"}});
+    saleslib::DeliveryInput again = delivery_input(sent);
+    again.销售订货单编号 = sale.order;
+    again.销售送货单编号 = sale.second.delivery;
+    again.document_saved = true;
+    again.状态 = "已处理";
+    ASSERT_EQ(saleslib::save_delivery_document(
+                  db, again, sent, post_mode,
+                  saleslib::plan_delivery_document(db, again, sent, post_mode, warehouse(db::main_warehouse))),
+              posting_posted)
+        << testing::PrintToString(shown_messages());
+    EXPECT_DOUBLE_EQ(sent_by_order(sale.order), 63.5);
+
+    // The part that left is not.
+    prompts.clear();
+    saleslib::DeliveryInput left = delivery_input(sent);
+    left.销售订货单编号 = sale.order;
+    left.销售送货单编号 = sale.first.delivery;
+    left.document_saved = true;
+    left.状态 = "已处理";
+    EXPECT_EQ(saleslib::save_delivery_document(db, left, sent, post_mode), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"此销售送货单已处理，并已出库！"});
+}
+
 // Each part, picked by its own checkout, is the sale the exchange takes
 // back: its own delivery and total, under the order of both.
 TEST_F(OrderInPartsTest, EachDeliveryIsASaleThatCanBeExchanged) {
@@ -101,7 +128,8 @@ TEST_F(OrderInPartsTest, EachDeliveryIsASaleThatCanBeExchanged) {
         run("update shop_num_hp set [数量]=20 where [商品编号]='A'");
         run("update shop_num_hp set [数量]=10 where [商品编号]<>'A'");
         const InParts sale = delivered_in_parts();
-        ship(sale.order);
+        ship(sale, sale.first);
+        ship(sale, sale.second);
         const Sale& part = sale.*c.part;
 
         const saleslib::ExchangeSale found = saleslib::find_exchange_sale(db, part.checkout);
