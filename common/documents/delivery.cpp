@@ -200,7 +200,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
         return false;
     }
 
-    // The order's back-link keeps the total as it was shown.
+    // The order's back-link names this delivery; its total is what all its
+    // deliveries sent.
     if (delivery.link_order &&
         !chain::link_order_delivery(db, delivery.销售订货单编号, delivery.销售送货单编号, status, delivery.送货总额))
         return false;

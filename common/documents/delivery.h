@@ -67,8 +67,8 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
 
 // Writes the delivery (new under a reserved number with its group serial
 // advanced, or updated in place when `existing`, keeping the group serial it
-// was stored with), links it into its sales order (number, status and the
-// total as shown) and replaces its lines.
+// was stored with), links it into its sales order (number and status, and
+// the total its deliveries sent) and replaces its lines.
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
                                        const platform::ui::ListModel& sale_grid, int mode, bool existing);
 

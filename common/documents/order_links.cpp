@@ -14,7 +14,16 @@ bool link_order_delivery(Database& db, const std::string& order_number, const st
     const std::string order_table = header_table_of_form(db, "销售订货");
     std::vector<std::pair<std::string, std::string>> values = {{"销售送货单编号", delivery_number},
                                                                {"送货状态", status}};
-    if (total) values.emplace_back("送货总额", *total);
+    // The order sent what its deliveries sent together (an order delivered
+    // in parts has several); the delivery's own row is written by now.
+    if (total) {
+        const std::string sent =
+            db_read_field_sql(db,
+                              "select sum([送货总额]) as [n] from " + sql_table(header_table_of_form(db, "销售送货")) +
+                                  " where " + sql_eq(db, "销售订货单编号", order_number),
+                              "n");
+        values.emplace_back("送货总额", sent.empty() ? *total : sent);
+    }
     return db_update(db, order_table, sql_assign(db, order_table, values), sql_eq(db, "销售订货单编号", order_number));
 }
 

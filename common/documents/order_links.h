@@ -14,8 +14,10 @@ namespace common::chain {
 
 using platform::db::Database;
 
-// Sets the order's delivery link ([销售送货单编号]) and [送货状态]; with
-// `total`, its [送货总额] as shown too. Nothing for no order.
+// Sets the order's delivery link ([销售送货单编号]) and [送货状态]: the link
+// names the latest delivery. With `total` (the delivery's, as shown), its
+// [送货总额] becomes the sum over the order's deliveries as stored, the
+// delivery's own written first. Nothing for no order.
 [[nodiscard]] bool link_order_delivery(Database& db, const std::string& order_number,
                                        const std::string& delivery_number, const std::string& status,
                                        const std::optional<std::string>& total = std::nullopt);

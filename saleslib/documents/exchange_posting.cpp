@@ -105,12 +105,31 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
             if (!writing::delete_rows(db, table, of_number)) return false;
     }
     if (!writing::delete_rows(db, "list_sk_skyh", sql_eq(db, "货单编号", sale.delivery_number))) return false;
+    // The order's links let go of what was withdrawn only: an order
+    // delivered in parts may name another delivery's stock-out and checkout.
     const std::string order_table = common::header_table_of_form(db, order_form);
-    return common::db_update(
-        db, order_table,
-        common::sql_assign(db, order_table,
-                           {{"出库状态", ""}, {"出库单编号", ""}, {"客户结帐单编号", ""}, {"结帐状态", ""}}),
-        sql_eq(db, "销售订货单编号", sale.order_number));
+    const std::string of_order = sql_eq(db, "销售订货单编号", sale.order_number);
+    for (const auto& row : stock_out.rows)
+        if (!common::db_update(db, order_table,
+                               common::sql_assign(db, order_table, {{"出库状态", ""}, {"出库单编号", ""}}),
+                               of_order + " and " + sql_eq(db, "出库单编号", row.at("出库单编号"))))
+            return false;
+    for (const auto& row : checkout.rows)
+        if (!common::db_update(db, order_table,
+                               common::sql_assign(db, order_table, {{"客户结帐单编号", ""}, {"结帐状态", ""}}),
+                               of_order + " and " + sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"))))
+            return false;
+    return true;
+}
+
+// Where the goods of the sale's delivery stand: the [状态] of the delivery's
+// own stock-out (`own`, nullopt when it has none); without one, the order's
+// [出库状态] when the order's link names this delivery, else "" (never
+// taken out).
+std::string sale_stock_out_status(const std::optional<std::string>& own, const std::string& delivery_number,
+                                  const std::string& linked_delivery, const std::string& order_stock_out) {
+    if (own) return *own;
+    return linked_delivery == delivery_number ? order_stock_out : std::string();
 }
 
 } // namespace
@@ -122,15 +141,28 @@ ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number
     sale.delivery_number = common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "货单编号",
                                                     "客户结帐单编号", checkout_number);
     if (sale.delivery_number.empty()) return sale;
+    // The sale is the checkout's delivery, and its order the one that
+    // delivery names: the order's own link names its latest delivery only.
+    // A delivery that names no order is found through that link.
+    const std::string order_of_delivery = common::db_read_field_eq(
+        db, common::header_table_of_form(db, "销售送货"), "销售订货单编号", "销售送货单编号", sale.delivery_number);
     platform::db::RecordSet order =
-        db.query("select [ID],[销售订货单编号],[状态],[出库状态] from " +
+        db.query("select [ID],[销售订货单编号],[状态],[出库状态],[销售送货单编号] from " +
                  common::sql_table(common::header_table_of_form(db, order_form)) + " where " +
-                 sql_eq(db, "销售送货单编号", sale.delivery_number) + " order by [ID]");
+                 (order_of_delivery.empty() ? sql_eq(db, "销售送货单编号", sale.delivery_number)
+                                            : sql_eq(db, "销售订货单编号", order_of_delivery)) +
+                 " order by [ID]");
     if (!order.is_open() || !order.first()) return sale;
     sale.order_id = platform::text::to_integer(order.text("ID"));
     sale.order_number = order.text("销售订货单编号");
     sale.order_status = order.text("状态");
-    sale.stock_out_status = order.text("出库状态");
+    const std::string out_table = common::header_table_of_form(db, "商品出库");
+    const std::string of_delivery = sql_eq(db, "凭证单号", sale.delivery_number);
+    sale.stock_out_status = sale_stock_out_status(
+        common::db_exists(db, out_table, of_delivery)
+            ? std::optional(common::db_read_field_where(db, out_table, "状态", of_delivery + " order by [ID]"))
+            : std::nullopt,
+        sale.delivery_number, order.text("销售送货单编号"), order.text("出库状态"));
     return sale;
 }
 
@@ -167,10 +199,12 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
         plan.refusal = std::move(problem);
         return plan;
     }
-    common::split_picker_reply(
-        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
+    // Whether goods that never left come back is asked before anything
+    // else: the warehouse is chosen knowing it.
     plan.returns_goods =
         plan.sale.stock_out_status == "已出库" || common::confirm_ok_cancel(&db, exchange_no_stock_out_question);
+    common::split_picker_reply(
+        platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
     if (plan.returns_goods) {
         const SalesReturnInput returned = return_input(db, input, plan);
         if (std::optional<std::string> refusal = sales_return_refusal(db, returned, bought, post_mode)) {
@@ -206,7 +240,7 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
         for (int row = 0; row < lines->row_count(); ++row) goods.push_back(lines->cell(row, "商品编号"));
 
     const std::string order_table = common::header_table_of_form(db, order_form);
-    LockedRows order;
+    LockedRows order, stock_out;
     Posting exchange;
     exchange.what = "销售换货";
     // Every number of both halves is reserved apart, before the exchange's
@@ -227,7 +261,7 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
     exchange.locks = [&] {
         // The earlier order first: a second clerk exchanging the same sale
         // waits here and then finds it exchanged.
-        order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"},
+        order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态", "销售送货单编号"},
                           sql_eq(db, "销售订货单编号", plan.sale.order_number));
         if (!order.ok) return false;
         if (!order.found()) return refuse(common::writing::document_gone_message);
@@ -236,16 +270,25 @@ int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel
         if (!still_as_seen(db, "销售送货", plan.sale.delivery_number, input.seen_stamp)) return false;
         // Then the sale's delivery, which every return of it locks: what is
         // left to return is read after the others committed.
-        if (plan.returns_goods && !common::returnable::lock_delivery(db, plan.sale.delivery_number)) {
+        if (!common::returnable::lock_delivery(db, plan.sale.delivery_number)) {
             common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
             return false;
         }
-        return true;
+        // Then its stock-out: whether its goods left is judged under the
+        // lock; goods still waiting on it come off its lines, locked here
+        // before any stock row.
+        stock_out = lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"), {"状态"},
+                              sql_eq(db, "凭证单号", plan.sale.delivery_number));
+        if (!stock_out.ok) return false;
+        return !plan.returns_goods || common::returnable::lock_pending_stock_out(db, plan.sale.delivery_number).ok;
     };
     exchange.recheck = [&] {
         if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
             return refuse(*refusal);
-        if (order.first("状态") != plan.sale.order_status || order.first("出库状态") != plan.sale.stock_out_status)
+        const std::string stock_out_status =
+            sale_stock_out_status(stock_out.found() ? std::optional(stock_out.first("状态")) : std::nullopt,
+                                  plan.sale.delivery_number, order.first("销售送货单编号"), order.first("出库状态"));
+        if (order.first("状态") != plan.sale.order_status || stock_out_status != plan.sale.stock_out_status)
             return refuse(document_changed_message);
         return true;
     };

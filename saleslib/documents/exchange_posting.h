@@ -2,10 +2,11 @@
 // sale and takes new goods in their place. Posting an exchange writes, in
 // one transaction,
 //   - the return of the goods bought: a processed sales return with its
-//     stock-in (the goods back in stock at once) and a pending checkout with
-//     the payable 退货货款, through the return posting itself, so it is held
-//     to what the sale's delivery has left per line like every other return
-//     of it (the till's included);
+//     stock-in (the goods back in stock at once; goods still waiting on the
+//     sale's pending stock-out come off it instead and never come into
+//     stock) and a pending checkout with the payable 退货货款, through the
+//     return posting itself, so it is held to what the sale's delivery has
+//     left per line like every other return of it (the till's included);
 //   - the new goods as a new confirmed sale through the product sale posting
 //     (order, processed delivery, stock-out warehouse by warehouse, pending
 //     checkout with the receivable 销售货款 and the new discount);
@@ -15,14 +16,17 @@
 // checkouts after both discounts (exchange_difference); it is settled in the
 // checkout module.
 //
+// The sale is the delivery of the checkout picked (an order delivered in
+// parts has one per part), found with its order through that delivery.
+//
 // As every posting of the library it runs in two steps: plan_sales_exchange
-// asks every question (the warehouse, whether to take back goods that never
-// left the stock, the return's and the new sale's warehouse questions)
+// asks every question (whether to take back goods that never left the
+// stock, the warehouse, the return's and the new sale's warehouse questions)
 // before anything is written; post_sales_exchange reserves its numbers
-// apart, then locks the earlier order, its delivery and the stock rows in
-// that order and re-checks the plan under those locks: another clerk's
-// exchange or return of the same sale meanwhile refuses it with nothing
-// written. A refusal or a failed write anywhere leaves nothing behind.
+// apart, then locks the earlier order, its delivery, its stock-out and the
+// stock rows in that order and re-checks the plan under those locks:
+// another clerk's exchange or return of the same sale meanwhile refuses it
+// with nothing written. A refusal or a failed write anywhere leaves nothing behind.
 #pragma once
 
 #include "common/datetime.h"
@@ -42,10 +46,13 @@ struct ExchangeSale {
     std::string order_number;      // the order of that delivery ("" none found)
     long long order_id = 0;        // the order header's [ID] (0 none found)
     std::string order_status;      // its [状态]
-    std::string stock_out_status;  // its [出库状态]
+    // The [状态] of the delivery's stock-out; without one the order's
+    // [出库状态] when the order's link names the delivery, else "".
+    std::string stock_out_status;
 };
 
-// The checkout's delivery and the order that delivery belongs to.
+// The checkout's delivery and the order that delivery names (through the
+// order's link when it names none).
 ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number);
 
 // The refusal of an order in this status ("该销售单" + status + "，不能进行换货
@@ -100,8 +107,8 @@ struct SalesExchangePlan {
     ProductSalePlan sale_plan;    // the new sale's answers and takes
 };
 
-// Asks the exchange's questions, in order: the warehouse (选择分仓), whether
-// to take the goods back when the sale's stock-out is not 已出库, then the
+// Asks the exchange's questions, in order: whether to take the goods back
+// when the sale's stock-out is not 已出库, the warehouse (选择分仓), then the
 // return's questions and the new sale's. Refusals found on the way (an
 // incomplete exchange, a sale that may not be exchanged, goods bought beyond
 // what the delivery has left, a line the stock cannot serve) end it.

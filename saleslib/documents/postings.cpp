@@ -271,9 +271,12 @@ std::optional<std::string> below_returned(Database& db, const std::string& numbe
 
 std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines,
                                             int mode) {
-    if (is_posted_status(input.状态) && !input.销售订货单编号.empty() &&
-        common::db_read_field_eq(db, common::header_table_of_form(db, "销售订货"), "出库状态", "销售订货单编号",
-                                 input.销售订货单编号) == "已出库")
+    // Judged by the delivery's own stock-out: the order's link names its
+    // latest delivery only, and another part of an order delivered in parts
+    // may have left while this one waits.
+    if (is_posted_status(input.状态) && !input.销售订货单编号.empty() && input.document_saved &&
+        common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "状态",
+                                    sql_eq(db, "凭证单号", input.销售送货单编号) + " order by [ID]") == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
     if (std::optional<std::string> problem = incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
                                                         {{"客户名称", input.客户名称},
@@ -389,7 +392,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
     };
     save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
-        // its stock-out, its checkout.
+        // its stock-out, its checkout. The order's row also keeps two parts
+        // of one order from summing its total at once.
         if (!input.销售订货单编号.empty()) {
             order = lock_rows(db, LockRank::order, common::header_table_of_form(db, "销售订货"), {"出库状态"},
                               sql_eq(db, "销售订货单编号", input.销售订货单编号));
@@ -410,8 +414,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         return checkout_found.ok;
     };
     save.recheck = [&] {
-        if (!input.销售订货单编号.empty() && is_posted_status(input.状态) && order.first("出库状态") == "已出库")
-            return refuse("此销售送货单已处理，并已出库！");
+        // A stock-out of this delivery that left meanwhile was refused as it
+        // was locked.
         if (was_saved && posting) {
             // Another clerk posted it since this one was asked.
             if (stored != plan.seen_status) return refuse(document_changed_message);

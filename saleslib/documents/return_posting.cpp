@@ -317,13 +317,10 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
                 return false;
         }
         if (!posting) return true;
-        // Goods still waiting on the delivery's stock-out come off it. The
-        // exchange asks about goods that never left itself: its return
-        // books what it takes back in.
-        if (!input.for_exchange) {
-            pending = common::returnable::lock_pending_stock_out(db, input.销售送货单编号);
-            if (!pending.ok) return false;
-        }
+        // Goods still waiting on the delivery's stock-out come off it, an
+        // exchange's included.
+        pending = common::returnable::lock_pending_stock_out(db, input.销售送货单编号);
+        if (!pending.ok) return false;
         // The return's own stock-in and checkout, were they written
         // elsewhere meanwhile, are never written over.
         stock_in_found = lock_rows(db, common::LockRank::stock_out, common::header_table_of_form(db, "商品入库"),

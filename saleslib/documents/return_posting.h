@@ -51,8 +51,7 @@ struct SalesReturnInput : common::SalesReturnHeader {
     // exchange chose (选择分仓 is asked only when it is empty), no closing
     // message, and the numbers the exchange reserved for it before its
     // transaction (reserve_sales_return_numbers), whose work it joins. Its
-    // goods are booked in even when the stock-out is still pending: the
-    // exchange asked about those itself.
+    // goods come off a stock-out still pending as any return's do.
     bool for_exchange = false;
     std::string warehouse;
     std::optional<posting_steps::ReservedNumbers> reserved;

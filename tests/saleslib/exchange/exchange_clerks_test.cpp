@@ -124,7 +124,7 @@ TEST_F(TwoClerksExchangeTest, ASaleAnotherClerkPostedAgainAfterItWasPickedIsNotE
 
     const std::string before = written();
     prompts.clear();
-    prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+    prompts.answer_cancel().answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel();
     EXPECT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_refused);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::document_changed_message});
     EXPECT_EQ(written(), before);

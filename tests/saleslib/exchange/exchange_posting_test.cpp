@@ -211,27 +211,33 @@ TEST_F(ExchangePostingTest, RefusalsWriteNothing) {
     }
 }
 
-// Goods that never left the stock come back only when the clerk says so; the
-// sale is exchanged either way.
+// Goods of a sale without any stock-out record come back only when the
+// clerk says so, asked before the warehouse; the sale is exchanged either
+// way.
 TEST_F(ExchangePostingTest, GoodsThatNeverLeftTheStockComeBackOnlyWhenTheClerkSaysSo) {
     for (const bool take_back : {true, false}) {
         SCOPED_TRACE(take_back);
         const platform::ui::ListModel bought = lines({{&shop::water, "2", "3"}});
         const Sale sale = sold(bought);
-        run("update [销售订货] set [出库状态]='待出库' where [销售订货单编号]=" + db.literal(sale.order));
-        run("update [商品出库] set [状态]='待出库' where [凭证单号]=" + db.literal(sale.delivery));
+        run("update [销售订货] set [出库状态]='',[出库单编号]='' where [销售订货单编号]=" + db.literal(sale.order));
+        const std::string stock_out = document("商品出库", "凭证单号", sale.delivery).at("出库单编号");
+        run("delete from [商品出库明细] where [出库单编号]=" + db.literal(stock_out));
+        run("delete from [商品出库] where [出库单编号]=" + db.literal(stock_out));
         const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
         const double water_before = stock_of(shop::water);
         const long long returns_before = count("销售退货");
+        if (take_back) prompts.answer_ok();
+        else prompts.answer_cancel();
         prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||");
-        if (take_back) prompts.answer_ok().answer_cancel().answer_cancel();
-        else prompts.answer_cancel().answer_cancel();
+        if (take_back) prompts.answer_cancel().answer_cancel();
+        else prompts.answer_cancel();
         ASSERT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_posted)
             << testing::PrintToString(shown_messages());
         EXPECT_EQ(prompts.pending(), 0u);
         ASSERT_GE(prompts.shown().size(), 2u);
-        EXPECT_EQ(prompts.shown()[1].text, saleslib::exchange_no_stock_out_question);
+        EXPECT_EQ(prompts.shown()[0].text, saleslib::exchange_no_stock_out_question);
+        EXPECT_EQ(prompts.shown()[1].caption, "选择分仓");
         EXPECT_EQ(count("销售退货"), returns_before + (take_back ? 1 : 0));
         EXPECT_EQ(input.销售退货单编号.empty(), !take_back);
         EXPECT_DOUBLE_EQ(stock_of(shop::water), water_before + (take_back ? 2 : 0));
@@ -277,7 +283,7 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterThe
         const std::string before = written();
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
         prompts.clear();
-        prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+        prompts.answer_cancel().answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel();
         ASSERT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), c.result)
             << testing::PrintToString(shown_messages());
         if (c.result == posting_refused) {
@@ -298,6 +304,54 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterThe
         EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
         EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 9);
     }
+}
+
+// A sale billed through the order and delivery windows whose goods still
+// wait on its stock-out, taken back when the clerk says so: they come off
+// that stock-out and never into stock, and the return's refund stands
+// against the sale's open bill, so the replaced sale leaves nothing to ship
+// and nothing owed.
+TEST_F(ExchangePostingTest, GoodsWaitingOnThePendingStockOutComeOffItAndTheSaleLeavesNothingOpen) {
+    close_questions();
+    const platform::ui::ListModel bought = lines({{&shop::water, "2", "3"}, {&shop::biscuits, "4", "5"}});
+    saleslib::SalesOrderInput order = order_input(bought);
+    order.create_delivery = order.create_stock_out = true;
+    ASSERT_EQ(saleslib::save_sales_order(db, order, bought, post_mode), posting_posted);
+    saleslib::DeliveryInput delivery = delivery_input(bought);
+    delivery.销售送货单编号 = order.delivery_number;
+    delivery.销售订货单编号 = order.销售订货单编号;
+    delivery.document_saved = true;
+    ASSERT_EQ(saleslib::save_delivery_document(
+                  db, delivery, bought, post_mode,
+                  saleslib::plan_delivery_document(db, delivery, bought, post_mode, warehouse(db::main_warehouse))),
+              posting_posted);
+    const Sale sale{delivery.checkout_number, order.delivery_number, order.销售订货单编号};
+    const std::string stock_out = document("商品出库", "凭证单号", sale.delivery).at("出库单编号");
+    ASSERT_EQ(document("商品出库", "凭证单号", sale.delivery).at("状态"), "待出库");
+    prompts.clear();
+
+    const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
+    saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
+    prompts.answer_ok().answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+    ASSERT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_posted)
+        << testing::PrintToString(shown_messages());
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_EQ(prompts.shown().front().text, saleslib::exchange_no_stock_out_question);
+
+    // Nothing came into stock: the goods never left it.
+    EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
+    EXPECT_DOUBLE_EQ(stock_of(shop::biscuits), 10);
+    EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 9);
+    EXPECT_TRUE(rows_where("商品入库", "凭证单号", input.销售退货单编号).empty());
+    // The warehouse has nothing left to ship for the sale.
+    EXPECT_TRUE(rows_where("商品出库明细", "出库单编号", stock_out).empty());
+    // The sale's bill and the return's refund net to nothing.
+    const Row refund = document("客户结帐", "货单编号", input.销售退货单编号);
+    const double payable = num(document("客户结帐_tkxm", "客户结帐单编号", refund.at("客户结帐单编号")).at("应付金额"));
+    const double receivable = num(document("客户结帐_skxm", "客户结帐单编号", sale.checkout).at("应收金额"));
+    EXPECT_DOUBLE_EQ(payable, 26);
+    EXPECT_DOUBLE_EQ(receivable - payable, 0);
+    EXPECT_EQ(order_status(sale), "已换货");
 }
 
 // Every write of an exchange failing in turn leaves the tables as they were
