@@ -10,6 +10,7 @@
 
 #include "saleslib/core/line_panel.h"
 #include "saleslib/core/ui/control_kit.h"
+#include "saleslib/core/ui/line_panel.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <functional>
@@ -139,17 +140,6 @@ struct DocumentDescription {
     const char* receipt_discount_box = "";
     DocumentSteps steps;
 };
-
-// The line grid of the sales document windows (after the mark column "*"),
-// and the columns it keeps hidden (width 0) whatever the view is told.
-const std::vector<const char*>& sales_line_columns();
-const std::vector<const char*>& sales_line_hidden_columns();
-
-// The boxes of the line panel bound 402001..402016, in binding order.
-const std::vector<std::pair<const char*, const char*>>& line_panel_bindings();
-// The line panel's controls of a variant: those bound, the small unit, the
-// batch dates and the keep-after-adding check box.
-std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant);
 
 class DocumentWindow : public SalesWindowFrame {
     Q_OBJECT
