@@ -22,7 +22,7 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return platform::ui::qt_text(text); }
+using platform::ui::qt_text;
 
 // 0.1 mm per typographic point.
 constexpr double units_per_point = 3.5278;
@@ -215,7 +215,7 @@ private:
         // Latin letters and digits from DejaVu Sans: the CJK faces shape a
         // run of digits after a letter into glyphs a PDF reader cannot map
         // back, so order numbers would read back cut short.
-        font.setFamilies({"DejaVu Sans", qt(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
+        font.setFamilies({"DejaVu Sans", qt_text(table_.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
         font.setPointSizeF(std::max(1.0, table_.font_size * enlarge * layout_.scale));
         font.setBold(bold);
         return font;
@@ -233,7 +233,7 @@ private:
         }
         painter_.setFont(font(title ? title_enlarge : 1.0, title));
         const QRectF box(x_device(0), y_device(y_), length(slice_->width), length(height));
-        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt(text));
+        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt_text(text));
         y_ += height;
     }
 
@@ -250,7 +250,7 @@ private:
             const QRectF inner = box.adjusted(pad, 0, -pad, 0);
             Qt::Alignment align = Qt::AlignVCenter;
             align |= header ? Qt::AlignHCenter : (looks_numeric(text) ? Qt::AlignRight : Qt::AlignLeft);
-            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt(text));
+            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt_text(text));
             x += width;
         }
         y_ += layout_.row_height;
@@ -377,7 +377,7 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
     settings.orientation = orientation == 1 ? 1 : 0;
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(qt(document_name));
+    printer.setDocName(qt_text(document_name));
     if (preview) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         set_paper(printer, settings);
@@ -398,10 +398,10 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(target.file_path).parent_path(), ignored);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(qt(target.file_path));
+        printer.setOutputFileName(qt_text(target.file_path));
         outcome.file_path = target.file_path;
     } else {
-        printer.setPrinterName(qt(target.printer_name));
+        printer.setPrinterName(qt_text(target.printer_name));
     }
     set_paper(printer, settings);
     if (show_dialog) {
