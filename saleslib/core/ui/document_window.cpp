@@ -49,11 +49,23 @@ using platform::ui::qt_text;
 constexpr int columns_per_row = 3;
 constexpr int lines_width = 960;
 
+// A header column's box as its row makes it: shown with the row's caption,
+// a date box for a date column; the layout's own caption and kind win.
+ControlSpec header_box(ControlSpec spec, const std::vector<HeaderControl>& columns) {
+    const auto row = std::find_if(columns.begin(), columns.end(),
+                                  [&](const HeaderControl& c) { return std::string(c.control) == spec.name; });
+    if (row == columns.end()) return spec;
+    if (row->date && spec.kind == ControlKind::text) spec.kind = ControlKind::date;
+    if (!*spec.label && spec.area != hidden_area) spec.label = row->caption;
+    return spec;
+}
+
 } // namespace
 
 DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent)
     : SalesWindowFrame(db, QString::fromUtf8(description.caption), parent), description_(std::move(description)),
       variant_(line_panel_variant(description_.panel)) {
+    for (ControlSpec& spec : description_.controls) spec = header_box(spec, description_.header_columns);
     resize(description_.width, description_.height);
     auto* layout = new QVBoxLayout(background());
     layout->setContentsMargins(6, 6, 6, 6);

@@ -117,6 +117,10 @@ struct DocumentDescription {
     const char* group_box = "销售组";
     const char* total_box;         // the document total (2 decimals)
     std::vector<const char*> pages;
+    // The controls in layout order. A header column's box is named here
+    // where it sits (with what only the layout knows: a list, a button,
+    // read-only); its caption and, for a date column, its date box come
+    // from its row of `header_columns`, unless given here.
     std::vector<ControlSpec> controls;
     // The form's header columns (header_controls of its table): loaded from
     // a stored header and checked against their columns before a save.

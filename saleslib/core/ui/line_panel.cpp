@@ -156,7 +156,8 @@ std::optional<TypedGoods> goods_typed(SalesWindowFrame& window, const char* sour
     return TypedGoods{item, typed, row};
 }
 
-std::optional<StockLine> pick_stock_line(platform::db::Database& db, const std::string& item, const std::string& typed) {
+std::optional<StockLine> pick_stock_line(platform::db::Database& db, const std::string& item,
+                                         const std::string& typed) {
     StockLine line;
     line.row = common::split_picker_reply(
         platform::ui::prompter().pick("分仓详细商品选择", {platform::db::publish_connection(db), "", item, typed}),

@@ -18,12 +18,8 @@
 
 class QWidget;
 
-namespace platform::db {
-class Database;
-}
-namespace platform::ui {
-class ListView;
-}
+namespace platform::db { class Database; }
+namespace platform::ui { class ListView; }
 
 namespace saleslib {
 
