@@ -19,7 +19,7 @@ namespace backoffice {
 
 namespace {
 
-QString qt(const std::string& text) { return platform::ui::qt_text(text); }
+using platform::ui::qt_text;
 
 common::DateTime from_qdate(const QDate& date) {
     common::DateTime value;
@@ -46,7 +46,7 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
     : QWidget(parent), panel_(panel), db_(db) {
     const std::string& p = panel_.prefix;
     bar_ = new QFrame(this);
-    bar_->setObjectName(qt(p + "底图片框1"));
+    bar_->setObjectName(qt_text(p + "底图片框1"));
     previous_ = make_button(bar_, p + "上一页", "上一页", nullptr);
     next_ = make_button(bar_, p + "下一页", "下一页", nullptr);
     const QDate today = QDate::currentDate();
@@ -61,7 +61,7 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
     export_ = make_button(bar_, p + "超级按钮2", "导出", "导出到EXCEL");
     print_ = make_button(bar_, p + "超级按钮3", "打印", "打印数据");
     totals_ = new QFrame(bar_);
-    totals_->setObjectName(qt(panel_.totals_prefix + "图片框1"));
+    totals_->setObjectName(qt_text(panel_.totals_prefix + "图片框1"));
     quantity_ = platform::ui::make_label(totals_, QStringLiteral("0.00"), {}, panel_.totals_prefix + "数量标签1");
     amount_ = platform::ui::make_label(totals_, QStringLiteral("0.00"), {}, panel_.totals_prefix + "金额标签1");
     auto* totals_layout = new QHBoxLayout(totals_);
@@ -78,7 +78,7 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
     bar_layout->addWidget(totals_);
 
     view_ = new platform::ui::ListView(this);
-    view_->setObjectName(qt(p + "框"));
+    view_->setObjectName(qt_text(p + "框"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -132,8 +132,8 @@ void WorkPanel::exportList() { common::export_panel_to_excel(db_, list(), window
 void WorkPanel::showState() {
     previous_->setEnabled(state_.previous_enabled);
     next_->setEnabled(state_.next_enabled);
-    quantity_->setText(qt(state_.total_quantity));
-    amount_->setText(qt(state_.total_amount));
+    quantity_->setText(qt_text(state_.total_quantity));
+    amount_->setText(qt_text(state_.total_amount));
 }
 
 bool WorkPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -93,13 +93,13 @@ std::optional<bool> already_redeemed(Database& db, const std::string& header_tab
     return false;
 }
 
-int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, std::string& document_number,
-               ListModel& lines, int mode, int edit) {
+GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeader& given, std::string& document_number,
+                           ListModel& lines, int mode, int edit) {
     const bool existing = edit != 0;
     IssueHeader header = given;
     if (mode == 1) header.status = redeemed;
 
-    int result = gift_issue_failed;
+    GiftIssueResult result = GiftIssueResult::failed;
     std::string number = existing ? document_number : std::string();
 
     const std::string header_table = header_table_of_form(db, form.form_name);
@@ -115,7 +115,7 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
         issue.recheck = [&] {
             if (!*posted) return true;
             log_error(std::string(form.form_name) + "单据" + number + "已兑换，不能再次保存");
-            result = gift_issue_refused;
+            result = GiftIssueResult::refused;
             return false;
         };
     }
@@ -171,11 +171,11 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
         }
 
         if (mode == 0) {
-            result = gift_issue_saved;
+            result = GiftIssueResult::saved;
             return true;
         }
         if (mode != 1) {
-            result = gift_issue_other_mode;
+            result = GiftIssueResult::other_mode;
             return true;
         }
         const DateTime moved_on = parse_datetime(header.issue_date).value_or(now_local());
@@ -184,26 +184,26 @@ int save_issue(Database& db, const IssueForm& form, const IssueHeader& given, st
             if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary)) return false;
             if (!move_line_out(db, StockKind::goods, number, lines, row, moved_on, summary)) return false;
         }
-        result = gift_issue_posted;
+        result = GiftIssueResult::posted;
         return true;
     };
     const bool ok = run_posting(db, issue);
 
-    if (!ok) return result == gift_issue_refused ? gift_issue_refused : gift_issue_failed;
+    if (!ok) return result == GiftIssueResult::refused ? GiftIssueResult::refused : GiftIssueResult::failed;
     document_number = number;
-    if (result != gift_issue_other_mode) lines.clear_rows();
+    if (result != GiftIssueResult::other_mode) lines.clear_rows();
     return result;
 }
 
 } // namespace
 
-int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
-                           const std::string& checkout_status, const std::string& checkout_type,
-                           const std::string& handout_method, const std::string& voucher_number,
-                           const std::string& status, const std::string& category_code,
-                           const std::string& member_number, const std::string& member_name,
-                           const std::string& issue_date, const std::string& handler, ListModel& lines, int mode,
-                           int edit) {
+GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
+                                       const std::string& checkout_status, const std::string& checkout_type,
+                                       const std::string& handout_method, const std::string& voucher_number,
+                                       const std::string& status, const std::string& category_code,
+                                       const std::string& member_number, const std::string& member_name,
+                                       const std::string& issue_date, const std::string& handler, ListModel& lines,
+                                       int mode, int edit) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,
@@ -216,12 +216,13 @@ int save_member_gift_issue(Database& db, const std::string& checkout_number, std
     return save_issue(db, member_issue, header, document_number, lines, mode, edit);
 }
 
-int save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
-                              const std::string& checkout_status, const std::string& checkout_type,
-                              const std::string& handout_method, const std::string& voucher_number,
-                              const std::string& status, const std::string& warehouse, const std::string& goods_number,
-                              const std::string& goods_name, const std::string& issue_date, const std::string& handler,
-                              ListModel& lines, int mode, int edit) {
+GiftIssueResult save_gift_collection_slip(Database& db, const std::string& checkout_number,
+                                          std::string& document_number, const std::string& checkout_status,
+                                          const std::string& checkout_type, const std::string& handout_method,
+                                          const std::string& voucher_number, const std::string& status,
+                                          const std::string& warehouse, const std::string& goods_number,
+                                          const std::string& goods_name, const std::string& issue_date,
+                                          const std::string& handler, ListModel& lines, int mode, int edit) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,

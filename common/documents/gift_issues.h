@@ -21,12 +21,14 @@ namespace common {
 
 using platform::db::Database;
 
-// Results of save_member_gift_issue and save_gift_collection_slip.
-inline constexpr int gift_issue_saved = 1;         // mode 0: saved as 未兑换
-inline constexpr int gift_issue_posted = 2;        // mode 1: posted as 已兑换, stock moved
-inline constexpr int gift_issue_other_mode = -1;   // another mode: header and lines written, no stock moved
-inline constexpr int gift_issue_failed = 0;        // a write failed (reported); nothing of it stays
-inline constexpr int gift_issue_refused = -2;      // the stored issue is already 已兑换: nothing written
+// What save_member_gift_issue and save_gift_collection_slip did.
+enum class GiftIssueResult {
+    saved,       // mode 0: saved as 未兑换
+    posted,      // mode 1: posted as 已兑换, stock moved
+    other_mode,  // another mode: header and lines written, no stock moved
+    failed,      // a write failed (reported); nothing of it stays
+    refused,     // the stored issue is already 已兑换: nothing written
+};
 
 // Saves (mode 0) or posts (mode 1) a member gift issue. `lines` is a grid
 // with the columns 商品编号, 商品名称, 数量, 包装规格, 规格编号, 条形码 and 分仓.
@@ -40,25 +42,24 @@ inline constexpr int gift_issue_refused = -2;      // the stored issue is alread
 // its 数量 out of the gift stock and out of the goods stock (kind 出库, summary
 // 领取方式 followed by the member number, dated 领取日期). The grid is emptied
 // after mode 0 and mode 1; it keeps its rows after a failure or another mode.
-[[nodiscard]] int save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
-                                         const std::string& checkout_status, const std::string& checkout_type,
-                                         const std::string& handout_method, const std::string& voucher_number,
-                                         const std::string& status, const std::string& category_code,
-                                         const std::string& member_number, const std::string& member_name,
-                                         const std::string& issue_date, const std::string& handler,
-                                         platform::ui::ListModel& lines, int mode, int edit);
+[[nodiscard]] GiftIssueResult
+save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
+                       const std::string& checkout_status, const std::string& checkout_type,
+                       const std::string& handout_method, const std::string& voucher_number, const std::string& status,
+                       const std::string& category_code, const std::string& member_number,
+                       const std::string& member_name, const std::string& issue_date, const std::string& handler,
+                       platform::ui::ListModel& lines, int mode, int edit);
 
 // The same for a goods gift issue: the header names the sale's warehouse and
 // the sale line's goods number and name; the summary of its stock movements
 // is 领取方式 followed by that goods number.
-[[nodiscard]] int save_gift_collection_slip(Database& db, const std::string& checkout_number,
-                                            std::string& document_number, const std::string& checkout_status,
-                                            const std::string& checkout_type, const std::string& handout_method,
-                                            const std::string& voucher_number, const std::string& status,
-                                            const std::string& warehouse, const std::string& goods_number,
-                                            const std::string& goods_name, const std::string& issue_date,
-                                            const std::string& handler, platform::ui::ListModel& lines, int mode,
-                                            int edit);
+[[nodiscard]] GiftIssueResult
+save_gift_collection_slip(Database& db, const std::string& checkout_number, std::string& document_number,
+                          const std::string& checkout_status, const std::string& checkout_type,
+                          const std::string& handout_method, const std::string& voucher_number,
+                          const std::string& status, const std::string& warehouse, const std::string& goods_number,
+                          const std::string& goods_name, const std::string& issue_date, const std::string& handler,
+                          platform::ui::ListModel& lines, int mode, int edit);
 
 // Records `amount` (the checkout's whole cash-back so far, not an increment)
 // as collected (后台领取, 已领取) for the checkout, with the checkout's status

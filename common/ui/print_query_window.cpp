@@ -26,8 +26,6 @@ namespace {
 using platform::ui::make_button;
 using platform::ui::qt_text;
 
-QString qt(const std::string& text) { return qt_text(text); }
-
 PrintQueryRequest& request_store() {
     static PrintQueryRequest request;
     return request;
@@ -89,7 +87,7 @@ void PrintQueryWindow::on_print_query_created() {
         connected_ = false;
         return;
     }
-    title_label_->setText(qt(request_.title));
+    title_label_->setText(qt_text(request_.title));
     orientation_->setCurrentIndex(stored_orientation());
 
     if (variant_ == PrintVariant::saleslib) platform::ui::show_busy_window(close_button_);
@@ -123,7 +121,7 @@ void PrintQueryWindow::show_table() {
         const ReportRow& row = table_.rows[static_cast<std::size_t>(r)];
         const bool spans = row.style == ReportRowStyle::title || row.style == ReportRowStyle::text;
         for (int c = 0; c < columns; ++c) {
-            auto* item = new QTableWidgetItem(qt(row.cells[static_cast<std::size_t>(c)]));
+            auto* item = new QTableWidgetItem(qt_text(row.cells[static_cast<std::size_t>(c)]));
             if (row.style == ReportRowStyle::title || row.style == ReportRowStyle::header) {
                 QFont font = item->font();
                 font.setBold(true);

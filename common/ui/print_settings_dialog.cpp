@@ -28,8 +28,7 @@ using platform::ui::make_group;
 using platform::ui::make_label;
 using platform::ui::make_radio;
 
-QString qt(const std::string& text) { return platform::ui::qt_text(text); }
-std::string utf8(const QString& text) { return text.toStdString(); }
+using platform::ui::qt_text;
 
 std::string& custom_code_store() {
     static std::string code;
@@ -55,7 +54,7 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
 
     make_label(p, QStringLiteral("打印纸类型："), QRect(10, 10, 80, 20), "标签1");
     paper_ = make_combo(p, "组合框1", QRect(92, 8, 200, 22), false);
-    for (const std::string& entry : paper_type_entries()) paper_->addItem(qt(entry));
+    for (const std::string& entry : paper_type_entries()) paper_->addItem(qt_text(entry));
     for (int i = 0; i < static_cast<int>(paper_type_entries().size()); ++i) paper_numbers_.push_back(i);
     make_label(p, QStringLiteral("纸张方向："), QRect(300, 10, 60, 20), "标签2");
     orientation_ = make_combo(p, "组合框2", QRect(360, 8, 56, 22), false);
@@ -134,10 +133,10 @@ PrintSettingsDialog::PrintSettingsDialog(PrintVariant variant, const std::string
 void PrintSettingsDialog::show_print_settings() {
     showing_ = true;
     const PrintSettingsTexts texts = stored_print_settings_texts();
-    top_->setText(qt(texts.top_margin));
-    bottom_->setText(qt(texts.bottom_margin));
-    left_->setText(qt(texts.left_margin));
-    right_->setText(qt(texts.right_margin));
+    top_->setText(qt_text(texts.top_margin));
+    bottom_->setText(qt_text(texts.bottom_margin));
+    left_->setText(qt_text(texts.left_margin));
+    right_->setText(qt_text(texts.right_margin));
     // A stored custom paper code shows as 自定义 and keeps its code.
     if (texts.paper_type >= 0 && texts.paper_type < custom_paper_entry) {
         paper_->setCurrentIndex(texts.paper_type);
@@ -150,19 +149,19 @@ void PrintSettingsDialog::show_print_settings() {
     orientation_->setCurrentIndex(texts.orientation);
     page_number_->setCurrentIndex(texts.page_number >= 0 && texts.page_number <= 6 ? texts.page_number : 0);
     page_mode_->setCurrentIndex(texts.page_mode >= 0 && texts.page_mode <= 2 ? texts.page_mode : 0);
-    copies_->setText(qt(texts.copies));
-    first_page_->setText(qt(texts.first_page_number));
-    begin_->setText(qt(texts.range_begin));
-    lines_->setText(qt(texts.lines_per_page));
+    copies_->setText(qt_text(texts.copies));
+    first_page_->setText(qt_text(texts.first_page_number));
+    begin_->setText(qt_text(texts.range_begin));
+    lines_->setText(qt_text(texts.lines_per_page));
     auto_fill_->setChecked(texts.auto_fill);
     add_lines_->setChecked(texts.auto_add_line);
-    file_name_->setText(qt(texts.file_name));
+    file_name_->setText(qt_text(texts.file_name));
     show_dialog_->setChecked(texts.show_print_dialog);
 
     fit_width_->setChecked(texts.scale_choice == 0);
     shrink_->setChecked(texts.scale_choice == 1);
     custom_scale_->setChecked(texts.scale_choice == 2);
-    scale_->setText(qt(texts.scale_percent));
+    scale_->setText(qt_text(texts.scale_percent));
     update_scale_box();
 
     all_pages_->setChecked(texts.range_mode != 1 && texts.range_mode != 2);
@@ -170,7 +169,7 @@ void PrintSettingsDialog::show_print_settings() {
     line_range_->setChecked(texts.range_mode == 2);
     const bool to_end = texts.range_end == "0";
     to_end_->setChecked(to_end);
-    end_->setText(to_end ? QString() : qt(texts.range_end));
+    end_->setText(to_end ? QString() : qt_text(texts.range_end));
     update_range_controls();
 
     to_file_->setChecked(texts.print_to_file);
@@ -191,10 +190,10 @@ void PrintSettingsDialog::update_range_controls() {
 
 void PrintSettingsDialog::toggle_print_to_end() {
     if (to_end_->isChecked()) {
-        kept_end_ = utf8(end_->text());
+        kept_end_ = end_->text().toStdString();
         end_->clear();
     } else {
-        end_->setText(qt(kept_end_));
+        end_->setText(qt_text(kept_end_));
     }
     update_range_controls();
 }
@@ -227,24 +226,24 @@ int PrintSettingsDialog::paper_entry_number(int index) const {
 
 PrintSettingsTexts PrintSettingsDialog::texts_from_boxes() const {
     PrintSettingsTexts texts;
-    texts.top_margin = utf8(top_->text());
-    texts.bottom_margin = utf8(bottom_->text());
-    texts.left_margin = utf8(left_->text());
-    texts.right_margin = utf8(right_->text());
+    texts.top_margin = top_->text().toStdString();
+    texts.bottom_margin = bottom_->text().toStdString();
+    texts.left_margin = left_->text().toStdString();
+    texts.right_margin = right_->text().toStdString();
     texts.paper_type = paper_entry_number(paper_->currentIndex());
     texts.orientation = orientation_->currentIndex();
     texts.page_number = page_number_->currentIndex();
-    texts.copies = utf8(copies_->text());
+    texts.copies = copies_->text().toStdString();
     texts.auto_fill = auto_fill_->isChecked();
-    texts.file_name = utf8(file_name_->text());
+    texts.file_name = file_name_->text().toStdString();
     texts.page_mode = page_mode_->currentIndex();
     texts.scale_choice = fit_width_->isChecked() ? 0 : shrink_->isChecked() ? 1 : 2;
-    texts.scale_percent = utf8(scale_->text());
-    texts.first_page_number = utf8(first_page_->text());
+    texts.scale_percent = scale_->text().toStdString();
+    texts.first_page_number = first_page_->text().toStdString();
     texts.range_mode = page_range_->isChecked() ? 1 : line_range_->isChecked() ? 2 : 0;
-    texts.range_begin = utf8(begin_->text());
-    texts.range_end = to_end_->isChecked() ? std::string("0") : utf8(end_->text());
-    texts.lines_per_page = utf8(lines_->text());
+    texts.range_begin = begin_->text().toStdString();
+    texts.range_end = to_end_->isChecked() ? std::string("0") : end_->text().toStdString();
+    texts.lines_per_page = lines_->text().toStdString();
     texts.print_to_file = to_file_->isChecked();
     texts.auto_add_line = add_lines_->isChecked();
     texts.show_print_dialog = show_dialog_->isChecked();
@@ -280,7 +279,7 @@ CustomPaperDialog::CustomPaperDialog(PrintVariant variant, const std::string& fo
     QWidget* p = background();
     make_label(p, QStringLiteral("打印纸类型："), QRect(8, 10, 80, 20), "标签1");
     papers_ = make_combo(p, "组合框1", QRect(88, 8, 200, 22), false);
-    for (const CustomPaper& paper : custom_papers()) papers_->addItem(qt(custom_paper_text(paper)), paper.code);
+    for (const CustomPaper& paper : custom_papers()) papers_->addItem(qt_text(custom_paper_text(paper)), paper.code);
     // The paper chosen last is shown chosen; until one is chosen OK stays off.
     papers_->setCurrentIndex(papers_->findData(static_cast<int>(platform::text::to_integer(custom_code_store()))));
     ok_ = make_button(p, "按钮1", QStringLiteral("确定(&O)"), QRect(112, 44, 84, 24));

@@ -23,7 +23,7 @@ namespace common {
 
 namespace {
 
-QString qt(const std::string& text) { return platform::ui::qt_text(text); }
+using platform::ui::qt_text;
 
 // 0.1 mm per typographic point.
 constexpr double units_per_point = 3.5278;
@@ -105,7 +105,7 @@ double scale_for(const ReportTable& table, const ReportPrintSettings& settings, 
 // PDF reader cannot map back, so order numbers would read back cut short.
 QFont report_font(const ReportTable& table, double points, bool bold) {
     QFont font;
-    font.setFamilies({"DejaVu Sans", qt(table.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
+    font.setFamilies({"DejaVu Sans", qt_text(table.font_family), "Noto Sans CJK SC", "WenQuanYi Zen Hei"});
     font.setPointSizeF(std::max(1.0, points));
     font.setBold(bold);
     return font;
@@ -134,7 +134,7 @@ ReportTable narrowed_to_contents(const ReportTable& table, const ReportPrintSett
             if (row.style == ReportRowStyle::title || row.style == ReportRowStyle::text || c >= row.cells.size())
                 continue;
             const QFontMetricsF& metrics = row.style == ReportRowStyle::header ? bold : plain;
-            needed = std::max(needed, metrics.horizontalAdvance(qt(row.cells[c])) * units_per_device);
+            needed = std::max(needed, metrics.horizontalAdvance(qt_text(row.cells[c])) * units_per_device);
         }
         width = std::min(width, static_cast<int>(std::ceil(needed + 2 * cell_padding + 4)));
     }
@@ -272,7 +272,7 @@ private:
         }
         painter_.setFont(font(title ? title_enlarge : 1.0, title));
         const QRectF box(x_device(0), y_device(y_), length(slice_->width), length(height));
-        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt(text));
+        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt_text(text));
         y_ += height;
     }
 
@@ -289,7 +289,7 @@ private:
             const QRectF inner = box.adjusted(pad, 0, -pad, 0);
             Qt::Alignment align = Qt::AlignVCenter;
             align |= header ? Qt::AlignHCenter : (looks_numeric(text) ? Qt::AlignRight : Qt::AlignLeft);
-            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt(text));
+            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt_text(text));
             x += width;
         }
         y_ += layout_.row_height;
@@ -420,7 +420,7 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
     settings.orientation = orientation == 1 ? 1 : 0;
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(qt(document_name));
+    printer.setDocName(qt_text(document_name));
     if (preview) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         set_paper(printer, settings);
@@ -441,10 +441,10 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(target.file_path).parent_path(), ignored);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(qt(target.file_path));
+        printer.setOutputFileName(qt_text(target.file_path));
         outcome.file_path = target.file_path;
     } else {
-        printer.setPrinterName(qt(target.printer_name));
+        printer.setPrinterName(qt_text(target.printer_name));
     }
     set_paper(printer, settings);
     if (show_dialog) {

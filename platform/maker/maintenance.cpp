@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/files/program_folder.h"
+#include "platform/ui/qt_text.h"
 
 #include <sqlite3.h>
 
@@ -283,7 +284,7 @@ ToolRun run_tool(const QString& program, QStringList arguments, const ServerFiel
     return {true, {}};
 }
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 std::string end_line(const QByteArray& digest) { return dump_end_prefix + digest.toHex().toStdString() + "\n"; }
 
@@ -314,19 +315,19 @@ ToolRun write_dump(Database& db, const std::string& file) {
     ToolRun run;
     if (db.engine() == Engine::MySQL) {
         QStringList arguments = {QStringLiteral("--single-transaction"), QStringLiteral("--skip-comments"),
-                                 QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
-        run = run_tool(QStringLiteral("mariadb-dump"), arguments, f, db.engine(), {}, q(file));
+                                 QStringLiteral("--default-character-set=utf8mb4"), qt_text(f.database)};
+        run = run_tool(QStringLiteral("mariadb-dump"), arguments, f, db.engine(), {}, qt_text(file));
     } else {
         QStringList arguments = {QStringLiteral("--clean"),    QStringLiteral("--if-exists"),
                                  QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                 QStringLiteral("-h"),         q(f.server),
-                                 QStringLiteral("-U"),         q(f.user),
-                                 QStringLiteral("-d"),         q(f.database)};
-        if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
-        run = run_tool(QStringLiteral("pg_dump"), arguments, f, db.engine(), {}, q(file));
+                                 QStringLiteral("-h"),         qt_text(f.server),
+                                 QStringLiteral("-U"),         qt_text(f.user),
+                                 QStringLiteral("-d"),         qt_text(f.database)};
+        if (!f.port.empty()) arguments << QStringLiteral("-p") << qt_text(f.port);
+        run = run_tool(QStringLiteral("pg_dump"), arguments, f, db.engine(), {}, qt_text(file));
     }
     if (!run.ok) return run;
-    QFile dump(q(file));
+    QFile dump(qt_text(file));
     if (!dump.open(QIODevice::ReadWrite)) return {false, "cannot read " + file};
     const QByteArray digest = digest_of(dump, dump.size());
     const std::string last = end_line(digest);
@@ -341,8 +342,8 @@ ToolRun write_dump(Database& db, const std::string& file) {
 ToolRun load_dump(Database& db, const std::string& file) {
     const ServerFields f = server_fields(db);
     if (db.engine() == Engine::MySQL) {
-        QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), q(f.database)};
-        return run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), q(file), {});
+        QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), qt_text(f.database)};
+        return run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), qt_text(file), {});
     }
     QStringList arguments = {QStringLiteral("-X"),
                              QStringLiteral("-q"),
@@ -350,19 +351,19 @@ ToolRun load_dump(Database& db, const std::string& file) {
                              QStringLiteral("ON_ERROR_STOP=1"),
                              QStringLiteral("--single-transaction"),
                              QStringLiteral("-h"),
-                             q(f.server),
+                             qt_text(f.server),
                              QStringLiteral("-U"),
-                             q(f.user),
+                             qt_text(f.user),
                              QStringLiteral("-d"),
-                             q(f.database),
+                             qt_text(f.database),
                              QStringLiteral("-f"),
-                             q(file)};
-    if (!f.port.empty()) arguments << QStringLiteral("-p") << q(f.port);
+                             qt_text(file)};
+    if (!f.port.empty()) arguments << QStringLiteral("-p") << qt_text(f.port);
     return run_tool(QStringLiteral("psql"), arguments, f, db.engine(), {}, {});
 }
 
 std::string dump_refusal(Database& db, const std::string& file) {
-    QFile dump(q(file));
+    QFile dump(qt_text(file));
     if (!dump.open(QIODevice::ReadOnly)) return not_a_backup_text;
     const std::string header = dump_header(db.engine());
     const std::string first = dump.readLine(4096).toStdString();

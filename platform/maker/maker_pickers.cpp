@@ -12,6 +12,7 @@
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
+#include "platform/ui/qt_text.h"
 
 #include <QApplication>
 
@@ -25,7 +26,7 @@ using platform::db::Database;
 
 std::optional<Database> attach(const PickerArguments& arguments) { return attach_caller(arguments); }
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 } // namespace
 
@@ -55,7 +56,7 @@ std::string smart_object_input(const PickerArguments& arguments) {
     const std::string object = argument(arguments, 1);
     const std::string typed = argument(arguments, 2);
     return ask_picker(
-        QStringLiteral("选择") + qt(object), smart_object_rows(*db, object, typed),
+        QStringLiteral("选择") + qt_text(object), smart_object_rows(*db, object, typed),
         [&](const std::string& search) { return object_rows(*db, object, search); }, typed, true);
 }
 
@@ -65,7 +66,7 @@ std::string choose_object(const PickerArguments& arguments) {
     const std::string object = argument(arguments, 1);
     const std::string search = argument(arguments, 2);
     return ask_picker(
-        QStringLiteral("选择") + qt(object), object_rows(*db, object, search),
+        QStringLiteral("选择") + qt_text(object), object_rows(*db, object, search),
         [&](const std::string& text) { return object_rows(*db, object, text); }, search, false);
 }
 
@@ -84,7 +85,7 @@ std::string choose_pick_list_item(const PickerArguments& arguments) {
     const std::string type = argument(arguments, 1);
     const std::string title = argument(arguments, 2);
     return ask_picker(
-        QStringLiteral("选择") + qt(title.empty() ? type : title), pick_list_item_rows(*db, type, {}),
+        QStringLiteral("选择") + qt_text(title.empty() ? type : title), pick_list_item_rows(*db, type, {}),
         [&](const std::string& search) { return pick_list_item_rows(*db, type, search); }, {}, false);
 }
 
@@ -102,7 +103,7 @@ std::string choose_document(const PickerArguments& arguments) {
     const std::string form = argument(arguments, 1);
     const std::string kind = argument(arguments, 2);
     return ask_picker(
-        QStringLiteral("选择") + qt(form), document_rows(*db, form, {}, kind),
+        QStringLiteral("选择") + qt_text(form), document_rows(*db, form, {}, kind),
         [&](const std::string& search) { return document_rows(*db, form, search, kind); }, {}, false);
 }
 

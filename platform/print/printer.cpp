@@ -3,6 +3,7 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/print/pdf_text_layer.h"
+#include "platform/ui/qt_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -31,7 +32,7 @@ constexpr double units_per_inch = 254.0;
 // more pages.
 constexpr double longest_pdf_page_mm = 5000.0;
 
-QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using platform::ui::qt_text;
 
 // A file name for a print job: the name without the characters a path
 // cannot hold.
@@ -52,7 +53,7 @@ std::string under_program_folder(const std::string& path) {
 
 bool installed_printer(const std::string& name) {
     if (name.empty()) return false;
-    return !QPrinterInfo::printerInfo(qt(name)).isNull();
+    return !QPrinterInfo::printerInfo(qt_text(name)).isNull();
 }
 
 } // namespace
@@ -114,8 +115,8 @@ QFont qfont(const PrintFont& font, const QFont& base) {
         // faces shape digits after a letter into glyphs a PDF reader cannot
         // map back (an order number would read back as its letters only).
         // The printer's own fixed-pitch faces keep their order.
-        QStringList families{qt(font.name)};
-        if (!base.families().contains(qt(font.name))) families.prepend(QStringLiteral("DejaVu Sans"));
+        QStringList families{qt_text(font.name)};
+        if (!base.families().contains(qt_text(font.name))) families.prepend(QStringLiteral("DejaVu Sans"));
         for (const QString& family : base.families())
             if (!families.contains(family)) families << family;
         result.setFamilies(families);
@@ -146,7 +147,7 @@ Printer::Printer(const std::string& setting) : impl_(std::make_unique<Impl>()) {
         impl_->printer.setOutputFormat(QPrinter::PdfFormat);
     } else {
         impl_->printer.setOutputFormat(QPrinter::NativeFormat);
-        impl_->printer.setPrinterName(qt(impl_->target.printer_name));
+        impl_->printer.setPrinterName(qt_text(impl_->target.printer_name));
     }
     impl_->font = printer_default_font();
 }
@@ -175,11 +176,11 @@ bool Printer::begin() {
         d.target = resolve_print_target(d.setting, d.document_name);
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(d.target.file_path).parent_path(), ignored);
-        d.printer.setOutputFileName(qt(d.target.file_path));
+        d.printer.setOutputFileName(qt_text(d.target.file_path));
         d.printer.setPageLayout(QPageLayout(QPageSize(d.file_paper_mm, QPageSize::Millimeter), QPageLayout::Portrait,
                                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     }
-    d.printer.setDocName(qt(d.document_name));
+    d.printer.setDocName(qt_text(d.document_name));
     if (!d.painter.begin(&d.printer)) {
         d.error = d.target.to_file ? "cannot write " + d.target.file_path : "cannot print on " + d.target.printer_name;
         return false;
@@ -217,7 +218,7 @@ void Printer::set_font(const PrintFont& font) {
 }
 
 double Printer::text_width(const std::string& text) const {
-    return impl_->to_units(impl_->metrics().horizontalAdvance(qt(text)));
+    return impl_->to_units(impl_->metrics().horizontalAdvance(qt_text(text)));
 }
 
 double Printer::line_height() const { return impl_->to_units(impl_->metrics().lineSpacing()); }
@@ -243,7 +244,7 @@ void Printer::print_line(const std::string& text) {
         new_page();
         y_ = top_of_page_;
     }
-    d.painter.drawText(QPointF(d.to_pixels(x_), d.to_pixels(y_) + d.metrics().ascent()), qt(text));
+    d.painter.drawText(QPointF(d.to_pixels(x_), d.to_pixels(y_) + d.metrics().ascent()), qt_text(text));
     d.printed += text + "\n";
     y_ += height;
 }
@@ -253,7 +254,7 @@ void Printer::draw_text(double x, double y, double width, const std::string& tex
     if (!d.painter.isActive()) return;
     const QFontMetricsF metrics = d.metrics();
     const double box = d.to_pixels(width);
-    const QString shown = metrics.elidedText(qt(text), Qt::ElideRight, box);
+    const QString shown = metrics.elidedText(qt_text(text), Qt::ElideRight, box);
     const double advance = metrics.horizontalAdvance(shown);
     double left = d.to_pixels(x);
     if (align == Align::Right) left += box - advance;
@@ -266,7 +267,7 @@ std::vector<std::string> Printer::wrap_text(const std::string& text, double widt
     const QFontMetricsF metrics = impl_->metrics();
     const double box = impl_->to_pixels(width);
     std::vector<std::string> lines;
-    for (const QString& paragraph : qt(text).split(QLatin1Char('\n'))) {
+    for (const QString& paragraph : qt_text(text).split(QLatin1Char('\n'))) {
         QString line;
         int last_space = -1;
         for (const QChar c : paragraph) {

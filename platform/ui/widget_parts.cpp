@@ -23,8 +23,6 @@ template <class Control> Control* placed(Control* control, std::string_view name
 
 } // namespace
 
-QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 QPushButton* make_button(QWidget* parent, std::string_view name, const QString& caption, const QRect& place) {
     auto* button = placed(new QPushButton(caption, parent), name, place);
     button->setAutoDefault(false);

@@ -5,6 +5,8 @@
 // A control's objectName is the name the window's code and tests find it by.
 #pragma once
 
+#include "platform/ui/qt_text.h"
+
 #include <QRect>
 #include <QString>
 
@@ -22,9 +24,6 @@ class QRadioButton;
 class QWidget;
 
 namespace platform::ui {
-
-// UTF-8 text for Qt.
-QString qt_text(std::string_view text);
 
 // A button that never becomes the dialog's default, so Enter in a box
 // stays with the box's own handler.

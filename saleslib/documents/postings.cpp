@@ -278,14 +278,9 @@ std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& i
         common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "状态",
                                     sql_eq(db, "凭证单号", input.销售送货单编号) + " order by [ID]") == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
-    if (std::optional<std::string> problem = incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
-                                                        {{"客户名称", input.客户名称},
-                                                         {"送货地址", input.送货地址},
-                                                         {"电话", input.电话},
-                                                         {"联系人", input.联系人},
-                                                         {"营业员", input.营业员},
-                                                         {"业务员", input.业务员},
-                                                         {"发票号码", input.发票号码}}))
+    if (std::optional<std::string> problem =
+            incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
+                       common::header_texts(common::sales_delivery_header_columns(), input)))
         return problem;
     if (std::optional<std::string> problem =
             receipt_discount_problem(input.优惠金额, platform::text::to_number(input.送货总额)))

@@ -31,6 +31,7 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
@@ -61,14 +62,12 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class DocumentWindows : public testsupport::InstalledFolder {
+class DocumentWindows : public testsupport::SalesWindowFixture {
 protected:
     std::string stock_row;   // G1's stock row in 一号仓
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("商品", {{"商品编号", "G1"},
                         {"商品名称", "苹果汁"},
                         {"单位", "箱"},
@@ -97,19 +96,9 @@ protected:
     }
     void TearDown() override {
         set_stockout_warehouse_chooser({});
-        InstalledFolder::TearDown();
+        SalesWindowFixture::TearDown();
     }
 
-    static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
-        QLineEdit* edit = window.box(box);
-        ASSERT_NE(edit, nullptr) << box;
-        edit->clear();
-        const QString typed = QString::fromUtf8(text);
-        // Chinese comes in through the input method; digits are keys.
-        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
-        else edit->insert(typed);
-        if (enter) QTest::keyClick(edit, Qt::Key_Return);
-    }
     // What the goods picker 智能输入 answers for the typed text when the
     // clerk takes its first row: "[ID]|商品编号|商品名称|单位".
     std::string smart_input_reply(const std::string& typed) {
@@ -121,11 +110,6 @@ protected:
     void enter_apple_juice(DocumentWindow& window) {
         prompts.answer_pick(smart_input_reply("苹果")).answer_pick(stock_row + "|6901|箱|一号仓");
         type(window, "名称", "苹果", true);
-    }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
     }
     std::string stored(const std::string& table, const std::string& field, const std::string& where) {
         return common::db_read_field_where(db, table, field, where);

@@ -565,6 +565,30 @@ TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
         EXPECT_EQ(count(table), 0) << table;
 }
 
+// Each text of the delivery's header, its customer number, order number and
+// group code too, is checked against its column by the delivery's column
+// table: one too long is refused, naming the box, before anything is written.
+TEST_F(TypedInputTest, EveryDeliveryHeaderTextIsCheckedByItsColumnRow) {
+    const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}});
+    int checked = 0;
+    for (const common::HeaderColumn<common::SalesDeliveryHeader>& c : common::sales_delivery_header_columns()) {
+        if (c.kind != common::HeaderKind::text) continue;
+        SCOPED_TRACE(c.column);
+        const int limit = db.column_shape("销售送货", c.column).length;
+        ASSERT_GT(limit, 0);
+        saleslib::DeliveryInput input = delivery_input(lines);
+        input.*(c.text) = std::string(static_cast<std::size_t>(limit) + 1, '7');
+        prompts.clear();
+        EXPECT_EQ(saleslib::save_delivery_document(db, input, lines, post_mode), posting_refused);
+        const std::string shown = "“" + std::string(c.caption) + "”最多" + std::to_string(limit) + "个字符，现有" +
+                                  std::to_string(limit + 1) + "个，请修改！";
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{shown});
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
+    for (const char* table : {"销售送货", "商品出库", "客户结帐"}) EXPECT_EQ(count(table), 0) << table;
+}
+
 // Every write of a posting failing in turn: each failure leaves the tables as
 // they were; past the last write the posting goes through.
 class PostingWriteFaultTest : public PostingFixture {

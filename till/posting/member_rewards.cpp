@@ -211,11 +211,11 @@ private:
 
         if (screen_.赠品列表框1.row_count() == 0) return true;
         std::string number;
-        const int posted = save_member_gift_issue(db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放",
-                                                  screen_.单据编号, "未兑换", member_.分类码, screen_.会员编号,
-                                                  screen_.会员名称, common::date_text(common::now_local()),
-                                                  common::read_current_user(), screen_.赠品列表框1, 1, 0);
-        if (posted != gift_issue_posted) return false;
+        const common::GiftIssueResult posted = save_member_gift_issue(
+            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", member_.分类码,
+            screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()), common::read_current_user(),
+            screen_.赠品列表框1, 1, 0);
+        if (posted != GiftIssueResult::posted) return false;
         result_.member_gift_issue = number;
         ++member_.兑换次数;
         return true;
@@ -354,10 +354,10 @@ private:
 
         if (screen_.赠品列表框1.row_count() == 0) return true;
         std::string number;
-        const int posted = save_gift_collection_slip(
+        const common::GiftIssueResult posted = save_gift_collection_slip(
             db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
             item, name, common::date_text(common::now_local()), common::read_current_user(), screen_.赠品列表框1, 1, 0);
-        if (posted != gift_issue_posted) return false;
+        if (posted != GiftIssueResult::posted) return false;
         result_.goods_gift_issues.push_back(number);
         return true;
     }

@@ -85,7 +85,7 @@ bool post_member_gift_issue(Database& db, const std::string& sale_number, std::s
     number.clear();
     return save_member_gift_issue(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换",
                                   category, member_number, member_name, common::date_text(common::now_local()),
-                                  common::read_current_user(), lines, 1, 0) == gift_issue_posted;
+                                  common::read_current_user(), lines, 1, 0) == GiftIssueResult::posted;
 }
 
 bool post_goods_gift_issue(Database& db, const std::string& sale_number, std::string& number,
@@ -94,7 +94,7 @@ bool post_goods_gift_issue(Database& db, const std::string& sale_number, std::st
     number.clear();
     return save_gift_collection_slip(db, sale_number, number, "已结帐", "销售商品", "后台发放", voucher, "未兑换",
                                      warehouse, goods_number, goods_name, common::date_text(common::now_local()),
-                                     common::read_current_user(), lines, 1, 0) == gift_issue_posted;
+                                     common::read_current_user(), lines, 1, 0) == GiftIssueResult::posted;
 }
 
 bool record_cashback_collection(Database& db, const std::string& sale_number, const std::string& member_number,

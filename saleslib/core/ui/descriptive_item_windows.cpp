@@ -25,7 +25,7 @@ namespace {
 
 using platform::db::Database;
 
-QString qt(const std::string& text) { return platform::ui::qt_text(text); }
+using platform::ui::qt_text;
 
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, QRect where) {
     return platform::ui::make_button(parent, name, QString::fromUtf8(caption), where);
@@ -83,7 +83,7 @@ ItemTypeDialog::ItemTypeDialog(Database& db, QWidget* parent) : SalesWindowFrame
     platform::db::RecordSet types = db.query("select distinct [类型] from setup_sz where [类型] like " +
                                              db.literal("%" + platform::db::escape_like(item_type_suffix)) +
                                              platform::db::like_escape_clause(db.engine()) + " order by [类型]");
-    for (bool more = types.first(); more; more = types.next()) 组合框->addItem(qt(types.text("类型")));
+    for (bool more = types.first(); more; more = types.next()) 组合框->addItem(qt_text(types.text("类型")));
     if (组合框->count() > 0) {
         组合框->setCurrentIndex(0);
         showType(组合框->currentText().toStdString());
@@ -105,7 +105,7 @@ void ItemTypeDialog::skinLaidOut(const platform::ui::SkinGeometry& geometry) {
 
 void ItemTypeDialog::showType(const std::string& type) {
     type_ = type;
-    setTitle(qt(type));
+    setTitle(qt_text(type));
     reload();
 }
 
@@ -126,8 +126,8 @@ void ItemTypeDialog::newType() {
     const std::string typed = 组合框->currentText().toStdString();
     if (!create_item_type(database(), typed)) return;
     const std::string type = item_type_name(typed);
-    if (组合框->findText(qt(type)) < 0) 组合框->addItem(qt(type));
-    组合框->setCurrentIndex(组合框->findText(qt(type)));
+    if (组合框->findText(qt_text(type)) < 0) 组合框->addItem(qt_text(type));
+    组合框->setCurrentIndex(组合框->findText(qt_text(type)));
     showType(type);
 }
 
@@ -208,12 +208,12 @@ DescriptiveItemDialog::DescriptiveItemDialog(Database& db, const std::string& re
         if (is_record_id(item_id_)) {
             platform::db::RecordSet row = db.query("select * from xm where " + common::sql_eq(db, "ID", item_id_));
             if (row.first()) {
-                项目框->setCurrentText(qt(row.text("项目")));
-                项目->setText(qt(row.text("项目内容")));
+                项目框->setCurrentText(qt_text(row.text("项目")));
+                项目->setText(qt_text(row.text("项目内容")));
             }
         }
     }
-    索引->setText(qt(type_ + ":" + record_number_));
+    索引->setText(qt_text(type_ + ":" + record_number_));
     layoutSkin();
 }
 
@@ -221,7 +221,7 @@ void DescriptiveItemDialog::fillItems() {
     std::vector<common::PickListItem> items;
     common::fill_pick_list_combo(database(), items, type_);
     项目框->clear();
-    for (const common::PickListItem& item : items) 项目框->addItem(qt(item.text), QVariant::fromValue(item.id));
+    for (const common::PickListItem& item : items) 项目框->addItem(qt_text(item.text), QVariant::fromValue(item.id));
     if (项目框->count() > 0) 项目框->setCurrentIndex(0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "saleslib/core/line_panel.h"
 #include "saleslib/core/ui/control_kit.h"
+#include "saleslib/core/ui/line_panel.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <functional>
@@ -116,6 +117,10 @@ struct DocumentDescription {
     const char* group_box = "销售组";
     const char* total_box;         // the document total (2 decimals)
     std::vector<const char*> pages;
+    // The controls in layout order. A header column's box is named here
+    // where it sits (with what only the layout knows: a list, a button,
+    // read-only); its caption and, for a date column, its date box come
+    // from its row of `header_columns`, unless given here.
     std::vector<ControlSpec> controls;
     // The form's header columns (header_controls of its table): loaded from
     // a stored header and checked against their columns before a save.
@@ -139,17 +144,6 @@ struct DocumentDescription {
     const char* receipt_discount_box = "";
     DocumentSteps steps;
 };
-
-// The line grid of the sales document windows (after the mark column "*"),
-// and the columns it keeps hidden (width 0) whatever the view is told.
-const std::vector<const char*>& sales_line_columns();
-const std::vector<const char*>& sales_line_hidden_columns();
-
-// The boxes of the line panel bound 402001..402016, in binding order.
-const std::vector<std::pair<const char*, const char*>>& line_panel_bindings();
-// The line panel's controls of a variant: those bound, the small unit, the
-// batch dates and the keep-after-adding check box.
-std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant);
 
 class DocumentWindow : public SalesWindowFrame {
     Q_OBJECT

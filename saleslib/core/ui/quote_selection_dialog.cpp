@@ -8,6 +8,7 @@
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/qt_text.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
@@ -20,7 +21,7 @@ namespace saleslib {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 const char* const history_columns[] = {"单价",     "单位",     "单价/规格", "包装规格",
                                        "产品批号", "生产日期", "有效期至",  "报价日期"};
@@ -35,17 +36,17 @@ QuoteSelectionDialog::QuoteSelectionDialog(platform::db::Database& db, QWidget* 
 
     标签1 = new QLabel(QStringLiteral("客户"), panel);
     标签1->setObjectName(QStringLiteral("标签1"));
-    客户 = new QLineEdit(qt(quote.customer_number), panel);
+    客户 = new QLineEdit(qt_text(quote.customer_number), panel);
     客户->setObjectName(QStringLiteral("客户"));
     按钮1 = new QPushButton(QStringLiteral("…"), panel);
     按钮1->setObjectName(QStringLiteral("按钮1"));
     按钮1->setEnabled(quote.customer_number.empty());
     标签2 = new QLabel(QStringLiteral("商品"), panel);
     标签2->setObjectName(QStringLiteral("标签2"));
-    编号 = new QLineEdit(qt(quote.item_number), panel);
+    编号 = new QLineEdit(qt_text(quote.item_number), panel);
     编号->setObjectName(QStringLiteral("编号"));
     编号->setReadOnly(true);
-    名称 = new QLineEdit(qt(quote.item_name), panel);
+    名称 = new QLineEdit(qt_text(quote.item_name), panel);
     名称->setObjectName(QStringLiteral("名称"));
     名称->setReadOnly(true);
 
@@ -97,7 +98,7 @@ void QuoteSelectionDialog::reload() {
 void QuoteSelectionDialog::takeCustomer(const std::string& reply) {
     std::string number;
     if (common::split_picker_reply(reply, &number) == 0) return;
-    客户->setText(qt(number));
+    客户->setText(qt_text(number));
     reload();
 }
 

@@ -15,6 +15,7 @@
 #include "saleslib/core/entries.h"
 #include "saleslib/core/lookups.h"
 #include "saleslib/core/ui/data_import_dialog.h"
+#include "saleslib/core/ui/line_panel.h"
 #include "saleslib/documents/material_requirements.h"
 
 #include <QCheckBox>
@@ -96,20 +97,7 @@ MaterialRequirementsWindow::MaterialRequirementsWindow(platform::db::Database& d
     panel_bar->addStretch(1);
     layout->addLayout(panel_bar);
 
-    grid_view_ = new platform::ui::ListView(area, platform::ui::ListView::Look::Grid);
-    grid_view_->setObjectName(QStringLiteral("框"));
-    platform::ui::ListModel& lines = grid_view_->list();
-    lines.set_tag("商品需求");
-    platform::ui::ListColumn marker;
-    marker.title = "*";
-    marker.width = 20;
-    lines.add_column(marker);
-    for (const char* title : requirement_columns()) {
-        platform::ui::ListColumn column;
-        column.title = title;
-        column.width = 70;
-        lines.add_column(column);
-    }
+    grid_view_ = make_line_grid(area, "商品需求", requirement_columns(), [](const std::string&) { return 70; });
     layout->addWidget(grid_view_, 1);
 
     auto* bar = new QHBoxLayout();
@@ -185,21 +173,8 @@ void MaterialRequirementsWindow::small_units_changed() {
 }
 
 void MaterialRequirementsWindow::item_typed(const char* source, bool refuse_unknown) {
-    const std::string typed = text(source);
-    if (typed.empty()) return;
-    // A barcode only looks an item up while none is on the panel.
-    if (!refuse_unknown && (!text("编号").empty() || !text("名称").empty())) return;
-    std::string item;
-    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
-    if (item.empty()) {
-        if (refuse_unknown) {
-            common::show_message("系统中没有此商品资料信息，请重新录入！");
-            set_text(source, "");
-        }
-        box(source)->setFocus();
-        return;
-    }
-    item_found(item, typed);
+    if (const std::optional<TypedGoods> goods = goods_typed(*this, source, refuse_unknown))
+        item_found(goods->item, goods->typed);
 }
 
 void MaterialRequirementsWindow::item_found(const std::string& item, const std::string& typed) {
@@ -207,14 +182,11 @@ void MaterialRequirementsWindow::item_found(const std::string& item, const std::
     set_text("编号", item);
     if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(db, item))
         set_text("名称", product->name);
-    std::string barcode, spec, warehouse;
-    const long long row = common::split_picker_reply(
-        platform::ui::prompter().pick("分仓详细商品选择", {handle(db), "", item, typed}), &barcode, &spec, &warehouse);
-    if (row > 0) {
-        set_text("条码输入框", barcode);
-        set_text("规格框", spec);
-        set_text("编辑框3", warehouse);
-        if (const std::optional<BatchRecord> batch = read_batch_record(db, std::to_string(row))) {
+    if (const std::optional<StockLine> line = pick_stock_line(db, item, typed)) {
+        set_text("条码输入框", line->barcode);
+        set_text("规格框", line->spec);
+        set_text("编辑框3", line->warehouse);
+        if (const std::optional<BatchRecord> batch = read_batch_record(db, std::to_string(line->row))) {
             set_text("产品批号", batch->batch);
             if (batch->production_date) set_date("生产日期", *batch->production_date);
             if (batch->expiry_date) set_date("有效期至", *batch->expiry_date);

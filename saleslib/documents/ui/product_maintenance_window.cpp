@@ -18,6 +18,7 @@
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
+#include "saleslib/core/ui/line_panel.h"
 #include "saleslib/core/ui/pick_lists.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/product_maintenance.h"
@@ -172,20 +173,8 @@ ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, Q
     part_bar->addStretch(1);
     layout->addLayout(part_bar);
 
-    grid_view_ = new platform::ui::ListView(area, platform::ui::ListView::Look::Grid);
-    grid_view_->setObjectName(QStringLiteral("框"));
-    platform::ui::ListModel& lines = grid_view_->list();
-    lines.set_tag(maintenance_parts_table);
-    platform::ui::ListColumn marker;
-    marker.title = "*";
-    marker.width = 20;
-    lines.add_column(marker);
-    for (const char* title : maintenance_part_columns()) {
-        platform::ui::ListColumn column;
-        column.title = title;
-        column.width = 70;
-        lines.add_column(column);
-    }
+    grid_view_ = make_line_grid(area, maintenance_parts_table, maintenance_part_columns(),
+                                [](const std::string&) { return 70; });
     layout->addWidget(grid_view_, 1);
 
     auto* bar = new QHBoxLayout();
@@ -453,38 +442,24 @@ void ProductMaintenanceWindow::pick_product() {
 }
 
 void ProductMaintenanceWindow::product_found(const std::string& item, const std::string& typed) {
-    std::string barcode, spec;
-    const long long row = common::split_picker_reply(
-        platform::ui::prompter().pick("分仓详细商品选择", {handle(database()), "", item, typed}), &barcode, &spec);
-    if (row <= 0) return;
-    set_text("条形码", barcode);
-    set_text("规格", spec);
-    read_stock_row_fields(row, "型号", "颜色");
+    const std::optional<StockLine> line = pick_stock_line(database(), item, typed);
+    if (!line) return;
+    set_text("条形码", line->barcode);
+    set_text("规格", line->spec);
+    read_stock_row_fields(line->row, "型号", "颜色");
 }
 
 // ---- the parts ----------------------------------------------------------------------
 
 void ProductMaintenanceWindow::part_typed(const char* source, bool refuse_unknown) {
-    const std::string typed = text(source);
-    if (typed.empty()) return;
-    // A barcode only looks up a part while none is on the panel.
-    if (!refuse_unknown && (!text("编号").empty() || !text("名称").empty())) return;
-    std::string item;
-    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
-    if (item.empty()) {
-        if (refuse_unknown) {
-            common::show_message("系统中没有此商品资料信息，请重新录入！");
-            set_text(source, "");
-        }
-        box(source)->setFocus();
-        return;
-    }
-    set_text("编号", item);
-    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(database(), item)) {
+    const std::optional<TypedGoods> goods = goods_typed(*this, source, refuse_unknown);
+    if (!goods) return;
+    set_text("编号", goods->item);
+    if (const std::optional<ProductNameUnit> product = lookup_product_name_unit(database(), goods->item)) {
         set_text("名称", product->name);
         set_text("单位", product->unit);
     }
-    part_found(item, typed);
+    part_found(goods->item, goods->typed);
 }
 
 void ProductMaintenanceWindow::pick_part() {
@@ -499,13 +474,10 @@ void ProductMaintenanceWindow::pick_part() {
 
 void ProductMaintenanceWindow::part_found(const std::string& item, const std::string& typed) {
     platform::db::Database& db = database();
-    std::string barcode, spec;
-    const long long row = common::split_picker_reply(
-        platform::ui::prompter().pick("分仓详细商品选择", {handle(db), "", item, typed}), &barcode, &spec);
-    if (row > 0) {
-        set_text("条码输入框", barcode);
-        set_text("规格_编辑框", spec);
-        read_stock_row_fields(row, "串号_编辑框", "颜色_编辑框");
+    if (const std::optional<StockLine> line = pick_stock_line(db, item, typed)) {
+        set_text("条码输入框", line->barcode);
+        set_text("规格_编辑框", line->spec);
+        read_stock_row_fields(line->row, "串号_编辑框", "颜色_编辑框");
     }
     common::UnitPriceQuery query;
     query.package_spec = text("规格_编辑框");

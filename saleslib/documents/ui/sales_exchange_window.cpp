@@ -65,7 +65,7 @@ DocumentDescription exchange_description() {
                    .binding = 401001,
                    .column = "销售订货单编号",
                    .read_only = true},
-        .customer_name = {.name = "客户名称", .label = "客户名称", .read_only = true},
+        .customer_name = {.name = "客户名称", .read_only = true},
         .status =
             {.name = "状态", .kind = list, .label = "状态", .binding = 501001, .column = "状态", .items = {"已确认"}},
         .total = {.name = "订货总额", .label = "总额", .read_only = true},

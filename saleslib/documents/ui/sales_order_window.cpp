@@ -62,15 +62,15 @@ std::vector<ControlSpec> order_header_controls(const OrderHeaderLook& own) {
         own.number,
         {.name = "客户编号", .area = hidden_area},
         own.customer_name,
-        {.name = "送货地址", .label = "送货地址"},
-        {.name = "联系人", .label = "联系人"},
-        {.name = "电话框", .label = "电话"},
-        {.name = "传真", .label = "传真"},
+        {.name = "送货地址"},
+        {.name = "联系人"},
+        {.name = "电话框"},
+        {.name = "传真"},
         own.status,
-        {.name = "业务员", .kind = list, .label = "业务员"},
-        {.name = "营业员", .kind = list, .label = "营业员"},
-        {.name = "订货日期框", .kind = date, .label = "订货日期"},
-        {.name = "交货日期框", .kind = date, .label = "交货日期"},
+        {.name = "业务员", .kind = list},
+        {.name = "营业员", .kind = list},
+        {.name = "订货日期框"},
+        {.name = "交货日期框"},
         own.total,
     };
     return controls;
@@ -82,8 +82,8 @@ std::vector<ControlSpec> order_kept_and_page_controls() {
         {.name = "销售组", .area = hidden_area},
         {.name = "编辑框1", .area = hidden_area},
         {.name = "编辑框2", .area = hidden_area},
-        {.name = "条款", .kind = multi_line, .label = "条款", .area = 1},
-        {.name = "配套资料", .kind = multi_line, .label = "配套资料", .area = 1},
+        {.name = "条款", .kind = multi_line, .area = 1},
+        {.name = "配套资料", .kind = multi_line, .area = 1},
         {.name = "订货总额1", .label = "订货总额", .area = 2, .read_only = true},
     };
     for (const char* figure : customer_figures)
@@ -138,14 +138,14 @@ DocumentDescription sales_order_description() {
     d.pages = {" 订单明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
     d.controls = order_header_controls({
         .number = {.name = "销售订货单编号", .label = "订货单号", .binding = 401001, .column = "销售订货单编号"},
-        .customer_name = {.name = "客户名称", .label = "客户名称"},
+        .customer_name = {.name = "客户名称"},
         .status = {.name = "状态",
                    .kind = list,
                    .label = "状态",
                    .binding = 501001,
                    .column = "状态",
                    .items = {"未确认", "已确认"}},
-        .total = {.name = "订货总额", .label = "订货总额", .read_only = true},
+        .total = {.name = "订货总额", .read_only = true},
     });
     for (const ControlSpec& own : std::initializer_list<ControlSpec>{
              {.name = "送货状态", .kind = check, .label = "转送货"},

@@ -73,9 +73,9 @@ DocumentDescription transfer_description() {
          .binding = 501001,
          .column = "状态",
          .items = {"未处理", "待处理", "已处理"}},
-        {.name = "分组", .kind = ControlKind::list, .label = "调拨对象"},
-        {.name = "送货日期框", .kind = ControlKind::date, .label = "送货日期"},
-        {.name = "送货总额", .label = "送货总额", .read_only = true},
+        {.name = "分组", .kind = ControlKind::list},
+        {.name = "送货日期框"},
+        {.name = "送货总额", .read_only = true},
         {.name = "销售组编号", .area = hidden_area},
     };
     d.header_columns = header_controls(transfer_delivery_header_columns());

@@ -18,6 +18,7 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/support/env_setting.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
@@ -35,13 +36,11 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class ExchangeWindowTest : public testsupport::InstalledFolder {
+class ExchangeWindowTest : public testsupport::SalesWindowFixture {
 protected:
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}, {"电话1", "8801"}});
         for (const char* item : {"G1", "G2"})
             insert("shop_num_hp", {{"商品编号", item},
@@ -70,8 +69,7 @@ protected:
     void TearDown() override {
         for (const SalesEntry& entry : sales_entries()) set_sales_window_opener(entry.window, {});
         set_stockout_warehouse_chooser({});
-        reset_library_context();
-        InstalledFolder::TearDown();
+        SalesWindowFixture::TearDown();
     }
     void line(const char* table, const char* key, const char* number, const char* item, const char* name,
               const char* quantity, const char* price) {

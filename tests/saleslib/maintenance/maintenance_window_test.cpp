@@ -15,6 +15,7 @@
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -31,15 +32,13 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class MaintenanceWindow : public testsupport::InstalledFolder {
+class MaintenanceWindow : public testsupport::SalesWindowFixture {
 protected:
     std::string battery_row;  // G1's stock row in 一号仓 (model X1, colour 黑色)
     std::string screen_row;   // G2's stock row in 二号仓
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("商品", {{"商品编号", "G1"}, {"商品名称", "电池"}, {"单位", "块"}, {"单价", "15.5"}});
         insert("商品", {{"商品编号", "G2"}, {"商品名称", "屏幕"}, {"单位", "片"}, {"单价", "0"}});
         insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
@@ -55,20 +54,6 @@ protected:
         screen_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "商品编号", "G2"));
     }
 
-    static void type(SalesWindowFrame& window, const char* box, const char* text, bool enter = false) {
-        QLineEdit* edit = window.box(box);
-        ASSERT_NE(edit, nullptr) << box;
-        edit->clear();
-        const QString typed = QString::fromUtf8(text);
-        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
-        else edit->insert(typed);
-        if (enter) QTest::keyClick(edit, Qt::Key_Return);
-    }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
-    }
     double stock(const std::string& row) {
         return platform::text::to_number(
             common::db_read_field_where(db, "shop_num_hp", "数量", common::sql_eq(db, "ID", row)));

@@ -9,6 +9,7 @@
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/material_requirements.h"
 #include "saleslib/documents/ui/material_requirements_window.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -23,13 +24,11 @@ using namespace saleslib;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class RequirementsWindow : public testsupport::InstalledFolder {
+class RequirementsWindow : public testsupport::SalesWindowFixture {
 protected:
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("商品",
                {{"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"单位", "箱"}, {"小单位", "瓶"}, {"小单位数量", "12"}});
     }
@@ -50,11 +49,6 @@ protected:
         else edit->insert(typed);
     }
     static void enter(SalesWindowFrame& window, const char* box) { QTest::keyClick(window.box(box), Qt::Key_Return); }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
-    }
     void enter_apple_juice(MaterialRequirementsWindow& window) {
         prompts.answer_pick("1|G1|苹果汁|箱").answer_pick("");
         type(window, "名称", "苹果");

@@ -15,6 +15,7 @@
 #include "saleslib/documents/ui/product_sales_window.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -33,14 +34,12 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class ProductSalesWindowTest : public testsupport::InstalledFolder {
+class ProductSalesWindowTest : public testsupport::SalesWindowFixture {
 protected:
     std::string juice_row;  // G5's stock row in 一号仓
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         library_context().stockout.stockout_warehouse = "一号仓";
         // Five bottles to the case.
         insert("商品", {{"商品编号", "G5"},
@@ -59,10 +58,6 @@ protected:
                                {"数量", "10"},
                                {"有效期至", "2030-01-31"}});
         juice_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "商品编号", "G5"));
-    }
-    void TearDown() override {
-        reset_library_context();
-        InstalledFolder::TearDown();
     }
 
     // Types into a box as the keys come; Enter afterwards when asked.

@@ -15,6 +15,7 @@
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -30,14 +31,12 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class QuotationWindow : public testsupport::InstalledFolder {
+class QuotationWindow : public testsupport::SalesWindowFixture {
 protected:
     std::string stock_row;
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("商品", {{"商品编号", "G1"},
                         {"商品名称", "苹果汁"},
                         {"单位", "箱"},
@@ -59,20 +58,6 @@ protected:
                              {"包装规格", "箱"},
                              {"单价", "20"},
                              {"更新日期", "2024-01-02"}});
-    }
-    static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
-        QLineEdit* edit = window.box(box);
-        ASSERT_NE(edit, nullptr) << box;
-        edit->clear();
-        const QString typed = QString::fromUtf8(text);
-        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
-        else edit->insert(typed);
-        if (enter) QTest::keyClick(edit, Qt::Key_Return);
-    }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
     }
     // What 智能输入 answers when the clerk takes its first row for "苹果":
     // "[ID]|商品编号|商品名称|单位".

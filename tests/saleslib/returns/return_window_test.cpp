@@ -11,6 +11,7 @@
 #include "saleslib/documents/ui/sales_return_window.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/pdf_text.h"
@@ -30,13 +31,11 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class ReturnWindow : public testsupport::InstalledFolder {
+class ReturnWindow : public testsupport::SalesWindowFixture {
 protected:
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
         insert("销售送货", {{"销售送货单编号", "SH1"},
                             {"状态", "已处理"},
@@ -65,11 +64,6 @@ protected:
     }
     std::string delivery_id() {
         return common::db_read_field_where(db, "销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH1"));
-    }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
     }
 };
 

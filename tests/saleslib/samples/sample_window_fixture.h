@@ -17,6 +17,7 @@
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
+#include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
 #include "tests/support/view_probe.h"
 
@@ -33,14 +34,12 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class SampleWindowFixture : public testsupport::InstalledFolder {
+class SampleWindowFixture : public testsupport::SalesWindowFixture {
 protected:
     std::string stock_row, today_row, tomorrow_row;
     void SetUp() override {
-        set_up_folder("office-test");
-        install_folder(false, "后台管理");
-        ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
-        reset_library_context();
+        SalesWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         insert("商品", {{"商品编号", "G1"},
                         {"商品名称", "苹果汁"},
                         {"单位", "箱"},
@@ -59,7 +58,7 @@ protected:
     }
     void TearDown() override {
         set_stockout_warehouse_chooser({});
-        InstalledFolder::TearDown();
+        SalesWindowFixture::TearDown();
     }
     std::string stock(const std::string& batch, const std::string& expiry) {
         insert("shop_num_hp", {{"商品编号", "G1"},
@@ -72,15 +71,6 @@ protected:
         return common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "产品批号", batch));
     }
 
-    static void type(DocumentWindow& window, const char* box, const char* text, bool enter = false) {
-        QLineEdit* edit = window.box(box);
-        ASSERT_NE(edit, nullptr) << box;
-        edit->clear();
-        const QString typed = QString::fromUtf8(text);
-        if (typed.toLatin1() == typed.toUtf8()) QTest::keyClicks(edit, typed);
-        else edit->insert(typed);
-        if (enter) QTest::keyClick(edit, Qt::Key_Return);
-    }
     // G1 through its name and the given stock row, then the quantity typed.
     void enter_line(DocumentWindow& window, const std::string& row, const char* quantity) {
         // What 智能输入 answers when the clerk takes its first row:
@@ -98,11 +88,6 @@ protected:
             dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
             click(&dialog, "处理");
         });
-    }
-    std::vector<std::string> shown_messages() const {
-        std::vector<std::string> texts;
-        for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);
-        return texts;
     }
     std::string stored(const std::string& table, const std::string& field, const std::string& where) {
         return common::db_read_field_where(db, table, field, where);

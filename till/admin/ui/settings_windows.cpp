@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/qt_text.h"
 #include "till/admin/ui/admin_parts.h"
 
 #include <QCheckBox>
@@ -20,11 +21,11 @@ namespace {
 
 using namespace admin_ui;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 std::string s(const QLineEdit* box) { return box->text().toStdString(); }
 
 void select_port(QComboBox* combo, const std::string& port) {
-    combo->setCurrentIndex(combo->findText(q(port)));   // -1: no selection
+    combo->setCurrentIndex(combo->findText(qt_text(port)));   // -1: no selection
 }
 
 } // namespace
@@ -116,18 +117,18 @@ PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::stri
     }
 
     const PosSettings loaded = load_till_settings(db_);
-    编辑框_收银机台号->setText(q(loaded.comuputer));
-    编辑框_横打长度->setText(q(loaded.小票横打长度));
-    编辑框_左边距->setText(q(loaded.小票左边距));
-    编辑框_顶边距->setText(q(loaded.小票顶边距));
+    编辑框_收银机台号->setText(qt_text(loaded.comuputer));
+    编辑框_横打长度->setText(qt_text(loaded.小票横打长度));
+    编辑框_左边距->setText(qt_text(loaded.小票左边距));
+    编辑框_顶边距->setText(qt_text(loaded.小票顶边距));
     打印设置选择框2->setChecked(loaded.打印收银小票);
     打印设置选择框3->setChecked(loaded.自动打开钱箱);
-    编辑框_主标题->setText(q(loaded.小票主标题));
-    编辑框_副标题->setText(q(loaded.subheading));
-    编辑框_尾标题1->setText(q(loaded.小票尾标一));
-    编辑框_尾标题2->setText(q(loaded.小票尾标二));
-    编辑框_尾标题3->setText(q(loaded.小票尾标三));
-    for (const std::string& line : loaded.小票其他信) 组合框1->addItem(q(line));
+    编辑框_主标题->setText(qt_text(loaded.小票主标题));
+    编辑框_副标题->setText(qt_text(loaded.subheading));
+    编辑框_尾标题1->setText(qt_text(loaded.小票尾标一));
+    编辑框_尾标题2->setText(qt_text(loaded.小票尾标二));
+    编辑框_尾标题3->setText(qt_text(loaded.小票尾标三));
+    for (const std::string& line : loaded.小票其他信) 组合框1->addItem(qt_text(line));
     组合框1->setCurrentIndex(-1);
     打印设置选择框1->setChecked(loaded.打印换班小票);
     选择框1->setChecked(loaded.printchuku);
@@ -135,7 +136,7 @@ PosSettingsWindow::PosSettingsWindow(platform::db::Database& db, const std::stri
     打印设置选择框4->setChecked(loaded.clearyinye);
     选择框3->setChecked(loaded.cleardaogou);
     选择框4->setChecked(loaded.neinavsale);
-    标签1->setText(q(loaded.adminuser));
+    标签1->setText(qt_text(loaded.adminuser));
     font_name_ = loaded.小票字体名称;
     font_size_ = loaded.小票字体大小;
     layoutSkin();
@@ -180,9 +181,9 @@ void PosSettingsWindow::putExtraLine() {
     for (int i = 0; i < 组合框1->count(); ++i) lines.push_back(组合框1->itemText(i).toStdString());
     std::string tag = 编辑框_其他->property("tag").toString().toStdString();
     put_receipt_extra_line(lines, s(编辑框_其他), tag);
-    编辑框_其他->setProperty("tag", q(tag));
+    编辑框_其他->setProperty("tag", qt_text(tag));
     组合框1->clear();
-    for (const std::string& line : lines) 组合框1->addItem(q(line));
+    for (const std::string& line : lines) 组合框1->addItem(qt_text(line));
     组合框1->setCurrentIndex(-1);
 }
 
@@ -192,12 +193,12 @@ void PosSettingsWindow::deleteExtraLine() {
 
 void PosSettingsWindow::chooseSuperUser() {
     const std::string reply = platform::ui::prompter().pick("选择操作员", {connection_handle_, "", ""});
-    标签1->setText(q(reply_second_part(reply)));
+    标签1->setText(qt_text(reply_second_part(reply)));
 }
 
 void PosSettingsWindow::chooseFont() {
     bool ok = false;
-    QFont initial(q(font_name_), static_cast<int>(platform::text::to_integer(font_size_)));
+    QFont initial(qt_text(font_name_), static_cast<int>(platform::text::to_integer(font_size_)));
     const QFont font = QFontDialog::getFont(&ok, initial, this, QStringLiteral("主标题字体"));
     if (!ok) return;
     font_name_ = font.family().toStdString();
@@ -206,7 +207,7 @@ void PosSettingsWindow::chooseFont() {
 
 void PosSettingsWindow::step(QLineEdit* margin, double by) {
     const double value = platform::text::to_number(s(margin)) + by;
-    margin->setText(q(platform::text::fixed_text(value, 2)));
+    margin->setText(qt_text(platform::text::fixed_text(value, 2)));
 }
 
 bool PosSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -282,19 +283,19 @@ DeviceSettingsWindow::DeviceSettingsWindow(QWidget* parent) : SkinnedDialog(pare
     connect(钱箱客显选择框1, &QCheckBox::toggled, this, [this](bool on) { 钱箱客显分组框2->setEnabled(on); });
 
     for (QComboBox* ports : {组合框1, 组合框2})
-        for (const std::string& name : device_port_names()) ports->addItem(q(name));
+        for (const std::string& name : device_port_names()) ports->addItem(qt_text(name));
     const DeviceSettingsForm f = load_device_settings_window();
     select_port(组合框1, f.casboport);
-    字符参数1->setText(q(f.casboctra));
-    字符参数2->setText(q(f.casboctrb));
-    字符参数3->setText(q(f.casboctrc));
-    字符参数4->setText(q(f.casboctrd));
+    字符参数1->setText(qt_text(f.casboctra));
+    字符参数2->setText(qt_text(f.casboctrb));
+    字符参数3->setText(qt_text(f.casboctrc));
+    字符参数4->setText(qt_text(f.casboctrd));
     select_port(组合框2, f.vascossport);
-    字符参数5->setText(q(f.vascretctrt));
-    字符参数6->setText(q(f.vascossctra));
-    字符参数7->setText(q(f.vascossctrb));
-    字符参数8->setText(q(f.vascossctrc));
-    字符参数9->setText(q(f.vascossctrd));
+    字符参数5->setText(qt_text(f.vascretctrt));
+    字符参数6->setText(qt_text(f.vascossctra));
+    字符参数7->setText(qt_text(f.vascossctrb));
+    字符参数8->setText(qt_text(f.vascossctrc));
+    字符参数9->setText(qt_text(f.vascossctrd));
     setDisplayTicked(f.uscossowe);
     for (QWidget* w :
          std::initializer_list<QWidget*>{组合框1, 字符参数1, 字符参数2, 字符参数3, 字符参数4, 钱箱客显选择框1, 组合框2,

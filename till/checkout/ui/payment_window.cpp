@@ -35,7 +35,7 @@ constexpr int row_height = 40;
 constexpr int row_top[5] = {20, 70, 120, 170, 220};
 constexpr int remark_frame_left = 10;
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 QFont amount_font(const QFont& base) {
     QFont font = base;
@@ -235,13 +235,13 @@ void PaymentWindow::chooseMethod(PaymentMethod method) {
 
 void PaymentWindow::showForm() {
     showing_ = true;
-    销售付款标签2->setText(qtext(form_.销售付款标签2));
-    销售付款标签3->setText(qtext(form_.销售付款标签3));
-    销售付款标签4->setText(qtext(form_.销售付款标签4));
-    销售付款标签5->setText(qtext(form_.销售付款标签5));
-    销售付款标签8->setText(qtext(form_.销售付款标签8));
+    销售付款标签2->setText(qt_text(form_.销售付款标签2));
+    销售付款标签3->setText(qt_text(form_.销售付款标签3));
+    销售付款标签4->setText(qt_text(form_.销售付款标签4));
+    销售付款标签5->setText(qt_text(form_.销售付款标签5));
+    销售付款标签8->setText(qt_text(form_.销售付款标签8));
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        const QString text = qtext(form_.box(static_cast<PaymentBox>(i + 1)));
+        const QString text = qt_text(form_.box(static_cast<PaymentBox>(i + 1)));
         if (boxes_[i]->text() != text) boxes_[i]->setText(text);
     }
     销售付款编辑框3->setVisible(form_.combined_rows_visible);

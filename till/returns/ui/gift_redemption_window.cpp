@@ -45,7 +45,7 @@ int window_key(const QKeyEvent& event) {
     return taken ? key : 0;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 } // namespace
 
@@ -136,20 +136,20 @@ void GiftRedemptionWindow::readBoxes() {
 }
 
 void GiftRedemptionWindow::showScreen() {
-    销售单编号->setText(qs(screen_.销售单编号));
-    赠品兑换日期->setText(qs(screen_.赠品兑换日期));
+    销售单编号->setText(qt_text(screen_.销售单编号));
+    赠品兑换日期->setText(qt_text(screen_.赠品兑换日期));
     赠品兑换选择框1->setChecked(screen_.会员);
-    会员编号->setText(qs(screen_.会员编号));
+    会员编号->setText(qt_text(screen_.会员编号));
     会员编号->setEnabled(screen_.会员);
     赠品兑换按钮2->setEnabled(screen_.会员);
-    会员名称->setText(qs(screen_.会员名称));
-    赠品兑换标签6->setText(qs(screen_.赠品兑换标签6));
-    销售会员返现->setText(qs(screen_.销售会员返现));
+    会员名称->setText(qt_text(screen_.会员名称));
+    赠品兑换标签6->setText(qt_text(screen_.赠品兑换标签6));
+    销售会员返现->setText(qt_text(screen_.销售会员返现));
     销售会员返现->setVisible(screen_.返现_visible);
-    分仓->setText(qs(screen_.分仓));
-    商品赠品编号->setText(qs(screen_.商品赠品编号));
+    分仓->setText(qt_text(screen_.分仓));
+    商品赠品编号->setText(qt_text(screen_.商品赠品编号));
     if (!screen_.focus.empty()) {
-        if (QWidget* target = findChild<QWidget*>(qs(screen_.focus))) target->setFocus();
+        if (QWidget* target = findChild<QWidget*>(qt_text(screen_.focus))) target->setFocus();
         screen_.focus.clear();
     }
 }

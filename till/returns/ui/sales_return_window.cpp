@@ -43,7 +43,7 @@ int window_key(const QKeyEvent& event) {
     return taken ? key : 0;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using platform::ui::qt_text;
 
 constexpr int grid_left = 8;
 constexpr int grid_width = 774;
@@ -121,7 +121,7 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     connect(日期, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         screen_.日期 = common::DateTime{date.year(), date.month(), date.day(), 0, 0, 0};
         screen_.销售退货日期 = common::date_text(screen_.日期);
-        销售退货日期->setText(qs(screen_.销售退货日期));
+        销售退货日期->setText(qt_text(screen_.销售退货日期));
     });
     reset_return_window(screen_, 外部数据库);
     showScreen();
@@ -133,17 +133,17 @@ void SalesReturnWindow::readBoxes() {
 }
 
 void SalesReturnWindow::showScreen() {
-    销售退货单编号->setText(qs(screen_.销售退货单编号));
-    销售单编号->setText(qs(screen_.销售单编号));
-    销售退货日期->setText(qs(screen_.销售退货日期));
-    销售退货标签6->setText(qs(screen_.销售退货标签6));
-    返现->setText(qs(screen_.返现));
-    销售商品编号->setText(qs(screen_.销售商品编号));
+    销售退货单编号->setText(qt_text(screen_.销售退货单编号));
+    销售单编号->setText(qt_text(screen_.销售单编号));
+    销售退货日期->setText(qt_text(screen_.销售退货日期));
+    销售退货标签6->setText(qt_text(screen_.销售退货标签6));
+    返现->setText(qt_text(screen_.返现));
+    销售商品编号->setText(qt_text(screen_.销售商品编号));
     框->setGeometry(grid_left, grid_top, grid_width, screen_.框_height);
     赠品框->setGeometry(grid_left, screen_.赠品框_top, grid_width, screen_.赠品框_height);
     赠品框->setVisible(screen_.赠品框_height > 0);
     if (!screen_.focus.empty()) {
-        if (QWidget* target = findChild<QWidget*>(qs(screen_.focus))) target->setFocus();
+        if (QWidget* target = findChild<QWidget*>(qt_text(screen_.focus))) target->setFocus();
         screen_.focus.clear();
     }
 }

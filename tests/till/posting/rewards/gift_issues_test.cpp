@@ -18,7 +18,8 @@ protected:
         return grid;
     }
 
-    int member_issue(std::string& number, int mode, int edit, const std::string& status = "未兑换") {
+    common::GiftIssueResult member_issue(std::string& number, int mode, int edit,
+                                         const std::string& status = "未兑换") {
         return common::save_member_gift_issue(db, checkout_number, number, "已结帐", "销售商品", "后台发放",
                                               checkout_number, status, "HY01", "M001", "王芳", "2024-3-7",
                                               db::cashier_login, lines, mode, edit);
@@ -35,7 +36,7 @@ TEST_F(GiftIssues, PostingAMemberIssueTakesEachLineOutOfBothStocks) {
     add_gift_line(lines, cup, "1.5");
     std::string number = "预览号";
 
-    ASSERT_EQ(member_issue(number, 1, 0), common::gift_issue_posted);
+    ASSERT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::posted);
 
     EXPECT_NE(number, "预览号");
     EXPECT_EQ(number.rfind("HZ", 0), 0u) << number;
@@ -81,7 +82,7 @@ TEST_F(GiftIssues, EachMovementChangesOneConcreteStockRow) {
     add_gift_line(lines, umbrella, "2");
     std::string number;
 
-    ASSERT_EQ(member_issue(number, 1, 0), common::gift_issue_posted);
+    ASSERT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::posted);
 
     const std::vector<Row> gifts = of_item("shop_num_zp", umbrella);
     ASSERT_EQ(gifts.size(), 2u);
@@ -105,7 +106,7 @@ TEST_F(GiftIssues, ASpecNumberIsWrittenOnTheStockRowsOnlyWhenTheLineHasOne) {
     run("update [shop_num_zp] set [规格编号]='旧' where [商品编号]='Z2'");
     std::string number;
 
-    ASSERT_EQ(member_issue(number, 1, 0), common::gift_issue_posted);
+    ASSERT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::posted);
 
     EXPECT_EQ(of_item("shop_num_zp", umbrella).front().at("规格编号"), "S9");
     EXPECT_EQ(of_item("shop_num_hp", umbrella).front().at("规格编号"), "S9");
@@ -116,7 +117,7 @@ TEST_F(GiftIssues, SavingMovesNoStockAndAPostedIssueIsNeverPostedAgain) {
     gift_stock(umbrella, "10");
     add_gift_line(lines, umbrella, "2");
     std::string number;
-    ASSERT_EQ(member_issue(number, 0, 0), common::gift_issue_saved);
+    ASSERT_EQ(member_issue(number, 0, 0), common::GiftIssueResult::saved);
     EXPECT_EQ(one("select * from [会员赠品]").at("状态"), "未兑换");
     EXPECT_EQ(lines.row_count(), 0);
     EXPECT_NEAR(gift_stock_of(umbrella), 10, 1e-9);
@@ -125,7 +126,7 @@ TEST_F(GiftIssues, SavingMovesNoStockAndAPostedIssueIsNeverPostedAgain) {
     // Posting the saved issue moves its stock once.
     add_gift_line(lines, umbrella, "2");
     std::string same = number;
-    ASSERT_EQ(member_issue(same, 1, 1), common::gift_issue_posted);
+    ASSERT_EQ(member_issue(same, 1, 1), common::GiftIssueResult::posted);
     EXPECT_EQ(same, number);
     EXPECT_EQ(one("select * from [会员赠品]").at("状态"), "已兑换");
     EXPECT_EQ(table("会员赠品明细").size(), 1u);
@@ -134,7 +135,7 @@ TEST_F(GiftIssues, SavingMovesNoStockAndAPostedIssueIsNeverPostedAgain) {
     // Posting it, or saving over it, again is refused and writes nothing.
     for (int mode : {1, 0}) {
         add_gift_line(lines, umbrella, "2");
-        EXPECT_EQ(member_issue(same, mode, 1), common::gift_issue_refused) << mode;
+        EXPECT_EQ(member_issue(same, mode, 1), common::GiftIssueResult::refused) << mode;
         EXPECT_EQ(lines.row_count(), 1) << "the grid keeps what was refused";
         lines.clear_rows();
         EXPECT_EQ(one("select * from [会员赠品]").at("状态"), "已兑换");
@@ -150,7 +151,7 @@ TEST_F(GiftIssues, AnotherModeWritesTheDocumentButMovesNothing) {
     gift_stock(umbrella, "10");
     add_gift_line(lines, umbrella, "2");
     std::string number;
-    EXPECT_EQ(member_issue(number, 7, 0, "未兑换"), common::gift_issue_other_mode);
+    EXPECT_EQ(member_issue(number, 7, 0, "未兑换"), common::GiftIssueResult::other_mode);
     EXPECT_EQ(one("select * from [会员赠品]").at("状态"), "未兑换");
     EXPECT_EQ(table("会员赠品明细").size(), 1u);
     EXPECT_EQ(lines.row_count(), 1);
@@ -164,7 +165,7 @@ TEST_F(GiftIssues, AGoodsIssueNamesTheSaleLineAndItsSummaryTheGoods) {
     ASSERT_EQ(common::save_gift_collection_slip(db, checkout_number, number, "已结帐", "销售商品", "前台发放",
                                                 checkout_number, "未兑换", db::main_warehouse, "B", "薯片", "2024-3-7",
                                                 db::cashier_login, lines, 1, 0),
-              common::gift_issue_posted);
+              common::GiftIssueResult::posted);
     EXPECT_EQ(number.rfind("SZ", 0), 0u) << number;
     const Row header = one("select * from [商品赠品]");
     EXPECT_EQ(header.at("商品赠品领取单编号"), number);
@@ -185,7 +186,7 @@ TEST_F(GiftIssues, AFailedWriteLeavesNothingAndTheGridKeepsItsLines) {
     run("drop table [会员赠品明细]");
     std::string number = "预览号";
 
-    EXPECT_EQ(member_issue(number, 1, 0), common::gift_issue_failed);
+    EXPECT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::failed);
 
     EXPECT_FALSE(error_dialogs.empty());
     EXPECT_FALSE(db.in_transaction());
@@ -201,7 +202,7 @@ TEST_F(GiftIssues, InsideTheCallersTransactionNothingIsCommitted) {
     add_gift_line(lines, umbrella, "2");
     std::string number;
     ASSERT_TRUE(db.begin());
-    ASSERT_EQ(member_issue(number, 1, 0), common::gift_issue_posted);
+    ASSERT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::posted);
     ASSERT_TRUE(common::save_rebate_collection(db, checkout_number, "M001", "王芳", delivery_number, 2.5));
     EXPECT_TRUE(db.in_transaction());
     ASSERT_TRUE(db.rollback());
