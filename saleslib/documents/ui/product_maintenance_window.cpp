@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/maker_commands.h"
+#include "common/message_title.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "common/ui/print_query_window.h"
@@ -551,7 +552,7 @@ void ProductMaintenanceWindow::edit_part() {
 
 void ProductMaintenanceWindow::reject() {
     if (unsaved_parts_ && grid().row_count() > 0 &&
-        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, common::module_message_title(), true))
         return;
     SalesWindowFrame::reject();
 }

@@ -106,7 +106,7 @@ DocumentDescription sample_description() {
             },
         .line_key = "样品送货单编号",
         .posted_status = "已处理",
-        .print_question = "是否打印商品转让单？",
+        .print_question = "是否打印样品送货单？",
         // An unsaved document shows a preview number, which may be another
         // user's stored document by now.
         .not_stored_message = "送货单未保存，不能打印！",
