@@ -147,8 +147,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
     bool refresh_delivery = false;
     save.numbers = [&] {
         // What the answers call for, now that they are in.
-        to_delivery =
-            posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
+        to_delivery = posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
         if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
         std::vector<std::string> forms;
         std::vector<std::pair<std::string, std::string>> groups;
@@ -686,9 +685,20 @@ std::vector<std::pair<std::string, std::string>> sample_header(const SampleDeliv
 }
 
 StockOutDocument sample_document(const SampleDeliveryInput& input) {
-    return {"样品送货",           "样品送货单编号", true,           "样品送货记录已保存！", "样品送货记录已确认完毕！",
-            "销售出库",           "销售送货单",     input.客户编号, input.送货日期,         input.销售订货单编号,
-            sample_header(input), "样品送货",       "修改样品送货", true};
+    return {"样品送货",
+            "样品送货单编号",
+            true,
+            "样品送货记录已保存！",
+            "样品送货记录已确认完毕！",
+            "销售出库",
+            "销售送货单",
+            input.客户编号,
+            input.送货日期,
+            input.销售订货单编号,
+            sample_header(input),
+            "样品送货",
+            "修改样品送货",
+            true};
 }
 
 std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {

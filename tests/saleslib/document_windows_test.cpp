@@ -428,15 +428,16 @@ TEST_F(DocumentWindows, AStaleDocumentIsRefusedBeforeAnyQuestionAndShownAsStored
                {{key_column, number}, {"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"数量", "2"}, {"单价", "24"}});
         const std::unique_ptr<DocumentWindow> window = c.open(db);
         window->show();
-        prompts.answer_pick(stored(common::header_table_of_form(db, c.form), "ID", common::sql_eq(db, key_column, number)) +
-                            "|" + number);
+        prompts.answer_pick(
+            stored(common::header_table_of_form(db, c.form), "ID", common::sql_eq(db, key_column, number)) + "|" +
+            number);
         click(window.get(), "超级按钮8");
         ASSERT_EQ(shown_rows(window->grid_view()), 1);
 
-        ASSERT_TRUE(other.execute("update " + common::sql_table(common::header_table_of_form(other, c.form)) +
-                                  " set " + common::sql_assign(other, common::header_table_of_form(other, c.form),
-                                                               {{"状态", c.posted}}) +
-                                  " where " + common::sql_eq(other, key_column, number)))
+        ASSERT_TRUE(
+            other.execute("update " + common::sql_table(common::header_table_of_form(other, c.form)) + " set " +
+                          common::sql_assign(other, common::header_table_of_form(other, c.form), {{"状态", c.posted}}) +
+                          " where " + common::sql_eq(other, key_column, number)))
             << other.last_error();
         {
             testsupport::NothingAsked asked;

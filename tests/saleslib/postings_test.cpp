@@ -562,7 +562,8 @@ TEST_F(PlanStepTest, QuestionsInsideTheCallersTransactionAreRefusedBeforeAnyIsAs
         ASSERT_TRUE(db.begin());
         EXPECT_EQ(c.post(), c.result);
         EXPECT_TRUE(db.rollback());
-        for (const std::string& shown : asked.messages()) EXPECT_EQ(shown.rfind("unexpected: ", 0), std::string::npos) << shown;
+        for (const std::string& shown : asked.messages())
+            EXPECT_EQ(shown.rfind("unexpected: ", 0), std::string::npos) << shown;
         EXPECT_EQ(error_dialogs.size(), c.result == posting_refused ? 1u : 0u);
     }
     saleslib::set_stockout_warehouse_chooser({});

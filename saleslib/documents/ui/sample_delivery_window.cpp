@@ -101,8 +101,10 @@ DocumentDescription sample_description() {
                 SampleDeliveryInput input = sample_input(w);
                 const int result =
                     save_sample_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
-                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved, input.document_saved,
-                                               input.样品送货单编号, input.状态);
+                // A refused posting stored nothing, whatever was stored before.
+                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved,
+                                               result != posting_refused && input.document_saved, input.样品送货单编号,
+                                               input.状态);
             },
         .line_key = "样品送货单编号",
         .posted_status = "已处理",
