@@ -292,11 +292,9 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int
     record.备注 = text("备注框");
     record.document_saved = library_context().document_saved == 1;
 
-    // The stock row of every part is asked before anything is written.
-    const MaintenancePlan plan = plan_product_maintenance(db, record, grid(), mode);
     QPushButton* button_pressed = button(pressed);
     button_pressed->setEnabled(false);
-    const int result = saleslib::save_product_maintenance(db, record, grid(), mode, plan);
+    const int result = saleslib::save_product_maintenance(db, record, grid(), mode);
     if (result != posting_saved && result != posting_posted) {
         // Nothing was written: the record stays as it was typed.
         button_pressed->setEnabled(true);
