@@ -532,8 +532,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
     Posting sale;
     sale.what = "商品销售";
     planned.ask_in(sale, [&]() -> std::optional<ProductSalePlan> {
-        if (input.document_saved &&
-            !seen_before_asking(db, "销售订货", input.销售订货单编号, input.seen_stamp))
+        if (input.document_saved && !seen_before_asking(db, "销售订货", input.销售订货单编号, input.seen_stamp))
             return std::nullopt;
         return ask_product_sale(db, input, lines);
     });
