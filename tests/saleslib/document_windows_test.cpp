@@ -18,6 +18,8 @@
 #include "saleslib/documents/material_requirements.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/product_maintenance.h"
+#include "saleslib/documents/quotation_posting.h"
+#include "saleslib/documents/return_posting.h"
 #include "saleslib/documents/ui/material_requirements_window.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
@@ -410,12 +412,15 @@ TEST_F(DocumentWindows, AStaleDocumentIsRefusedBeforeAnyQuestionAndShownAsStored
         const char* form;
         const char* posted;  // the status the other clerk's posting stored
         std::pair<const char*, const char*> party;
+        const char* refusal = document_changed_message;  // a posted one may be refused as posted
     };
     const Case cases[] = {
         {opener<SalesOrderWindow>(), "销售订货", "已确认", {"客户编号", "C01"}},
         {opener<SalesDeliveryWindow>(), "销售送货", "已处理", {"客户编号", "C01"}},
         {opener<SampleDeliveryWindow>(), "样品送货", "已处理", {"客户编号", "C01"}},
         {opener<TransferDeliveryWindow>(), "调拨送货", "已处理", {"调拨对象", "二店"}},
+        {opener<SalesQuotationWindow>(), "销售报价", "已确认", {"客户编号", "C01"}, quotation_posted_message},
+        {opener<SalesReturnWindow>(), "销售退货", "已处理", {"客户编号", "C01"}, return_posted_message},
     };
     platform::db::Database other;
     ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
@@ -424,8 +429,10 @@ TEST_F(DocumentWindows, AStaleDocumentIsRefusedBeforeAnyQuestionAndShownAsStored
         const std::string key_column = std::string(c.form) + "单编号";
         const std::string number = std::string("STALE-") + c.form;
         insert(common::header_table_of_form(db, c.form), {{key_column, number}, {"状态", "待处理"}, c.party});
-        insert(common::line_table_of_form(db, c.form),
-               {{key_column, number}, {"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"数量", "2"}, {"单价", "24"}});
+        testsupport::Values line{{key_column, number}, {"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"单价", "24"}};
+        // A quotation's lines have no quantity.
+        if (std::string(c.form) != "销售报价") line.emplace_back("数量", "2");
+        insert(common::line_table_of_form(db, c.form), line);
         const std::unique_ptr<DocumentWindow> window = c.open(db);
         window->show();
         prompts.answer_pick(
@@ -443,7 +450,7 @@ TEST_F(DocumentWindows, AStaleDocumentIsRefusedBeforeAnyQuestionAndShownAsStored
             testsupport::NothingAsked asked;
             const platform::ui::PrompterScope scope(asked);
             click(window.get(), "处理");
-            EXPECT_EQ(asked.messages(), std::vector<std::string>{document_changed_message});
+            EXPECT_EQ(asked.messages(), std::vector<std::string>{c.refusal});
         }
         EXPECT_EQ(window->text(window->description().status_box), c.posted);
         EXPECT_EQ(common::db_count(db, "商品出库", std::string("1=1")), "0");
