@@ -1,7 +1,9 @@
 // The one way a posting of the till or the sales library runs. A posting
 // declares its steps as one Posting record and run_posting runs them:
 //
-//   plan: every question asked before anything opens
+//   plan: every question asked before anything opens, once per click; its
+//      answers are the posting's typed plan (PlanStep), or handed in
+//      answered beforehand, when nothing is asked
 //   -> numbers: the new documents' numbers, reserved apart in a short
 //      transaction of their own (reserve_numbers_apart)
 //   -> one transaction { locks: lock_rows in rank order;
@@ -25,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,9 +71,10 @@ struct Posting {
     // Names the posting in a report of a transaction that cannot begin or
     // commit.
     std::string what;
-    // Every question, asked before anything opens. A posting with a plan is
-    // refused inside a transaction the caller holds: nobody is waited for
-    // while rows are locked.
+    // Every question, asked before anything opens (PlanStep::ask_in sets it
+    // and keeps the answers). A posting with a plan is refused inside a
+    // transaction the caller holds, before anything is asked: nobody is
+    // waited for while rows are locked.
     std::function<bool()> plan;
     // Reserves the new documents' numbers apart (reserve_numbers_apart),
     // after the plan and before the posting's transaction.
@@ -102,6 +106,39 @@ struct Posting {
     // What keep_for_retry declared: each copies its value now and hands back
     // what puts that copy back.
     std::vector<std::function<std::function<void()>()>> kept;
+};
+
+// The answers a posting needs before it writes (the questions' answers, the
+// chosen warehouse, what they were asked about), of type `Plan`. Asked by
+// the posting's plan step when it runs, once per click and before anything
+// opens; or handed in answered already, by a test that answers beforehand
+// or a posting run inside another's transaction whose questions the outer
+// one asked: then nothing is asked and the plan step stays empty.
+template <class Plan> class PlanStep {
+public:
+    PlanStep() = default;
+    PlanStep(Plan answered) : answers_(std::move(answered)), handed_in_(true) {}
+
+    // Makes `ask` the plan step of `posting`, unless the answers were handed
+    // in. `ask` puts the questions and gives the answers, or nullopt when the
+    // posting ends there (it has shown why). This PlanStep must outlive
+    // run_posting.
+    void ask_in(Posting& posting, std::function<std::optional<Plan>()> ask) {
+        if (handed_in_) return;
+        posting.plan = [this, ask = std::move(ask)] {
+            std::optional<Plan> answered = ask();
+            if (!answered) return false;
+            answers_ = std::move(*answered);
+            return true;
+        };
+    }
+    // The answers: as handed in, or once the plan step has run.
+    const Plan& operator*() const { return answers_; }
+    const Plan* operator->() const { return &answers_; }
+
+private:
+    Plan answers_{};
+    bool handed_in_ = false;
 };
 
 // Runs `posting`: the plan, the numbers, then its locks, recheck and writes

@@ -222,30 +222,30 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
     return plan;
 }
 
-int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods) {
-    return post_sales_exchange(db, input, bought, new_goods, plan_sales_exchange(db, input, bought, new_goods));
-}
-
 int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
-                        const SalesExchangePlan& plan) {
-    if (!plan.asked) return posting_refused;
-    if (plan.refusal) {
-        if (!plan.refusal->empty()) common::show_message(*plan.refusal);
-        return posting_refused;
-    }
-    SalesReturnInput returned = return_input(db, input, plan);
-    ProductSaleInput sale = sale_input(input, plan);
+                        common::PlanStep<SalesExchangePlan> planned) {
+    Posting exchange;
+    exchange.what = "销售换货";
+    planned.ask_in(exchange, [&] { return std::optional(plan_sales_exchange(db, input, bought, new_goods)); });
+    const SalesExchangePlan& plan = *planned;
+    SalesReturnInput returned;
+    ProductSaleInput sale;
     std::vector<std::string> goods;
     for (const ListModel* lines : {&bought, &new_goods})
         for (int row = 0; row < lines->row_count(); ++row) goods.push_back(lines->cell(row, "商品编号"));
 
     const std::string order_table = common::header_table_of_form(db, order_form);
     LockedRows order, stock_out;
-    Posting exchange;
-    exchange.what = "销售换货";
     // Every number of both halves is reserved apart, before the exchange's
     // transaction: the serial rows are never held for the length of it.
     exchange.numbers = [&] {
+        if (!plan.asked) return false;
+        if (plan.refusal) {
+            if (!plan.refusal->empty()) common::show_message(*plan.refusal);
+            return false;
+        }
+        returned = return_input(db, input, plan);
+        sale = sale_input(input, plan);
         if (plan.returns_goods) {
             returned.reserved = reserve_sales_return_numbers(db, returned, post_mode);
             if (!returned.reserved->ok) return false;

@@ -115,11 +115,10 @@ struct SalesExchangePlan {
 SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& input, const ListModel& bought,
                                       const ListModel& new_goods);
 
-// Posts the exchange with the plan's answers. Results: posting_refused
-// (nothing written), posting_posted.
+// Posts the exchange; its plan step asks plan_sales_exchange's questions
+// unless a plan is handed in. Results: posting_refused (nothing written),
+// posting_posted.
 int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
-                        const SalesExchangePlan& plan);
-// The plan, then the posting.
-int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods);
+                        common::PlanStep<SalesExchangePlan> plan = {});
 
 } // namespace saleslib

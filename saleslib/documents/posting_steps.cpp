@@ -206,6 +206,12 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
     return common::db_read_field_eq(db, common::header_table_of_form(db, form), "状态", key_column, number);
 }
 
+bool seen_before_asking(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
+    if (seen.empty() || document_stamp(db, form, number) == seen) return true;
+    common::show_message(document_changed_message);
+    return false;
+}
+
 bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
     if (seen.empty()) return true;
     const std::string key = sql_eq(db, form + "单编号", number);

@@ -10,9 +10,10 @@
 // is its own plan and writes put together from these, never a copy of them.
 //
 // Order of work in every posting:
-//   stop_before_posting (mode and refusals) -> the plan (questions, asked
-//   before anything opens) -> reserve_numbers_apart -> run_posting { lock
-//   rows in a stable order, re-check the plan, refuse or write }.
+//   stop_before_posting (mode and refusals, once) -> run_posting { the plan
+//   step (seen_before_asking, then the questions; skipped for a plan handed
+//   in) -> reserve_numbers_apart -> one transaction { lock rows in a stable
+//   order, re-check the plan, refuse or write } }.
 #pragma once
 
 #include "common/documents/delivery.h"
@@ -188,6 +189,12 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
 // itself): saleslib::document_stamp (core/forms.h), which the windows take
 // too.
 using saleslib::document_stamp;
+
+// Before the first question of a posting: the stored document is still
+// what the window saw (`seen`; nothing to check when ""), read without a
+// lock; otherwise document_changed_message is shown and false given. Checked
+// again under the locks (still_as_seen).
+bool seen_before_asking(Database& db, const std::string& form, const std::string& number, const std::string& seen);
 
 // Inside a posting: locks the document's header and lines and checks they
 // are still what `seen` recorded (nothing to check when `seen` is "");

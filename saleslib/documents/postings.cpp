@@ -115,31 +115,22 @@ SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int 
     return plan;
 }
 
-int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, order_refusal(db, input, lines))) return *stop;
-    return save_sales_order(db, input, lines, mode, plan_sales_order(db, input, mode));
-}
-
 int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
-                     const SalesOrderPlan& plan) {
+                     common::PlanStep<SalesOrderPlan> planned) {
     if (const std::optional<int> stop = stop_before_posting(mode, order_refusal(db, input, lines))) return *stop;
     const bool posting = mode == post_mode;
     const bool was_saved = input.document_saved;
-    const bool to_delivery =
-        posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
-    const std::string delivery_group = to_delivery ? common::role_group_number(db, "销售送货") : std::string();
-
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.push_back("销售订货");
-        groups.emplace_back("销售订货", input.组码);
-    }
-    if (to_delivery && plan.found_delivery.empty()) {
-        forms.push_back("销售送货");
-        groups.emplace_back("销售送货", delivery_group);
-    }
-    if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+    Posting save;
+    save.what = "销售订货";
+    if (posting)
+        planned.ask_in(save, [&]() -> std::optional<SalesOrderPlan> {
+            if (was_saved && !seen_before_asking(db, "销售订货", input.销售订货单编号, input.seen_stamp))
+                return std::nullopt;
+            return plan_sales_order(db, input, mode);
+        });
+    const SalesOrderPlan& plan = *planned;
+    bool to_delivery = false;
+    std::string delivery_group;
     ReservedNumbers reserved;
     common::SalesOrderRecord order;
     order.状态 = input.状态;
@@ -154,9 +145,21 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
     LockedRows own, deliveries;
     std::string delivery_status, stock_out_status;
     bool refresh_delivery = false;
-    Posting save;
-    save.what = "销售订货";
     save.numbers = [&] {
+        // What the answers call for, now that they are in.
+        to_delivery = posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
+        if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
+        std::vector<std::string> forms;
+        std::vector<std::pair<std::string, std::string>> groups;
+        if (!was_saved) {
+            forms.push_back("销售订货");
+            groups.emplace_back("销售订货", input.组码);
+        }
+        if (to_delivery && plan.found_delivery.empty()) {
+            forms.push_back("销售送货");
+            groups.emplace_back("销售送货", delivery_group);
+        }
+        if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
         reserved = reserve_numbers_apart(db, forms, groups);
         if (!reserved.ok) return false;
         order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
@@ -339,32 +342,22 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
     return plan;
 }
 
-int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
-        return *stop;
-    return save_delivery_document(db, input, lines, mode, plan_delivery_document(db, input, lines, mode));
-}
-
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
-                           const DeliveryPlan& plan) {
+                           common::PlanStep<DeliveryPlan> planned) {
     if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
         return *stop;
     const bool posting = mode == post_mode;
-    // Under strict delivery a cancelled warehouse choice ends the posting
-    // before anything is written, so the document keeps its status.
-    if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
     const bool was_saved = input.document_saved;
-    const bool to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
-    const bool to_checkout = posting && plan.create_checkout;
-
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.push_back("销售送货");
-        groups.emplace_back("销售送货", input.组码);
-    }
-    if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-    if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
+    Posting save;
+    save.what = "销售送货";
+    if (posting)
+        planned.ask_in(save, [&]() -> std::optional<DeliveryPlan> {
+            if (was_saved && !seen_before_asking(db, "销售送货", input.销售送货单编号, input.seen_stamp))
+                return std::nullopt;
+            return plan_delivery_document(db, input, lines, mode);
+        });
+    const DeliveryPlan& plan = *planned;
+    bool cancelled = false, to_stock_out = false, to_checkout = false;
     ReservedNumbers reserved;
     common::SalesDeliveryRecord delivery;
     static_cast<common::SalesDeliveryHeader&>(delivery) = input;
@@ -375,9 +368,21 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
 
     std::string stock_out_number, checkout_number, stored;
     LockedRows order, checkout_found;
-    Posting save;
-    save.what = "销售送货";
     save.numbers = [&] {
+        // Under strict delivery a cancelled warehouse choice ends the posting
+        // before anything is written, so the document keeps its status.
+        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+        if (cancelled) return false;
+        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+        to_checkout = posting && plan.create_checkout;
+        std::vector<std::string> forms;
+        std::vector<std::pair<std::string, std::string>> groups;
+        if (!was_saved) {
+            forms.push_back("销售送货");
+            groups.emplace_back("销售送货", input.组码);
+        }
+        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+        if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
         reserved = reserve_numbers_apart(db, forms, groups);
         if (!reserved.ok) return false;
         delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
@@ -468,6 +473,7 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
                                               "销售送货单编号：" + number);
     };
     const bool ok = run_posting(db, save);
+    if (cancelled) return posting_stockout_cancelled;
     if (!ok) return posting_refused;
 
     input.销售送货单编号 = number;
@@ -508,6 +514,9 @@ struct StockOutDocument {
     // for one stored before; its business object is the target.
     const char* log_item = "";
     const char* log_item_again = "";
+    // The confirmation is told before the stock-out question and the
+    // warehouse dialog that follow it, not after the posting.
+    bool confirmed_before_warehouse = false;
 };
 
 const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
@@ -549,29 +558,43 @@ StockOutPlan plan_stock_out_document(Database& db, const char* form, const char*
 // its stock-out. `number`, `status` and `document_saved` are the input's.
 int save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
                             bool& document_saved, const std::string& seen_stamp, const std::string& group,
-                            std::string& stock_out_number, const ListModel& lines, int mode, const StockOutPlan& plan) {
+                            std::string& stock_out_number, const ListModel& lines, int mode,
+                            common::PlanStep<StockOutPlan> planned) {
     const bool posting = mode == post_mode;
-    if (posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict) return posting_stockout_cancelled;
     const bool was_saved = document_saved;
-    const bool to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
     const std::string new_status = posting ? "已处理" : status;
     for (auto& [column, value] : document.header)
         if (column == "状态") value = new_status;
-
-    std::vector<std::string> forms;
-    std::vector<std::pair<std::string, std::string>> groups;
-    if (!was_saved) {
-        forms.push_back(document.form);
-        if (document.group_serial) groups.emplace_back(document.form, group);
-    }
-    if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+    Posting save;
+    save.what = document.form;
+    bool told_confirmed = false;
+    if (posting)
+        planned.ask_in(save, [&]() -> std::optional<StockOutPlan> {
+            if (was_saved && !seen_before_asking(db, document.form, number, seen_stamp)) return std::nullopt;
+            if (document.confirmed_before_warehouse) {
+                common::show_message(document.confirmed_message);
+                told_confirmed = true;
+            }
+            return plan_stock_out_document(db, document.form, document.key_column, number, status, was_saved, lines,
+                                           mode, stockout_warehouse_chooser());
+        });
+    const StockOutPlan& plan = *planned;
+    bool cancelled = false, to_stock_out = false;
     ReservedNumbers reserved;
     std::string stored_number = number;
     std::optional<std::string> group_serial;
     std::string written_stock_out, stored;
-    Posting save;
-    save.what = document.form;
     save.numbers = [&] {
+        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+        if (cancelled) return false;
+        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+        std::vector<std::string> forms;
+        std::vector<std::pair<std::string, std::string>> groups;
+        if (!was_saved) {
+            forms.push_back(document.form);
+            if (document.group_serial) groups.emplace_back(document.form, group);
+        }
+        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
         reserved = reserve_numbers_apart(db, forms, groups);
         if (!reserved.ok) return false;
         if (!was_saved) stored_number = reserved.numbers.at(document.form);
@@ -628,6 +651,7 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         return true;
     };
     const bool ok = run_posting(db, save);
+    if (cancelled) return posting_stockout_cancelled;
     if (!ok) return posting_refused;
 
     number = stored_number;
@@ -638,7 +662,7 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         common::show_message(document.saved_message);
         return posting_saved;
     }
-    common::show_message(document.confirmed_message);
+    if (!told_confirmed) common::show_message(document.confirmed_message);
     if (!plan.create_stock_out) return posting_posted;
     if (!plan.warehouse.confirmed) return posting_stockout_cancelled;
     common::show_message("已自动产生待出库的商品出库记录！");
@@ -660,9 +684,20 @@ std::vector<std::pair<std::string, std::string>> sample_header(const SampleDeliv
 }
 
 StockOutDocument sample_document(const SampleDeliveryInput& input) {
-    return {"样品送货",           "样品送货单编号", true,           "样品送货记录已保存！", "样品送货记录已确认完毕！",
-            "销售出库",           "销售送货单",     input.客户编号, input.送货日期,         input.销售订货单编号,
-            sample_header(input), "样品送货",       "修改样品送货"};
+    return {"样品送货",
+            "样品送货单编号",
+            true,
+            "样品送货记录已保存！",
+            "样品送货记录已确认完毕！",
+            "销售出库",
+            "销售送货单",
+            input.客户编号,
+            input.送货日期,
+            input.销售订货单编号,
+            sample_header(input),
+            "样品送货",
+            "修改样品送货",
+            true};
 }
 
 std::optional<std::string> sample_refusal(Database& db, const SampleDeliveryInput& input, const ListModel& lines) {
@@ -711,29 +746,18 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
                                    input.document_saved, lines, mode, chooser);
 }
 
-int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
-    return save_sample_delivery_document(db, input, lines, mode, plan_sample_delivery_document(db, input, lines, mode));
-}
-
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
-                                  const StockOutPlan& plan) {
+                                  common::PlanStep<StockOutPlan> plan) {
     if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
-                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, plan);
-}
-
-int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
-    return save_transfer_delivery_document(db, input, lines, mode,
-                                           plan_transfer_delivery_document(db, input, lines, mode));
+                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
 }
 
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
-                                    const StockOutPlan& plan) {
+                                    common::PlanStep<StockOutPlan> plan) {
     if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
-                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, plan);
+                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
 }
 
 } // namespace saleslib

@@ -5,17 +5,22 @@
 // a ListModel (the mark column "*" first, then the columns by title), and
 // gets back a result code and the numbers stored.
 //
-// A posting runs in two steps, so that nobody is waited for while rows are
-// locked:
-//   1. plan_...: the questions the posting asks (OK/Cancel through the
-//      prompter, the stock-out warehouse through a chooser) are asked before
-//      anything is written; the answers and what they were asked about (the
-//      delivery or stock-out found, the stored status) go into a plan.
-//   2. save_...: one transaction writes everything; inside it the plan is
-//      checked again under row locks, and a plan that no longer holds (another
-//      clerk posted the document, created the delivery, took the stock out)
+// A posting (mode 1) runs in two steps, so that nobody is waited for while
+// rows are locked:
+//   1. its plan step, once per click and before anything opens: a document
+//      another clerk changed since this window read it is refused first
+//      (document_changed_message, before any question); then plan_... asks
+//      the questions (OK/Cancel through the prompter, the stock-out
+//      warehouse through a chooser), and the answers and what they were
+//      asked about (the delivery or stock-out found, the stored status) go
+//      into the plan.
+//   2. one transaction writes everything; inside it the plan is checked
+//      again under row locks, and a plan that no longer holds (another clerk
+//      posted the document, created the delivery, took the stock out)
 //      refuses with a message and writes nothing.
-// The short forms without a plan do both steps in one call.
+// A plan handed in (answered beforehand) is used as it is and nothing is
+// asked. The refusals that need no answer (mode, lines, texts) come before
+// either step, once.
 //
 // Messages raised while the transaction is open are held and shown after it
 // ended; a refusal after a write rolls everything back, so the window keeps
@@ -72,12 +77,11 @@ struct SalesOrderPlan {
 // (none under 关闭流程询问窗口 "Y": all answered yes). Mode 0 asks nothing.
 SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int mode);
 
-// Saves (mode 0) or posts (mode 1) the order with the plan's answers.
+// Saves (mode 0) or posts (mode 1) the order; a posting asks
+// plan_sales_order's questions unless a plan is handed in.
 // Results: posting_refused, posting_saved, posting_posted, posting_bad_mode.
 int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
-                     const SalesOrderPlan& plan);
-// plan_sales_order, then the save.
-int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode);
+                     common::PlanStep<SalesOrderPlan> plan = {});
 
 // ---- the sales delivery (销售送货) -------------------------------------------------
 
@@ -110,12 +114,13 @@ struct DeliveryPlan {
 DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, int mode,
                                     const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
-// Results: posting_refused, posting_saved, posting_posted, posting_bad_mode,
-// posting_stockout_cancelled (strict delivery, warehouse not confirmed:
-// nothing written).
+// Saves (mode 0) or posts (mode 1) the delivery; a posting asks
+// plan_delivery_document's questions (the installed chooser) unless a plan
+// is handed in. Results: posting_refused, posting_saved, posting_posted,
+// posting_bad_mode, posting_stockout_cancelled (strict delivery, warehouse
+// not confirmed: nothing written).
 int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
-                           const DeliveryPlan& plan);
-int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode);
+                           common::PlanStep<DeliveryPlan> plan = {});
 
 // ---- the sample delivery (样品送货) and the transfer delivery (调拨送货) ----------
 
@@ -172,15 +177,17 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
                                              int mode,
                                              const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
+// Saves (mode 0) or confirms (mode 1) the document; a confirmation asks
+// its plan's question and warehouse (the installed chooser) unless a plan
+// is handed in. A sample's confirmation is told ("样品送货记录已确认完毕！")
+// before its question and warehouse dialog.
 // Results: posting_refused, posting_saved, posting_posted (also when the
 // stock-out question was declined), posting_bad_mode,
 // posting_stockout_cancelled (strict delivery, warehouse not confirmed:
 // nothing written).
 int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
-                                  const StockOutPlan& plan);
-int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode);
+                                  common::PlanStep<StockOutPlan> plan = {});
 int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
-                                    const StockOutPlan& plan);
-int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode);
+                                    common::PlanStep<StockOutPlan> plan = {});
 
 } // namespace saleslib

@@ -195,13 +195,33 @@ PartStockChooser part_stock_chooser() {
     };
 }
 
+namespace {
+
+// The stock row of every part, asked of a record whose refusals were checked.
+MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, int mode,
+                               const PartStockChooser& chooser);
+
+} // namespace
+
 MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& record, const ListModel& parts,
                                          int mode, const PartStockChooser& chooser) {
+    // A record the save refuses asks nothing.
+    if (typed_problem(db, record, parts)) {
+        MaintenancePlan plan;
+        plan.asked = true;
+        return plan;
+    }
+    return ask_part_stock(db, record, parts, mode, chooser);
+}
+
+namespace {
+
+MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, int mode,
+                               const PartStockChooser& chooser) {
     MaintenancePlan plan;
     plan.asked = true;
     plan.moves_stock = mode == post_mode && record.维修状态 == picked_up_state && record.状态 != locked;
-    // A record the save refuses asks nothing.
-    if (!plan.moves_stock || typed_problem(db, record, parts)) return plan;
+    if (!plan.moves_stock) return plan;
     for (int row = 0; row < parts.row_count(); ++row) {
         MaintenancePartStock& stock = plan.parts.emplace_back();
         std::string barcode, spec, warehouse;
@@ -232,8 +252,10 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
     return plan;
 }
 
+} // namespace
+
 int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode,
-                             const MaintenancePlan& plan) {
+                             common::PlanStep<MaintenancePlan> planned) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
     MaintenanceRecord r = record;
     if (r.客户编号.empty() && !r.客户名称.empty()) r.客户编号 = r.客户名称;
@@ -253,31 +275,33 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
     if (mode == post_mode) r.状态 = r.维修状态 == picked_up_state ? locked : confirmed;
     else if (r.状态.empty()) r.状态 = unconfirmed;
     const bool moves_stock = mode == post_mode && r.状态 == locked;
-    if (moves_stock) {
-        // Every part must have its stock row before anything is written.
-        if (!plan.asked || !plan.moves_stock || plan.parts.size() != static_cast<std::size_t>(parts.row_count())) {
-            common::show_message(document_changed_message);
-            return posting_refused;
-        }
-        for (int row = 0; row < parts.row_count(); ++row)
-            if (plan.parts[static_cast<std::size_t>(row)].stock_row <= 0) {
-                common::show_message("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
-                return posting_refused;
-            }
-    }
     std::optional<std::string> stored;
     common::Posting save;
     save.what = maintenance_form;
-    // A new record's number is reserved on its own first, so nobody waits on
-    // the serial for the length of the save; a failed save leaves a gap.
-    if (!r.document_saved)
-        save.numbers = [&] {
-            const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
-            if (!reserved.ok) return false;
-            r.维修编号 = reserved.numbers.at(maintenance_form);
-            return true;
-        };
-    else {
+    // The stock row of every part is asked before anything is written.
+    if (moves_stock)
+        planned.ask_in(save, [&]() -> std::optional<MaintenancePlan> {
+            return ask_part_stock(db, record, parts, mode, part_stock_chooser());
+        });
+    const MaintenancePlan& plan = *planned;
+    save.numbers = [&] {
+        if (moves_stock) {
+            // Every part must have its stock row before anything is written.
+            if (!plan.asked || !plan.moves_stock || plan.parts.size() != static_cast<std::size_t>(parts.row_count()))
+                return refuse(document_changed_message);
+            for (int row = 0; row < parts.row_count(); ++row)
+                if (plan.parts[static_cast<std::size_t>(row)].stock_row <= 0)
+                    return refuse("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
+        }
+        // A new record's number is reserved on its own first, so nobody waits
+        // on the serial for the length of the save; a failed save leaves a gap.
+        if (r.document_saved) return true;
+        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
+        if (!reserved.ok) return false;
+        r.维修编号 = reserved.numbers.at(maintenance_form);
+        return true;
+    };
+    if (r.document_saved) {
         save.locks = [&] {
             bool failed = false;
             stored = locked_record_status(db, r.维修编号, failed);
@@ -319,10 +343,6 @@ int save_product_maintenance(Database& db, MaintenanceRecord& record, const List
     record = r;
     common::show_message(maintenance_done_message);
     return mode == post_mode ? posting_posted : posting_saved;
-}
-
-int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode) {
-    return save_product_maintenance(db, record, parts, mode, plan_product_maintenance(db, record, parts, mode));
 }
 
 std::string recompute_repair_cost(const ListModel& parts) {

@@ -8,12 +8,13 @@
 // 保存 stores the record as it is (a new one as 未确认); 处理 confirms it
 // (已确认), and when the repair state is 客户取件 the record is locked
 // (已锁定) and every part leaves the stock row the clerk chose for it. The
-// stock rows are chosen before anything is written (plan_product_maintenance)
-// and the save is one transaction: the record, its parts and the stock
+// stock rows are chosen before anything is written (the save's plan step,
+// plan_product_maintenance) and the save is one transaction: the record, its parts and the stock
 // movements are written together or not at all.
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 
 #include <functional>
 #include <optional>
@@ -88,13 +89,13 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
 
 // Saves (mode 0, save_mode) or confirms (mode 1, post_mode) the record with
 // the plan's stock rows, in one transaction; "维护处理完毕！" afterwards.
+// Unless a plan is handed in, 处理 of a 客户取件 record asks the parts'
+// stock rows (part_stock_chooser) as its plan step, after the refusals.
 // Results (postings.h): posting_refused (nothing written, the reason
 // shown), posting_saved, posting_posted, posting_bad_mode. A free-text
 // customer or product (number empty) is stored with its name as number.
 int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode,
-                             const MaintenancePlan& plan);
-// plan_product_maintenance, then the save.
-int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode);
+                             common::PlanStep<MaintenancePlan> plan = {});
 
 // The repair cost: the sum over the rows of 单价 x 数量, 2 decimals.
 std::string recompute_repair_cost(const ListModel& parts);

@@ -430,6 +430,13 @@ bool stock_row_exists(Database& db, const std::string& item_number, const std::o
     return where && common::db_exists(db, "shop_num_hp", *where);
 }
 
+namespace {
+
+// The questions of a posting whose refusals were checked already.
+ProductSalePlan ask_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines);
+
+} // namespace
+
 ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
     ProductSalePlan plan;
     if (mode != post_mode) return plan;
@@ -439,6 +446,14 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
         plan.silent_refusal = refusal->empty();
         return plan;
     }
+    return ask_product_sale(db, input, lines);
+}
+
+namespace {
+
+ProductSalePlan ask_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines) {
+    ProductSalePlan plan;
+    plan.asked = true;
 
     // The chain a stored order already has.
     if (input.document_saved) {
@@ -488,6 +503,8 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
     return plan;
 }
 
+} // namespace
+
 ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input, const ProductSalePlan& plan) {
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
@@ -504,37 +521,39 @@ ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInpu
     return reserve_numbers_apart(db, forms, groups);
 }
 
-int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
-    return post_product_sale(db, input, lines, mode, plan_product_sale(db, input, lines, mode));
-}
-
 int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
-                      const ProductSalePlan& plan) {
+                      common::PlanStep<ProductSalePlan> planned) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
     if (const std::optional<std::string> refusal = refusal_of(db, input, lines, mode)) {
         show_refusal(*refusal);
         return posting_refused;
     }
     if (mode == save_mode) return save_order_only(db, input, lines);
-    if (!plan.asked) return posting_refused;
-    if (plan.refusal) {
-        show_refusal(*plan.refusal);
-        return posting_refused;
-    }
+    Posting sale;
+    sale.what = "商品销售";
+    planned.ask_in(sale, [&]() -> std::optional<ProductSalePlan> {
+        if (input.document_saved && !seen_before_asking(db, "销售订货", input.销售订货单编号, input.seen_stamp))
+            return std::nullopt;
+        return ask_product_sale(db, input, lines);
+    });
+    const ProductSalePlan& plan = *planned;
 
     const bool was_saved = input.document_saved;
     const std::string delivery_group = common::role_group_number(db, "销售送货");
     ReservedNumbers reserved;
     common::SalesOrderRecord order;
     std::string number, delivery_number, stock_out_number, checkout_number;
-    const platform::ui::ListModel out_lines = stock_out_lines(lines, plan);
+    platform::ui::ListModel out_lines;
     LockedRows deliveries, stock_out_found, checkout_found;
     common::HeldStock held;
 
-    Posting sale;
-    sale.what = "商品销售";
     sale.numbers = [&] {
+        if (!plan.asked) return false;
+        if (plan.refusal) {
+            show_refusal(*plan.refusal);
+            return false;
+        }
+        out_lines = stock_out_lines(lines, plan);
         reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
         if (!reserved.ok) return false;
         order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,

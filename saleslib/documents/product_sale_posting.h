@@ -7,7 +7,8 @@
 // own transaction.
 //
 // As every posting of the library it runs in two steps:
-//   1. plan_product_sale asks every question before anything is written:
+//   1. the plan step (plan_product_sale) asks every question before
+//      anything is written, once a stored order is found as the window saw it:
 //      the starting warehouse (选择分仓 when none is kept), whether the clerk
 //      matches each line's warehouse, each line's detail warehouse, and
 //      where a warehouse is short whether to go on in further warehouses.
@@ -129,9 +130,9 @@ posting_steps::ReservedNumbers reserve_product_sale_numbers(Database& db, const 
 // Mode 1 posts the whole chain with the plan's takes; mode 0 stores the
 // order alone. Results: posting_refused (0, nothing written), posting_saved
 // (1), posting_posted (2), posting_bad_mode (-1).
+// A posting asks plan_product_sale's questions as its plan step (after the
+// refusals, which are checked once) unless a plan is handed in.
 int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
-                      const ProductSalePlan& plan);
-// plan_product_sale, then the posting.
-int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode);
+                      common::PlanStep<ProductSalePlan> plan = {});
 
 } // namespace saleslib

@@ -110,25 +110,25 @@ QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode
     return plan;
 }
 
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode) {
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode,
+                   common::PlanStep<QuotationPlan> planned) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
     if (const std::optional<std::string> refusal = quotation_refusal(db, input, lines)) {
         common::show_message(*refusal);
         return posting_refused;
     }
-    return save_quotation(db, input, lines, mode, plan_quotation(db, input, mode));
-}
-
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode, const QuotationPlan& plan) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = quotation_refusal(db, input, lines)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
-    if (!plan.asked) return posting_refused;
     const bool posting = mode == post_mode;
     const bool was_saved = input.document_saved;
-    const bool update_prices = posting && plan.update_prices;
+    Posting quotation;
+    quotation.what = form;
+    if (posting)
+        planned.ask_in(quotation, [&]() -> std::optional<QuotationPlan> {
+            if (was_saved && !posting_steps::seen_before_asking(db, form, input.销售报价单编号, input.seen_stamp))
+                return std::nullopt;
+            return plan_quotation(db, input, mode);
+        });
+    const QuotationPlan& plan = *planned;
+    bool update_prices = false;
 
     const std::string status = posting ? "已确认" : "未确认";
     const std::string header_table = common::header_table_of_form(db, form);
@@ -137,9 +137,9 @@ int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, 
     ReservedNumbers reserved;
     std::string number = input.销售报价单编号;
     std::string stored;
-    Posting quotation;
-    quotation.what = form;
     quotation.numbers = [&] {
+        if (posting && !plan.asked) return false;
+        update_prices = posting && plan.update_prices;
         std::vector<std::string> forms;
         std::vector<std::pair<std::string, std::string>> groups;
         if (!was_saved) {

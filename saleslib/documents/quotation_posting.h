@@ -55,11 +55,14 @@ std::optional<std::string> quotation_refusal(Database& db, const QuotationInput&
 // The question of a confirmation (mode 1); mode 0 asks nothing.
 QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode);
 
+// Saves (mode 0) or confirms (mode 1) the quotation; a confirmation asks
+// plan_quotation's question unless a plan is handed in (a document another
+// clerk changed since the window read it is refused before it is asked).
 // Results: posting_refused (nothing written), posting_saved, posting_posted,
 // posting_bad_mode. The grid holds the quotation's columns by title (商品编号,
 // 商品名称, 条形码, 单位, 包装规格, 产品批号, 生产日期, 有效期至, 单价,
 // 单价/kg, 备注, 规格编号) after the mark column.
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode, const QuotationPlan& plan);
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode);
+int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode,
+                   common::PlanStep<QuotationPlan> plan = {});
 
 } // namespace saleslib

@@ -257,26 +257,24 @@ ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInpu
     return reserve_numbers_apart(db, forms, groups);
 }
 
-int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
-    if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
-        common::show_message(*refusal);
-        return posting_refused;
-    }
-    return save_sales_return_document(db, input, lines, mode, plan_sales_return(db, input, lines, mode));
-}
-
 int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
-                               const SalesReturnPlan& plan) {
+                               common::PlanStep<SalesReturnPlan> planned) {
     if (mode != save_mode && mode != post_mode) return posting_bad_mode;
     if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
         common::show_message(*refusal);
         return posting_refused;
     }
     const bool posting = mode == post_mode;
-    if (!plan.asked || !plan.ready || (posting && plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
-        return posting_refused;
     const bool was_saved = input.document_saved;
+    Posting sales_return;
+    sales_return.what = form;
+    if (posting)
+        planned.ask_in(sales_return, [&]() -> std::optional<SalesReturnPlan> {
+            if (was_saved && !posting_steps::seen_before_asking(db, form, input.销售退货单编号, input.seen_stamp))
+                return std::nullopt;
+            return plan_sales_return(db, input, lines, mode);
+        });
+    const SalesReturnPlan& plan = *planned;
 
     const std::string login = common::read_current_user();
     common::SalesReturnRecord header;
@@ -291,9 +289,10 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
     std::string stored, stock_in_number, checkout_number;
     LockedRows stock_in_found, checkout_found;
     common::returnable::PendingStockOut pending;
-    Posting sales_return;
-    sales_return.what = form;
     sales_return.numbers = [&] {
+        // A warehouse not chosen, or answers not for these lines: nothing is written.
+        if (posting && (!plan.asked || !plan.ready || plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
+            return false;
         reserved = input.reserved ? *input.reserved : reserve_sales_return_numbers(db, input, mode);
         if (!reserved.ok) return false;
         header.number_reserved = !was_saved;

@@ -13,11 +13,11 @@
 // a lock on the delivery's header row, so two clerks cannot return the same
 // goods twice.
 //
-// As the other postings (postings.h): plan_sales_return asks every question
-// first (the warehouse, whether to choose a warehouse per line, a standard
-// spec, the per-line stock row, a barcode), then save_sales_return_document
-// writes everything in one transaction, refusing with nothing written when
-// what was asked about changed meanwhile.
+// As the other postings (postings.h): the posting's plan step asks every
+// question first (plan_sales_return: the warehouse, whether to choose a
+// warehouse per line, a standard spec, the per-line stock row, a barcode),
+// then one transaction writes everything, refusing with nothing written
+// when what was asked about changed meanwhile.
 #pragma once
 
 #include "common/datetime.h"
@@ -93,11 +93,11 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
 // new documents under, reserved apart (not ok when that failed).
 posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, int mode);
 
+// The refusal check, then the posting; a posting (mode 1) asks
+// plan_sales_return's questions as its plan step unless a plan is handed in.
 // Results: posting_refused (nothing written), posting_saved,
 // posting_posted, posting_bad_mode.
 int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
-                               const SalesReturnPlan& plan);
-// The refusal check, the plan, then the save.
-int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode);
+                               common::PlanStep<SalesReturnPlan> plan = {});
 
 } // namespace saleslib

@@ -5,6 +5,8 @@
 // and the stock-out warehouse under strict delivery.
 #include "common/data_access.h"
 #include "common/login.h"
+#include "common/message_title.h"
+#include "common/messages.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
 #include "platform/print/form_print.h"
@@ -16,6 +18,8 @@
 #include "saleslib/documents/material_requirements.h"
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/product_maintenance.h"
+#include "saleslib/documents/quotation_posting.h"
+#include "saleslib/documents/return_posting.h"
 #include "saleslib/documents/ui/material_requirements_window.h"
 #include "saleslib/documents/ui/order_continuation_dialog.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
@@ -33,6 +37,7 @@
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
+#include "tests/support/kept_messages.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/view_probe.h"
 
@@ -380,6 +385,60 @@ TEST_F(DocumentWindows, ADeliveryAnotherClerkPostedAfterItWasOpenedIsNotWrittenO
     EXPECT_EQ(stored("销售送货明细", "数量", common::sql_eq(db, "销售送货单编号", "SH5")), quantity);
     EXPECT_EQ(common::db_count(db, "商品出库", std::string("1=1")), "0");
     EXPECT_EQ(common::db_count(db, "客户结帐", std::string("1=1")), "0");
+}
+
+// The clerk opened a pending document; another clerk, on a connection of
+// his own, posts it meanwhile. Her 处理 is refused before anything is asked,
+// and the window then shows the document as stored.
+TEST_F(DocumentWindows, AStaleDocumentIsRefusedBeforeAnyQuestionAndShownAsStored) {
+    struct Case {
+        WindowOpener open;
+        const char* form;
+        const char* posted;  // the status the other clerk's posting stored
+        std::pair<const char*, const char*> party;
+        const char* refusal = document_changed_message;  // a posted one may be refused as posted
+    };
+    const Case cases[] = {
+        {opener<SalesOrderWindow>(), "销售订货", "已确认", {"客户编号", "C01"}},
+        {opener<SalesDeliveryWindow>(), "销售送货", "已处理", {"客户编号", "C01"}},
+        {opener<SampleDeliveryWindow>(), "样品送货", "已处理", {"客户编号", "C01"}},
+        {opener<TransferDeliveryWindow>(), "调拨送货", "已处理", {"调拨对象", "二店"}},
+        {opener<SalesQuotationWindow>(), "销售报价", "已确认", {"客户编号", "C01"}, quotation_posted_message},
+        {opener<SalesReturnWindow>(), "销售退货", "已处理", {"客户编号", "C01"}, return_posted_message},
+    };
+    platform::db::Database other;
+    ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::string key_column = std::string(c.form) + "单编号";
+        const std::string number = std::string("STALE-") + c.form;
+        insert(common::header_table_of_form(db, c.form), {{key_column, number}, {"状态", "待处理"}, c.party});
+        testsupport::Values line{{key_column, number}, {"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"单价", "24"}};
+        // A quotation's lines have no quantity.
+        if (std::string(c.form) != "销售报价") line.emplace_back("数量", "2");
+        insert(common::line_table_of_form(db, c.form), line);
+        const std::unique_ptr<DocumentWindow> window = c.open(db);
+        window->show();
+        prompts.answer_pick(
+            stored(common::header_table_of_form(db, c.form), "ID", common::sql_eq(db, key_column, number)) + "|" +
+            number);
+        click(window.get(), "超级按钮8");
+        ASSERT_EQ(shown_rows(window->grid_view()), 1);
+
+        ASSERT_TRUE(
+            other.execute("update " + common::sql_table(common::header_table_of_form(other, c.form)) + " set " +
+                          common::sql_assign(other, common::header_table_of_form(other, c.form), {{"状态", c.posted}}) +
+                          " where " + common::sql_eq(other, key_column, number)))
+            << other.last_error();
+        {
+            testsupport::NothingAsked asked;
+            const platform::ui::PrompterScope scope(asked);
+            click(window.get(), "处理");
+            EXPECT_EQ(asked.messages(), std::vector<std::string>{c.refusal});
+        }
+        EXPECT_EQ(window->text(window->description().status_box), c.posted);
+        EXPECT_EQ(common::db_count(db, "商品出库", std::string("1=1")), "0");
+    }
 }
 
 TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTheDelivery) {
@@ -1167,6 +1226,26 @@ TEST_F(DocumentWindows, EscClosesEveryDocumentWindowAskingFirstAboutUnsavedLines
     QTest::keyClick(window.box("名称"), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// The question about unsaved lines carries the program's message title, as
+// every other question of the library does.
+TEST_F(DocumentWindows, TheUnsavedLinesQuestionIsTitledLikeTheOtherQuestions) {
+    common::set_module_message_title("销售管理");
+    SalesOrderWindow window(db);
+    window.show();
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    prompts.clear();
+    prompts.answer_cancel().answer_cancel();
+    QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+    common::confirm_ok_cancel(&db, "是否打印销售订货单？");
+    common::set_module_message_title("");
+    ASSERT_EQ(prompts.shown().size(), 2u);
+    EXPECT_EQ(prompts.shown()[0].text, unsaved_lines_question);
+    EXPECT_EQ(prompts.shown()[0].caption, "销售管理");
+    EXPECT_EQ(prompts.shown()[0].caption, prompts.shown()[1].caption);
 }
 
 TEST_F(DocumentWindows, AnOpenedDeliveryShowsItsStoredTextsWholeWithoutMarksAndItsDatesPadded) {

@@ -3,6 +3,7 @@
 // re-posting that refreshes instead of duplicating, the refusals that write
 // nothing, the strict stock check, and a failed write at any step.
 #include "tests/saleslib/posting_fixture.h"
+#include "tests/support/kept_messages.h"
 #include "tests/support/write_faults.h"
 
 #include "common/documents/writing.h"
@@ -490,6 +491,86 @@ TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCust
 // column, and a header text longer than its column, are refused by every
 // delivery-type posting before anything is asked or written, on every
 // engine (SQLite would store the text and the huge number as typed).
+class PlanStepTest : public PostingFixture {};
+
+// A posting whose questions would be asked inside a transaction the caller
+// holds is refused before anything is asked: nobody is waited for while
+// rows are locked. Its answers handed in, it asks nothing and joins the
+// caller's transaction.
+TEST_F(PlanStepTest, QuestionsInsideTheCallersTransactionAreRefusedBeforeAnyIsAsked) {
+    const platform::ui::ListModel lines = grid({{&shop::water, "1", "2.5"}});
+    saleslib::set_stockout_warehouse_chooser(warehouse(db::main_warehouse));
+    const auto sample = [] {
+        saleslib::SampleDeliveryInput input;
+        input.样品送货单编号 = "preview";
+        input.状态 = "未处理";
+        input.客户编号 = "K001";
+        return input;
+    };
+    const auto transfer = [] {
+        saleslib::TransferDeliveryInput input;
+        input.调拨送货单编号 = "preview";
+        input.状态 = "未处理";
+        input.调拨对象 = "二店";
+        return input;
+    };
+    struct Case {
+        const char* name;
+        std::function<int()> post;
+        int result;
+    };
+    const Case cases[] = {
+        {"order",
+         [&] {
+             saleslib::SalesOrderInput input = order_input(lines);
+             input.create_delivery = true;
+             return saleslib::save_sales_order(db, input, lines, post_mode);
+         },
+         posting_refused},
+        {"delivery",
+         [&] {
+             saleslib::DeliveryInput input = delivery_input(lines);
+             return saleslib::save_delivery_document(db, input, lines, post_mode);
+         },
+         posting_refused},
+        {"sample",
+         [&] {
+             saleslib::SampleDeliveryInput input = sample();
+             return saleslib::save_sample_delivery_document(db, input, lines, post_mode);
+         },
+         posting_refused},
+        {"transfer",
+         [&] {
+             saleslib::TransferDeliveryInput input = transfer();
+             return saleslib::save_transfer_delivery_document(db, input, lines, post_mode);
+         },
+         posting_refused},
+        {"delivery, answers handed in",
+         [&] {
+             saleslib::DeliveryInput input = delivery_input(lines);
+             saleslib::DeliveryPlan plan;
+             plan.create_checkout = true;
+             return saleslib::save_delivery_document(db, input, lines, post_mode, plan);
+         },
+         posting_posted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        error_dialogs.clear();
+        testsupport::NothingAsked asked;
+        const platform::ui::PrompterScope scope(asked);
+        ASSERT_TRUE(db.begin());
+        EXPECT_EQ(c.post(), c.result);
+        EXPECT_TRUE(db.rollback());
+        for (const std::string& shown : asked.messages())
+            EXPECT_EQ(shown.rfind("unexpected: ", 0), std::string::npos) << shown;
+        EXPECT_EQ(error_dialogs.size(), c.result == posting_refused ? 1u : 0u);
+    }
+    saleslib::set_stockout_warehouse_chooser({});
+    EXPECT_EQ(count("销售送货"), 0);
+    EXPECT_EQ(count("客户结帐"), 0);
+}
+
 class TypedInputTest : public PostingFixture {};
 
 TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {

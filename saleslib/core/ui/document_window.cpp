@@ -5,6 +5,7 @@
 #include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/maker_commands.h"
+#include "common/message_title.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "common/ui/print_query_window.h"
@@ -244,15 +245,30 @@ void DocumentWindow::load_header_boxes(const std::string& table, const std::stri
 }
 
 void DocumentWindow::open_stored() {
-    const DocumentSteps& steps = description_.steps;
     std::string number;
     const long long id = choose_stored_document(*this, description_.form, number);
     if (id <= 0 || number.empty()) return;
+    show_stored(std::to_string(id), number);
+}
+
+void DocumentWindow::show_stored_if_changed() {
+    const char* key_column = description_.steps.line_key;
+    if (library_context().document_saved != 1 || !*key_column) return;
+    platform::db::Database& db = database();
+    const std::string number = text(description_.number_box);
+    if (document_stamp(db, description_.form, number) == library_context().document_stamp) return;
+    const std::string id =
+        common::db_read_field_eq(db, common::header_table_of_form(db, description_.form), "ID", key_column, number);
+    if (!id.empty()) show_stored(id, number);
+}
+
+void DocumentWindow::show_stored(const std::string& id, const std::string& number) {
+    const DocumentSteps& steps = description_.steps;
     platform::db::Database& db = database();
     set_text(description_.number_box, number);
     document_opened(number);
     enable_saving(true);
-    load_stored_header(common::header_table_of_form(db, description_.form), std::to_string(id));
+    load_stored_header(common::header_table_of_form(db, description_.form), id);
     load_lines(common::line_table_of_form(db, description_.form), steps.line_key, number);
     unsaved_lines_ = false;
     check_document_locked(description_.form, number, list(description_.status_box), button("保存"), button("处理"));
@@ -330,7 +346,10 @@ void DocumentWindow::save_draft() {
     if (!header_values_fit()) return;
     if (library_context().document_saved == 0) refresh_preview_number();
     const StoreOutcome outcome = store_while_busy(false);
-    if (!outcome.stored) return;
+    if (!outcome.stored) {
+        show_stored_if_changed();
+        return;
+    }
     document_stored(outcome.number);
     if (!outcome.status.empty()) set_text(description_.status_box, outcome.status);
 }
@@ -360,6 +379,7 @@ void DocumentWindow::post() {
         // Nothing more was written: the document stays on screen as it was typed.
         // A warehouse not chosen is no refusal: the clerk may post again.
         process->setEnabled(outcome.cancelled || !steps.refusal_disables_posting);
+        if (!outcome.cancelled) show_stored_if_changed();
         return;
     }
     const std::string number = outcome.number;
@@ -390,7 +410,7 @@ void DocumentWindow::print_list() {
 
 void DocumentWindow::reject() {
     if (unsaved_lines_ && grid().row_count() > 0 &&
-        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, common::module_message_title(), true))
         return;
     SalesWindowFrame::reject();
 }

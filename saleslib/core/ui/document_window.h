@@ -173,9 +173,16 @@ public:
     // After a completed save: the number the document was stored under goes
     // into the number box and every later save uses it.
     void document_stored(const std::string& number);
-    // 调单: a stored document chosen, its header and lines loaded, the lock
-    // and the closed statuses applied.
+    // 调单: a stored document chosen and shown (show_stored).
     void open_stored();
+    // The stored document `number` (its header row's [ID] `id`) on screen:
+    // its header and lines loaded, the lock and the closed statuses applied.
+    // A window that opens its documents its own way overrides it.
+    virtual void show_stored(const std::string& id, const std::string& number);
+    // After a refused save or posting: when another clerk changed the stored
+    // document since this window read it, what is stored is shown again in
+    // place of what was typed.
+    void show_stored_if_changed();
     // 保存 and 处理 as the description's steps say.
     void save_draft();
     void post();

@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/maker_commands.h"
+#include "common/message_title.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "common/ui/print_query_window.h"
@@ -280,11 +281,9 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int
     record.备注 = text("备注框");
     record.document_saved = library_context().document_saved == 1;
 
-    // The stock row of every part is asked before anything is written.
-    const MaintenancePlan plan = plan_product_maintenance(db, record, grid(), mode);
     QPushButton* button_pressed = button(pressed);
     button_pressed->setEnabled(false);
-    const int result = saleslib::save_product_maintenance(db, record, grid(), mode, plan);
+    const int result = saleslib::save_product_maintenance(db, record, grid(), mode);
     if (result != posting_saved && result != posting_posted) {
         // Nothing was written: the record stays as it was typed.
         button_pressed->setEnabled(true);
@@ -523,7 +522,7 @@ void ProductMaintenanceWindow::edit_part() {
 
 void ProductMaintenanceWindow::reject() {
     if (unsaved_parts_ && grid().row_count() > 0 &&
-        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, "", true))
+        !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, common::module_message_title(), true))
         return;
     SalesWindowFrame::reject();
 }

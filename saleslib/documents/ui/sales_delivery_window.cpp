@@ -284,7 +284,11 @@ void SalesDeliveryWindow::open_stored_sales_delivery() {
     std::string number;
     const long long id = choose_stored_document(*this, form, number);
     if (id <= 0) return;
-    load_delivery(std::to_string(id), number);
+    show_stored(std::to_string(id), number);
+}
+
+void SalesDeliveryWindow::show_stored(const std::string& id, const std::string& number) {
+    load_delivery(id, number);
     common_tail();
 }
 

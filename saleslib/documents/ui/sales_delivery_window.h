@@ -23,6 +23,8 @@ public:
     void take_over_sales_order();
     void continue_sales_order();
     void open_stored_sales_delivery();
+    // A stored delivery as 调单 shows it.
+    void show_stored(const std::string& id, const std::string& number) override;
     void customer_chosen(bool typed);
     // Under strict delivery only a processed delivery is printed.
     void print_delivery_form();

@@ -101,12 +101,14 @@ DocumentDescription sample_description() {
                 SampleDeliveryInput input = sample_input(w);
                 const int result =
                     save_sample_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
-                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved, input.document_saved,
-                                               input.样品送货单编号, input.状态);
+                // A refused posting stored nothing, whatever was stored before.
+                return stored_before_warehouse(post, post ? result > 0 : result == posting_saved,
+                                               result != posting_refused && input.document_saved, input.样品送货单编号,
+                                               input.状态);
             },
         .line_key = "样品送货单编号",
         .posted_status = "已处理",
-        .print_question = "是否打印商品转让单？",
+        .print_question = "是否打印样品送货单？",
         // An unsaved document shows a preview number, which may be another
         // user's stored document by now.
         .not_stored_message = "送货单未保存，不能打印！",

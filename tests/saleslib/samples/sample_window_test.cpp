@@ -93,6 +93,36 @@ TEST_F(SampleWindow, AConfirmedSampleHasItsPendingStockOutAndLogAndOpensReadOnly
     EXPECT_FALSE(window.button("处理")->isEnabled());
 }
 
+// Confirming tells the clerk the sample is confirmed before it asks for its
+// stock-out and warehouse; the print question names the form it prints.
+TEST_F(SampleWindow, TheConfirmationIsToldBeforeTheWarehouseDialogAndThePrintNamesItsForm) {
+    SampleDeliveryWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    enter_line(window, stock_row, "2");
+    click(&window, "超级按钮2");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    prompts.clear();
+
+    std::vector<std::string> before_dialog;
+    prompts.answer_ok();
+    testsupport::when_modal<StockOutWarehouseDialog>([&](StockOutWarehouseDialog& dialog) {
+        for (const platform::ui::Shown& shown : prompts.shown()) before_dialog.push_back(shown.text);
+        dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+        click(&dialog, "处理");
+    });
+    prompts.answer_cancel();  // no print
+    click(&window, "处理");
+    EXPECT_EQ(before_dialog,
+              (std::vector<std::string>{"样品送货记录已确认完毕！", "是否自动产生待处理的商品出库记录？"}));
+    std::vector<std::string> shown;
+    for (const platform::ui::Shown& prompt : prompts.shown()) shown.push_back(prompt.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"样品送货记录已确认完毕！", "是否自动产生待处理的商品出库记录？",
+                                               "已自动产生待出库的商品出库记录！", "是否打印样品送货单？"}));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 TEST_F(SampleWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
     SampleDeliveryWindow window(db);
     window.show();
