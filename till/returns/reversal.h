@@ -67,11 +67,15 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
 
 // Inside the caller's transaction: lowers the member's [总消费额] (only
 // under a points rule, as the sale raised it), points and balance by the
-// returned amount, looks the level up again, books each accepted gift back
-// into the gift and goods stock with the issued quantity, marks its issue
-// line 已退回 (a line that another return marked meanwhile moves nothing and
-// is left out of `gift_grid`), refunds points, and fills `gift_grid` with the gifts taken
-// back. `cashback` receives the cash-back figure of the returned lines.
+// returned amount, looks the level up again. Under a rule that carries the
+// remainder the points follow the carried balance (points_reversal);
+// otherwise the return takes the whole steps that the sale's amount, less
+// its stored returns (this one, stored before its reversal, included), no
+// longer makes, so that a sale's returns together take what it gave. Then
+// it books each accepted gift back into the gift and goods stock with the
+// issued quantity, marks its issue line 已退回 (a line that another return
+// marked meanwhile moves nothing and is left out of `gift_grid`), refunds
+// points, and fills `gift_grid` with the gifts taken back. `cashback` receives the cash-back figure of the returned lines.
 // False after the first failed write (reported).
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
                            const platform::ui::ListModel& return_grid, platform::ui::ListModel& gift_grid,
