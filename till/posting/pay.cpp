@@ -14,6 +14,7 @@
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "till/checkout/held_sales.h"
+#include "till/checkout/payment.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/till_settings.h"
 
@@ -176,6 +177,14 @@ bool debit_member_card(SaleScreen& screen, Database& db) {
     double balance = 0;
     for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
     records.close();
+    // The payment window checked the balance before the pay; another till
+    // may have paid from the same card since. Under the lock the balance is
+    // the one every till sees: a card part it no longer holds is refused,
+    // and the sale stays on screen with nothing written.
+    if (platform::text::above_zero(debit - balance)) {
+        show_card_shortfall();
+        return false;
+    }
     return common::db_update(
         db, table, common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
         member);

@@ -64,7 +64,8 @@ void add_rounding_rows(SaleScreen& screen);
 // The stored-value part of the payment taken from the member's 帐户金额:
 // receivable_total for 储值卡, card_amount for 联合结帐, nothing otherwise.
 // The balance is read under a row lock, so it runs inside a transaction.
-// False when the read or the write failed (reported).
+// False when the read or the write failed (reported), or when the balance
+// no longer holds the debit (show_card_shortfall; nothing is written).
 bool debit_member_card(SaleScreen& screen, Database& db);
 
 // ---- storing the paid sale ----------------------------------------------------------
