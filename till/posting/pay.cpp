@@ -157,8 +157,7 @@ void add_rounding_rows(SaleScreen& screen) {
     add_cash_payment(screen, money_text(rounding), summary);
 }
 
-bool debit_member_card(SaleScreen& screen, Database& db) {
-    const PaymentState& payment = screen.payment;
+bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, Database& db) {
     double debit = 0;
     if (payment.payment_method == "储值卡") debit = to_number(payment.receivable_total);
     else if (payment.payment_method == "联合结帐") debit = to_number(payment.card_amount);
@@ -248,14 +247,18 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, nullptr, &stock_moves);
     // A sale without a member has no cash-back: its checkout goes in before
     // the stock rows are locked.
-    if (member) ok = ok && take_stock_out() && debit_member_card(screen, db);
+    if (member) ok = ok && take_stock_out();
     else ok = ok && write_checkout() && take_stock_out();
     // The rewards decide the cash-back before a member's money rows are
     // booked, so that the rows paid out are the cash-back the member is
     // recorded to have collected; they count the sale's full receivable.
+    // The card is debited once they hold their gifts' stock rows, which
+    // rank before the member's row.
     if (ok) {
+        const PaymentState confirmed = screen.payment;
         sum_money_grids(screen);
-        paid.rewards = hand_out_member_rewards(screen, db);
+        paid.rewards =
+            hand_out_member_rewards(screen, db, [&] { return !member || debit_member_card(screen, confirmed, db); });
         ok = paid.rewards.ok;
     }
     if (member) ok = ok && write_checkout();

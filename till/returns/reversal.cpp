@@ -4,6 +4,7 @@
 #include "common/datetime.h"
 #include "common/documents/posting.h"
 #include "common/messages.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
@@ -244,8 +245,23 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
     return found;
 }
 
+namespace {
+
+returns_calls::StockLine gift_stock_line(const ReturnedGift& gift) {
+    return {gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
+}
+
+} // namespace
+
+bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows) {
+    std::vector<returns_calls::StockLine> lines;
+    for (const ReturnedGift& gift : plan.gifts) lines.push_back(gift_stock_line(gift));
+    return returns_calls::lock_gift_and_goods_stock(db, lines, gift_rows);
+}
+
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
-                           const ListModel& return_grid, ListModel& gift_grid, std::string& cashback) {
+                           const ListModel& return_grid, ListModel& gift_grid, std::string& cashback,
+                           common::HeldStock& gift_rows) {
     gift_grid.clear_rows();
     cashback = "0";
     const std::string member_table = common::object_table_name(db, "会员");
@@ -366,12 +382,12 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
             gift_grid.remove_row(row);
             continue;
         }
-        // Back into both stocks with the quantity that was issued.
-        const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
+        // Back into both stocks with the quantity that was issued, on the
+        // rows locked before the member's.
+        const returns_calls::StockLine line = gift_stock_line(gift);
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
-        const common::MemberGiftLocks after_member; // taken back with the member's points, after its row
-        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
-        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
+        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
+        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
         if (gift.refund_points > tolerance) {
             member.会员积分 += gift.refund_points;
             if (!common::db_update(db, member_table,
@@ -395,12 +411,15 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
     const ListModel gifts_before = gift_grid;
     common::Posting reversal;
     reversal.what = "退货会员处理";
-    // The member's row is locked by the reversal itself, as the return's
-    // writes take it.
+    // The gifts' stock rows first, then the member's row, which the reversal
+    // locks itself, as the return's writes take them.
+    common::HeldStock gift_rows;
     reversal.writes = [&] {
-        return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);
+        return lock_reversal_gift_stock(db, plan, gift_rows) &&
+               apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback, gift_rows);
     };
     reversal.put_back = [&] {
+        gift_rows = {};
         gift_grid = gifts_before;
         cashback.clear();
     };
