@@ -199,10 +199,6 @@ LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, cons
     return locked;
 }
 
-MemberGiftLocks::MemberGiftLocks() : outer_taken_(lock_order.taken) { lock_order.taken = 0; }
-
-MemberGiftLocks::~MemberGiftLocks() { lock_order.taken = outer_taken_; }
-
 platform::db::RecordSet lock_query(Database& db, LockRank rank, const std::string& statement) {
     if (!take_lock_rank(db, rank)) return {};
     return platform::db::RowLock::read(db, statement);

@@ -21,8 +21,7 @@
 // which scripts/check-folder-rules keeps to the lock routines). Outside the
 // ranks are only the serial rows, which the numbering's own routine locks
 // (reserve_numbers_apart takes them before the posting's transaction), and a
-// posting run inside another's transaction, which keeps an order of its own,
-// and the gifts of a member's rewards (MemberGiftLocks).
+// posting run inside another's transaction, which keeps an order of its own.
 #pragma once
 
 #include <functional>
@@ -195,25 +194,6 @@ struct LockedRows {
 // this posting already took, is reported and gives ok false.
 LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, const std::vector<std::string>& fields,
                      const std::string& where_clause);
-
-// The one exception to the rank order, while one lives: the gifts a
-// member's rewards hand out at the till (or a return's reversal takes back)
-// are chosen from the points read under the member's lock, so their stock
-// rows can only be locked after the member's row. The lock routines then
-// take their ranks afresh, and the posting's order goes on where it was once
-// it ends. Two postings that meet on such a row and the member's can each
-// hold what the other waits for; the server ends one as a deadlock victim,
-// which the runner tries again.
-class MemberGiftLocks {
-public:
-    MemberGiftLocks();
-    ~MemberGiftLocks();
-    MemberGiftLocks(const MemberGiftLocks&) = delete;
-    MemberGiftLocks& operator=(const MemberGiftLocks&) = delete;
-
-private:
-    int outer_taken_;
-};
 
 // `statement`, a select built with quoting, read under a row lock once
 // `rank` is taken: for a posting that reads its locked rows as a record set

@@ -524,7 +524,6 @@ bool lock_rows_by_id(Database& db, const StockBook& book, const std::vector<long
 
 bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
     if (!db.in_transaction()) return false;
-    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
     const StockBook& book = book_of(kind);
     std::sort(keys.begin(), keys.end(),
               [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
@@ -536,6 +535,10 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         if (!wanted.empty() && wanted.back().first == condition) continue;
         wanted.emplace_back(std::move(condition), std::move(key));
     }
+    // Rows the posting holds already take no rank: a posting that locked
+    // them at their rank reads them later, after rows of a higher rank.
+    if (wanted.empty()) return true;
+    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
     // The keys' rows, read without a lock: which [ID]s to lock.
     std::map<long long, std::vector<std::size_t>> keys_of_row;
     for (std::size_t first = 0; first < wanted.size(); first += keys_per_lock) {

@@ -229,7 +229,8 @@ struct HeldStock {
 // so that two postings that change the same rows (a pay and a return) never
 // each wait for a row the other holds. A key that has no row yet is read
 // under a lock of its own. Keys already held are left as they are. Takes the
-// stock rows' rank in the posting's lock order. Inside the caller's
+// stock rows' rank in the posting's lock order when it locks a row; keys
+// all held already lock nothing and take no rank. Inside the caller's
 // transaction; false when the rows could not be read under a lock.
 [[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
                                    StockKind kind = StockKind::goods);

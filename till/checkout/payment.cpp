@@ -188,6 +188,8 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
     if (platform::text::above_zero(rounding)) form.销售付款编辑框2 = "销售抹零：" + state.rounding_amount + "元";
 }
 
+void show_card_shortfall() { show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足"); }
+
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db) {
     // The remark goes into the checkout's 备注: refused here, before the
     // posting, when that column cannot hold it.
@@ -201,7 +203,7 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
             const double balance = to_number(common::db_read_field_eq(db, common::object_table_name(db, "会员"),
                                                                       "帐户金额", "会员编号", form.会员编号));
             if (platform::text::above_zero(card - balance)) {
-                show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足");
+                show_card_shortfall();
                 return PaymentCheck::CardShortfall;
             }
         }

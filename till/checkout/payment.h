@@ -147,6 +147,11 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
 
 enum class PaymentCheck { Confirmed, CardShortfall, Shortfall, BadRemark };
 
+// A card part above the member's [帐户金额]: "储值卡付款金额大于储值卡帐户金额，不能支付！"
+// (titled 储值卡额不足), shown by the payment window and by the pay when
+// the balance it reads under the member's lock no longer holds the card part.
+void show_card_shortfall();
+
 // The OK step. A remark that the checkout's 备注 cannot hold (see
 // check_remark) is refused first with its message (BadRemark). With a member attached and a card part above zero, the card
 // part is checked against the member's [帐户金额] (read through `db`); a

@@ -17,6 +17,7 @@
 #include "till/posting/posting.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace till {
@@ -66,12 +67,54 @@ public:
     AfterSale(SaleScreen& screen, Database& db, MemberRewardsResult& result)
         : screen_(screen), db_(db), result_(result) {}
 
-    bool run() {
-        if (screen_.member_selected == 1 && !screen_.会员编号.empty() && !member_part()) return false;
+    bool run(const std::function<bool()>& before_member) {
+        const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
+        if (!lock_candidate_gifts(member)) return false;
+        if (before_member && !before_member()) return false;
+        if (member && !member_part()) return false;
         return goods_part();
     }
 
 private:
+    // The gifts are picked from the points read under the member's lock, but
+    // their stock rows rank before the member's row: every gift the rules
+    // could hand out with this sale (the member's rules of any level, the
+    // goods rules of its lines, at the till) has its gift stock row locked
+    // first, and the picking reads the rows already held. The rules read
+    // here are the ones the picking goes through.
+    bool lock_candidate_gifts(bool member) {
+        const ListModel& sale = screen_.销售商品列表框1;
+        std::string items;
+        for (int row = 0; row < sale.row_count(); ++row)
+            items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
+        if (!items.empty())
+            rules_ = db_.query("select * from shop_gift where " + common::sql_eq(db_, "商品分仓", screen_.分仓) +
+                               " and [商品编号] in (" + items + ") order by [ID]");
+        if (member) {
+            // Every rule of the member's category: the level the sale leaves
+            // the member at is not known before the member's row is read.
+            const std::string member_table = common::sql_table(common::object_table_name(db_, "会员"));
+            member_rules_ =
+                db_.query("select * from member_gift where [分类码] in (select [分类码] from " + member_table +
+                          " where " + common::sql_eq(db_, "会员编号", screen_.会员编号) + ") order by [ID]");
+        }
+        std::vector<StockKey> keys;
+        for (platform::db::RecordSet* rules : {&rules_, &member_rules_}) {
+            if (!rules->is_open()) continue;
+            for (rules->first(); !rules->at_end(); rules->next()) {
+                if (rules->text("赠品编号").empty() || rules->text("销售前台兑换") != "Y") continue;
+                keys.push_back(StockKey{
+                    rules->text("赠品编号"), rules->text("分仓"), rules->text("规格"), rules->text("条形码"), {}});
+            }
+        }
+        if (keys.empty()) return true;
+        if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
+            common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
+            return false;
+        }
+        return true;
+    }
+
     bool member_part() {
         const std::string member_table = common::object_table_name(db_, "会员");
         const std::string member_where = common::sql_eq(db_, "会员编号", screen_.会员编号);
@@ -179,16 +222,18 @@ private:
     }
 
     bool member_gifts(const std::string& member_table, const std::string& member_where) {
-        platform::db::RecordSet rules =
-            db_.query("select * from member_gift where " + category_condition() + " and ((" +
-                      common::sql_eq(db_, "会员编号", screen_.会员编号) + " and " +
-                      common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " +
-                      common::sql_eq(db_, "会员等级", level_) + ") order by [ID]");
+        platform::db::RecordSet& rules = member_rules_;
         if (!rules.is_open()) {
             common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
             return true;
         }
         for (rules.first(); !rules.at_end(); rules.next()) {
+            // The rules of the member's category given to the member by
+            // name or to the level the sale leaves the member at.
+            if (!same(rules, "分类码", member_.分类码) || !same(rules, "分类名称", member_.分类名称) ||
+                !((same(rules, "会员编号", screen_.会员编号) && same(rules, "会员名称", screen_.会员名称)) ||
+                  same(rules, "会员等级", level_)))
+                continue;
             std::optional<Gift> gift = front_desk_gift(rules);
             if (!gift) continue;
             const bool needs_points = rules.text("积分兑换") == "Y";
@@ -245,12 +290,9 @@ private:
     bool hand_out(const Gift& gift, bool& added) {
         added = false;
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
-        // Locked as every stock row is, so that a return putting the same
-        // gift back takes its rows in the same order through the same path.
-        // Chosen under the member's lock: locked after the member's row.
-        common::HeldStock held;
-        const common::MemberGiftLocks after_member;
-        const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, held, StockKind::gift);
+        // The row was locked with the other candidates before the member's
+        // row (lock_candidate_gifts): this reads it as held.
+        const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, gift_rows_, StockKind::gift);
         if (!stock) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;
@@ -280,13 +322,12 @@ private:
         const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种, member_.返,
                                   member_.信用额度};
 
-        // The gift rules and goods rows of every line in one read each; each
-        // line then takes the rows its own values select.
+        // The gift rules (read with the candidate gifts) and goods rows of
+        // every line in one read each; each line then takes the rows its own
+        // values select.
         std::string items;
         for (int row = 0; row < sale.row_count(); ++row)
             items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
-        rules_ = db_.query("select * from shop_gift where " + common::sql_eq(db_, "商品分仓", warehouse) +
-                           " and [商品编号] in (" + items + ") order by [ID]");
         // No gift for these goods and no member to earn cash back: the lines
         // have nothing to give, and their goods rows need not be read.
         if (rules_.is_open() && rules_.row_count() == 0 && !terms.attached) {
@@ -371,7 +412,9 @@ private:
     SaleScreen& screen_;
     Database& db_;
     MemberRewardsResult& result_;
-    platform::db::RecordSet rules_; // shop_gift rows of the sale's goods
+    platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
+    platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
+    common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
     Member member_;
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift
@@ -383,7 +426,8 @@ namespace {
 
 // hand_out_member_rewards, with the cash-back collection recorded in the
 // same transaction when `record` is true.
-MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool record) {
+MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool record,
+                                       const std::function<bool()>& before_member) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
     screen.赠品领取列表框1.clear_rows();
@@ -396,7 +440,7 @@ MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool re
         common::writing::report_posting_failure(db, "会员积分处理无法开始事务");
         return result;
     }
-    bool ok = AfterSale(screen, db, result).run();
+    bool ok = AfterSale(screen, db, result).run(before_member);
     if (ok && record) {
         const std::string delivery_number = common::db_read_field_where(
             db, common::header_table_of_form(db, "客户结帐"), "货单编号",
@@ -424,11 +468,12 @@ MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool re
 } // namespace
 
 MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) {
-    return run_member_rewards(screen, db, true);
+    return run_member_rewards(screen, db, true, {});
 }
 
-MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db) {
-    return run_member_rewards(screen, db, false);
+MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
+                                            const std::function<bool()>& before_member) {
+    return run_member_rewards(screen, db, false, before_member);
 }
 
 bool record_member_cashback(const SaleScreen& screen, Database& db, const MemberRewardsResult& result,

@@ -4,6 +4,7 @@
 // the member's cash-back recorded as collected.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +75,9 @@ std::string cashback_label(double amount);
 // A gift is handed out only when the gift stock still holds its quantity
 // after what this run already gave, and a points gift only when the balance
 // holds its points; otherwise the cashier is told and the sale goes on
-// without that gift.
+// without that gift. The gift stock rows of every gift the rules could hand
+// out with the sale are locked first, before the member's row, as the stock
+// rows rank before it; the gifts are then picked from the rows held.
 //
 // Joins the caller's transaction when there is one (the pay command's, after
 // the posting); otherwise runs in a transaction of its own.
@@ -84,8 +87,12 @@ std::string cashback_label(double amount);
 // the pay command runs it before it books the money rows and stores the
 // sale, so that the cash-back it pays out is the one the rewards decided
 // (result.cashback), and records the collection once the checkout is stored
-// (record_member_cashback).
-[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db);
+// (record_member_cashback). `before_member` runs once the candidate gifts'
+// stock rows are locked and before the member's row is: the pay's own work
+// on the member's row (the card's debit) goes there; false from it ends
+// the rewards as a failure.
+[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
+                                                          const std::function<bool()>& before_member = {});
 
 // Records the sale's cash-back (result.cashback, when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery

@@ -14,6 +14,7 @@
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "till/checkout/held_sales.h"
+#include "till/checkout/payment.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/till_settings.h"
 
@@ -156,8 +157,7 @@ void add_rounding_rows(SaleScreen& screen) {
     add_cash_payment(screen, money_text(rounding), summary);
 }
 
-bool debit_member_card(SaleScreen& screen, Database& db) {
-    const PaymentState& payment = screen.payment;
+bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, Database& db) {
     double debit = 0;
     if (payment.payment_method == "储值卡") debit = to_number(payment.receivable_total);
     else if (payment.payment_method == "联合结帐") debit = to_number(payment.card_amount);
@@ -176,6 +176,14 @@ bool debit_member_card(SaleScreen& screen, Database& db) {
     double balance = 0;
     for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
     records.close();
+    // The payment window checked the balance before the pay; another till
+    // may have paid from the same card since. Under the lock the balance is
+    // the one every till sees: a card part it no longer holds is refused,
+    // and the sale stays on screen with nothing written.
+    if (platform::text::above_zero(debit - balance)) {
+        show_card_shortfall();
+        return false;
+    }
     return common::db_update(
         db, table, common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
         member);
@@ -239,14 +247,18 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, nullptr, &stock_moves);
     // A sale without a member has no cash-back: its checkout goes in before
     // the stock rows are locked.
-    if (member) ok = ok && take_stock_out() && debit_member_card(screen, db);
+    if (member) ok = ok && take_stock_out();
     else ok = ok && write_checkout() && take_stock_out();
     // The rewards decide the cash-back before a member's money rows are
     // booked, so that the rows paid out are the cash-back the member is
     // recorded to have collected; they count the sale's full receivable.
+    // The card is debited once they hold their gifts' stock rows, which
+    // rank before the member's row.
     if (ok) {
+        const PaymentState confirmed = screen.payment;
         sum_money_grids(screen);
-        paid.rewards = hand_out_member_rewards(screen, db);
+        paid.rewards =
+            hand_out_member_rewards(screen, db, [&] { return !member || debit_member_card(screen, confirmed, db); });
         ok = paid.rewards.ok;
     }
     if (member) ok = ok && write_checkout();

@@ -15,19 +15,23 @@ using namespace common;
 
 namespace {
 
-bool move_line_stock(Database& db, StockKind kind, const StockLine& line, bool in, const std::string& document_number,
-                     const common::DateTime& date, const std::string& summary) {
+StockKey line_key(const StockLine& line) {
     StockKeyPairs pairs;
     if (!line.batch.empty()) pairs.emplace_back("产品批号", line.batch);
+    return StockKey{line.item, line.warehouse, line.spec, line.barcode, pairs};
+}
+
+bool move_line_stock(Database& db, StockKind kind, const StockLine& line, bool in, const std::string& document_number,
+                     const common::DateTime& date, const std::string& summary, HeldStock* held) {
     StockMove move;
     move.kind = kind;
-    move.key = StockKey{line.item, line.warehouse, line.spec, line.barcode, pairs};
+    move.key = line_key(line);
     move.quantity = line.quantity;
     move.in = in;
     move.document_number = document_number;
     move.date = date;
     move.summary = summary;
-    const StockMoveResult moved = common::move_stock(db, move);
+    const StockMoveResult moved = common::move_stock(db, move, held);
     if (moved == StockMoveResult::not_locked) report_failure(db, "无法锁定库存：" + line.item);
     return moved == StockMoveResult::moved;
 }
@@ -42,13 +46,26 @@ bool log_operation(Database& db, const std::string& business_object, const std::
 }
 
 bool move_goods_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
-                      const common::DateTime& date, const std::string& summary) {
-    return move_line_stock(db, StockKind::goods, line, in, document_number, date, summary);
+                      const common::DateTime& date, const std::string& summary, HeldStock* held) {
+    return move_line_stock(db, StockKind::goods, line, in, document_number, date, summary, held);
 }
 
 bool move_gift_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
-                     const common::DateTime& date, const std::string& summary) {
-    return move_line_stock(db, StockKind::gift, line, in, document_number, date, summary);
+                     const common::DateTime& date, const std::string& summary, HeldStock* held) {
+    return move_line_stock(db, StockKind::gift, line, in, document_number, date, summary, held);
+}
+
+bool lock_gift_and_goods_stock(Database& db, const std::vector<StockLine>& lines, HeldStock& held) {
+    if (lines.empty()) return true;
+    std::vector<StockKey> keys;
+    for (const StockLine& line : lines) keys.push_back(line_key(line));
+    // Goods before gifts, as the pay takes them.
+    for (const StockKind kind : {StockKind::goods, StockKind::gift})
+        if (!lock_stock_rows(db, keys, held, kind)) {
+            report_failure(db, "无法锁定库存：" + lines.front().item);
+            return false;
+        }
+    return true;
 }
 
 double gift_stock_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,

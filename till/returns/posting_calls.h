@@ -9,7 +9,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+namespace common { struct HeldStock; }
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
@@ -30,10 +32,16 @@ struct StockLine {
     std::string item, warehouse, spec, barcode, batch;
     double quantity = 0;
 };
+// With `held`, a row the posting holds already is moved as held, not
+// locked again.
 bool move_goods_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
-                      const common::DateTime& date, const std::string& summary);
+                      const common::DateTime& date, const std::string& summary, common::HeldStock* held = nullptr);
 bool move_gift_stock(Database& db, const StockLine& line, bool in, const std::string& document_number,
-                     const common::DateTime& date, const std::string& summary);
+                     const common::DateTime& date, const std::string& summary, common::HeldStock* held = nullptr);
+// The goods and then the gift stock rows of the lines (the order the pay
+// takes them in), locked at the stock rows' rank into `held`: for a posting
+// that moves them after a row of a later rank. False when they could not be locked (reported).
+bool lock_gift_and_goods_stock(Database& db, const std::vector<StockLine>& lines, common::HeldStock& held);
 // The gift stock of a key now (its first row), 2 decimals, read without a lock.
 double gift_stock_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
                       const std::string& barcode);

@@ -11,6 +11,7 @@
 #include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
@@ -574,6 +575,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     std::string refusal;
     std::optional<TakeBackLimits> now;
     common::returnable::PendingStockOut pending;
+    common::HeldStock gift_rows;
     common::Posting posting;
     posting.what = "销售退货";
     posting.locks = [&] {
@@ -678,6 +680,9 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                                      "销售退货 " + sale_row.客户编号))
             return false;
         stored.stock_in_number = stock_in.入库单编号;
+        // The stock rows of the gifts taken back rank before the card's and
+        // the member's rows: locked here, moved by the reversal below.
+        if (!lock_reversal_gift_stock(db, plan, gift_rows)) return false;
 
         // What the sale took from a member's card goes back to that card
         // first, as far as earlier returns have not paid it back already
@@ -757,12 +762,13 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                           "客户结帐单编号：" + stored.checkout_number))
             return false;
         if (!returns_calls::lock_checkout_documents(db, stored.checkout_number)) return false;
-        return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure);
+        return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
     };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};
         pending = {};
+        gift_rows = {};
         for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
         screen.赠品框 = gifts_before;
         cashback_figure = "0";

@@ -4,12 +4,14 @@
 #include "common/datetime.h"
 #include "common/documents/posting.h"
 #include "common/messages.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/returns/posting_calls.h"
 #include "till/returns/sale_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -112,6 +114,31 @@ bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         candidates.push_back(gift);
     }
     return true;
+}
+
+// What the sale's points were earned on (its receivable total, as the pay
+// counted it) and what its stored returns, this one included, have taken
+// back of it; nullopt for a sale that is not on file.
+struct SaleAmounts {
+    double sold = 0, returned = 0;
+};
+std::optional<SaleAmounts> sale_amounts(Database& db, const std::string& sale_number) {
+    const std::string T = common::sql_table(common::header_table_of_form(db, "客户结帐"));
+    const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
+    platform::db::RecordSet sums = db.query(
+        "select (select max([应收帐款]) from " + T + " where " + common::sql_eq(db, "客户结帐单编号", sale_number) +
+        " and " + common::sql_eq(db, "结帐类型", "销售商品") + ") as [销售额],(select sum(" + R + ".[退货总额]) from " +
+        T + "," + R + " where " + T + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + R +
+        ".[销售送货单编号]=" + T + ".[货单编号] and (" + R + ".[状态]=" + db.literal("已处理") + " or " + R +
+        ".[状态]=" + db.literal("已锁定") + ")) as [已退额]");
+    if (!sums.is_open() || !sums.first() || sums.field("销售额").is_null) return std::nullopt;
+    return SaleAmounts{to_number(sums.text("销售额")), to_number(sums.text("已退额"))};
+}
+
+// The whole points steps an amount makes, where an exact multiple of the
+// step that lands a hair below it in binary still makes the full step.
+double whole_steps(double amount, double step) {
+    return amount > tolerance ? std::floor(amount / step + tolerance) : 0;
 }
 
 } // namespace
@@ -218,8 +245,23 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
     return found;
 }
 
+namespace {
+
+returns_calls::StockLine gift_stock_line(const ReturnedGift& gift) {
+    return {gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
+}
+
+} // namespace
+
+bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows) {
+    std::vector<returns_calls::StockLine> lines;
+    for (const ReturnedGift& gift : plan.gifts) lines.push_back(gift_stock_line(gift));
+    return returns_calls::lock_gift_and_goods_stock(db, lines, gift_rows);
+}
+
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
-                           const ListModel& return_grid, ListModel& gift_grid, std::string& cashback) {
+                           const ListModel& return_grid, ListModel& gift_grid, std::string& cashback,
+                           common::HeldStock& gift_rows) {
     gift_grid.clear_rows();
     cashback = "0";
     const std::string member_table = common::object_table_name(db, "会员");
@@ -241,13 +283,14 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         const std::string level = member.level();
         const std::string category =
             common::sql_eq(db, "分类码", member.分类码) + " and " + common::sql_eq(db, "分类名称", member.分类名称);
-        double step = 0, points = 0, top = 0;
+        double step = 0, points = 0, bottom = 0, top = 0;
         std::string carries;
         platform::db::RecordSet rule = db.query("select * from member_jffs where " + category + " and " +
                                                 common::sql_eq(db, "会员等级", level) + " order by [ID]");
         if (rule.is_open() && rule.first()) {
             step = to_number(rule.text("消费"));
             points = to_number(rule.text("积分"));
+            bottom = to_number(rule.text("最低积分"));
             top = to_number(rule.text("最高积分"));
             carries = rule.text("积分后余额累加");
         }
@@ -255,11 +298,32 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         // The sale raised the consumption and the points only under a points
         // rule; without one the return lowers neither.
         if (step > tolerance) {
-            const PointsReversal back = points_reversal(step, member.最新积分后余额, returned_amount);
+            double steps = 0;
+            if (carries == "Y") {
+                // The sale's remainder went into the carried balance: the
+                // return takes it out of the balance again, borrowing a step
+                // where the balance holds less than the odd amount.
+                const PointsReversal back = points_reversal(step, member.最新积分后余额, returned_amount);
+                steps = back.steps + back.borrow;
+                member.最新积分后余额 = back.rest;
+            } else {
+                // Without a carried balance the sale earned the whole steps
+                // of its own amount: a return takes back the steps that
+                // what the customer keeps no longer makes, so that the
+                // returns of a sale together take exactly what it gave.
+                const std::optional<SaleAmounts> sale = sale_amounts(db, plan.sale_number);
+                if (sale) {
+                    const double kept_after = std::max(0.0, sale->sold - sale->returned);
+                    const double kept_before =
+                        std::clamp(sale->sold - sale->returned + returned_amount, kept_after, sale->sold);
+                    steps = whole_steps(kept_before, step) - whole_steps(kept_after, step);
+                } else {
+                    steps = whole_steps(returned_amount, step);
+                }
+            }
             member.总消费额 -= returned_amount;
-            member.总积分 -= (back.steps + back.borrow) * points;
-            member.会员积分 -= (back.steps + back.borrow) * points;
-            if (carries == "Y") member.最新积分后余额 = back.rest;
+            member.总积分 -= steps * points;
+            member.会员积分 -= steps * points;
         }
         std::string new_level = level;
         if (member.总积分 - top > tolerance) {
@@ -270,6 +334,15 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
                     common::sql_eq(db, "最低积分", total, "<=") + " and " +
                     common::sql_eq(db, "最高积分", total, ">=") + ") or " + common::sql_eq(db, "最高积分", total, "<") +
                     ") order by [最高积分] desc");
+            if (!found.empty()) new_level = found;
+        } else if (bottom - member.总积分 > tolerance) {
+            // Points taken back below the band of the level: the member goes
+            // back to the level whose band holds them, as a sale moved it up.
+            const std::string total = stored(member.总积分, 2);
+            const std::string found = common::db_read_field_where(
+                db, "member_jffs", "会员等级",
+                category + " and " + common::sql_eq(db, "最低积分", total, "<=") + " and " +
+                    common::sql_eq(db, "最高积分", total, ">=") + " order by [最低积分] desc");
             if (!found.empty()) new_level = found;
         }
         if (!common::db_update(db, member_table,
@@ -309,12 +382,12 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
             gift_grid.remove_row(row);
             continue;
         }
-        // Back into both stocks with the quantity that was issued.
-        const returns_calls::StockLine line{gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
+        // Back into both stocks with the quantity that was issued, on the
+        // rows locked before the member's.
+        const returns_calls::StockLine line = gift_stock_line(gift);
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
-        const common::MemberGiftLocks after_member; // taken back with the member's points, after its row
-        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary)) return false;
-        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary)) return false;
+        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
+        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
         if (gift.refund_points > tolerance) {
             member.会员积分 += gift.refund_points;
             if (!common::db_update(db, member_table,
@@ -338,12 +411,15 @@ std::string reverse_member_rewards(Database& db, const std::string& member_numbe
     const ListModel gifts_before = gift_grid;
     common::Posting reversal;
     reversal.what = "退货会员处理";
-    // The member's row is locked by the reversal itself, as the return's
-    // writes take it.
+    // The gifts' stock rows first, then the member's row, which the reversal
+    // locks itself, as the return's writes take them.
+    common::HeldStock gift_rows;
     reversal.writes = [&] {
-        return apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback);
+        return lock_reversal_gift_stock(db, plan, gift_rows) &&
+               apply_reward_reversal(db, plan, returned_amount, return_grid, gift_grid, cashback, gift_rows);
     };
     reversal.put_back = [&] {
+        gift_rows = {};
         gift_grid = gifts_before;
         cashback.clear();
     };

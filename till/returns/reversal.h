@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+namespace common { struct HeldStock; }
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
@@ -67,15 +68,27 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
 
 // Inside the caller's transaction: lowers the member's [总消费额] (only
 // under a points rule, as the sale raised it), points and balance by the
-// returned amount, looks the level up again, books each accepted gift back
-// into the gift and goods stock with the issued quantity, marks its issue
-// line 已退回 (a line that another return marked meanwhile moves nothing and
-// is left out of `gift_grid`), refunds points, and fills `gift_grid` with the gifts taken
-// back. `cashback` receives the cash-back figure of the returned lines.
+// returned amount, looks the level up again. Under a rule that carries the
+// remainder the points follow the carried balance (points_reversal);
+// otherwise the return takes the whole steps that the sale's amount, less
+// its stored returns (this one, stored before its reversal, included), no
+// longer makes, so that a sale's returns together take what it gave. Then
+// it books each accepted gift back into the gift and goods stock with the
+// issued quantity, marks its issue line 已退回 (a line that another return
+// marked meanwhile moves nothing and is left out of `gift_grid`), refunds
+// points, and fills `gift_grid` with the gifts taken back. `cashback` receives the cash-back figure of the returned lines.
 // False after the first failed write (reported).
+// The gifts' stock rows are the ones lock_reversal_gift_stock put into
+// `gift_rows` before the member's row was locked.
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
                            const platform::ui::ListModel& return_grid, platform::ui::ListModel& gift_grid,
-                           std::string& cashback);
+                           std::string& cashback, common::HeldStock& gift_rows);
+
+// Inside the caller's transaction, before the member's row (or any row of a
+// later rank) is locked: the goods and gift stock rows of the gifts the
+// cashier agreed to take back, locked at the stock rows' rank into
+// `gift_rows`. False when they could not be locked (reported).
+bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows);
 
 // Both steps in one go (in the caller's transaction, else in one of its
 // own): the cash-back figure as number text ("0" when there is none); the

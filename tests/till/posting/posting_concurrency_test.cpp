@@ -243,5 +243,70 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingForTheLastUnitsOfARow) {
     }
 }
 
+// Two tills take the member's card at once for more than half its balance
+// each (50.00), by card alone or by its card part. Both payment windows saw
+// the whole balance; the pay reads it again under the member's row lock: one
+// sale goes through, the other is refused with the payment window's
+// shortage message, nothing of it written and its sale still on screen, and
+// the card never goes below zero.
+TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
+    struct Case {
+        const char* method;
+        double quantity;      // of water at 2.50
+        const char* card;     // what the card pays of the sale
+        const char* cash;
+    };
+    const Case cases[] = {{"储值卡", 12, "30.00", "0"}, {"联合结帐", 16, "30.00", "10.00"}};
+    run("update shop_num_hp set [数量]='100' where " + common::sql_eq(db, "商品编号", water));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        run("update [会员] set [帐户金额]='50' where " + common::sql_eq(db, "会员编号", member_number));
+        const int checkouts_before = count("客户结帐");
+        const double stock_before = stock_total(water);
+        prompts.clear();
+
+        std::atomic<int> ready{0};
+        bool paid[2] = {false, false};
+        int lines_left[2] = {0, 0};
+        std::vector<std::thread> tills;
+        for (int till_number = 0; till_number < 2; ++till_number) {
+            tills.emplace_back([&, till_number] {
+                Database connection;
+                const bool open = connection.open(test_db.connection_text());
+                till::SaleScreen screen;
+                fill_sale(screen, {water_line(c.quantity)}, "preview-" + std::to_string(till_number));
+                attach_member(screen);
+                // As the payment window leaves it once its balance check passed.
+                screen.payment.payment_method = c.method;
+                screen.payment.receivable_total = screen.合计金额;
+                screen.payment.card_amount = c.card;
+                screen.payment.tendered_amount = c.cash;
+                screen.payment.change_amount = "0.00";
+                screen.payment.voucher_amount = "0";
+                screen.payment.payment_confirmed = 1;
+                ++ready;
+                while (ready.load() < 2) std::this_thread::yield();
+                if (!open) return;
+                paid[till_number] = till::store_paid_sale(screen, connection).ok;
+                lines_left[till_number] = screen.销售商品列表框1.row_count();
+            });
+        }
+        for (std::thread& till : tills) till.join();
+
+        EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), 1);
+        EXPECT_NEAR(num(one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number))
+                            .at("帐户金额")),
+                    20, 1e-9);
+        EXPECT_EQ(count("客户结帐"), checkouts_before + 1);
+        EXPECT_NEAR(stock_total(water), stock_before - c.quantity, 1e-9);
+        for (int till_number = 0; till_number < 2; ++till_number)
+            if (!paid[till_number]) {
+                EXPECT_EQ(lines_left[till_number], 1);
+            }
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{"储值卡付款金额大于储值卡帐户金额，不能支付！"});
+        EXPECT_TRUE(error_dialogs.empty());
+    }
+}
+
 } // namespace
 } // namespace posting_test

@@ -434,6 +434,83 @@ TEST_F(ReturnTest, PointsCarryAndBorrowTable) {
     EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 47);
 }
 
+// 2 points per 10.00 spent. A sale and all its returns, in one return or in
+// parts, leave the member's points, level, spend and carried balance as
+// they were; the sale's own points show the rule was applied. With the
+// level case the 银卡 band ends at 50 points, so the sale moves the member
+// up to 金卡 and the returns move it back.
+TEST_F(ReturnTest, ASaleAndItsFullReturnLeaveTheMembersPointsAsTheyWere) {
+    umbrella_for_members();
+    // The member's gift whatever the level, so that each return knows the member.
+    run("update [member_gift] set " +
+        common::sql_assign(db, "member_gift", {{"会员编号", member_number}, {"会员名称", member_name}}));
+    struct Case {
+        const char* carries;             // 积分后余额累加
+        double price, quantity;          // the sale: one line of water
+        std::vector<double> returns;     // quantities returned, one return each
+        double balance;                  // 最新积分后余额 before the sale
+        bool level_band;                 // 银卡 up to 50 points, 金卡 above
+        double earned;                   // the points of the sale
+    };
+    const Case cases[] = {
+        {"", 14.95, 10, {5, 5}, 3, false, 28},    {"", 14.95, 10, {10}, 0, false, 28},
+        {"N", 7.82, 2, {2}, 0, false, 2},         {"", 7.82, 2, {1, 1}, 0, false, 2},
+        {"", 14.95, 10, {3, 3, 4}, 0, false, 28}, {"Y", 14.95, 10, {5, 5}, 6, false, 30},
+        {"Y", 7.82, 2, {1, 1}, 0, false, 2},      {"Y", 7.82, 2, {2}, 9, false, 4},
+        {"", 14.95, 10, {5, 5}, 0, true, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.carries) + " " + std::to_string(c.price) + "x" + std::to_string(c.quantity) +
+                     " in " + std::to_string(c.returns.size()));
+        run("delete from [member_jffs]");
+        const auto rule = [&](const char* level, const char* low, const char* high) {
+            insert("member_jffs", {{"分类码", "HY01"},
+                                   {"分类名称", "普通会员"},
+                                   {"会员等级", level},
+                                   {"消费", "10"},
+                                   {"积分", "2"},
+                                   {"最低积分", low},
+                                   {"最高积分", high},
+                                   {"积分后余额累加", c.carries}});
+        };
+        rule("银卡", "0", c.level_band ? "50" : "100000");
+        if (c.level_band) rule("金卡", "50", "100000");
+        run("update [会员] set [会员等级]='银卡',[备注]='银卡',[总积分]=40,[会员积分]=40,[总消费额]=300," +
+            common::sql_assign(db, "会员", {{"最新积分后余额", platform::text::number_text(c.balance)}}) + " where " +
+            common::sql_eq(db, "会员编号", member_number));
+        const auto state = [&] {
+            const Row m = member_row();
+            return std::vector<std::string>{m.at("会员等级"), platform::text::number_text(num(m.at("总积分"))),
+                                            platform::text::number_text(num(m.at("会员积分"))),
+                                            platform::text::number_text(num(m.at("总消费额"))),
+                                            platform::text::number_text(num(m.at("最新积分后余额")))};
+        };
+        const std::vector<std::string> before = state();
+
+        pay_test::Goods goods = water;
+        goods.price = c.price;
+        const std::string sale = sold({{goods, c.quantity}}, true);
+        EXPECT_DOUBLE_EQ(num(member_row().at("总积分")), 40 + c.earned);
+        if (c.level_band) {
+            EXPECT_EQ(member_row().at("会员等级"), "金卡");
+        }
+
+        bool first = true;
+        for (const double quantity : c.returns) {
+            till::ReturnScreen screen = loaded_return(sale);
+            ASSERT_EQ(screen.销售退货标签6, member_number);
+            type_quantity(screen, water.item, platform::text::number_text(quantity));
+            prompts.clear();
+            prompts.answer_number(0);
+            if (first) prompts.answer_ok();   // the umbrella comes back with the first return
+            first = false;
+            ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+            EXPECT_EQ(prompts.pending(), 0u);
+        }
+        EXPECT_EQ(state(), before);
+    }
+}
+
 TEST_F(ReturnTest, AGiftTakenBackIsBookedOnceWithTheIssuedQuantity) {
     umbrella_for_members();
     const std::string sale = sold({{biscuits, 4}}, true);
