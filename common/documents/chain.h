@@ -9,9 +9,11 @@
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
 #include "common/documents/order_links.h"
+#include "common/documents/stock_in.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -87,5 +89,26 @@ struct CheckoutOf {
 // discount that is not above 0 writes nothing.
 [[nodiscard]] bool save_discount_row(Database& db, bool receipt, const std::string& document_number,
                                      const DateTime& date, const std::string& total, const std::string& discount);
+
+// ---- undoing the links ------------------------------------------------------------
+// Each removes what its link wrote and clears the order's back-link to it
+// (even when there is nothing to remove), inside the caller's transaction
+// and under the locks the caller took. An empty `order_number` clears no
+// back-link: the order goes too. False after the first failed write
+// (reported).
+
+// The deliveries `numbers`, headers and lines, and the order's delivery link.
+[[nodiscard]] bool remove_deliveries(Database& db, const std::vector<std::string>& numbers,
+                                     const std::string& order_number);
+// The stock-outs `numbers`, headers and lines, and the order's stock-out link.
+[[nodiscard]] bool remove_stock_outs(Database& db, const std::vector<std::string>& numbers,
+                                     const std::string& order_number);
+// The checkouts `numbers` with their lines and every money row (receivable
+// and payable items, receipts, payments, rounding, cash-back), and the
+// order's checkout link.
+[[nodiscard]] bool remove_checkouts(Database& db, const std::vector<std::string>& numbers,
+                                    const std::string& order_number);
+// The discount row of a delivery (`receipt`) or return.
+[[nodiscard]] bool remove_discount_row(Database& db, bool receipt, const std::string& document_number);
 
 } // namespace common::chain

@@ -32,6 +32,13 @@ using platform::db::Database;
 [[nodiscard]] bool link_order_checkout(Database& db, const std::string& order_number,
                                        const std::string& checkout_number);
 
+// The order's links taken back, as the chain's undo leaves the order: its
+// delivery link and [送货状态], [送货总额]; its stock-out link and
+// [出库状态]; its checkout link and [结帐状态]. Nothing for no order.
+[[nodiscard]] bool unlink_order_delivery(Database& db, const std::string& order_number);
+[[nodiscard]] bool unlink_order_stock_out(Database& db, const std::string& order_number);
+[[nodiscard]] bool unlink_order_checkout(Database& db, const std::string& order_number);
+
 // An order as a document that links itself to it finds it stored.
 struct OrderToLink {
     bool found = false;
