@@ -38,6 +38,34 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
     return delivery;
 }
 
+StockOutRecord stock_out_of_delivery(const StockOutOf& of) {
+    StockOutRecord stock_out;
+    stock_out.出库单编号 = of.number;
+    stock_out.number_reserved = of.reserved;
+    stock_out.状态 = "待出库";
+    stock_out.分仓 = of.warehouse;
+    stock_out.出库日期 = of.date;
+    stock_out.出库类型 = "销售出库";
+    stock_out.出库对象 = of.customer;
+    stock_out.凭证单号 = of.delivery_number;
+    stock_out.销售订货单编号 = of.order_number;
+    return stock_out;
+}
+
+StockInRecord stock_in_of_return(const StockInOf& of) {
+    StockInRecord stock_in;
+    stock_in.状态 = "已入库";
+    stock_in.分仓 = of.warehouse;
+    stock_in.入库日期 = of.date;
+    stock_in.仓管员 = of.clerk;
+    stock_in.入库类型 = "销售退货";
+    stock_in.入库对象 = of.customer;
+    stock_in.凭证单号 = of.return_number;
+    stock_in.凭证类型 = "销售退货单";
+    stock_in.经办人 = of.clerk;
+    return stock_in;
+}
+
 bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines,
                       std::string* stored_number) {
     const platform::ui::ListModel no_rows;

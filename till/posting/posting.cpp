@@ -131,15 +131,12 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result) {
 }
 
 StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers) {
-    StockOutRecord stock_out;
-    stock_out.出库单编号 = numbers.stock_out_number;
-    stock_out.状态 = "待出库";
-    stock_out.分仓 = screen.分仓;
-    stock_out.出库日期 = numbers.stamped_at;
-    stock_out.出库类型 = "销售出库";
-    stock_out.出库对象 = screen.客户编号;
-    stock_out.凭证单号 = numbers.delivery_number;
-    stock_out.销售订货单编号 = numbers.order_number;
+    StockOutRecord stock_out = common::chain::stock_out_of_delivery({.number = numbers.stock_out_number,
+                                                                     .delivery_number = numbers.delivery_number,
+                                                                     .order_number = numbers.order_number,
+                                                                     .customer = screen.客户编号,
+                                                                     .warehouse = screen.分仓,
+                                                                     .date = numbers.stamped_at});
     // A sale checked against its stock rows when the goods were scanned is
     // checked again under their lock: another till may have sold them since.
     if (allow_negative_stock() == 0)
