@@ -605,10 +605,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         stock_out.仓管员 = input.营业员;
         stock_out.操作员 = order.操作员;
         // The stock rows have been moved above; the lines take the plan's barcodes.
-        common::SaleStockMoves moved;
-        for (const ProductSaleTake& take : plan.takes) moved.barcodes.push_back(take.barcode);
-        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty(), &moved))
-            return false;
+        for (const ProductSaleTake& take : plan.takes) stock_out.line_barcodes.push_back(take.barcode);
+        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty())) return false;
 
         common::chain::CheckoutOf checkout;
         checkout.number = checkout_number;
