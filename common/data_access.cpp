@@ -70,6 +70,13 @@ std::string sql_eq(Database& db, const std::string& column, const std::string& v
     return column_name(column) + op + db.literal(value);
 }
 
+std::string sql_in(Database& db, const std::string& column, const std::vector<std::string>& values) {
+    if (values.empty()) return "1=0";
+    std::string text = column_name(column) + " in (";
+    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + db.literal(values[i]);
+    return text + ")";
+}
+
 std::string sql_assign(Database& db, const std::string& table,
                        const std::vector<std::pair<std::string, std::string>>& assignments) {
     std::string out;

@@ -35,6 +35,8 @@ using platform::db::Database;
 std::string sql_table(const std::string& table);
 // "[column]=<literal>" (the operator may be another comparison).
 std::string sql_eq(Database& db, const std::string& column, const std::string& value, const std::string& op = "=");
+// "[column] in (<lit>,<lit>)" of the values; "1=0" for none.
+std::string sql_in(Database& db, const std::string& column, const std::vector<std::string>& values);
 // "[a]=<lit>,[b]=<lit>": empty values of non-text columns become NULL.
 std::string sql_assign(Database& db, const std::string& table,
                        const std::vector<std::pair<std::string, std::string>>& assignments);

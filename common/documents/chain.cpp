@@ -38,6 +38,34 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
     return delivery;
 }
 
+StockOutRecord stock_out_of_delivery(const StockOutOf& of) {
+    StockOutRecord stock_out;
+    stock_out.出库单编号 = of.number;
+    stock_out.number_reserved = of.reserved;
+    stock_out.状态 = "待出库";
+    stock_out.分仓 = of.warehouse;
+    stock_out.出库日期 = of.date;
+    stock_out.出库类型 = "销售出库";
+    stock_out.出库对象 = of.customer;
+    stock_out.凭证单号 = of.delivery_number;
+    stock_out.销售订货单编号 = of.order_number;
+    return stock_out;
+}
+
+StockInRecord stock_in_of_return(const StockInOf& of) {
+    StockInRecord stock_in;
+    stock_in.状态 = "已入库";
+    stock_in.分仓 = of.warehouse;
+    stock_in.入库日期 = of.date;
+    stock_in.仓管员 = of.clerk;
+    stock_in.入库类型 = "销售退货";
+    stock_in.入库对象 = of.customer;
+    stock_in.凭证单号 = of.return_number;
+    stock_in.凭证类型 = "销售退货单";
+    stock_in.经办人 = of.clerk;
+    return stock_in;
+}
+
 bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::ListModel& lines,
                       std::string* stored_number) {
     const platform::ui::ListModel no_rows;
@@ -91,14 +119,31 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
                              "销售退货单编号：" + of.document_number);
 }
 
+namespace {
+
+std::string discount_table(bool receipt) { return receipt ? "list_sk_skyh" : "list_fk_fkyh"; }
+
+// The documents `numbers` of `form` (numbered in `key`): the rows of
+// `tables` (beside the form's own) first, then its lines and its header.
+bool remove_documents(Database& db, const std::string& form, const std::string& key,
+                      const std::vector<std::string>& numbers, const std::vector<std::string>& tables) {
+    if (numbers.empty()) return true;
+    const std::string where = sql_in(db, key, numbers);
+    for (const std::string& table : tables)
+        if (!writing::delete_rows(db, table, where)) return false;
+    return writing::delete_rows(db, line_table_of_form(db, form), where) &&
+           writing::delete_rows(db, header_table_of_form(db, form), where);
+}
+
+} // namespace
+
 bool save_discount_row(Database& db, bool receipt, const std::string& document_number, const DateTime& date,
                        const std::string& total, const std::string& discount) {
     using platform::text::to_number;
-    const std::string table = receipt ? "list_sk_skyh" : "list_fk_fkyh";
     // A discount taken back (0 or emptied) goes, so that it no longer
     // lowers what the customer owes or is owed.
-    if (!platform::text::above_zero(to_number(discount)))
-        return writing::delete_rows(db, table, sql_eq(db, "货单编号", document_number));
+    if (!platform::text::above_zero(to_number(discount))) return remove_discount_row(db, receipt, document_number);
+    const std::string table = discount_table(receipt);
     std::vector<std::pair<std::string, std::string>> values = {
         {"日期", sql_date_text(date)},
         {"总金额", platform::text::stored_number(to_number(total), 2)},
@@ -108,6 +153,28 @@ bool save_discount_row(Database& db, bool receipt, const std::string& document_n
     if (db_exists(db, table, where)) return db_update(db, table, sql_assign(db, table, values), where);
     values.insert(values.begin(), {"货单编号", document_number});
     return db_insert(db, table, sql_values(db, table, values));
+}
+
+bool remove_deliveries(Database& db, const std::vector<std::string>& numbers, const std::string& order_number) {
+    return remove_documents(db, "销售送货", "销售送货单编号", numbers, {}) &&
+           unlink_order_delivery(db, order_number, numbers);
+}
+
+bool remove_stock_outs(Database& db, const std::vector<std::string>& numbers, const std::string& order_number) {
+    return remove_documents(db, "商品出库", "出库单编号", numbers, {}) &&
+           unlink_order_stock_out(db, order_number, numbers);
+}
+
+bool remove_checkouts(Database& db, const std::vector<std::string>& numbers, const std::string& order_number) {
+    const std::string header = header_table_of_form(db, "客户结帐");
+    std::vector<std::string> money;
+    for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk", "_ml", "_fx"}) money.push_back(header + suffix);
+    return remove_documents(db, "客户结帐", "客户结帐单编号", numbers, money) &&
+           unlink_order_checkout(db, order_number, numbers);
+}
+
+bool remove_discount_row(Database& db, bool receipt, const std::string& document_number) {
+    return writing::delete_rows(db, discount_table(receipt), sql_eq(db, "货单编号", document_number));
 }
 
 } // namespace common::chain

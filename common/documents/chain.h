@@ -9,9 +9,11 @@
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
 #include "common/documents/order_links.h"
+#include "common/documents/stock_in.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -28,6 +30,20 @@ struct Party {
     std::string 营业员, 业务员;
 };
 
+// The party of a document or input that carries it under the same names;
+// what it lacks stays empty (a return has no address and no clerk).
+template <class Source> Party party_of(const Source& source) {
+    Party party;
+    party.客户编号 = source.客户编号;
+    party.客户名称 = source.客户名称;
+    party.电话 = source.电话;
+    party.联系人 = source.联系人;
+    party.业务员 = source.业务员;
+    if constexpr (requires { source.送货地址; }) party.送货地址 = source.送货地址;
+    if constexpr (requires { source.营业员; }) party.营业员 = source.营业员;
+    return party;
+}
+
 // The delivery of an order: the record save_sales_delivery writes, its
 // number (reserved, with its group serial, when new), the order it delivers,
 // the party and dates of the order, the total as shown. Lines carry their
@@ -36,6 +52,33 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
                                         const std::string& order_number, const Party& party, const DateTime& order_date,
                                         const DateTime& delivery_date, const std::string& group,
                                         const std::string& total, const std::string& operator_name);
+
+// The stock-out that takes the goods of a delivery out of stock: 销售出库
+// of the delivery (a 销售送货单, 待出库 until posted) for its customer,
+// linked into the delivery's sales order. Every member has its initializer,
+// so that a caller names only what it sets.
+struct StockOutOf {
+    std::string number{};           // the stock-out's number
+    bool reserved = false;        // a new stock-out, under `number` reserved beforehand
+    std::string delivery_number{};  // the delivery whose goods go out (凭证单号)
+    std::string order_number{};     // its sales order when known (StockOutRecord::销售订货单编号)
+    std::string customer{};         // 出库对象
+    std::string warehouse{};        // 分仓
+    DateTime date{};                // 出库日期
+};
+StockOutRecord stock_out_of_delivery(const StockOutOf& of);
+
+// The posted stock-in that takes the goods of a sales return back into
+// stock: 销售退货 of the return (a 销售退货单, its 凭证单号) from its
+// customer, handled and kept by `clerk`.
+struct StockInOf {
+    std::string return_number{};  // the return whose goods come back (凭证单号)
+    std::string customer{};       // 入库对象
+    std::string warehouse{};      // 分仓
+    DateTime date{};              // 入库日期
+    std::string clerk{};          // 仓管员 and 经办人
+};
+StockInRecord stock_in_of_return(const StockInOf& of);
 
 // A pending checkout of a posted delivery (销售商品) or return (销售退货).
 struct CheckoutOf {
@@ -87,5 +130,26 @@ struct CheckoutOf {
 // discount that is not above 0 writes nothing.
 [[nodiscard]] bool save_discount_row(Database& db, bool receipt, const std::string& document_number,
                                      const DateTime& date, const std::string& total, const std::string& discount);
+
+// ---- undoing the links ------------------------------------------------------------
+// Each removes what its link wrote and clears the order's back-link where it
+// names what was removed, inside the caller's transaction
+// and under the locks the caller took. An empty `order_number` clears no
+// back-link: the order goes too. False after the first failed write
+// (reported).
+
+// The deliveries `numbers`, headers and lines, and the order's delivery link.
+[[nodiscard]] bool remove_deliveries(Database& db, const std::vector<std::string>& numbers,
+                                     const std::string& order_number);
+// The stock-outs `numbers`, headers and lines, and the order's stock-out link.
+[[nodiscard]] bool remove_stock_outs(Database& db, const std::vector<std::string>& numbers,
+                                     const std::string& order_number);
+// The checkouts `numbers` with their lines and every money row (receivable
+// and payable items, receipts, payments, rounding, cash-back), and the
+// order's checkout link.
+[[nodiscard]] bool remove_checkouts(Database& db, const std::vector<std::string>& numbers,
+                                    const std::string& order_number);
+// The discount row of a delivery (`receipt`) or return.
+[[nodiscard]] bool remove_discount_row(Database& db, bool receipt, const std::string& document_number);
 
 } // namespace common::chain

@@ -45,6 +45,9 @@ namespace {
 
 using platform::ui::ListModel;
 
+// The ledger rows of a stock-out's lines, taken out before they are written.
+using LedgerRows = std::vector<LedgerRow>;
+
 // The barcode a stock-out line goes out under: its own, else that of the
 // first stock row of its warehouse, item, package spec and batch.
 std::string line_barcode(Database& db, const ListModel& grid, int row, const std::string& warehouse) {
@@ -102,11 +105,12 @@ std::optional<StockShortfall> shortfall_of(Database& db, const std::vector<Stock
 // go on from the balance the last one left, and a line with a 规格编号
 // stamps it, with its production date, on the row it came out of. The ledger rows
 // wait for the stock-out's number.
-bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
-    moves.ledger.clear();
+bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, LedgerRows& ledger) {
+    ledger.clear();
     std::vector<StockKey> keys;
     for (int row = 0; row < sale_grid.row_count(); ++row)
-        keys.push_back(line_stock_key(sale_grid, row, stock_out.分仓, moves.barcodes[static_cast<std::size_t>(row)]));
+        keys.push_back(
+            line_stock_key(sale_grid, row, stock_out.分仓, stock_out.line_barcodes[static_cast<std::size_t>(row)]));
     HeldStock held;
     held.hold_row_writes = true;
     if (!lock_stock_rows(db, keys, held)) {
@@ -131,7 +135,7 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         // the line stays on the line.
         if (const std::string spec_number = sale_grid.cell(row, "规格编号"); !spec_number.empty())
             move.row_stamps = {{"规格编号", spec_number}, {"生产日期", sale_grid.cell(row, "生产日期")}};
-        LedgerRow& ledger_row = moves.ledger.emplace_back();
+        LedgerRow& ledger_row = ledger.emplace_back();
         const StockMoveResult moved = move_stock(db, move, &held, nullptr, &ledger_row);
         // The rows were checked above: a row short now is no row the lock held.
         if (moved == StockMoveResult::not_locked || moved == StockMoveResult::short_of_stock)
@@ -141,26 +145,14 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
     return write_held_stock_rows(db, held);
 }
 
-void read_line_barcodes(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
-                        SaleStockMoves& moves) {
-    moves.barcodes.clear();
-    for (int row = 0; row < sale_grid.row_count(); ++row)
-        moves.barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
-}
-
 // The ledger rows are written together, under the stock-out's number.
-bool write_ledger_rows(Database& db, const StockOutRecord& stock_out, const SaleStockMoves& moves) {
+bool write_ledger_rows(Database& db, const StockOutRecord& stock_out, const LedgerRows& rows) {
     InsertBatch ledger("jcb_shop_hp");
-    for (const LedgerRow& row : moves.ledger) add_ledger_row(db, ledger, row, stock_out.出库单编号);
+    for (const LedgerRow& row : rows) add_ledger_row(db, ledger, row, stock_out.出库单编号);
     return ledger.write(db);
 }
 
 } // namespace
-
-bool move_sale_stock(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, SaleStockMoves& moves) {
-    read_line_barcodes(db, stock_out, sale_grid, moves);
-    return move_lines_out(db, stock_out, sale_grid, moves);
-}
 
 bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, int mode,
                          bool existing) {
@@ -211,8 +203,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
                             delivery.销售送货单编号, existing);
 }
 
-bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing,
-                    const SaleStockMoves* moved, SaleStockMoves* deferred) {
+bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing) {
     const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
     const std::string header_table = header_table_of_form(db, "商品出库");
     const std::string line_table = line_table_of_form(db, "商品出库");
@@ -249,9 +240,9 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
 
     // A new stock-out has no lines to replace.
     if (existing && !delete_rows(db, line_table, sql_eq(db, "出库单编号", stock_out.出库单编号))) return false;
-    SaleStockMoves own;
-    if (!moved) read_line_barcodes(db, stock_out, sale_grid, own);
-    const SaleStockMoves& moves = moved ? *moved : own;
+    if (stock_out.line_barcodes.empty())
+        for (int row = 0; row < sale_grid.row_count(); ++row)
+            stock_out.line_barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
     const bool with_warehouse = sale_grid.column_index("分仓") >= 0;
     const bool with_weight = sale_grid.column_index("总重量") >= 0;
     InsertBatch lines(line_table);
@@ -265,7 +256,7 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
             {"包装规格", text("包装规格")},
             {"规格编号", text("规格编号")},
             {"备注", text("备注")},
-            {"条形码", moves.barcodes[static_cast<std::size_t>(row)]},
+            {"条形码", stock_out.line_barcodes[static_cast<std::size_t>(row)]},
             {"出库单编号", stock_out.出库单编号},
             {"产品批号", text("产品批号")},
             {"生产日期", stored_date(text("生产日期"))},
@@ -274,20 +265,12 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
         if (with_weight) columns.emplace_back("总重量", quantity_cell(sale_grid, row, "总重量"));
         lines.add(db, columns);
     }
-    if (!lines.write(db)) return false;
-
-    if (mode != post_mode) return true;
-    if (deferred && !moved) {
-        *deferred = std::move(own);
-        return true;
-    }
-    if (!moved && !move_lines_out(db, stock_out, sale_grid, own)) return false;
-    return write_ledger_rows(db, stock_out, moves);
+    return lines.write(db);
 }
 
-bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
-                         SaleStockMoves& deferred) {
-    return move_lines_out(db, stock_out, sale_grid, deferred) && write_ledger_rows(db, stock_out, deferred);
+bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid) {
+    LedgerRows ledger;
+    return move_lines_out(db, stock_out, sale_grid, ledger) && write_ledger_rows(db, stock_out, ledger);
 }
 
 } // namespace common

@@ -72,13 +72,6 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
                                        const platform::ui::ListModel& sale_grid, int mode, bool existing);
 
-// The stock side of a posted stock-out, taken before its number exists, so
-// that a posting takes its numbers only once the stock rows are done.
-struct SaleStockMoves {
-    std::vector<std::string> barcodes; // each line's barcode, as its line row stores it
-    std::vector<LedgerRow> ledger;     // the lines' ledger rows, without their number
-};
-
 // A stock row that the lines of a stock-out would take below zero.
 struct StockShortfall {
     std::string item_number;  // the goods of the first line taken from the row
@@ -115,37 +108,30 @@ struct StockOutRecord {
     // refuses the stock-out before any stock moves, with this message
     // (shown when the transaction has ended).
     std::function<std::string(const StockShortfall&)> shortage_message;
+    // in: the lines' barcodes, one a line, when the caller took their stock
+    // out itself; empty: each line's own, else that of the first stock row
+    // of its warehouse, item, package spec and batch. out: the barcodes the
+    // lines were stored with, which take_sale_stock_out takes out.
+    std::vector<std::string> line_barcodes;
 };
 
-// Writes the stock-out, links it into the sales order of its delivery and
-// replaces its lines. A line without a barcode takes the barcode of its
-// stock row; a grid with a 分仓 column gives each line its warehouse, one
-// with 总重量 its weight. In mode 1 each line then leaves the stock: the
-// lines' stock rows (warehouse, item, package, barcode, batch) are read
-// under row locks in one statement (lock_stock_rows) and each line's row
-// gets its own quantity less the line's, with a ledger row;
-// a line with a 规格编号 also stamps the stock row's 规格编号 and 生产日期 (never
-// its 有效期至).
-// With `moved` (move_sale_stock, run earlier in the same transaction) the
-// stock rows are already taken out: their ledger rows are written under the
-// stock-out's number and the lines take the barcodes read then.
-// Takes the sale's lines out of stock as the posted stock-out of
-// `stock_out` would (its 出库单编号 is not needed): every stock row locked
-// once and updated; the ledger rows are handed back in `moves`. False after
-// the first failure (reported).
-[[nodiscard]] bool move_sale_stock(Database& db, const StockOutRecord& stock_out,
-                                   const platform::ui::ListModel& sale_grid, SaleStockMoves& moves);
-// With `deferred` (and no `moved`) a mode-1 stock-out moves no stock yet:
-// the barcodes its lines were stored with are handed back in it, and
-// take_sale_stock_out moves the stock later in the same transaction, so
-// that the stock rows are locked for the fewest statements.
+// Writes the stock-out (new under its number, or in place when
+// `existing`; mode 1 stores it "已出库"), links it into the sales order of
+// its delivery and replaces its lines, each under its barcode
+// (line_barcodes); a grid with a 分仓 column gives each line its warehouse,
+// one with 总重量 its weight. It moves no stock: the stock of a posted
+// stock-out is taken out by take_sale_stock_out later in the same
+// transaction, so that its stock rows are locked for the fewest statements,
+// unless the caller took it out itself and handed in the barcodes.
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
-                                  int mode, bool existing, const SaleStockMoves* moved = nullptr,
-                                  SaleStockMoves* deferred = nullptr);
-// Takes the lines of a stock-out saved with `deferred` out of stock, as
-// mode 1 of save_stock_out does, and writes their ledger rows under its
-// number. False after the first failure (reported).
+                                  int mode, bool existing);
+// Takes the lines of a stock-out written by save_stock_out out of stock and
+// writes their ledger rows under its number. The lines' stock rows
+// (warehouse, item, package, barcode, batch) are read under row locks in one
+// statement (lock_stock_rows) and each line's row gets its own quantity less
+// the line's; a line with a 规格编号 also stamps the stock row's 规格编号 and
+// 生产日期 (never its 有效期至). False after the first failure (reported).
 [[nodiscard]] bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out,
-                                       const platform::ui::ListModel& sale_grid, SaleStockMoves& deferred);
+                                       const platform::ui::ListModel& sale_grid);
 
 } // namespace common

@@ -44,6 +44,38 @@ bool link_order_checkout(Database& db, const std::string& order_number, const st
                      sql_eq(db, "销售订货单编号", order_number));
 }
 
+namespace {
+
+// Clears `columns` of the order where its `link` column names one of
+// `numbers`: an order delivered in parts may name another part's documents,
+// which stay linked.
+bool clear_order_columns(Database& db, const std::string& order_number, const std::string& link,
+                         const std::vector<std::string>& numbers, const std::vector<std::string>& columns) {
+    if (order_number.empty() || numbers.empty()) return true;
+    const std::string order_table = header_table_of_form(db, "销售订货");
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const std::string& column : columns) values.emplace_back(column, "");
+    std::string named;
+    for (const std::string& number : numbers) named += (named.empty() ? "" : " or ") + sql_eq(db, link, number);
+    return db_update(db, order_table, sql_assign(db, order_table, values),
+                     sql_eq(db, "销售订货单编号", order_number) + " and (" + named + ")");
+}
+
+} // namespace
+
+bool unlink_order_delivery(Database& db, const std::string& order_number, const std::vector<std::string>& deliveries) {
+    return clear_order_columns(db, order_number, "销售送货单编号", deliveries,
+                               {"销售送货单编号", "送货状态", "送货总额"});
+}
+
+bool unlink_order_stock_out(Database& db, const std::string& order_number, const std::vector<std::string>& stock_outs) {
+    return clear_order_columns(db, order_number, "出库单编号", stock_outs, {"出库状态", "出库单编号"});
+}
+
+bool unlink_order_checkout(Database& db, const std::string& order_number, const std::vector<std::string>& checkouts) {
+    return clear_order_columns(db, order_number, "客户结帐单编号", checkouts, {"客户结帐单编号", "结帐状态"});
+}
+
 std::optional<std::string> order_link_refusal(const OrderToLink& order, const std::string& order_number,
                                               const std::string& customer, const std::string& own_number) {
     // A till sale or a delivery of the order keeps its own link and

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 
@@ -33,6 +34,18 @@ using platform::db::Database;
 // 结帐状态 待结帐). Nothing for no order.
 [[nodiscard]] bool link_order_checkout(Database& db, const std::string& order_number,
                                        const std::string& checkout_number);
+
+// The order's links taken back, as the chain's undo leaves the order, where
+// they name one of the documents given (an order delivered in parts may name
+// another part's): its delivery link and [送货状态], [送货总额]; its
+// stock-out link and [出库状态]; its checkout link and [结帐状态]. Nothing for
+// no order.
+[[nodiscard]] bool unlink_order_delivery(Database& db, const std::string& order_number,
+                                         const std::vector<std::string>& deliveries);
+[[nodiscard]] bool unlink_order_stock_out(Database& db, const std::string& order_number,
+                                          const std::vector<std::string>& stock_outs);
+[[nodiscard]] bool unlink_order_checkout(Database& db, const std::string& order_number,
+                                         const std::vector<std::string>& checkouts);
 
 // An order as a document that links itself to it finds it stored.
 struct OrderToLink {

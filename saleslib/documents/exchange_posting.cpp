@@ -1,6 +1,7 @@
 #include "saleslib/documents/exchange_posting.h"
 
 #include "common/data_access.h"
+#include "common/documents/chain.h"
 #include "common/documents/locked_status.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
@@ -72,54 +73,31 @@ ProductSaleInput sale_input(const SalesExchangeInput& input, const SalesExchange
 // order no longer points at them. Runs under the order's lock; a stock-out
 // that left meanwhile or a checkout with money taken refuses.
 bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
-    namespace writing = common::writing;
     if (sale.delivery_number.empty()) return true;
-    const std::string out_table = common::header_table_of_form(db, "商品出库");
-    const std::string of_delivery = sql_eq(db, "凭证单号", sale.delivery_number);
-    const LockedRows stock_out = lock_rows(db, LockRank::stock_out, out_table, {"出库单编号", "状态"}, of_delivery);
+    const LockedRows stock_out = lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
+                                           {"出库单编号", "状态"}, sql_eq(db, "凭证单号", sale.delivery_number));
     if (!stock_out.ok) return false;
-    for (const auto& row : stock_out.rows)
+    std::vector<std::string> stock_outs;
+    for (const auto& row : stock_out.rows) {
         if (row.at("状态") == "已出库") return refuse(document_changed_message);
+        stock_outs.push_back(row.at("出库单编号"));
+    }
 
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
     const LockedRows checkout = lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "状态"},
                                           sql_eq(db, "货单编号", sale.delivery_number));
     if (!checkout.ok) return false;
+    std::vector<std::string> checkouts;
     for (const auto& row : checkout.rows) {
         const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
         if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
             return refuse(exchange_sale_paid_message);
+        checkouts.push_back(row.at("客户结帐单编号"));
     }
 
-    for (const auto& row : stock_out.rows) {
-        const std::string of_number = sql_eq(db, "出库单编号", row.at("出库单编号"));
-        if (!writing::delete_rows(db, common::line_table_of_form(db, "商品出库"), of_number) ||
-            !writing::delete_rows(db, out_table, of_number))
-            return false;
-    }
-    for (const auto& row : checkout.rows) {
-        const std::string of_number = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
-        for (const std::string& table :
-             {common::line_table_of_form(db, "客户结帐"), checkout_table + "_skxm", checkout_table + "_tkxm",
-              checkout_table + "_ml", checkout_table + "_fx", checkout_table})
-            if (!writing::delete_rows(db, table, of_number)) return false;
-    }
-    if (!writing::delete_rows(db, "list_sk_skyh", sql_eq(db, "货单编号", sale.delivery_number))) return false;
-    // The order's links let go of what was withdrawn only: an order
-    // delivered in parts may name another delivery's stock-out and checkout.
-    const std::string order_table = common::header_table_of_form(db, order_form);
-    const std::string of_order = sql_eq(db, "销售订货单编号", sale.order_number);
-    for (const auto& row : stock_out.rows)
-        if (!common::db_update(db, order_table,
-                               common::sql_assign(db, order_table, {{"出库状态", ""}, {"出库单编号", ""}}),
-                               of_order + " and " + sql_eq(db, "出库单编号", row.at("出库单编号"))))
-            return false;
-    for (const auto& row : checkout.rows)
-        if (!common::db_update(db, order_table,
-                               common::sql_assign(db, order_table, {{"客户结帐单编号", ""}, {"结帐状态", ""}}),
-                               of_order + " and " + sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"))))
-            return false;
-    return true;
+    return common::chain::remove_stock_outs(db, stock_outs, sale.order_number) &&
+           common::chain::remove_checkouts(db, checkouts, sale.order_number) &&
+           common::chain::remove_discount_row(db, true, sale.delivery_number);
 }
 
 // Where the goods of the sale's delivery stand: the [状态] of the delivery's

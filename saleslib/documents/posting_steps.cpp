@@ -252,14 +252,12 @@ bool lock_stock_out(Database& db, const std::string& source_number, const std::s
     return true;
 }
 
-// A new stock-out of a delivery-type document; the caller fills the rest.
 common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
-                                        const std::string& found_status) {
-    common::StockOutRecord record;
-    record.出库单编号 = found.empty() ? reserved.numbers.at("商品出库") : found;
-    record.number_reserved = found.empty();
-    record.状态 = found_status.empty() ? stock_out_pending : found_status;
-    record.出库类型 = "销售出库";
+                                        const std::string& found_status, common::chain::StockOutOf of) {
+    of.number = found.empty() ? reserved.numbers.at("商品出库") : found;
+    of.reserved = found.empty();
+    common::StockOutRecord record = common::chain::stock_out_of_delivery(of);
+    if (!found_status.empty()) record.状态 = found_status;
     record.操作员 = operator_name();
     return record;
 }

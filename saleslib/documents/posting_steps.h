@@ -16,6 +16,7 @@
 //   order, re-check the plan, refuse or write } }.
 #pragma once
 
+#include "common/documents/chain.h"
 #include "common/documents/delivery.h"
 #include "common/documents/header_columns.h"
 #include "common/documents/posting.h"
@@ -152,7 +153,6 @@ namespace posting_steps {
 
 inline constexpr const char* incomplete_message = "数据不完整，请重新核对！";
 inline constexpr const char* pending_status = "待处理";
-inline constexpr const char* stock_out_pending = "待出库";
 
 // 已处理, 已确认 or the lock status: the document went through its posting.
 bool is_posted_status(const std::string& status);
@@ -234,11 +234,11 @@ StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseCh
                                          const std::string& number, const std::string& prior_status,
                                          const ListModel& lines);
 
-// A new stock-out of a delivery-type document (the reserved number when
-// `found` is ""; status `found_status` or 待出库; 销售出库; the operator);
-// the caller fills the rest.
+// The stock-out of a delivery-type document `of` (under the number found,
+// or the one reserved when `found` is ""), with status `found_status` (or
+// 待出库) and the operator.
 common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
-                                        const std::string& found_status);
+                                        const std::string& found_status, common::chain::StockOutOf of);
 
 // Under strict delivery the chosen warehouse must still hold the lines: read
 // under row locks (inside run_posting), refusing with stock_shortage_message.

@@ -213,21 +213,20 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
             common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
                 delivery_number,
                 plan.found_delivery.empty() ? std::optional(reserved.group_serials.at("销售送货")) : std::nullopt,
-                number,
-                {input.客户编号, input.客户名称, input.送货地址, input.电话, input.联系人, input.营业员, input.业务员},
-                input.订货日期, input.交货日期, delivery_group, input.订货总额, order.操作员);
+                number, common::chain::party_of(input), input.订货日期, input.交货日期, delivery_group, input.订货总额,
+                order.操作员);
             delivery.状态 = delivery_status.empty() ? pending_status : delivery_status;
             if (!common::save_sales_delivery(db, delivery, lines, save_mode, !plan.found_delivery.empty()))
                 return false;
             delivery_written = true;
         }
         if (refresh_delivery && plan.create_stock_out) {
-            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, stock_out_status);
-            stock_out.出库对象 = input.客户编号;
-            stock_out.出库日期 = input.订货日期;
+            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, stock_out_status,
+                                                                {.delivery_number = delivery_number,
+                                                                 .order_number = number,
+                                                                 .customer = input.客户编号,
+                                                                 .date = input.订货日期});
             stock_out.经办人 = input.业务员;
-            stock_out.凭证单号 = delivery_number;
-            stock_out.销售订货单编号 = number;
             if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
             stock_out_number = stock_out.出库单编号;
             stock_out_written = true;
@@ -435,12 +434,12 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         if (!posting) return true;
 
         if (to_stock_out) {
-            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {});
-            stock_out.分仓 = plan.warehouse.warehouse;
-            stock_out.出库对象 = input.客户编号;
-            stock_out.出库日期 = input.送货日期;
-            stock_out.凭证单号 = number;
-            stock_out.销售订货单编号 = input.销售订货单编号;
+            common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {},
+                                                                {.delivery_number = number,
+                                                                 .order_number = input.销售订货单编号,
+                                                                 .customer = input.客户编号,
+                                                                 .warehouse = plan.warehouse.warehouse,
+                                                                 .date = input.送货日期});
             // Posted again after returns: what they took back never goes
             // out again (off a pending stock-out, or into stock).
             ListModel shipped = lines;
@@ -456,7 +455,7 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             checkout.number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
             checkout.existing = !plan.found_checkout.empty();
             checkout.document_number = number;
-            checkout.party = {input.客户编号, input.客户名称, {}, input.电话, input.联系人, input.营业员, input.业务员};
+            checkout.party = common::chain::party_of(input);
             checkout.date = input.送货日期;
             checkout.invoice = input.发票号码;
             checkout.total = input.送货总额;
@@ -636,15 +635,15 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
             written_stock_out.clear();
             return true;
         }
-        common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {});
-        stock_out.状态 = stock_out_pending;
-        stock_out.分仓 = plan.warehouse.warehouse;
+        // A sample's or transfer's stock-out, of its own kind and source.
+        common::StockOutRecord stock_out = stock_out_record(plan.found_stock_out, reserved, {},
+                                                            {.delivery_number = stored_number,
+                                                             .order_number = document.order_number,
+                                                             .customer = document.target,
+                                                             .warehouse = plan.warehouse.warehouse,
+                                                             .date = document.date});
         stock_out.出库类型 = document.stock_out_type;
         stock_out.凭证类型 = document.source_type;
-        stock_out.出库对象 = document.target;
-        stock_out.出库日期 = document.date;
-        stock_out.凭证单号 = stored_number;
-        stock_out.销售订货单编号 = document.order_number;
         stock_out.link_order = !document.order_number.empty();
         if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
         written_stock_out = stock_out.出库单编号;

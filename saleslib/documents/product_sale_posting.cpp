@@ -605,8 +605,7 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
     sale.writes = [&] {
         if (!common::save_sales_order(db, order, lines, post_mode, was_saved)) return false;
 
-        const common::chain::Party party{input.客户编号, input.客户名称, input.送货地址, input.电话,
-                                         input.联系人,   input.营业员,   input.业务员};
+        const common::chain::Party party = common::chain::party_of(input);
         common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
             delivery_number,
             plan.found_delivery.empty() ? std::optional(reserved.group_serials.at("销售送货")) : std::nullopt, number,
@@ -614,22 +613,19 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         if (!common::save_sales_delivery(db, delivery, lines, post_mode, !plan.found_delivery.empty())) return false;
 
         if (!move_planned_stock(db, lines, plan, input, stock_out_number, held)) return false;
-        common::StockOutRecord stock_out;
-        stock_out.出库单编号 = stock_out_number;
-        stock_out.number_reserved = plan.found_stock_out.empty();
-        stock_out.分仓 = plan.start_warehouse;
-        stock_out.出库日期 = input.交货日期;
+        common::StockOutRecord stock_out =
+            common::chain::stock_out_of_delivery({.number = stock_out_number,
+                                                  .reserved = plan.found_stock_out.empty(),
+                                                  .delivery_number = delivery_number,
+                                                  .order_number = number,
+                                                  .customer = input.客户编号,
+                                                  .warehouse = plan.start_warehouse,
+                                                  .date = input.交货日期});
         stock_out.仓管员 = input.营业员;
-        stock_out.出库类型 = "销售出库";
-        stock_out.出库对象 = input.客户编号;
-        stock_out.凭证单号 = delivery_number;
         stock_out.操作员 = order.操作员;
-        stock_out.销售订货单编号 = number;
         // The stock rows have been moved above; the lines take the plan's barcodes.
-        common::SaleStockMoves moved;
-        for (const ProductSaleTake& take : plan.takes) moved.barcodes.push_back(take.barcode);
-        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty(), &moved))
-            return false;
+        for (const ProductSaleTake& take : plan.takes) stock_out.line_barcodes.push_back(take.barcode);
+        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty())) return false;
 
         common::chain::CheckoutOf checkout;
         checkout.number = checkout_number;

@@ -348,18 +348,13 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         if (!common::save_sales_return(db, header, lines, was_saved, "其他", false)) return false;
         if (!posting) return true;
 
-        common::StockInRecord stock_in;
+        common::StockInRecord stock_in = common::chain::stock_in_of_return({.return_number = number,
+                                                                            .customer = input.客户编号,
+                                                                            .warehouse = plan.warehouse,
+                                                                            .date = input.退货日期,
+                                                                            .clerk = login});
         stock_in.入库单编号 = reserved.numbers.at("商品入库");
         stock_in.number_reserved = true;
-        stock_in.状态 = "已入库";
-        stock_in.分仓 = plan.warehouse;
-        stock_in.入库日期 = input.退货日期;
-        stock_in.仓管员 = login;
-        stock_in.入库类型 = "销售退货";
-        stock_in.入库对象 = input.客户编号;
-        stock_in.凭证单号 = number;
-        stock_in.凭证类型 = "销售退货单";
-        stock_in.经办人 = login;
         stock_in.操作员 = login;
         if (!common::returnable::book_returned_goods(db, pending, stock_in, stock_in_lines(lines, plan),
                                                      "销售退货 " + input.客户编号))
@@ -370,7 +365,7 @@ int save_sales_return_document(Database& db, SalesReturnInput& input, const List
         checkout.number = reserved.numbers.at("客户结帐");
         checkout.document_number = number;
         checkout.sale = false;
-        checkout.party = {input.客户编号, input.客户名称, {}, input.电话, input.联系人, {}, input.业务员};
+        checkout.party = common::chain::party_of(input);
         checkout.date = input.退货日期;
         checkout.total = input.退货总额;
         if (!common::chain::save_checkout_of(db, checkout, lines)) return false;

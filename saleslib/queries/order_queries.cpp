@@ -2,6 +2,7 @@
 
 #include "common/choosers.h"
 #include "common/data_access.h"
+#include "common/documents/chain.h"
 #include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
@@ -30,14 +31,6 @@ std::optional<FormTables> tables_of(Database& db, const std::string& form, bool 
     std::optional<FormTables> tables = checked_form_tables(db, form, with_lines, &problem);
     if (!tables) common::show_message(problem, common::message_warning);
     return tables;
-}
-
-// "[C] in ('a','b')" of the values; "1=0" for none.
-std::string in_list(Database& db, const std::string& column, const std::vector<std::string>& values) {
-    if (values.empty()) return "1=0";
-    std::string text = platform::db::quote_identifier(column) + " in (";
-    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + db.literal(values[i]);
-    return text + ")";
 }
 
 } // namespace
@@ -289,19 +282,10 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         for (const auto& row : rows) out.push_back(row.first);
         return out;
     };
-    const auto remove = [&](const FormTables& form, const std::vector<std::string>& keys,
-                            const std::vector<std::string>& satellites) {
-        if (keys.empty()) return true;
-        const std::string where = in_list(db, form.key, keys);
-        for (const std::string& table : satellites)
-            if (table_exists(db, table) && !common::db_delete(db, table, where)) return false;
-        return common::db_delete(db, form.line, where) && common::db_delete(db, form.header, where);
-    };
-
     // Whether any of the checkouts has received or paid money: the amounts
     // on its header, or a receipt or payment row of an amount.
     const auto money_moved = [&](const FormTables& form, const std::vector<std::string>& keys, bool& moved) {
-        const std::string where = in_list(db, form.key, keys);
+        const std::string where = common::sql_in(db, form.key, keys);
         RecordSet amounts =
             db.query("select [实收帐款],[实付帐款] from " + common::sql_table(form.header) + " where " + where);
         if (!amounts.is_open()) return false;
@@ -340,9 +324,11 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
             return false;
         delivery_numbers = numbers(delivery);
         if (!delivery_numbers.empty()) {
-            if (!locked(common::LockRank::stock_out, *stockouts, in_list(db, "凭证单号", delivery_numbers), stockout))
+            if (!locked(common::LockRank::stock_out, *stockouts, common::sql_in(db, "凭证单号", delivery_numbers),
+                        stockout))
                 return false;
-            if (!locked(common::LockRank::checkout, *checkouts, in_list(db, "货单编号", delivery_numbers), checkout))
+            if (!locked(common::LockRank::checkout, *checkouts, common::sql_in(db, "货单编号", delivery_numbers),
+                        checkout))
                 return false;
         }
         return true;
@@ -373,11 +359,12 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         return true;
     };
     removal.writes = [&] {
-        std::vector<std::string> money;
-        for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk", "_ml", "_fx"})
-            money.push_back(checkouts->header + suffix);
-        if (!remove(*checkouts, numbers(checkout), money) || !remove(*stockouts, numbers(stockout), {}) ||
-            !remove(*deliveries, delivery_numbers, {}) || !remove(*orders, {order_number}, {}))
+        // The order goes with its chain: no back-link is left to clear.
+        const std::string where = common::sql_eq(db, orders->key, order_number);
+        if (!common::chain::remove_checkouts(db, numbers(checkout), {}) ||
+            !common::chain::remove_stock_outs(db, numbers(stockout), {}) ||
+            !common::chain::remove_deliveries(db, delivery_numbers, {}) ||
+            !common::db_delete(db, orders->line, where) || !common::db_delete(db, orders->header, where))
             return false;
         result = ChainDeleteResult::deleted;
         return true;

@@ -226,17 +226,14 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     add_payment_rows(screen);
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
-    common::SaleStockMoves stock_moves; // the stock-out's lines, taken out of stock below
+    common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
     // The stock rows are the rows other tills selling the same goods wait
     // for, so they are locked as late as the lock order allows: after the
     // writes that do not need them. They are locked all in one statement and
     // in one order on every till, and before the member's row and the gift
     // stock (the order a return takes them in too), so that two tills never
     // each hold a row the other waits for.
-    const auto take_stock_out = [&] {
-        return common::take_sale_stock_out(db, sale_stock_out(screen, paid.posting), screen.销售商品列表框1,
-                                           stock_moves);
-    };
+    const auto take_stock_out = [&] { return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1); };
     // The money rows once the cash-back is known, booked with the checkout.
     const auto write_checkout = [&] {
         if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
@@ -244,7 +241,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
         sum_money_grids(screen);
         return write_sale_checkout(screen, db, post_mode, paid.posting, log);
     };
-    bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, nullptr, &stock_moves);
+    bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out);
     // A sale without a member has no cash-back: its checkout goes in before
     // the stock rows are locked.
     if (member) ok = ok && take_stock_out();

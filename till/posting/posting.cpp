@@ -130,16 +130,16 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result) {
     screen.销售日期 = common::date_text(result.stamped_at);
 }
 
+namespace {
+
+// The sale's stock-out as the posting stores it, under `numbers`.
 StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers) {
-    StockOutRecord stock_out;
-    stock_out.出库单编号 = numbers.stock_out_number;
-    stock_out.状态 = "待出库";
-    stock_out.分仓 = screen.分仓;
-    stock_out.出库日期 = numbers.stamped_at;
-    stock_out.出库类型 = "销售出库";
-    stock_out.出库对象 = screen.客户编号;
-    stock_out.凭证单号 = numbers.delivery_number;
-    stock_out.销售订货单编号 = numbers.order_number;
+    StockOutRecord stock_out = common::chain::stock_out_of_delivery({.number = numbers.stock_out_number,
+                                                                     .delivery_number = numbers.delivery_number,
+                                                                     .order_number = numbers.order_number,
+                                                                     .customer = screen.客户编号,
+                                                                     .warehouse = screen.分仓,
+                                                                     .date = numbers.stamped_at});
     // A sale checked against its stock rows when the goods were scanned is
     // checked again under their lock: another till may have sold them since.
     if (allow_negative_stock() == 0)
@@ -149,8 +149,6 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     return stock_out;
 }
 
-namespace {
-
 // A posted sale's documents are locked as they are written.
 const char* const locked_status = "已锁定";
 
@@ -159,14 +157,13 @@ std::string log_prefix(const SaleScreen& screen) { return screen.editing_existin
 } // namespace
 
 bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                                common::InsertBatch& log, const common::SaleStockMoves* moved,
-                                common::SaleStockMoves* deferred) {
+                                common::InsertBatch& log, StockOutRecord& stock_out) {
     const bool existing = screen.editing_existing_sale != 0;
     const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
     const std::string locked = locked_status;
     const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
-    StockOutRecord stock_out = sale_stock_out(screen, numbers);
+    stock_out = sale_stock_out(screen, numbers);
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
@@ -210,7 +207,7 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
 
     stock_out.number_reserved = reserved;
     stock_out.link_order = existing;
-    return common::save_stock_out(db, stock_out, grid, mode, existing, moved, deferred);
+    return common::save_stock_out(db, stock_out, grid, mode, existing);
 }
 
 bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
@@ -250,11 +247,12 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
     return true;
 }
 
-bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                          const common::SaleStockMoves* moved) {
+bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers) {
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
-    return write_sale_goods_documents(screen, db, mode, numbers, log, moved) &&
+    StockOutRecord stock_out;
+    return write_sale_goods_documents(screen, db, mode, numbers, log, stock_out) &&
+           (mode != post_mode || common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) &&
            write_sale_checkout(screen, db, mode, numbers, log);
 }
 
@@ -272,19 +270,8 @@ namespace {
 // The writes of the posting, inside its transaction (a posted sale's stock
 // rows locked before).
 bool post_sale(const SaleScreen& screen, Database& db, int mode, PostingResult& result) {
-    // A posted sale takes its stock out before it takes its numbers, so the
-    // serial rows are locked for the inserts only.
-    const common::DateTime stamped_at = common::now_local();
-    common::SaleStockMoves moved;
-    const bool moves_stock = mode == post_mode;
-    if (moves_stock) {
-        PostingResult unnumbered;
-        unnumbered.stamped_at = stamped_at;
-        if (!common::move_sale_stock(db, sale_stock_out(screen, unnumbered), screen.销售商品列表框1, moved))
-            return false;
-    }
-    result = reserve_sale_numbers(screen, db, stamped_at);
-    return result.ok && write_sale_documents(screen, db, mode, result, moves_stock ? &moved : nullptr);
+    result = reserve_sale_numbers(screen, db, common::now_local());
+    return result.ok && write_sale_documents(screen, db, mode, result);
 }
 
 } // namespace

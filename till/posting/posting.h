@@ -99,28 +99,21 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // Writes the four documents and the hang list, every row once under
 // `numbers`, inside the caller's transaction; posting (mode 1) stores the
 // sales order, the delivery and the checkout's [货单状态] locked
-// ("已锁定") at once. A new sale's order is inserted with its links to the
+// ("已锁定") at once and takes the stock-out's goods out of stock before
+// the checkout. A new sale's order is inserted with its links to the
 // delivery and the stock-out. False after the first failed write
 // (reported).
-// With `moved` the stock-out's stock rows were taken out beforehand
-// (move_sale_stock over sale_stock_out) and only their ledger rows are left.
-[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                                        const common::SaleStockMoves* moved = nullptr);
+[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers);
 // Its two halves, for a pay that works between them: the sales order, the
-// delivery and the stock-out; then the checkout with its money rows and the
-// hang list. The operation log's rows gather in `log` and are written by
-// the second. With `deferred` (and no `moved`) a posted stock-out moves no
-// stock: the caller takes it out later in the transaction
-// (take_sale_stock_out over sale_stock_out with it).
+// delivery and the stock-out (`stock_out` as written: a posted one's stock
+// is the caller's to take out, take_sale_stock_out); then the checkout with
+// its money rows and the hang list. The operation log's rows gather in
+// `log` and are written by the second.
 [[nodiscard]] bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode,
                                               const PostingResult& numbers, common::InsertBatch& log,
-                                              const common::SaleStockMoves* moved = nullptr,
-                                              common::SaleStockMoves* deferred = nullptr);
+                                              common::StockOutRecord& stock_out);
 [[nodiscard]] bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
                                        common::InsertBatch& log);
-// The sale's stock-out as the posting stores it, under `numbers`; before the
-// numbers exist, enough of it (warehouse, date, summary) to move the stock.
-common::StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers);
 
 // What a posting changes on the screen: 单据编号 becomes the number the
 // checkout is stored under, 销售日期框1 and 销售日期 the time it is stamped

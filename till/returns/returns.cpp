@@ -650,16 +650,11 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         if (!returns_calls::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
             return false;
 
-        common::StockInRecord stock_in;
-        stock_in.状态 = "已入库";
-        stock_in.分仓 = warehouse;
-        stock_in.入库日期 = screen.日期;
-        stock_in.仓管员 = login;
-        stock_in.入库类型 = "销售退货";
-        stock_in.入库对象 = sale_row.客户编号;
-        stock_in.凭证单号 = stored.return_number;
-        stock_in.凭证类型 = "销售退货单";
-        stock_in.经办人 = login;
+        common::StockInRecord stock_in = common::chain::stock_in_of_return({.return_number = stored.return_number,
+                                                                            .customer = sale_row.客户编号,
+                                                                            .warehouse = warehouse,
+                                                                            .date = screen.日期,
+                                                                            .clerk = login});
         std::vector<common::StockInLine> lines;
         const ListModel& grid = screen.框;
         for (int row = 0; row < grid.row_count(); ++row) {
@@ -738,8 +733,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         common::chain::CheckoutOf checkout;
         checkout.document_number = stored.return_number;
         checkout.sale = false;
-        checkout.party = {sale_row.客户编号, sale_row.客户名称, {}, sale_row.电话, sale_row.联系人,
-                          sale_row.营业员,   sale_row.业务员};
+        checkout.party = common::chain::party_of(sale_row);
         checkout.date = screen.日期;
         checkout.settled_by = login;
         // The returned lines carry their per-unit other amount under 折扣.

@@ -278,8 +278,13 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterThe
                           {"open bill: withdrawn", "", posting_posted}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (*c.money_taken) insert("客户结帐_sk", {{"客户结帐单编号", sale.checkout}, {"收款金额", c.money_taken}});
-        else run("delete from [客户结帐_sk]");
+        if (*c.money_taken) {
+            insert("客户结帐_sk", {{"客户结帐单编号", sale.checkout}, {"收款金额", c.money_taken}});
+        } else {
+            run("delete from [客户结帐_sk]");
+            // A payment row on the open bill (a rounding paid back) goes with it.
+            insert("客户结帐_tk", {{"客户结帐单编号", sale.checkout}, {"付款金额", "0.40"}});
+        }
         const std::string before = written();
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
         prompts.clear();
@@ -293,7 +298,8 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterThe
         }
         EXPECT_TRUE(rows_where("商品出库", "凭证单号", sale.delivery).empty());
         EXPECT_TRUE(rows_where("客户结帐", "货单编号", sale.delivery).empty());
-        EXPECT_TRUE(rows_where("客户结帐_skxm", "客户结帐单编号", sale.checkout).empty());
+        for (const char* money : {"客户结帐_skxm", "客户结帐_tk"})
+            EXPECT_TRUE(rows_where(money, "客户结帐单编号", sale.checkout).empty()) << money;
         EXPECT_TRUE(rows_where("list_sk_skyh", "货单编号", sale.delivery).empty());
         EXPECT_EQ(count("商品出库明细"), 1);  // the new sale's crisps
         EXPECT_DOUBLE_EQ(receivables(), 8);
