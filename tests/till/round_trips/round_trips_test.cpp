@@ -138,17 +138,19 @@ TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
     std::printf("statements per 10-line pay of its own goods: %lld, 11 lines: %lld\n", ten_count, eleven_count);
 }
 
-// The serial rows a posting takes its numbers from stay locked until it
-// commits, so a posted sale takes its numbers after its stock work: no
-// statement of the serial tables runs before the last stock row is written.
-TEST_F(RoundTrips, APostingTakesItsNumbersAfterItsStockWork) {
+// The serial rows a sale takes its numbers from are locked while they are
+// read and written, so a pay takes its numbers (in a transaction of their
+// own) before its stock work: no serial row is written once a stock row has
+// been (the next sale's number preview only reads them).
+TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
+    pay_with({});
     till::SaleScreen first = ten_lines();
-    ASSERT_TRUE(till::post_current_sale(first, db, till::post_mode).ok);
+    ASSERT_TRUE(pay(first));
     till::SaleScreen second = ten_lines();
     std::vector<std::string> ran;
     {
         platform::db::StatementCapture capture;
-        ASSERT_TRUE(till::post_current_sale(second, db, till::post_mode).ok);
+        ASSERT_TRUE(pay(second));
         ran = capture.statements();
     }
     const auto lower = [](std::string text) {
@@ -156,21 +158,20 @@ TEST_F(RoundTrips, APostingTakesItsNumbersAfterItsStockWork) {
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     };
-    long long last_stock_write = -1, first_serial = -1;
+    long long first_stock_write = -1, last_serial = -1;
     for (std::size_t i = 0; i < ran.size(); ++i) {
         const std::string statement = lower(ran[i]);
         const bool writes = statement.rfind("update", 0) == 0 || statement.rfind("insert", 0) == 0;
-        if (writes &&
+        if (first_stock_write < 0 && writes &&
             (statement.find("shop_num_hp") != std::string::npos || statement.find("shop_num_zp") != std::string::npos))
-            last_stock_write = static_cast<long long>(i);
-        if (first_serial < 0 && statement.find("setup_biaodan") != std::string::npos)
-            first_serial = static_cast<long long>(i);
+            first_stock_write = static_cast<long long>(i);
+        if (writes && statement.find("setup_biaodan") != std::string::npos) last_serial = static_cast<long long>(i);
     }
     std::string listing;
     for (std::size_t i = 0; i < ran.size(); ++i) listing += std::to_string(i) + ": " + ran[i] + "\n";
-    ASSERT_GE(last_stock_write, 0) << listing;
-    ASSERT_GE(first_serial, 0) << listing;
-    EXPECT_LT(last_stock_write, first_serial) << listing;
+    ASSERT_GE(first_stock_write, 0) << listing;
+    ASSERT_GE(last_serial, 0) << listing;
+    EXPECT_LT(last_serial, first_stock_write) << listing;
     EXPECT_EQ(checkout_numbers().size(), 2u);
 }
 
