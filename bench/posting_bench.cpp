@@ -12,8 +12,8 @@
 // (`till<N>_p50_ms` ... `till<N>_pays`). `tills_shared_goods_<engine>` the same with every
 // sale of every till taking 10 of the same first 20 goods, so that the
 // tills wait on each other's stock rows; `tills_posting_mariadb` runs the tills as
-// threads on connections of their own that post each sale alone
-// (post_current_sale, which keeps its numbers inside its transaction).
+// threads on connections of their own that store each paid sale alone
+// (store_paid_sale, without the rest of the pay command).
 //   posting_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -65,21 +65,16 @@ void fill_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods,
     screen.客户名称 = db::walk_in_customer_name;
     screen.分仓 = db::main_warehouse;
     screen.合计金额 = money_text(bench::add_sale_lines(screen.销售商品列表框1, goods, first, lines_per_sale));
-    int row = screen.应收框.add_row("1");
-    screen.应收框.set_cell(row, "应收款项", "销售货款");
-    screen.应收框.set_cell(row, "应收金额", screen.合计金额);
-    row = screen.实收框.add_row("1");
-    screen.实收框.set_cell(row, "收款日期", screen.销售日期);
-    screen.实收框.set_cell(row, "收款金额", screen.合计金额);
-    screen.实收框.set_cell(row, "收付方式", "现金");
+    // As the payment window leaves a cash payment of the whole total; the
+    // pay books the money rows itself.
+    screen.payment = {};
     screen.payment.payment_method = "现金";
-    screen.payment.receivable_total = screen.payment.received_total = screen.合计金额;
-    screen.payment.payable_total = screen.payment.paid_total = "0.00";
+    screen.payment.receivable_total = screen.payment.tendered_amount = screen.合计金额;
+    screen.payment.change_amount = "0.00";
+    screen.payment.payment_confirmed = 1;
 }
 
-bool post_sale(till::SaleScreen& screen, Database& db) {
-    return till::post_current_sale(screen, db, till::post_mode).ok;
-}
+bool post_sale(till::SaleScreen& screen, Database& db) { return till::store_paid_sale(screen, db).ok; }
 
 void post_ten_line_sale(benchmark::State& state, Target target) {
     bench::BenchFolder& s = bench::large_shop(target);
@@ -92,7 +87,7 @@ void post_ten_line_sale(benchmark::State& state, Target target) {
     for (auto _ : state) {
         fill_sale(screen, s.goods, first);
         first += lines_per_sale;
-        if (!till::post_current_sale(screen, s.db, till::post_mode).ok) {
+        if (!post_sale(screen, s.db)) {
             state.SkipWithError("a posting failed");
             break;
         }

@@ -247,43 +247,29 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
     return true;
 }
 
-bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers) {
+namespace {
+
+// The writes of a parking, inside its transaction: the numbers, then the
+// four documents and the hang list, every row once under those numbers.
+bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& result) {
+    result = reserve_sale_numbers(screen, db, common::now_local());
+    if (!result.ok) return false;
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
     StockOutRecord stock_out;
-    return write_sale_goods_documents(screen, db, mode, numbers, log, stock_out) &&
-           (mode != post_mode || common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) &&
-           write_sale_checkout(screen, db, mode, numbers, log);
-}
-
-bool lock_sale_stock_rows(const SaleScreen& screen, Database& db) {
-    std::vector<std::string> items;
-    const ListModel& grid = screen.销售商品列表框1;
-    for (int row = 0; row < grid.row_count(); ++row) items.push_back(grid.cell(row, "商品编号"));
-    if (common::lock_goods_stock_rows(db, screen.分仓, items)) return true;
-    common::writing::report_posting_failure(db, "无法锁定库存：" + screen.分仓);
-    return false;
-}
-
-namespace {
-
-// The writes of the posting, inside its transaction (a posted sale's stock
-// rows locked before).
-bool post_sale(const SaleScreen& screen, Database& db, int mode, PostingResult& result) {
-    result = reserve_sale_numbers(screen, db, common::now_local());
-    return result.ok && write_sale_documents(screen, db, mode, result);
+    return write_sale_goods_documents(screen, db, park_mode, result, log, stock_out) &&
+           write_sale_checkout(screen, db, park_mode, result, log);
 }
 
 } // namespace
 
-PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
+PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     if (refuse_incomplete_sale(screen, db)) return {};
 
     PostingResult result;
     common::Posting posting;
     posting.what = "销售过帐";
-    if (mode == post_mode) posting.locks = [&] { return lock_sale_stock_rows(screen, db); };
-    posting.writes = [&] { return post_sale(screen, db, mode, result); };
+    posting.writes = [&] { return park_sale_documents(screen, db, result); };
     posting.put_back = [&] { result = {}; };
     if (!common::run_posting(db, posting)) return {};
     apply_posting_result(screen, result);
@@ -291,7 +277,7 @@ PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode) {
 }
 
 PostingResult park_sale(SaleScreen& screen, Database& db) {
-    PostingResult result = post_current_sale(screen, db, park_mode);
+    PostingResult result = park_current_sale(screen, db);
     // A sale that failed to park stays on screen so the cashier loses nothing;
     // an empty sale has nothing to lose.
     if (result.ok || screen.销售商品列表框1.row_count() == 0) start_new_sale(screen, db);

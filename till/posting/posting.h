@@ -1,6 +1,6 @@
 // Sale posting: the sale on the main till window becomes a chain of four
 // documents (sales order, delivery, stock-out, customer checkout with its
-// money tables), parked (mode 0) or posted (mode 1).
+// money tables), parked (mode 0), or posted (mode 1) by the pay.
 //
 // The chain is one transaction: every write goes through the connection the
 // caller gives, the first write that fails ends the chain, the transaction is
@@ -65,12 +65,6 @@ inline constexpr const char* held_sale_gone_message = common::writing::document_
 // database cannot be reached, and the sale stays on screen.
 bool refuse_incomplete_sale(SaleScreen& screen, Database& db);
 
-// Locks the goods stock rows of the sale's warehouse and goods, in the order
-// of the goods numbers, inside the sale's transaction, so that tills selling
-// the same goods in any line order never deadlock; false (reported) when
-// they cannot be locked.
-bool lock_sale_stock_rows(const SaleScreen& screen, Database& db);
-
 // Shown when a value the sale needs cannot be read from the database.
 inline constexpr const char* database_unreachable_message = "暂时无法连接数据库，请稍后再试！";
 
@@ -79,7 +73,7 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // a new sale's four numbers reserved from their forms' serials (the
 // reservation goes back with a rollback); stamped_at is the clock now. ok false when a number could not
 // be reserved (reported). A resumed sale's documents that are gone are
-// found when write_sale_documents updates them (held_sale_gone_message).
+// found when the writes update them (held_sale_gone_message).
 // `stamped_at`, when given, is the time the posting began (work done before
 // the numbers, such as the stock movements, is dated with it too).
 [[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db,
@@ -96,16 +90,12 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // (reported).
 [[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db);
 
-// Writes the four documents and the hang list, every row once under
-// `numbers`, inside the caller's transaction; posting (mode 1) stores the
-// sales order, the delivery and the checkout's [货单状态] locked
-// ("已锁定") at once and takes the stock-out's goods out of stock before
-// the checkout. A new sale's order is inserted with its links to the
-// delivery and the stock-out. False after the first failed write
-// (reported).
-[[nodiscard]] bool write_sale_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers);
-// Its two halves, for a pay that works between them: the sales order, the
-// delivery and the stock-out (`stock_out` as written: a posted one's stock
+// The writes of a sale, every row once under `numbers`, inside the caller's
+// transaction, in two halves so that a pay can work between them; posting
+// (mode 1) stores the sales order, the delivery and the checkout's
+// [货单状态] locked ("已锁定") at once, and a new sale's order is inserted
+// with its links to the delivery and the stock-out. First the sales order,
+// the delivery and the stock-out (`stock_out` as written: a posted one's stock
 // is the caller's to take out, take_sale_stock_out); then the checkout with
 // its money rows and the hang list. The operation log's rows gather in
 // `log` and are written by the second.
@@ -120,11 +110,11 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // with. Nothing for a failed one.
 void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 
-// Parks (mode 0) or posts (mode 1) the sale on the screen. A sale without
-// lines or without a checkout number is refused with "数据不完整！" before
-// anything is written. A resumed sale (editing_existing_sale 1) updates its
-// documents in place, replaces their lines and money rows and advances no
-// serial.
+// Parks the sale on the screen (a paid sale is stored by the pay,
+// store_paid_sale). A sale without lines or without a checkout number is
+// refused with "数据不完整！" before anything is written. A resumed sale
+// (editing_existing_sale 1) updates its documents in place, replaces their
+// lines and money rows and advances no serial.
 //
 // Begins its own transaction and commits it, unless the caller already has
 // one running on the connection: then every write joins the caller's
@@ -134,7 +124,7 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 //
 // On success the screen's 单据编号 shows the number the checkout was stored
 // under (a new sale's preview may have been taken by another till meanwhile).
-[[nodiscard]] PostingResult post_current_sale(SaleScreen& screen, Database& db, int mode);
+[[nodiscard]] PostingResult park_current_sale(SaleScreen& screen, Database& db);
 
 // The park command: parks the sale and starts a new one. A sale that could
 // not be parked stays on the screen (an empty sale is refused and the screen

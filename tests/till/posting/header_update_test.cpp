@@ -15,7 +15,7 @@ class HeaderUpdateTest : public PostingFixture {};
 
 TEST_F(HeaderUpdateTest, AHeaderUpdateMustMeetExactlyOneRow) {
     till::SaleScreen held = sale({water_line(2)});
-    const till::PostingResult parked = till::post_current_sale(held, db, till::park_mode);
+    const till::PostingResult parked = till::park_current_sale(held, db);
     ASSERT_TRUE(parked.ok);
     const std::string table = common::header_table_of_form(db, "销售订货");
     const std::string status =
@@ -56,7 +56,7 @@ TEST_F(HeaderUpdateTest, AHeaderUpdateMustMeetExactlyOneRow) {
 // refused, nothing it wrote stays, and the cashier is told once.
 TEST_F(HeaderUpdateTest, AResumedSaleWhoseCheckoutIsGoneIsRefused) {
     till::SaleScreen held = sale({water_line(2)});
-    const till::PostingResult parked = till::post_current_sale(held, db, till::park_mode);
+    const till::PostingResult parked = till::park_current_sale(held, db);
     ASSERT_TRUE(parked.ok);
     run("delete from [" + common::header_table_of_form(db, "客户结帐") +
         "] where [客户结帐单编号]=" + db.literal(parked.checkout_number));
@@ -64,9 +64,8 @@ TEST_F(HeaderUpdateTest, AResumedSaleWhoseCheckoutIsGoneIsRefused) {
 
     till::SaleScreen screen = sale({water_line(2)});
     resume(screen, parked.checkout_number);
-    pay_in_cash(screen);
     prompts.clear();
-    EXPECT_FALSE(till::post_current_sale(screen, db, till::post_mode).ok);
+    EXPECT_FALSE(pay_in_cash(screen, db).ok);
     const auto shown = prompts.messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, till::held_sale_gone_message);

@@ -16,7 +16,7 @@ protected:
         PostingFixture::SetUp();
         if (HasFatalFailure()) return;
         till::SaleScreen screen = sale({water_line(1)});
-        sale_posted = till::post_current_sale(screen, db, till::post_mode);
+        sale_posted = pay_in_cash(screen, db);
         ASSERT_TRUE(sale_posted.ok);
         insert("销售退货", {{"销售退货单编号", "TH1"}, {"状态", "已处理"}});
         insert("客户结帐", {{"客户结帐单编号", return_checkout},

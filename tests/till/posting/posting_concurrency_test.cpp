@@ -1,6 +1,5 @@
 // Tills storing sales at once, each on its own connection, some selling the
-// same goods and some goods of their own, through the posting alone and
-// through the pay command (whose numbers are reserved in a transaction of
+// same goods and some goods of their own, through the pay command (whose numbers are reserved in a transaction of
 // their own): every stock row ends exact, every document has a number of its
 // own, and the ledger loses no movement.
 #include "tests/till/deadlock_partner.h"
@@ -21,23 +20,11 @@ protected:
     // How a till stores a sale: false when it could not.
     using Store = std::function<bool(till::SaleScreen&, Database&, std::string& checkout_number)>;
 
-    static bool post(till::SaleScreen& screen, Database& db, std::string& checkout_number) {
-        pay_in_cash(screen);
-        const till::PostingResult posted = till::post_current_sale(screen, db, till::post_mode);
-        checkout_number = posted.checkout_number;
-        return posted.ok;
-    }
-
     // As the payment window leaves a cash payment of the whole total for
     // the pay command, which books the money rows itself.
     static bool pay(till::SaleScreen& screen, Database& db, std::string& checkout_number) {
-        screen.payment.payment_method = "现金";
-        screen.payment.receivable_total = screen.合计金额;
-        screen.payment.tendered_amount = screen.合计金额;
-        screen.payment.change_amount = "0.00";
-        screen.payment.payment_confirmed = 1;
-        const till::PaidSale paid = till::store_paid_sale(screen, db);
-        checkout_number = paid.posting.checkout_number;
+        const till::PostingResult paid = pay_in_cash(screen, db);
+        checkout_number = paid.checkout_number;
         return paid.ok;
     }
 
@@ -117,14 +104,12 @@ TEST_F(TillsAtOnceTest, FourTillsPostingTheSameGoodsAtOnce) {
     constexpr int sales_per_till = 100;
     run("update shop_num_hp set [数量]='1000' where [商品编号]='A'");
 
-    sell_at_once(tills, sales_per_till, [](int) { return std::vector<Line>{water_line(1), water_line(0.5)}; }, post);
+    sell_at_once(tills, sales_per_till, [](int) { return std::vector<Line>{water_line(1), water_line(0.5)}; }, pay);
 
     EXPECT_NEAR(stock_total(water), 1000 - 1.5 * tills * sales_per_till, 1e-9);
     EXPECT_EQ(count("jcb_shop_hp"), 2 * tills * sales_per_till);
     expect_no_movement_lost(water);
 }
-
-TEST_F(TillsAtOnceTest, TillsPostingTheSameAndDifferentGoodsAtOnce) { sell_the_same_and_different_goods(post); }
 
 TEST_F(TillsAtOnceTest, TillsPayingTheSameAndDifferentGoodsAtOnce) { sell_the_same_and_different_goods(pay); }
 
@@ -151,7 +136,7 @@ TEST_F(TillsAtOnceTest, TillsPayingTheSameGoodsInOppositeLineOrdersNeverDeadlock
 
 // A second till holds the biscuits' stock rows and then asks for the
 // water's, which this till has just locked: the server ends this till's
-// transaction to break the deadlock. The posting and the pay try it again
+// transaction to break the deadlock. The pay tries it again
 // with the sale as it was; the cashier sees nothing of it and the sale is
 // stored once.
 TEST_F(TillsAtOnceTest, APostingEndedAsADeadlockVictimIsTriedAgain) {
@@ -160,7 +145,7 @@ TEST_F(TillsAtOnceTest, APostingEndedAsADeadlockVictimIsTriedAgain) {
         const char* name;
         Store store;
     };
-    for (const Case& c : {Case{"posting", post}, Case{"pay", pay}}) {
+    for (const Case& c : {Case{"pay", pay}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(platform::files::create_error_log(home + "/lib/errorlog.dat"));
         const double water_before = stock_total(water), biscuits_before = stock_total(biscuits);

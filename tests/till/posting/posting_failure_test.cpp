@@ -58,10 +58,39 @@ protected:
                 screen.editing_existing_sale};
     }
 
-    // Fails the 1st, 2nd, ... row written by the posting the factory makes
-    // until one goes through; returns how many rows that posting wrote.
-    int fail_every_write(const std::function<SaleScreen()>& make_sale, int mode) {
-        const std::string before = snapshot();
+    // How the sale is stored: parked, or paid through the pay command.
+    using Store = std::function<PostingResult(SaleScreen&)>;
+    Store park() {
+        return [this](SaleScreen& screen) { return till::park_current_sale(screen, db); };
+    }
+    Store pay() {
+        return [this](SaleScreen& screen) { return pay_in_cash(screen, db); };
+    }
+
+    // Every row of the posting's tables but the serials' values: a new
+    // sale's pay reserves its numbers in a transaction of their own, which
+    // a later failure leaves reserved.
+    std::string snapshot_but_serials() {
+        std::string text;
+        for (const char* table : chain_tables) {
+            const std::string name = table;
+            const bool serials = name == "setup_biaodan" || name == "setup_biaodan_z";
+            text += "# " + name + "\n";
+            for (const Row& row : rows("select * from [" + name + "] order by [ID]")) {
+                for (const auto& [column, value] : row)
+                    if (!serials || column != "流水") text += column + "=" + value + ";";
+                text += "\n";
+            }
+        }
+        return text;
+    }
+
+    // Fails the 1st, 2nd, ... row written by the store of the sale the
+    // factory makes until one goes through; returns how many rows that
+    // store wrote. `numbers_apart`: the serials may stay advanced.
+    int fail_every_write(const std::function<SaleScreen()>& make_sale, const Store& store, bool numbers_apart = false) {
+        const auto state = [&] { return numbers_apart ? snapshot_but_serials() : snapshot(); };
+        const std::string before = state();
         const testsupport::TransactionWatch watch(prompts, db, error_dialogs);
         for (int n = 1; n < 200; ++n) {
             SCOPED_TRACE("failing write " + std::to_string(n));
@@ -69,7 +98,7 @@ protected:
             const ScreenState typed = state_of(screen);
             error_dialogs.clear();
             fail_at(n);
-            const PostingResult result = till::post_current_sale(screen, db, mode);
+            const PostingResult result = store(screen);
             fail_at(0);
             if (result.ok) {
                 EXPECT_TRUE(error_dialogs.empty());
@@ -80,7 +109,7 @@ protected:
             EXPECT_EQ(error_dialogs.size(), 1u)
                 << "the failure is shown once; last statement: " << common::last_statement();
             EXPECT_TRUE(result.checkout_number.empty());
-            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(state(), before);
             EXPECT_TRUE(state_of(screen) == typed) << "the screen keeps what was typed";
             if (HasFailure()) return -1;
         }
@@ -93,26 +122,30 @@ TEST_F(PostingFailureTest, AFailedWriteAnywhereLeavesNoPartialDocument) {
     const auto new_sale = [this] {
         SaleScreen screen = sale({water_line(2), crisps_line("B2", 1, "")});
         attach_member(screen);
+        return screen;
+    };
+    const auto new_sale_with_money = [&] {
+        SaleScreen screen = new_sale();
         pay_in_cash(screen);
         return screen;
     };
-    // A new sale parked (hang entry inserted) and a new sale posted.
-    EXPECT_GT(fail_every_write(new_sale, till::park_mode), 20);
-    // Posted, the documents are written locked and the order linked with
+    // A new sale parked (hang entry inserted) and a new sale paid.
+    EXPECT_GT(fail_every_write(new_sale_with_money, park()), 20);
+    // Paid, the documents are written locked and the order linked with
     // their inserts.
-    EXPECT_GT(fail_every_write(new_sale, till::post_mode), 25);
+    EXPECT_GT(fail_every_write(new_sale, pay(), true), 25);
 
     // A held sale resumed and posted: deletes of its lines and money rows,
     // updates in place, the hang entry deleted.
-    SaleScreen held = new_sale();
-    const PostingResult parked = till::post_current_sale(held, db, till::park_mode);
+    SaleScreen held = new_sale_with_money();
+    const PostingResult parked = till::park_current_sale(held, db);
     ASSERT_TRUE(parked.ok);
     const auto resumed_sale = [&] {
         SaleScreen screen = new_sale();
         resume(screen, parked.checkout_number);
         return screen;
     };
-    EXPECT_GT(fail_every_write(resumed_sale, till::post_mode), 30);
+    EXPECT_GT(fail_every_write(resumed_sale, pay()), 30);
     // The held sale's entry went with its posting; the first parked sale's stays.
     EXPECT_EQ(count("list_sk_hygd"), 1);
 }

@@ -44,8 +44,7 @@ TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
     {
         SaleScreen posted = sale({water_line(1)});
         posted.营业员.clear();
-        pay_in_cash(posted);
-        ASSERT_TRUE(till::post_current_sale(posted, db, till::post_mode).ok);
+        ASSERT_TRUE(pay_in_cash(posted, db).ok);
     }
 
     HeldSalesForm form = held_list();
@@ -316,8 +315,7 @@ TEST_F(HeldSalesTest, ResumingBringsBackTheLinesAndTheMemberThenParkAndPostKeepT
     SaleScreen paying = till_screen();
     till::resume_held_sale(paying, db, choose(held.checkout_number));
     ASSERT_EQ(paying.销售商品列表框1.row_count(), 2);
-    pay_in_cash(paying);
-    const PostingResult posted = till::post_current_sale(paying, db, till::post_mode);
+    const PostingResult posted = pay_in_cash(paying, db);
     ASSERT_TRUE(posted.ok);
     EXPECT_EQ(posted.checkout_number, held.checkout_number);
     EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");

@@ -23,6 +23,7 @@
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/receipt_printer.h"
+#include "till/posting/pay.h"
 #include "till/posting/posting.h"
 
 #include <gtest/gtest.h>
@@ -166,29 +167,43 @@ protected:
         return screen;
     }
 
-    // What the pay command leaves: the receivable row and the receipt rows
-    // (method, amount), then the stored sale.
-    till::PostingResult post(till::SaleScreen& screen, const std::string& method, const Values& receipts,
-                             int mode = till::post_mode) {
-        int row = screen.应收框.add_row("1");
-        screen.应收框.set_cell(row, "应收款项", "销售货款");
-        screen.应收框.set_cell(row, "应收金额", screen.合计金额);
-        screen.应收框.set_cell(row, "摘要", "销售送货单编号：" + screen.单据编号);
-        for (const auto& [how, amount] : receipts) {
-            row = screen.实收框.add_row(std::to_string(screen.实收框.row_count() + 1));
-            screen.实收框.set_cell(row, "收款日期", screen.销售日期);
-            screen.实收框.set_cell(row, "收款金额", amount);
-            screen.实收框.set_cell(row, "收付方式", how);
-            screen.实收框.set_cell(row, "摘要", "销售结帐单编号：" + screen.单据编号);
-        }
-        screen.payment.payment_method = method;
-        screen.payment.receivable_total = screen.合计金额;
-        screen.payment.received_total = screen.合计金额;
-        screen.payment.payable_total = "0.00";
-        screen.payment.paid_total = "0.00";
-        const till::PostingResult posted = till::post_current_sale(screen, db, mode);
-        EXPECT_TRUE(posted.ok);
-        return posted;
+    // What the cashier confirms in the payment window: the method, the cash
+    // tendered, the card and voucher parts of a combined payment, the
+    // rounding and the receivable it leaves (empty: the sale total).
+    struct Payment {
+        std::string method, tendered, card, voucher, rounding, receivable;
+    };
+    // The sale paid through the pay command; the numbers it was stored under.
+    till::PostingResult pay(till::SaleScreen& screen, const Payment& p) {
+        till::PaymentState& state = screen.payment;
+        state.payment_method = p.method;
+        state.receivable_total = p.receivable.empty() ? screen.合计金额 : p.receivable;
+        state.tendered_amount = p.tendered;
+        state.change_amount = "0.00";
+        state.card_amount = p.card;
+        state.voucher_amount = p.voucher;
+        state.rounding_amount = p.rounding;
+        state.payment_confirmed = 1;
+        const till::PaidSale paid = till::store_paid_sale(screen, db);
+        EXPECT_TRUE(paid.ok);
+        return paid.posting;
+    }
+    till::PostingResult pay_cash(till::SaleScreen& screen) {
+        return pay(screen, {"现金", screen.合计金额, "", "", "", ""});
+    }
+
+    // The shop's member, with `balance` on the card.
+    void add_member(const std::string& balance) {
+        insert("会员", {{"会员编号", "M001"},
+                        {"会员名称", "王芳"},
+                        {"会员状态", "正常"},
+                        {"分类码", "HY01"},
+                        {"帐户金额", balance}});
+    }
+    static void attach_member(till::SaleScreen& screen) {
+        screen.member_selected = 1;
+        screen.会员编号 = "M001";
+        screen.会员名称 = "王芳";
     }
 
     void round_off(const std::string& checkout, const std::string& amount) {
@@ -342,8 +357,7 @@ TEST_F(ReceiptTest, AReprintRebuildsTheStoredCheckoutAndLeavesTheDrawerShut) {
     // A cash sale of 14.00 rounded off by 0.50: 13.50 and the 0.50 rounding
     // both came in as cash.
     till::SaleScreen screen = sale(two_lines());
-    const till::PostingResult posted = post(screen, "现金", {{"现金", "13.5"}, {"现金", "0.5"}});
-    round_off(posted.checkout_number, "0.50");
+    const till::PostingResult posted = pay(screen, {"现金", "13.50", "", "", "0.50", "13.50"});
 
     till::SaleScreen till_screen;
     till_screen.operator_number = "0007";
@@ -390,21 +404,21 @@ TEST_F(ReceiptTest, AReprintRebuildsTheStoredCheckoutAndLeavesTheDrawerShut) {
 
 TEST_F(ReceiptTest, AReprintShowsWhatEachMethodTookIn) {
     const struct {
-        std::string method;
-        Values receipts;
+        Payment payment;
         std::vector<std::string> payment_lines;
     } cases[] = {
-        {"储值卡", {{"储值卡", "14"}}, {"付款:        储值卡        14.00"}},
-        {"代金券", {{"代金券", "14"}}, {"付款:        代金券        14.00"}},
-        {"联合结帐",
-         {{"现金", "6"}, {"代金券", "0"}, {"储值卡", "8"}},
+        {{"储值卡", "", "", "", "", ""}, {"付款:        储值卡        14.00"}},
+        {{"代金券", "", "", "", "", ""}, {"付款:        代金券        14.00"}},
+        {{"联合结帐", "6", "8", "0", "", ""},
          {"联合结帐:", "付款额:      现金           6.00", "储值卡:      储值卡         8.00",
           "代金券:      代金券         0.00"}},
     };
+    add_member("100");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.method);
+        SCOPED_TRACE(c.payment.method);
         till::SaleScreen screen = sale(two_lines());
-        const till::PostingResult posted = post(screen, c.method, c.receipts);
+        attach_member(screen);
+        const till::PostingResult posted = pay(screen, c.payment);
         Chooser choose{"1|" + posted.checkout_number + "|*|*"};
         RecordingDevices devices;
         till::reprint_checkout_receipt(screen, db, devices, chooser(choose));
@@ -424,7 +438,7 @@ TEST_F(ReceiptTest, AReprintOfAReturnedSaleIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.return_state);
         till::SaleScreen screen = sale(two_lines());
-        const till::PostingResult posted = post(screen, "现金", {{"现金", "14"}});
+        const till::PostingResult posted = pay_cash(screen);
         insert("销售退货", {{"销售退货单编号", "TH-" + posted.checkout_number},
                             {"状态", c.return_state},
                             {"销售送货单编号", posted.delivery_number}});
@@ -450,7 +464,7 @@ TEST_F(ReceiptTest, AReprintOfAReturnedSaleIsRefused) {
 
 TEST_F(ReceiptTest, NothingChosenOrNotSettledPrintsNothingAndARefusalIsTold) {
     till::SaleScreen parked_screen = sale(two_lines());
-    const till::PostingResult parked = post(parked_screen, "现金", {{"现金", "14"}}, till::park_mode);
+    const till::PostingResult parked = till::park_current_sale(parked_screen, db);
     const struct {
         std::string reply;
         till::ReprintOutcome outcome;
@@ -499,7 +513,7 @@ TEST_F(ReceiptTest, AReceiptThatCannotBePrintedIsToldToTheCashier) {
 TEST_F(ReceiptTest, TheTillsPrinterWritesPdfsForASaleAndAReprint) {
     testsupport::qt_app();
     till::SaleScreen screen = sale(two_lines());
-    const till::PostingResult posted = post(screen, "现金", {{"现金", "14"}});
+    const till::PostingResult posted = pay_cash(screen);
     screen.payment.tendered_amount = "20";
     screen.payment.change_amount = "6";
 
