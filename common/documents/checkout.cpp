@@ -141,6 +141,39 @@ bool save_payable_item(Database& db, const std::string& checkout_number, const s
                    {{"客户结帐单编号", checkout_number}, {"应付款项", item}, {"应付金额", stored}, {"摘要", summary}}));
 }
 
+bool append_checkout_money_row(Database& db, const std::string& checkout_number, CheckoutMoneyRows rows,
+                               const CheckoutMoneyRow& row, CheckoutTotals& totals) {
+    const std::string header_table = header_table_of_form(db, "客户结帐");
+    const bool receipt = rows == CheckoutMoneyRows::receipts;
+    const std::string row_table = header_table + (receipt ? "_sk" : "_tk");
+    const std::string amount = stored_number(platform::text::to_number(row.amount), 2);
+    if (!db_insert(db, row_table,
+                   sql_values(db, row_table,
+                              {{"客户结帐单编号", checkout_number},
+                               {receipt ? "收款日期" : "付款日期", row.date},
+                               {receipt ? "收款金额" : "付款金额", amount},
+                               {"收付方式", row.method},
+                               {"摘要", row.summary}})))
+        return false;
+
+    const std::string of_checkout = sql_eq(db, "客户结帐单编号", checkout_number);
+    const auto sum = [&](const char* suffix, const char* column) {
+        return db_sum_as(db, header_table + suffix, column, "合计", of_checkout);
+    };
+    totals.receivable = sum("_skxm", "应收金额");
+    totals.received = sum("_sk", "收款金额");
+    totals.payable = sum("_tkxm", "应付金额");
+    totals.paid = sum("_tk", "付款金额");
+    return update_document_header(db, header_table,
+                                  sql_assign(db, header_table,
+                                             {{"应收帐款", stored_number(totals.receivable, 2)},
+                                              {"实收帐款", stored_number(totals.received, 2)},
+                                              {"应付帐款", stored_number(totals.payable, 2)},
+                                              {"实付帐款", stored_number(totals.paid, 2)},
+                                              {"状态", "已结帐"}}),
+                                  of_checkout);
+}
+
 std::string carry_over_status(const std::vector<std::pair<const ListModel*, int>>& money_grids) {
     bool open = false;
     for (const auto& [grid, column] : money_grids) {

@@ -75,6 +75,32 @@ struct CheckoutGrids {
 [[nodiscard]] bool save_payable_item(Database& db, const std::string& checkout_number, const std::string& item,
                                      const std::string& amount, const std::string& summary);
 
+// The money rows of a stored checkout that one amount is appended to.
+enum class CheckoutMoneyRows {
+    receipts, // "_sk": received from the customer
+    payments, // "_tk": paid back to the customer
+};
+
+// One received (paid) amount, as texts.
+struct CheckoutMoneyRow {
+    std::string date;    // 收款日期 (付款日期), yyyy-mm-dd
+    std::string amount;  // 收款金额 (付款金额); stored with 2 decimals
+    std::string method;  // 收付方式
+    std::string summary; // 摘要
+};
+
+// A checkout header's four totals as its money tables sum them.
+struct CheckoutTotals {
+    double receivable = 0, received = 0, payable = 0, paid = 0;
+};
+
+// Appends one row to the receipts or the payments of a stored checkout and
+// keeps its header in step: the four totals are summed again from the money
+// tables (and given back in `totals`) and [状态] becomes 已结帐, so the
+// customer's debt counts the checkout. False after the first failed write.
+[[nodiscard]] bool append_checkout_money_row(Database& db, const std::string& checkout_number, CheckoutMoneyRows rows,
+                                             const CheckoutMoneyRow& row, CheckoutTotals& totals);
+
 // The header's [结转状态] for the money grids (a new checkout is inserted with it).
 std::string carry_over_status(const std::vector<std::pair<const platform::ui::ListModel*, int>>& money_grids);
 // Sets the header's [结转状态]: "部分" while any row of the money grids has

@@ -1,16 +1,16 @@
 #include "platform/maker/checkout_money.h"
 
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/maker/maker_window.h"
 #include "platform/maker/pickers.h"
-#include "platform/maker/row_locks.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
 
 #include <QLineEdit>
+
+#include <utility>
 
 namespace platform::maker {
 
@@ -22,20 +22,18 @@ using platform::text::money_text;
 
 const char* const checkout_form = "客户结帐";
 
-// The tables and columns one kind works on.
+// The tables and columns one kind reads.
 struct MoneyTables {
-    const char* items;          // header + this: what is due
+    const char* items;     // header + this: what is due
     const char* item_amount;
-    const char* rows;           // header + this: what was paid
-    const char* row_date;
+    const char* rows;      // header + this: what was paid
     const char* row_amount;
-    const char* discounts;      // the document's discount table
-    const char* settled_column; // its running total of what was paid
+    const char* discounts; // the document's discount table
 };
 
 const MoneyTables& tables_of(MoneyKind kind) {
-    static const MoneyTables receipt{"_skxm", "应收金额", "_sk", "收款日期", "收款金额", "list_sk_skyh", "已收金额"};
-    static const MoneyTables payment{"_tkxm", "应付金额", "_tk", "付款日期", "付款金额", "list_fk_fkyh", "已付金额"};
+    static const MoneyTables receipt{"_skxm", "应收金额", "_sk", "收款金额", "list_sk_skyh"};
+    static const MoneyTables payment{"_tkxm", "应付金额", "_tk", "付款金额", "list_fk_fkyh"};
     return kind == MoneyKind::receipt ? receipt : payment;
 }
 
@@ -47,23 +45,13 @@ double sum_of(Database& db, const std::string& quoted_table, const char* column,
     return records.first() ? records.number("合计") : 0.0;
 }
 
-// The checkout of the document in the checkout header table and its sums;
-// `for_update` reads the header row under a lock (inside a transaction).
-// Under a lock this must be the transaction's first read: on MariaDB the
-// sums read after it then see what the clerk who held the lock committed.
-CheckoutMoney read_money(Database& db, const std::string& header, MoneyKind kind, const std::string& document_number,
-                         bool for_update, bool& read_failed) {
+// The checkout of the document in the checkout header table and its sums.
+CheckoutMoney read_money(Database& db, const std::string& header, MoneyKind kind, const std::string& document_number) {
     CheckoutMoney money;
-    read_failed = false;
     if (header.empty() || document_number.empty()) return money;
-    const std::string statement = "select [客户结帐单编号],[客户编号],[客户名称],[状态] from " +
-                                  platform::db::quote_identifier(header) +
-                                  " where [货单编号]=" + db.literal(document_number) + " order by [ID]";
-    RecordSet records = for_update ? lock_for_save(db, statement) : db.query(statement);
-    if (!records.is_open()) {
-        read_failed = true;
-        return money;
-    }
+    RecordSet records =
+        db.query("select [客户结帐单编号],[客户编号],[客户名称],[状态] from " + platform::db::quote_identifier(header) +
+                 " where [货单编号]=" + db.literal(document_number) + " order by [ID]");
     if (!records.first()) return money;
     money.checkout_number = records.text("客户结帐单编号");
     money.customer_number = records.text("客户编号");
@@ -83,52 +71,7 @@ std::string kind_word(MoneyKind kind) { return kind == MoneyKind::receipt ? "收
 } // namespace
 
 CheckoutMoney read_checkout_money(Database& db, MoneyKind kind, const std::string& document_number) {
-    bool failed = false;
-    return read_money(db, form_header_table(db, checkout_form), kind, document_number, false, failed);
-}
-
-MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::string& document_number,
-                                  const MoneyEntry& entry) {
-    const double amount = platform::text::round_half_away(entry.amount, 2);
-    if (!platform::text::above_zero(amount)) return MoneyResult::not_above_zero;
-
-    const std::string header = form_header_table(db, checkout_form);
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) return MoneyResult::failed;
-    bool read_failed = false;
-    const CheckoutMoney money = read_money(db, header, kind, document_number, true, read_failed);
-    if (read_failed) return MoneyResult::failed;
-    if (money.checkout_number.empty()) return MoneyResult::no_checkout;
-    if (platform::text::above_zero(amount - platform::text::round_half_away(money.open(), 2)))
-        return MoneyResult::above_open;
-
-    const MoneyTables& t = tables_of(kind);
-    const std::string checkout = db.literal(money.checkout_number);
-    const bool row_written = db.execute("insert into " + table(header, t.rows) + " ([客户结帐单编号]," +
-                                        platform::db::quote_identifier(t.row_date) + "," +
-                                        platform::db::quote_identifier(t.row_amount) + ",[收付方式],[摘要]) values (" +
-                                        checkout + "," + db.literal(entry.date) + "," + db.literal(money_text(amount)) +
-                                        "," + db.literal(entry.method) + "," + db.literal(entry.summary) + ")");
-    if (!row_written) return MoneyResult::failed;
-
-    // The header's totals follow its money rows, and a checkout with money
-    // recorded against it counts as settled in the customer's debt.
-    const double receivable = sum_of(db, table(header, "_skxm"), "应收金额", money.checkout_number);
-    const double received = sum_of(db, table(header, "_sk"), "收款金额", money.checkout_number);
-    const double payable = sum_of(db, table(header, "_tkxm"), "应付金额", money.checkout_number);
-    const double paid = sum_of(db, table(header, "_tk"), "付款金额", money.checkout_number);
-    const bool header_written = db.execute(
-        "update " + platform::db::quote_identifier(header) + " set [应收帐款]=" + db.literal(money_text(receivable)) +
-        ",[实收帐款]=" + db.literal(money_text(received)) + ",[应付帐款]=" + db.literal(money_text(payable)) +
-        ",[实付帐款]=" + db.literal(money_text(paid)) + ",[状态]='已结帐' where [客户结帐单编号]=" + checkout);
-    if (!header_written) return MoneyResult::failed;
-
-    const double settled = kind == MoneyKind::receipt ? received : paid;
-    const bool discount_written =
-        db.execute(std::string("update ") + t.discounts + " set " + platform::db::quote_identifier(t.settled_column) +
-                   "=" + db.literal(money_text(settled)) + " where [货单编号]=" + db.literal(document_number));
-    if (!discount_written) return MoneyResult::failed;
-    return transaction.commit() ? MoneyResult::recorded : MoneyResult::failed;
+    return read_money(db, form_header_table(db, checkout_form), kind, document_number);
 }
 
 std::string money_result_text(MoneyKind kind, MoneyResult result) {
@@ -144,10 +87,11 @@ std::string money_result_text(MoneyKind kind, MoneyResult result) {
 }
 
 CheckoutMoneyDialog::CheckoutMoneyDialog(Database& db, MoneyKind kind, const std::string& document_number,
-                                         QWidget* parent)
+                                         CheckoutMoneyRecorder record, QWidget* parent)
     : EntryDialog(kind == MoneyKind::receipt ? QStringLiteral("销售送货收款") : QStringLiteral("销售退货付款"),
                   design_width, design_height, parent),
-      db_(db), kind_(kind), document_number_(document_number), money_(read_checkout_money(db, kind, document_number)) {
+      db_(db), kind_(kind), document_number_(document_number), record_(std::move(record)),
+      money_(read_checkout_money(db, kind, document_number)) {
     const bool receipt = kind == MoneyKind::receipt;
     addNote("结帐标签",
             (receipt ? "送货单：" : "退货单：") + document_number_ + "\n结帐单：" + money_.checkout_number +
@@ -166,13 +110,13 @@ CheckoutMoneyDialog::CheckoutMoneyDialog(Database& db, MoneyKind kind, const std
 
 std::pair<std::string, bool> CheckoutMoneyDialog::enter(double amount) {
     const MoneyEntry entry{date(), amount, platform::text::trim(方式框->text().toStdString()), summary()};
-    const MoneyResult result = record_checkout_money(db_, kind_, document_number_, entry);
+    const MoneyResult result = record_ ? record_(db_, kind_, document_number_, entry) : MoneyResult::failed;
     return {money_result_text(kind_, result), result == MoneyResult::recorded};
 }
 
-void register_checkout_money_commands() {
-    const auto command = [](MoneyKind kind) {
-        return [kind](const std::vector<std::string>& arguments) -> std::string {
+void register_checkout_money_commands(CheckoutMoneyRecorder record) {
+    const auto command = [&record](MoneyKind kind) {
+        return [kind, record](const std::vector<std::string>& arguments) -> std::string {
             std::optional<Database> db = attach_caller(arguments);
             if (!db) return {};
             const std::string number = argument(arguments, 1);
@@ -185,7 +129,7 @@ void register_checkout_money_commands() {
                 tell(kind == MoneyKind::receipt ? "该单据已全部收款！" : "该单据已全部付款！");
                 return {};
             }
-            CheckoutMoneyDialog dialog(*db, kind, number, caller_window());
+            CheckoutMoneyDialog dialog(*db, kind, number, record, caller_window());
             platform::ui::centre_on_screen(&dialog);
             platform::ui::show_modal(dialog);
             return {};

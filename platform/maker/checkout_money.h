@@ -11,14 +11,17 @@
 // items ("_tkxm"). The delivery's receipt discount (list_sk_skyh) or the
 // return's payment discount (list_fk_fkyh) lowers what is still open.
 //
-// Recording one writes, in one transaction: the money row, the checkout
-// header's four totals summed again from its money tables with [状态]
-// 已结帐 (so the customer's debt counts it), and the discount row's
-// 已收金额 / 已付金额 when the document has one. The amount must be above
-// zero and no more than what is still open; that is checked again under a
-// lock on the checkout's row, so two clerks cannot both take the last of it.
+// Recording one is the checkout writer's work, which the program hands in at
+// registration (CheckoutMoneyRecorder): in one transaction it writes the
+// money row, the checkout header's four totals summed again from its money
+// tables with [状态] 已结帐 (so the customer's debt counts it), and the
+// discount row's 已收金额 / 已付金额 when the document has one. The amount
+// must be above zero and no more than what is still open; that is checked
+// again under a lock on the checkout's row, so two clerks cannot both take
+// the last of it.
 #pragma once
 
+#include "platform/maker/checkout_money_entry.h"
 #include "platform/maker/maker_window.h"
 
 #include <string>
@@ -27,42 +30,7 @@ class QLineEdit;
 
 namespace platform::maker {
 
-enum class MoneyKind {
-    receipt, // 销售送货收款: money the customer pays for a delivery
-    payment, // 销售退货付款: money paid back to the customer for a return
-};
-
-// What a document's checkout stands at.
-struct CheckoutMoney {
-    std::string checkout_number; // empty: the document has no checkout
-    std::string customer_number;
-    std::string customer_name;
-    std::string status;   // the checkout's [状态]
-    double due = 0;       // the receivable (payable) items
-    double discount = 0;  // the document's receipt (payment) discount
-    double settled = 0;   // the receipts (payments) so far
-    double open() const { return due - discount - settled; }
-};
-
 CheckoutMoney read_checkout_money(platform::db::Database& db, MoneyKind kind, const std::string& document_number);
-
-struct MoneyEntry {
-    std::string date; // yyyy-mm-dd
-    double amount = 0;
-    std::string method; // 收付方式 (现金 ...)
-    std::string summary;
-};
-
-enum class MoneyResult {
-    recorded,
-    no_checkout,      // the document has no checkout to record against
-    not_above_zero,   // the amount is 0 or less
-    above_open,       // more than is still open
-    failed,           // a write failed; nothing was written
-};
-
-MoneyResult record_checkout_money(platform::db::Database& db, MoneyKind kind, const std::string& document_number,
-                                  const MoneyEntry& entry);
 
 // The messages of the results (recorded: the confirmation).
 std::string money_result_text(MoneyKind kind, MoneyResult result);
@@ -75,9 +43,9 @@ public:
     static constexpr int design_width = 380;
     static constexpr int design_height = 300;
 
-    // Works on `db`, which must outlive the dialog.
+    // Works on `db`, which must outlive the dialog; records through `record`.
     CheckoutMoneyDialog(platform::db::Database& db, MoneyKind kind, const std::string& document_number,
-                        QWidget* parent = nullptr);
+                        CheckoutMoneyRecorder record, QWidget* parent = nullptr);
 
     const CheckoutMoney& money() const { return money_; }
 
@@ -88,11 +56,13 @@ private:
     platform::db::Database& db_;
     MoneyKind kind_;
     std::string document_number_;
+    CheckoutMoneyRecorder record_;
     CheckoutMoney money_;
     QLineEdit* 方式框;
 };
 
-// Registers 销售送货收款 and 销售退货付款 with the Qt prompter's picker registry.
-void register_checkout_money_commands();
+// Registers 销售送货收款 and 销售退货付款 with the Qt prompter's picker
+// registry; their dialogs record through `record`.
+void register_checkout_money_commands(CheckoutMoneyRecorder record);
 
 } // namespace platform::maker

@@ -167,7 +167,6 @@ void register_maker_pickers() {
     platform::ui::register_picker("选择商品明细分仓", choose_stock_warehouse);
     platform::ui::register_picker("货品报价查询", price_query);
     register_setup_items_command();
-    register_checkout_money_commands();
     register_packaging_loan_commands();
     register_customer_editor_commands();
 }

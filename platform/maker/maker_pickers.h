@@ -18,7 +18,7 @@
 //   选择标准规格       (handle, "", "")                   spec: [ID]|规格编号|规格名称|
 //   选择商品明细分仓   (handle, "", goods number)         stock row: [ID]|warehouse|spec|barcode
 //   货品报价查询       (handle, "", "")                   the shop's price list to look at; always ""
-//   销售送货收款, 销售退货付款                            checkout_money.h
+//   销售送货收款, 销售退货付款                            checkout_money.h (registered apart)
 //   包装桶外借, 包装桶归还                                packaging_loans.h
 //   新建客户, 编辑客户                                    customer_editor.h
 //
@@ -34,7 +34,9 @@ namespace platform::maker {
 
 using PickerArguments = std::vector<std::string>;
 
-// Registers every command above with the Qt prompter's picker registry.
+// Registers every command above with the Qt prompter's picker registry but
+// the receipt and payment, which the program registers with the routine
+// that records them (register_checkout_money_commands).
 void register_maker_pickers();
 
 // The message of a refused ConnectionHandle.

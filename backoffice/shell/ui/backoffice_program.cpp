@@ -4,8 +4,10 @@
 #include "backoffice/shell/start.h"
 #include "backoffice/shell/system_commands.h"
 #include "backoffice/shell/ui/main_window.h"
+#include "common/documents/checkout_money.h"
 #include "common/program.h"
 #include "common/ui/personal_settings.h"
+#include "platform/maker/checkout_money.h"
 #include "platform/maker/maker_pickers.h"
 #include "platform/maker/system_commands.h"
 
@@ -37,6 +39,7 @@ WorkPanels make_work_panels(QWidget* workbench, platform::db::Database& db) {
 
 int start_backoffice(const std::function<int()>& run_event_loop) {
     platform::maker::register_maker_pickers();
+    platform::maker::register_checkout_money_commands(common::record_checkout_money);
     platform::maker::register_system_commands();
     common::install_personal_settings();
     set_shell_opener([](const std::string& target) {

@@ -1,6 +1,7 @@
 // The stand-ins as the sales windows call them, prompter().pick(name,
 // arguments), with their dialogs driven offscreen: what a clerk sees in
 // them and what they answer and store.
+#include "common/documents/checkout_money.h"
 #include "platform/maker/checkout_money.h"
 #include "platform/maker/customer_editor.h"
 #include "platform/maker/maker_pickers.h"
@@ -37,6 +38,7 @@ protected:
         InstalledTillFixture::SetUp();
         testsupport::qt_app();
         register_maker_pickers();
+        register_checkout_money_commands(common::record_checkout_money);
     }
     void TearDown() override {
         for (const char* name : stand_ins) platform::ui::register_picker(name, {});

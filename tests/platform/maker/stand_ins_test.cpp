@@ -2,6 +2,7 @@
 // document and stock lists they offer, the money rows of receipts and
 // payments, packaging loans and the customer rows, with what two clerks
 // doing the same at once may not break.
+#include "common/documents/checkout_money.h"
 #include "platform/db/database.h"
 #include "platform/maker/checkout_money.h"
 #include "platform/maker/customer_editor.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace platform::maker;
+using common::record_checkout_money;
 using platform::db::Database;
 using testsupport::num;
 using testsupport::Row;

@@ -1,7 +1,9 @@
 #include "till/checkout/ui/till_program.h"
 
+#include "common/documents/checkout_money.h"
 #include "common/program.h"
 #include "common/ui/goods_pick_list.h"
+#include "platform/maker/checkout_money.h"
 #include "platform/maker/maker_pickers.h"
 #include "till/admin/ui/admin_windows.h"
 #include "till/checkout/goods_entry.h"
@@ -13,6 +15,7 @@ int start_till(const std::function<int()>& run_event_loop) {
     // The maker's pickers and the goods pick list, for goods entry, the
     // members and the object boxes of the main window.
     platform::maker::register_maker_pickers();
+    platform::maker::register_checkout_money_commands(common::record_checkout_money);
     set_goods_pick_list(common::pick_goods_from_list);
     // The administration windows behind their keys.
     install_admin_windows();
