@@ -76,7 +76,8 @@ void product_sale_posting(benchmark::State& state, Target target) {
         const long long before = s.db.statement_count();
         if (timed) timed->ResumeTiming();
         const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(s.db, input, lines, saleslib::post_mode);
-        const int result = saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan);
+        const saleslib::PostingResult result =
+            saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan);
         if (timed) timed->PauseTiming();
         if (result == saleslib::posting_posted) return s.db.statement_count() - before;
         failure = plan.refusal ? *plan.refusal : "a product sale failed";
@@ -131,7 +132,8 @@ void delivery_posting(benchmark::State& state, Target target) {
         if (timed) timed->ResumeTiming();
         const saleslib::DeliveryPlan plan =
             saleslib::plan_delivery_document(s.db, input, lines, saleslib::post_mode, chooser);
-        const int result = saleslib::save_delivery_document(s.db, input, lines, saleslib::post_mode, plan);
+        const saleslib::PostingResult result =
+            saleslib::save_delivery_document(s.db, input, lines, saleslib::post_mode, plan);
         if (timed) timed->PauseTiming();
         return result == saleslib::posting_posted ? s.db.statement_count() - before : -1;
     };

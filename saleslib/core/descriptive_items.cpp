@@ -171,14 +171,15 @@ bool delete_type_item(Database& db, const std::string& type, const std::string& 
     return transaction.commit();
 }
 
-bool save_descriptive_item(Database& db, int mode, const std::string& type, const std::string& record_number,
-                           const std::string& id, const std::string& item, const std::string& content) {
+bool save_descriptive_item(Database& db, DescriptiveItemMode mode, const std::string& type,
+                           const std::string& record_number, const std::string& id, const std::string& item,
+                           const std::string& content) {
     if (item.empty()) {
         common::show_message(bad_input_text);
         return false;
     }
     bool written = false;
-    if (mode == 0) {
+    if (mode == DescriptiveItemMode::create) {
         written = common::db_insert(
             db, "xm",
             common::sql_values(

@@ -42,9 +42,12 @@ bool rename_type_item(platform::db::Database& db, const std::string& type, const
 // transaction; when records use it the user is asked first.
 bool delete_type_item(platform::db::Database& db, const std::string& type, const std::string& name);
 
-// Stores a descriptive item: mode 0 inserts, mode 1 updates the row `id`.
+// Whether a descriptive item is a new row or an existing one edited.
+enum class DescriptiveItemMode { create, edit };
+
+// Stores a descriptive item: create inserts a row, edit updates the row `id`.
 // An empty item name is refused ("输入内容有错误！").
-bool save_descriptive_item(platform::db::Database& db, int mode, const std::string& type,
+bool save_descriptive_item(platform::db::Database& db, DescriptiveItemMode mode, const std::string& type,
                            const std::string& record_number, const std::string& id, const std::string& item,
                            const std::string& content);
 

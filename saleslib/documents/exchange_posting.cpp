@@ -200,8 +200,8 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
     return plan;
 }
 
-int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
-                        common::PlanStep<SalesExchangePlan> planned) {
+PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought,
+                                  const ListModel& new_goods, common::PlanStep<SalesExchangePlan> planned) {
     Posting exchange;
     exchange.what = "销售换货";
     planned.ask_in(exchange, [&] { return std::optional(plan_sales_exchange(db, input, bought, new_goods)); });

@@ -118,7 +118,7 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
 // Posts the exchange; its plan step asks plan_sales_exchange's questions
 // unless a plan is handed in. Results: posting_refused (nothing written),
 // posting_posted.
-int post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought, const ListModel& new_goods,
-                        common::PlanStep<SalesExchangePlan> plan = {});
+PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const ListModel& bought,
+                                  const ListModel& new_goods, common::PlanStep<SalesExchangePlan> plan = {});
 
 } // namespace saleslib

@@ -263,9 +263,8 @@ common::StockOutRecord stock_out_record(const std::string& found, const Reserved
 }
 
 // What every save checks before it asks or writes: the result it gives
-// back at once (a mode it does not know, a refusal shown), or nullopt.
-std::optional<int> stop_before_posting(int mode, const std::optional<std::string>& refusal) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+// back at once (a refusal shown), or nullopt.
+std::optional<PostingResult> stop_before_posting(const std::optional<std::string>& refusal) {
     if (!refusal) return std::nullopt;
     common::show_message(*refusal);
     return posting_refused;

@@ -20,6 +20,7 @@
 #include "common/documents/delivery.h"
 #include "common/documents/header_columns.h"
 #include "common/documents/posting.h"
+#include "common/documents/writing.h"
 #include "saleslib/core/forms.h"
 #include "saleslib/core/typed_figures.h"
 
@@ -40,14 +41,29 @@ using platform::ui::ListModel;
 
 // ---- modes and results --------------------------------------------------------------
 
-inline constexpr int save_mode = 0;  // 保存: a draft
-inline constexpr int post_mode = 1;  // 处理 / 确认
+// What a posting is asked to do.
+enum class PostingMode {
+    save,  // 保存: a draft
+    post,  // 处理 / 确认
+};
+inline constexpr PostingMode save_mode = PostingMode::save;
+inline constexpr PostingMode post_mode = PostingMode::post;
 
-inline constexpr int posting_refused = 0;     // nothing written
-inline constexpr int posting_saved = 1;       // mode 0 stored the document
-inline constexpr int posting_posted = 2;      // mode 1 stored it with what followed
-inline constexpr int posting_bad_mode = -1;   // a mode other than 0 or 1: nothing written
-inline constexpr int posting_stockout_cancelled = -2;  // the warehouse was not confirmed
+// What a posting did.
+enum class PostingResult {
+    refused,             // nothing written
+    saved,               // a save stored the document
+    posted,              // a post stored it with what followed
+    stockout_cancelled,  // the warehouse was not confirmed: nothing written
+};
+inline constexpr PostingResult posting_refused = PostingResult::refused;
+inline constexpr PostingResult posting_saved = PostingResult::saved;
+inline constexpr PostingResult posting_posted = PostingResult::posted;
+inline constexpr PostingResult posting_stockout_cancelled = PostingResult::stockout_cancelled;
+
+// The mode of the common document writers (common/documents/writing.h),
+// which the till shares.
+inline int writer_mode(PostingMode mode) { return mode == PostingMode::post ? common::post_mode : common::park_mode; }
 
 // ---- messages ----------------------------------------------------------------------
 
@@ -170,8 +186,8 @@ std::optional<std::string> incomplete(Database& db, const std::string& form, con
                                       const std::vector<TypedText>& texts = {});
 
 // What every save checks before it asks or writes: the result it gives
-// back at once (a mode it does not know, a refusal shown), or nullopt.
-std::optional<int> stop_before_posting(int mode, const std::optional<std::string>& refusal);
+// back at once (a refusal shown), or nullopt.
+std::optional<PostingResult> stop_before_posting(const std::optional<std::string>& refusal);
 
 // ---- questions -----------------------------------------------------------------------
 

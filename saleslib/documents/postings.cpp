@@ -93,7 +93,7 @@ std::string delivery_of_order(Database& db, const std::string& order_number) {
 
 } // namespace
 
-SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int mode) {
+SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, PostingMode mode) {
     SalesOrderPlan plan;
     plan.asked = true;
     if (mode != post_mode) return plan;
@@ -115,9 +115,9 @@ SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int 
     return plan;
 }
 
-int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
-                     common::PlanStep<SalesOrderPlan> planned) {
-    if (const std::optional<int> stop = stop_before_posting(mode, order_refusal(db, input, lines))) return *stop;
+PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, PostingMode mode,
+                               common::PlanStep<SalesOrderPlan> planned) {
+    if (const std::optional<PostingResult> stop = stop_before_posting(order_refusal(db, input, lines))) return *stop;
     const bool posting = mode == post_mode;
     const bool was_saved = input.document_saved;
     Posting save;
@@ -207,7 +207,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
         return true;
     };
     save.writes = [&] {
-        if (!common::save_sales_order(db, order, lines, mode, was_saved)) return false;
+        if (!common::save_sales_order(db, order, lines, writer_mode(mode), was_saved)) return false;
 
         if (refresh_delivery) {
             common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
@@ -216,7 +216,7 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
                 number, common::chain::party_of(input), input.订货日期, input.交货日期, delivery_group, input.订货总额,
                 order.操作员);
             delivery.状态 = delivery_status.empty() ? pending_status : delivery_status;
-            if (!common::save_sales_delivery(db, delivery, lines, save_mode, !plan.found_delivery.empty()))
+            if (!common::save_sales_delivery(db, delivery, lines, common::park_mode, !plan.found_delivery.empty()))
                 return false;
             delivery_written = true;
         }
@@ -227,7 +227,8 @@ int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& line
                                                                  .customer = input.客户编号,
                                                                  .date = input.订货日期});
             stock_out.经办人 = input.业务员;
-            if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+            if (!common::save_stock_out(db, stock_out, lines, common::park_mode, !plan.found_stock_out.empty()))
+                return false;
             stock_out_number = stock_out.出库单编号;
             stock_out_written = true;
         }
@@ -272,7 +273,7 @@ std::optional<std::string> below_returned(Database& db, const std::string& numbe
 }
 
 std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& input, const ListModel& lines,
-                                            int mode) {
+                                            PostingMode mode) {
     // Judged by the delivery's own stock-out: the order's link names its
     // latest delivery only, and another part of an order delivered in parts
     // may have left while this one waits.
@@ -318,7 +319,7 @@ std::string checkout_of(Database& db, const std::string& delivery_number) {
 
 } // namespace
 
-DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, int mode,
+DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, PostingMode mode,
                                     const StockOutWarehouseChooser& chooser) {
     DeliveryPlan plan;
     plan.asked = true;
@@ -341,9 +342,9 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
     return plan;
 }
 
-int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
-                           common::PlanStep<DeliveryPlan> planned) {
-    if (const std::optional<int> stop = stop_before_posting(mode, delivery_refusal(db, input, lines, mode)))
+PostingResult save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, PostingMode mode,
+                                     common::PlanStep<DeliveryPlan> planned) {
+    if (const std::optional<PostingResult> stop = stop_before_posting(delivery_refusal(db, input, lines, mode)))
         return *stop;
     const bool posting = mode == post_mode;
     const bool was_saved = input.document_saved;
@@ -430,7 +431,7 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
         return !to_stock_out || recheck_stock(db, plan.warehouse.warehouse, lines);
     };
     save.writes = [&] {
-        if (!common::save_sales_delivery(db, delivery, lines, mode, was_saved)) return false;
+        if (!common::save_sales_delivery(db, delivery, lines, writer_mode(mode), was_saved)) return false;
         if (!posting) return true;
 
         if (to_stock_out) {
@@ -444,7 +445,8 @@ int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& 
             // out again (off a pending stock-out, or into stock).
             ListModel shipped = lines;
             if (was_saved && !ship_what_is_left(db, number, shipped)) return false;
-            if (!common::save_stock_out(db, stock_out, shipped, save_mode, !plan.found_stock_out.empty())) return false;
+            if (!common::save_stock_out(db, stock_out, shipped, common::park_mode, !plan.found_stock_out.empty()))
+                return false;
             stock_out_number = stock_out.出库单编号;
         } else {
             stock_out_number.clear();
@@ -500,8 +502,8 @@ struct StockOutDocument {
     const char* form;          // 样品送货 / 调拨送货
     const char* key_column;    // [样品送货单编号] / [调拨送货单编号]
     bool group_serial;         // the sample has a group serial, the transfer none
-    const char* saved_message; // mode 0
-    const char* confirmed_message;  // mode 1, once stored
+    const char* saved_message; // save_mode
+    const char* confirmed_message;  // post_mode, once stored
     const char* stock_out_type;     // [出库类型]
     const char* source_type;        // [凭证类型]
     std::string target;             // [出库对象]
@@ -539,8 +541,8 @@ bool write_stock_out_document(Database& db, const StockOutDocument& document, co
 }
 
 StockOutPlan plan_stock_out_document(Database& db, const char* form, const char* key_column, const std::string& number,
-                                     const std::string& status, bool document_saved, const ListModel& lines, int mode,
-                                     const StockOutWarehouseChooser& chooser) {
+                                     const std::string& status, bool document_saved, const ListModel& lines,
+                                     PostingMode mode, const StockOutWarehouseChooser& chooser) {
     StockOutPlan plan;
     plan.asked = true;
     plan.seen_status = stored_status(db, form, key_column, number, document_saved);
@@ -553,12 +555,12 @@ StockOutPlan plan_stock_out_document(Database& db, const char* form, const char*
     return plan;
 }
 
-// Saves (mode 0) or confirms (mode 1) a sample or transfer delivery with
+// Saves (save_mode) or confirms (post_mode) a sample or transfer delivery with
 // its stock-out. `number`, `status` and `document_saved` are the input's.
-int save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
-                            bool& document_saved, const std::string& seen_stamp, const std::string& group,
-                            std::string& stock_out_number, const ListModel& lines, int mode,
-                            common::PlanStep<StockOutPlan> planned) {
+PostingResult save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
+                                      bool& document_saved, const std::string& seen_stamp, const std::string& group,
+                                      std::string& stock_out_number, const ListModel& lines, PostingMode mode,
+                                      common::PlanStep<StockOutPlan> planned) {
     const bool posting = mode == post_mode;
     const bool was_saved = document_saved;
     const std::string new_status = posting ? "已处理" : status;
@@ -645,7 +647,8 @@ int save_stock_out_document(Database& db, StockOutDocument document, std::string
         stock_out.出库类型 = document.stock_out_type;
         stock_out.凭证类型 = document.source_type;
         stock_out.link_order = !document.order_number.empty();
-        if (!common::save_stock_out(db, stock_out, lines, save_mode, !plan.found_stock_out.empty())) return false;
+        if (!common::save_stock_out(db, stock_out, lines, common::park_mode, !plan.found_stock_out.empty()))
+            return false;
         written_stock_out = stock_out.出库单编号;
         return true;
     };
@@ -734,27 +737,27 @@ std::optional<std::string> transfer_refusal(Database& db, const TransferDelivery
 } // namespace
 
 StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
-                                           int mode, const StockOutWarehouseChooser& chooser) {
+                                           PostingMode mode, const StockOutWarehouseChooser& chooser) {
     return plan_stock_out_document(db, "样品送货", "样品送货单编号", input.样品送货单编号, input.状态,
                                    input.document_saved, lines, mode, chooser);
 }
 
 StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input, const ListModel& lines,
-                                             int mode, const StockOutWarehouseChooser& chooser) {
+                                             PostingMode mode, const StockOutWarehouseChooser& chooser) {
     return plan_stock_out_document(db, "调拨送货", "调拨送货单编号", input.调拨送货单编号, input.状态,
                                    input.document_saved, lines, mode, chooser);
 }
 
-int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
-                                  common::PlanStep<StockOutPlan> plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, sample_refusal(db, input, lines))) return *stop;
+PostingResult save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines,
+                                            PostingMode mode, common::PlanStep<StockOutPlan> plan) {
+    if (const std::optional<PostingResult> stop = stop_before_posting(sample_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
                                    input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
 }
 
-int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
-                                    common::PlanStep<StockOutPlan> plan) {
-    if (const std::optional<int> stop = stop_before_posting(mode, transfer_refusal(db, input, lines))) return *stop;
+PostingResult save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines,
+                                              PostingMode mode, common::PlanStep<StockOutPlan> plan) {
+    if (const std::optional<PostingResult> stop = stop_before_posting(transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
                                    input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
 }

@@ -5,7 +5,7 @@
 // a ListModel (the mark column "*" first, then the columns by title), and
 // gets back a result code and the numbers stored.
 //
-// A posting (mode 1) runs in two steps, so that nobody is waited for while
+// A posting (post_mode) runs in two steps, so that nobody is waited for while
 // rows are locked:
 //   1. its plan step, once per click and before anything opens: a document
 //      another clerk changed since this window read it is refused first
@@ -26,7 +26,7 @@
 // ended; a refusal after a write rolls everything back, so the window keeps
 // what was typed. The heartbeat cannot end the program inside a posting.
 //
-// A completed posting (mode 1) of an order or a delivery writes its
+// A completed posting (post_mode) of an order or a delivery writes its
 // operation-log row ("销售订货" / "修改销售订货", "销售送货" / "修改销售送货")
 // in its transaction; the window adds the reminder and the print question.
 #pragma once
@@ -73,15 +73,15 @@ struct SalesOrderPlan {
     std::string found_stock_out;        // the delivery's stock-out when asked ("" none)
 };
 
-// Asks the questions of a posting (mode 1) that the input's flags call for
-// (none under 关闭流程询问窗口 "Y": all answered yes). Mode 0 asks nothing.
-SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, int mode);
+// Asks the questions of a posting (post_mode) that the input's flags call for
+// (none under 关闭流程询问窗口 "Y": all answered yes). save_mode asks nothing.
+SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, PostingMode mode);
 
-// Saves (mode 0) or posts (mode 1) the order; a posting asks
+// Saves (save_mode) or posts (post_mode) the order; a posting asks
 // plan_sales_order's questions unless a plan is handed in.
-// Results: posting_refused, posting_saved, posting_posted, posting_bad_mode.
-int save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, int mode,
-                     common::PlanStep<SalesOrderPlan> plan = {});
+// Results: posting_refused, posting_saved, posting_posted.
+PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, PostingMode mode,
+                               common::PlanStep<SalesOrderPlan> plan = {});
 
 // ---- the sales delivery (销售送货) -------------------------------------------------
 
@@ -110,17 +110,17 @@ struct DeliveryPlan {
 };
 
 // Asks the stock-out question, the warehouse (through `chooser`) and the
-// checkout question of a posting (mode 1); mode 0 asks nothing.
-DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, int mode,
+// checkout question of a posting (post_mode); save_mode asks nothing.
+DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, PostingMode mode,
                                     const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
-// Saves (mode 0) or posts (mode 1) the delivery; a posting asks
+// Saves (save_mode) or posts (post_mode) the delivery; a posting asks
 // plan_delivery_document's questions (the installed chooser) unless a plan
 // is handed in. Results: posting_refused, posting_saved, posting_posted,
-// posting_bad_mode, posting_stockout_cancelled (strict delivery, warehouse
-// not confirmed: nothing written).
-int save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, int mode,
-                           common::PlanStep<DeliveryPlan> plan = {});
+// posting_stockout_cancelled (strict delivery, warehouse not confirmed:
+// nothing written).
+PostingResult save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, PostingMode mode,
+                                     common::PlanStep<DeliveryPlan> plan = {});
 
 // ---- the sample delivery (样品送货) and the transfer delivery (调拨送货) ----------
 
@@ -160,7 +160,7 @@ struct TransferDeliveryInput : TransferDeliveryHeader {
     std::string stock_out_number;  // out
 };
 
-// The stock-out question and the warehouse of a confirmation (mode 1).
+// The stock-out question and the warehouse of a confirmation (post_mode).
 struct StockOutPlan {
     bool asked = false;
     std::string seen_status;         // the document's stored [状态] when asked ("" new)
@@ -171,23 +171,22 @@ struct StockOutPlan {
 };
 
 StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
-                                           int mode,
+                                           PostingMode mode,
                                            const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input, const ListModel& lines,
-                                             int mode,
+                                             PostingMode mode,
                                              const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
-// Saves (mode 0) or confirms (mode 1) the document; a confirmation asks
+// Saves (save_mode) or confirms (post_mode) the document; a confirmation asks
 // its plan's question and warehouse (the installed chooser) unless a plan
 // is handed in. A sample's confirmation is told ("样品送货记录已确认完毕！")
 // before its question and warehouse dialog.
 // Results: posting_refused, posting_saved, posting_posted (also when the
-// stock-out question was declined), posting_bad_mode,
-// posting_stockout_cancelled (strict delivery, warehouse not confirmed:
-// nothing written).
-int save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines, int mode,
-                                  common::PlanStep<StockOutPlan> plan = {});
-int save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines, int mode,
-                                    common::PlanStep<StockOutPlan> plan = {});
+// stock-out question was declined), posting_stockout_cancelled (strict
+// delivery, warehouse not confirmed: nothing written).
+PostingResult save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines,
+                                            PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
+PostingResult save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines,
+                                              PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
 
 } // namespace saleslib

@@ -198,13 +198,13 @@ PartStockChooser part_stock_chooser() {
 namespace {
 
 // The stock row of every part, asked of a record whose refusals were checked.
-MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, int mode,
+MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, PostingMode mode,
                                const PartStockChooser& chooser);
 
 } // namespace
 
 MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& record, const ListModel& parts,
-                                         int mode, const PartStockChooser& chooser) {
+                                         PostingMode mode, const PartStockChooser& chooser) {
     // A record the save refuses asks nothing.
     if (typed_problem(db, record, parts)) {
         MaintenancePlan plan;
@@ -216,7 +216,7 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
 
 namespace {
 
-MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, int mode,
+MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, const ListModel& parts, PostingMode mode,
                                const PartStockChooser& chooser) {
     MaintenancePlan plan;
     plan.asked = true;
@@ -254,9 +254,8 @@ MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, co
 
 } // namespace
 
-int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode,
-                             common::PlanStep<MaintenancePlan> planned) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts,
+                                       PostingMode mode, common::PlanStep<MaintenancePlan> planned) {
     MaintenanceRecord r = record;
     if (r.客户编号.empty() && !r.客户名称.empty()) r.客户编号 = r.客户名称;
     if (r.商品编号.empty() && !r.商品名称.empty()) r.商品编号 = r.商品名称;

@@ -15,6 +15,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/posting.h"
+#include "saleslib/documents/posting_steps.h"
 
 #include <functional>
 #include <optional>
@@ -85,17 +86,17 @@ PartStockChooser part_stock_chooser();
 // stock row of every part (its model and colour then come from the row
 // where the row has them). Asks nothing for 保存 or any other state.
 MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& record, const ListModel& parts,
-                                         int mode, const PartStockChooser& chooser = part_stock_chooser());
+                                         PostingMode mode, const PartStockChooser& chooser = part_stock_chooser());
 
-// Saves (mode 0, save_mode) or confirms (mode 1, post_mode) the record with
+// Saves (save_mode) or confirms (post_mode) the record with
 // the plan's stock rows, in one transaction; "维护处理完毕！" afterwards.
 // Unless a plan is handed in, 处理 of a 客户取件 record asks the parts'
 // stock rows (part_stock_chooser) as its plan step, after the refusals.
 // Results (postings.h): posting_refused (nothing written, the reason
-// shown), posting_saved, posting_posted, posting_bad_mode. A free-text
+// shown), posting_saved, posting_posted. A free-text
 // customer or product (number empty) is stored with its name as number.
-int save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts, int mode,
-                             common::PlanStep<MaintenancePlan> plan = {});
+PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts,
+                                       PostingMode mode, common::PlanStep<MaintenancePlan> plan = {});
 
 // The repair cost: the sum over the rows of 单价 x 数量, 2 decimals.
 std::string recompute_repair_cost(const ListModel& parts);

@@ -40,7 +40,8 @@ std::string line_name(int row, const std::string& item) { return "第" + std::to
 
 // What refuses the posting before anything is asked: the message, or an
 // empty text for a silent refusal; nullopt when it may go on.
-std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
+std::optional<std::string> refusal_of(Database& db, const ProductSaleInput& input, const ListModel& lines,
+                                      PostingMode mode) {
     if (mode == post_mode && !input.for_exchange && (input.状态 == "已确认" || input.状态 == locked_status))
         return std::string(product_sale_posted_message);
     if (lines.row_count() == 0 || input.销售订货单编号.empty() || input.客户编号.empty())
@@ -376,8 +377,8 @@ common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::
     return order;
 }
 
-// Mode 0: the order alone, in a transaction of its own (or the caller's).
-int save_order_only(Database& db, ProductSaleInput& input, const ListModel& lines) {
+// save_mode: the order alone, in a transaction of its own (or the caller's).
+PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListModel& lines) {
     const bool was_saved = input.document_saved;
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
@@ -407,7 +408,7 @@ int save_order_only(Database& db, ProductSaleInput& input, const ListModel& line
             return true;
         };
     }
-    save.writes = [&] { return common::save_sales_order(db, order, lines, save_mode, was_saved); };
+    save.writes = [&] { return common::save_sales_order(db, order, lines, common::park_mode, was_saved); };
     const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
     input.销售订货单编号 = order.销售订货单编号;
@@ -437,7 +438,8 @@ ProductSalePlan ask_product_sale(Database& db, const ProductSaleInput& input, co
 
 } // namespace
 
-ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode) {
+ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines,
+                                  PostingMode mode) {
     ProductSalePlan plan;
     if (mode != post_mode) return plan;
     plan.asked = true;
@@ -521,9 +523,8 @@ ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInpu
     return reserve_numbers_apart(db, forms, groups);
 }
 
-int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
-                      common::PlanStep<ProductSalePlan> planned) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+PostingResult post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, PostingMode mode,
+                                common::PlanStep<ProductSalePlan> planned) {
     if (const std::optional<std::string> refusal = refusal_of(db, input, lines, mode)) {
         show_refusal(*refusal);
         return posting_refused;
@@ -603,14 +604,15 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         return true;
     };
     sale.writes = [&] {
-        if (!common::save_sales_order(db, order, lines, post_mode, was_saved)) return false;
+        if (!common::save_sales_order(db, order, lines, common::post_mode, was_saved)) return false;
 
         const common::chain::Party party = common::chain::party_of(input);
         common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
             delivery_number,
             plan.found_delivery.empty() ? std::optional(reserved.group_serials.at("销售送货")) : std::nullopt, number,
             party, input.订货日期, input.交货日期, delivery_group, input.订货总额, order.操作员);
-        if (!common::save_sales_delivery(db, delivery, lines, post_mode, !plan.found_delivery.empty())) return false;
+        if (!common::save_sales_delivery(db, delivery, lines, common::post_mode, !plan.found_delivery.empty()))
+            return false;
 
         if (!move_planned_stock(db, lines, plan, input, stock_out_number, held)) return false;
         common::StockOutRecord stock_out =
@@ -625,7 +627,8 @@ int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& li
         stock_out.操作员 = order.操作员;
         // The stock rows have been moved above; the lines take the plan's barcodes.
         for (const ProductSaleTake& take : plan.takes) stock_out.line_barcodes.push_back(take.barcode);
-        if (!common::save_stock_out(db, stock_out, out_lines, post_mode, !plan.found_stock_out.empty())) return false;
+        if (!common::save_stock_out(db, stock_out, out_lines, common::post_mode, !plan.found_stock_out.empty()))
+            return false;
 
         common::chain::CheckoutOf checkout;
         checkout.number = checkout_number;

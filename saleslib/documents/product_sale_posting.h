@@ -115,24 +115,25 @@ bool stock_row_exists(Database& db, const std::string& item_number,
                       const std::vector<std::pair<std::string, std::string>>& pairs = {},
                       const std::optional<std::string>& barcode = std::nullopt);
 
-// Asks the questions of a posting (mode 1) and plans the takes; mode 0
+// Asks the questions of a posting (post_mode) and plans the takes; save_mode
 // asks nothing. The library's stockout_warehouse follows the warehouse the
 // clerk matched a line to (the last one starts the next document); one
 // picked for the rest of a line its warehouse cannot serve is that line's
 // only. A pick the clerk cancels withdraws the posting without a message.
-ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines, int mode);
+ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines,
+                                  PostingMode mode);
 
-// The numbers a posting (mode 1) with this plan stores its new documents
+// The numbers a posting (post_mode) with this plan stores its new documents
 // under, reserved apart (not ok when that failed).
 posting_steps::ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input,
                                                             const ProductSalePlan& plan);
 
-// Mode 1 posts the whole chain with the plan's takes; mode 0 stores the
-// order alone. Results: posting_refused (0, nothing written), posting_saved
-// (1), posting_posted (2), posting_bad_mode (-1).
+// post_mode posts the whole chain with the plan's takes; save_mode stores the
+// order alone. Results: posting_refused (nothing written), posting_saved,
+// posting_posted.
 // A posting asks plan_product_sale's questions as its plan step (after the
 // refusals, which are checked once) unless a plan is handed in.
-int post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, int mode,
-                      common::PlanStep<ProductSalePlan> plan = {});
+PostingResult post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, PostingMode mode,
+                                common::PlanStep<ProductSalePlan> plan = {});
 
 } // namespace saleslib

@@ -101,7 +101,7 @@ std::optional<std::string> quotation_refusal(Database& db, const QuotationInput&
                                common::header_texts(quotation_header_columns(), input));
 }
 
-QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode) {
+QuotationPlan plan_quotation(Database& db, const QuotationInput& input, PostingMode mode) {
     QuotationPlan plan;
     plan.asked = true;
     plan.seen_status = stored_quotation_status(db, input);
@@ -110,9 +110,8 @@ QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode
     return plan;
 }
 
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode,
-                   common::PlanStep<QuotationPlan> planned) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+PostingResult save_quotation(Database& db, QuotationInput& input, const ListModel& lines, PostingMode mode,
+                             common::PlanStep<QuotationPlan> planned) {
     if (const std::optional<std::string> refusal = quotation_refusal(db, input, lines)) {
         common::show_message(*refusal);
         return posting_refused;

@@ -52,17 +52,17 @@ inline constexpr const char* quotation_posted_message = "此销售报价单已�
 // goods or with a price that is not a number. nullopt when it may go on.
 std::optional<std::string> quotation_refusal(Database& db, const QuotationInput& input, const ListModel& lines);
 
-// The question of a confirmation (mode 1); mode 0 asks nothing.
-QuotationPlan plan_quotation(Database& db, const QuotationInput& input, int mode);
+// The question of a confirmation (post_mode); save_mode asks nothing.
+QuotationPlan plan_quotation(Database& db, const QuotationInput& input, PostingMode mode);
 
-// Saves (mode 0) or confirms (mode 1) the quotation; a confirmation asks
+// Saves (save_mode) or confirms (post_mode) the quotation; a confirmation asks
 // plan_quotation's question unless a plan is handed in (a document another
 // clerk changed since the window read it is refused before it is asked).
-// Results: posting_refused (nothing written), posting_saved, posting_posted,
-// posting_bad_mode. The grid holds the quotation's columns by title (商品编号,
+// Results: posting_refused (nothing written), posting_saved, posting_posted.
+// The grid holds the quotation's columns by title (商品编号,
 // 商品名称, 条形码, 单位, 包装规格, 产品批号, 生产日期, 有效期至, 单价,
 // 单价/kg, 备注, 规格编号) after the mark column.
-int save_quotation(Database& db, QuotationInput& input, const ListModel& lines, int mode,
-                   common::PlanStep<QuotationPlan> plan = {});
+PostingResult save_quotation(Database& db, QuotationInput& input, const ListModel& lines, PostingMode mode,
+                             common::PlanStep<QuotationPlan> plan = {});
 
 } // namespace saleslib

@@ -184,7 +184,7 @@ std::vector<common::StockInLine> stock_in_lines(const ListModel& lines, const Sa
 } // namespace
 
 std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
-                                                int mode) {
+                                                PostingMode mode) {
     if (is_posted(stored_return_status(db, input))) return std::string(return_posted_message);
     if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
@@ -212,7 +212,8 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
     return std::nullopt;
 }
 
-SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines, int mode) {
+SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines,
+                                  PostingMode mode) {
     SalesReturnPlan plan;
     plan.asked = true;
     plan.seen_status = stored_return_status(db, input);
@@ -243,7 +244,7 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
     return plan;
 }
 
-ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, int mode) {
+ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, PostingMode mode) {
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
     if (!input.document_saved) {
@@ -257,9 +258,8 @@ ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInpu
     return reserve_numbers_apart(db, forms, groups);
 }
 
-int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
-                               common::PlanStep<SalesReturnPlan> planned) {
-    if (mode != save_mode && mode != post_mode) return posting_bad_mode;
+PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,
+                                         PostingMode mode, common::PlanStep<SalesReturnPlan> planned) {
     if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
         common::show_message(*refusal);
         return posting_refused;

@@ -75,29 +75,31 @@ inline constexpr const char* return_posted_message = "此销售退货单已处�
 // A return of a delivery refunds no more than its lines' amounts.
 inline constexpr const char* return_total_message = "退货总额超过了退货商品的金额，请重新核对！";
 
-// The first reason the return cannot be saved (mode 0) or posted (mode 1),
+// The first reason the return cannot be saved (save_mode) or posted (post_mode),
 // as the clerk sees it: already processed (judged from the stored status),
 // incomplete, a line that is not sound, a quantity not above zero, or more
 // than the delivery has left of a line. nullopt when it may go on.
 std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
-                                                int mode);
+                                                PostingMode mode);
 
-// The questions of a posting (mode 1), in order: the warehouse (选择分仓;
+// The questions of a posting (post_mode), in order: the warehouse (选择分仓;
 // none chosen ends the posting), whether to choose a warehouse per line,
 // and for each line what its own cells, the delivery's stock-out, the
 // stock rows and the goods leave open (选择标准规格 once, 选择商品明细分仓
-// per line when so answered, the barcode input box). Mode 0 asks nothing.
-SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines, int mode);
+// per line when so answered, the barcode input box). save_mode asks nothing.
+SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines,
+                                  PostingMode mode);
 
-// The numbers a save (mode 0) or posting (mode 1) of the return stores its
+// The numbers a save (save_mode) or posting (post_mode) of the return stores its
 // new documents under, reserved apart (not ok when that failed).
-posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, int mode);
+posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
+                                                            PostingMode mode);
 
-// The refusal check, then the posting; a posting (mode 1) asks
+// The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.
 // Results: posting_refused (nothing written), posting_saved,
-// posting_posted, posting_bad_mode.
-int save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines, int mode,
-                               common::PlanStep<SalesReturnPlan> plan = {});
+// posting_posted.
+PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,
+                                         PostingMode mode, common::PlanStep<SalesReturnPlan> plan = {});
 
 } // namespace saleslib

@@ -40,7 +40,7 @@ protected:
             db, "setup_sz", "ID", common::sql_eq(db, "类型", type) + " and " + common::sql_eq(db, "项目", name));
     }
     void add_record_item(const std::string& name) {
-        ASSERT_TRUE(save_descriptive_item(db, 0, type, "C01", "", name, "内容"));
+        ASSERT_TRUE(save_descriptive_item(db, DescriptiveItemMode::create, type, "C01", "", name, "内容"));
     }
 };
 
@@ -143,17 +143,17 @@ TEST_F(ItemTypes, AFailedRenameOrDeleteShowsItsErrorAfterTheRollback) {
 }
 
 TEST_F(ItemTypes, TheSavedNoticeFollowsOnlyAWriteThatSucceeded) {
-    EXPECT_FALSE(save_descriptive_item(db, 0, type, "C01", "", "", "x"));
+    EXPECT_FALSE(save_descriptive_item(db, DescriptiveItemMode::create, type, "C01", "", "", "x"));
     add_record_item("父母住址");
-    add_record_item("父母住址"); // mode 0 twice: two rows
+    add_record_item("父母住址"); // created twice: two rows
     EXPECT_EQ(count("xm", common::sql_eq(db, "索引编号", "C01")), "2");
     const std::string id = common::db_read_field_where(db, "xm", "ID", common::sql_eq(db, "索引编号", "C01"));
-    EXPECT_TRUE(save_descriptive_item(db, 1, type, "C01", id, "父母住址", "新内容"));
+    EXPECT_TRUE(save_descriptive_item(db, DescriptiveItemMode::edit, type, "C01", id, "父母住址", "新内容"));
     EXPECT_EQ(shown(), (std::vector<std::string>{bad_input_text, item_saved_text, item_saved_text, item_saved_text}));
 
     prompts.clear();
     ASSERT_TRUE(db.execute("drop table xm"));
-    EXPECT_FALSE(save_descriptive_item(db, 0, type, "C01", "", "父母住址", "x"));
+    EXPECT_FALSE(save_descriptive_item(db, DescriptiveItemMode::create, type, "C01", "", "父母住址", "x"));
     for (const std::string& text : shown()) EXPECT_NE(text, item_saved_text);
 }
 

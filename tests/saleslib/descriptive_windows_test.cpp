@@ -89,7 +89,8 @@ TEST_F(DescriptiveWindows, TheItemTypeDialogKeepsTheNamesOfEachType) {
     EXPECT_EQ(prompter_.pending(), 0u);
 
     // Back to the customer's type; deleting an item that records use asks.
-    ASSERT_TRUE(save_descriptive_item(db(), 0, "客户描述项目", "C01", "", "父母住址", "南街1号"));
+    ASSERT_TRUE(
+        save_descriptive_item(db(), DescriptiveItemMode::create, "客户描述项目", "C01", "", "父母住址", "南街1号"));
     dialog.typeBox()->setCurrentIndex(dialog.typeBox()->findText(QStringLiteral("客户描述项目")));
     emit dialog.typeBox()->activated(dialog.typeBox()->currentIndex());
     EXPECT_EQ(dialog.titleLabel()->text(), QStringLiteral("客户描述项目"));
@@ -131,7 +132,7 @@ TEST_F(DescriptiveWindows, ANewItemIsStoredOnEachSaveAndTheCallersListShowsThemO
         click(&dialog, "按钮2"); // no item name: refused
         dialog.closeButton()->click();
     });
-    open_descriptive_item_dialog(db(), "客户", "C01", "", {&caller.list(), false}, 0);
+    open_descriptive_item_dialog(db(), "客户", "C01", "", {&caller.list(), false}, DescriptiveItemMode::create);
 
     EXPECT_EQ(caption, "新建描述项目");
     EXPECT_EQ(index, "客户描述项目:C01");
@@ -146,7 +147,8 @@ TEST_F(DescriptiveWindows, ANewItemIsStoredOnEachSaveAndTheCallersListShowsThemO
 }
 
 TEST_F(DescriptiveWindows, EditingAnItemUpdatesItsRowAndTheItemTypesCanBeChangedOnTheWay) {
-    ASSERT_TRUE(save_descriptive_item(db(), 0, "客户描述项目", "C01", "", "父母住址", "南街1号"));
+    ASSERT_TRUE(
+        save_descriptive_item(db(), DescriptiveItemMode::create, "客户描述项目", "C01", "", "父母住址", "南街1号"));
     const std::string id = common::db_read_field_where(db(), "xm", "ID", common::sql_eq(db(), "索引编号", "C01"));
     prompter_.clear();
     platform::ui::ListModel icons;
@@ -170,7 +172,7 @@ TEST_F(DescriptiveWindows, EditingAnItemUpdatesItsRowAndTheItemTypesCanBeChanged
         click(&dialog, "按钮2");
         dialog.reject();
     });
-    open_descriptive_item_dialog(db(), "客户", "C01", id, {&icons, true}, 1);
+    open_descriptive_item_dialog(db(), "客户", "C01", id, {&icons, true}, DescriptiveItemMode::edit);
 
     EXPECT_EQ(caption, "编辑描述项目");
     EXPECT_EQ(item, "父母住址");

@@ -18,7 +18,7 @@ namespace shop = testsupport::shop;
 class DiscountRowTest : public product_sale_test::ProductSaleFixture {
 protected:
     // Posts the delivery with its pending stock-out and checkout.
-    int post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines) {
+    saleslib::PostingResult post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines) {
         return saleslib::save_delivery_document(
             db, input, lines, post_mode,
             saleslib::plan_delivery_document(db, input, lines, post_mode, warehouse(db::main_warehouse)));

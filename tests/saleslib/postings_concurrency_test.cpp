@@ -5,6 +5,7 @@
 #include "tests/support/kept_messages.h"
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace posting_test {
@@ -25,7 +26,7 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
 
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
-    int results[2] = {-9, -9};
+    std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
     std::vector<std::thread> clerks;
     for (int clerk = 0; clerk < 2; ++clerk) {
         clerks.emplace_back([&, clerk] {
@@ -37,9 +38,10 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
     }
     for (std::thread& clerk : clerks) clerk.join();
 
-    std::vector<int> sorted{results[0], results[1]};
+    ASSERT_TRUE(results[0] && results[1]);
+    std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<int>{saleslib::posting_refused, saleslib::posting_posted}));
+    EXPECT_EQ(sorted, (std::vector<saleslib::PostingResult>{saleslib::posting_refused, saleslib::posting_posted}));
     EXPECT_EQ(count("商品出库"), 1);
     EXPECT_EQ(count("客户结帐"), 1);
     EXPECT_EQ(count("客户结帐_skxm"), 1);

@@ -194,8 +194,8 @@ TEST_F(OrderPostingTest, AnOrderDeletedElsewhereIsNotWrittenAgain) {
 class DeliveryPostingTest : public PostingFixture {
 protected:
     // A delivery saved as a draft, then posted with `chooser`.
-    int post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines,
-                      const saleslib::StockOutWarehouseChooser& chooser) {
+    saleslib::PostingResult post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines,
+                                          const saleslib::StockOutWarehouseChooser& chooser) {
         const saleslib::DeliveryPlan plan = saleslib::plan_delivery_document(db, input, lines, post_mode, chooser);
         return saleslib::save_delivery_document(db, input, lines, post_mode, plan);
     }
@@ -256,12 +256,13 @@ TEST_F(DeliveryPostingTest, APostedDeliveryIsNotWrittenOnceItsGoodsLeftOrItIsSet
         ASSERT_EQ(post_delivery(input, lines, warehouse(db::main_warehouse)), posting_posted);
         run(std::string("update [") + c.table + "] set [状态]='" + c.status + "'");
         const long long lines_before = count("销售送货明细");
-        for (int mode : {save_mode, post_mode}) {
+        for (saleslib::PostingMode mode : {save_mode, post_mode}) {
             prompts.clear();
             saleslib::DeliveryInput again = input;
             again.状态 = "待处理";
-            const int result = mode == post_mode ? post_delivery(again, lines, warehouse(db::main_warehouse))
-                                                 : saleslib::save_delivery_document(db, again, lines, save_mode);
+            const saleslib::PostingResult result = mode == post_mode
+                                                       ? post_delivery(again, lines, warehouse(db::main_warehouse))
+                                                       : saleslib::save_delivery_document(db, again, lines, save_mode);
             EXPECT_EQ(result, posting_refused);
             EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
         }
@@ -279,7 +280,7 @@ TEST_F(DeliveryPostingTest, StrictDeliveryChecksTheChosenWarehouseUnderLock) {
         std::vector<Line> lines;
         const char* stock;        // water in the main warehouse
         const char* chosen;       // the warehouse chosen
-        int result;
+        saleslib::PostingResult result;
     };
     const Case cases[] = {
         {"enough", true, {{&shop::water, "3", "1"}}, "3", db::main_warehouse, posting_posted},
@@ -468,7 +469,7 @@ TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCust
         sample.状态 = "未处理";
         sample.客户编号 = "K001";
         sample.送货日期 = {2024, 3, 9};
-        const int result = saleslib::save_sample_delivery_document(
+        const saleslib::PostingResult result = saleslib::save_sample_delivery_document(
             db, sample, lines, post_mode,
             saleslib::plan_sample_delivery_document(db, sample, lines, post_mode, warehouse(db::main_warehouse)));
         const Row order = document("销售订货", "销售订货单编号", "DH-1");
@@ -516,8 +517,8 @@ TEST_F(PlanStepTest, QuestionsInsideTheCallersTransactionAreRefusedBeforeAnyIsAs
     };
     struct Case {
         const char* name;
-        std::function<int()> post;
-        int result;
+        std::function<saleslib::PostingResult()> post;
+        saleslib::PostingResult result;
     };
     const Case cases[] = {
         {"order",
@@ -593,7 +594,7 @@ TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
         {"联系人", std::string(40, 'x') + "李", "“联系人”最多40个字符，现有41个，请修改！"},
     };
     // Each posting with the case's line and 联系人 (the transfer: 调拨对象).
-    using Posting = std::function<int(const platform::ui::ListModel&, const std::string&)>;
+    using Posting = std::function<saleslib::PostingResult(const platform::ui::ListModel&, const std::string&)>;
     const std::pair<const char*, Posting> postings[] = {
         {"order",
          [&](const platform::ui::ListModel& lines, const std::string& contact) {
@@ -685,7 +686,7 @@ protected:
         return text;
     }
 
-    void fail_each_write(const std::function<int()>& post) {
+    void fail_each_write(const std::function<saleslib::PostingResult()>& post) {
         ASSERT_TRUE(
             testsupport::install_write_faults(db, std::vector<std::string>(std::begin(tables), std::end(tables))))
             << db.last_error();
@@ -694,7 +695,7 @@ protected:
             ASSERT_LT(n, 60) << "the posting never went through";
             const std::string before = snapshot();
             ASSERT_TRUE(testsupport::fail_write_at(db, n));
-            const int result = post();
+            const saleslib::PostingResult result = post();
             if (result == posting_posted) break;
             EXPECT_EQ(result, posting_refused) << n;
             EXPECT_EQ(snapshot(), before) << "write " << n;

@@ -32,8 +32,8 @@ using ListModel = platform::ui::ListModel;
 struct Kind {
     const char* form;
     std::function<std::string(platform::db::Database&, const ListModel&)> create;
-    std::function<int(platform::db::Database&, const std::string& number, int mode, const ListModel&,
-                      const std::string& seen)>
+    std::function<saleslib::PostingResult(platform::db::Database&, const std::string& number,
+                                          saleslib::PostingMode mode, const ListModel&, const std::string& seen)>
         write;
 };
 
@@ -80,8 +80,8 @@ protected:
                            EXPECT_EQ(saleslib::save_sales_order(on, input, lines, save_mode), posting_saved);
                            return input.销售订货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, int mode, const ListModel& lines,
-                              const std::string& seen) {
+                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                              const ListModel& lines, const std::string& seen) {
                            saleslib::SalesOrderInput input = order_input(lines);
                            input.销售订货单编号 = number;
                            input.document_saved = true;
@@ -94,8 +94,8 @@ protected:
                            EXPECT_EQ(saleslib::save_delivery_document(on, input, lines, save_mode), posting_saved);
                            return input.销售送货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, int mode, const ListModel& lines,
-                              const std::string& seen) {
+                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                              const ListModel& lines, const std::string& seen) {
                            saleslib::DeliveryInput input = delivery_input(lines);
                            input.销售送货单编号 = number;
                            input.document_saved = true;
@@ -117,8 +117,8 @@ protected:
                                      posting_saved);
                            return input.样品送货单编号;
                        },
-                       [sample](platform::db::Database& on, const std::string& number, int mode, const ListModel& lines,
-                                const std::string& seen) {
+                       [sample](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                                const ListModel& lines, const std::string& seen) {
                            saleslib::SampleDeliveryInput input = sample(lines);
                            input.样品送货单编号 = number;
                            input.document_saved = true;
@@ -141,7 +141,7 @@ protected:
                                      posting_saved);
                            return input.调拨送货单编号;
                        },
-                       [transfer](platform::db::Database& on, const std::string& number, int mode,
+                       [transfer](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
                                   const ListModel& lines, const std::string& seen) {
                            saleslib::TransferDeliveryInput input = transfer(lines);
                            input.调拨送货单编号 = number;
@@ -164,7 +164,7 @@ protected:
                            EXPECT_EQ(saleslib::save_quotation(on, input, quoted(lines), save_mode), posting_saved);
                            return input.销售报价单编号;
                        },
-                       [quotation](platform::db::Database& on, const std::string& number, int mode,
+                       [quotation](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
                                    const ListModel& lines, const std::string& seen) {
                            saleslib::QuotationInput input = quotation();
                            input.销售报价单编号 = number;
@@ -188,8 +188,8 @@ protected:
                            EXPECT_EQ(saleslib::save_sales_return_document(on, input, lines, save_mode), posting_saved);
                            return input.销售退货单编号;
                        },
-                       [this, returned](platform::db::Database& on, const std::string& number, int mode,
-                                        const ListModel& lines, const std::string& seen) {
+                       [this, returned](platform::db::Database& on, const std::string& number,
+                                        saleslib::PostingMode mode, const ListModel& lines, const std::string& seen) {
                            saleslib::SalesReturnInput input = returned(lines);
                            input.销售退货单编号 = number;
                            input.document_saved = true;
@@ -205,8 +205,8 @@ protected:
                            EXPECT_EQ(saleslib::post_product_sale(on, input, lines, save_mode), posting_saved);
                            return input.销售订货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, int mode, const ListModel& lines,
-                              const std::string& seen) {
+                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                              const ListModel& lines, const std::string& seen) {
                            saleslib::ProductSaleInput input = sale_input(lines);
                            input.销售订货单编号 = number;
                            input.document_saved = true;
@@ -256,7 +256,7 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
             } else {
                 // The product sale's posting asks whether the clerk matches each line's warehouse.
                 if (kind_index == 6 && change == Change::post) prompts.answer_cancel();
-                const int mode = change == Change::post ? post_mode : save_mode;
+                const saleslib::PostingMode mode = change == Change::post ? post_mode : save_mode;
                 ASSERT_EQ(kind.write(clerk_a, number, mode, a_lines, seen),
                           mode == post_mode ? posting_posted : posting_saved)
                     << testing::PrintToString(shown_messages());
@@ -264,10 +264,12 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
             const std::string after_a = stamp(kind, number);
             prompts.clear();
             // The product sale's posting would ask its warehouse questions first.
-            const std::vector<int> modes =
-                kind_index == 6 ? std::vector<int>{save_mode} : std::vector<int>{save_mode, post_mode};
-            for (const int mode : modes)
-                EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused) << mode;
+            const std::vector<saleslib::PostingMode> modes =
+                kind_index == 6 ? std::vector<saleslib::PostingMode>{save_mode}
+                                : std::vector<saleslib::PostingMode>{save_mode, post_mode};
+            for (const saleslib::PostingMode mode : modes)
+                EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused)
+                    << (mode == post_mode ? "post" : "save");
             const std::vector<std::string> shown = shown_messages();
             EXPECT_EQ(shown.size(), modes.size());
             for (const std::string& message : shown) {
@@ -334,10 +336,12 @@ TEST_F(StaleScreenTest, AnApprovalAHeaderEditOrALineChangedInPlaceRefusesTheStal
             ASSERT_NE(after_a, seen);
 
             prompts.clear();
-            const std::vector<int> modes =
-                kind_index == 6 ? std::vector<int>{save_mode} : std::vector<int>{save_mode, post_mode};
-            for (const int mode : modes)
-                EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused) << mode;
+            const std::vector<saleslib::PostingMode> modes =
+                kind_index == 6 ? std::vector<saleslib::PostingMode>{save_mode}
+                                : std::vector<saleslib::PostingMode>{save_mode, post_mode};
+            for (const saleslib::PostingMode mode : modes)
+                EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused)
+                    << (mode == post_mode ? "post" : "save");
             EXPECT_EQ(shown_messages(), std::vector<std::string>(modes.size(), saleslib::document_changed_message));
             EXPECT_EQ(stamp(kind, number), after_a);
             const Row stored = one("select * from " + common::sql_table(table) + " where " + where);
@@ -425,7 +429,7 @@ TEST_F(StaleScreenTest, ClerksRacingOverTheSameDeliveriesPostEachOnce) {
                     plan = saleslib::plan_delivery_document(connection, input, clerk_lines[clerk], post_mode,
                                                             warehouse(db::main_warehouse));
                 }
-                const int result =
+                const saleslib::PostingResult result =
                     saleslib::save_delivery_document(connection, input, clerk_lines[clerk], post_mode, plan);
                 (result == posting_posted ? posted : refused)[clerk] += 1;
             }

@@ -169,7 +169,7 @@ void ItemTypeDialog::deleteItem() {
 
 DescriptiveItemDialog::DescriptiveItemDialog(Database& db, const std::string& record_kind,
                                              const std::string& record_number, const std::string& item_id,
-                                             DescriptiveItemList caller_list, int mode, QWidget* parent)
+                                             DescriptiveItemList caller_list, DescriptiveItemMode mode, QWidget* parent)
     : SalesWindowFrame(db, QStringLiteral("新建描述项目"), parent), type_(record_kind + item_type_suffix),
       record_number_(record_number), item_id_(item_id), caller_list_(caller_list), mode_(mode) {
     resize(design_width, design_height);
@@ -203,7 +203,7 @@ DescriptiveItemDialog::DescriptiveItemDialog(Database& db, const std::string& re
     connect(按钮3, &QPushButton::clicked, this, &DescriptiveItemDialog::startNewItem);
 
     fillItems();
-    if (mode_ == 1) {
+    if (mode_ == DescriptiveItemMode::edit) {
         setTitle(QStringLiteral("编辑描述项目"));
         if (is_record_id(item_id_)) {
             platform::db::RecordSet row = db.query("select * from xm where " + common::sql_eq(db, "ID", item_id_));
@@ -231,7 +231,7 @@ void DescriptiveItemDialog::save() {
 }
 
 void DescriptiveItemDialog::startNewItem() {
-    mode_ = 0;
+    mode_ = DescriptiveItemMode::create;
     项目->clear();
 }
 
@@ -253,7 +253,8 @@ void DescriptiveItemDialog::done(int result) {
 }
 
 void open_descriptive_item_dialog(Database& db, const std::string& record_kind, const std::string& record_number,
-                                  const std::string& item_id, DescriptiveItemList caller_list, int mode) {
+                                  const std::string& item_id, DescriptiveItemList caller_list,
+                                  DescriptiveItemMode mode) {
     DescriptiveItemDialog dialog(db, record_kind, record_number, item_id, caller_list, mode, current_owner());
     platform::ui::centre_on_screen(&dialog);
     platform::ui::show_modal(dialog);

@@ -4,6 +4,7 @@
 // Both are thin over the routines of descriptive_items.h.
 #pragma once
 
+#include "saleslib/core/descriptive_items.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <string>
@@ -68,7 +69,7 @@ struct DescriptiveItemList {
     bool icon_view = true;
 };
 
-// 新建描述项目 (编辑描述项目 in mode 1): 索引 shows type:record number, the
+// 新建描述项目 (编辑描述项目 when editing): 索引 shows type:record number, the
 // item combo 项目框 with 按钮1 (the item-type dialog), the free text 项目,
 // 按钮2 saves, 按钮3 starts another new item.
 class DescriptiveItemDialog : public SalesWindowFrame {
@@ -78,10 +79,10 @@ public:
     static constexpr int design_height = 300;
 
     DescriptiveItemDialog(platform::db::Database& db, const std::string& record_kind, const std::string& record_number,
-                          const std::string& item_id, DescriptiveItemList caller_list, int mode,
+                          const std::string& item_id, DescriptiveItemList caller_list, DescriptiveItemMode mode,
                           QWidget* parent = nullptr);
 
-    int mode() const { return mode_; }
+    DescriptiveItemMode mode() const { return mode_; }
     const std::string& itemType() const { return type_; }
     QComboBox* itemBox() const { return 项目框; }
     QLineEdit* contentBox() const { return 项目; }
@@ -100,7 +101,7 @@ private:
     std::string record_number_;
     std::string item_id_;
     DescriptiveItemList caller_list_;
-    int mode_;
+    DescriptiveItemMode mode_;
     QLineEdit* 索引 = nullptr;
     QComboBox* 项目框 = nullptr;
     QLineEdit* 项目 = nullptr;
@@ -110,10 +111,10 @@ private:
 };
 
 // Opens the dialog modally for the record (item type := record kind +
-// 描述项目); mode 0 creates, mode 1 edits the xm row `item_id`.
+// 描述项目); create makes a new one, edit changes the xm row `item_id`.
 void open_descriptive_item_dialog(platform::db::Database& db, const std::string& record_kind,
                                   const std::string& record_number, const std::string& item_id,
-                                  DescriptiveItemList caller_list, int mode);
+                                  DescriptiveItemList caller_list, DescriptiveItemMode mode);
 void open_item_type_dialog(platform::db::Database& db);
 
 inline constexpr const char* descriptive_item_hint =

@@ -255,7 +255,7 @@ void ProductMaintenanceWindow::recompute_repair_cost() {
     set_text("维修费用", saleslib::recompute_repair_cost(grid()));
 }
 
-void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int mode) {
+void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, PostingMode mode) {
     platform::db::Database& db = database();
     MaintenanceRecord record;
     record.维修编号 = text("维修编号");
@@ -283,7 +283,7 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, int
 
     QPushButton* button_pressed = button(pressed);
     button_pressed->setEnabled(false);
-    const int result = saleslib::save_product_maintenance(db, record, grid(), mode);
+    const PostingResult result = saleslib::save_product_maintenance(db, record, grid(), mode);
     if (result != posting_saved && result != posting_posted) {
         // Nothing was written: the record stays as it was typed.
         button_pressed->setEnabled(true);

@@ -16,6 +16,7 @@ class ListView;
 namespace saleslib {
 
 struct SalesEntry;
+enum class PostingMode;  // documents/posting_steps.h
 
 // The record's controls (bound 401/501/601 to the maintenance header
 // table) and the parts panel's (bound 402 to the parts table), in layout order.
@@ -33,8 +34,8 @@ public:
     void reset_maintenance_window();
     void set_maintenance_date_boxes();
     void recompute_repair_cost();
-    // mode 0 保存, 1 处理; `pressed` is the button that was pressed.
-    void save_product_maintenance(const char* pressed, int mode);
+    // save_mode 保存, post_mode 处理; `pressed` is the button that was pressed.
+    void save_product_maintenance(const char* pressed, PostingMode mode);
     void open_stored_record();
     void print_form();
     void print_parts();

@@ -126,7 +126,8 @@ DocumentDescription delivery_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 DeliveryInput input = delivery_input(w);
-                const int result = save_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const PostingResult result =
+                    save_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done,
                                      .stored = done,

@@ -239,7 +239,7 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     const SalesExchangePlan plan = plan_sales_exchange(db, input, bought_->list(), grid());
     set_text("编辑框6", plan.warehouse);
     platform::ui::show_busy_window(button("处理"));
-    const int result = post_sales_exchange(db, input, bought_->list(), grid(), plan);
+    const PostingResult result = post_sales_exchange(db, input, bought_->list(), grid(), plan);
     platform::ui::close_busy_popup();
     button("处理")->setEnabled(true);
     // Refused, nothing was written: the exchange stays on screen as it was.

@@ -182,7 +182,8 @@ DocumentDescription sales_order_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SalesOrderInput input = order_input(w);
-                const int result = save_sales_order(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const PostingResult result =
+                    save_sales_order(w.database(), input, w.grid(), post ? post_mode : save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 return StoreOutcome{.done = done, .stored = done, .number = input.销售订货单编号};
             },

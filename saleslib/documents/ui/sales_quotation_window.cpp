@@ -104,7 +104,8 @@ DocumentDescription quotation_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 QuotationInput input = quotation_input(w);
-                const int result = save_quotation(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const PostingResult result =
+                    save_quotation(w.database(), input, w.grid(), post ? post_mode : save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done, .stored = done, .number = input.销售报价单编号};
                 if (!post) outcome.status = input.状态;

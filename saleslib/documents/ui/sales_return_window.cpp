@@ -116,7 +116,7 @@ DocumentDescription return_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SalesReturnInput input = return_input(w);
-                const int result =
+                const PostingResult result =
                     save_sales_return_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done, .stored = done, .number = input.销售退货单编号};

@@ -311,7 +311,7 @@ void SalespersonCustomersWindow::load_items() {
 void SalespersonCustomersWindow::new_item() {
     if (customer_.empty()) return;
     if (refuse_unless_owner(common::sql_eq(database(), "客户编号", customer_))) return;
-    open_descriptive_item_dialog(database(), "客户", customer_, "", {}, 0);
+    open_descriptive_item_dialog(database(), "客户", customer_, "", {}, DescriptiveItemMode::create);
     load_items();
 }
 
@@ -320,7 +320,8 @@ void SalespersonCustomersWindow::edit_item() {
     const int row = items.current_row();
     if (row < 0 || customer_.empty()) return;
     if (refuse_unless_owner(common::sql_eq(database(), "客户编号", customer_))) return;
-    open_descriptive_item_dialog(database(), "客户", customer_, std::to_string(items.item(row)), {}, 1);
+    open_descriptive_item_dialog(database(), "客户", customer_, std::to_string(items.item(row)), {},
+                                 DescriptiveItemMode::edit);
     load_items();
 }
 

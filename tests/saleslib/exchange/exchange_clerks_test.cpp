@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <optional>
 #include <thread>
 
 namespace exchange_test {
@@ -42,7 +43,7 @@ TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
         SameAnswers answers;
         const platform::ui::PrompterScope scope(answers);
         std::barrier both(2);
-        int results[2] = {-9, -9};
+        std::optional<saleslib::PostingResult> results[2];  // none: not posted
         std::vector<std::thread> clerks;
         for (int n = 0; n < 2; ++n) {
             clerks.emplace_back([&, n] {
@@ -63,8 +64,9 @@ TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
                     const saleslib::SalesReturnPlan plan =
                         saleslib::plan_sales_return(connection, input, returned, post_mode);
                     both.arrive_and_wait();
-                    results[n] =
-                        sound ? saleslib::save_sales_return_document(connection, input, returned, post_mode, plan) : -1;
+                    results[n] = sound ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
+                                             connection, input, returned, post_mode, plan))
+                                       : std::nullopt;
                     return;
                 }
                 saleslib::SalesExchangeInput input = exchange_typed;

@@ -87,8 +87,8 @@ protected:
 
     // Posts with the main warehouse picked, the goods coming back into it
     // and the new goods leaving it without further questions.
-    int exchange(saleslib::SalesExchangeInput& input, const platform::ui::ListModel& bought,
-                 const platform::ui::ListModel& new_goods) {
+    saleslib::PostingResult exchange(saleslib::SalesExchangeInput& input, const platform::ui::ListModel& bought,
+                                     const platform::ui::ListModel& new_goods) {
         prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
         return saleslib::post_sales_exchange(db, input, bought, new_goods);
     }

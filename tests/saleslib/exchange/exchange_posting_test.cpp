@@ -272,7 +272,7 @@ TEST_F(ExchangePostingTest, GoodsThatNeverLeftAreNeitherBilledNorShippedAfterThe
     struct Case {
         const char* name;
         const char* money_taken;  // a receipt already booked on the sale's bill ("" none)
-        int result;
+        saleslib::PostingResult result;
     };
     const Case cases[] = {{"money taken: refused", "2.00", posting_refused},
                           {"open bill: withdrawn", "", posting_posted}};
@@ -374,7 +374,7 @@ TEST_F(ExchangePostingTest, AFailedWriteAtAnyStepLeavesNothing) {
         const std::string before = written();
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
         saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods, "2");
-        const int result = exchange(input, bought, new_goods);
+        const saleslib::PostingResult result = exchange(input, bought, new_goods);
         prompts.clear();
         if (result == posting_posted) break;
         EXPECT_EQ(result, posting_refused) << n;

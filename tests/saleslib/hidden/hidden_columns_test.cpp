@@ -52,8 +52,8 @@ protected:
 
     // Saves the document as a draft: `number` is the number shown, then
     // the number stored; `saved` whether it is stored.
-    int save(std::string& number, bool& saved, const platform::ui::ListModel& lines) {
-        int result = 0;
+    saleslib::PostingResult save(std::string& number, bool& saved, const platform::ui::ListModel& lines) {
+        saleslib::PostingResult result = saleslib::posting_refused;
         switch (GetParam().kind) {
         case Kind::order: {
             saleslib::SalesOrderInput input = order_input(lines);

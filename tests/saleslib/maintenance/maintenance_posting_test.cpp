@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace maintenance_test {
@@ -26,9 +27,9 @@ class MaintenancePostingTest : public MaintenanceFixture {};
 // its parts under a reserved number with the cost of the parts.
 TEST_F(MaintenancePostingTest, OnlyAConfirmedPickUpTakesThePartsOutOfStock) {
     struct Case {
-        int mode;
+        saleslib::PostingMode mode;
         const char* repair_state;
-        int result;
+        saleslib::PostingResult result;
         const char* stored_status;
         bool moves;
     };
@@ -44,7 +45,7 @@ TEST_F(MaintenancePostingTest, OnlyAConfirmedPickUpTakesThePartsOutOfStock) {
     const auto chooser = rows_by_goods({{"A", water_row}, {"B", crisps_row}});
     double water = 5, crisps = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.repair_state + std::string(" mode ") + std::to_string(c.mode));
+        SCOPED_TRACE(c.repair_state + std::string(c.mode == post_mode ? " post" : " save"));
         const platform::ui::ListModel lines = parts({{&shop::water, "2", "15.5"}, {&shop::crisps, "1", "3"}});
         saleslib::MaintenanceRecord r = record(c.repair_state);
         const std::string ledger_before = std::to_string(count("jcb_shop_hp"));
@@ -196,7 +197,7 @@ TEST_F(MaintenancePostingTest, APartsFiguresAreRefusedBeforeItsStockRowIsAsked) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity + std::string(" ") + c.price);
         const platform::ui::ListModel lines = parts({{&shop::water, c.quantity, c.price}});
-        for (const int mode : {save_mode, post_mode}) {
+        for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
             saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
             int asked = 0;
             const auto plan = saleslib::plan_product_maintenance(
@@ -322,7 +323,7 @@ TEST_F(MaintenancePostingTest, AFailedWriteAtAnyStepLeavesNothing) {
         const std::string before = snapshot();
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
         saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
-        const int result = saleslib::save_product_maintenance(
+        const saleslib::PostingResult result = saleslib::save_product_maintenance(
             db, r, lines, post_mode,
             saleslib::plan_product_maintenance(db, r, lines, post_mode, rows_by_goods({{"A", water_row}})));
         if (result == posting_posted) break;
@@ -386,7 +387,7 @@ TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
 
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
-    int results[2] = {-9, -9};
+    std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
     std::vector<std::thread> clerks;
     for (int clerk = 0; clerk < 2; ++clerk) {
         clerks.emplace_back([&, clerk] {
@@ -398,9 +399,10 @@ TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
     }
     for (std::thread& clerk : clerks) clerk.join();
 
-    std::vector<int> sorted{results[0], results[1]};
+    ASSERT_TRUE(results[0] && results[1]);
+    std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<int>{posting_refused, posting_posted}));
+    EXPECT_EQ(sorted, (std::vector<saleslib::PostingResult>{posting_refused, posting_posted}));
     EXPECT_DOUBLE_EQ(stock_of(water_row), 8);
     EXPECT_DOUBLE_EQ(stock_of(crisps_row), 9);
     EXPECT_EQ(rows_where("jcb_shop_hp", "流水号", stored.维修编号).size(), 2u);

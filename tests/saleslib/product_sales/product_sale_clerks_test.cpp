@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace product_sale_test {
@@ -56,7 +57,7 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
     struct Case {
         const char* name;
         std::string stock;              // of each goods
-        std::vector<int> results;       // sorted
+        std::vector<saleslib::PostingResult> results;       // sorted
         double left;                    // of each goods
     };
     const Case cases[] = {
@@ -81,7 +82,7 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
 
         testsupport::NothingAsked shared;
         const platform::ui::PrompterScope scope(shared);
-        int results[2] = {-9, -9};
+        std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
         std::vector<std::thread> clerks;
         for (int clerk = 0; clerk < 2; ++clerk) {
             clerks.emplace_back([&, clerk] {
@@ -93,7 +94,8 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
         }
         for (std::thread& clerk : clerks) clerk.join();
 
-        std::vector<int> sorted{results[0], results[1]};
+        ASSERT_TRUE(results[0] && results[1]);
+        std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, c.results);
         const long long posted = std::count(sorted.begin(), sorted.end(), saleslib::posting_posted);

@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 
 #include <functional>
+#include <type_traits>
 
 namespace product_sale_test {
 namespace {
@@ -349,7 +350,10 @@ TEST_F(ProductSalePostingTest, ModeZeroStoresTheOrderAloneAndModeOneGoesOnUnderI
     stock(shop::water, "10");
     const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}});
     saleslib::ProductSaleInput input = sale_input(lines);
-    EXPECT_EQ(saleslib::post_product_sale(db, input, lines, 7), saleslib::posting_bad_mode);
+    // A mode is save_mode or post_mode: no other number reaches the posting.
+    static_assert(!std::is_invocable_v<decltype(&saleslib::post_product_sale), platform::db::Database&,
+                                       saleslib::ProductSaleInput&, const platform::ui::ListModel&, int,
+                                       common::PlanStep<saleslib::ProductSalePlan>>);
     ASSERT_EQ(saleslib::post_product_sale(db, input, lines, save_mode), posting_saved);
     EXPECT_TRUE(input.document_saved);
     EXPECT_EQ(document("销售订货", "销售订货单编号", input.销售订货单编号).at("状态"), "未确认");
@@ -437,7 +441,7 @@ TEST_F(ProductSaleWriteFaultTest, AFailedWriteAtAnyStepLeavesNothing) {
         const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(db, input, lines, post_mode);
         const std::string before = snapshot(false);
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
-        const int result = saleslib::post_product_sale(db, input, lines, post_mode, plan);
+        const saleslib::PostingResult result = saleslib::post_product_sale(db, input, lines, post_mode, plan);
         ASSERT_TRUE(testsupport::fail_write_at(db, 0));
         if (result == posting_posted) break;
         EXPECT_EQ(result, posting_refused) << n;

@@ -12,6 +12,7 @@
 
 #include <barrier>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace quotation_test {
@@ -188,7 +189,7 @@ TEST_F(QuotationPostingTest, ADraftKeepsItsNumberAndIsConfirmedOnceWithOrWithout
         EXPECT_EQ(latest_prices().size(), c.updated ? 1u : 0u);
 
         // Confirmed is confirmed: neither saved nor confirmed again.
-        for (const int mode : {save_mode, post_mode}) {
+        for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
             prompts.clear();
             saleslib::QuotationInput again = input;
             again.状态 = "未确认";
@@ -253,7 +254,7 @@ TEST_F(QuotationPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
         const std::string before = snapshot();
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
         saleslib::QuotationInput input = draft;
-        const int result = saleslib::save_quotation(db, input, lines, post_mode);
+        const saleslib::PostingResult result = saleslib::save_quotation(db, input, lines, post_mode);
         if (result == posting_posted) break;
         EXPECT_EQ(result, posting_refused) << n;
         EXPECT_EQ(snapshot(), before) << "write " << n;
@@ -276,7 +277,7 @@ TEST_F(QuotationPostingTest, TwoClerksConfirmingOneCustomersPricesAtOnceLeaveOne
     QuietClerks clerks;
     const platform::ui::PrompterScope scope(clerks);
     std::barrier both(2);
-    int results[2] = {-9, -9};
+    std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
     std::vector<std::thread> threads;
     for (int n = 0; n < 2; ++n) {
         threads.emplace_back([&, n] {

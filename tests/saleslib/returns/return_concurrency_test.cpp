@@ -4,6 +4,7 @@
 #include "tests/saleslib/returns/return_fixture.h"
 
 #include <barrier>
+#include <optional>
 #include <thread>
 
 namespace return_test {
@@ -18,7 +19,7 @@ TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne
     SameAnswers answers;
     const platform::ui::PrompterScope scope(answers);
     std::barrier both(2);
-    int results[2] = {-9, -9};
+    std::optional<saleslib::PostingResult> results[2];  // none: not posted
     std::vector<std::thread> clerks;
     for (int n = 0; n < 2; ++n) {
         clerks.emplace_back([&, n] {
@@ -33,8 +34,9 @@ TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne
             const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
             const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, returned, post_mode);
             both.arrive_and_wait();
-            results[n] =
-                sound ? saleslib::save_sales_return_document(connection, input, returned, post_mode, plan) : -1;
+            results[n] = sound ? std::optional<saleslib::PostingResult>(
+                                     saleslib::save_sales_return_document(connection, input, returned, post_mode, plan))
+                               : std::nullopt;
         });
     }
     for (std::thread& clerk : clerks) clerk.join();

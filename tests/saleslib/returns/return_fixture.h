@@ -74,8 +74,8 @@ protected:
 
     // Posts with the warehouse picked and the per-line question answered
     // Cancel (every line into that warehouse).
-    int post(saleslib::SalesReturnInput& input, const platform::ui::ListModel& returned,
-             const std::string& warehouse_name = db::main_warehouse) {
+    saleslib::PostingResult post(saleslib::SalesReturnInput& input, const platform::ui::ListModel& returned,
+                                 const std::string& warehouse_name = db::main_warehouse) {
         prompts.answer_pick("1|" + warehouse_name + "||").answer_cancel();
         return saleslib::save_sales_return_document(db, input, returned, post_mode);
     }

@@ -184,7 +184,7 @@ TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnc
     EXPECT_EQ(document("list_log", "业务内容", "销售退货单编号：" + number).at("业务对象"), "修改销售退货");
 
     // Posted is posted: saving or posting it again is refused.
-    for (const int mode : {save_mode, post_mode}) {
+    for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
         prompts.clear();
         saleslib::SalesReturnInput again = input;
         again.状态 = "未处理";
@@ -308,7 +308,7 @@ TEST_F(ReturnPostingTest, ADeliveryPostedAgainKeepsAtLeastWhatItsReturnsTookBack
         const platform::ui::ListModel again = lines({c.line});
         saleslib::DeliveryInput repost = delivery;
         repost.送货总额 = total_of(again);
-        const int result = saleslib::save_delivery_document(
+        const saleslib::PostingResult result = saleslib::save_delivery_document(
             db, repost, again, post_mode,
             saleslib::plan_delivery_document(db, repost, again, post_mode, warehouse(db::main_warehouse)));
         if (c.message.empty()) {
@@ -421,7 +421,7 @@ TEST_F(ReturnPostingTest, AFailedWriteAtAnyStepLeavesNothing) {
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
         saleslib::SalesReturnInput input = draft;
         input.优惠金额 = "1";
-        const int result = post(input, returned);
+        const saleslib::PostingResult result = post(input, returned);
         if (result == posting_posted) break;
         EXPECT_EQ(result, posting_refused) << n;
         EXPECT_EQ(snapshot(), before) << "write " << n;

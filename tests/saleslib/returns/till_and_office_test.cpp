@@ -7,6 +7,7 @@
 #include "tests/saleslib/clerk_answers.h"
 
 #include <barrier>
+#include <optional>
 #include <thread>
 
 namespace till_and_office_test {
@@ -54,13 +55,15 @@ protected:
         input.退货总额 = platform::text::money_text(total);
         return input;
     }
-    int office_return(const std::string& delivery, const std::map<std::string, std::string>& quantities) {
+    saleslib::PostingResult office_return(const std::string& delivery,
+                                          const std::map<std::string, std::string>& quantities) {
         const platform::ui::ListModel returned = office_lines(delivery, quantities);
         saleslib::SalesReturnInput input = office_input(delivery, returned);
         // The till's goods have no spec: the standard-spec picker is shown
         // once and closed without a choice.
         prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_pick("");
-        const int result = saleslib::save_sales_return_document(db, input, returned, saleslib::post_mode);
+        const saleslib::PostingResult result =
+            saleslib::save_sales_return_document(db, input, returned, saleslib::post_mode);
         // A refusal comes before the questions: their answers are left.
         prompts.clear();
         return result;
@@ -203,7 +206,7 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
     const platform::ui::PrompterScope scope(answers);
     std::barrier both(2);
     bool till_posted = false;
-    int office_result = -9;
+    std::optional<saleslib::PostingResult> office_result;  // none: not posted
     std::thread till_clerk([&] {
         platform::db::Database connection;
         if (!connection.open(test_db.connection_text())) {
@@ -229,8 +232,9 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
         const saleslib::SalesReturnPlan plan =
             saleslib::plan_sales_return(connection, input, returned, saleslib::post_mode);
         both.arrive_and_wait();
-        office_result =
-            sound ? saleslib::save_sales_return_document(connection, input, returned, saleslib::post_mode, plan) : -1;
+        office_result = sound ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
+                                    connection, input, returned, saleslib::post_mode, plan))
+                              : std::nullopt;
     });
     till_clerk.join();
     office_clerk.join();

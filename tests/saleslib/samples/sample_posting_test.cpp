@@ -35,7 +35,7 @@ protected:
         input.送货日期 = {2024, 3, 9};
         return input;
     }
-    int confirm(saleslib::SampleDeliveryInput& input, const platform::ui::ListModel& lines) {
+    saleslib::PostingResult confirm(saleslib::SampleDeliveryInput& input, const platform::ui::ListModel& lines) {
         return saleslib::save_sample_delivery_document(
             db, input, lines, post_mode,
             saleslib::plan_sample_delivery_document(db, input, lines, post_mode, warehouse(db::main_warehouse)));
@@ -63,7 +63,7 @@ TEST_F(SampleConfirmationWriteFailureTest, ASampleConfirmationIsLoggedWithItAndL
         ASSERT_TRUE(testsupport::fail_write_at(db, n));
         input = sample_input();
         input.销售订货单编号 = order.销售订货单编号;
-        const int result = confirm(input, lines);
+        const saleslib::PostingResult result = confirm(input, lines);
         if (result == posting_posted) break;
         EXPECT_EQ(result, posting_refused) << n;
         EXPECT_EQ(snapshot(), before) << "write " << n;
