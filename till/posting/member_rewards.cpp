@@ -422,12 +422,8 @@ private:
 
 } // namespace
 
-namespace {
-
-// hand_out_member_rewards, with the cash-back collection recorded in the
-// same transaction when `record` is true.
-MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool record,
-                                       const std::function<bool()>& before_member) {
+MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
+                                            const std::function<bool()>& before_member) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
     screen.赠品领取列表框1.clear_rows();
@@ -441,14 +437,6 @@ MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool re
         return result;
     }
     bool ok = AfterSale(screen, db, result).run(before_member);
-    if (ok && record) {
-        const std::string delivery_number = common::db_read_field_where(
-            db, common::header_table_of_form(db, "客户结帐"), "货单编号",
-            common::sql_eq(db, "客户结帐单编号", screen.单据编号) + " and " + common::sql_eq(db, "状态", "已结帐") +
-                " and (" + common::sql_eq(db, "货单状态", "已处理") + " or " +
-                common::sql_eq(db, "货单状态", "已锁定") + ")");
-        ok = record_member_cashback(screen, db, result, delivery_number);
-    }
     if (ok && !transaction.commit()) {
         common::writing::report_posting_failure(db, "会员积分处理无法提交事务");
         ok = false;
@@ -463,17 +451,6 @@ MemberRewardsResult run_member_rewards(SaleScreen& screen, Database& db, bool re
     }
     result.ok = true;
     return result;
-}
-
-} // namespace
-
-MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db) {
-    return run_member_rewards(screen, db, true, {});
-}
-
-MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
-                                            const std::function<bool()>& before_member) {
-    return run_member_rewards(screen, db, false, before_member);
 }
 
 bool record_member_cashback(const SaleScreen& screen, Database& db, const MemberRewardsResult& result,

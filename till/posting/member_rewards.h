@@ -62,15 +62,18 @@ double line_cashback(const CashbackTerms& member, const std::string& front_desk_
 // the sale's cash-back has been decided.
 std::string cashback_label(double amount);
 
-// Runs after the sale on the screen has been posted (单据编号 is the number
-// the checkout was stored under). With a member attached (member_selected
+// Runs in the pay command's transaction, after the posting and before the
+// pay books the money rows and stores the checkout (单据编号 is the number
+// the checkout is stored under). With a member attached (member_selected
 // and 会员编号): reads the member under a row lock, adds the sale amount
 // (payment.receivable_total) to the points by the points rule of the
 // member's category and level, moves the member to the level band that
 // holds the new lifetime points, hands out the member gifts at the till and
 // counts the sale. For every sale line, member or not: hands out the goods
-// gifts at the till; with a member, records the cash-back of qualifying
-// lines as collected and shows the running total in 销售会员返现.
+// gifts at the till; with a member, decides the cash-back of qualifying
+// lines (result.cashback), which the pay pays out and records as collected
+// once the checkout is stored (record_member_cashback), and shows its
+// running total in 销售会员返现.
 //
 // A gift is handed out only when the gift stock still holds its quantity
 // after what this run already gave, and a points gift only when the balance
@@ -78,19 +81,12 @@ std::string cashback_label(double amount);
 // without that gift. The gift stock rows of every gift the rules could hand
 // out with the sale are locked first, before the member's row, as the stock
 // rows rank before it; the gifts are then picked from the rows held.
+// `before_member` runs once the candidate gifts' stock rows are locked and
+// before the member's row is: the pay's own work on the member's row (the
+// card's debit) goes there; false from it ends the rewards as a failure.
 //
-// Joins the caller's transaction when there is one (the pay command's, after
-// the posting); otherwise runs in a transaction of its own.
-[[nodiscard]] MemberRewardsResult process_member_after_sale(SaleScreen& screen, Database& db);
-
-// The same as process_member_after_sale without the cash-back collection:
-// the pay command runs it before it books the money rows and stores the
-// sale, so that the cash-back it pays out is the one the rewards decided
-// (result.cashback), and records the collection once the checkout is stored
-// (record_member_cashback). `before_member` runs once the candidate gifts'
-// stock rows are locked and before the member's row is: the pay's own work
-// on the member's row (the card's debit) goes there; false from it ends
-// the rewards as a failure.
+// Joins the caller's transaction when there is one; otherwise runs in a
+// transaction of its own.
 [[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
                                                           const std::function<bool()>& before_member = {});
 

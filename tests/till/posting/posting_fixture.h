@@ -8,6 +8,7 @@
 #include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/installed_till_fixture.h"
+#include "tests/till/posting/paying.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 #include "till/posting/pay.h"
@@ -186,24 +187,12 @@ protected:
         screen.payment.sale_remark = "谢谢";
     }
 
-    // The pay command's store of a cash payment of the whole total, as the
-    // payment window leaves it (the pay books the money rows itself): the
-    // numbers the sale was stored under, ok false when it was not (the
-    // screen then as before). The remark is "谢谢" unless one was typed.
+    // The pay command's store of a cash payment of the whole total
+    // (paying::pay_in_cash): the numbers the sale was stored under, ok false
+    // when it was not (the screen then as before).
     static till::PostingResult pay_in_cash(till::SaleScreen& screen, Database& db) {
-        screen.payment.payment_method = "现金";
-        screen.payment.receivable_total = screen.合计金额;
-        screen.payment.tendered_amount = screen.合计金额;
-        screen.payment.change_amount = "0.00";
-        if (screen.payment.sale_remark.empty()) screen.payment.sale_remark = "谢谢";
-        screen.payment.payment_confirmed = 1;
-        // As the pay command does, a sale that was not stored is put back
-        // as it was before the pay.
-        const till::PayScreenState before = till::PayScreenState::of(screen);
-        const till::PaidSale paid = till::store_paid_sale(screen, db);
-        if (paid.ok) return paid.posting;
-        before.restore(screen);
-        return {};
+        const till::PaidSale paid = paying::pay_in_cash(screen, db);
+        return paid.ok ? paid.posting : till::PostingResult{};
     }
 
     // The resumed held sale as the held-sale window hands it back.

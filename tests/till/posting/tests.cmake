@@ -3,6 +3,7 @@
 # (exact stock, no duplicate number).
 retail_test(till_posting_test
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/paying.h
     ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h
     ${CMAKE_CURRENT_LIST_DIR}/posting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posting_failure_test.cpp

@@ -6,8 +6,6 @@
 namespace rewards_test {
 namespace {
 
-using till::process_member_after_sale;
-
 const std::string short_of_umbrellas = "当前赠品[Z1]数量不足，不能兑换！";
 
 class FrontDeskGifts : public RewardsFixture {
@@ -44,8 +42,9 @@ TEST_P(GiftStockCheck, HandsOutAGiftOnlyWhileTheGiftStockHoldsIt) {
     gift_stock(umbrella, c.stock);
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
 
     const Row after = member_row();
     EXPECT_EQ(after.at("消费次数"), "5");   // the sale is counted either way
@@ -85,8 +84,9 @@ TEST_F(FrontDeskGifts, StockChecksCountWhatTheSameSaleAlreadyGave) {
     gift_stock(umbrella, "3");
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
 
     // 3 in stock: the first rule takes 2, so the second (not yet posted) finds
     // 1 and is refused; the goods gift then finds the 1 the issue left.
@@ -121,7 +121,7 @@ TEST_F(FrontDeskGifts, TheCashierIsToldOnlyOnceTheTransactionHasEnded) {
     const platform::ui::PrompterScope scope{watching};
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
     EXPECT_EQ(watching.in_transaction, std::vector<bool>{false});
 }
 
@@ -141,7 +141,7 @@ TEST_F(FrontDeskGifts, PointsGiftsSpendTheRunningBalance) {
     gift_stock(cup, "5");
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
 
     EXPECT_EQ(messages(), std::vector<std::string>{"当前会员积分不足，不能兑换当前赠品[Z2]。"});
     const Row after = member_row();
@@ -161,7 +161,7 @@ TEST_F(FrontDeskGifts, APointsGiftThatDoesNotDeductOnlyNeedsTheBalance) {
     gift_stock(umbrella, "5");
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
 
     EXPECT_TRUE(messages().empty());
     EXPECT_NEAR(num(member_row().at("会员积分")), 30, 1e-9);
@@ -187,13 +187,14 @@ TEST_F(FrontDeskGifts, PostsTheMemberIssueAndTakesItsGiftsOutOfBothStocks) {
     for (const Goods* g : {&umbrella, &cup, &towel}) gift_stock(*g, "10");
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
 
     const Row issue = one("select * from [会员赠品]");
     EXPECT_EQ(issue.at("会员赠品领取单编号"), result.member_gift_issue);
-    EXPECT_EQ(issue.at("客户结帐单编号"), checkout_number);
-    EXPECT_EQ(issue.at("凭证单号"), checkout_number);
+    EXPECT_EQ(issue.at("客户结帐单编号"), paid.posting.checkout_number);
+    EXPECT_EQ(issue.at("凭证单号"), paid.posting.checkout_number);
     EXPECT_EQ(issue.at("结帐状态"), "已结帐");
     EXPECT_EQ(issue.at("结帐类型"), "销售商品");
     EXPECT_EQ(issue.at("领取方式"), "前台发放");
@@ -239,8 +240,9 @@ TEST_F(FrontDeskGifts, GoodsGiftsOnTwoLinesPostTwoIssues) {
     gift_stock(cup, "10");
 
     till::SaleScreen screen = sale({{water, 1}, {crisps, 1}, {biscuits, 2}});   // no member
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
 
     ASSERT_EQ(result.goods_gift_issues.size(), 2u);
     EXPECT_NE(result.goods_gift_issues[0], result.goods_gift_issues[1]);
@@ -270,8 +272,9 @@ TEST_F(FrontDeskGifts, GoodsGiftsOnTwoLinesPostTwoIssues) {
 
 TEST_F(FrontDeskGifts, ASaleWithoutGiftsIssuesNothing) {
     till::SaleScreen screen = member_sale({{crisps, 1}, {water, 1}});
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
     EXPECT_TRUE(table("会员赠品").empty());
     EXPECT_TRUE(table("商品赠品").empty());
     EXPECT_EQ(member_row().at("兑换次数"), "1");
@@ -301,7 +304,8 @@ TEST_P(Cashback, RecordsTheRunningTotalOfQualifyingLinesInOneRow) {
 
     till::SaleScreen screen = member_sale({{water, 1}, {crisps, 2}, {biscuits, 3}});
     const std::string idle = screen.销售会员返现;
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
 
     const std::vector<Row> collected = table("客户结帐_fx");
     if (std::string(c.label).empty()) {
@@ -312,8 +316,8 @@ TEST_P(Cashback, RecordsTheRunningTotalOfQualifyingLinesInOneRow) {
     EXPECT_EQ(screen.销售会员返现, std::string("总返现额：") + c.label);
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_NEAR(num(collected[0].at("总返现额")), num(c.label), 1e-9);
-    EXPECT_EQ(collected[0].at("客户结帐单编号"), checkout_number);
-    EXPECT_EQ(collected[0].at("凭证单号"), delivery_number);
+    EXPECT_EQ(collected[0].at("客户结帐单编号"), paid.posting.checkout_number);
+    EXPECT_EQ(collected[0].at("凭证单号"), paid.posting.delivery_number);
     EXPECT_EQ(collected[0].at("结帐状态"), "已结帐");
     EXPECT_EQ(collected[0].at("结帐类型"), "销售商品");
     EXPECT_EQ(collected[0].at("领取方式"), "后台领取");
@@ -344,8 +348,9 @@ TEST_F(FrontDeskGifts, WithoutAnAttachedMemberNoMemberIsTouched) {
 
     till::SaleScreen screen = sale({{crisps, 1}});
     screen.会员编号 = member.number;   // a number left in the box, but no member attached
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+    const till::MemberRewardsResult& result = paid.rewards;
 
     const Row after = member_row();
     EXPECT_NEAR(num(after.at("总积分")), 0, 1e-9);
@@ -367,8 +372,7 @@ TEST_F(FrontDeskGifts, RunsInsideTheCallersTransaction) {
 
     ASSERT_TRUE(db.begin());
     till::SaleScreen screen = member_sale({{crisps, 1}});
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(pay(screen).ok);
     EXPECT_TRUE(db.in_transaction()) << "the caller's transaction was ended";
     ASSERT_TRUE(db.rollback());
 
@@ -392,9 +396,7 @@ TEST_F(FrontDeskGifts, AFailedWriteRollsEverythingBackAndClearsTheGiftLists) {
 
     till::SaleScreen screen = member_sale({{crisps, 1}});
     const std::string idle = screen.销售会员返现;
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(pay(screen).ok);
     EXPECT_FALSE(error_dialogs.empty());
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(member_row(), before);

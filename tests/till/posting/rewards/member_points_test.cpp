@@ -5,8 +5,6 @@
 namespace rewards_test {
 namespace {
 
-using till::process_member_after_sale;
-
 struct PointsCase {
     const char* name;
     const char* spend;       // 消费: amount per points step
@@ -31,10 +29,9 @@ TEST_P(MemberPoints, AddsWholeStepsAndCarriesTheRemainderOnlyUnderACarryingRule)
     add_member(m);
     points_rule("银卡", c.spend, c.points, "0", "99999999", c.carry);
 
-    till::SaleScreen screen = sale({{crisps, 1}});
-    screen.payment.receivable_total = platform::text::money_text(c.sale);
+    till::SaleScreen screen = sale({{crisps, 1}}, c.sale);   // paid in full: the sale amount
     attach(screen, m);
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
 
     const Row after = member_row();
     const double earned = c.steps * num(c.points);
@@ -70,7 +67,7 @@ TEST_F(RewardsFixture, WithoutAPointsRuleOnlyTheSaleIsCounted) {
 
     till::SaleScreen screen = sale({{crisps, 2}});
     attach(screen, m);
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
 
     const Row after = member_row();
     EXPECT_NEAR(num(after.at("总积分")), 0, 1e-9);
@@ -105,10 +102,9 @@ TEST_P(LevelBands, MovesToTheBandThatHoldsTheNewLifetimePoints) {
     // Another category's band must never be chosen.
     points_rule("钻石", "1", "1", "0", "99999", "Y", "HY02", "VIP会员");
 
-    till::SaleScreen screen = sale({{crisps, 1}});
-    screen.payment.receivable_total = platform::text::money_text(c.sale);
+    till::SaleScreen screen = sale({{crisps, 1}}, c.sale);   // paid in full: the sale amount
     attach(screen, m);
-    ASSERT_TRUE(process_member_after_sale(screen, db).ok);
+    ASSERT_TRUE(pay(screen).ok);
 
     const Row after = member_row();
     EXPECT_EQ(after.at("会员等级"), c.new_level);
@@ -144,8 +140,7 @@ TEST_F(RewardsFixture, AMemberNumberHoldingAQuoteStaysAValue) {
 
     till::SaleScreen screen = sale({{crisps, 3}});
     attach(screen, quoted);
-    const till::MemberRewardsResult result = process_member_after_sale(screen, db);
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(pay(screen).ok);
     EXPECT_TRUE(error_dialogs.empty());
 
     const Row after = member_row(quoted.number);

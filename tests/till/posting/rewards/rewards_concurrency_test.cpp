@@ -1,4 +1,4 @@
-// Four tills, each with its own connection, process sales of the same
+// Four tills, each with its own connection, are paid sales of the same
 // member with the same gifts at once: no points, counters or gift stock may
 // be lost between them.
 #include "tests/till/posting/rewards/rewards_fixture.h"
@@ -24,6 +24,10 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     points_gift.deduct = "Y";
     member_gift(points_gift);
     gift_stock(umbrella, std::to_string(sales));   // exactly one per sale
+    // Every sale is paid and takes its crisps out of the goods stock.
+    ASSERT_TRUE(common::db_update(db, "shop_num_hp",
+                                  common::sql_assign(db, "shop_num_hp", {{"数量", std::to_string(sales)}}),
+                                  common::sql_eq(db, "商品编号", crisps.item)));
 
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -37,7 +41,7 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
             for (int n = 0; n < sales_per_till; ++n) {
                 till::SaleScreen screen = sale({{crisps, 1}});   // 10.00
                 attach(screen, m);
-                if (!till::process_member_after_sale(screen, connection).ok) ++failures;
+                if (!paying::pay_in_cash(screen, connection).ok) ++failures;
             }
         });
     }
@@ -55,6 +59,7 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     EXPECT_EQ(after.at("兑换次数"), std::to_string(1 + sales));
     EXPECT_NEAR(gift_stock_of(umbrella), 0, 1e-9);
     EXPECT_NEAR(goods_stock_of(umbrella), 50 - sales, 1e-9);
+    EXPECT_NEAR(goods_stock_of(crisps), 0, 1e-9);
     const std::vector<Row> issues = table("会员赠品");
     std::set<std::string> numbers;
     for (const Row& issue : issues) numbers.insert(issue.at("会员赠品领取单编号"));

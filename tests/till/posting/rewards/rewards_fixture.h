@@ -5,8 +5,10 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/installed_till_fixture.h"
+#include "tests/till/posting/paying.h"
 #include "till/checkout/sale_screen.h"
 
 #include <string>
@@ -166,11 +168,16 @@ protected:
                              {"销售前台兑换", r.front_desk}});
     }
 
-    // ---- the sale just posted, as the screen holds it
+    // ---- the sale, as the screen holds it when the cashier pays
 
     till::SaleScreen sale(const std::vector<std::pair<Goods, double>>& lines, double price = 10) {
         till::SaleScreen screen;
-        screen.单据编号 = checkout_number;
+        screen.单据编号 = common::next_document_number(db, "客户结帐");   // the preview of a new sale
+        screen.销售日期框1 = common::now_local();
+        screen.销售日期 = common::date_text(screen.销售日期框1);
+        screen.操作员 = db::cashier_login;
+        screen.客户编号 = db::walk_in_customer_number;
+        screen.客户名称 = db::walk_in_customer_name;
         screen.分仓 = db::main_warehouse;
         double total = 0;
         platform::ui::ListModel& grid = screen.销售商品列表框1;
@@ -195,6 +202,10 @@ protected:
         screen.会员编号 = m.number;
         screen.会员名称 = m.name;
     }
+
+    // The pay of the whole total in cash, which hands out the rewards with
+    // the sale it stores.
+    till::PaidSale pay(till::SaleScreen& screen) { return paying::pay_in_cash(screen, db); }
 
     // A gift grid as the issue routines read it.
     static void add_gift_line(platform::ui::ListModel& grid, const Goods& g, const std::string& quantity) {
