@@ -47,8 +47,7 @@ MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::strin
                                      receipt ? "应收金额" : "应付金额", "合计", of_checkout);
         const double settled = db_sum_as(db, header_table + (receipt ? "_sk" : "_tk"),
                                          receipt ? "收款金额" : "付款金额", "合计", of_checkout);
-        const double discount =
-            platform::text::to_number(db_read_field_where(db, discounts, "优惠金额", of_document));
+        const double discount = platform::text::to_number(db_read_field_where(db, discounts, "优惠金额", of_document));
         const double open = platform::text::round_half_away(due - discount - settled, 2);
         if (platform::text::above_zero(amount - open)) refused = MoneyResult::above_open;
         return !refused;
@@ -56,15 +55,14 @@ MoneyResult record_checkout_money(Database& db, MoneyKind kind, const std::strin
     posting.writes = [&] {
         CheckoutTotals totals;
         const CheckoutMoneyRow row{entry.date, platform::text::money_text(amount), entry.method, entry.summary};
-        if (!append_checkout_money_row(db, checkout_number,
-                                       receipt ? CheckoutMoneyRows::receipts : CheckoutMoneyRows::payments, row,
-                                       totals))
+        if (!append_checkout_money_row(
+                db, checkout_number, receipt ? CheckoutMoneyRows::receipts : CheckoutMoneyRows::payments, row, totals))
             return false;
         const double settled = receipt ? totals.received : totals.paid;
-        return db_update(db, discounts,
-                         sql_assign(db, discounts,
-                                    {{receipt ? "已收金额" : "已付金额", platform::text::stored_number(settled, 2)}}),
-                         of_document);
+        return db_update(
+            db, discounts,
+            sql_assign(db, discounts, {{receipt ? "已收金额" : "已付金额", platform::text::stored_number(settled, 2)}}),
+            of_document);
     };
     posting.put_back = [&] {
         checkout_number.clear();
