@@ -607,13 +607,11 @@ bool lock_goods_rows(Database& db, const std::optional<std::string>& warehouse, 
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     if (items.empty()) return true;
-    std::string listed;
-    for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
     const std::string in_warehouse = warehouse ? sql_eq(db, "分仓", *warehouse) + " and " : std::string();
     // The rows' [ID]s read without a lock, then locked as every stock-row
     // lock takes them.
     platform::db::RecordSet rows = db.query("select [ID] from " + sql_table("shop_num_hp") + " where " + in_warehouse +
-                                            "[商品编号] in (" + listed + ") order by [ID]");
+                                            sql_in(db, "商品编号", items) + " order by [ID]");
     if (!rows.is_open()) return false;
     std::vector<long long> ids;
     for (bool more = rows.first(); more; more = rows.next()) ids.push_back(platform::text::to_integer(rows.text("ID")));

@@ -207,12 +207,10 @@ bool lock_customers(Database& db, const std::vector<CheckoutToCarry>& checkouts)
     if (db.engine() == platform::db::Engine::SQLite) return true;
     std::set<std::string> customers = {walk_in_customer_number};
     for (const CheckoutToCarry& checkout : checkouts) customers.insert(checkout.customer_number);
-    std::string listed;
-    for (const std::string& customer : customers) listed += (listed.empty() ? "" : ",") + db.literal(customer);
-    RecordSet locked =
-        common::lock_query(db, common::LockRank::balance_owner,
-                           "select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) +
-                               " where [客户编号] in (" + listed + ") order by [客户编号],[ID]");
+    RecordSet locked = common::lock_query(
+        db, common::LockRank::balance_owner,
+        "select [ID] from " + common::sql_table(common::object_table_name(db, "客户")) + " where " +
+            common::sql_in(db, "客户编号", {customers.begin(), customers.end()}) + " order by [客户编号],[ID]");
     return locked.is_open();
 }
 

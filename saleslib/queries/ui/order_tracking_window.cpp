@@ -105,11 +105,9 @@ std::vector<std::string> OrderTrackingWindow::numbers_of(const std::string& form
     const std::optional<FormTables> tables = form_tables(form, false);
     if (!tables || values.empty()) return numbers;
     platform::db::Database& db = database();
-    std::string in = platform::db::quote_identifier(column) + " in (";
-    for (std::size_t i = 0; i < values.size(); ++i) in += (i ? "," : "") + db.literal(values[i]);
     const std::string key = platform::db::quote_identifier(tables->key);
     platform::db::RecordSet records = db.query("select distinct " + key + " from " + common::sql_table(tables->header) +
-                                               " where " + in + ") order by " + key);
+                                               " where " + common::sql_in(db, column, values) + " order by " + key);
     for (bool more = records.first(); more; more = records.next()) numbers.push_back(records.text(1));
     return numbers;
 }
