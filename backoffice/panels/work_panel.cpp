@@ -85,8 +85,9 @@ void read_totals(platform::db::Database& db, const PanelStatements& statements, 
     // Newest first without a keyword, oldest first with one, as the list.
     std::sort(state.date_rows.begin(), state.date_rows.end());
     if (state.criteria.keyword.empty()) std::reverse(state.date_rows.begin(), state.date_rows.end());
-    state.total_quantity = platform::text::stored_number(quantity, 5);
-    state.total_amount = platform::text::stored_number(amount, 2);
+    // A total of a column hidden from the user is not shown either.
+    state.total_quantity = common::is_column_hidden(db, "数量") ? "" : platform::text::stored_number(quantity, 5);
+    state.total_amount = common::is_column_hidden(db, "金额") ? "" : platform::text::stored_number(amount, 2);
 }
 
 void load_page(platform::db::Database& db, const PanelConstants& panel, PanelState& state,
@@ -214,9 +215,11 @@ void panel_whole_query(platform::db::Database& db, const PanelConstants& panel, 
 
 std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state) {
     const std::string& total = panel.print_total_column == "数量" ? state.total_quantity : state.total_amount;
-    return panel.subtitle_date_label + common::date_text(state.criteria.from, 0) + "-" +
-           common::date_text(state.criteria.to, 0) + panel.subtitle_total_label +
-           platform::text::fixed_text(platform::text::to_number(total), 2);
+    const std::string dates = panel.subtitle_date_label + common::date_text(state.criteria.from, 0) + "-" +
+                              common::date_text(state.criteria.to, 0);
+    // Blank: the column is hidden from the user.
+    if (state.queried && total.empty()) return dates;
+    return dates + panel.subtitle_total_label + platform::text::fixed_text(platform::text::to_number(total), 2);
 }
 
 } // namespace backoffice

@@ -77,8 +77,8 @@ struct PanelState {
     long long rows_through_page = 0;   // rows up to and including the shown page
     bool previous_enabled = false;
     bool next_enabled = false;
-    std::string total_quantity = "0.00";
-    std::string total_amount = "0.00";
+    std::string total_quantity = "0.00";   // "" when 数量 is hidden from the user
+    std::string total_amount = "0.00";     // "" when 金额 is hidden from the user
     // Rows of the query per order date, in the order the list shows them.
     std::vector<std::pair<std::string, long long>> date_rows;
 };
@@ -100,7 +100,9 @@ void panel_whole_query(platform::db::Database& db, const PanelConstants& panel, 
                        platform::ui::ListModel& list);
 
 // The print subtitle: label + from + "-" + to + total label + the whole
-// query's total of the print total column (数量 or 金额) with 2 decimals.
+// query's total of the print total column (数量 or 金额) with 2 decimals;
+// without the total when that column is hidden from the user
+// (system_col_limit), as every figure taken from a hidden column is.
 std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state);
 
 } // namespace backoffice

@@ -127,7 +127,13 @@ void WorkPanel::printList() {
                              common::PrintVariant::backoffice, window());
 }
 
-void WorkPanel::exportList() { common::export_panel_to_excel(db_, list(), window()); }
+void WorkPanel::exportList() {
+    // The workbook holds the whole query, as the print does, not the page
+    // on screen.
+    platform::ui::ListModel whole;
+    panel_whole_query(db_, panel_, state_, whole);
+    common::export_panel_to_excel(db_, whole, window());
+}
 
 void WorkPanel::showState() {
     previous_->setEnabled(state_.previous_enabled);

@@ -85,17 +85,16 @@ double smallest_fitting_scale(const ReportTable& table) {
     return table.font_size > 0 ? std::min(1.0, smallest_fitted_points / table.font_size) : 1.0;
 }
 
-// Fit to the width, shrink when wider, and 100 % (0): a list wider than the
-// paper at full size is fitted to it rather than cut into pages across.
-bool fits_to_width(const ReportPrintSettings& settings) {
-    return settings.scale == -1 || settings.scale == -2 || settings.scale == 0;
-}
+// Only fitting to the width and shrinking when wider change the size the
+// list is drawn at (and may turn the paper); 0 is 100 %, as the settings
+// dialog stores it: a list wider than the paper goes on across pages.
+bool fits_to_width(const ReportPrintSettings& settings) { return settings.scale == -1 || settings.scale == -2; }
 
 double scale_for(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer) {
     const double width = table_width(table);
     const double fit = width > 0 ? printable_width(settings, printer) / width : 1;
     if (settings.scale == -1) return std::max(fit, smallest_fitting_scale(table));
-    if (settings.scale == -2 || settings.scale == 0) return std::min(1.0, std::max(fit, smallest_fitting_scale(table)));
+    if (settings.scale == -2) return std::min(1.0, std::max(fit, smallest_fitting_scale(table)));
     if (settings.scale > 0) return settings.scale / 100.0;
     return 1;
 }
@@ -139,6 +138,28 @@ ReportTable narrowed_to_contents(const ReportTable& table, const ReportPrintSett
         width = std::min(width, static_cast<int>(std::ceil(needed + 2 * cell_padding + 4)));
     }
     return narrowed;
+}
+
+// Every column is made as wide as the widest number it prints (the row
+// numbers too: 1000 and on need more than the list's narrow first column),
+// so that no figure loses a digit; other texts are cut with a mark.
+ReportTable widened_for_numbers(const ReportTable& table, QPrinter& printer) {
+    ReportTable widened = table;
+    const double units_per_device = 254.0 / (printer.resolution() > 0 ? printer.resolution() : 1200);
+    const QFontMetricsF plain(report_font(table, table.font_size, false), &printer);
+    for (std::size_t c = 0; c < widened.column_widths.size(); ++c) {
+        int& width = widened.column_widths[c];
+        if (width <= 0) continue;
+        double needed = 0;
+        for (const ReportRow& row : table.rows) {
+            if (row.style == ReportRowStyle::title || row.style == ReportRowStyle::text ||
+                row.style == ReportRowStyle::header || c >= row.cells.size() || !looks_numeric(row.cells[c]))
+                continue;
+            needed = std::max(needed, plain.horizontalAdvance(qt_text(row.cells[c])) * units_per_device);
+        }
+        if (needed > 0) width = std::max(width, static_cast<int>(std::ceil(needed + 2 * cell_padding + 4)));
+    }
+    return widened;
 }
 
 // Columns into pages across: as many whole columns as the printable width
@@ -252,6 +273,16 @@ public:
     }
 
 private:
+    // The text as it fits `room` (device units) in the painter's font: a
+    // text too long for it is cut and ends in "…", so that the page and
+    // the PDF's text layer both show that it is cut.
+    QString fitted(const std::string& text, double room) const {
+        const QString whole = qt_text(text);
+        const QFontMetricsF metrics(painter_.font(), painter_.device());
+        if (metrics.horizontalAdvance(whole) <= room) return whole;
+        return metrics.elidedText(whole, Qt::ElideRight, room);
+    }
+
     double x_device(double x) const { return (settings_.left_margin + x * layout_.scale) * device_per_unit_; }
     double y_device(double y) const { return (settings_.top_margin + y * layout_.scale) * device_per_unit_; }
     double length(double units) const { return units * layout_.scale * device_per_unit_; }
@@ -271,8 +302,15 @@ private:
             return;
         }
         painter_.setFont(font(title ? title_enlarge : 1.0, title));
-        const QRectF box(x_device(0), y_device(y_), length(slice_->width), length(height));
-        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, qt_text(text));
+        // A title wider than the page's columns may take the page's width.
+        const double room = std::max(
+            slice_->width, (layout_.paper_width - settings_.left_margin - settings_.right_margin) / layout_.scale);
+        const double needed = QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(qt_text(text)) /
+                              device_per_unit_ / layout_.scale;
+        const double width = std::min(room, std::max(slice_->width, needed + 1));
+        const QRectF box(x_device(0), y_device(y_), length(width), length(height));
+        painter_.drawText(box, (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+                          fitted(text, box.width()));
         y_ += height;
     }
 
@@ -289,7 +327,11 @@ private:
             const QRectF inner = box.adjusted(pad, 0, -pad, 0);
             Qt::Alignment align = Qt::AlignVCenter;
             align |= header ? Qt::AlignHCenter : (looks_numeric(text) ? Qt::AlignRight : Qt::AlignLeft);
-            painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, qt_text(text));
+            // A number's column is as wide as its widest number: it is never cut.
+            if (!header && looks_numeric(text))
+                painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine | Qt::TextDontClip,
+                                  qt_text(text));
+            else painter_.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, fitted(text, inner.width()));
             x += width;
         }
         y_ += layout_.row_height;
@@ -372,14 +414,14 @@ QPageSize page_size_for(int paper_type) {
 
 int report_page_count(const ReportTable& whole, const ReportPrintSettings& settings, QPrinter& printer) {
     set_paper(printer, settings);
-    const ReportTable table = narrowed_to_contents(whole, settings, printer);
+    const ReportTable table = narrowed_to_contents(widened_for_numbers(whole, printer), settings, printer);
     const ReportPrintSettings fitted = fitted_settings(table, settings, printer);
     return static_cast<int>(plan(table, fitted, printer).pages.size());
 }
 
 bool paint_report(const ReportTable& whole, const ReportPrintSettings& requested, QPrinter& printer, int* pages) {
     set_paper(printer, requested);
-    const ReportTable table = narrowed_to_contents(whole, requested, printer);
+    const ReportTable table = narrowed_to_contents(widened_for_numbers(whole, printer), requested, printer);
     const ReportPrintSettings settings = fitted_settings(table, requested, printer);
     const Layout layout = plan(table, settings, printer);
     if (pages) *pages = static_cast<int>(layout.pages.size());

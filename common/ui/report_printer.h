@@ -7,16 +7,21 @@
 // in millimetres; anything else is the default paper.
 //
 // Layout: the table is drawn in 0.1 mm at the settings' scale inside the
-// margins. Every page starts with the template rows above the header (the
-// title and subtitle) and the header row. A list wider than the paper at
-// its scale first narrows each column to its widest text (never widening
-// one). Fitting to the paper width (PrintScale -1, or -2 and 0, that is
-// 100 %, for a list still wider than the paper) never makes the text
-// smaller than 6 pt: portrait paper turns to landscape first. Columns
-// that still do not fit go on across pages, whole columns to a page, a band
-// of rows printed across all its pages before the next band; the row-number
-// column comes again on each page across when it takes at most a quarter of
-// the page's width. Page and line ranges, odd/even pages,
+// margins, in the orientation chosen. Every page starts with the template
+// rows above the header (the title and subtitle) and the header row. Every
+// column is at least as wide as the widest number it prints (row numbers
+// included); any other text too long for its column is cut and ends in
+// "…", on the page and in the PDF's text layer alike. A list wider than the
+// paper at its scale first narrows each column to its widest text (never
+// below that). Only fitting to the paper width (PrintScale -1) and
+// shrinking when wider (-2) change the size: they never make the text
+// smaller than 6 pt, and turn portrait paper to landscape first when that
+// would. PrintScale 0 is 100 % (what the settings dialog stores for 100),
+// as is any other value that is no percentage. Columns that do not fit go
+// on across pages, whole columns to a page, a band of rows printed across
+// all its pages before the next band; the row-number column comes again on
+// each page across when it takes at most a quarter of the page's width.
+// Page and line ranges, odd/even pages,
 // lines per page, page numbers (first page numbered FirstPageNum), the fill
 // of the last page, table lines and copies follow the settings. Printing to
 // a file (IsPrintIntoFile) writes a PDF to PrintFileName (under the program

@@ -6,16 +6,19 @@
 #include "common/configuration.h"
 #include "common/grid_loader.h"
 #include "common/report_print.h"
+#include "common/ui/list_export_window.h"
 #include "common/ui/print_query_window.h"
 #include "db/installation_data.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/common/printing/xlsx_read.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/common/ui/program_home.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 namespace common_windows_test {
@@ -316,6 +320,223 @@ TEST_F(PanelTest, ThePrintedReportHoldsTheWholeQueryAndItsTotal) {
     for (const char* absent : {"二月", "2.50"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     // The screen still shows its own page.
     EXPECT_EQ(panel.list().row_count(), 100);
+}
+
+// A word of a PDF as pdftotext -bbox gives it (points), with its page.
+struct PdfWord {
+    int page = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    std::string text;
+};
+std::vector<PdfWord> pdf_words(const std::string& pdf, double* page_width = nullptr, double* page_height = nullptr) {
+    const std::string boxes = testsupport::pdftotext(pdf, "-bbox");
+    static const std::regex item(
+        R"re(<page width="([0-9.]+)" height="([0-9.]+)">|<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), item); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched) {
+            ++page;
+            if (page_width) *page_width = std::stod(m[1]);
+            if (page_height) *page_height = std::stod(m[2]);
+            continue;
+        }
+        words.push_back({page, std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), m[7]});
+    }
+    return words;
+}
+
+class PanelPrintTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path templ = std::filesystem::path(home_) / "cll/form_templet/Repfor/wisemodel.grd";
+        std::filesystem::create_directories(templ.parent_path());
+        std::ofstream(templ) << common::default_print_template();
+        pdf_ = home_ + "/out/panel.pdf";
+        printer_.set("PDF:" + pdf_);
+    }
+    void hide_column(const std::string& column) {
+        ASSERT_TRUE(common::db_insert(
+            db(), "system_col_limit",
+            common::sql_values(db(), "system_col_limit", {{"用户名", "varentis"}, {"屏蔽字段名称", column}})));
+        common::refresh_configuration();
+    }
+    void queried(backoffice::WorkPanel& panel) {
+        for (QDateEdit* date : panel.findChildren<QDateEdit*>())
+            date->setDate(date->objectName().endsWith(QStringLiteral("1")) ? QDate(2026, 3, 1) : QDate(2026, 3, 31));
+    }
+    // 打印 of the panel, printed at once; the print-query window's orientation.
+    std::string print(backoffice::WorkPanel& panel, const std::string& prefix) {
+        std::string orientation;
+        testsupport::when_modal<common::PrintQueryWindow>([&](common::PrintQueryWindow& window) {
+            orientation = window.findChild<QComboBox*>(QStringLiteral("纸张方向"))->currentText().toStdString();
+            window.findChild<QPushButton*>(QStringLiteral("按钮3"))->click();
+            window.accept();
+        });
+        child<QPushButton>(panel, prefix + "超级按钮3")->click();
+        return orientation;
+    }
+    std::map<std::string, printing_test::SheetCell> exported(backoffice::WorkPanel& panel, const std::string& prefix) {
+        const std::string workbook = home_ + "/panel.xlsx";
+        std::filesystem::remove(workbook);
+        common::set_export_file_chooser([&](QWidget*) -> std::optional<std::string> { return workbook; });
+        child<QPushButton>(panel, prefix + "超级按钮2")->click();
+        common::set_export_file_chooser({});
+        return printing_test::read_sheet(workbook);
+    }
+
+    std::string pdf_;
+    testsupport::EnvSetting printer_{"RETAIL_PRINTER"};
+};
+
+// A column hidden from the user shows through nothing the panel gives:
+// not its total label, not the printed subtitle, not the print, not the
+// workbook; the other column's total stays.
+TEST_F(PanelPrintTest, NoFigureOfAHiddenColumnIsShownPrintedOrExported) {
+    ASSERT_TRUE(db().begin());
+    insert_header("销售订货", "销售订货单编号", "DH1", "2026-03-02", "客户名称", "老王");
+    insert_line("销售订货明细", "销售订货单编号", "DH1", "苹果", "2", "7.25");
+    insert_line("销售订货明细", "销售订货单编号", "DH1", "葡萄", "3", "3.5");
+    ASSERT_TRUE(db().commit());
+    add_purchase_lines(4);
+    struct Case {
+        bool sales;
+        const char* hidden;        // "" none
+        const char* quantity;      // the labels
+        const char* amount;
+        const char* subtitle;
+        const char* printed_total; // "" none
+        std::vector<const char*> absent; // from the PDF and the workbook
+    };
+    const Case cases[] = {
+        {true, "", "5", "10.75", "销售日期：2026-3-1-2026-3-31-销售总额：10.75", "销售总额：10.75", {}},
+        {true, "金额", "5", "", "销售日期：2026-3-1-2026-3-31", "", {"10.75", "7.25", "销售总额"}},
+        {false, "数量", "", "10", "进货日期：2026-3-1-2026-3-31", "", {"进货总量", "4.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sales ? "sales" : "purchase") + " hidden " + c.hidden);
+        ASSERT_TRUE(common::db_delete(db(), "system_col_limit"));
+        common::refresh_configuration();
+        if (*c.hidden) hide_column(c.hidden);
+        const backoffice::PanelConstants& constants =
+            c.sales ? backoffice::sales_panel() : backoffice::purchase_panel();
+        backoffice::WorkPanel panel(constants, db());
+        panel.show();
+        queried(panel);
+        child<QPushButton>(panel, constants.prefix + "超级按钮1")->click();
+        EXPECT_EQ(child<QLabel>(panel, constants.totals_prefix + "数量标签1")->text().toStdString(), c.quantity);
+        EXPECT_EQ(child<QLabel>(panel, constants.totals_prefix + "金额标签1")->text().toStdString(), c.amount);
+
+        std::filesystem::remove(pdf_);
+        print(panel, constants.prefix);
+        EXPECT_EQ(common::print_query_request().subtitle, c.subtitle);
+        const std::string text = testsupport::pdftotext(pdf_);
+        EXPECT_NE(text.find("2026-3-1-2026-3-31"), std::string::npos) << text;
+        if (*c.printed_total) {
+            EXPECT_NE(text.find(c.printed_total), std::string::npos) << text;
+        }
+        const auto sheet = exported(panel, constants.prefix);
+        ASSERT_FALSE(sheet.empty());
+        for (const char* absent : c.absent) {
+            EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+            for (const auto& [where, cell] : sheet) {
+                EXPECT_NE(cell.value, absent) << where;
+                if (*c.hidden) {
+                    EXPECT_NE(cell.value, c.hidden) << where;
+                }
+            }
+        }
+    }
+}
+
+// 导出 writes every row of the query into the workbook, not the page on
+// screen, in the list's order.
+TEST_F(PanelPrintTest, TheExportHoldsTheWholeQuery) {
+    add_purchase_lines(150);
+    add_purchase_lines(3, "FEB", "2026-02-10", "二月");
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.show();
+    queried(panel);
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    ASSERT_EQ(panel.list().row_count(), 100);
+    const auto sheet = exported(panel, "进货_");
+    // The workbook's column of 商品名称 ("C", "AB") and its last row.
+    std::string name_column;
+    int rows = 0;
+    for (const auto& [where, cell] : sheet) {
+        const std::size_t digits = where.find_first_of("0123456789");
+        const int row = std::stoi(where.substr(digits));
+        if (cell.value == "商品名称" && row == 1) name_column = where.substr(0, digits);
+        rows = std::max(rows, row);
+    }
+    ASSERT_FALSE(name_column.empty());
+    EXPECT_EQ(rows, 151);   // the titles and 150 rows
+    EXPECT_EQ(sheet.at(name_column + "2").value, "商品149");
+    EXPECT_EQ(sheet.at(name_column + "151").value, "商品0");
+    for (const auto& [where, cell] : sheet) EXPECT_EQ(cell.value.find("二月"), std::string::npos) << where;
+}
+
+// The first print with no settings at all: 100 % in the orientation the
+// window shows (纵向), a list wider than the paper going on across pages,
+// the row numbers from 1000 on whole on the page, and a long 备注 cut with
+// a mark, the same on the page as in the text layer.
+TEST_F(PanelPrintTest, AFirstPrintIsAtFullSizePortraitWithWholeNumbersAndMarkedCuts) {
+    add_purchase_lines(1005);
+    const std::string remark = "备注" + [] {
+        std::string s;
+        for (int i = 0; i < 19; ++i) s += "ABCDEFGHIJ";
+        return s;
+    }() + "END";
+    ASSERT_EQ(remark.size(), 6u + 190 + 3);
+    ASSERT_TRUE(common::db_update(db(), "采购订货明细", common::sql_assign(db(), "采购订货明细", {{"备注", remark}}),
+                                  common::sql_eq(db(), "商品名称", "商品0")));
+    std::filesystem::remove(home_ + "/sysset.ini");
+
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.show();
+    queried(panel);
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    EXPECT_EQ(print(panel, "进货_"), "纵向");
+
+    double width = 0, height = 0;
+    const std::vector<PdfWord> words = pdf_words(pdf_, &width, &height);
+    ASSERT_FALSE(words.empty());
+    EXPECT_LT(width, height) << "portrait";
+    // 10 pt text: word boxes of about 11 pt, nothing shrunk.
+    double smallest = 1e9;
+    for (const PdfWord& word : words) smallest = std::min(smallest, word.y_max - word.y_min);
+    EXPECT_GT(smallest, 9.5);
+    const std::vector<std::string> pages = testsupport::pdf_pages(pdf_);
+    // Wider than the paper: pages across, every page a band of the rows.
+    EXPECT_GT(pages.size(), 1005u / 40);
+
+    // The words of each line, left to right: no word runs into the next.
+    std::map<std::pair<int, long>, std::vector<PdfWord>> lines;
+    for (const PdfWord& word : words) lines[{word.page, std::lround(word.y_min)}].push_back(word);
+    const double margin = 23 / 25.4 * 72;
+    std::set<std::string> numbers;
+    bool cut = false;
+    for (auto& [where, line] : lines) {
+        std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x_min < b.x_min; });
+        for (std::size_t i = 0; i + 1 < line.size(); ++i)
+            EXPECT_LE(line[i].x_max, line[i + 1].x_min + 0.1) << line[i].text << " runs into " << line[i + 1].text;
+        // A row's number starts its line, inside the left margin (23 mm).
+        if (std::regex_match(line.front().text, std::regex("[0-9]+"))) {
+            numbers.insert(line.front().text);
+            EXPECT_GE(line.front().x_min, margin - 0.5) << line.front().text;
+        }
+        // The 193 characters of 备注 are cut and show it, on the page as in
+        // the text layer: the start and the mark.
+        for (const PdfWord& word : line)
+            if (word.text.rfind("备注ABCDEFGHIJ", 0) == 0)
+                cut = word.text.size() > 3 && word.text.substr(word.text.size() - 3) == "…";
+    }
+    for (const char* number : {"1", "999", "1000", "1004", "1005"}) EXPECT_EQ(numbers.count(number), 1u) << number;
+    EXPECT_EQ(testsupport::pdftotext(pdf_).find("END"), std::string::npos);
+    EXPECT_TRUE(cut);
 }
 
 } // namespace
