@@ -87,24 +87,36 @@ LaunchResult load_module_entry(const ModuleHost& host, const std::string& module
     }
 }
 
+namespace {
+
+// The one rule of every opener, whatever the module's kind: the module
+// opens only for an operator whose role has it.
+bool allowed_or_told(const ModuleHost& host, const std::string& module_name) {
+    if (operator_may_open(*host.db, module_name)) return true;
+    common::show_message(no_right_text, common::message_warning, true);
+    return false;
+}
+
+} // namespace
+
 void open_module_with_rights(const ModuleHost& host, const std::string& module_name, const std::string& module_code) {
-    if (!operator_may_open(*host.db, module_name)) {
-        common::show_message(no_right_text, common::message_warning, true);
-        return;
-    }
-    load_module_entry(host, module_name, module_code);
+    if (allowed_or_told(host, module_name)) load_module_entry(host, module_name, module_code);
 }
 
 void open_report_module(const ModuleHost& host, const std::string& module_name, const std::string& module_code) {
+    if (!allowed_or_told(host, module_name)) return;
     const std::string report_id =
         common::db_read_field_where(*host.db, "system_bb", "ID", sql_eq(*host.db, "模块身份证", module_code));
     load_module_entry(host, module_name, module_code, report_id);
 }
 
 void open_document_module(const ModuleHost& host, const std::string& module_name, const std::string& module_code) {
+    (void)module_name;
+    // The window is the form's module, whichever menu leads there: its
+    // right is the one the form's own menu item checks.
     const std::string form_name =
         common::db_read_field_where(*host.db, "setup_biaodan", "表单名称", sql_eq(*host.db, "模块身份证", module_code));
-    load_module_entry(host, form_name, module_code, form_name);
+    if (allowed_or_told(host, form_name)) load_module_entry(host, form_name, module_code, form_name);
 }
 
 std::vector<SalesMenuItem> installed_sales_menu(Database& db) {
@@ -161,7 +173,8 @@ const std::vector<MenuItem>& data_setup_menu() {
         {"", Opener::separator, "", ""},
         {"系统初始化", Opener::initialise_system_data, "", ""},
         {"企业信息", Opener::with_rights, "设置企业信息", "10000751"},
-        {"个人信息", Opener::with_rights, "个人设置", "10000750"},
+        // The same personal settings as 系统 › 个人设置.
+        {"个人信息", Opener::personal_settings, "", ""},
         {"", Opener::separator, "", ""},
         {"条码标签", Opener::barcode_labels, "", ""},
     };

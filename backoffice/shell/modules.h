@@ -66,18 +66,28 @@ LaunchResult load_module_entry(const ModuleHost& host, const std::string& module
                                const std::optional<std::string>& third = std::nullopt,
                                const std::optional<std::string>& fourth = std::nullopt);
 
-// The three openers. Kinds 1 and 2 (functions, master data) behind the
-// rights rule; refused: the warning no_right_text and nothing opens.
-// Reports (kind 3) pass the system_bb [ID] of the code as the third text;
-// documents (kind 4) look up the form of the code in setup_biaodan, which
-// replaces the module name and is the third text.
+// The three openers, every one behind the same rights rule
+// (operator_may_open; refused: the warning no_right_text and nothing
+// opens), whichever menu leads to the module. Reports (kind 3) are checked
+// by their module name and pass the system_bb [ID] of the code as the third
+// text; documents (kind 4) look up the form of the code in setup_biaodan,
+// which replaces the module name (for the right too: 销售出货单据 needs the
+// right to 销售订货) and is the third text.
 void open_module_with_rights(const ModuleHost& host, const std::string& module_name, const std::string& module_code);
 void open_report_module(const ModuleHost& host, const std::string& module_name, const std::string& module_code);
 void open_document_module(const ModuleHost& host, const std::string& module_name, const std::string& module_code);
 
 // ---- the menus and the toolbar ---------------------------------------------
 
-enum class Opener { with_rights, report, document, initialise_system_data, barcode_labels, separator };
+enum class Opener {
+    with_rights,
+    report,
+    document,
+    initialise_system_data,
+    personal_settings,
+    barcode_labels,
+    separator
+};
 
 struct MenuItem {
     const char* caption;

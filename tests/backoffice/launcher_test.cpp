@@ -83,12 +83,54 @@ TEST_F(Launcher, TheRightsRuleOfFunctionsAndMasterData) {
             EXPECT_EQ(prompts.messages().front().icon, platform::ui::MessageIcon::Warning);
         }
     }
-    // Reports and documents open for every role.
+}
+
+// One rule for every kind of module: the cashier opens a report or a
+// document only with its right, as a function; a document's right is its
+// form's, whichever menu leads there.
+TEST_F(Launcher, EveryKindOfModuleOpensOnlyWithItsRight) {
+    register_module("客户", "20000004", "libtestmodule.so", "记录调用");
     register_module("采购订货明细表", "30000041", "libtestmodule.so", "记录调用");
+    register_module("采购订货", "40000009", "libtestmodule.so", "记录调用");
     sign_in(db::cashier_login);
+    const struct {
+        void (*opener)(const ModuleHost&, const std::string&, const std::string&);
+        const char* name;
+        const char* code;
+        const char* right; // the module name the right is granted by
+    } cases[] = {
+        {open_module_with_rights, "客户", "20000004", "客户"},
+        {open_report_module, "采购订货明细表", "30000041", "采购订货明细表"},
+        {open_document_module, "商品进货单据", "40000009", "采购订货"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        std::size_t before = module_calls().size();
+        c.opener(host(), c.name, c.code);
+        EXPECT_EQ(module_calls().size(), before);
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{no_right_text}));
+        grant(db::cashier_role, c.right);
+        prompts.clear();
+        c.opener(host(), c.name, c.code);
+        EXPECT_EQ(module_calls().size(), before + 1);
+        EXPECT_TRUE(shown_messages().empty());
+    }
+
+    // 管理分析 › 销售出货单据 asks for the right of 销售订货, as 销售模块 ›
+    // 销售订货 does: refused, then (granted) it reaches the launcher, which
+    // finds no sales library in this folder.
+    BackofficeMainWindow* window = open_backoffice_main_window();
+    ASSERT_NE(window, nullptr);
+    QAction* documents = window->managementMenu()->findChild<QAction*>(QStringLiteral("销售出货单据"));
+    ASSERT_NE(documents, nullptr);
     prompts.clear();
-    open_report_module(host(), "采购订货明细表", "30000041");
-    EXPECT_TRUE(shown_messages().empty());
+    documents->trigger();
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{no_right_text}));
+    grant(db::cashier_role, "销售订货");
+    prompts.clear();
+    documents->trigger();
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{std::string(missing_library_text) + "libsalvane.so"}));
 }
 
 TEST_F(Launcher, EachOpenerHandsOnItsTexts) {
