@@ -31,6 +31,10 @@ PasswordChange change_password(platform::db::Database& db, const std::string& lo
         tell("原密码输入不正确，不能修改！", "提示", MessageIcon::Error);
         return PasswordChange::old_wrong;
     }
+    if (new_password.empty()) {
+        tell("新密码不能为空！", "新密码", MessageIcon::Information);
+        return PasswordChange::new_missing;
+    }
     if (new_password != repeated) {
         tell("两次输入新密码不相同！", "新密码", MessageIcon::Information);
         return PasswordChange::repeat_differs;

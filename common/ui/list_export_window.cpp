@@ -4,8 +4,7 @@
 #include "common/messages.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
-
-#include <QFileDialog>
+#include "platform/ui/save_dialog.h"
 
 namespace common {
 
@@ -18,12 +17,10 @@ ExportFileChooser& chooser_store() {
 
 std::optional<std::string> ask_file_name(QWidget* parent) {
     if (chooser_store()) return chooser_store()(parent);
-    QFileDialog dialog(parent, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.xlsx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const std::string file = platform::ui::ask_save_file(
+        parent, {QStringLiteral("导出"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"), QString()});
+    if (file.empty()) return std::nullopt;
+    return file;
 }
 
 void run_export(const platform::ui::ListModel& list, QWidget* parent,

@@ -5,12 +5,13 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/save_dialog.h"
 #include "platform/ui/widget_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,7 @@ void PrintSettingsDialog::show_print_settings() {
     } else {
         paper_->setCurrentIndex(0);
     }
+    show_custom_entry();
     orientation_->setCurrentIndex(texts.orientation);
     page_number_->setCurrentIndex(texts.page_number >= 0 && texts.page_number <= 6 ? texts.page_number : 0);
     page_mode_->setCurrentIndex(texts.page_mode >= 0 && texts.page_mode <= 2 ? texts.page_mode : 0);
@@ -204,19 +206,42 @@ void PrintSettingsDialog::toggle_print_file() {
 }
 
 void PrintSettingsDialog::choose_print_file() {
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, QStringLiteral("请选择欲打印到文件名："), file_name_->text(),
-                                     QStringLiteral("打印输出文件(*.prn);;全部文件(*.*)"));
-    if (!chosen.isEmpty()) file_name_->setText(chosen);
+    const std::string chosen = platform::ui::ask_save_file(this, {QStringLiteral("请选择欲打印到文件名："),
+                                                                  QStringLiteral("打印输出文件(*.prn);;全部文件(*.*)"),
+                                                                  QString(), file_name_->text()});
+    if (!chosen.empty()) file_name_->setText(qt_text(chosen));
 }
 
 void PrintSettingsDialog::update_scale_box() { scale_->setEnabled(custom_scale_->isChecked()); }
 
 void PrintSettingsDialog::on_paper_type_changed(int index) {
     if (index < 0 || index >= static_cast<int>(paper_numbers_.size())) return;
-    if (index == custom_paper_entry)
+    if (index == custom_paper_entry) {
+        // The custom paper dialog opens on the paper the entry carries.
+        if (paper_size_for(paper_numbers_[custom_paper_entry]) && paper_numbers_[custom_paper_entry] >= 1000)
+            custom_code_store() = std::to_string(paper_numbers_[custom_paper_entry]);
         paper_numbers_[static_cast<std::size_t>(index)] = choose_custom_paper(variant_, form_name_, this);
-    else paper_numbers_[static_cast<std::size_t>(index)] = index;
+        show_custom_entry();
+    } else {
+        paper_numbers_[static_cast<std::size_t>(index)] = index;
+    }
+}
+
+void PrintSettingsDialog::show_custom_entry() {
+    const int code = paper_numbers_[custom_paper_entry];
+    std::string text = paper_type_entries()[custom_paper_entry];
+    for (const CustomPaper& paper : custom_papers())
+        if (paper.code == code) text += "（" + custom_paper_text(paper) + "）";
+    paper_->setItemText(custom_paper_entry, qt_text(text));
+}
+
+void PrintSettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 int PrintSettingsDialog::paper_entry_number(int index) const {
@@ -293,6 +318,16 @@ CustomPaperDialog::CustomPaperDialog(PrintVariant variant, const std::string& fo
     connect(ok_, &QPushButton::clicked, this, &CustomPaperDialog::confirm_custom_paper);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layoutSkin();
+}
+
+void CustomPaperDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc is 取消: the code chosen before stays.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 void CustomPaperDialog::confirm_custom_paper() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,7 +37,13 @@ public:
     // The number the paper entry at `index` carries.
     int paper_entry_number(int index) const;
 
+protected:
+    // Esc closes the dialog as 取消 does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The 自定义 entry names the custom paper it carries.
+    void show_custom_entry();
     PrintSettingsTexts texts_from_boxes() const;
 
     PrintVariant variant_;
@@ -86,6 +93,9 @@ public:
     void confirm_custom_paper();
     // 连续纸设置(&L), sales library only.
     void edit_continuous_paper();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     PrintVariant variant_;

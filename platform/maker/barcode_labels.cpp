@@ -55,6 +55,21 @@ void draw_label(QPainter& painter, const QRectF& area, const LabelRequest& reque
                      QString::fromStdString(drawing.text));
 }
 
+// Why libzint could not encode the code, in the clerk's words: Code 128
+// takes the Western European characters (ISO/IEC 8859-1) only, and so many
+// of them.
+std::string encoding_refusal(int error, const std::string& code) {
+    if (error == ZINT_ERROR_TOO_LONG)
+        return "条码太长（" + std::to_string(QString::fromStdString(code).size()) + "个字符），请缩短";
+    if (error == ZINT_ERROR_INVALID_DATA) {
+        for (const QChar c : QString::fromStdString(code))
+            if (c.unicode() > 0xFF)
+                return "条码含有不能编码的字符“" + QString(c).toStdString() + "”，只能用西文字母、数字和符号";
+        return "条码含有不能编码的字符，只能用西文字母、数字和符号";
+    }
+    return "条码无法生成（错误代码 " + std::to_string(error) + "）";
+}
+
 } // namespace
 
 char ean13_check_digit(const std::string& digits) {
@@ -66,7 +81,7 @@ char ean13_check_digit(const std::string& digits) {
 BarcodeDrawing encode_barcode(const std::string& typed) {
     BarcodeDrawing drawing;
     if (typed.empty()) {
-        drawing.error = "empty code";
+        drawing.error = "请输入条码";
         return drawing;
     }
     const bool ean = all_digits(typed) && (typed.size() == 12 || typed.size() == 13);
@@ -87,7 +102,7 @@ BarcodeDrawing encode_barcode(const std::string& typed) {
     const int encoded =
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size()));
     if (encoded >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol, 0) >= ZINT_ERROR) {
-        drawing.error = symbol->errtxt;
+        drawing.error = encoding_refusal(encoded, code);
         ZBarcode_Delete(symbol);
         return drawing;
     }
@@ -97,7 +112,7 @@ BarcodeDrawing encode_barcode(const std::string& typed) {
         if (rect->colour == -1) drawing.bars.push_back({rect->x, rect->y, rect->width, rect->height});
     ZBarcode_Delete(symbol);
     drawing.ok = !drawing.bars.empty() && drawing.width > 0 && drawing.height > 0;
-    if (!drawing.ok) drawing.error = "no bars";
+    if (!drawing.ok) drawing.error = "未能画出条码";
     return drawing;
 }
 
@@ -122,7 +137,7 @@ platform::print::PrintOutcome print_barcode_labels(const LabelRequest& request, 
     printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        outcome.error = "the printer cannot be opened";
+        outcome.error = "无法打开打印机";
         return outcome;
     }
     const int copies = std::max(1, request.copies);
@@ -132,7 +147,7 @@ platform::print::PrintOutcome print_barcode_labels(const LabelRequest& request, 
         draw_label(painter, QRectF(QPointF(0, 0), size), request, drawing);
     }
     if (!painter.end()) {
-        outcome.error = "the print job did not finish";
+        outcome.error = "打印未能完成";
         return outcome;
     }
     outcome.ok = true;

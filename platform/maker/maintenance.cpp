@@ -51,10 +51,29 @@ std::string version_refusal(const std::string& backup, const std::string& live) 
            "）不同，未作任何恢复！";
 }
 
-std::string live_schema_version(Database& db) {
+// The live database's schema version ("" when it has none); nullopt when
+// it cannot be read: the server cannot be reached (the driver's words in
+// `error`).
+std::optional<std::string> live_schema_version(Database& db, std::string* error = nullptr) {
     platform::db::RecordSet rows =
         db.query("select [项目值] from system_info where [项目]=" + db.literal(schema_version_item));
+    if (!rows.is_open()) {
+        if (error) *error = db.last_error();
+        return std::nullopt;
+    }
     return rows.first() ? rows.text(1) : std::string();
+}
+
+// Why a restore cannot begin when the live database cannot be read.
+std::string unreachable_refusal(const std::string& error) {
+    return std::string(server_unreachable_text) + (error.empty() ? std::string() : "\n" + error);
+}
+
+// The file could not be written: the folder it was to go in, in the
+// user's words.
+std::string cannot_write(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return "不能在文件夹“" + (folder.empty() ? std::string(".") : folder) + "”中写入文件";
 }
 
 // Creates `path` empty with mode 0600 (only when it does not exist yet if
@@ -85,7 +104,7 @@ std::string new_safety_copy_path(std::string& error) {
         if (create_private_file(path, true)) return path;
         if (errno != EEXIST) break;
     }
-    error = "cannot write a file in " + folder;
+    error = "不能在文件夹“" + folder + "”中写入文件";
     return {};
 }
 
@@ -193,7 +212,10 @@ std::string sqlite_refusal(Database& db, const std::string& file) {
     if (tables != "3") return not_a_backup_text;
     const std::string version =
         backup.single("select [项目值] from system_info where [项目]=?", schema_version_item).value_or("");
-    if (const std::string live = live_schema_version(db); version != live) return version_refusal(version, live);
+    std::string error;
+    const std::optional<std::string> live = live_schema_version(db, &error);
+    if (!live) return unreachable_refusal(error);
+    if (version != *live) return version_refusal(version, *live);
     return {};
 }
 
@@ -202,9 +224,9 @@ MaintenanceOutcome sqlite_backup(Database& db, const std::string& file) {
     if (same_file(live, file)) return {false, live_database_text};
     const std::string part = file + ".part";
     std::string error;
-    if (!create_private_file(part, false)) error = "cannot write " + part;
+    if (!create_private_file(part, false)) error = cannot_write(part);
     else error = sqlite_copy_file(live, part);
-    if (error.empty() && std::rename(part.c_str(), file.c_str()) != 0) error = "cannot write " + file;
+    if (error.empty() && std::rename(part.c_str(), file.c_str()) != 0) error = cannot_write(file);
     if (!error.empty()) {
         std::remove(part.c_str());
         return {false, "数据库备份失败：" + error};
@@ -247,10 +269,24 @@ struct ToolRun {
     std::string error;
 };
 
-std::string first_line(const QByteArray& bytes) {
-    std::string text = bytes.toStdString();
-    const std::size_t end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
+// What a client tool says went wrong: its error line (the mariadb client
+// frames the failing statement in lines of dashes before it), else its
+// first line that says anything.
+std::string tool_error(const QByteArray& bytes) {
+    const std::string text = bytes.toStdString();
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.find_first_not_of("- \t") != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    for (const std::string& line : lines)
+        if (line.find("ERROR") != std::string::npos) return line;
+    return lines.empty() ? std::string() : lines.front();
 }
 
 // Runs a tool with stdin/stdout redirected to files; the password in a
@@ -260,7 +296,7 @@ ToolRun run_tool(const QString& program, QStringList arguments, const ServerFiel
     QTemporaryFile options; // created with mode 0600
     QProcess process;
     if (engine == Engine::MySQL) {
-        if (!options.open()) return {false, "cannot write the option file"};
+        if (!options.open()) return {false, "不能写入临时的连接设置文件"};
         std::string text = "[client]\nhost=" + option_value(f.server) + "\nuser=" + option_value(f.user) +
                            "\npassword=" + option_value(f.password) + "\n";
         if (!f.port.empty()) text += "port=" + option_value(f.port) + "\n";
@@ -275,11 +311,11 @@ ToolRun run_tool(const QString& program, QStringList arguments, const ServerFiel
     if (!input.isEmpty()) process.setStandardInputFile(input);
     if (!output.isEmpty()) process.setStandardOutputFile(output, QIODevice::Append);
     process.start(program, arguments);
-    if (!process.waitForStarted()) return {false, program.toStdString() + " cannot be started"};
+    if (!process.waitForStarted()) return {false, "不能启动数据库工具 " + program.toStdString()};
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::string error = first_line(process.readAllStandardError());
-        return {false, error.empty() ? program.toStdString() + " failed" : error};
+        std::string error = tool_error(process.readAllStandardError());
+        return {false, error.empty() ? "数据库工具 " + program.toStdString() + " 运行失败" : error};
     }
     return {true, {}};
 }
@@ -309,8 +345,11 @@ ToolRun write_dump(Database& db, const std::string& file) {
     const ServerFields f = server_fields(db);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << dump_header(db.engine()) << "; schema " << live_schema_version(db) << "\n";
-        if (!out) return {false, "cannot write " + file};
+        std::string error;
+        const std::optional<std::string> version = live_schema_version(db, &error);
+        if (!version) return {false, "无法连接数据库服务器：" + error};
+        out << dump_header(db.engine()) << "; schema " << *version << "\n";
+        if (!out) return {false, cannot_write(file)};
     }
     ToolRun run;
     if (db.engine() == Engine::MySQL) {
@@ -328,12 +367,12 @@ ToolRun write_dump(Database& db, const std::string& file) {
     }
     if (!run.ok) return run;
     QFile dump(qt_text(file));
-    if (!dump.open(QIODevice::ReadWrite)) return {false, "cannot read " + file};
+    if (!dump.open(QIODevice::ReadWrite)) return {false, cannot_write(file)};
     const QByteArray digest = digest_of(dump, dump.size());
     const std::string last = end_line(digest);
     if (digest.isEmpty() || !dump.seek(dump.size()) ||
         dump.write(last.data(), static_cast<qint64>(last.size())) != static_cast<qint64>(last.size()) || !dump.flush())
-        return {false, "cannot write " + file};
+        return {false, cannot_write(file)};
     return {true, {}};
 }
 
@@ -372,7 +411,10 @@ std::string dump_refusal(Database& db, const std::string& file) {
     const std::string rest = first.substr(header.size(), first.size() - header.size() - 1);
     if (!rest.empty() && rest.compare(0, schema.size(), schema) != 0) return not_a_backup_text;
     const std::string version = rest.empty() ? std::string() : rest.substr(schema.size());
-    if (const std::string live = live_schema_version(db); version != live) return version_refusal(version, live);
+    std::string error;
+    const std::optional<std::string> live = live_schema_version(db, &error);
+    if (!live) return unreachable_refusal(error);
+    if (version != *live) return version_refusal(version, *live);
 
     // The last line holds the digest of everything before it.
     const qint64 size = dump.size();
@@ -393,9 +435,9 @@ std::string dump_refusal(Database& db, const std::string& file) {
 MaintenanceOutcome server_backup(Database& db, const std::string& file) {
     const std::string part = file + ".part";
     ToolRun run;
-    if (!create_private_file(part, false)) run = {false, "cannot write " + part};
+    if (!create_private_file(part, false)) run = {false, cannot_write(part)};
     else run = write_dump(db, part);
-    if (run.ok && std::rename(part.c_str(), file.c_str()) != 0) run = {false, "cannot write " + file};
+    if (run.ok && std::rename(part.c_str(), file.c_str()) != 0) run = {false, cannot_write(file)};
     if (!run.ok) {
         std::remove(part.c_str());
         return {false, "数据库备份失败：" + run.error};

@@ -56,6 +56,9 @@ inline constexpr const char* restore_question = "恢复将以备份文件中的�
 inline constexpr const char* not_a_backup_text = "所选文件不是本系统的数据库备份，未作任何恢复！";
 inline constexpr const char* damaged_backup_text = "备份文件不完整或已损坏，未作任何恢复！";
 inline constexpr const char* live_database_text = "所选文件就是正在使用的数据库，不能用它备份或恢复！";
+// Starts the refusal of a restore while the live database cannot be read
+// (the server cannot be reached); the driver's words follow.
+inline constexpr const char* server_unreachable_text = "无法连接数据库服务器，未作任何恢复！";
 // Starts the message of a restore that failed and was undone.
 inline constexpr const char* restore_undone_text = "数据库恢复失败，当前数据库未作任何改动。";
 // Starts the message of a restore that failed and could not be undone; the

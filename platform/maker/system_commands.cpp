@@ -7,11 +7,11 @@
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_prompter.h"
+#include "platform/ui/save_dialog.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -52,18 +52,18 @@ QWidget* owner() {
 std::string qt_file_choice(bool for_backup) {
     const QString folder = QString::fromStdString(platform::files::program_path("backup"));
     QDir().mkpath(folder);
-    QString file;
+    // Backups are offered in the program folder's backup/, beside the
+    // safety copies a restore keeps.
     if (for_backup) {
         const QString name = QStringLiteral("/shop-") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                              QStringLiteral(".bak");
-        file = QFileDialog::getSaveFileName(owner(), QStringLiteral("数据备份"), folder + name,
-                                            QStringLiteral("备份文件(*.bak);;全部文件(*)"));
-    } else {
-        file = QFileDialog::getOpenFileName(owner(), QStringLiteral("数据恢复"), folder,
-                                            QStringLiteral("备份文件(*.bak);;全部文件(*)"));
+        return platform::ui::ask_save_file(
+            owner(),
+            {QStringLiteral("数据备份"), QStringLiteral("备份文件(*.bak);;全部文件(*)"), QString(), folder + name});
     }
-    return file.toStdString();
+    return platform::ui::ask_open_file(
+        owner(), {QStringLiteral("数据恢复"), QStringLiteral("备份文件(*.bak);;全部文件(*)"), QString(), folder});
 }
 
 std::string choose_file(bool for_backup) {

@@ -249,6 +249,63 @@ TEST_F(OfficeMainWindow, TheProgramsPanelsShowThisMonthsOpenOrderLines) {
     EXPECT_GT(sales_panel->y(), 0);
 }
 
+// After a restore or an initialisation (whatever it did to the data) the
+// panels show what the database now holds, without 查询.
+TEST_F(OfficeMainWindow, ThePanelsShowTheDataAgainAfterARestoreOrAnInitialisation) {
+    const std::string today = common::sql_date_text(common::now_local());
+    ASSERT_TRUE(common::db_insert(
+        db, "销售订货",
+        common::sql_values(db, "销售订货", {{"销售订货单编号", "XD-R-1"}, {"订货日期", today}, {"客户名称", "客"}})));
+    auto add_line = [&](const char* name) {
+        ASSERT_TRUE(common::db_insert(
+            db, "销售订货明细",
+            common::sql_values(db, "销售订货明细",
+                               {{"销售订货单编号", "XD-R-1"}, {"商品名称", name}, {"数量", "1"}, {"金额", "2"}})));
+    };
+    add_line("甲");
+    set_work_panel_factory(make_work_panels);
+    open();
+    auto* sales = control<platform::ui::ListView>("销货_框");
+    ASSERT_NE(sales, nullptr);
+    ASSERT_EQ(sales->model()->rowCount(), 1);
+    QMenu* system = window->menuBar()->findChild<QMenu*>(QStringLiteral("系统"));
+    ASSERT_NE(system, nullptr);
+    const struct {
+        QAction* action;
+        int lines; // lines in the database when the command returns
+    } cases[] = {
+        {system->findChild<QAction*>(QStringLiteral("备份与恢复")), 3},
+        {window->dataSetupMenu()->findChild<QAction*>(QStringLiteral("系统初始化")), 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr);
+        SCOPED_TRACE(c.action->text().toStdString());
+        // What the command leaves behind, before it runs.
+        ASSERT_TRUE(db.execute("delete from 销售订货明细"));
+        for (int i = 0; i < c.lines; ++i) add_line("乙");
+        prompts.answer_pick("");
+        c.action->trigger();
+        EXPECT_EQ(sales->model()->rowCount(), c.lines);
+        EXPECT_EQ(control<QLabel>("出金额标签1")->text().toStdString(), std::to_string(2 * c.lines));
+    }
+}
+
+// 资料配置 › 个人信息 opens the same personal settings as 系统 › 个人设置.
+TEST_F(OfficeMainWindow, PersonalInformationOpensThePersonalSettings) {
+    open();
+    QMenu* system = window->menuBar()->findChild<QMenu*>(QStringLiteral("系统"));
+    for (QAction* action : {window->dataSetupMenu()->findChild<QAction*>(QStringLiteral("个人信息")),
+                            system->findChild<QAction*>(QStringLiteral("个人设置"))}) {
+        ASSERT_NE(action, nullptr);
+        prompts.clear();
+        prompts.answer_pick("");
+        action->trigger();
+        ASSERT_EQ(prompts.shown().size(), 1u) << action->text().toStdString();
+        EXPECT_EQ(prompts.shown()[0].caption, "个人设置");
+        EXPECT_EQ(prompts.shown()[0].arguments.at(0), window->connectionHandle());
+    }
+}
+
 TEST_F(OfficeMainWindow, DecliningTheExitQuestionKeepsTheWindow) {
     open();
     prompts.answer_cancel().answer_cancel(); // no backup, no exit

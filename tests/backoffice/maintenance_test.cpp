@@ -14,10 +14,22 @@
 
 #include <QLineEdit>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -176,10 +188,134 @@ TEST_F(Maintenance, ARestoreThatFailsPartWayPutsTheDatabaseBack) {
     EXPECT_FALSE(run_restore(db, backup_file()));
     ASSERT_EQ(shown_messages().size(), 1u);
     EXPECT_EQ(shown_messages()[0].rfind(restore_undone_text, 0), 0u) << shown_messages()[0];
+    // The client's own error, naming what failed (the mariadb client frames
+    // the statement in dashes before it).
+    EXPECT_NE(shown_messages()[0].find("no_such_table"), std::string::npos) << shown_messages()[0];
+    EXPECT_EQ(shown_messages()[0].find("\n--------------"), std::string::npos) << shown_messages()[0];
     EXPECT_EQ(shop_state(), before);
     EXPECT_EQ(safety_copies(), 0u);
     // Nobody is locked out: the cashier still signs in.
     EXPECT_TRUE(common::check_login(db, db::cashier_login, db::cashier_initial_password()));
+}
+
+// A field of a connection text replaced (by key, any letter case).
+std::string with_field(const std::string& text, const std::vector<std::string>& keys, const std::string& value) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(start, end - start);
+        std::string key = part.substr(0, part.find('='));
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) part = part.substr(0, part.find('=')) + "=" + value;
+        if (!part.empty()) out += part + ";";
+        start = end + 1;
+    }
+    return out;
+}
+
+// A TCP relay to the database server on a port of its own: a component
+// connected through it loses its server, for good, when the relay stops.
+class Relay {
+public:
+    Relay(const std::string& host, int port) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        ::listen(listener_, 8);
+        addrinfo* found = nullptr;
+        ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), nullptr, &found);
+        if (found) {
+            std::memcpy(&server_, found->ai_addr, std::min<std::size_t>(sizeof server_, found->ai_addrlen));
+            server_size_ = found->ai_addrlen;
+            ::freeaddrinfo(found);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Relay() { stop(); }
+    int port() const { return port_; }
+    void stop() {
+        if (stopped_.exchange(true)) return;
+        thread_.join();
+        ::close(listener_);
+        for (int fd : open_) ::close(fd);
+    }
+
+private:
+    void run() {
+        std::vector<std::pair<int, int>> pairs;
+        while (!stopped_) {
+            std::vector<pollfd> polls{{listener_, POLLIN, 0}};
+            for (auto [a, b] : pairs) {
+                polls.push_back({a, POLLIN, 0});
+                polls.push_back({b, POLLIN, 0});
+            }
+            if (::poll(polls.data(), polls.size(), 50) <= 0) continue;
+            if (polls[0].revents & POLLIN) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                const int server = ::socket(server_.ss_family, SOCK_STREAM, 0);
+                if (client >= 0 && server >= 0 &&
+                    ::connect(server, reinterpret_cast<sockaddr*>(&server_), server_size_) == 0) {
+                    pairs.emplace_back(client, server);
+                    open_.push_back(client);
+                    open_.push_back(server);
+                }
+            }
+            for (std::size_t i = 1; i < polls.size(); ++i) {
+                if (!(polls[i].revents & (POLLIN | POLLHUP))) continue;
+                const auto& pair = pairs[(i - 1) / 2];
+                const int from = polls[i].fd, to = from == pair.first ? pair.second : pair.first;
+                char buffer[65536];
+                const ssize_t n = ::read(from, buffer, sizeof buffer);
+                if (n > 0) ::write(to, buffer, static_cast<std::size_t>(n));
+            }
+        }
+        // The server's end goes away with the relay.
+        for (auto [a, b] : pairs) {
+            ::shutdown(a, SHUT_RDWR);
+            ::shutdown(b, SHUT_RDWR);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    sockaddr_storage server_{};
+    socklen_t server_size_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::vector<int> open_;
+    std::thread thread_;
+};
+
+// A restore while the server cannot be reached says so (not that the
+// versions differ), and a backup that cannot be written names the folder.
+TEST_F(Maintenance, AnUnreachableServerAndAFolderThatCannotBeWrittenAreNamed) {
+    prompts.clear();
+    EXPECT_FALSE(run_backup(db, "/proc/h9.bak"));
+    EXPECT_EQ(shown_messages(), (std::vector<std::string>{"数据库备份失败：不能在文件夹“/proc”中写入文件"}));
+    if (!testsupport::is_server()) return;
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    std::string host = connection_field(db.connection_text(), "SERVER");
+    if (host.empty()) host = connection_field(db.connection_text(), "Servername");
+    const std::string port_text = connection_field(db.connection_text(), "PORT");
+    ASSERT_FALSE(port_text.empty()) << "the test server is reached over TCP";
+    Relay relay(host == "localhost" ? "127.0.0.1" : host, std::stoi(port_text));
+    platform::db::Database far;
+    ASSERT_TRUE(far.open(with_field(with_field(db.connection_text(), {"server", "servername"}, "127.0.0.1"), {"port"},
+                                    std::to_string(relay.port()))))
+        << far.last_error();
+    ASSERT_EQ(backup_refusal(far, backup_file()), "");
+    relay.stop();
+    prompts.clear();
+    EXPECT_FALSE(run_restore(far, backup_file()));
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0].rfind(server_unreachable_text, 0), 0u) << shown_messages()[0];
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 TEST_F(Maintenance, ABackupOfAnotherSchemaVersionOrTheLiveDatabaseItselfIsRefused) {
@@ -282,6 +418,7 @@ TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {
         {"", "x", "x", PasswordChange::old_missing, "请输入用户原密码！"},
         {"wrong", "x", "x", PasswordChange::old_wrong, "原密码输入不正确，不能修改！"},
         {old_password, "abc", "ABC", PasswordChange::repeat_differs, "两次输入新密码不相同！"},
+        {old_password, "", "", PasswordChange::new_missing, "新密码不能为空！"},
         {old_password, "新密码9", "新密码9", PasswordChange::changed, "密码修改成功！"},
         {old_password, "y", "y", PasswordChange::old_wrong, "原密码输入不正确，不能修改！"}, // changed now
     };
@@ -292,6 +429,11 @@ TEST_F(Maintenance, TheSignedInOperatorChangesTheOwnPassword) {
     }
     const std::string stored = common::db_read_field_eq(db, "system_password", "密码", "登陆名", login);
     EXPECT_EQ(common::rc4_decrypt_hex(stored, common::text_cipher_key()), "新密码9");
+    // No account may be left without a password, the administrator's neither.
+    prompts.clear();
+    EXPECT_EQ(common::change_password(db, db::administrator_login, db::administrator_initial_password(), "", ""),
+              PasswordChange::new_missing);
+    EXPECT_TRUE(common::check_login(db, db::administrator_login, db::administrator_initial_password()));
     // An account that does not exist has no password to match.
     EXPECT_EQ(common::change_password(db, "nobody", "", "a", "a"), PasswordChange::old_missing);
     EXPECT_EQ(common::change_password(db, "nobody", "x", "a", "a"), PasswordChange::old_wrong);
@@ -352,7 +494,20 @@ TEST_F(Maintenance, BarcodeLabelsAreDrawnAndPrinted) {
         EXPECT_TRUE(drawing.ok) << code << ": " << drawing.error;
         EXPECT_GT(drawing.bars.size(), 10u) << code;
     }
-    EXPECT_FALSE(encode_barcode("").ok);
+    // A code that cannot be drawn says why in the clerk's words.
+    const struct {
+        std::string code;
+        std::string error;
+    } refused[] = {
+        {"", "请输入条码"},
+        {"AB中C", "条码含有不能编码的字符“中”，只能用西文字母、数字和符号"},
+        {std::string(1000, 'A'), "条码太长（1000个字符），请缩短"},
+    };
+    for (const auto& c : refused) {
+        const BarcodeDrawing drawing = encode_barcode(c.code);
+        EXPECT_FALSE(drawing.ok) << c.code;
+        EXPECT_EQ(drawing.error, c.error);
+    }
     const std::string pdf = test_db.folder() + "/labels.pdf";
     const platform::print::PrintOutcome printed =
         print_barcode_labels({"6901234567892", "可乐 330ml", 2}, "PDF:" + pdf);

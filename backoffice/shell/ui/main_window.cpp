@@ -217,7 +217,10 @@ void BackofficeMainWindow::buildMenus() {
     };
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统[&S]"));
     system->setObjectName(QStringLiteral("系统"));
-    add(system, "备份与恢复", [this] { open_backup_restore(host_); });
+    add(system, "备份与恢复", [this] {
+        open_backup_restore(host_);
+        reloadWorkPanels();
+    });
     system->addSeparator();
     add(system, "个人设置", [this] { open_personal_settings(host_); });
     system->addSeparator();
@@ -306,7 +309,11 @@ void BackofficeMainWindow::runMenuItem(const MenuItem& item) {
     case Opener::with_rights: open_module_with_rights(host_, item.module_name, item.module_code); break;
     case Opener::report: open_report_module(host_, item.module_name, item.module_code); break;
     case Opener::document: open_document_module(host_, item.module_name, item.module_code); break;
-    case Opener::initialise_system_data: initialise_system_data(host_); break;
+    case Opener::initialise_system_data:
+        initialise_system_data(host_);
+        reloadWorkPanels();
+        break;
+    case Opener::personal_settings: open_personal_settings(host_); break;
     case Opener::barcode_labels: open_barcode_labels(host_); break;
     case Opener::separator: break;
     }
@@ -356,9 +363,14 @@ void BackofficeMainWindow::create() {
     if (const WorkPanelFactory factory = panel_factory()) {
         WorkPanels panels = factory(进销_工作台图片框_, database_);
         setWorkPanels(panels.purchase, panels.sales);
-        if (panels.load_first_pages) panels.load_first_pages();
+        reload_panels_ = panels.load_first_pages;
+        reloadWorkPanels();
     }
     QApplication::restoreOverrideCursor();
+}
+
+void BackofficeMainWindow::reloadWorkPanels() {
+    if (reload_panels_) reload_panels_();
 }
 
 void BackofficeMainWindow::setWorkPanels(QWidget* purchase, QWidget* sales) {
@@ -416,6 +428,8 @@ void BackofficeMainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!confirmExit()) {
         event->ignore();
+        // The backup window offered on the way may have restored the data.
+        reloadWorkPanels();
         return;
     }
     exiting_ = true;

@@ -74,6 +74,8 @@ public:
 
     // What a menu item of 资料配置 / 管理分析 runs.
     void runMenuItem(const MenuItem& item);
+    // The panels query again: the data under them may have been replaced.
+    void reloadWorkPanels();
     // The exit questions; true when the program is to end (the session is
     // then offline already).
     bool confirmExit();
@@ -115,6 +117,8 @@ private:
     QToolButton* 销售模块_按钮_ = nullptr;
     QWidget* purchase_panel_ = nullptr;
     QWidget* sales_panel_ = nullptr;
+    // Loads the panels' first pages again (after a restore or an initialisation).
+    std::function<void()> reload_panels_;
 };
 
 // The splash while the main window is created: 标签1, the progress bar

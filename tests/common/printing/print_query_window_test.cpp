@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -23,12 +24,14 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -182,7 +185,8 @@ PdfShape pdf_shape(const std::string& pdf) {
 // whole under each scale setting: every column title is on a page, each
 // page carries the title, the subtitle and the titles of its own columns
 // with their cells; the row numbers come again on each page across; fitting
-// to the paper (100 % too) turns it to landscape and keeps the text readable.
+// to the paper turns it to landscape and keeps the text readable, while
+// 100 % prints at full size in the orientation chosen, on any paper.
 TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
     platform::ui::ListModel wide;
     wide.add_column({"*", {}, 20, 0});
@@ -204,19 +208,23 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
         int orientation;
         bool landscape;
         bool across;
+        const char* paper = "0";
     };
     const Case cases[] = {
-        {"0", 0, true, true},    // 100 %: as shrink when wider
+        {"0", 0, false, true},   // 100 %, as the settings dialog stores it: full size, portrait as chosen
+        {"0", 0, false, true, "1010"}, // the same on a custom A5 paper
         {"-1", 0, true, true},   // fit: landscape at the readable minimum, still across
         {"-2", 0, true, true},   // shrink when wider: as fit
         {"0", 1, true, true},    // landscape chosen in the window
         {"20", 0, false, false}, // a percentage the user set is kept: all on one page across
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("scale ") + c.scale + " orientation " + std::to_string(c.orientation));
+        SCOPED_TRACE(std::string("scale ") + c.scale + " orientation " + std::to_string(c.orientation) + " paper " +
+                     c.paper);
         std::filesystem::remove(pdf_);
         prompter_.clear();
         set_print_key("PrintScale", c.scale);
+        set_print_key("PaperType", c.paper);
         common::PrintQueryWindow window(wide_request, PrintVariant::backoffice);
         child<QComboBox>(window, "纸张方向")->setCurrentIndex(c.orientation);
         child<QPushButton>(window, "按钮3")->click();
@@ -247,18 +255,23 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
 
         const PdfShape shape = pdf_shape(pdf_);
         EXPECT_EQ(shape.landscape, c.landscape);
-        // Word boxes hold ascent and descent: 6 pt text makes boxes of about 7.
-        if (std::string(c.scale) != "20") {
+        // Word boxes hold ascent and descent: 6 pt text makes boxes of about
+        // 7, the template's 10 pt at full size about 11.
+        if (std::string(c.scale) == "0") {
+            EXPECT_GT(shape.smallest_word, 9.5);
+        } else if (std::string(c.scale) != "20") {
             EXPECT_GE(shape.smallest_word, 6.0);
         }
     }
 }
 
 // A document's lines as its window lists them, 22 columns at the screen's
-// widths for 5 rows: printed with the settings untouched, the list fits the
-// width of one page (landscape, each column as wide as what it holds), every
-// column and cell on it, its text readable.
-TEST_F(PrintQueryTest, ADocumentsListOfTwentyTwoColumnsFitsOnePageWidth) {
+// widths for 5 rows: shrunk when wider (如超宽则压缩到纸宽) the list fits
+// the width of one page (landscape, each column as wide as what it holds),
+// its text readable; printed with the settings untouched (100 %) it comes
+// at full size on the portrait paper the window shows, across pages. Every
+// column and cell is printed either way.
+TEST_F(PrintQueryTest, ADocumentsListOfTwentyTwoColumnsFitsOnePageWidthOnlyWhenAsked) {
     const std::pair<const char*, int> columns[] = {
         {"*", 20},        {"商品编号", 80}, {"商品名称", 150}, {"条形码", 110},  {"数量", 70}, {"单位", 60},
         {"包装规格", 80}, {"产品批号", 80}, {"生产日期", 90},  {"有效期至", 90}, {"单价", 70}, {"其他", 60},
@@ -277,16 +290,27 @@ TEST_F(PrintQueryTest, ADocumentsListOfTwentyTwoColumnsFitsOnePageWidth) {
     document.subtitle = "送货日期：2026-1-1-送货总额：53.00";
     document.list = &lines;
 
-    common::PrintQueryWindow window(document, PrintVariant::saleslib);
-    child<QPushButton>(window, "按钮3")->click();
-    ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
-    const std::vector<std::string> pages = testsupport::pdf_pages(pdf_);
-    ASSERT_EQ(pages.size(), 1u);
-    for (int c = 1; c < lines.column_count(); ++c) {
-        EXPECT_NE(pages[0].find(lines.column_title(c)), std::string::npos) << lines.column_title(c);
-        EXPECT_NE(pages[0].find(lines.cell(4, c)), std::string::npos) << lines.cell(4, c);
+    for (const char* scale : {"-2", ""}) {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        if (*scale) set_print_key("PrintScale", scale);
+        else std::filesystem::remove(home_ + "/sysset.ini");
+        std::filesystem::remove(pdf_);
+        prompter_.clear();
+        common::PrintQueryWindow window(document, PrintVariant::saleslib);
+        child<QPushButton>(window, "按钮3")->click();
+        ASSERT_EQ(message_texts(), std::vector<std::string>{"表单打印成功！\r\nPDF 文件：" + pdf_});
+        const std::vector<std::string> pages = testsupport::pdf_pages(pdf_);
+        std::string all;
+        for (const std::string& page : pages) all += page;
+        EXPECT_EQ(pages.size() == 1, *scale != 0) << pages.size();
+        for (int c = 1; c < lines.column_count(); ++c) {
+            EXPECT_NE(all.find(lines.column_title(c)), std::string::npos) << lines.column_title(c);
+            EXPECT_NE(all.find(lines.cell(4, c)), std::string::npos) << lines.cell(4, c);
+        }
+        const PdfShape shape = pdf_shape(pdf_);
+        EXPECT_EQ(shape.landscape, *scale != 0);
+        EXPECT_GE(shape.smallest_word, *scale ? 6.0 : 9.5);
     }
-    EXPECT_GE(pdf_shape(pdf_).smallest_word, 6.0);
 }
 
 // A column hidden from the user (blank on screen) goes neither to paper
@@ -319,6 +343,46 @@ TEST_F(PrintQueryTest, AColumnHiddenFromTheUserIsNeitherPrintedNorExported) {
     EXPECT_EQ(sheet.at("D2").value, "箱");
     EXPECT_EQ(sheet.count("E1"), 0u);
     for (const auto& [where, found] : sheet) EXPECT_NE(found.value, "进价") << where;
+}
+
+// The save dialogs (the export's, the print-to-file's) speak Chinese and
+// open in the program folder's export/, not the process's working folder.
+TEST_F(PrintQueryTest, TheSaveDialogsSpeakChineseAndStartInTheExportFolder) {
+    common::set_export_file_chooser({});
+    common::PrintQueryWindow window(request(), PrintVariant::backoffice);
+    window.show();
+    common::PrintSettingsDialog settings(PrintVariant::backoffice, {});
+    settings.show();
+    child<QCheckBox>(settings, "选择框2")->click();
+    const struct {
+        QPushButton* button;
+        const char* title;
+    } cases[] = {
+        {child<QPushButton>(window, "按钮2"), "导出"},
+        {child<QPushButton>(settings, "按钮1"), "请选择欲打印到文件名："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::map<std::string, std::string> seen;
+        testsupport::when_modal<QFileDialog>([&](QFileDialog& dialog) {
+            seen["title"] = dialog.windowTitle().toStdString();
+            seen["folder"] = dialog.directory().canonicalPath().toStdString();
+            seen["accept"] = dialog.labelText(QFileDialog::Accept).toStdString();
+            seen["reject"] = dialog.labelText(QFileDialog::Reject).toStdString();
+            seen["name"] = dialog.labelText(QFileDialog::FileName).toStdString();
+            if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+                seen["column"] = files->model()->headerData(0, Qt::Horizontal).toString().toStdString();
+            dialog.reject();
+        });
+        c.button->click();
+        EXPECT_EQ(seen["title"], c.title);
+        EXPECT_EQ(seen["folder"], std::filesystem::canonical(home_ + "/export").string());
+        EXPECT_EQ(seen["accept"], "保存");
+        EXPECT_EQ(seen["reject"], "取消");
+        EXPECT_EQ(seen["name"], "文件名(&N)：");
+        EXPECT_EQ(seen["column"], "名称");
+    }
+    EXPECT_TRUE(message_texts().empty());
 }
 
 // The window's own connection failing says so and opens nothing; the
@@ -519,15 +583,36 @@ TEST_F(PrintQueryTest, ConfirmingWithoutChangesWritesEveryKeyAgain) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(PrintQueryTest, AStoredCustomPaperIsKeptWhenOtherSettingsAreSaved) {
+// The stored custom paper is named on the 自定义 entry and chosen when the
+// custom paper dialog opens; Esc closes either dialog as 取消 does.
+TEST_F(PrintQueryTest, AStoredCustomPaperIsShownChosenAndKept) {
+    common::set_chosen_custom_paper("");
     set_print_key("PaperType", "1008");
     common::PrintSettingsDialog dialog(PrintVariant::backoffice, {});
     dialog.show();
-    EXPECT_EQ(child<QComboBox>(dialog, "组合框1")->currentText().toStdString(), "自定义");
+    EXPECT_EQ(child<QComboBox>(dialog, "组合框1")->currentText().toStdString(), "自定义（1008: 210x297）");
+    std::string chosen;
+    testsupport::when_modal<common::CustomPaperDialog>([&](common::CustomPaperDialog& custom) {
+        chosen = child<QComboBox>(custom, "组合框1")->currentText().toStdString();
+        QTest::keyClick(&custom, Qt::Key_Escape);
+    });
+    dialog.on_paper_type_changed(common::custom_paper_entry);
+    EXPECT_EQ(chosen, "1008: 210x297");
+    EXPECT_EQ(dialog.paper_entry_number(common::custom_paper_entry), 1008);
     child<QComboBox>(dialog, "组合框2")->setCurrentIndex(1);
     child<QPushButton>(dialog, "按钮2")->click();
     EXPECT_EQ(print_key("PaperType"), "1008");
     EXPECT_EQ(print_key("PaperOrient"), "1");
+
+    // Esc closes the settings dialog and stores nothing.
+    common::PrintSettingsDialog again(PrintVariant::backoffice, {});
+    again.show();
+    child<QComboBox>(again, "组合框2")->setCurrentIndex(0);
+    QTest::keyClick(&again, Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(print_key("PaperOrient"), "1");
+    common::set_chosen_custom_paper("");
 }
 
 TEST_F(PrintQueryTest, ChoosingCustomPaperTakesTheDialogsCode) {
