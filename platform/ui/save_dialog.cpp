@@ -19,8 +19,7 @@ namespace {
 // in Chinese; Qt's own translations are not part of the installation.
 class FileDialogTexts : public QTranslator {
 public:
-    QString translate(const char* context, const char* source, const char* disambiguation,
-                      int n) const override {
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
         (void)disambiguation;
         (void)n;
         if (!context || !source) return {};
@@ -145,6 +144,8 @@ std::string ask_file(QWidget* parent, const SaveDialogRequest& request, bool sav
 
 std::string ask_save_file(QWidget* parent, const SaveDialogRequest& request) { return ask_file(parent, request, true); }
 
-std::string ask_open_file(QWidget* parent, const SaveDialogRequest& request) { return ask_file(parent, request, false); }
+std::string ask_open_file(QWidget* parent, const SaveDialogRequest& request) {
+    return ask_file(parent, request, false);
+}
 
 } // namespace platform::ui
