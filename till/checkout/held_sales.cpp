@@ -170,7 +170,7 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
     // under its lock, is deleted; a pay of the same sale waits for that lock.
     const std::string checkout_table = common::header_table_of_form(db, checkout_form);
     std::string delivery;
-    bool held = false;
+    bool not_held = false;
     common::Posting removal;
     removal.what = "删除销售挂单";
     removal.locks = [&] {
@@ -178,18 +178,18 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
             common::lock_rows(db, common::LockRank::checkout, checkout_table, {"状态", "货单编号"},
                               common::sql_eq(db, "客户结帐单编号", number));
         if (!locked.ok) return false;
-        held = locked.found() && locked.first("状态") == "待结帐";
+        not_held = !locked.found() || locked.first("状态") != "待结帐";
         delivery = locked.first("货单编号");
-        return held || common::refuse_posting(held_sale_not_held_message);
+        return !not_held || common::refuse_posting(held_sale_not_held_message);
     };
     removal.writes = [&] { return delete_held_sale_rows(db, number, delivery); };
     removal.put_back = [&] {
         delivery.clear();
-        held = false;
+        not_held = false;
     };
     if (!common::run_posting(db, removal)) {
         // A sale no longer held leaves the list, which shows what is held now.
-        if (!held) list_held_sales(form, db);
+        if (not_held) list_held_sales(form, db);
         return false;
     }
 
