@@ -155,10 +155,11 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     totals.储值卡额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "储值卡");
     totals.代金券额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额", "代金券");
     totals.销售金额 = shift_sum(db, t, login, "销售商品", "_sk", "收款金额");
-    // A return paid back to a member's card is no money out of the drawer.
+    // Only a refund paid in cash leaves the drawer: one paid back to a
+    // member's card or given back as vouchers does not.
     totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
     totals.储值卡退额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "储值卡");
-    totals.已出款额 = money(totals.退货金额 - totals.储值卡退额);
+    totals.已出款额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "现金");
     totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
     // The cash-back a sale paid out and its rounding (received in full and
     // paid back) leave the drawer; the returns take the cash-back and the

@@ -22,9 +22,11 @@ namespace till {
 using platform::db::Database;
 
 // The slip's figures add up: 现金金额 + 储值卡额 + 代金券额 = 销售金额;
-// 已出款额 + 储值卡退额 = 退货金额; 入款金额 = 销售金额 - 退货金额 -
-// 返现抹零额; and the cash the drawer holds, 应交现金 = 现金金额 - 已出款额 -
-// 返现抹零额, so 入款金额 = 应交现金 + 储值卡额 - 储值卡退额 + 代金券额.
+// 入款金额 = 销售金额 - 退货金额 - 返现抹零额; and the cash the drawer
+// holds, 应交现金 = 现金金额 - 已出款额 - 返现抹零额. 已出款额 counts only
+// the refunds paid in cash: with the refunds to cards (储值卡退额) and those
+// given back as vouchers it makes 退货金额, so 入款金额 = 应交现金 + 储值卡额 -
+// 储值卡退额 + 代金券额 less the voucher refunds.
 struct ShiftTotals {
     double 销售金额 = 0;   // receipts of sales, by any method
     double 现金金额 = 0;   // ... in cash
@@ -32,7 +34,7 @@ struct ShiftTotals {
     double 代金券额 = 0;   // ... in vouchers
     double 退货金额 = 0;   // payments of returns, by any method
     double 储值卡退额 = 0; // ... back to stored-value cards
-    double 已出款额 = 0;   // ... paid out by the till (the rest of 退货金额)
+    double 已出款额 = 0;   // ... paid out of the drawer in cash
     double 应出款额 = 0;   // payable items of returns
     double 返现抹零额 = 0; // cash the sales paid back (cash-back, rounding) less what returns took back of it
     double 入款金额 = 0;   // what the shift took in, net

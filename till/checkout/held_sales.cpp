@@ -4,12 +4,13 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/chain.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
@@ -18,6 +19,7 @@
 #include "till/checkout/till_settings.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace till {
 
@@ -33,7 +35,6 @@ using platform::ui::ListModel;
 constexpr const char* checkout_form = "客户结帐";
 constexpr const char* order_form = "销售订货";
 constexpr const char* delivery_form = "销售送货";
-constexpr const char* stock_out_form = "商品出库";
 constexpr const char* hang_list = "list_sk_hygd";
 constexpr const char* idle_cashback = "返现金额:0.00";
 
@@ -63,32 +64,28 @@ bool delete_keyed(Database& db, const std::string& table, const std::string& key
     return common::writing::delete_rows(db, table, common::sql_eq(db, key_column, key));
 }
 
-bool delete_document(Database& db, const char* form, const std::string& key_column, const std::string& key) {
-    return delete_keyed(db, common::header_table_of_form(db, form), key_column, key) &&
-           delete_keyed(db, common::line_table_of_form(db, form), key_column, key);
+// The numbers of a document that is there: none for an empty key.
+std::vector<std::string> numbers_of(const std::string& number) {
+    return number.empty() ? std::vector<std::string>{} : std::vector<std::string>{number};
 }
 
-// Every row of one held sale, inside the caller's transaction; stops at the
-// first failed delete.
-bool delete_held_sale_rows(Database& db, const std::string& checkout_number) {
-    const std::string checkout_table = common::header_table_of_form(db, checkout_form);
-    const std::string delivery =
-        common::db_read_field_eq(db, checkout_table, "货单编号", "客户结帐单编号", checkout_number);
-
-    if (!delete_document(db, checkout_form, "客户结帐单编号", checkout_number)) return false;
-    for (const char* suffix : {"_skxm", "_sk", "_tkxm", "_tk"})
-        if (!delete_keyed(db, checkout_table + suffix, "客户结帐单编号", checkout_number)) return false;
-    if (!delete_keyed(db, hang_list, "客户结帐单编号", checkout_number)) return false;
-
+// Every row of one held sale whose checkout delivers `delivery`, inside the
+// caller's transaction; stops at the first failed delete. The checkout goes
+// with its lines and every money table of its chain.
+bool delete_held_sale_rows(Database& db, const std::string& checkout_number, const std::string& delivery) {
     std::string order, stock_out;
     if (!delivery.empty()) {
         const std::string order_table = common::header_table_of_form(db, order_form);
         order = common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", delivery);
         stock_out = common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", delivery);
     }
-    return delete_document(db, order_form, "销售订货单编号", order) &&
-           delete_document(db, delivery_form, "销售送货单编号", delivery) &&
-           delete_document(db, stock_out_form, "出库单编号", stock_out);
+    // The order goes too, so no back-link of it is cleared.
+    return delete_keyed(db, hang_list, "客户结帐单编号", checkout_number) &&
+           common::chain::remove_checkouts(db, numbers_of(checkout_number), {}) &&
+           common::chain::remove_stock_outs(db, numbers_of(stock_out), {}) &&
+           common::chain::remove_deliveries(db, numbers_of(delivery), {}) &&
+           delete_keyed(db, common::header_table_of_form(db, order_form), "销售订货单编号", order) &&
+           delete_keyed(db, common::line_table_of_form(db, order_form), "销售订货单编号", order);
 }
 
 // The member panel goes; the sale goes on without a member.
@@ -115,11 +112,16 @@ void list_held_sales(HeldSalesForm& form, Database& db) {
     const std::string checkouts = common::sql_table(common::header_table_of_form(db, checkout_form));
     const std::string orders = common::sql_table(common::header_table_of_form(db, order_form));
     ListModel& list = form.结帐框;
+    // The sale's clerk, or the login that parked it (the checkout's
+    // 操作员), whatever the clerk box held: the cashier can always take
+    // back what they parked.
+    const std::string login = common::read_current_user();
     common::load_grid_from_sql(db, list,
                                "select " + checkouts + ".* from " + orders + "," + checkouts + " where " + orders +
-                                   ".[销售送货单编号]=" + checkouts + ".[货单编号] and " + orders + "." +
-                                   common::sql_eq(db, "营业员", common::read_current_user()) + " and " + checkouts +
-                                   "." + common::sql_eq(db, "状态", "待结帐"));
+                                   ".[销售送货单编号]=" + checkouts + ".[货单编号] and (" + orders + "." +
+                                   common::sql_eq(db, "营业员", login) + " or " + checkouts + "." +
+                                   common::sql_eq(db, "操作员", login) + ") and " + checkouts + "." +
+                                   common::sql_eq(db, "状态", "待结帐"));
     list.set_column_width(list.column_index("状态"), 100);
 
     if (list.row_count() == 0) {
@@ -163,17 +165,32 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
     const std::string number = selected_number(form);
     if (row < 0 || number.empty()) return false;
 
-    {
-        platform::db::Transaction transaction(db);
-        if (!transaction.active()) {
-            common::writing::report_posting_failure(db, "删除销售挂单无法开始事务");
-            return false;
-        }
-        if (!delete_held_sale_rows(db, number)) return false;
-        if (!transaction.commit()) {
-            common::writing::report_posting_failure(db, "删除销售挂单无法提交事务");
-            return false;
-        }
+    // The list may be old: the sale may have been resumed and paid, or
+    // deleted, at another till since. Only a checkout still held, read
+    // under its lock, is deleted; a pay of the same sale waits for that lock.
+    const std::string checkout_table = common::header_table_of_form(db, checkout_form);
+    std::string delivery;
+    bool not_held = false;
+    common::Posting removal;
+    removal.what = "删除销售挂单";
+    removal.locks = [&] {
+        const common::LockedRows locked =
+            common::lock_rows(db, common::LockRank::checkout, checkout_table, {"状态", "货单编号"},
+                              common::sql_eq(db, "客户结帐单编号", number));
+        if (!locked.ok) return false;
+        not_held = !locked.found() || locked.first("状态") != "待结帐";
+        delivery = locked.first("货单编号");
+        return !not_held || common::refuse_posting(held_sale_not_held_message);
+    };
+    removal.writes = [&] { return delete_held_sale_rows(db, number, delivery); };
+    removal.put_back = [&] {
+        delivery.clear();
+        not_held = false;
+    };
+    if (!common::run_posting(db, removal)) {
+        // A sale no longer held leaves the list, which shows what is held now.
+        if (not_held) list_held_sales(form, db);
+        return false;
     }
 
     list.remove_row(row);

@@ -41,8 +41,9 @@ struct HeldSalesForm {
     std::string focus;           // the control that gets the focus next
 };
 
-// The held checkouts of the signed-in cashier (the sales order's 营业员 is
-// the login name) whose 状态 is 待结帐, in [ID] order. With at least one,
+// The held checkouts of the signed-in cashier (the sales order's 营业员 or
+// the checkout's 操作员 is the login name) whose 状态 is 待结帐, in [ID]
+// order. With at least one,
 // the first is selected and its lines shown; with none, the warning
 // "系统中没有当前收银员的销售挂单！" and the window closes.
 void list_held_sales(HeldSalesForm& form, Database& db);
@@ -58,14 +59,22 @@ void choose_held_sale(HeldSalesForm& form);
 // "取消[Esc]", Esc and the close box: the window closes without a number.
 void cancel_held_sales(HeldSalesForm& form);
 
+// Shown when the sale chosen for deletion is no longer held: resumed and
+// paid, or deleted, at another till since the list was read.
+inline constexpr const char* held_sale_not_held_message = "当前销售单已不是挂单，不能删除！";
+
 // Delete in 结帐框 and "删除[Delete]": deletes the selected held sale without
-// asking: the checkout with its lines, its four money tables and its
-// hang-list row, its sales order, delivery and stock-out with their lines,
-// all in one transaction. A step whose key is empty is skipped (an empty
-// key never matches unrelated rows). On success the row leaves the list,
-// "已成功删除当前销售单！" is shown and the first row is selected; with no
-// row left the window closes. A failed delete rolls everything back, has
-// been reported, and the list stays as it was. Returns whether it deleted.
+// asking: the checkout with its lines and every money table of its chain
+// (common::chain::remove_checkouts) and its hang-list row, its sales order,
+// delivery and stock-out with their lines, all in one transaction - only
+// while its checkout, read under its row lock, is still 待结帐. A sale no
+// longer held is refused with held_sale_not_held_message, nothing is
+// deleted and the list is read again. A step whose key is empty is skipped
+// (an empty key never matches unrelated rows). On success the row leaves
+// the list, "已成功删除当前销售单！" is shown and the first row is selected;
+// with no row left the window closes. A failed delete rolls everything
+// back, has been reported, and the list stays as it was. Returns whether it
+// deleted.
 bool delete_held_sale(HeldSalesForm& form, Database& db);
 
 // ---- resuming on the main window --------------------------------------------------

@@ -7,6 +7,9 @@
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/sale_screen.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace till {
 
 namespace {
@@ -43,6 +46,21 @@ void apply_method_layout(PaymentForm& form, const PaymentState& state) {
     payment_box_changed(form, state, PaymentBox::Card);
     form.销售付款编辑框4 = yuan_text(0);
     payment_box_changed(form, state, PaymentBox::Voucher);
+}
+
+// The card part of the payment and the most it may pay, when it pays more.
+std::optional<double> card_part_most(const PaymentForm& form, const PaymentState& state) {
+    double card = 0, others = 0;
+    if (form.method == PaymentMethod::Card) {
+        card = payment_amount(form.销售付款编辑框1);
+    } else if (form.method == PaymentMethod::Combined) {
+        card = payment_amount(form.销售付款编辑框3);
+        others = payment_amount(form.销售付款编辑框1) + payment_amount(form.销售付款编辑框4);
+    }
+    if (!platform::text::above_zero(card)) return std::nullopt;
+    const double most = std::max(0.0, platform::text::round_half_away(to_number(state.receivable_total) - others, 2));
+    if (!platform::text::above_zero(card - most)) return std::nullopt;
+    return most;
 }
 
 } // namespace
@@ -194,6 +212,12 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     // The remark goes into the checkout's 备注: refused here, before the
     // posting, when that column cannot hold it.
     if (!check_remark(form.销售付款编辑框2, "付款备注")) return PaymentCheck::BadRemark;
+    // The card pays what the other parts leave due, never more: what it
+    // paid beyond would leave the drawer as change.
+    if (const std::optional<double> most = card_part_most(form, state)) {
+        show_information(card_above_due_prefix + money_text(*most) + card_above_due_suffix, "系统提示");
+        return PaymentCheck::CardAboveDue;
+    }
     if (form.member_selected != 0) {
         const double card =
             payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1 : form.销售付款编辑框3);

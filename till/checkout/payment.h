@@ -145,15 +145,24 @@ void payment_receipt_box_key(PaymentForm& form, PaymentKey key);
 // "元".
 void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding);
 
-enum class PaymentCheck { Confirmed, CardShortfall, Shortfall, BadRemark };
+enum class PaymentCheck { Confirmed, CardAboveDue, CardShortfall, Shortfall, BadRemark };
 
 // A card part above the member's [帐户金额]: "储值卡付款金额大于储值卡帐户金额，不能支付！"
 // (titled 储值卡额不足), shown by the payment window and by the pay when
 // the balance it reads under the member's lock no longer holds the card part.
 void show_card_shortfall();
 
+// A card part above what is due after the other parts: a stored-value card
+// gives no change, so the change only ever comes from the cash part.
+// "储值卡额不能大于" + the most the card may pay + "元，储值卡不能找零！".
+inline constexpr const char* card_above_due_prefix = "储值卡额不能大于";
+inline constexpr const char* card_above_due_suffix = "元，储值卡不能找零！";
+
 // The OK step. A remark that the checkout's 备注 cannot hold (see
-// check_remark) is refused first with its message (BadRemark). With a member attached and a card part above zero, the card
+// check_remark) is refused first with its message (BadRemark). The card
+// part (the tendered amount of 储值卡, the card box of 联合结帐) may pay at
+// most the amount due less the cash and voucher parts (CardAboveDue, see
+// above). With a member attached and a card part above zero, the card
 // part is checked against the member's [帐户金额] (read through `db`); a
 // shortfall shows "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops.
 // Otherwise the box values go into `state`, and when they cover the amount

@@ -282,8 +282,11 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         before = PayScreenState::of(screen);
         return paid.posting.ok;
     };
-    // The sale takes no lock before it writes: its stock rows are locked
-    // inside the writes, as late as the lock order allows (store_sale).
+    // A resumed sale's held checkout is locked first and must still be held:
+    // the same held sale open on two screens is paid once. Otherwise the
+    // sale takes no lock before it writes: its stock rows are locked inside
+    // the writes, as late as the lock order allows (store_sale).
+    pay.locks = [&] { return lock_resumed_checkout(screen, db); };
     pay.writes = [&] { return store_sale(screen, db, paid); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.

@@ -68,6 +68,17 @@ bool refuse_incomplete_sale(SaleScreen& screen, Database& db) {
     return true;
 }
 
+bool lock_resumed_checkout(const SaleScreen& screen, Database& db) {
+    if (screen.editing_existing_sale == 0) return true;
+    const common::LockedRows held =
+        common::lock_rows(db, common::LockRank::checkout, common::header_table_of_form(db, "客户结帐"), {"状态"},
+                          common::sql_eq(db, "客户结帐单编号", screen.单据编号));
+    if (!held.ok) return false;
+    if (!held.found()) return common::refuse_posting(held_sale_gone_message);
+    if (held.first("状态") != "待结帐") return common::refuse_posting(held_sale_settled_message);
+    return true;
+}
+
 PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db, std::optional<common::DateTime> stamped_at) {
     PostingResult numbers;
     numbers.stamped_at = stamped_at ? *stamped_at : common::now_local();
@@ -269,6 +280,7 @@ PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     PostingResult result;
     common::Posting posting;
     posting.what = "销售过帐";
+    posting.locks = [&] { return lock_resumed_checkout(screen, db); };
     posting.writes = [&] { return park_sale_documents(screen, db, result); };
     posting.put_back = [&] { result = {}; };
     if (!common::run_posting(db, posting)) return {};

@@ -58,6 +58,20 @@ struct PostingResult {
 // this message: a header update of the posting changed no row.
 inline constexpr const char* held_sale_gone_message = common::writing::document_gone_message;
 
+// A resumed sale whose held checkout was settled elsewhere meanwhile (the
+// same held sale resumed on two screens and paid on the other) is refused
+// with this message, before anything is written.
+inline constexpr const char* held_sale_settled_message = "结帐单已结帐，不能修改该结帐单记录！";
+
+// For a resumed sale (editing_existing_sale 1), inside the posting's
+// transaction as its first lock: its held checkout, read under its row
+// lock, must still be there and 待结帐; refused otherwise
+// (held_sale_gone_message, held_sale_settled_message). Two screens paying
+// or parking the same held sale, or a pay meeting a delete in the held-sale
+// window, thus take turns, and the second finds what the first did. True
+// at once for a new sale.
+[[nodiscard]] bool lock_resumed_checkout(const SaleScreen& screen, Database& db);
+
 // A sale without lines or without a checkout number: "数据不完整！" is shown
 // and true returned, before anything is written. A new sale whose number
 // could not be read when it began (the database was out of reach) has it

@@ -51,6 +51,11 @@ struct GiftPlan {
     std::string delivery;
     bool member_part = false;        // the member's gifts were evaluated (M given, not yet redeemed)
     double points_deducted = 0;      // points of points-paid gifts that deduct them
+    // Every points gift added, in the order the preview checked it: the
+    // points it needs, and whether it deducts them. The points are checked
+    // again in that order under the member's lock, also for a gift that
+    // deducts none (it still needs the member to hold them).
+    std::vector<std::pair<double, bool>> points_checks;
     std::vector<PlannedIssue> issues;
 };
 
@@ -133,7 +138,9 @@ public:
                 continue;
             }
             if (!add(rule)) continue;
-            if (needs_points && rules.text("扣除积分") == "Y") {
+            const bool deducts = needs_points && rules.text("扣除积分") == "Y";
+            if (needs_points) plan_.points_checks.emplace_back(needed, deducts);
+            if (deducts) {
                 points -= needed;
                 plan_.points_deducted += needed;
             }
@@ -331,9 +338,16 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
             redemptions = platform::text::to_integer(records.text("兑换次数"));
         }
         records.close();
-        if (points - plan.points_deducted < -tolerance && plan.points_deducted > tolerance) {
-            shortage = "当前会员积分不足，不能兑换赠品。";
-            return false;
+        // The points the preview saw may be gone: a return posted meanwhile
+        // lowers them. Each points gift is checked again as the preview
+        // checked it, against the points left by the gifts before it.
+        double left = points;
+        for (const auto& [needed, deducts] : plan.points_checks) {
+            if (left - needed < -tolerance) {
+                shortage = "当前会员积分不足，不能兑换赠品。";
+                return false;
+            }
+            if (deducts) left -= needed;
         }
         bool has_member_issue = false;
         for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;

@@ -98,12 +98,16 @@ struct TakeBackLimits {
     double cashback_taken = 0, rounding_taken = 0;
     std::string card_member;
     double card_paid = 0, card_refunded = 0;
+    double voucher_paid = 0, voucher_refunded = 0;
     double cashback_left() const { return std::max(0.0, cashback_granted - cashback_taken); }
     double rounding_left() const { return std::max(0.0, rounding_granted - rounding_taken); }
     double card_left() const { return card_member.empty() ? 0.0 : std::max(0.0, card_paid - card_refunded); }
+    double voucher_left() const { return std::max(0.0, voucher_paid - voucher_refunded); }
 };
 
 const char* const card_method = "储值卡";
+const char* const voucher_method = "代金券";
+const char* const cash_method = "现金";
 
 const char* const cashback_item = "退销售已返现款";
 const char* const rounding_item = "退销售已抹零款";
@@ -139,12 +143,16 @@ std::optional<TakeBackLimits> take_back_limits(Database& db, const std::string& 
     const std::string from_card = " from " + receipts + " where " + common::sql_eq(db, "客户结帐单编号", sale) +
                                   " and " + common::sql_eq(db, "收付方式", card_method) + " and [会员编号]<>" +
                                   db.literal("");
+    const std::string from_vouchers = " from " + receipts + " where " + common::sql_eq(db, "客户结帐单编号", sale) +
+                                      " and " + common::sql_eq(db, "收付方式", voucher_method);
     platform::db::RecordSet sums =
         db.query("select " + of_sale("_fx", "总返现额", "状态", "已领取") + " as [返现]," +
                  of_sale("_ml", "抹零金额", "结帐状态", "已结帐") + " as [抹零]," + taken(cashback_item) +
                  " as [已退返现]," + taken(rounding_item) + " as [已退抹零],(select sum([收款金额])" + from_card +
                  ") as [储值卡额]," + "(select max([会员编号])" + from_card + ") as [储值卡会员]," +
-                 of_returns(P, "付款金额", common::sql_eq(db, "收付方式", card_method)) + " as [已退储值卡]");
+                 of_returns(P, "付款金额", common::sql_eq(db, "收付方式", card_method)) + " as [已退储值卡]," +
+                 "(select sum([收款金额])" + from_vouchers + ") as [代金券额]," +
+                 of_returns(P, "付款金额", common::sql_eq(db, "收付方式", voucher_method)) + " as [已退代金券]");
     if (!sums.is_open() || !sums.first()) return std::nullopt;
     TakeBackLimits limits;
     limits.cashback_granted = to_number(sums.text("返现"));
@@ -154,6 +162,8 @@ std::optional<TakeBackLimits> take_back_limits(Database& db, const std::string& 
     limits.card_member = sums.text("储值卡会员");
     limits.card_paid = to_number(sums.text("储值卡额"));
     limits.card_refunded = to_number(sums.text("已退储值卡"));
+    limits.voucher_paid = to_number(sums.text("代金券额"));
+    limits.voucher_refunded = to_number(sums.text("已退代金券"));
     return limits;
 }
 
@@ -697,15 +707,23 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
             stored.card_member = now->card_member;
             stored.card_refund = to_number(money_text(card_refund));
         }
-        const double rest = total - stored.card_refund;
-        // The part of a card sale that does not go back to the card is
-        // paid in cash; any other sale is paid back by its own method.
-        const std::string rest_method =
-            sale_row.结帐方式 == card_method || above_zero(now->card_paid) ? "现金" : sale_row.结帐方式;
+        // Then the sale's voucher part goes back as vouchers, as far as
+        // earlier returns have not paid it back already; the rest by the
+        // sale's own method, in cash where that was the card, vouchers or a
+        // combined payment. Each part is its own refund row, so that the
+        // hand-over counts as cash only what leaves the drawer.
+        const double after_card = total - stored.card_refund;
+        const double voucher_refund = std::min(after_card, now->voucher_left());
+        if (above_zero(voucher_refund)) stored.voucher_refund = to_number(money_text(voucher_refund));
+        const double rest = after_card - stored.voucher_refund;
+        const std::string& sale_method = sale_row.结帐方式;
+        const bool by_parts = sale_method == card_method || sale_method == voucher_method ||
+                              sale_method == "联合结帐" || above_zero(now->card_paid) || above_zero(now->voucher_paid);
+        const std::string rest_method = by_parts ? cash_method : sale_method;
 
-        // The refund: the goods paid back (to the card, and the rest by the
-        // sale's method); the cash-back and the rounding the sale granted
-        // taken back in cash.
+        // The refund: the goods paid back (to the card, as vouchers, and the
+        // rest); the cash-back and the rounding the sale granted taken back
+        // in cash.
         const std::string return_summary = "销售退货单编号：" + stored.return_number;
         const std::string sale_summary = "销售结帐单编号：" + sale;
         const std::string day = common::sql_date_text(screen.日期);
@@ -716,7 +734,12 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                    {"收付方式", card_method},
                                    {"摘要", return_summary},
                                    {"会员编号", stored.card_member}});
-        if (stored.card_refund <= 0 || above_zero(rest))
+        if (stored.voucher_refund > 0)
+            add_money_row(实付框, {{"付款日期", day},
+                                   {"付款金额", money_text(stored.voucher_refund)},
+                                   {"收付方式", voucher_method},
+                                   {"摘要", return_summary}});
+        if ((stored.card_refund <= 0 && stored.voucher_refund <= 0) || above_zero(rest))
             add_money_row(实付框, {{"付款日期", day},
                                    {"付款金额", money_text(rest)},
                                    {"收付方式", rest_method},
@@ -778,7 +801,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     }
     stored.ok = true;
     stored.net_refund = column_total(实付框, "付款金额") - column_total(实收框, "收款金额");
-    stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund));
+    stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
     // What the cashier pays out, or collects where the cash-back and the
@@ -788,11 +811,13 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     };
     std::string closing =
         "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
-    // The cashier hands over only the cash; what went back to the card is
-    // said apart.
+    // The cashier hands over only the cash; what went back to the card or
+    // as vouchers is said apart.
     if (stored.card_refund > 0)
-        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元\r\n" +
-                   due("其中现金：", "其中应收现金：", stored.cash_refund);
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元";
+    if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
+    if (stored.card_refund > 0 || stored.voucher_refund > 0)
+        closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
     platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
     return stored;
 }

@@ -116,6 +116,8 @@ struct ReturnPosting {
     // net refund, in cash (negative: the customer pays the difference).
     std::string card_member;
     double card_refund = 0;
+    // What went back as vouchers (the sale's voucher part).
+    double voucher_refund = 0;
     double cash_refund = 0;
 };
 
@@ -124,7 +126,10 @@ struct ReturnPosting {
 // back, then writes everything in one transaction. A sale paid by a member's
 // stored-value card is paid back to that card first (the balance restored in
 // the same transaction), never more than the card paid less what earlier
-// returns paid back to it; the rest is paid in cash. The first failed write
+// returns paid back to it; then the sale's voucher part goes back as
+// vouchers (as far as earlier returns left it), and the rest by the sale's
+// method, in cash for a card, voucher or combined sale: each part its own
+// refund row with its own method. The first failed write
 // rolls it all back (reported) and the screen keeps what was typed; only
 // after the commit the closing message "客户退货操作处理完毕！..." is shown.
 ReturnPosting post_sales_return(ReturnScreen& screen, Database& db);

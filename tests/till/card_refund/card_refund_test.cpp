@@ -157,6 +157,76 @@ TEST_F(CardRefundTest, TheCardGetsBackWhatItPaidFirstAndTheRestIsPaidInCash) {
     }
 }
 
+// ---- every part by its own method ----------------------------------------------------
+
+// A part of a refund: its method and amount.
+using Part = std::pair<std::string, double>;
+
+struct MethodCase {
+    const char* name;
+    Payment payment;
+    std::vector<Taken> returns;
+    std::vector<std::vector<Part>> refunds;   // per return: card first, then voucher, then cash
+};
+
+TEST_F(CardRefundTest, EachPartOfTheSaleGoesBackByItsOwnMethod) {
+    const std::vector<MethodCase> cases = {
+        {"cash and voucher, returned whole",
+         {PaymentMethod::Combined, "15", "", "10"},
+         {{{biscuits, 4}, {water, 2}}},
+         {{{"代金券", 10}, {"现金", 15}}}},
+        {"cash and voucher, in two parts",
+         {PaymentMethod::Combined, "15", "", "10"},
+         {{{biscuits, 2}}, {{biscuits, 2}, {water, 2}}},
+         {{{"代金券", 10}}, {{"现金", 15}}}},
+        {"voucher above the first part, in two parts",
+         {PaymentMethod::Combined, "5", "", "20"},
+         {{{biscuits, 2}}, {{biscuits, 2}, {water, 2}}},
+         {{{"代金券", 10}}, {{"代金券", 10}, {"现金", 5}}}},
+        {"card, voucher and cash, returned whole",
+         {PaymentMethod::Combined, "5", "12", "8"},
+         {{{biscuits, 4}, {water, 2}}},
+         {{{"储值卡", 12}, {"代金券", 8}, {"现金", 5}}}},
+        {"voucher, part returned", {PaymentMethod::Voucher}, {{{biscuits, 2}}}, {{{"代金券", 10}}}},
+        {"cash, part returned", {PaymentMethod::Cash}, {{{biscuits, 2}}}, {{{"现金", 10}}}},
+    };
+    for (const MethodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("update [会员] set [帐户金额]=500");
+        const std::string sale = card_sale(c.payment);
+        ASSERT_FALSE(sale.empty());
+        for (std::size_t n = 0; n < c.returns.size(); ++n) {
+            SCOPED_TRACE("return " + std::to_string(n + 1));
+            prompts.clear();
+            const till::ReturnPosting posted = give_back(sale, c.returns[n]);
+            ASSERT_TRUE(posted.ok) << testing::PrintToString(message_texts());
+            std::vector<Row> expected;
+            std::map<std::string, double> by_method;
+            for (const auto& [method, amount] : c.refunds[n]) {
+                expected.push_back({{"收付方式", method},
+                                    {"付款金额", platform::text::number_text(amount)},
+                                    {"会员编号", method == "储值卡" ? member_number : ""}});
+                by_method[method] = amount;
+            }
+            EXPECT_EQ(refund_payments(posted.checkout_number), expected);
+            EXPECT_DOUBLE_EQ(posted.card_refund, by_method["储值卡"]);
+            EXPECT_DOUBLE_EQ(posted.voucher_refund, by_method["代金券"]);
+            EXPECT_DOUBLE_EQ(posted.cash_refund, by_method["现金"]);
+            // The cashier is told what leaves the drawer.
+            const auto money = [](double amount) { return platform::text::money_text(amount) + "元"; };
+            std::string closing = "客户退货操作处理完毕！\r\n实际应付退货帐款：" +
+                                  money(by_method["储值卡"] + by_method["代金券"] + by_method["现金"]);
+            if (by_method["储值卡"] > 0)
+                closing += "\r\n其中退回储值卡(" + std::string(member_number) + ")：" + money(by_method["储值卡"]);
+            if (by_method["代金券"] > 0) closing += "\r\n其中代金券：" + money(by_method["代金券"]);
+            if (by_method["储值卡"] > 0 || by_method["代金券"] > 0)
+                closing += "\r\n其中现金：" + money(by_method["现金"]);
+            EXPECT_EQ(message_texts(), std::vector<std::string>{closing});
+        }
+        EXPECT_DOUBLE_EQ(balance(), 500);
+    }
+}
+
 // ---- the hand-over ------------------------------------------------------------------
 
 // The slip's "label: amount元" lines, by label.
@@ -218,6 +288,53 @@ TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut
         EXPECT_DOUBLE_EQ(num(refund.at("n")), c.totals.退货金额);
         for (const char* table : {"客户结帐", "客户结帐_sk", "客户结帐_skxm", "客户结帐_tk", "客户结帐_tkxm", "jcb_sk",
                                   "销售退货", "销售退货明细"})
+            run(std::string("delete from [") + table + "]");
+    }
+}
+
+struct DrawerCase {
+    const char* name;
+    Payment payment;
+    Taken taken;
+    double paid_out;   // 已出款额
+    double cash_due;   // 应交现金
+};
+
+// Only a refund paid in cash leaves the drawer; the slip's other identities
+// hold for every method.
+TEST_F(CardRefundTest, TheDrawerFigureCountsOnlyRefundsPaidInCash) {
+    const std::vector<DrawerCase> cases = {
+        {"voucher sale, voucher refund", {PaymentMethod::Voucher}, {{biscuits, 4}, {water, 2}}, 0, 0},
+        {"cash sale, cash refund", {PaymentMethod::Cash}, {{biscuits, 4}, {water, 2}}, 25, 0},
+        {"card sale, card refund", {PaymentMethod::Card}, {{biscuits, 4}, {water, 2}}, 0, 0},
+        {"cash and voucher, returned whole",
+         {PaymentMethod::Combined, "15", "", "10"},
+         {{biscuits, 4}, {water, 2}},
+         15,
+         0},
+        {"cash and voucher, part returned in vouchers",
+         {PaymentMethod::Combined, "15", "", "10"},
+         {{biscuits, 2}},
+         0,
+         15},
+    };
+    for (const DrawerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("update [会员] set [帐户金额]=500");
+        const std::string sale = card_sale(c.payment);
+        ASSERT_TRUE(give_back(sale, c.taken).ok);
+
+        const till::ShiftTotals totals = till::read_shift_totals(db, db::cashier_login);
+        EXPECT_DOUBLE_EQ(totals.已出款额, c.paid_out);
+        EXPECT_DOUBLE_EQ(totals.应交现金, c.cash_due);
+        EXPECT_NEAR(totals.现金金额 + totals.储值卡额 + totals.代金券额, totals.销售金额, 1e-9);
+        EXPECT_NEAR(totals.销售金额 - totals.退货金额 - totals.返现抹零额, totals.入款金额, 1e-9);
+        EXPECT_NEAR(totals.现金金额 - totals.已出款额 - totals.返现抹零额, totals.应交现金, 1e-9);
+        const double in_vouchers =
+            num(one("select sum([付款金额]) as [n] from [客户结帐_tk] where [收付方式]='代金券'").at("n"));
+        EXPECT_NEAR(totals.已出款额 + totals.储值卡退额 + in_vouchers, totals.退货金额, 1e-9);
+        for (const char* table :
+             {"客户结帐", "客户结帐_sk", "客户结帐_skxm", "客户结帐_tk", "客户结帐_tkxm", "销售退货", "销售退货明细"})
             run(std::string("delete from [") + table + "]");
     }
 }

@@ -33,7 +33,7 @@ protected:
                                  {"条形码", umbrella.barcode},
                                  {"数量", "1"}});
     }
-    void points_gift(const char* points) {
+    void points_gift(const char* points, const char* deducted = "Y") {
         insert("member_gift", {{"分类码", "HY01"},
                                {"分类名称", "普通会员"},
                                {"会员等级", "银卡"},
@@ -44,7 +44,7 @@ protected:
                                {"数量", "1"},
                                {"积分兑换", "Y"},
                                {"需要积分", points},
-                               {"扣除积分", "Y"}});
+                               {"扣除积分", deducted}});
     }
     till::GiftScreen loaded(const std::string& sale) {
         till::GiftScreen screen;
@@ -383,6 +383,67 @@ TEST_F(GiftRedemptionTest, ASaleReturnedWhileTheRedemptionWarnsGetsNoGift) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "此销售单已经退货，不能进行赠品兑换！"), 1);
     EXPECT_EQ(count("商品赠品"), 0);
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 1);
+}
+
+// A points gift that deducts no points still needs the member to hold them:
+// F5 warns about a goods gift that ran short, and while the cashier reads
+// it another till returns an earlier sale of the member, whose points fall
+// below what the gift needs. Checked again under the member's lock, the
+// redemption issues nothing.
+TEST_F(GiftRedemptionTest, APointsGiftThatDeductsNoPointsIsCheckedAgainUnderTheLock) {
+    run("update [会员] set [返]=0");
+    // The earlier sale hands the member an umbrella at the till, which names
+    // the member its return takes the points back from.
+    umbrella_for_members();
+    const std::string earlier = sold({{biscuits, 10}}, true);   // 50.00: 5 points
+    run("delete from [member_gift]");
+    insert("shop_gift", {{"分类码", water.category},
+                         {"分类名称", water.category_name},
+                         {"商品编号", water.item},
+                         {"商品名称", water.name},
+                         {"商品条码", water.barcode},
+                         {"商品分仓", db::main_warehouse},
+                         {"赠品编号", umbrella.item},
+                         {"赠品名称", umbrella.name},
+                         {"分仓", db::main_warehouse},
+                         {"条形码", umbrella.barcode},
+                         {"数量", "1"}});
+    points_gift("6", "N");
+    run("update [shop_num_zp] set [数量]=2");
+    const std::string sale = sold({{water, 2}}, true);
+    run("update [会员] set [会员积分]=10,[减积分]=0");
+    WaitsOnTheFirstWarning answers;
+    const platform::ui::PrompterScope scope(answers);
+    till::GiftScreen screen = loaded(sale);
+    sign_in(screen);
+    // The member's gift and an umbrella for the water.
+    ASSERT_EQ(screen.赠品框.row_count(), 2) << testing::PrintToString(answers.messages());
+    run("update [shop_num_zp] set [数量]=1");   // another till took one umbrella
+    bool returned = false;
+    answers.arm([&] {
+        std::thread other_till([&] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) return;
+            till::ReturnScreen returning;
+            till::reset_return_window(returning, connection);
+            returning.销售单编号 = earlier;
+            till::load_sale_for_return(returning, connection);
+            returned = till::post_sales_return(returning, connection).ok;
+        });
+        other_till.join();
+    });
+    answers.clear();
+    EXPECT_FALSE(till::redeem_gifts(screen, db)) << testing::PrintToString(answers.messages());
+    ASSERT_TRUE(returned) << testing::PrintToString(answers.messages());
+    EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 5);
+    const std::vector<std::string> shown = answers.messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "当前赠品[Z1]数量不足，不能兑换！"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "当前会员积分不足，不能兑换赠品。"), 1);
+    EXPECT_EQ(count("会员赠品"), 1) << "the earlier sale's only";
+    EXPECT_EQ(count("商品赠品"), 0);
+    // The one umbrella left, and the one the return brought back.
+    EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 2);
+    EXPECT_DOUBLE_EQ(num(member_row().at("减积分")), 0);
 }
 
 TEST_F(GiftRedemptionTest, ReturnedSalesAndGoodsNotOnTheSaleAreRefused) {

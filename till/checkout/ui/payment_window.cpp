@@ -211,6 +211,9 @@ void PaymentWindow::confirm() {
     switch (confirm_payment(form_, state_, 外部数据库)) {
     case PaymentCheck::Confirmed: accept(); return;
     case PaymentCheck::Shortfall: focusBox(PaymentBox::Tendered); return;
+    case PaymentCheck::CardAboveDue:
+        focusBox(form_.method == PaymentMethod::Combined ? PaymentBox::Card : PaymentBox::Tendered);
+        return;
     case PaymentCheck::CardShortfall:
         if (focused >= 0) focusBox(static_cast<PaymentBox>(focused));
         return;

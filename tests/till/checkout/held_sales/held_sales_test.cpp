@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace held_sales_test {
@@ -33,12 +37,28 @@ protected:
 
 TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
     const PostingResult first = park({water_line(2)});
-    park({crisps_line("B1", 1)}, false, "刘洋");   // parked with another clerk in the clerk box
+    // Parked by the signed-in cashier with another clerk in the clerk box:
+    // listed for the login that parked it.
+    const PostingResult other_clerk = park({crisps_line("B1", 1)}, false, "刘洋");
     {
+        // Another cashier's sale: parked at her login, with her as the clerk.
         SaleScreen other_cashier = sale({biscuits_line(1)});
         other_cashier.营业员.clear();
         other_cashier.操作员 = "李娜";
-        ASSERT_TRUE(till::park_sale(other_cashier, db).ok);
+        const PostingResult parked = till::park_sale(other_cashier, db);
+        ASSERT_TRUE(parked.ok);
+        run("update [客户结帐] set [操作员]='李娜' where " +
+            common::sql_eq(db, "客户结帐单编号", parked.checkout_number));
+    }
+    {
+        // Parked at another login for this cashier as the clerk: listed as
+        // today, by the clerk.
+        SaleScreen for_cashier = sale({water_line(1)});
+        for_cashier.营业员 = login;
+        const PostingResult parked = till::park_sale(for_cashier, db);
+        ASSERT_TRUE(parked.ok);
+        run("update [客户结帐] set [操作员]='李娜' where " +
+            common::sql_eq(db, "客户结帐单编号", parked.checkout_number));
     }
     const PostingResult second = park({biscuits_line(2), water_line(1)}, true);
     {
@@ -50,7 +70,10 @@ TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
     HeldSalesForm form = held_list();
     EXPECT_FALSE(form.closed);
     EXPECT_TRUE(prompts.shown().empty());
-    EXPECT_EQ(listed_numbers(form), (std::vector<std::string>{first.checkout_number, second.checkout_number}));
+    ASSERT_EQ(form.结帐框.row_count(), 4);
+    EXPECT_EQ(listed_numbers(form)[0], first.checkout_number);
+    EXPECT_EQ(listed_numbers(form)[1], other_clerk.checkout_number);
+    EXPECT_EQ(listed_numbers(form)[3], second.checkout_number);
     EXPECT_EQ(form.结帐框.cell(0, "状态"), "待结帐");
     EXPECT_EQ(form.结帐框.column_width(form.结帐框.column_index("状态")), 100);
     EXPECT_EQ(form.结帐框.column_title(0), "*");
@@ -62,7 +85,7 @@ TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
     EXPECT_EQ(form.产品框.cell(0, "商品名称"), "矿泉水");
     EXPECT_NEAR(num(form.产品框.cell(0, "数量")), 2, 1e-9);
 
-    form.结帐框.set_current_row(1);
+    form.结帐框.set_current_row(3);
     till::show_held_sale_lines(form, db);
     ASSERT_EQ(form.产品框.row_count(), 2);
     EXPECT_EQ(form.产品框.cell(0, "商品名称"), "饼干");
@@ -78,7 +101,9 @@ TEST_F(HeldSalesTest, ListsOnlyTheSignedInCashiersHeldSales) {
 }
 
 TEST_F(HeldSalesTest, WithoutHeldSalesTheWindowWarnsAndTheScreenStays) {
-    park({water_line(1)}, false, "刘洋");
+    // Another cashier's sale, parked at her login with another clerk.
+    const PostingResult others = park({water_line(1)}, false, "刘洋");
+    run("update [客户结帐] set [操作员]='李娜' where " + common::sql_eq(db, "客户结帐单编号", others.checkout_number));
 
     HeldSalesForm form = held_list();
     EXPECT_TRUE(form.closed);
@@ -504,6 +529,212 @@ TEST_F(HeldSalesTest, ClosingWithoutAChoiceKeepsTheResumedSale) {
     EXPECT_EQ(count("客户结帐"), 2);
     EXPECT_EQ(keyed("客户结帐", "客户结帐单编号", other.checkout_number), 1);
     EXPECT_TRUE(error_dialogs.empty());
+}
+
+// ---- two tills and one held sale -------------------------------------------------------
+
+// Keeps the messages of tills that show them at the same moment, each from
+// its own thread.
+class TillsMessages : public platform::ui::Prompter {
+public:
+    void message(const std::string& text, const std::string&, MessageIcon, bool) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
+    bool question_yes_no(const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
+                                          bool) override {
+        return initial;
+    }
+    std::optional<double> input_number(const std::string&, const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
+    std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
+    std::vector<std::string> messages() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+// A held sale resumed on the screen of a till of its own (its own
+// connection), as load_held_sale_lines leaves it, and paid in cash.
+class HeldSaleOnTwoTillsTest : public HeldSalesTest {
+protected:
+    // Reads through `connection` only, so a till's thread may call it.
+    static SaleScreen resumed_on(Database& connection, const std::string& checkout_number) {
+        SaleScreen screen;
+        fill_sale(screen, {}, checkout_number);
+        till::load_held_sale_lines(screen, connection, checkout_number);
+        screen.editing_existing_sale = 1;
+        return screen;
+    }
+    double receipts(const std::string& checkout_number) {
+        return num(one("select sum([收款金额]) as [n] from [客户结帐_sk] where " +
+                       common::sql_eq(db, "客户结帐单编号", checkout_number))
+                       .at("n"));
+    }
+    std::vector<std::string> messages_shown() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : prompts.messages()) texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
+    // One after the other: the second screen's pay, and a park of it, find
+    // the sale settled and write nothing.
+    const PostingResult held = park({water_line(3)});
+    ASSERT_NEAR(stock_total(posting_test::water), 20, 1e-9);
+    Database second;
+    ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
+    SaleScreen a = resumed_on(db, held.checkout_number);
+    SaleScreen b = resumed_on(second, held.checkout_number);
+    ASSERT_TRUE(pay_in_cash(a, db).ok);
+    EXPECT_NEAR(stock_total(posting_test::water), 17, 1e-9);
+    EXPECT_DOUBLE_EQ(receipts(held.checkout_number), 7.5);
+    const std::string paid_once = snapshot();
+    prompts.clear();
+
+    EXPECT_FALSE(pay_in_cash(b, second).ok);
+    EXPECT_EQ(messages_shown(), std::vector<std::string>{till::held_sale_settled_message});
+    EXPECT_EQ(b.销售商品列表框1.row_count(), 1) << "the sale stays on the screen";
+    pay_in_cash(b);
+    EXPECT_FALSE(till::park_current_sale(b, second).ok);
+    EXPECT_EQ(snapshot(), paid_once);
+    EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");
+    EXPECT_TRUE(error_dialogs.empty());
+
+    // At the same moment: one pay goes through, the other finds it settled.
+    const PostingResult both = park({water_line(2)});
+    TillsMessages tills_say;
+    const platform::ui::PrompterScope scope(tills_say);
+    std::barrier start(2);
+    bool paid[2] = {false, false};
+    std::vector<std::thread> tills;
+    for (int n = 0; n < 2; ++n)
+        tills.emplace_back([&, n] {
+            Database connection;
+            const bool open = connection.open(test_db.connection_text());
+            SaleScreen screen;
+            if (open) screen = resumed_on(connection, both.checkout_number);
+            start.arrive_and_wait();
+            if (open) paid[n] = pay_in_cash(screen, connection).ok;
+        });
+    for (std::thread& till : tills) till.join();
+    EXPECT_EQ(int(paid[0]) + int(paid[1]), 1);
+    EXPECT_NEAR(stock_total(posting_test::water), 15, 1e-9);
+    EXPECT_DOUBLE_EQ(receipts(both.checkout_number), 5);
+    EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_settled_message});
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleIsDeletedOnlyWhileItIsStillHeld) {
+    // The list was read; the first sale is resumed and paid at another till;
+    // 删除 on its row still listed refuses, keeps the paid sale whole and
+    // shows the list as it is now.
+    const PostingResult paid = park({water_line(3)});
+    const PostingResult kept = park({biscuits_line(1)});
+    HeldSalesForm form = held_list();
+    ASSERT_TRUE(select_number(form, paid.checkout_number));
+    {
+        Database second;
+        ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
+        SaleScreen elsewhere = resumed_on(second, paid.checkout_number);
+        ASSERT_TRUE(pay_in_cash(elsewhere, second).ok);
+    }
+    const auto paid_rows = chain_counts(paid);
+    const std::string before = snapshot();
+    prompts.clear();
+
+    EXPECT_FALSE(till::delete_held_sale(form, db));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(chain_counts(paid), paid_rows);
+    EXPECT_NEAR(stock_total(posting_test::water), 17, 1e-9);
+    EXPECT_EQ(messages_shown(), std::vector<std::string>{till::held_sale_not_held_message});
+    EXPECT_FALSE(form.closed);
+    EXPECT_EQ(listed_numbers(form), std::vector<std::string>{kept.checkout_number});
+    EXPECT_TRUE(error_dialogs.empty());
+
+    // Deleted at another till meanwhile: refused too; the list, now empty,
+    // says so and closes.
+    {
+        Database second;
+        ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
+        HeldSalesForm there;
+        till::list_held_sales(there, second);
+        ASSERT_TRUE(select_number(there, kept.checkout_number));
+        ASSERT_TRUE(till::delete_held_sale(there, second));
+    }
+    prompts.clear();
+    EXPECT_FALSE(till::delete_held_sale(form, db));
+    EXPECT_EQ(messages_shown(),
+              (std::vector<std::string>{till::held_sale_not_held_message, "系统中没有当前收银员的销售挂单！"}));
+    EXPECT_TRUE(form.closed);
+
+    // A held sale's delete takes every money table of its chain, the
+    // rounding and cash-back rows too.
+    const PostingResult rounded = park({crisps_line("B2", 1)});
+    insert("客户结帐_ml", {{"客户结帐单编号", rounded.checkout_number}, {"抹零金额", "0.5"}});
+    insert("客户结帐_fx", {{"客户结帐单编号", rounded.checkout_number}, {"总返现额", "1.5"}});
+    HeldSalesForm again = held_list();
+    ASSERT_TRUE(select_number(again, rounded.checkout_number));
+    EXPECT_TRUE(till::delete_held_sale(again, db));
+    EXPECT_EQ(keyed("客户结帐_ml", "客户结帐单编号", rounded.checkout_number), 0);
+    EXPECT_EQ(keyed("客户结帐_fx", "客户结帐单编号", rounded.checkout_number), 0);
+    for (const auto& [table, rows] : chain_counts(rounded)) EXPECT_EQ(rows, 0) << table;
+}
+
+TEST_F(HeldSaleOnTwoTillsTest, ADeleteAndAPayOfOneHeldSaleAtOnceNeverBothGoThrough) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const double stock_before = stock_total(posting_test::water);
+        const PostingResult held = park({water_line(2)});
+        TillsMessages tills_say;
+        const platform::ui::PrompterScope scope(tills_say);
+        std::barrier start(2);
+        bool paid = false, deleted = false;
+        std::thread paying([&] {
+            Database connection;
+            const bool open = connection.open(test_db.connection_text());
+            SaleScreen screen;
+            if (open) screen = resumed_on(connection, held.checkout_number);
+            start.arrive_and_wait();
+            if (open) paid = pay_in_cash(screen, connection).ok;
+        });
+        std::thread deleting([&] {
+            Database connection;
+            const bool open = connection.open(test_db.connection_text());
+            HeldSalesForm form;
+            if (open) {
+                till::list_held_sales(form, connection);
+                select_number(form, held.checkout_number);
+            }
+            start.arrive_and_wait();
+            if (open) deleted = till::delete_held_sale(form, connection);
+        });
+        paying.join();
+        deleting.join();
+
+        EXPECT_EQ(int(paid) + int(deleted), 1) << testing::PrintToString(tills_say.messages());
+        if (paid) {
+            EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");
+            for (const auto& [table, rows] : chain_counts(held)) {
+                if (table != "客户结帐_tkxm" && table != "客户结帐_tk" && table != "list_sk_hygd") {
+                    EXPECT_GT(rows, 0) << table;
+                }
+            }
+            EXPECT_NEAR(stock_total(posting_test::water), stock_before - 2, 1e-9);
+        } else {
+            for (const auto& [table, rows] : chain_counts(held)) EXPECT_EQ(rows, 0) << table;
+            EXPECT_NEAR(stock_total(posting_test::water), stock_before, 1e-9);
+        }
+        EXPECT_TRUE(error_dialogs.empty());
+    }
 }
 
 // ---- sale commands ---------------------------------------------------------------------

@@ -203,7 +203,9 @@ TEST_F(HeldSalesWindowTest, LeavingWithoutAChoiceChangesNothing) {
 }
 
 TEST_F(HeldSalesWindowTest, WithoutHeldSalesOnlyTheWarningShows) {
-    park({water_line(1)}, false, "刘洋");
+    // Another cashier's sale, parked at her login with another clerk.
+    const PostingResult others = park({water_line(1)}, false, "刘洋");
+    run("update [客户结帐] set [操作员]='李娜' where " + common::sql_eq(db, "客户结帐单编号", others.checkout_number));
     SaleScreen screen = till_screen();
     const std::string preview = screen.单据编号;
 

@@ -313,6 +313,22 @@ TEST_F(PaymentCheckTest, ChecksTable) {
          ""},
         {"negative balance pays by card", "M003", PaymentMethod::Combined, "90", "10", "", PaymentCheck::CardShortfall,
          ""},
+        // The card pays at most what the cash and voucher parts leave due:
+        // it never gives change.
+        {"card above the amount due", "M001", PaymentMethod::Card, "100.01", "", "", PaymentCheck::CardAboveDue,
+         "100.00"},
+        {"combined card part alone above the amount due", "M001", PaymentMethod::Combined, "0", "182", "",
+         PaymentCheck::CardAboveDue, "100.00"},
+        {"combined card part above what cash leaves", "M001", PaymentMethod::Combined, "50", "60", "",
+         PaymentCheck::CardAboveDue, "50.00"},
+        {"combined card part above what cash and voucher leave", "M001", PaymentMethod::Combined, "50", "30", "25",
+         PaymentCheck::CardAboveDue, "25.00"},
+        {"combined card part where cash covers all", "M001", PaymentMethod::Combined, "120", "1", "",
+         PaymentCheck::CardAboveDue, "0.00"},
+        {"combined card part exactly what is left", "M001", PaymentMethod::Combined, "50", "25", "25",
+         PaymentCheck::Confirmed, ""},
+        {"combined change from cash without a card part", "M001", PaymentMethod::Combined, "80", "0", "25",
+         PaymentCheck::Confirmed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +357,10 @@ TEST_F(PaymentCheckTest, ChecksTable) {
             EXPECT_EQ(messages[0].caption, "储值卡额不足");
             // Nothing was taken from the window yet.
             EXPECT_EQ(state.payment_method, "");
+        } else if (c.result == PaymentCheck::CardAboveDue) {
+            EXPECT_EQ(messages[0].text, std::string("储值卡额不能大于") + c.message + "元，储值卡不能找零！");
+            EXPECT_EQ(messages[0].caption, "系统提示");
+            EXPECT_EQ(state.payment_method, "");
         } else {
             EXPECT_EQ(messages[0].text, std::string("付款金额不能小于应付金额！差额为：") + c.message);
             EXPECT_EQ(messages[0].caption, "系统提示");
@@ -366,7 +386,9 @@ TEST_F(PaymentCheckTest, WhatOkWritesForEachMethod) {
         {PaymentMethod::Cash, "120", "", "", true, "现金", "20.00", "0.00", "0.00"},
         {PaymentMethod::Voucher, "100", "", "", false, "代金券", "0.00", "0.00", "0.00"},
         {PaymentMethod::Card, "100", "", "", true, "储值卡", "0.00", "0.00", "0.00"},
-        {PaymentMethod::Combined, "50", "30", "25", false, "联合结帐", "5.00", "30.00", "25.00"},
+        // The card pays what the cash and voucher parts leave due, no more.
+        {PaymentMethod::Combined, "55", "20", "25", false, "联合结帐", "0.00", "20.00", "25.00"},
+        {PaymentMethod::Combined, "80", "0", "25", false, "联合结帐", "5.00", "0.00", "25.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method_name);

@@ -335,6 +335,63 @@ TEST_F(PaymentWindowTest, CardShortfallKeepsTheWindowOpen) {
     EXPECT_EQ(messages[0].caption, "储值卡额不足");
 }
 
+// The member's card pays at most what the cash and voucher parts leave due:
+// 100 typed for 10 on a sale of 18.00 with no cash would leave the drawer as
+// 82.00 change. Refused in the window, which stays open on the card box with
+// nothing written; the card part corrected, the sale is paid without change.
+TEST_F(PaymentWindowTest, ACardPartAboveWhatTheOtherPartsLeaveDueIsRefusedAndTheWindowStays) {
+    attach_member("M001", "500");
+    screen.payment.receivable_total = "18.00";
+    const auto card_balance = [&] {
+        return platform::text::to_number(
+            common::db_read_field_eq(db, common::object_table_name(db, "会员"), "帐户金额", "会员编号", "M001"));
+    };
+    testsupport::when_modal<PaymentWindow>([&](PaymentWindow& window) {
+        settle(window);
+        window.methodBox(PaymentMethod::Combined)->click();
+        window.box(PaymentBox::Tendered)->setFocus();
+        window.box(PaymentBox::Tendered)->selectAll();
+        type("0");
+        press(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), window.box(PaymentBox::Card));
+        type("100");
+        EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥82.00")) << "the window's formula stays";
+        press(QApplication::focusWidget(), Qt::Key_F5);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), window.box(PaymentBox::Card));
+        EXPECT_EQ(screen.payment.payment_confirmed, 0);
+        EXPECT_DOUBLE_EQ(card_balance(), 500);
+        const auto messages = prompts.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "储值卡额不能大于18.00元，储值卡不能找零！");
+        EXPECT_EQ(messages[0].caption, "系统提示");
+
+        // With 10.00 in cash the card may pay 8.00 at most.
+        window.box(PaymentBox::Tendered)->setFocus();
+        window.box(PaymentBox::Tendered)->selectAll();
+        type("10");
+        window.box(PaymentBox::Card)->setFocus();
+        window.box(PaymentBox::Card)->selectAll();
+        type("10");
+        window.okButton()->click();
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(prompts.messages().size(), 2u);
+        EXPECT_EQ(prompts.messages()[1].text, "储值卡额不能大于8.00元，储值卡不能找零！");
+
+        window.box(PaymentBox::Card)->setFocus();
+        window.box(PaymentBox::Card)->selectAll();
+        type("8");
+        press(QApplication::focusWidget(), Qt::Key_F5);
+    });
+    EXPECT_EQ(till::open_payment_window(screen, nullptr), 1);
+    const till::PaymentState& paid = screen.payment;
+    EXPECT_EQ(paid.payment_method, "联合结帐");
+    EXPECT_EQ(paid.tendered_amount, "10.00");
+    EXPECT_EQ(paid.card_amount, "8.00");
+    EXPECT_EQ(paid.change_amount, "0.00");
+    EXPECT_EQ(prompts.messages().size(), 2u);
+}
+
 TEST_F(PaymentWindowTest, RoundingWindowLowersTheAmountDue) {
     bool rounded = false;
     testsupport::when_modal<PaymentWindow>([&](PaymentWindow& payment) {
