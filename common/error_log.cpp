@@ -44,6 +44,10 @@ void show_error_dialog(const std::string& message, const std::string& statement,
         show_message(connection_lost_message, message_warning, true);
         return;
     }
+    if (database && platform::db::is_database_busy(database->last_error())) {
+        show_message(database_busy_message, message_warning, true);
+        return;
+    }
     if (hold_message([=] { show_error_dialog(message, statement, database); })) return;
     if (database) set_remembered_database(database);
     const ErrorDialogWindow& window = dialog_window_slot();

@@ -16,13 +16,18 @@ void log_error(const std::string& message);
 // is gone: nothing is wrong with what was stored, the document on screen is
 // kept as it was, and the same step works again once the server answers.
 inline constexpr const char* connection_lost_message = "暂时无法连接数据库，当前单据已保留，请稍后再试！";
+// Said instead of a storage failure when another program holds the database
+// file past the wait (SQLite): nothing was stored, the document on screen is
+// kept, and the same step works once the file is free.
+inline constexpr const char* database_busy_message = "数据库正被其他程序占用，当前单据已保留，请稍后再试！";
 
 // Shows the SQL-error dialog modally (nothing for an empty message). The
 // statement is kept for its 详细 view. The window is supplied by the
 // program (common_ui); without one the message goes through show_message.
 // When `database` has lost its link to the server, connection_lost_message
 // is shown instead as a plain warning: it offers no way to end the program
-// and throw away what is on screen.
+// and throw away what is on screen; so is database_busy_message when its
+// last failure says the database file is held by another program.
 void show_error_dialog(const std::string& message, const std::string& statement,
                        platform::db::Database* database = nullptr);
 

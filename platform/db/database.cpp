@@ -76,6 +76,12 @@ bool is_deadlock_victim(std::string_view diagnostic) {
     return false;
 }
 
+bool is_database_busy(std::string_view diagnostic) {
+    const std::string text = lower_ascii(diagnostic);
+    return contains(text, "database is locked") || contains(text, "database is busy") ||
+           contains(text, "database table is locked");
+}
+
 namespace {
 
 // Every diagnostic record of a handle, one line each: "SQLSTATE message".

@@ -65,6 +65,11 @@ std::string server_time_statement(Engine engine);
 // PostgreSQL): the work was rolled back whole and may simply be tried again.
 bool is_deadlock_victim(std::string_view diagnostic);
 
+// Whether a diagnostic says that another program holds the SQLite file
+// (SQLITE_BUSY, "database is locked", after the busy wait ran out): the
+// statement did nothing, and the same step works once the file is free.
+bool is_database_busy(std::string_view diagnostic);
+
 // ---- Record sets -----------------------------------------------------------
 
 // One field value as the driver gave it. NULL reads as the empty text, which

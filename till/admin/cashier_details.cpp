@@ -20,6 +20,11 @@ const char* const grid_titles[] = {"商品编号", "商品名称", "数量", "�
 
 std::string spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 
+// A quantity as both lists show it: its stored decimals, no trailing zeros.
+std::string shown_quantity(const std::string& stored) {
+    return platform::text::stored_number(platform::text::to_number(stored), 5);
+}
+
 int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 std::string header_table(Database& db) { return common::header_table_of_form(db, "客户结帐"); }
@@ -103,10 +108,16 @@ CashierTotals cashier_grid_totals(const ListModel& grid) {
 CashierTotals show_cashier_details(Database& db, ListModel& grid, const CashierQuery& query) {
     if (grid.column_count() == 0) set_cashier_grid_columns(grid);
     common::load_grid_from_sql(db, grid, cashier_details_statement(db, query));
-    // Amounts show with their two decimals, whatever form the engine reads them in.
+    // Amounts show with their two decimals and quantities as the summary
+    // shows them, whatever form the engine reads them in ("3", never
+    // "3.00000").
     const int amount = grid.column_index("金额");
-    for (int row = 0; amount >= 0 && row < grid.row_count(); ++row)
-        grid.set_cell(row, amount, platform::text::money_text(platform::text::to_number(grid.cell(row, amount))));
+    const int quantity = grid.column_index("数量");
+    for (int row = 0; row < grid.row_count(); ++row) {
+        if (amount >= 0)
+            grid.set_cell(row, amount, platform::text::money_text(platform::text::to_number(grid.cell(row, amount))));
+        if (quantity >= 0) grid.set_cell(row, quantity, shown_quantity(grid.cell(row, quantity)));
+    }
     return cashier_grid_totals(grid);
 }
 
@@ -117,8 +128,7 @@ CashierTotals show_cashier_summary(Database& db, ListModel& grid, const CashierQ
     for (records.first(); !records.at_end(); records.next()) {
         platform::ui::ListRow row;
         row.cells = {std::to_string(rows.size() + 1), records.text("商品编号"), records.text("商品名称"),
-                     platform::text::number_text(records.number("数量总和")),
-                     platform::text::money_text(records.number("金额总和"))};
+                     shown_quantity(records.text("数量总和")), platform::text::money_text(records.number("金额总和"))};
         rows.push_back(std::move(row));
     }
     grid.replace_rows(std::move(rows));
@@ -136,7 +146,8 @@ std::vector<std::string> cashier_report_lines(const CashierReport& report, const
     if (!report.range.empty()) lines.push_back(report.range);
     lines.push_back(common::date_text(report.printed_at) + " " + common::time_text(report.printed_at));
     const std::string till = "收银机: " + report.till_number;
-    const std::string cashier = "收银员: " + report.operator_number;
+    const std::string cashier =
+        "收银员: " + (report.cashier_name.empty() ? report.operator_number : report.cashier_name);
     lines.push_back(till + spaces(w - receipt_columns(till) - receipt_columns(cashier)) + cashier);
     lines.push_back(std::string(static_cast<std::size_t>(w > 0 ? w : 0), '-'));
     lines.push_back("货号/品名" + spaces(n - 9) + spaces(q - 4) + "数量" + spaces(s - 4) + "小计");

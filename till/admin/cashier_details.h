@@ -62,6 +62,7 @@ struct CashierReport {
     std::string title;         // 小票主标题
     std::string subheading;    // [possale] subheading
     std::string operator_number;
+    std::string cashier_name;   // the login name the 收银员 column names; the number when empty
     std::string till_number;
     common::DateTime printed_at;
     std::string font_name = "宋体";

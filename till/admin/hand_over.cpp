@@ -294,7 +294,7 @@ platform::print::TextDocument hand_over_slip(const HandOverSlip& slip) {
                              " - 交班小票");
     document.lines.push_back(common::date_text(slip.printed_at) + " " + common::time_text(slip.printed_at));
     const std::string left = "收银机: " + slip.till_number;
-    const std::string right = "收银员: " + slip.operator_number;
+    const std::string right = "收银员: " + (slip.cashier_name.empty() ? slip.operator_number : slip.cashier_name);
     const int gap = slip.width - receipt_columns(left) - receipt_columns(right);
     document.lines.push_back(left + std::string(gap > 0 ? static_cast<std::size_t>(gap) : 0, ' ') + right);
     document.lines.push_back(std::string(static_cast<std::size_t>(slip.width > 0 ? slip.width : 0), '-'));

@@ -97,6 +97,7 @@ struct HandOverSlip {
     std::string title;          // 小票主标题
     std::string subheading;     // [possale] subheading
     std::string operator_number;
+    std::string cashier_name;   // the login name the 收银员 column names; the number when empty
     std::string till_number;
     std::string text;           // hand_over_text
     common::DateTime printed_at;

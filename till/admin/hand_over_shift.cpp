@@ -36,6 +36,7 @@ void hand_over_shift(SaleScreen& screen, platform::db::Database& db, ReceiptDevi
         slip.subheading =
             platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "subheading", "");
         slip.operator_number = screen.operator_number;
+        slip.cashier_name = common::read_current_user();
         slip.till_number = screen.till_number;
         slip.text = text;
         slip.printed_at = common::now_local();

@@ -207,6 +207,12 @@ bool save_device_settings(const DeviceSettingsForm& f) {
         platform::ui::prompter().message(*bad + "必须是0到255之间的整数！", "提示", MessageIcon::Warning);
         return false;
     }
+    // A display without a port can show nothing: every scan would stop on
+    // the port the till cannot open.
+    if (f.uscossowe && platform::text::trim(f.vascossport).empty()) {
+        platform::ui::prompter().message(display_port_missing_message, "提示", MessageIcon::Warning);
+        return false;
+    }
     const auto code = [](const std::string& text) { return platform::text::trim(text); };
     bool ok = write_key("possale", "uscossowe", f.uscossowe ? "1" : "0");
     ok = write_key("vascasboin", "casboport", f.casboport) && ok;

@@ -77,8 +77,11 @@ const std::vector<std::string>& device_port_names();
 DeviceSettingsForm load_device_settings_window();
 // A control code must be a whole number 0-255: the first one that is not
 // is named in a message ("字符参数一必须是0到255之间的整数！" style), and
-// nothing is written. With the display off its keys are removed.
+// nothing is written. The display is switched on only with its port
+// (display_port_missing_message otherwise, nothing written). With the
+// display off its keys are removed.
 bool save_device_settings(const DeviceSettingsForm& form);
+inline constexpr const char* display_port_missing_message = "请选择客户显示器的安装端口！";
 // The label of the first code that is not a whole number 0-255, or nullopt.
 std::optional<std::string> invalid_device_code(const DeviceSettingsForm& form);
 

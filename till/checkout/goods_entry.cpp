@@ -269,6 +269,16 @@ void enter_goods(SaleScreen& screen, Database& db) {
     platform::db::RecordSet records = db.query(line_statement(db, goods_table, screen, code, barcode, spec, batch));
     if (!records.first()) {
         records.close();
+        // The picker offered the warehouse's rows of the goods and the
+        // cashier closed it without taking one: nothing is sold, and the
+        // stock is no reason for it.
+        if (row_id <= 0 &&
+            common::db_exists(db, "shop_num_hp",
+                              sql_eq(db, "分仓", screen.分仓) + " and (" + number_or_barcode(db, code) + ")")) {
+            ready_for_next_goods(screen);
+            keep_scan_for_goods_box(screen);
+            return;
+        }
         refuse(goods_known(db, code) ? "商品[" + code + "]在分仓[" + screen.分仓 + "]没有可销售的库存！"
                                      : "商品[" + code + "]不存在，不能销售！");
         return;

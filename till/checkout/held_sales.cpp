@@ -265,6 +265,9 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
             }
             for (const char* money : {"单价", "金额"})
                 grid.set_cell(row, money, money_text(to_number(grid.cell(row, money))));
+            // The quantity as the cashier typed it ("3"), not in the form an
+            // engine reads a decimal column back ("3.00000").
+            grid.set_cell(row, "数量", platform::text::stored_number(quantity, 5));
         }
         grid.set_column_width(0, 0);
     }

@@ -126,6 +126,14 @@ void show_member_labels(SaleScreen& screen, const MemberRecord& member, const st
     screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
 }
 
+void refresh_member_balance(SaleScreen& screen, platform::db::Database& db) {
+    if (screen.member_selected == 0 || screen.会员编号.empty()) return;
+    const MemberRecord member = read_member(db, screen.会员编号);
+    // A member row gone meanwhile leaves the panel as it was.
+    if (member.会员编号.empty()) return;
+    screen.前台会员标签6 = "帐户余额：" + money_text(to_number(member.帐户金额));
+}
+
 MemberRecord read_member(platform::db::Database& db, const std::string& number) {
     MemberRecord member;
     const std::string table = common::sql_table(member_table(db));

@@ -61,6 +61,11 @@ std::string check_member_for_sale(platform::db::Database& db, const MemberRecord
 void show_member_labels(SaleScreen& screen, const MemberRecord& member, const std::string& number,
                         const std::string& name);
 
+// The panel's 帐户余额 read again from the member table, for an attached
+// member (a card pay refused for the balance: the panel shows what the card
+// holds now, also when another till has spent from it).
+void refresh_member_balance(SaleScreen& screen, platform::db::Database& db);
+
 // Key-down handler of the member box 会员名称: Enter runs enter_member and
 // returns true (the key goes on); every other key goes to `dispatch`
 // (dispatch_key) with its modifier, whose result is returned.

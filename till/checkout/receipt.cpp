@@ -111,7 +111,9 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
     lines.push_back(c.operator_number + " " + c.checkout_number);
     lines.push_back(common::date_text(c.printed_at) + " " + common::time_text(c.printed_at));
     const std::string till = "收银机: " + c.till_number;
-    const std::string cashier = "收银员: " + c.operator_number;
+    // The cashier by name, as the staff know each other; the operator number
+    // stays on the line above with the checkout number.
+    const std::string cashier = "收银员: " + (c.cashier_name.empty() ? c.operator_number : c.cashier_name);
     lines.push_back(till + spaces(W - receipt_columns(till) - receipt_columns(cashier)) + cashier);
     lines.push_back(std::string(static_cast<std::size_t>(std::max(W, 0)), '-'));
     lines.push_back(pad_right("货号/品名", N) + align_right("单价", P) + align_right("数量", Q) +
@@ -183,6 +185,7 @@ ReceiptContent receipt_content(Database& db, const SmallReceiptRequest& request,
     content.title = info_item(db, "小票主标题");
     content.subheading = platform::files::ini_read(sysset_path(), "possale", "subheading", "");
     content.operator_number = request.operator_number;
+    content.cashier_name = request.cashier_name;
     content.till_number = request.till_number;
     content.checkout_number = request.checkout_number;
     content.printed_at = printed_at;
@@ -270,6 +273,7 @@ void print_checkout_receipt(SaleScreen& screen, Database& db, ReceiptDevices& de
     request.change = screen.payment.change_amount;
     request.goods = &screen.销售商品列表框1;
     request.operator_number = screen.operator_number;
+    request.cashier_name = screen.操作员;
     request.till_number = screen.till_number;
     print_small_receipt(db, request, devices, true);
 }
@@ -348,6 +352,7 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
     request.change = "0.00";
     request.goods = &grid;
     request.operator_number = screen.operator_number;
+    request.cashier_name = screen.操作员;
     request.till_number = screen.till_number;
     print_small_receipt(db, request, devices, false);
     return ReprintOutcome::printed;

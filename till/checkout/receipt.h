@@ -55,6 +55,7 @@ struct ReceiptContent {
     std::string title;              // 小票主标题, printed in its own font
     std::string subheading;         // [possale] subheading
     std::string operator_number;
+    std::string cashier_name;       // the login name the 收银员 column names; the number when empty
     std::string till_number;
     std::string checkout_number;
     common::DateTime printed_at;
@@ -96,6 +97,7 @@ struct SmallReceiptRequest {
     std::string change;
     const platform::ui::ListModel* goods = nullptr;   // columns 商品名称, 商品编号, 单价, 数量, 金额, 折扣
     std::string operator_number;
+    std::string cashier_name;
     std::string till_number;
 };
 

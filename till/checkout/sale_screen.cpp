@@ -157,6 +157,13 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     screen.focus = "商品编码";
 }
 
+void preview_next_sale_number(SaleScreen& screen, platform::db::Database& db) {
+    if (screen.editing_existing_sale != 0) return;
+    const std::string next = common::next_document_number(db, "客户结帐", false);
+    // Without an answer the number shown stays; the posting draws its own.
+    if (!next.empty()) screen.单据编号 = next;
+}
+
 void load_startup_settings(SaleScreen& screen, platform::db::Database& db) {
     const std::string memselinfo =
         platform::files::ini_read(platform::files::program_path("systeminfo.ini"), "possaleinfo", "memselinfo", "0");

@@ -100,6 +100,11 @@ void reset_member_labels(SaleScreen& screen);
 // say otherwise. 单据编号 gets a preview number (posting draws its own).
 void start_new_sale(SaleScreen& screen, platform::db::Database& db);
 
+// 单据编号 previews the next checkout number again, for a sale that is not
+// a resumed held sale (whose number is its own): after something else (a
+// return) has taken the number shown.
+void preview_next_sale_number(SaleScreen& screen, platform::db::Database& db);
+
 // The start-up settings, the captions, the operator session (which may end
 // the program), the receipt and device settings, the warehouse and the
 // walk-in customer. The window then paints itself in `inface` and starts the

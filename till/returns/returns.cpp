@@ -516,8 +516,14 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     const double total = recompute_line_amounts(screen.框);
-    // The return is dated when it is posted, not when the window opened.
-    screen.日期 = common::now_local();
+    // The return is stored under the day its box shows: the day the cashier
+    // set there, at the time of posting; else the moment it is posted, not
+    // when the window opened.
+    const common::DateTime posted_at = common::now_local();
+    if (screen.date_typed)
+        screen.日期 = common::DateTime{screen.日期.year, screen.日期.month, screen.日期.day,
+                                       posted_at.hour,   posted_at.minute,  posted_at.second};
+    else screen.日期 = posted_at;
     screen.销售退货日期 = common::date_text(screen.日期);
 
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);

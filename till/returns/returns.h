@@ -35,6 +35,9 @@ struct ReturnScreen {
     std::string 销售单编号;       // the sale's checkout number as typed or chosen
     common::DateTime 日期;
     std::string 销售退货日期;     // date text of 日期
+    // The cashier set the day in 日期: the return is stored under it. Else
+    // it is dated when it is posted.
+    bool date_typed = false;
     std::string 销售退货标签6;    // the sale's member number (from its member-gift issue)
     std::string 返现;
     std::string 销售商品编号;     // goods code or barcode to add back

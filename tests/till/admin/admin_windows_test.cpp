@@ -7,16 +7,20 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
 #include "platform/ui/list_view.h"
+#include "tests/common/ui/modal_driver.h"
+#include "till/admin/till_admin_settings.h"
 #include "till/admin/ui/cashier_details_window.h"
 #include "till/admin/ui/settings_windows.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +28,10 @@
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -225,6 +233,99 @@ TEST_F(AdminWindows, TheDeviceSettingsRefuseABadCodeAndSwitchTheDisplayGroup) {
     EXPECT_EQ(ini("possale", "uscossowe"), "1");
     EXPECT_EQ(ini("vascossigin", "vascossport"), "COM2");
     EXPECT_EQ(ini("vascossigin", "vascossctrb"), "82");
+}
+
+// Details and summary show a quantity alike ("2", "1.5", never the
+// "2.00000" an engine reads back), and the buttons sit inside the window.
+TEST_F(AdminWindows, TheCashierDetailsShowQuantitiesAlikeWithTheirButtonsInside) {
+    const std::string today = common::sql_date_text(common::now_local());
+    checkout("JZ1", "销售商品", "C1", today, "00:00:01");
+    checkout("JZ2", "销售商品", "C1", today, "00:00:02");
+    for (const auto& [number, code, quantity] :
+         {std::tuple{"JZ1", "010101", "2"}, std::tuple{"JZ2", "010101", "1.5"}, std::tuple{"JZ2", "010102", "3"}})
+        insert("客户结帐明细",
+               {{"客户结帐单编号", number}, {"商品编号", code}, {"商品名称", code}, {"数量", quantity}, {"金额", "1"}});
+    till::load_receipt_settings(db());
+    till::SaleScreen screen;
+    RecordingPrinter printer;
+    till::CashierDetailsWindow window(screen, db(), printer);
+    window.show();
+    QApplication::processEvents();
+
+    const QRect inside = window.background()->rect();
+    for (const char* name : {"明细按钮", "汇总按钮", "打印按钮", "退出按钮"}) {
+        const QWidget* button = window.findChild<QWidget*>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(inside.contains(button->geometry())) << name;
+    }
+    EXPECT_TRUE(inside.contains(window.框->geometry()));
+
+    struct Case {
+        int key;
+        std::vector<QString> quantities;
+    };
+    const Case cases[] = {{Qt::Key_F2, {"2", "1.5", "3"}}, {Qt::Key_F3, {"3.5", "3"}}};
+    for (const Case& c : cases) {
+        focus(window.日期1);
+        press(window.日期1, c.key);
+        ASSERT_EQ(window.框->model()->rowCount(), static_cast<int>(c.quantities.size()));
+        std::vector<QString> shown_quantities;
+        for (int row = 0; row < window.框->model()->rowCount(); ++row)
+            shown_quantities.push_back(shown(window.框, row, "数量"));
+        std::sort(shown_quantities.begin(), shown_quantities.end());
+        std::vector<QString> expected = c.quantities;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown_quantities, expected) << c.key;
+        EXPECT_EQ(window.收银明细标签5->text(), QStringLiteral("6.50"));
+    }
+}
+
+// The display is switched on only with its port: without one the window
+// says so and writes nothing.
+TEST_F(AdminWindows, TheDeviceSettingsSwitchTheDisplayOnOnlyWithAPort) {
+    till::DeviceSettingsWindow window;
+    window.show();
+    QApplication::processEvents();
+    focus(window.字符参数1);
+    press(window.字符参数1, Qt::Key_F2);
+    ASSERT_TRUE(window.钱箱客显选择框1->isChecked());
+    ASSERT_EQ(window.组合框2->currentIndex(), -1);
+    press(window.字符参数1, Qt::Key_F3);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0].text, till::display_port_missing_message);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ini("possale", "uscossowe"), "<none>");
+
+    window.组合框2->setCurrentIndex(0);
+    press(window.字符参数1, Qt::Key_F3);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(ini("possale", "uscossowe"), "1");
+    EXPECT_EQ(ini("vascossigin", "vascossport"), "COM1");
+}
+
+// The receipt font dialog speaks Chinese, and OK without a change keeps the
+// stored font (宋体, which this machine need not have) and its size.
+TEST_F(AdminWindows, TheFontDialogSpeaksChineseAndOkWithoutAChangeKeepsTheFont) {
+    till::PosSettingsWindow window(db(), "");
+    window.show();
+    QApplication::processEvents();
+    std::vector<QString> words;
+    testsupport::when_modal<QFontDialog>([&](QFontDialog& dialog) {
+        for (const QLabel* text : dialog.findChildren<QLabel*>()) words.push_back(text->text());
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) words.push_back(button->text());
+        for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) words.push_back(group->title());
+        dialog.accept();
+    });
+    press(window.编辑框_收银机台号, Qt::Key_F1);
+    for (const char* expected : {"确定", "取消", "字体(&F)", "大小(&S)", "效果", "下划线(&U)"})
+        EXPECT_NE(std::find(words.begin(), words.end(), QString::fromUtf8(expected)), words.end()) << expected;
+    for (const char* english : {"OK", "Cancel", "&Font", "&Size", "Effects"})
+        EXPECT_EQ(std::find(words.begin(), words.end(), QString::fromUtf8(english)), words.end()) << english;
+
+    press(window.编辑框_收银机台号, Qt::Key_F2);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(common::db_read_field_eq(db(), "system_info", "项目值", "项目", "小票字体名称"), "宋体");
+    EXPECT_EQ(common::db_read_field_eq(db(), "system_info", "项目值", "项目", "小票字体大小"), "11");
 }
 
 TEST_F(AdminWindows, ThePasswordWindowChangesTheOwnPasswordOnEnter) {

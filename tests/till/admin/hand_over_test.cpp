@@ -316,7 +316,8 @@ TEST_F(HandOver, OkCarriesPrintsRestartsByTheAbsolutePathAndEnds) {
     const platform::print::TextDocument& slip = printer.printed[0];
     EXPECT_EQ(slip.document_name, "打印 - 0001 - 交班小票");
     EXPECT_EQ(slip.lines[0], "0001 - 交班小票");
-    EXPECT_EQ(slip.lines[2], "收银机: 3" + std::string(11, ' ') + "收银员: 0001");
+    // The cashier by name; the operator number heads the slip.
+    EXPECT_EQ(slip.lines[2], "收银机: 3" + std::string(9, ' ') + "收银员: 收银员");
     EXPECT_EQ(slip.lines[3], std::string(32, '-'));
     EXPECT_EQ(slip.lines[4], "操作员(收银员)：收银员");
 }

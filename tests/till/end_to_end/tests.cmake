@@ -21,3 +21,12 @@ retail_test(till_member_cashback_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/member_cashback_test.cpp
   LIBS till_ui installer test_support_qt
   DATABASE)
+
+# The details a cashier meets on the main till window: the batch picker
+# closed, a held sale's quantities, the balance after a refused card pay,
+# the cashier on the receipt, the number after a return, the colour
+# dialog's words and a SQLite file held by another program.
+retail_test(till_details_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/till_details_test.cpp
+  LIBS till_ui installer test_support_qt
+  DATABASE)

@@ -1,6 +1,7 @@
 // The sales-return and gift-redemption windows offscreen, driven by keys as
 // the cashier drives them: what the lists show, the posting with F5, and the
 // openers the main window runs for F3 and Shift+F7.
+#include "common/datetime.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/common/ui/modal_driver.h"
@@ -9,11 +10,13 @@
 #include "till/returns/ui/sales_return_window.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <filesystem>
+#include <optional>
 
 namespace returns_test {
 namespace {
@@ -295,6 +298,60 @@ TEST_F(ReturnWindowsTest, TheWindowsShareTheMainConnectionAndNeverEndTheTill) {
     till::GiftRedemptionWindow gifts(till::default_inface_colour, "no such connection");
     EXPECT_FALSE(gifts.attached());
     EXPECT_TRUE(message_texts().empty());
+}
+
+} // namespace
+} // namespace returns_test
+
+namespace returns_test {
+namespace {
+
+// The day a stored date text names ("" when it names none).
+std::string day_of(const std::string& stored) {
+    const std::optional<common::DateTime> value = common::parse_datetime(stored);
+    return value ? common::date_text(*value) : std::string();
+}
+
+// The return is stored under the day its date box shows: a day the cashier
+// set there, or the day it is posted. The return, its stock-in, its
+// checkout and the stock ledger all carry that day.
+TEST_F(ReturnWindowsTest, TheReturnIsStoredUnderTheDayItsBoxShows) {
+    const common::DateTime today = common::now_local();
+    const common::DateTime earlier = common::add_days(today, -3);
+    struct Case {
+        const char* what;
+        std::optional<common::DateTime> typed;
+        common::DateTime stored;
+    };
+    const Case cases[] = {{"a day set in the box", earlier, earlier}, {"the box left alone", std::nullopt, today}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sale = sold({{biscuits, 1}});
+        prompts.clear();
+        till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
+        window.show();
+        QApplication::processEvents();
+        auto* date = window.findChild<QDateEdit*>(QStringLiteral("日期"));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->date(), QDate(today.year, today.month, today.day));
+        if (c.typed) date->setDate(QDate(c.typed->year, c.typed->month, c.typed->day));
+        type_into(window.findChild<QLineEdit*>(QStringLiteral("销售单编号")), QString::fromStdString(sale));
+        press(window.findChild<ListView*>(QStringLiteral("框")), Qt::Key_F5);
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+
+        const std::string day = common::date_text(c.stored);
+        const Row returned =
+            one("select * from [销售退货] where " + common::sql_eq(db, "销售送货单编号", delivery_of(sale)));
+        const std::string number = returned.at("销售退货单编号");
+        EXPECT_EQ(day_of(returned.at("退货日期")), day);
+        const Row stock_in = one("select * from [商品入库] where " + common::sql_eq(db, "凭证单号", number));
+        EXPECT_EQ(day_of(stock_in.at("入库日期")), day);
+        const Row checkout = one("select * from [客户结帐] where " + common::sql_eq(db, "货单编号", number));
+        EXPECT_EQ(day_of(checkout.at("结帐日期")), day);
+        const Row ledger =
+            one("select * from [jcb_shop_hp] where " + common::sql_eq(db, "流水号", stock_in.at("入库单编号")));
+        EXPECT_EQ(day_of(ledger.at("流水日期")), day);
+    }
 }
 
 } // namespace

@@ -60,7 +60,8 @@ CashierDetailsWindow::CashierDetailsWindow(SaleScreen& screen, platform::db::Dat
                                            QWidget* parent)
     : SkinnedDialog(parent), screen_(screen), printer_(printer) {
     db_.attach(db);
-    dress(*this, QStringLiteral("收银明细"), 640, 480);
+    // Tall enough for the buttons below the note inside the skin's frame.
+    dress(*this, QStringLiteral("收银明细"), 640, 500);
     QWidget* panel = background();
     const QString login = QString::fromStdString(common::read_current_user());
     const QString caption = QStringLiteral("打印当前收银员[") + login + QStringLiteral("]的销售明细");
@@ -169,6 +170,7 @@ void CashierDetailsWindow::printReport() {
     report.subheading =
         platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "subheading", "");
     report.operator_number = screen_.operator_number;
+    report.cashier_name = common::read_current_user();
     report.till_number = screen_.till_number;
     report.printed_at = common::now_local();
     report.font_name = settings.小票字体名称;

@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
+#include "platform/ui/dialog_words.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_text.h"
 #include "till/admin/ui/admin_parts.h"
@@ -197,12 +198,19 @@ void PosSettingsWindow::chooseSuperUser() {
 }
 
 void PosSettingsWindow::chooseFont() {
-    bool ok = false;
+    platform::ui::speak_chinese_in_standard_dialogs();
     QFont initial(qt_text(font_name_), static_cast<int>(platform::text::to_integer(font_size_)));
-    const QFont font = QFontDialog::getFont(&ok, initial, this, QStringLiteral("主标题字体"));
-    if (!ok) return;
-    font_name_ = font.family().toStdString();
-    font_size_ = std::to_string(font.pointSize());
+    QFontDialog dialog(initial, this);
+    dialog.setWindowTitle(QStringLiteral("主标题字体"));
+    // What the dialog shows for the stored font: a font this machine lacks
+    // (宋体 on most Linux machines) shows as the family standing in for it.
+    const QFont shown = dialog.currentFont();
+    if (platform::ui::show_modal(dialog) != QDialog::Accepted) return;
+    const QFont font = dialog.selectedFont();
+    // Only a change is stored: OK on what was shown keeps the stored font,
+    // which the receipt printers of other tills may well have.
+    if (font.family() != shown.family()) font_name_ = font.family().toStdString();
+    if (font.pointSize() != shown.pointSize()) font_size_ = std::to_string(font.pointSize());
 }
 
 void PosSettingsWindow::step(QLineEdit* margin, double by) {

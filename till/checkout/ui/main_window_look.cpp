@@ -1,6 +1,7 @@
 #include "till/checkout/ui/main_window_look.h"
 
 #include "platform/ui/core/list_model.h"
+#include "platform/ui/dialog_words.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/ui/drawing_board.h"
 
@@ -191,6 +192,7 @@ int dialog_chooser(QWidget* owner, int initial, const std::vector<int>& custom) 
     for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i)
         QColorDialog::setCustomColor(
             i, windows_colour(i < static_cast<int>(custom.size()) ? custom[static_cast<std::size_t>(i)] : 0));
+    platform::ui::speak_chinese_in_standard_dialogs();
     QColorDialog dialog(windows_colour(initial), owner);
     if (dialog.exec() != QDialog::Accepted) return -1;
     return windows_rgb(dialog.selectedColor());

@@ -84,6 +84,9 @@ bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* o
             before.restore(screen);
         }
     }
+    // A pay that did not go through may have been refused for the card's
+    // balance: the panel shows the balance as it stands now.
+    if (!stored) refresh_member_balance(screen, db);
     screen.payment.rounding_amount.clear();
     return stored;
 }

@@ -228,6 +228,8 @@ void open_gift_redemption_window(platform::db::Database& main_db, int inface, QW
 void install_return_windows() {
     set_till_window(TillWindow::sales_return, [](SaleScreen& screen, platform::db::Database& db, QWidget*) {
         open_sales_return_window(db, screen.inface);
+        // A posted return took the checkout number the sale on screen showed.
+        preview_next_sale_number(screen, db);
     });
     set_till_window(TillWindow::gift_redemption, [](SaleScreen& screen, platform::db::Database& db, QWidget* owner) {
         open_gift_redemption_window(db, screen.inface, owner);

@@ -120,6 +120,7 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     日期->setDate(QDate(screen_.日期.year, screen_.日期.month, screen_.日期.day));
     connect(日期, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         screen_.日期 = common::DateTime{date.year(), date.month(), date.day(), 0, 0, 0};
+        screen_.date_typed = true;
         screen_.销售退货日期 = common::date_text(screen_.日期);
         销售退货日期->setText(qt_text(screen_.销售退货日期));
     });
@@ -136,6 +137,12 @@ void SalesReturnWindow::showScreen() {
     销售退货单编号->setText(qt_text(screen_.销售退货单编号));
     销售单编号->setText(qt_text(screen_.销售单编号));
     销售退货日期->setText(qt_text(screen_.销售退货日期));
+    // The box shows the day the return is stored under (the posting's day
+    // until the cashier sets one).
+    if (!screen_.date_typed) {
+        const QSignalBlocker quiet(日期);
+        日期->setDate(QDate(screen_.日期.year, screen_.日期.month, screen_.日期.day));
+    }
     销售退货标签6->setText(qt_text(screen_.销售退货标签6));
     返现->setText(qt_text(screen_.返现));
     销售商品编号->setText(qt_text(screen_.销售商品编号));
