@@ -108,10 +108,14 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale, const common::
         checkouts.push_back(row.at("客户结帐单编号"));
     }
 
+    // The delivery stays as the record of what was sold, marked 已换货: it
+    // bills nothing now, so no later return refunds any of it, and it is
+    // never posted again.
     return common::chain::remove_stock_outs(db, stock_outs, sale.order_number) &&
            common::chain::remove_checkouts(db, checkouts, sale.order_number) &&
            common::chain::remove_returns(db, returns.numbers) &&
-           common::chain::remove_discount_row(db, true, sale.delivery_number);
+           common::chain::remove_discount_row(db, true, sale.delivery_number) &&
+           common::set_document_status(db, "销售送货", sale.delivery_number, exchanged_status);
 }
 
 // Where the goods of the sale's delivery stand: the [状态] of the delivery's

@@ -152,6 +152,25 @@ TEST_F(UndoTest, AWithdrawalTakesTheEarlierReturnsRefundsWithIt) {
         EXPECT_TRUE(rows_where("商品出库", "凭证单号", sale.delivery).empty());
         EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
         prompts.clear();
+
+        // The withdrawn delivery bills nothing: no later return refunds any
+        // of it, and it is not posted again.
+        EXPECT_EQ(document("销售送货", "销售送货单编号", sale.delivery).at("状态"), "已换货");
+        const platform::ui::ListModel more = lines({{&shop::water, "1", "3"}});
+        saleslib::SalesReturnInput late = back;
+        late.销售退货单编号 = "preview-TH";
+        late.document_saved = false;
+        EXPECT_EQ(saleslib::save_sales_return_document(db, late, more, post_mode), posting_refused);
+        saleslib::DeliveryInput again = delivery_input(lines({{&shop::water, "4", "3"}}));
+        again.销售送货单编号 = sale.delivery;
+        again.销售订货单编号 = sale.order;
+        again.document_saved = true;
+        EXPECT_EQ(saleslib::save_delivery_document(db, again, lines({{&shop::water, "4", "3"}}), post_mode,
+                                                   saleslib::DeliveryPlan{}),
+                  posting_refused);
+        EXPECT_EQ(shown_messages().back(), saleslib::withdrawn_delivery_message);
+        EXPECT_DOUBLE_EQ(owed(), 8);
+        prompts.clear();
     }
 }
 
