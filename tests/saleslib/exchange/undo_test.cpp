@@ -6,7 +6,11 @@
 // number and asking no warehouse.
 #include "common/numbering.h"
 #include "saleslib/queries/order_queries.h"
+#include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
+
+#include <barrier>
+#include <thread>
 
 namespace exchange_test {
 namespace {
@@ -115,6 +119,53 @@ TEST_F(UndoTest, TheChainDeleteTakesTheUnsettledReturnsWithTheirRefunds) {
         EXPECT_EQ(count("商品出库"), 0);
         EXPECT_DOUBLE_EQ(stock_of(shop::water), 20);
     }
+}
+
+// A clerk returning a water while the administrator deletes the order's
+// chain, each on its own connection: whichever goes first, no return and no
+// refund outlive the chain.
+TEST_F(UndoTest, AReturnPostedWhileTheChainIsDeletedNeverOutlivesIt) {
+    sign_in(db::administrator_login);
+    const Sale sale = pending_sale();
+    testsupport::MainWarehouseAnswers answers;
+    const platform::ui::PrompterScope scope(answers);
+    std::barrier both(2);
+    std::optional<saleslib::PostingResult> returned;
+    std::optional<saleslib::ChainDeleteResult> deleted;
+    std::vector<std::thread> clerks;
+    for (int n = 0; n < 2; ++n) {
+        clerks.emplace_back([&, n] {
+            platform::db::Database connection;
+            if (!connection.open(test_db.connection_text())) {
+                both.arrive_and_drop();
+                return;
+            }
+            if (n == 1) {
+                both.arrive_and_wait();
+                deleted = saleslib::delete_order_chain(connection, sale.order);
+                return;
+            }
+            const platform::ui::ListModel back = lines({{&shop::water, "1", "3"}});
+            saleslib::SalesReturnInput input;
+            input.销售退货单编号 = "preview-TH";
+            input.状态 = "未处理";
+            input.客户编号 = "K001";
+            input.客户名称 = "华联超市";
+            input.退货日期 = {2024, 3, 12};
+            input.销售送货单编号 = sale.delivery;
+            input.退货总额 = total_of(back);
+            const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, back, post_mode);
+            both.arrive_and_wait();
+            returned = saleslib::save_sales_return_document(connection, input, back, post_mode, plan);
+        });
+    }
+    for (std::thread& clerk : clerks) clerk.join();
+    ASSERT_TRUE(returned && deleted) << testing::PrintToString(answers.messages());
+    EXPECT_EQ(*deleted, saleslib::ChainDeleteResult::deleted) << testing::PrintToString(answers.messages());
+    EXPECT_EQ(count("销售退货"), 0);
+    EXPECT_EQ(count("客户结帐"), 0);
+    EXPECT_DOUBLE_EQ(owed(), 0);
+    EXPECT_EQ(count("销售订货"), 0);
 }
 
 // The 3 waters left exchanged for crisps at 8.00, the forced return
