@@ -11,7 +11,11 @@
 //     (order, processed delivery, stock-out warehouse by warehouse, pending
 //     checkout with the receivable 销售货款 and the new discount);
 //   - the earlier order marked 已换货, so that the sale is never exchanged
-//     twice.
+//     twice (an order delivered in parts is refused for its other parts,
+//     exchange_part_refusal).
+// Goods that never left and are not taken back withdraw the sale instead:
+// its stock-out, its bill and the returns of it with their refunds go, and
+// its delivery is marked 已换货 (withdraw_unsent_sale).
 // The difference the customer pays or gets back is the net of the two
 // checkouts after both discounts (exchange_difference); it is settled in the
 // checkout module.
