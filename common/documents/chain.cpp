@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/checkout.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -175,6 +176,32 @@ bool remove_checkouts(Database& db, const std::vector<std::string>& numbers, con
 
 bool remove_discount_row(Database& db, bool receipt, const std::string& document_number) {
     return writing::delete_rows(db, discount_table(receipt), sql_eq(db, "货单编号", document_number));
+}
+
+ReturnsOf lock_returns_of(Database& db, const std::vector<std::string>& deliveries) {
+    ReturnsOf returns;
+    if (deliveries.empty()) {
+        returns.ok = true;
+        return returns;
+    }
+    const LockedRows found = lock_rows(db, LockRank::delivery, header_table_of_form(db, "销售退货"), {"销售退货单编号"},
+                                       sql_in(db, "销售送货单编号", deliveries));
+    if (!found.ok) return returns;
+    for (const auto& row : found.rows) returns.numbers.push_back(row.at("销售退货单编号"));
+    if (!returns.numbers.empty()) {
+        const LockedRows stock_ins = lock_rows(db, LockRank::stock_out, header_table_of_form(db, "商品入库"),
+                                               {"入库单编号"}, sql_in(db, "凭证单号", returns.numbers));
+        if (!stock_ins.ok) return returns;
+        for (const auto& row : stock_ins.rows) returns.stock_ins.push_back(row.at("入库单编号"));
+    }
+    returns.ok = true;
+    return returns;
+}
+
+bool remove_returns(Database& db, const std::vector<std::string>& numbers) {
+    if (numbers.empty()) return true;
+    return writing::delete_rows(db, discount_table(false), sql_in(db, "货单编号", numbers)) &&
+           remove_documents(db, "销售退货", "销售退货单编号", numbers, {});
 }
 
 } // namespace common::chain

@@ -152,4 +152,20 @@ struct CheckoutOf {
 // The discount row of a delivery (`receipt`) or return.
 [[nodiscard]] bool remove_discount_row(Database& db, bool receipt, const std::string& document_number);
 
+// The returns that lean on deliveries an undo takes away (a chain's delete,
+// an exchange withdrawing an unsent sale): every return of them, posted or
+// draft, locked at the delivery's rank, and the stock-ins that booked their
+// goods back into stock, locked at the stock-out's rank. Their refunds are
+// the checkouts whose 货单编号 is one of `numbers`: the caller locks them
+// with its own checkouts and refuses when one has been paid out.
+struct ReturnsOf {
+    bool ok = false;                    // false: a lock failed (reported)
+    std::vector<std::string> numbers;   // the returns
+    std::vector<std::string> stock_ins; // stock-ins of theirs (goods booked back into stock)
+};
+ReturnsOf lock_returns_of(Database& db, const std::vector<std::string>& deliveries);
+// The returns `numbers`, headers and lines, with their payment discount
+// rows; their checkouts go through remove_checkouts.
+[[nodiscard]] bool remove_returns(Database& db, const std::vector<std::string>& numbers);
+
 } // namespace common::chain

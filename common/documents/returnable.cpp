@@ -1,6 +1,7 @@
 #include "common/documents/returnable.h"
 
 #include "common/data_access.h"
+#include "common/documents/chain.h"
 #include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "platform/db/database.h"
@@ -150,6 +151,17 @@ bool lock_delivery(Database& db, const std::string& delivery_number) {
     return locked.is_open();
 }
 
+bool lock_order_and_delivery(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return true;
+    const std::string order =
+        db_read_field_eq(db, header_table_of_form(db, "销售送货"), "销售订货单编号", "销售送货单编号", delivery_number);
+    if (!order.empty() && !lock_rows(db, LockRank::order, header_table_of_form(db, "销售订货"), {"状态"},
+                                     sql_eq(db, "销售订货单编号", order))
+                               .ok)
+        return false;
+    return lock_delivery(db, delivery_number);
+}
+
 bool stock_out_pending(Database& db, const std::string& delivery_number) {
     if (delivery_number.empty()) return false;
     return db_read_field_where(db, header_table_of_form(db, "商品出库"), "状态",
@@ -172,6 +184,8 @@ PendingStockOut lock_pending_stock_out(Database& db, const std::string& delivery
         if (!lines.ok) return pending;
         pending.number = stock_out.first("出库单编号");
         pending.lines = lines.rows;
+        pending.order_number = db_read_field_eq(db, header_table_of_form(db, "销售送货"), "销售订货单编号",
+                                                "销售送货单编号", delivery_number);
     }
     pending.ok = true;
     return pending;
@@ -206,6 +220,10 @@ bool take_off_stock_out(Database& db, const PendingStockOut& pending, const std:
             }
     }
 
+    // Nothing left to ship: the stock-out goes with its lines, so that the
+    // warehouse never waits for it, and the order stops naming it.
+    if (std::ranges::none_of(quantities, [](double rest) { return platform::text::above_zero(rest); }))
+        return chain::remove_stock_outs(db, {pending.number}, pending.order_number);
     const std::string table = line_table_of_form(db, "商品出库");
     for (std::size_t at = 0; at < quantities.size(); ++at) {
         const auto& out = pending.lines[at];

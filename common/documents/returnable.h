@@ -81,12 +81,20 @@ void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListMod
 // False when the lock could not be taken (the caller reports it).
 [[nodiscard]] bool lock_delivery(Database& db, const std::string& delivery_number);
 
+// Locks the order the delivery names (the order's rank, the first of a
+// posting), then the delivery as lock_delivery does: a return may empty the
+// delivery's pending stock-out, which then goes and the order's stock-out
+// link with it, so the return holds the order as every posting of the chain
+// does. False when a lock could not be taken (the caller reports it).
+[[nodiscard]] bool lock_order_and_delivery(Database& db, const std::string& delivery_number);
+
 // The delivery's stock-out while it still waits to leave the stock (待出库):
 // the goods of a return of that delivery never left, so they never come
 // back into stock on hand; they come off that stock-out's lines instead.
 struct PendingStockOut {
     bool ok = false;     // false: the lock failed (reported)
     std::string number;  // "" when the stock-out has left the stock, or there is none
+    std::string order_number;  // the order the delivery names ("" none)
     // Its lines, as locked: [ID], [商品编号], [包装规格], [规格编号],
     // [产品批号], [数量], [总重量].
     std::vector<std::map<std::string, std::string>> lines;
@@ -107,7 +115,9 @@ PendingStockOut lock_pending_stock_out(Database& db, const std::string& delivery
 // spec and batch first, then any of the goods, in order; a line taken down
 // to nothing is removed, its 总重量 follows its 数量), no stock-in is
 // written and `header.入库单编号` comes back ""; what the stock-out no
-// longer holds never left either. Otherwise post_stock_in books them in.
+// longer holds never left either. A stock-out left with no line waits for
+// nothing: it goes, and the order no longer names it (its 出库状态 follows).
+// Otherwise post_stock_in books them in.
 // False after the first failed write (reported).
 bool book_returned_goods(Database& db, const PendingStockOut& pending, StockInRecord& header,
                          std::vector<StockInLine> lines, const std::string& summary);

@@ -102,9 +102,11 @@ std::string choose_document(const PickerArguments& arguments) {
     if (!db) return {};
     const std::string form = argument(arguments, 1);
     const std::string kind = argument(arguments, 2);
+    // A fourth argument 换货 keeps the sales that may still be exchanged.
+    const bool exchangeable = argument(arguments, 3) == "换货";
     return ask_picker(
-        QStringLiteral("选择") + qt_text(form), document_rows(*db, form, {}, kind),
-        [&](const std::string& search) { return document_rows(*db, form, search, kind); }, {}, false);
+        QStringLiteral("选择") + qt_text(form), document_rows(*db, form, {}, kind, exchangeable),
+        [&](const std::string& search) { return document_rows(*db, form, search, kind, exchangeable); }, {}, false);
 }
 
 std::string show_stock_lines(const PickerArguments& arguments) {

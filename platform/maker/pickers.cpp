@@ -240,8 +240,8 @@ std::string form_header_table(Database& db, const std::string& form_name) {
     return form ? form->table_name : std::string();
 }
 
-PickerList document_rows(Database& db, const std::string& form_name, const std::string& search,
-                         const std::string& kind) {
+PickerList document_rows(Database& db, const std::string& form_name, const std::string& search, const std::string& kind,
+                         bool exchangeable) {
     PickerList list;
     const std::optional<FormTable> form = form_table(db, form_name);
     if (!form) return list;
@@ -259,10 +259,26 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 
     std::string statement = "select [ID]";
     for (const std::string& column : list.columns) statement += "," + platform::db::quote_identifier(column);
-    statement += " from " + form->table;
+    statement += " from " + form->table + " c";
     if (!kind.empty()) {
         if (!has("结帐类型")) return list;
-        statement += " where [结帐类型]=" + db.literal(kind);
+        statement += " where c.[结帐类型]=" + db.literal(kind);
+    }
+    if (exchangeable) {
+        // The sale's order, through the checkout's delivery (or the order's
+        // link to it when the delivery names none), as the exchange finds it.
+        const std::optional<FormTable> deliveries = form_table(db, "销售送货");
+        const std::optional<FormTable> orders = form_table(db, "销售订货");
+        if (!has("货单编号") || !deliveries || !orders) return list;
+        const std::string open = "coalesce(o.[状态],'') not in (" + db.literal("未处理") + "," + db.literal("未确认") +
+                                 "," + db.literal("已换货") + ")";
+        statement += std::string(kind.empty() ? " where " : " and ") + "(exists (select 1 from " + deliveries->table +
+                     " d," + orders->table +
+                     " o where d.[销售送货单编号]=c.[货单编号] and d.[销售订货单编号]<>'' and " +
+                     "o.[销售订货单编号]=d.[销售订货单编号] and " + open + ") or exists (select 1 from " +
+                     deliveries->table + " d," + orders->table +
+                     " o where d.[销售送货单编号]=c.[货单编号] and coalesce(d.[销售订货单编号],'')='' and " +
+                     "o.[销售送货单编号]=c.[货单编号] and " + open + "))";
     }
     statement += " order by [ID] desc";
     RecordSet records = db.query(statement);

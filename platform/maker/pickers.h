@@ -102,9 +102,12 @@ std::string form_header_table(Database& db, const std::string& form_name);
 // 客户名称; a search keeps the rows whose shown cells contain it. A form
 // that setup_biaodan does not know offers nothing. With a checkout type
 // (`kind`, e.g. 销售商品) only the documents of that [结帐类型] are offered,
-// so a sale is not confused with a return. Reply: [ID] | number | "" | "".
+// so a sale is not confused with a return. `exchangeable`: only the
+// checkouts whose sale may still be exchanged (its order, found through the
+// checkout's delivery, neither 未处理, 未确认 nor 已换货). Reply:
+// [ID] | number | "" | "".
 PickerList document_rows(Database& db, const std::string& form_name, const std::string& search,
-                         const std::string& kind = {});
+                         const std::string& kind = {}, bool exchangeable = false);
 
 // 选择商品明细分仓: the stock rows of the goods in every warehouse, ordered
 // by warehouse and [ID]; a search keeps those whose warehouse, spec or

@@ -16,6 +16,7 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/documents/posting_steps.h"
 
+#include <cmath>
 #include <vector>
 
 namespace saleslib {
@@ -70,10 +71,14 @@ ProductSaleInput sale_input(const SalesExchangeInput& input, const SalesExchange
 // Goods that never left are not taken back, so the earlier sale must stop
 // billing them and stop waiting to ship them: its pending stock-out and its
 // open checkout (with its money rows and the receipt discount) go, and the
-// order no longer points at them. Runs under the order's lock; a stock-out
-// that left meanwhile or a checkout with money taken refuses.
-bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
+// order no longer points at them. The returns of the sale (`returns`,
+// locked before the stock-out) leaned on that bill: they go with their
+// refunds, so the customer is never refunded for a bill that is gone. Runs
+// under the order's lock; a stock-out that left meanwhile, a checkout with
+// money taken, a refund paid out or goods a return booked into stock refuse.
+bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale, const common::chain::ReturnsOf& returns) {
     if (sale.delivery_number.empty()) return true;
+    if (!returns.stock_ins.empty()) return refuse(exchange_returned_into_stock_message);
     const LockedRows stock_out = lock_rows(db, LockRank::stock_out, common::header_table_of_form(db, "商品出库"),
                                            {"出库单编号", "状态"}, sql_eq(db, "凭证单号", sale.delivery_number));
     if (!stock_out.ok) return false;
@@ -84,20 +89,33 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale) {
     }
 
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
-    const LockedRows checkout = lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "状态"},
-                                          sql_eq(db, "货单编号", sale.delivery_number));
+    std::vector<std::string> billed{sale.delivery_number};
+    billed.insert(billed.end(), returns.numbers.begin(), returns.numbers.end());
+    const LockedRows checkout =
+        lock_rows(db, LockRank::checkout, checkout_table, {"客户结帐单编号", "货单编号", "状态", "实付帐款"},
+                  common::sql_in(db, "货单编号", billed));
     if (!checkout.ok) return false;
     std::vector<std::string> checkouts;
     for (const auto& row : checkout.rows) {
         const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
-        if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
-            return refuse(exchange_sale_paid_message);
+        if (row.at("货单编号") == sale.delivery_number) {
+            if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
+                return refuse(exchange_sale_paid_message);
+        } else if (row.at("状态") == "已结帐" || platform::text::above_zero(std::abs(to_number(row.at("实付帐款")))) ||
+                   common::db_exists(db, checkout_table + "_tk", of_checkout + " and [付款金额]<>0")) {
+            return refuse(exchange_refund_paid_message(row.at("货单编号")));
+        }
         checkouts.push_back(row.at("客户结帐单编号"));
     }
 
+    // The delivery stays as the record of what was sold, marked 已换货: it
+    // bills nothing now, so no later return refunds any of it, and it is
+    // never posted again.
     return common::chain::remove_stock_outs(db, stock_outs, sale.order_number) &&
            common::chain::remove_checkouts(db, checkouts, sale.order_number) &&
-           common::chain::remove_discount_row(db, true, sale.delivery_number);
+           common::chain::remove_returns(db, returns.numbers) &&
+           common::chain::remove_discount_row(db, true, sale.delivery_number) &&
+           common::set_document_status(db, "销售送货", sale.delivery_number, exchanged_status);
 }
 
 // Where the goods of the sale's delivery stand: the [状态] of the delivery's
@@ -134,6 +152,7 @@ ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number
     sale.order_id = platform::text::to_integer(order.text("ID"));
     sale.order_number = order.text("销售订货单编号");
     sale.order_status = order.text("状态");
+    sale.deliveries = order_delivery_count(db, sale.order_number);
     const std::string out_table = common::header_table_of_form(db, "商品出库");
     const std::string of_delivery = sql_eq(db, "凭证单号", sale.delivery_number);
     sale.stock_out_status = sale_stock_out_status(
@@ -144,14 +163,30 @@ ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number
     return sale;
 }
 
-std::optional<std::string> exchange_status_refusal(const std::string& order_status) {
+std::optional<std::string> exchange_status_refusal(const std::string& order_status, int deliveries) {
+    if (order_status == exchanged_status && deliveries > 1) return std::string(exchange_part_refusal);
     if (order_status == "未处理" || order_status == "未确认" || order_status == exchanged_status)
         return "该销售单" + order_status + "，不能进行换货处理！";
     return std::nullopt;
 }
 
+int order_delivery_count(Database& db, const std::string& order_number) {
+    if (order_number.empty()) return 0;
+    return static_cast<int>(platform::text::to_integer(common::db_read_field_sql(
+        db,
+        "select count(*) as [n] from " + common::sql_table(common::header_table_of_form(db, "销售送货")) + " where " +
+            sql_eq(db, "销售订货单编号", order_number),
+        "n")));
+}
+
 double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount) {
     return platform::text::round_half_away(new_total - (bought_total - earlier_discount) - new_discount, 2);
+}
+
+double stored_exchange_difference(bool withdrawn, double new_total, double bought_total, double earlier_discount,
+                                  double new_discount) {
+    if (withdrawn) return exchange_difference(new_total, 0, 0, new_discount);
+    return exchange_difference(new_total, bought_total, earlier_discount, new_discount);
 }
 
 SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& input, const ListModel& bought,
@@ -168,7 +203,7 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
         return plan;
     }
     // Judged from the stored order, whatever the window shows.
-    if (std::optional<std::string> refusal = exchange_status_refusal(plan.sale.order_status)) {
+    if (std::optional<std::string> refusal = exchange_status_refusal(plan.sale.order_status, plan.sale.deliveries)) {
         plan.refusal = std::move(refusal);
         return plan;
     }
@@ -179,8 +214,15 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
     }
     // Whether goods that never left come back is asked before anything
     // else: the warehouse is chosen knowing it.
-    plan.returns_goods =
-        plan.sale.stock_out_status == "已出库" || common::confirm_ok_cancel(&db, exchange_no_stock_out_question);
+    // Answered in the window about goods that had not left: they have left
+    // since, and the figures shown no longer hold.
+    if (input.take_back_unsent && plan.sale.stock_out_status == "已出库") {
+        plan.refusal = document_changed_message;
+        return plan;
+    }
+    plan.returns_goods = plan.sale.stock_out_status == "已出库" ||
+                         (input.take_back_unsent ? *input.take_back_unsent
+                                                 : common::confirm_ok_cancel(&db, exchange_no_stock_out_question));
     common::split_picker_reply(
         platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
     if (plan.returns_goods) {
@@ -214,6 +256,7 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
 
     const std::string order_table = common::header_table_of_form(db, order_form);
     LockedRows order, stock_out;
+    common::chain::ReturnsOf returns;
     // Every number of both halves is reserved apart, before the exchange's
     // transaction: the serial rows are never held for the length of it.
     exchange.numbers = [&] {
@@ -225,7 +268,8 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
         returned = return_input(db, input, plan);
         sale = sale_input(input, plan);
         if (plan.returns_goods) {
-            returned.reserved = reserve_sales_return_numbers(db, returned, post_mode);
+            returned.reserved =
+                reserve_sales_return_numbers(db, returned, post_mode, !plan.return_plan.into_pending_stock_out);
             if (!returned.reserved->ok) return false;
         }
         sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
@@ -252,6 +296,12 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
             common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
             return false;
         }
+        // A sale withdrawn takes its returns with it: they rank with the
+        // delivery.
+        if (!plan.returns_goods) {
+            returns = common::chain::lock_returns_of(db, {plan.sale.delivery_number});
+            if (!returns.ok) return false;
+        }
         // Then its stock-out: whether its goods left is judged under the
         // lock; goods still waiting on it come off its lines, locked here
         // before any stock row.
@@ -261,7 +311,8 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
         return !plan.returns_goods || common::returnable::lock_pending_stock_out(db, plan.sale.delivery_number).ok;
     };
     exchange.recheck = [&] {
-        if (const std::optional<std::string> refusal = exchange_status_refusal(order.first("状态")))
+        if (const std::optional<std::string> refusal =
+                exchange_status_refusal(order.first("状态"), plan.sale.deliveries))
             return refuse(*refusal);
         const std::string stock_out_status =
             sale_stock_out_status(stock_out.found() ? std::optional(stock_out.first("状态")) : std::nullopt,
@@ -273,7 +324,7 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
     exchange.writes = [&] {
         // A sale whose goods never left takes back its stock-out and checkout
         // (locking them in their rank) before the stock rows are locked.
-        if (!plan.returns_goods && !withdraw_unsent_sale(db, plan.sale)) return false;
+        if (!plan.returns_goods && !withdraw_unsent_sale(db, plan.sale, returns)) return false;
         // The stock rows of both halves in one stable order, before either
         // half moves them.
         if (!common::lock_goods_stock_rows(db, goods)) {

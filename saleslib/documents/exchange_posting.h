@@ -11,7 +11,11 @@
 //     (order, processed delivery, stock-out warehouse by warehouse, pending
 //     checkout with the receivable 销售货款 and the new discount);
 //   - the earlier order marked 已换货, so that the sale is never exchanged
-//     twice.
+//     twice (an order delivered in parts is refused for its other parts,
+//     exchange_part_refusal).
+// Goods that never left and are not taken back withdraw the sale instead:
+// its stock-out, its bill and the returns of it with their refunds go, and
+// its delivery is marked 已换货 (withdraw_unsent_sale).
 // The difference the customer pays or gets back is the net of the two
 // checkouts after both discounts (exchange_difference); it is settled in the
 // checkout module.
@@ -49,6 +53,7 @@ struct ExchangeSale {
     // The [状态] of the delivery's stock-out; without one the order's
     // [出库状态] when the order's link names the delivery, else "".
     std::string stock_out_status;
+    int deliveries = 0;  // the order's deliveries
 };
 
 // The checkout's delivery and the order that delivery names (through the
@@ -57,12 +62,26 @@ ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number
 
 // The refusal of an order in this status ("该销售单" + status + "，不能进行换货
 // 处理！" for 未处理, 未确认 and 已换货); nullopt when it may be exchanged.
-std::optional<std::string> exchange_status_refusal(const std::string& order_status);
+// An order delivered in parts (`deliveries` above 1) is marked 已换货 as a
+// whole when one part is exchanged, and no stored row says which part: each
+// part is then refused with exchange_part_refusal, which sends the clerk to
+// 销售退货.
+std::optional<std::string> exchange_status_refusal(const std::string& order_status, int deliveries = 1);
+inline constexpr const char* exchange_part_refusal =
+    "该销售单分批送货，已有送货单换货，其余送货单不能再换货，请用销售退货处理！";
+// The deliveries of the order (0 when none is stored or it is unknown).
+int order_delivery_count(Database& db, const std::string& order_number);
 
 // The difference of an exchange, 2 decimals: the new goods' total less what
 // the goods bought cost after their discount, less the new discount.
 // Above zero the customer pays it; below zero the customer is refunded.
 double exchange_difference(double new_total, double bought_total, double earlier_discount, double new_discount);
+// The difference as the exchange stores it: the goods bought taken back,
+// exchange_difference; the unsent sale withdrawn instead, its bill goes whole
+// (a bill with money taken is never withdrawn), so the customer owes the new
+// goods after their discount.
+double stored_exchange_difference(bool withdrawn, double new_total, double bought_total, double earlier_discount,
+                                  double new_discount);
 
 inline constexpr const char* exchange_incomplete_message = "数据不完整！";
 // The checkout chosen has no sales order behind it: nothing is taken.
@@ -71,6 +90,14 @@ inline constexpr const char* exchange_no_stock_out_question = "此订单商品�
 // The goods bought never left, but the sale's checkout has taken money or
 // is settled: its bill cannot simply be withdrawn.
 inline constexpr const char* exchange_sale_paid_message = "此订单商品没有出库，但结帐单已收款或已结帐，不能换货处理！";
+// The sale's goods never left and a return of it booked goods back into
+// stock, or paid its refund out: the sale cannot be withdrawn under it.
+inline constexpr const char* exchange_returned_into_stock_message =
+    "此订单商品没有出库，但其退货已入库，不能撤回原销售单，请选择强制生成退换货入库记录！";
+inline std::string exchange_refund_paid_message(const std::string& return_number) {
+    return "此订单商品没有出库，但销售退货单[" + return_number +
+           "]已退款或已结帐，不能撤回原销售单，请选择强制生成退换货入库记录！";
+}
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 
 // The exchange window's boxes: the new sale's order header (its 组码 the
@@ -89,6 +116,10 @@ struct SalesExchangeInput : common::SalesOrderHeader {
     // out: the warehouse chosen (编辑框6) and the new sale's delivery.
     std::string 分仓;
     std::string delivery_number;
+    // Whether the goods of a sale that has not left come back (the answer to
+    // exchange_no_stock_out_question), when the window asked it as the sale
+    // was taken; unset, the posting asks.
+    std::optional<bool> take_back_unsent;
     // What the window saw of the sale's delivery when the clerk picked the
     // sale (document_stamp of 销售送货), "" when it keeps none: another
     // clerk's posting of that sale meanwhile refuses the exchange.

@@ -281,6 +281,10 @@ std::optional<std::string> delivery_refusal(Database& db, const DeliveryInput& i
         common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "状态",
                                     sql_eq(db, "凭证单号", input.销售送货单编号) + " order by [ID]") == "已出库")
         return std::string("此销售送货单已处理，并已出库！");
+    // Withdrawn by an exchange: its bill and stock-out are gone for good.
+    if (input.document_saved && common::db_read_field_eq(db, common::header_table_of_form(db, "销售送货"), "状态",
+                                                         "销售送货单编号", input.销售送货单编号) == "已换货")
+        return std::string(withdrawn_delivery_message);
     if (std::optional<std::string> problem =
             incomplete(db, "销售送货", lines, input.销售送货单编号, input.客户编号,
                        common::header_texts(common::sales_delivery_header_columns(), input)))

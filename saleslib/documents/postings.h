@@ -114,6 +114,10 @@ struct DeliveryPlan {
 DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, PostingMode mode,
                                     const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
+// A delivery an exchange withdrew (its status 已换货) is neither saved nor
+// posted again.
+inline constexpr const char* withdrawn_delivery_message = "此销售送货单已换货，不能再处理！";
+
 // Saves (save_mode) or posts (post_mode) the delivery; a posting asks
 // plan_delivery_document's questions (the installed chooser) unless a plan
 // is handed in. Results: posting_refused, posting_saved, posting_posted,

@@ -79,8 +79,11 @@ void pick_standard_spec(Database& db, MatchState& state) {
         &state.picked_number, &state.picked_text);
 }
 
+// `into_stock` false: the line goes back onto the delivery's pending
+// stock-out; what that stock-out's line holds is all it needs, and nothing
+// is read from the stock or asked.
 ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const ListModel& lines, int row,
-                           bool choose_per_line, MatchState& state) {
+                           bool choose_per_line, MatchState& state, bool into_stock = true) {
     const std::string item = lines.cell(row, "商品编号");
     const std::string name = lines.cell(row, "商品名称");
     ReturnLineMatch line{{},
@@ -113,6 +116,7 @@ ReturnLineMatch match_line(Database& db, const SalesReturnInput& input, const Li
             fill(line.有效期至, "有效期至");
         }
     }
+    if (!into_stock) return line;
     const std::string goods = common::object_table_name(db, "商品");
     const std::string of_item = sql_eq(db, "商品编号", item);
     const std::string of_batch = sql_eq(db, "产品批号", line.产品批号);
@@ -222,6 +226,17 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
         return plan;
     }
     plan.warehouse = input.warehouse;
+    // Goods that never left go back onto the stock-out, into no warehouse:
+    // each line is matched to the stock-out's line, and nothing is asked.
+    plan.into_pending_stock_out = common::returnable::stock_out_pending(db, input.销售送货单编号);
+    if (plan.into_pending_stock_out) {
+        MatchState state;
+        state.warehouse = plan.warehouse;
+        for (int row = 0; row < lines.row_count(); ++row)
+            plan.lines.push_back(match_line(db, input, lines, row, false, state, false));
+        plan.ready = true;
+        return plan;
+    }
     if (plan.warehouse.empty())
         common::apply_picker_reply(
             platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}),
@@ -244,7 +259,8 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
     return plan;
 }
 
-ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, PostingMode mode) {
+ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, PostingMode mode,
+                                             bool stock_in) {
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
     if (!input.document_saved) {
@@ -252,7 +268,7 @@ ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInpu
         groups.emplace_back(form, input.组码);
     }
     if (mode == post_mode) {
-        forms.emplace_back("商品入库");
+        if (stock_in) forms.emplace_back("商品入库");
         forms.emplace_back("客户结帐");
     }
     return reserve_numbers_apart(db, forms, groups);
@@ -293,7 +309,8 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
         // A warehouse not chosen, or answers not for these lines: nothing is written.
         if (posting && (!plan.asked || !plan.ready || plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
             return false;
-        reserved = input.reserved ? *input.reserved : reserve_sales_return_numbers(db, input, mode);
+        reserved = input.reserved ? *input.reserved
+                                  : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out);
         if (!reserved.ok) return false;
         header.number_reserved = !was_saved;
         if (!was_saved) {
@@ -306,7 +323,7 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
     sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.
-        if (posting && !common::returnable::lock_delivery(db, input.销售送货单编号)) {
+        if (posting && !common::returnable::lock_order_and_delivery(db, input.销售送货单编号)) {
             common::writing::report_posting_failure(db, "无法锁定销售送货单：" + input.销售送货单编号);
             return false;
         }
@@ -337,6 +354,9 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
         if (!posting) return true;
         if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
             return refuse(*over);
+        // Goods asked about as waiting on the stock-out have left meanwhile
+        // (or the other way round): the answers no longer hold.
+        if (pending.pending() != plan.into_pending_stock_out) return refuse(document_changed_message);
         if (stock_in_found.first("状态") == "已入库") return refuse("该退货单已入库，不能重复处理！");
         if (stock_in_found.found()) return refuse(document_changed_message);
         if (checkout_found.first("状态") == "已结帐") return refuse("结帐单已结帐，不能修改该结帐单记录！");
@@ -353,8 +373,10 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
                                                                             .warehouse = plan.warehouse,
                                                                             .date = input.退货日期,
                                                                             .clerk = login});
-        stock_in.入库单编号 = reserved.numbers.at("商品入库");
-        stock_in.number_reserved = true;
+        if (!pending.pending()) {
+            stock_in.入库单编号 = reserved.numbers.at("商品入库");
+            stock_in.number_reserved = true;
+        }
         stock_in.操作员 = login;
         if (!common::returnable::book_returned_goods(db, pending, stock_in, stock_in_lines(lines, plan),
                                                      "销售退货 " + input.客户编号))

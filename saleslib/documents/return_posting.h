@@ -68,6 +68,10 @@ struct SalesReturnPlan {
     std::string seen_status;       // the stored [状态] when asked ("" new)
     std::string warehouse;         // the stock-in's warehouse (the first chosen)
     bool choose_per_line = false;  // "是否由用户操作选择各商品入库仓？" answered OK
+    // The delivery's stock-out still waits (read when asked): the goods come
+    // off it and go into no warehouse, so no warehouse is asked and no
+    // stock-in is numbered. The posting refuses when that changed meanwhile.
+    bool into_pending_stock_out = false;
     std::vector<ReturnLineMatch> lines;  // one per grid row
 };
 
@@ -86,14 +90,16 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
 // none chosen ends the posting), whether to choose a warehouse per line,
 // and for each line what its own cells, the delivery's stock-out, the
 // stock rows and the goods leave open (选择标准规格 once, 选择商品明细分仓
-// per line when so answered, the barcode input box). save_mode asks nothing.
+// per line when so answered, the barcode input box). save_mode asks nothing,
+// nor does a return whose goods come off the delivery's pending stock-out.
 SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines,
                                   PostingMode mode);
 
 // The numbers a save (save_mode) or posting (post_mode) of the return stores its
-// new documents under, reserved apart (not ok when that failed).
+// new documents under, reserved apart (not ok when that failed); a stock-in
+// number only when the goods go into stock (`stock_in`).
 posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
-                                                            PostingMode mode);
+                                                            PostingMode mode, bool stock_in = true);
 
 // The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.

@@ -308,6 +308,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
     // stock-outs, their checkouts.
     std::vector<std::pair<std::string, std::string>> order, delivery, stockout, checkout;
     std::vector<std::string> delivery_numbers;
+    common::chain::ReturnsOf returns;
     common::Posting removal;
     removal.what = "销售订货删除";
     removal.locks = [&] {
@@ -316,6 +317,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         stockout.clear();
         checkout.clear();
         delivery_numbers.clear();
+        returns = {};
         if (!locked(common::LockRank::order, *orders, common::sql_eq(db, orders->key, order_number), order))
             return false;
         if (order.empty()) return true;
@@ -324,11 +326,15 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
             return false;
         delivery_numbers = numbers(delivery);
         if (!delivery_numbers.empty()) {
+            // The returns of the deliveries go with them, their refunds too.
+            returns = common::chain::lock_returns_of(db, delivery_numbers);
+            if (!returns.ok) return false;
             if (!locked(common::LockRank::stock_out, *stockouts, common::sql_in(db, "凭证单号", delivery_numbers),
                         stockout))
                 return false;
-            if (!locked(common::LockRank::checkout, *checkouts, common::sql_in(db, "货单编号", delivery_numbers),
-                        checkout))
+            std::vector<std::string> billed = delivery_numbers;
+            billed.insert(billed.end(), returns.numbers.begin(), returns.numbers.end());
+            if (!locked(common::LockRank::checkout, *checkouts, common::sql_in(db, "货单编号", billed), checkout))
                 return false;
         }
         return true;
@@ -343,6 +349,12 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
                 result = ChainDeleteResult::stocked_out;
                 return false;
             }
+        // A return that booked its goods back into stock cannot be undone
+        // without moving that stock again.
+        if (!returns.stock_ins.empty()) {
+            result = ChainDeleteResult::returned_into_stock;
+            return false;
+        }
         for (const auto& [number, state] : checkout)
             if (state == "已结帐") {
                 result = ChainDeleteResult::settled;
@@ -362,6 +374,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         // The order goes with its chain: no back-link is left to clear.
         const std::string where = common::sql_eq(db, orders->key, order_number);
         if (!common::chain::remove_checkouts(db, numbers(checkout), {}) ||
+            !common::chain::remove_returns(db, returns.numbers) ||
             !common::chain::remove_stock_outs(db, numbers(stockout), {}) ||
             !common::chain::remove_deliveries(db, delivery_numbers, {}) ||
             !common::db_delete(db, orders->line, where) || !common::db_delete(db, orders->header, where))

@@ -83,14 +83,26 @@ ApprovalResult approve_sales_order(platform::db::Database& db, const std::string
 
 // ---- the order's chain -----------------------------------------------------------
 
-enum class ChainDeleteResult { deleted, no_order, refused, stocked_out, settled, money_received, failed };
+enum class ChainDeleteResult {
+    deleted,
+    no_order,
+    refused,
+    stocked_out,
+    returned_into_stock,
+    settled,
+    money_received,
+    failed
+};
 
 // Deletes the order and every delivery of it, their stock-outs and
-// checkouts, each with its lines (and a checkout with its money rows), in
-// one transaction under a lock on the order's row; refused when any of the
-// stock-outs is 已出库, any checkout 已结帐, or any checkout has received or
-// paid money (实收帐款 or 实付帐款, or a receipt or payment row): money taken
-// is never erased by a delete. Quality checks belong to production and
+// checkouts, and the returns of those deliveries with their refunds, each
+// with its lines (and a checkout with its money rows and a return with its
+// payment discount), in one transaction under a lock on the order's row, so
+// the customer's account is as it was before the order; refused when any of
+// the stock-outs is 已出库, a return booked its goods into stock, any of the
+// checkouts (the refunds' included) is 已结帐, or any has received or paid
+// money (实收帐款 or 实付帐款, or a receipt or payment row): money taken is
+// never erased by a delete. Quality checks belong to production and
 // stay. Needs the right to delete 销售订货.
 ChainDeleteResult delete_order_chain(platform::db::Database& db, const std::string& order_number);
 

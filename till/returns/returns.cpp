@@ -596,10 +596,11 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     posting.what = "销售退货";
     posting.locks = [&] {
         // Every return of the delivery, the back office's too, waits here
-        // first; then returns and gift redemptions of one sale wait for
-        // each other, so two clerks never both take what is left of it:
-        // the checks run again under the locks.
-        if (!common::returnable::lock_delivery(db, delivery)) {
+        // first (after the delivery's order, whose stock-out link a return
+        // that empties the pending stock-out clears); then returns and gift
+        // redemptions of one sale wait for each other, so two clerks never
+        // both take what is left of it: the checks run again under the locks.
+        if (!common::returnable::lock_order_and_delivery(db, delivery)) {
             returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
             return false;
         }

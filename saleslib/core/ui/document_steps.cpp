@@ -83,9 +83,10 @@ void look_up_staff(DocumentWindow& window, const char* object, const char* relay
 }
 
 long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number,
-                                 const std::string& kind) {
-    const std::string reply =
-        platform::ui::prompter().pick("选择业务", {platform::db::publish_connection(window.database()), form, kind});
+                                 const std::string& kind, const std::string& purpose) {
+    std::vector<std::string> arguments{platform::db::publish_connection(window.database()), form, kind};
+    if (!purpose.empty()) arguments.push_back(purpose);
+    const std::string reply = platform::ui::prompter().pick("选择业务", arguments);
     std::string chosen;
     const long long id = common::split_picker_reply(reply, &chosen);
     if (id <= 0 || chosen.empty()) return 0;

@@ -36,9 +36,10 @@ void look_up_staff(DocumentWindow& window, const char* object, const char* relay
 
 // A stored document of the form chosen through 选择业务: its [ID] (0 when
 // nothing usable was chosen) and its number. A checkout type (`kind`)
-// offers only the checkouts of that [结帐类型].
+// offers only the checkouts of that [结帐类型]; `purpose` 换货 only the sales
+// that may still be exchanged.
 long long choose_stored_document(DocumentWindow& window, const std::string& form, std::string& number,
-                                 const std::string& kind = {});
+                                 const std::string& kind = {}, const std::string& purpose = {});
 
 // The reminder after a posting: to every account but the signed-in one.
 void send_posting_reminder(DocumentWindow& window, const std::string& title, const std::string& description);

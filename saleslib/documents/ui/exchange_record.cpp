@@ -2,6 +2,7 @@
 
 #include "platform/print/form_print.h"
 #include "platform/text/text.h"
+#include "platform/ui/core/list_model.h"
 #include "saleslib/documents/exchange_posting.h"
 
 #include <utility>
@@ -41,13 +42,28 @@ std::optional<FormPage> exchange_record_page(platform::db::Database& db, const E
         page.fields.push_back(std::move(field));
     }
     if (taken_back) page.fields.push_back({"销售退货单编号", record.return_number});
-    page.fields.push_back({"退回金额", money(back_total)});
+    // A withdrawn sale's goods, as the window held them.
+    std::optional<FormPage> withdrawn;
+    double withdrawn_total = 0;
+    if (record.withdrawn) {
+        withdrawn.emplace();
+        withdrawn->columns = given->columns;
+        for (int row = 0; row < record.withdrawn->row_count(); ++row) {
+            std::vector<std::string>& cells = withdrawn->rows.emplace_back();
+            for (const std::string& column : given->columns) cells.push_back(record.withdrawn->cell(row, column));
+            withdrawn_total += platform::text::to_number(record.withdrawn->cell(row, "金额"));
+        }
+        page.fields.push_back({"撤回金额", money(withdrawn_total)});
+    } else {
+        page.fields.push_back({"退回金额", money(back_total)});
+    }
     page.fields.push_back({"换货金额", money(given_total)});
-    if (!platform::text::is_zero(record.earlier_discount))
+    // A withdrawn sale's discount went with its bill.
+    if (!withdrawn && !platform::text::is_zero(record.earlier_discount))
         page.fields.push_back({"原优惠金额", money(record.earlier_discount)});
     if (!platform::text::is_zero(record.new_discount)) page.fields.push_back({"优惠金额", money(record.new_discount)});
-    page.fields.push_back(
-        {"差额", money(exchange_difference(given_total, back_total, record.earlier_discount, record.new_discount))});
+    page.fields.push_back({"差额", money(stored_exchange_difference(withdrawn.has_value(), given_total, back_total,
+                                                                    record.earlier_discount, record.new_discount))});
 
     // One table of both halves: the columns the grid shows, each part under
     // its own word.
@@ -74,6 +90,7 @@ std::optional<FormPage> exchange_record_page(platform::db::Database& db, const E
         }
     };
     if (taken_back) add_rows(*taken_back, "退回");
+    if (withdrawn) add_rows(*withdrawn, "撤回");
     add_rows(*given, "换出");
     return page;
 }

@@ -173,15 +173,16 @@ void SalesExchangeWindow::recompute_difference() {
         set_text("补差额", "");
         return;
     }
-    const double difference =
-        exchange_difference(number("订货总额"), number("原金额"), number("编辑框9"), number("编辑框3"));
+    const double difference = stored_exchange_difference(take_back_unsent_ == false, number("订货总额"),
+                                                         number("原金额"), number("编辑框9"), number("编辑框3"));
     set_text("补差额", number_text(difference));
 }
 
 void SalesExchangeWindow::take_sale_for_exchange() {
     std::string number;
-    // Sales only: a return's checkout has no sale to exchange.
-    const long long id = choose_stored_document(*this, "客户结帐", number, "销售商品");
+    // Sales only (a return's checkout has no sale to exchange), and of those
+    // the ones that may still be exchanged.
+    const long long id = choose_stored_document(*this, "客户结帐", number, "销售商品", "换货");
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     const ExchangeSale sale = find_exchange_sale(db, number);
@@ -191,6 +192,7 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     }
     reset_document();
     sale_order_.clear();
+    take_back_unsent_.reset();
     library_context().document_saved = 1;
     sale_order_ = sale.order_number;
     // The sale as picked: another clerk's posting of it refuses the exchange.
@@ -198,7 +200,7 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     load_stored_header(common::header_table_of_form(db, order_form), std::to_string(sale.order_id));
     // The sale's box holds the checkout taken, not the order's number.
     set_text("销售订货单编号", number);
-    if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"))) {
+    if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"), sale.deliveries)) {
         common::show_message(*refusal);
         return;
     }
@@ -219,6 +221,10 @@ void SalesExchangeWindow::take_sale_for_exchange() {
         to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", sale.delivery_number)));
     set_text("编辑框3", discount);
     set_text("编辑框9", discount);
+    // Whether goods that have not left come back decides what the exchange
+    // stores: asked now, so that the difference shown is that one.
+    if (sale.stock_out_status != "已出库" && grid().row_count() > 0)
+        take_back_unsent_ = common::confirm_ok_cancel(&db, exchange_no_stock_out_question);
     recompute_difference();
     refresh_customer_panel(false);
     refresh_preview_number();
@@ -235,6 +241,7 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     recompute_total();
     recompute_difference();
     SalesExchangeInput input = exchange_input(*this);
+    input.take_back_unsent = take_back_unsent_;
     // Every question is asked before the posting's transaction opens.
     const SalesExchangePlan plan = plan_sales_exchange(db, input, bought_->list(), grid());
     set_text("编辑框6", plan.warehouse);
@@ -246,17 +253,20 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     if (result != posting_posted) return;
     if (common::confirm_ok_cancel(&db, exchange_done_question)) {
         // The customer keeps both halves: what came back, what went out and the difference.
+        const bool withdrawn = !plan.returns_goods;
         const ExchangeRecord record{.sale = input.销售订货单编号,
                                     .return_number = input.销售退货单编号,
                                     .order_number = input.新订货单编号,
                                     .earlier_discount = to_number(input.原优惠金额),
-                                    .new_discount = to_number(input.优惠金额)};
+                                    .new_discount = to_number(input.优惠金额),
+                                    .withdrawn = withdrawn ? &bought_->list() : nullptr};
         if (const std::optional<platform::print::FormPage> page =
                 exchange_record_page(db, record, platform::print::shown_columns(grid())))
             platform::print::print_form_page(*page);
     }
     reset_document();
     sale_order_.clear();
+    take_back_unsent_.reset();
 }
 
 void SalesExchangeWindow::print_exchange_form() {

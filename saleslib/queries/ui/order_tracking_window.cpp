@@ -256,6 +256,9 @@ void OrderTrackingWindow::delete_chain() {
         search();
         break;
     case ChainDeleteResult::stocked_out: common::show_message("不能删除已出库记录！", common::message_warning); break;
+    case ChainDeleteResult::returned_into_stock:
+        common::show_message("销售退货已入库，不能删除订单流！", common::message_warning);
+        break;
     case ChainDeleteResult::settled: common::show_message("不能删除已结帐记录！", common::message_warning); break;
     case ChainDeleteResult::money_received:
         common::show_message("结帐单已收款或付款，不能删除订单流！", common::message_warning);

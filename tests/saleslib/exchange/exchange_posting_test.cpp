@@ -338,7 +338,9 @@ TEST_F(ExchangePostingTest, GoodsWaitingOnThePendingStockOutComeOffItAndTheSaleL
 
     const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
     saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
-    prompts.answer_ok().answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_cancel();
+    // The forced return, the warehouse the new goods leave from and the new
+    // sale's question: goods that go into no warehouse ask for none.
+    prompts.answer_ok().answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel();
     ASSERT_EQ(saleslib::post_sales_exchange(db, input, bought, new_goods), posting_posted)
         << testing::PrintToString(shown_messages());
     EXPECT_EQ(prompts.pending(), 0u);
@@ -349,8 +351,9 @@ TEST_F(ExchangePostingTest, GoodsWaitingOnThePendingStockOutComeOffItAndTheSaleL
     EXPECT_DOUBLE_EQ(stock_of(shop::biscuits), 10);
     EXPECT_DOUBLE_EQ(stock_of(shop::crisps), 9);
     EXPECT_TRUE(rows_where("商品入库", "凭证单号", input.销售退货单编号).empty());
-    // The warehouse has nothing left to ship for the sale.
+    // The warehouse has nothing left to ship for the sale: its stock-out is gone.
     EXPECT_TRUE(rows_where("商品出库明细", "出库单编号", stock_out).empty());
+    EXPECT_TRUE(rows_where("商品出库", "出库单编号", stock_out).empty());
     // The sale's bill and the return's refund net to nothing.
     const Row refund = document("客户结帐", "货单编号", input.销售退货单编号);
     const double payable = num(document("客户结帐_tkxm", "客户结帐单编号", refund.at("客户结帐单编号")).at("应付金额"));

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 using namespace saleslib;
@@ -243,6 +245,99 @@ TEST_F(ExchangeWindowTest, TheSalePickerOffersSalesAndASaleWithoutAnOrderIsRefus
     EXPECT_TRUE(shown_messages().empty());
     EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
     EXPECT_EQ(shown_rows(window.bought_view()), 2);
+}
+
+// The sale picker of the exchange offers only the sales that may still be
+// exchanged; a part of an order delivered in parts whose other part was
+// exchanged is refused, sending the clerk to 销售退货.
+TEST_F(ExchangeWindowTest, ThePickerOffersWhatCanBeExchangedAndAnOrderInPartsIsRefusedTruthfully) {
+    insert("销售送货", {{"销售送货单编号", "SH2"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}});
+    line("销售送货明细", "销售送货单编号", "SH2", "G2", "橙汁", "1", "10");
+    insert("销售订货", {{"销售订货单编号", "DH2"}, {"状态", "未确认"}, {"客户编号", "C01"}});
+    insert("销售送货", {{"销售送货单编号", "SH3"}, {"销售订货单编号", "DH2"}, {"状态", "已处理"}});
+    for (const auto& [checkout, delivery] : {std::pair{"KJ2", "SH2"}, std::pair{"KJ3", "SH3"}})
+        insert("客户结帐",
+               {{"客户结帐单编号", checkout}, {"货单编号", delivery}, {"结帐类型", "销售商品"}, {"状态", "待结帐"}});
+    run("update [客户结帐] set [结帐类型]='销售商品' where [客户结帐单编号]='KJ1'");
+    const auto offered = [&] {
+        std::vector<std::string> numbers;
+        for (const platform::maker::PickerRow& row :
+             platform::maker::document_rows(db, "客户结帐", "", "销售商品", true).rows)
+            numbers.push_back(row.cells.front());
+        return numbers;
+    };
+    EXPECT_EQ(offered(), (std::vector<std::string>{"KJ2", "KJ1"}));
+
+    SalesExchangeWindow window(db);
+    window.show();
+    prompts.answer_pick(checkout_id() + "|KJ1||");
+    click(&window, "超级按钮6");
+    EXPECT_EQ(prompts.shown().front().arguments.back(), "换货");
+
+    run("update [销售订货] set [状态]='已换货' where [销售订货单编号]='DH1'");
+    EXPECT_TRUE(offered().empty());
+    prompts.clear();
+    const std::string kj2 = stored("客户结帐", "ID", common::sql_eq(db, "客户结帐单编号", "KJ2"));
+    prompts.answer_pick(kj2 + "|KJ2||");
+    click(&window, "超级按钮6");
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{exchange_part_refusal});
+}
+
+// A sale whose goods still wait on its stock-out: whether they come back is
+// asked as the sale is taken, and declined, the sale is withdrawn whole. The
+// difference shown before 处理 is the one the exchange stores (the customer
+// owes the new goods) and prints, and the print names the withdrawn goods.
+TEST_F(ExchangeWindowTest, AWithdrawnSaleShowsStoresAndPrintsOneDifference) {
+    run("update [销售订货] set [出库状态]='待出库',[出库单编号]='CK1' where [销售订货单编号]='DH1'");
+    insert("商品出库", {{"出库单编号", "CK1"}, {"凭证单号", "SH1"}, {"状态", "待出库"}});
+    insert("客户结帐_skxm", {{"客户结帐单编号", "KJ1"}, {"应收款项", "销售货款"}, {"应收金额", "92"}});
+    const std::string pdf = folder + "/withdrawn.pdf";
+    testsupport::EnvSetting printer{"RETAIL_PRINTER"};
+    printer.set("PDF:" + pdf);
+
+    SalesExchangeWindow window(db);
+    window.show();
+    prompts.answer_pick(checkout_id() + "|KJ1").answer_cancel();
+    click(&window, "超级按钮6");
+    ASSERT_EQ(prompts.shown().size(), 2u);
+    EXPECT_EQ(prompts.shown()[1].text, exchange_no_stock_out_question);
+    EXPECT_EQ(window.text("原金额"), "68.00");
+    // The orange juice is not taken again: the new goods are two apple juices.
+    window.grid().set_current_row(1);
+    click(&window, "超级按钮4");
+    EXPECT_EQ(window.text("订货总额"), "48.00");
+    EXPECT_EQ(window.text("编辑框3"), "0");
+    EXPECT_EQ(window.text("补差额"), "48");
+
+    // The warehouse the new goods leave from, the new sale's question, the print.
+    prompts.clear();
+    prompts.answer_pick("1|一号仓||").answer_cancel().answer_ok();
+    click(&window, "处理");
+    EXPECT_EQ(prompts.pending(), 0u) << testing::PrintToString(shown_messages());
+    // Stored: the old bill is gone, the customer owes the new goods.
+    EXPECT_EQ(stored("客户结帐", "客户结帐单编号", common::sql_eq(db, "货单编号", "SH1")), "");
+    EXPECT_EQ(stored("销售退货", "销售退货单编号", "1=1"), "");
+    EXPECT_EQ(platform::text::to_number(stored("客户结帐_skxm", "应收金额", "1=1")), 48);
+    EXPECT_EQ(stored("商品出库", "出库单编号", common::sql_eq(db, "凭证单号", "SH1")), "");
+
+    const std::string text = testsupport::pdftotext(pdf);
+    for (const std::string& part : {std::string("撤回金额"), std::string("68.00"), std::string("换货金额"),
+                                    std::string("差额"), std::string("48.00")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    for (const std::string& wrong : {std::string("退回金额"), std::string("-18.50"), std::string("原优惠金额")})
+        EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << " in\n" << text;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string row = text.substr(at, end - at);
+        for (const char* kind : {"撤回", "换出"})
+            if (row.find(kind) != std::string::npos && row.find("金额") == std::string::npos)
+                lines.push_back(std::string(kind) + (row.find("苹果汁") != std::string::npos ? " 苹果汁"
+                                                     : row.find("橙汁") != std::string::npos ? " 橙汁"
+                                                                                             : ""));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"撤回 苹果汁", "撤回 橙汁", "换出 苹果汁"})) << text;
 }
 
 } // namespace

@@ -150,5 +150,26 @@ TEST_F(OrderInPartsTest, EachDeliveryIsASaleThatCanBeExchanged) {
     }
 }
 
+// One part exchanged marks the whole order 已换货, and no stored row says
+// which part: the other part is refused with a message that says so and
+// sends the clerk to 销售退货, writing nothing.
+TEST_F(OrderInPartsTest, AfterOnePartIsExchangedTheOtherIsRefusedTruthfully) {
+    const InParts sale = delivered_in_parts();
+    ship(sale, sale.first);
+    ship(sale, sale.second);
+    const platform::ui::ListModel first = lines({{&shop::water, "12", "1.5"}, {&shop::biscuits, "10", "3.5"}});
+    const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
+    saleslib::SalesExchangeInput input = exchange_input(sale.first, first, new_goods);
+    ASSERT_EQ(exchange(input, first, new_goods), posting_posted) << testing::PrintToString(shown_messages());
+    prompts.clear();
+
+    const std::string before = written();
+    const platform::ui::ListModel second = lines({{&shop::water, "8", "1.5"}});
+    saleslib::SalesExchangeInput other = exchange_input(sale.second, second, new_goods);
+    EXPECT_EQ(saleslib::post_sales_exchange(db, other, second, new_goods), posting_refused);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{saleslib::exchange_part_refusal});
+    EXPECT_EQ(written(), before);
+}
+
 } // namespace
 } // namespace exchange_test
