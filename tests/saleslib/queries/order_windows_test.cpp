@@ -281,7 +281,7 @@ TEST_F(OrderWindows, AUserWithoutTheAuditRightSeesNoCostAndCannotAudit) {
     choose(list, sd1);
     platform::ui::ListView* lines = window.grid_view("框");
     ASSERT_EQ(shown_rows(lines), 2);
-    EXPECT_EQ(shown_cell(lines, 0, "金额"), "40");
+    EXPECT_EQ(shown_cell(lines, 0, "金额"), "40.00");
     for (const char* column : {"成本", "毛利", "毛利率"}) {
         EXPECT_FALSE(shows_column(lines, column)) << column;
         EXPECT_EQ(lines->list().cell(0, column), "") << column;
