@@ -38,15 +38,20 @@ std::string beyond_column_limit(const std::string& caption, const std::string& v
             return "“" + caption + "”最多" + std::to_string(shape.length) + "个字符，现有" + std::to_string(count) +
                    "个，请修改！";
     }
-    if (shape.precision > 0) {
-        const std::optional<double> number = platform::text::typed_number(value);
-        const int whole_digits = shape.precision - shape.scale;
-        // What the column holds once the number is rounded to its scale.
-        if (number &&
-            !(std::fabs(platform::text::round_half_away(*number, shape.scale)) < std::pow(10.0, whole_digits)))
-            return "“" + caption + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
-    }
+    if (shape.precision > 0)
+        if (const std::optional<double> number = platform::text::typed_number(value))
+            return number_beyond_column(caption, *number, shape);
     return {};
+}
+
+std::string number_beyond_column(const std::string& caption, double magnitude, const platform::db::ColumnShape& shape) {
+    if (shape.precision <= 0) return {};
+    const int whole_digits = shape.precision - shape.scale;
+    // What the column holds once the number is rounded to its scale.
+    const double rounded =
+        std::isfinite(magnitude) ? platform::text::round_half_away(magnitude, shape.scale) : magnitude;
+    if (std::fabs(rounded) < std::pow(10.0, whole_digits)) return {};
+    return "“" + caption + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
 }
 
 std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,

@@ -31,6 +31,11 @@ std::string unholdable_characters(const std::string& caption, const std::string&
 std::string beyond_column_limit(const std::string& caption, const std::string& value,
                                 const platform::db::ColumnShape& shape);
 
+// A number too large for a column of this shape, even one no box can hold
+// as typed (written with an exponent, or beyond a double): the number
+// message above; "" when the column's shape is not known or it fits.
+std::string number_beyond_column(const std::string& caption, double magnitude, const platform::db::ColumnShape& shape);
+
 // The same for `column` of `table`, its shape read from the catalogue.
 std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,
                                 const std::string& caption, const std::string& value);

@@ -4,6 +4,8 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/program_folder.h"
 
 #include <cstdlib>
 
@@ -27,6 +29,16 @@ std::string builtin_admin_account() {
 
 bool is_builtin_admin(const std::string& login_name) {
     return lower_ascii(login_name) == lower_ascii(builtin_admin_account());
+}
+
+std::string administrator_account() {
+    return platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "adminuser",
+                                     administrator_role);
+}
+
+bool is_administrator_account(const std::string& login_name) {
+    if (login_name.empty()) return false;
+    return is_builtin_admin(login_name) || login_name == administrator_account();
 }
 
 std::string current_user_role(platform::db::Database& db, bool from_database) {

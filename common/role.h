@@ -15,6 +15,12 @@ inline constexpr const char* administrator_role = "管理员";
 std::string builtin_admin_account();
 bool is_builtin_admin(const std::string& login_name);
 
+// The administrator's account: the login that [possale] adminuser of
+// sysset.ini names (installed as "管理员"), or the built-in super-user.
+// Functions kept to the administrator ask this of the signed-in login.
+std::string administrator_account();
+bool is_administrator_account(const std::string& login_name);
+
 std::string current_user_role(platform::db::Database& db, bool from_database);
 std::string login_role(platform::db::Database& db, const std::string& login_name);
 

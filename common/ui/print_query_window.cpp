@@ -10,6 +10,8 @@
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/widget_parts.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
@@ -111,11 +113,20 @@ void PrintQueryWindow::show_table() {
     table_view_->setColumnCount(columns);
     table_view_->setRowCount(static_cast<int>(table_.rows.size()));
     table_view_->horizontalHeader()->setVisible(false);
+    // The title rows span the columns the window shows when it opens, so
+    // that they read centred over what is seen, not over a wide list's
+    // columns far off to the right.
+    const int room = table_view_->width() - 2 * table_view_->frameWidth();
+    int spanned = 0, spanned_width = 0;
     for (int c = 0; c < columns; ++c) {
         // The print widths are in 0.1 mm; on screen a quarter of that in pixels.
         const int width = table_.column_widths[static_cast<std::size_t>(c)] / 4;
         table_view_->setColumnWidth(c, width);
         table_view_->setColumnHidden(c, width <= 0);
+        if (spanned == c && (spanned_width + std::max(width, 0) <= room || spanned_width == 0)) {
+            spanned_width += std::max(width, 0);
+            ++spanned;
+        }
     }
     for (int r = 0; r < static_cast<int>(table_.rows.size()); ++r) {
         const ReportRow& row = table_.rows[static_cast<std::size_t>(r)];
@@ -130,7 +141,7 @@ void PrintQueryWindow::show_table() {
             if (spans || row.style == ReportRowStyle::header) item->setTextAlignment(Qt::AlignCenter);
             table_view_->setItem(r, c, item);
         }
-        if (spans && columns > 1) table_view_->setSpan(r, 0, 1, columns);
+        if (spans && spanned > 1) table_view_->setSpan(r, 0, 1, spanned);
     }
 }
 

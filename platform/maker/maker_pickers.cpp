@@ -45,8 +45,10 @@ std::string stock_line_picker(const PickerArguments& arguments) {
     const std::string warehouse = argument(arguments, 1);
     const std::string code = argument(arguments, 2);
     const std::string typed = argument(arguments, 3);
+    PickerList rows = stock_line_rows(*db, warehouse, code, typed);
+    start_on_row(rows, argument(arguments, 4));
     return ask_picker(
-        QStringLiteral("分仓详细商品选择"), stock_line_rows(*db, warehouse, code, typed),
+        QStringLiteral("分仓详细商品选择"), rows,
         [&](const std::string& search) { return stock_line_rows(*db, warehouse, code, typed, search); }, {}, true);
 }
 
@@ -130,9 +132,13 @@ std::string choose_stock_warehouse(const PickerArguments& arguments) {
     std::optional<Database> db = attach(arguments);
     if (!db) return {};
     const std::string goods = argument(arguments, 2);
+    const std::string spec = argument(arguments, 3);
+    const std::map<std::string, double> allotted = allotted_of(argument(arguments, 5));
+    PickerList rows = stock_detail_rows(*db, goods, {}, spec, allotted);
+    start_on_row(rows, argument(arguments, 4));
     return ask_picker(
-        QStringLiteral("选择商品明细分仓"), stock_detail_rows(*db, goods),
-        [&](const std::string& search) { return stock_detail_rows(*db, goods, search); }, {}, false);
+        QStringLiteral("选择商品明细分仓"), rows,
+        [&](const std::string& search) { return stock_detail_rows(*db, goods, search, spec, allotted); }, {}, false);
 }
 
 std::string price_query(const PickerArguments& arguments) {

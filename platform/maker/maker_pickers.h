@@ -5,7 +5,8 @@
 // with an error message, and the reply is empty.
 //
 //   智能输入           (handle, typed text, "")           goods: [ID]|goods number|name|unit
-//   分仓详细商品选择   (handle, warehouse, code, typed)    stock row: [ID]|barcode|spec|warehouse
+//   分仓详细商品选择   (handle, warehouse, code, typed, [row]) stock row: [ID]|barcode|spec|warehouse;
+//                      the list starts on the stock row [ID] `row` when given
 //   智能对象输入       (handle, object, typed text)       [ID]|number|name|(goods: unit)
 //   选择对象           (handle, object, search, "")       [ID]|number|name|(goods: unit)
 //   选择分仓           (handle, object, "")               [ID]|warehouse||
@@ -16,7 +17,9 @@
 //   选择业务           (handle, form name, checkout type) a stored document: [ID]|number|| (of that [结帐类型] when one is given)
 //   分仓详细商品显示   (handle, "", goods number)         stock row: [ID]|barcode|spec|warehouse
 //   选择标准规格       (handle, "", "")                   spec: [ID]|规格编号|规格名称|
-//   选择商品明细分仓   (handle, "", goods number)         stock row: [ID]|warehouse|spec|barcode
+//   选择商品明细分仓   (handle, "", goods number, [spec, row, allotted]) stock row: [ID]|warehouse|spec|barcode;
+//                      only rows of the spec when given, the list starting on the stock row [ID] `row`,
+//                      数量 less what `allotted` ("[ID]=quantity;...") takes
 //   货品报价查询       (handle, "", "")                   the shop's price list to look at; always ""
 //   销售送货收款, 销售退货付款                            checkout_money.h (registered apart)
 //   包装桶外借, 包装桶归还                                packaging_loans.h

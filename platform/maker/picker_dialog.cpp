@@ -103,7 +103,8 @@ void PickerDialog::showRows(const PickerList& rows) {
             list.set_column_width(column, std::min(std::max(title, list.content_width(column)), widest_column));
         }
     }
-    list.set_current_row(list.row_count() > 0 ? 0 : -1);
+    const int start = rows_.current >= 0 && rows_.current < list.row_count() ? rows_.current : 0;
+    list.set_current_row(list.row_count() > 0 ? start : -1);
 }
 
 void PickerDialog::search() {

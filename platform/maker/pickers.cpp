@@ -95,6 +95,17 @@ std::optional<std::string> answer_without_asking(const PickerList& list) {
     return std::nullopt;
 }
 
+void start_on_row(PickerList& list, const std::string& row_id) {
+    list.current = 0;
+    if (row_id.empty()) return;
+    const std::string prefix = row_id + "|";
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+        if (list.rows[i].reply.rfind(prefix, 0) == 0) {
+            list.current = static_cast<int>(i);
+            return;
+        }
+}
+
 std::optional<ObjectTable> object_table(Database& db, const std::string& object_name) {
     if (object_name.empty()) return std::nullopt;
     RecordSet records = db.query("select [数据表] from system_dx where [对象名称]=" + db.literal(object_name));
@@ -292,23 +303,44 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
     return list;
 }
 
-PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search) {
+PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search,
+                             const std::string& spec, const std::map<std::string, double>& allotted) {
     PickerList list;
     list.columns = {"分仓", "规格", "条形码", "产品批号", "有效期至", "数量"};
     if (goods_number.empty()) return list;
     std::string statement = "select * from shop_num_hp where [商品编号]=" + db.literal(goods_number);
+    if (!spec.empty()) statement += " and [规格]=" + db.literal(spec);
     if (!search.empty()) statement += " and (" + contains_any(db, {"[分仓]", "[规格]", "[条形码]"}, search) + ")";
     statement += " order by [分仓],[ID]";
     RecordSet records = db.query(statement);
     for (records.first(); !records.at_end(); records.next()) {
         PickerRow row;
-        for (const std::string& column : list.columns)
-            row.cells.push_back(column == "数量" ? shown_quantity(records.text(column)) : records.text(column));
+        const auto taken = allotted.find(records.text("ID"));
+        for (const std::string& column : list.columns) {
+            std::string text = records.text(column);
+            if (column == "数量" && taken != allotted.end())
+                text = platform::text::number_text(platform::text::to_number(text) - taken->second);
+            row.cells.push_back(column == "数量" ? shown_quantity(text) : text);
+        }
         row.reply =
             picker_reply(records.text("ID"), records.text("分仓"), records.text("规格"), records.text("条形码"));
         list.rows.push_back(std::move(row));
     }
     return list;
+}
+
+std::map<std::string, double> allotted_of(const std::string& text) {
+    std::map<std::string, double> allotted;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (const std::size_t equals = part.find('='); equals != std::string::npos && equals > 0)
+            allotted[part.substr(0, equals)] += platform::text::to_number(part.substr(equals + 1));
+        start = end + 1;
+    }
+    return allotted;
 }
 
 PickerList price_list_rows(Database& db, const std::string& search) {

@@ -10,6 +10,7 @@
 // escaped, so what a cashier types is matched as typed.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,12 @@ struct PickerRow {
 struct PickerList {
     std::vector<std::string> columns;
     std::vector<PickerRow> rows;
+    int current = 0;   // the row the list starts on (the caller's choice so far)
 };
+
+// The list starting on the row whose reply is the stock row [ID] `row_id`
+// ("[ID]|..."); the first row when none is.
+void start_on_row(PickerList& list, const std::string& row_id);
 
 // What a picker that may answer without asking answers: "" when it has no
 // row, the row's reply when it has exactly one, nullopt when the user must
@@ -111,8 +117,15 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 
 // 选择商品明细分仓: the stock rows of the goods in every warehouse, ordered
 // by warehouse and [ID]; a search keeps those whose warehouse, spec or
-// barcode contains it. Reply: [ID] | 分仓 | 规格 | 条形码.
-PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search = {});
+// barcode contains it. With a spec, only the rows of that spec. 数量 is
+// what a row holds less what `allotted` ([ID] -> quantity) already takes
+// from it. Reply: [ID] | 分仓 | 规格 | 条形码.
+PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search = {},
+                             const std::string& spec = {}, const std::map<std::string, double>& allotted = {});
+
+// The allotted quantities as 选择商品明细分仓 takes them: "[ID]=quantity"
+// joined by ";".
+std::map<std::string, double> allotted_of(const std::string& text);
 
 // 货品报价查询: the shop's price list (cost_shop) with each goods' name,
 // the rows whose goods number, barcode or name contains the search, by goods

@@ -137,10 +137,10 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
         }
         for (bool more = lines.first(); more; more = lines.next()) {
             std::vector<std::string> row;
-            for (std::size_t c = 0; c < positions.size(); ++c) {
-                const std::string text = lines.text(positions[c]);
-                row.push_back(page.numeric[c] ? money_figure(text) : text);
-            }
+            // Each figure as its column holds it: amounts and prices as money,
+            // quantities as quantities (20, not 20.00).
+            for (std::size_t c = 0; c < positions.size(); ++c)
+                row.push_back(shown_value(db, line_table, lines.field_name(positions[c]), lines.text(positions[c])));
             page.rows.push_back(std::move(row));
         }
         return page;

@@ -436,6 +436,16 @@ PrintOutcome print_form_page(const FormPage& page, const std::string& setting) {
         if (total > usable && total > 0) scale = std::max(usable / total, smallest_scale);
         for (double& width : widths) width *= scale;
         if (own_font.size > 0) cell_font.size = own_font.size * scale;
+        // A cell longer than its column on screen (a remark) widens its
+        // column on paper, so that it prints whole, not cut off.
+        printer.set_font(cell_font);
+        const double cell_padding_scaled = cell_padding * scale;
+        for (const auto& row : page.rows)
+            for (std::size_t c = 0; c < columns && c < row.size(); ++c)
+                if (!row[c].empty())
+                    widths[c] =
+                        std::max(widths[c], std::min(printer.text_width(row[c]) + 2 * cell_padding_scaled + 1, usable));
+        printer.set_font(own_font);
     } else if (columns > 0) {
         printer.set_font(bold_font);
         for (std::size_t c = 0; c < columns; ++c) widths[c] = printer.text_width(page.columns[c]);

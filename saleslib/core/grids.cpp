@@ -38,12 +38,18 @@ void normalise_number_columns(ListModel& grid, const std::vector<std::string>& c
         const int column = grid.column_index(title);
         if (column < 0) continue;
         // An amount stored as a float may read back as 1.2999999999999998:
-        // shown without the noise (its cents and beyond kept).
+        // shown without the noise, with its two decimals as every amount on
+        // screen (24.00), more where it has more.
         const bool money = title == "金额";
         for (int row = 0; row < grid.row_count(); ++row) {
             const double value = platform::text::to_number(grid.cell(row, column));
-            grid.set_cell(row, column,
-                          platform::text::number_text(money ? platform::text::round_half_away(value, 6) : value));
+            std::string shown = platform::text::number_text(money ? platform::text::round_half_away(value, 6) : value);
+            if (money) {
+                const std::size_t point = shown.find('.');
+                if (point == std::string::npos || shown.size() - point - 1 <= 2)
+                    shown = platform::text::money_text(value);
+            }
+            grid.set_cell(row, column, shown);
         }
     }
 }

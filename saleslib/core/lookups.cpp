@@ -209,7 +209,14 @@ CustomerContact read_customer_contact(Database& db, const std::string& customer_
     platform::db::RecordSet rows =
         db.query("select * from " + customers + " where " + sql_eq(db, "客户编号", customer_number));
     if (!rows.first()) return contact;
-    contact.address = rows.text("地址1") + "\r\n" + rows.text("地址2") + "\r\n" + rows.text("地址3");
+    // The parts the customer has, a line each: an empty part leaves no
+    // empty line in the box or on the printed form.
+    for (const char* part : {"地址1", "地址2", "地址3"}) {
+        const std::string line = rows.text(part);
+        if (platform::text::trim(line).empty()) continue;
+        if (!contact.address.empty()) contact.address += "\r\n";
+        contact.address += line;
+    }
     contact.telephone = rows.text("电话1");
     contact.contact = rows.text("联系人1");
     contact.salesperson = rows.text("业务员");

@@ -96,7 +96,7 @@ double grid_discount_total(platform::db::Database& db, const platform::ui::ListM
 // ---- customers --------------------------------------------------------------
 
 struct CustomerContact {
-    std::string address;     // [地址1] CR LF [地址2] CR LF [地址3]
+    std::string address;     // [地址1], [地址2], [地址3]: those not empty, CR LF between
     std::string telephone;   // [电话1]
     std::string contact;     // [联系人1]
     std::string salesperson; // [业务员]

@@ -730,7 +730,10 @@ StockOutDocument transfer_document(const TransferDeliveryInput& input) {
             input.送货日期,
             {},
             stored_header(transfer_delivery_header_columns(), static_cast<const TransferDeliveryHeader&>(input),
-                          input.状态)};
+                          input.状态),
+            "",
+            "",
+            true};
 }
 
 std::optional<std::string> transfer_refusal(Database& db, const TransferDeliveryInput& input, const ListModel& lines) {

@@ -189,9 +189,11 @@ const std::vector<const char*>& maintenance_part_columns() {
 }
 
 PartStockChooser part_stock_chooser() {
-    return [](Database& db, const std::string& item_number, const std::string& barcode) {
+    return [](Database& db, const std::string& item_number, const std::string& barcode, long long chosen_row) {
+        // The picker starts on the row the clerk chose when the part was added.
         return platform::ui::prompter().pick("分仓详细商品选择",
-                                             {platform::db::publish_connection(db), "", item_number, barcode});
+                                             {platform::db::publish_connection(db), "", item_number, barcode,
+                                              chosen_row > 0 ? std::to_string(chosen_row) : std::string()});
     };
 }
 
@@ -226,7 +228,8 @@ MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, co
         MaintenancePartStock& stock = plan.parts.emplace_back();
         std::string barcode, spec, warehouse;
         const long long id = common::split_picker_reply(
-            chooser(db, cell(parts, row, "配件编号"), cell(parts, row, "条形码")), &barcode, &spec, &warehouse);
+            chooser(db, cell(parts, row, "配件编号"), cell(parts, row, "条形码"), parts.item(row)), &barcode, &spec,
+            &warehouse);
         if (id <= 0) continue;
         stock.stock_row = id;
         stock.warehouse = warehouse;

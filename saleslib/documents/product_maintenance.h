@@ -75,10 +75,11 @@ struct MaintenancePlan {
     std::vector<MaintenancePartStock> parts;   // one per grid row when moves_stock
 };
 
-// Asks which stock row a part leaves from: (database, part number, barcode)
-// -> the reply of 分仓详细商品选择 ("[ID]|barcode|spec|warehouse", "" none).
-using PartStockChooser =
-    std::function<std::string(Database&, const std::string& item_number, const std::string& barcode)>;
+// Asks which stock row a part leaves from: (database, part number, barcode,
+// the stock row [ID] chosen when the part was added, 0 none) -> the reply of
+// 分仓详细商品选择 ("[ID]|barcode|spec|warehouse", "" none).
+using PartStockChooser = std::function<std::string(Database&, const std::string& item_number,
+                                                   const std::string& barcode, long long chosen_row)>;
 // The maker's stock-row picker through the prompter.
 PartStockChooser part_stock_chooser();
 

@@ -20,6 +20,7 @@
 #include "saleslib/documents/posting_steps.h"
 #include "saleslib/documents/postings.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -220,10 +221,15 @@ private:
     // 选择商品明细分仓: a stock row chosen gives the warehouse, the spec, the
     // barcode and the spec number. False when the clerk chose nothing
     // (取消, Esc): the sale is not to go on from some other warehouse.
+    // The picker offers the rows of the line's own spec, starts on the
+    // line's own row where the warehouse has one, and shows what each row
+    // has left after what the earlier parts of the sale take from it.
     bool pick_detail_warehouse(std::string& warehouse, std::string& spec, std::string& barcode,
                                std::string& spec_number, const std::string& batch) {
-        const std::string reply = platform::ui::prompter().pick(
-            "选择商品明细分仓", {platform::db::publish_connection(db_), std::string(), item_});
+        const std::string own_row = stock_row_field("ID", warehouse, spec, spec_number, barcode, batch);
+        const std::string reply =
+            platform::ui::prompter().pick("选择商品明细分仓", {platform::db::publish_connection(db_), std::string(),
+                                                               item_, spec, own_row, allotted_text()});
         std::string chosen, chosen_spec, chosen_barcode;
         common::split_picker_reply(reply, &chosen, &chosen_spec, &chosen_barcode);
         if (chosen.empty()) return false;
@@ -232,6 +238,34 @@ private:
         barcode = chosen_barcode;
         spec_number = stock_row_field("规格编号", warehouse, spec, std::string(), barcode, batch);
         return true;
+    }
+
+    // What the plan takes from each stock row, as the picker reads it:
+    // "[ID]=quantity" joined by ";".
+    std::string allotted_text() const {
+        std::string text;
+        for (const auto& [id, quantity] : allotted_by_row_) {
+            if (!platform::text::above_zero(quantity)) continue;
+            if (!text.empty()) text += ";";
+            text += id + "=" + platform::text::number_text(quantity);
+        }
+        return text;
+    }
+
+    // What a take holds back, row by row of its key (each row up to what
+    // it holds, the rest on the last), for the picker to show what is left.
+    void allot_to_rows(const std::string& condition, double quantity) {
+        platform::db::RecordSet rows =
+            db_.query("select [ID],[数量] from shop_num_hp where " + condition + " order by [ID]");
+        std::string last;
+        for (bool more = rows.first(); more && platform::text::above_zero(quantity); more = rows.next()) {
+            last = rows.text("ID");
+            const double left = to_number(rows.text("数量")) - allotted_by_row_[last];
+            const double part = platform::text::above_zero(left) ? std::min(left, quantity) : 0;
+            allotted_by_row_[last] += part;
+            quantity -= part;
+        }
+        if (!last.empty() && platform::text::above_zero(quantity)) allotted_by_row_[last] += quantity;
     }
 
     // A stock row of the item in the warehouse with the package and batch.
@@ -255,7 +289,9 @@ private:
 
     void add(ProductSaleTake take) {
         if (take.quantity_text.empty()) take.quantity_text = platform::text::number_text(take.quantity);
-        taken_[common::stock_key_condition(db_, take_key(item_, take))] += take.quantity;
+        const std::string condition = common::stock_key_condition(db_, take_key(item_, take));
+        taken_[condition] += take.quantity;
+        allot_to_rows(condition, take.quantity);
         plan_.takes.push_back(std::move(take));
     }
 
@@ -280,6 +316,7 @@ private:
     std::string item_;
     int row_ = -1;
     std::map<std::string, double> taken_;
+    std::map<std::string, double> allotted_by_row_;  // stock row [ID] -> what the plan takes from it
     // What read_ahead found, by condition: a stock row exists; a key holds.
     std::map<std::string, bool> rows_known_;
     std::map<std::string, double> held_known_;

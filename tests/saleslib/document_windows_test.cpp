@@ -7,6 +7,7 @@
 #include "common/login.h"
 #include "common/message_title.h"
 #include "common/messages.h"
+#include "common/ui/record_editor.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
 #include "platform/print/form_print.h"
@@ -987,7 +988,7 @@ TEST_F(DocumentWindows, LineAmountsAreShownWithoutTheFloatsNoise) {
     prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", "SH7")) + "|SH7");
     click(&window, "超级按钮8");
     ASSERT_EQ(shown_rows(window.grid_view()), 1);
-    EXPECT_EQ(window.grid().cell(0, window.grid().column_index("金额")), "1.3");
+    EXPECT_EQ(window.grid().cell(0, window.grid().column_index("金额")), "1.30");
 }
 
 TEST_F(DocumentWindows, LineGridsShowEightLinesWithThePriceAndTheAmountInSight) {
@@ -1068,11 +1069,15 @@ TEST_F(DocumentWindows, TheSpecPickedInTheGoodsPickerStaysWhenTheStockPickerIsCl
 }
 
 // The printed form of an order and of a delivery: the columns the grid
-// shows and none it hides, each cell whole, figures as money, and a text
-// layer a reader can search (客户, not 客戶).
+// shows and none it hides, each cell whole (a remark with quotes too),
+// amounts and prices as money, quantities as quantities, the customer's
+// address without the empty lines of the parts it lacks, and a text layer
+// a reader can search (客户, not 客戶).
 TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
     testsupport::EnvSetting printer{"RETAIL_PRINTER"};
     printer.unset();
+    run("update 客户 set [地址1]='南街1号' where [客户编号]='C01'");
+    const std::string remark = "O'Brien \"x\" ;--";
     struct Built {
         const char* form;
         const char* number_box;
@@ -1090,7 +1095,8 @@ TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
         click(window.get(), "按钮1");
         window->pages()->setCurrentIndex(0);
         enter_apple_juice(*window);
-        type(*window, "数量", "2");
+        type(*window, "数量", "20");
+        window->set_text("备注", remark);
         click(window.get(), "超级按钮2");
         click(window.get(), "保存");
         const std::string number = window->text(built.number_box);
@@ -1108,8 +1114,22 @@ TEST_F(DocumentWindows, ThePrintedFormShowsTheGridsColumnsReadably) {
             ASSERT_EQ(window->grid().column_width(window->grid().column_index(hidden)), 0) << hidden;
             EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
         }
-        for (const char* cell : {"苹果汁", "24.00", "2.00", "48.00", "客户名称", "城南五金", "6901"})
+        for (const std::string& cell : {std::string("苹果汁"), std::string("24.00"), std::string("480.00"),
+                                        std::string("客户名称"), std::string("城南五金"), std::string("6901"), remark})
             EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+        EXPECT_EQ(text.find("20.00"), std::string::npos) << text;
+        // The address and then the next field, no empty line between.
+        const std::size_t address = text.find("南街1号");
+        ASSERT_NE(address, std::string::npos) << text;
+        // The line after the address's is the next field's or, after the
+        // gap that ends the header, the table's titles: never an empty one
+        // left by an address part the customer does not have.
+        const std::size_t address_end = text.find('\n', address);
+        const std::size_t next_end = text.find('\n', address_end + 1);
+        const std::string next = text.substr(address_end + 1, next_end - address_end - 1);
+        const std::string after = text.substr(next_end + 1, text.find('\n', next_end + 1) - next_end - 1);
+        EXPECT_TRUE(next.find_first_not_of(' ') != std::string::npos || after.find("商品编号") != std::string::npos)
+            << text;
         EXPECT_EQ(text.find("…"), std::string::npos) << text;
         EXPECT_EQ(text.find("客戶"), std::string::npos) << text;
         prompts.clear();
@@ -1125,12 +1145,19 @@ TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTy
         {"数量", "0", "数量必须大于零，请重新核对！"},
         {"数量", "-1", "数量必须大于零，请重新核对！"},
         {"数量", "abc", "数量不是数字，请重新核对！"},
-        {"数量", "1e308", "数量不是数字，请重新核对！"},
+        // Too large is said so, naming the box and its limit, however it is written.
+        {"数量", "1e308", "“数量”的数值超出范围（整数部分最多13位），请修改！"},
         {"数量", "12345678901234", "“数量”的数值超出范围（整数部分最多13位），请修改！"},
+        {"数量", "1e400", "“数量”的数值超出范围（整数部分最多13位），请修改！"},
+        // An exponent the column could hold is still no figure a clerk types.
+        {"数量", "1e2", "数量不是数字，请重新核对！"},
         {"单价", "-10.5", "单价不能小于零，请重新核对！"},
         {"单价", "abc", "单价不是数字，请重新核对！"},
+        {"单价", "1e15", "“单价”的数值超出范围（整数部分最多15位），请修改！"},
+        {"单价", "1000000000000000", "“单价”的数值超出范围（整数部分最多15位），请修改！"},
         {"kg单价", "-1", "单价/kg不能小于零，请重新核对！"},
-        {"其他", "1e308", "其他不是数字，请重新核对！"},
+        {"其他", "1e308", "“其他”的数值超出范围（整数部分最多16位），请修改！"},
+        {"其他", "-1e308", "“其他”的数值超出范围（整数部分最多16位），请修改！"},
     };
     const WindowOpener windows[] = {
         opener<ProductSalesWindow>(),
@@ -1225,6 +1252,151 @@ TEST_F(DocumentWindows, EscClosesEveryDocumentWindowAskingFirstAboutUnsavedLines
     EXPECT_EQ(prompts.shown().back().text, unsaved_lines_question);
     QTest::keyClick(window.box("名称"), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// Lines no save has stored ask before the delivery closes, whatever put
+// them there; a stored delivery opened as it is closes at once.
+TEST_F(DocumentWindows, EscAsksAboutUnsavedDeliveryLinesWhateverFilledThem) {
+    for (const char* order : {"DH1", "DH2"}) {
+        insert("销售订货",
+               {{"销售订货单编号", order}, {"状态", "已确认"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+        insert("销售订货明细", {{"销售订货单编号", order},
+                                {"商品编号", "G1"},
+                                {"商品名称", "苹果汁"},
+                                {"包装规格", "箱"},
+                                {"数量", "10"},
+                                {"单价", "24"}});
+    }
+    // DH2 was delivered in part: what is left is continued.
+    insert("销售送货", {{"销售送货单编号", "SH2"}, {"销售订货单编号", "DH2"}, {"状态", "已处理"}, {"客户编号", "C01"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH2"}, {"商品编号", "G1"}, {"包装规格", "箱"}, {"数量", "4"}});
+    insert("销售送货", {{"销售送货单编号", "SH9"}, {"状态", "未处理"}, {"客户编号", "C01"}, {"客户名称", "城南五金"}});
+    insert("销售送货明细", {{"销售送货单编号", "SH9"}, {"商品编号", "G1"}, {"数量", "2"}, {"单价", "24"}});
+    const auto id_of = [&](const char* table, const char* key, const char* number) {
+        return stored(table, "ID", common::sql_eq(db, key, number)) + "|" + number;
+    };
+    const auto continue_order = [] {
+        testsupport::when_modal<OrderContinuationDialog>([](OrderContinuationDialog& dialog) {
+            click(&dialog, "超级按钮9");
+            click(&dialog, "按钮3");
+        });
+    };
+    const auto edit_first_row = [](SalesDeliveryWindow& window) {
+        const int note = window.grid().column_index("备注");
+        testsupport::when_modal<common::RecordEditor>([note](common::RecordEditor& editor) {
+            editor.edits().at(static_cast<std::size_t>(note - 1))->setText(QStringLiteral("改"));
+            editor.okButton()->click();
+        });
+        QTableView* view = window.grid_view();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    struct Case {
+        const char* how;
+        std::function<void(SalesDeliveryWindow&)> fill;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"调订单 of an order not delivered yet",
+         [&](SalesDeliveryWindow& w) {
+             prompts.answer_pick(id_of("销售订货", "销售订货单编号", "DH1"));
+             click(&w, "按钮6");
+         },
+         true},
+        {"订单延续",
+         [&](SalesDeliveryWindow& w) {
+             prompts.answer_pick(id_of("销售订货", "销售订货单编号", "DH2")).answer_ok();
+             continue_order();
+             click(&w, "超级按钮9");
+         },
+         true},
+        {"a stored delivery opened",
+         [&](SalesDeliveryWindow& w) {
+             prompts.answer_pick(id_of("销售送货", "销售送货单编号", "SH9"));
+             click(&w, "超级按钮8");
+         },
+         false},
+        {"a stored delivery's line changed in 编辑记录",
+         [&](SalesDeliveryWindow& w) {
+             prompts.answer_pick(id_of("销售送货", "销售送货单编号", "SH9"));
+             click(&w, "超级按钮8");
+             edit_first_row(w);
+             EXPECT_EQ(w.grid().cell(0, "备注"), "改");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SalesDeliveryWindow window(db);
+        window.show();
+        c.fill(window);
+        ASSERT_GT(shown_rows(window.grid_view()), 0);
+        prompts.clear();
+        if (c.asks) prompts.answer_cancel();
+        QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+        if (!c.asks) {
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(prompts.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown().back().text, unsaved_lines_question);
+        EXPECT_TRUE(window.isVisible());
+        prompts.answer_ok();
+        QTest::keyClick(window.box("名称"), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+}
+
+// A stored document's lines show their amounts as the typed ones do, with
+// two decimals.
+TEST_F(DocumentWindows, AStoredDocumentsAmountsShowWithTwoDecimals) {
+    struct Case {
+        WindowOpener open;
+        const char* form;
+    };
+    const Case cases[] = {{opener<SalesOrderWindow>(), "销售订货"},
+                          {opener<SalesDeliveryWindow>(), "销售送货"},
+                          {opener<SampleDeliveryWindow>(), "样品送货"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::string key = std::string(c.form) + "单编号";
+        const std::string number = std::string("OPEN-") + c.form;
+        insert(common::header_table_of_form(db, c.form), {{key, number}, {"状态", "未处理"}, {"客户编号", "C01"}});
+        insert(common::line_table_of_form(db, c.form),
+               {{key, number}, {"商品编号", "G1"}, {"数量", "1"}, {"单价", "24"}, {"金额", "24"}});
+        const std::unique_ptr<DocumentWindow> window = c.open(db);
+        window->show();
+        prompts.answer_pick(stored(common::header_table_of_form(db, c.form), "ID", common::sql_eq(db, key, number)) +
+                            "|" + number);
+        click(window.get(), "超级按钮8");
+        ASSERT_EQ(shown_rows(window->grid_view()), 1);
+        EXPECT_EQ(shown_cell(window->grid_view(), 0, "金额"), "24.00");
+        EXPECT_EQ(shown_cell(window->grid_view(), 0, "数量"), "1");
+    }
+}
+
+// 即时提醒 ticked: the posting writes its reminder and says it was stored.
+TEST_F(DocumentWindows, APostingWithItsReminderTickedSaysTheReminderWasStored) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    enter_apple_juice(window);
+    type(window, "数量", "2");
+    click(&window, "超级按钮2");
+    window.check("选择框2")->setChecked(true);
+    const std::string number = window.text("销售订货单编号");
+    prompts.clear();
+    prompts.answer_cancel(); // no print
+    click(&window, "处理");
+    EXPECT_EQ(stored("list_tx", "提醒标题", "1=1"), "销售订货：" + number);
+    ASSERT_FALSE(shown_messages().empty());
+    EXPECT_EQ(shown_messages().back(), "数据记录保存成功！");
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

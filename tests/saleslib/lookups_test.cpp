@@ -154,7 +154,23 @@ TEST_F(SalesLookups, AccountSumsTakeTheWholeMonthAndOnlySettledCheckouts) {
     EXPECT_EQ(customer_receivable_total(db, "无此客户"), "0.00");
 
     const CustomerContact contact = read_customer_contact(db, "C1");
-    EXPECT_EQ(contact.address, "南街1号\r\n\r\n");
+    // The address parts the customer has, a line each, no empty ones.
+    EXPECT_EQ(contact.address, "南街1号");
+    const struct {
+        const char* number;
+        std::vector<std::pair<std::string, std::string>> parts;
+        const char* address;
+    } addresses[] = {
+        {"C2", {{"地址2", "二楼"}}, "二楼"},
+        {"C3", {{"地址1", "南街1号"}, {"地址2", " "}, {"地址3", "三单元"}}, "南街1号\r\n三单元"},
+        {"C4", {{"地址1", "南街1号"}, {"地址2", "二楼"}, {"地址3", "三单元"}}, "南街1号\r\n二楼\r\n三单元"},
+    };
+    for (const auto& c : addresses) {
+        std::vector<std::pair<std::string, std::string>> row{{"客户编号", c.number}};
+        row.insert(row.end(), c.parts.begin(), c.parts.end());
+        add("客户", row);
+        EXPECT_EQ(read_customer_contact(db, c.number).address, c.address) << c.number;
+    }
     EXPECT_EQ(contact.salesperson, "李四");
     EXPECT_EQ(read_customer_contact(db, "C9").telephone, "");
 }

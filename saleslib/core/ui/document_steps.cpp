@@ -105,7 +105,8 @@ void send_posting_reminder(DocumentWindow& window, const std::string& title, con
     reminder.reminder_time = common::datetime_text(now);
     reminder.way = "0";
     reminder.description = description;
-    common::create_reminder(window.database(), reminder);
+    // The library tells the clerk the reminder was stored, as any saved record.
+    common::create_reminder(window.database(), reminder, nullptr, 1);
 }
 
 } // namespace saleslib

@@ -197,6 +197,9 @@ public:
     void reject() override;
     // Whether the grid holds lines no save has stored.
     bool has_unsaved_lines() const { return unsaved_lines_; }
+    // Lines filled from elsewhere (an order taken over, its continuation, a
+    // delivery taken back) are unsaved too; a stored document's are not.
+    void set_unsaved_lines(bool unsaved) { unsaved_lines_ = unsaved; }
 
     // Prints the document's form (the form printer) under the number it is
     // stored under, which the number box holds once the document was saved

@@ -132,6 +132,7 @@ void OrderContinuationDialog::continue_into_delivery() {
                 if (into > 0) target.set_cell(added, into, left.cell(row, column));
             }
         }
+        delivery_->set_unsaved_lines(target.row_count() > 0);
         delivery_->fill_header_from_order(order_number_);
         delivery_->recompute_delivery_totals();
     }

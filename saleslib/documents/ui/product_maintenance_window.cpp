@@ -473,7 +473,9 @@ void ProductMaintenanceWindow::pick_part() {
 
 void ProductMaintenanceWindow::part_found(const std::string& item, const std::string& typed) {
     platform::db::Database& db = database();
+    part_stock_row_ = 0;
     if (const std::optional<StockLine> line = pick_stock_line(db, item, typed)) {
+        part_stock_row_ = line->row;
         set_text("条码输入框", line->barcode);
         set_text("规格_编辑框", line->spec);
         read_stock_row_fields(line->row, "串号_编辑框", "颜色_编辑框");
@@ -496,6 +498,8 @@ void ProductMaintenanceWindow::add_part() {
     set_text("数量", number_text(number("数量")));
     set_text("单价", number_text(number("单价")));
     append_row_from_controls(grid(), 402001, 402010, checked("选择框1"));
+    grid().set_item(grid().row_count() - 1, part_stock_row_);
+    if (!checked("选择框1")) part_stock_row_ = 0;
     unsaved_parts_ = true;
     grid().set_current_row(grid().row_count() - 1);
     recompute_repair_cost();

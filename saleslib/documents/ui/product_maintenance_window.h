@@ -69,6 +69,9 @@ private:
 
     platform::ui::ListView* grid_view_ = nullptr;
     bool unsaved_parts_ = false;  // parts added, deleted or edited since the last save
+    // The stock row [ID] taken for the part in the panel (0 none); an added
+    // part keeps it as its row's item, for 处理 to start its picker on.
+    long long part_stock_row_ = 0;
 };
 
 void open_product_maintenance_window(const SalesEntry& entry, platform::db::Database& db);

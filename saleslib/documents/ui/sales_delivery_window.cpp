@@ -211,6 +211,7 @@ void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string
     document_opened(number);
     load_stored_header(common::header_table_of_form(db, form), id);
     load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
+    set_unsaved_lines(false);
     check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
     if (!button("处理")->isEnabled() || text("状态框") != "已处理") return;
     const std::string stock_out =
@@ -244,6 +245,7 @@ void SalesDeliveryWindow::take_over_sales_order() {
         // A first delivery of the order: its header and all its lines, under a new number.
         load_header_boxes(common::header_table_of_form(db, order_form), std::to_string(order_id), order_header_boxes);
         load_lines(common::line_table_of_form(db, order_form), "销售订货单编号", order_number);
+        set_unsaved_lines(grid().row_count() > 0);
     } else {
         const std::string where = count > 1 ? of_order + " and " + common::sql_eq(db, "状态", "已处理", "<>") +
                                                   " and " + common::sql_eq(db, "状态", locked_status, "<>")

@@ -175,7 +175,7 @@ void SalesExchangeWindow::recompute_difference() {
     }
     const double difference = stored_exchange_difference(take_back_unsent_ == false, number("订货总额"),
                                                          number("原金额"), number("编辑框9"), number("编辑框3"));
-    set_text("补差额", number_text(difference));
+    set_text("补差额", platform::text::money_text(difference));
 }
 
 void SalesExchangeWindow::take_sale_for_exchange() {

@@ -186,6 +186,7 @@ void SalesReturnWindow::take_over_delivery() {
     if (left) common::returnable::keep_what_is_left(*left, lines);
     else lines.clear_rows();
     if (lines.row_count() == 0) common::show_message("此销售送货单没有可退货的商品！");
+    set_unsaved_lines(lines.row_count() > 0);
     set_text("编辑框2",
              number_text(to_number(common::db_read_field_eq(db, "list_sk_skyh", "优惠金额", "货单编号", number))));
     recompute_total();

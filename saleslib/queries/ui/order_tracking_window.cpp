@@ -2,7 +2,9 @@
 
 #include "common/choosers.h"
 #include "common/data_access.h"
+#include "common/data_files.h"
 #include "common/messages.h"
+#include "common/role.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/entries.h"
@@ -83,6 +85,14 @@ QueryDescription tracking_description() {
     };
     d.close_button = "按钮1";
     return d;
+}
+
+// Only the administrator's account deletes a chain or fills in the links;
+// anyone else is told so.
+bool signed_in_as_administrator() {
+    if (common::is_administrator_account(common::read_current_user())) return true;
+    common::show_message(administrator_only_message);
+    return false;
 }
 
 } // namespace
@@ -244,6 +254,7 @@ void OrderTrackingWindow::show_production_tracking(const std::string& number) {
 void OrderTrackingWindow::show_order_completion() { show_completion(*this, tracked_); }
 
 void OrderTrackingWindow::delete_chain() {
+    if (!signed_in_as_administrator()) return;
     const std::string order = current("销售订货单编号");
     if (order.empty()) return;
     // The right is asked before the question; the delete asks it again.
@@ -271,7 +282,10 @@ void OrderTrackingWindow::delete_chain() {
     }
 }
 
-void OrderTrackingWindow::fill_in_delivery_links() { fill_delivery_links(database(), main_list()); }
+void OrderTrackingWindow::fill_in_delivery_links() {
+    if (!signed_in_as_administrator()) return;
+    fill_delivery_links(database(), main_list());
+}
 
 void open_order_tracking_window(const SalesEntry&, platform::db::Database& db) {
     OrderTrackingWindow window(db);

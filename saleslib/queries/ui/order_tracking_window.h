@@ -2,8 +2,8 @@
 // see their group's) and, for the order chosen, its whole chain: what of
 // each line is still open, the order, the production state of its goods,
 // its deliveries with their stock-outs and checkouts, and its quality
-// checks. A user with the right deletes an order's chain as one, and fills
-// in the missing delivery links of the list on screen.
+// checks. The administrator deletes an order's chain as one, and fills in
+// the missing delivery links of the list on screen.
 #pragma once
 
 #include "saleslib/core/ui/query_window.h"
@@ -16,6 +16,10 @@
 namespace saleslib {
 
 struct SalesEntry;
+
+// Told to anyone but the administrator who asks for the chain's delete or
+// the delivery links.
+inline constexpr const char* administrator_only_message = "只有管理员才有此权限！";
 
 class OrderTrackingWindow : public QueryWindow {
     Q_OBJECT

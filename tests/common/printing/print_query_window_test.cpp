@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -262,6 +263,30 @@ TEST_F(PrintQueryTest, EveryColumnOfAWideListIsPrintedWithTheTitleOnEveryPage) {
         } else if (std::string(c.scale) != "20") {
             EXPECT_GE(shape.smallest_word, 6.0);
         }
+    }
+}
+
+// Over a list wider than the window, the title rows read centred over the
+// columns in view when it opens, not over all of them far to the right.
+TEST_F(PrintQueryTest, TheTitleRowsOfAWideListAreInViewWhenTheWindowOpens) {
+    platform::ui::ListModel wide;
+    wide.add_column({"*", {}, 20, 0});
+    for (int c = 1; c <= 23; ++c) wide.add_column({"COL" + std::to_string(c), {}, 80, 0});
+    wide.set_cell(wide.add_row("1"), 1, "x");
+    common::PrintQueryRequest wide_request;
+    wide_request.title = "销售明细表";
+    wide_request.subtitle = "合计：1234.50";
+    wide_request.list = &wide;
+    common::PrintQueryWindow window(wide_request, PrintVariant::backoffice);
+    window.show();
+    QTableWidget* table = child<QTableWidget>(window, "模拟表格");
+    ASSERT_GT(table->horizontalHeader()->length(), table->viewport()->width());
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(table, row, 0), row == 0 ? "销售明细表" : "合计：1234.50");
+        const QRect shown = table->visualRect(table->model()->index(row, 0));
+        EXPECT_GT(shown.width(), table->columnWidth(0));
+        EXPECT_LE(shown.right(), table->viewport()->width());
     }
 }
 

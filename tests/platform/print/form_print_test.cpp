@@ -149,7 +149,8 @@ TEST_F(FormPrintTest, ColumnsHiddenFromTheOperatorAreLeftOffThePage) {
 
 // As a window's grid shows the lines: its shown columns in its order and at
 // its widths (a hidden one, a blanked one, the row-title column and a title
-// the table lacks left out), the empty ones too, figures as money.
+// the table lacks left out), the empty ones too, amounts and prices as
+// money and quantities as quantities (1.5, not 1.50).
 TEST_F(FormPrintTest, TheLinesAsAGridShowsThem) {
     store_checkout();
     platform::ui::ListModel grid;
@@ -170,8 +171,8 @@ TEST_F(FormPrintTest, TheLinesAsAGridShowsThem) {
     EXPECT_NEAR(page->widths[0], 150 * platform::print::units_per_screen_pixel, 1e-9);
     EXPECT_NEAR(page->widths[4], 70 * platform::print::units_per_screen_pixel, 1e-9);
     EXPECT_EQ(page->rows, (std::vector<std::vector<std::string>>{
-                              {"矿泉水", "2.50", "1.50", "", "3.75"},
-                              {"进口特级精选黑森林巧克力蛋糕礼盒装", "5.00", "2.00", "", "9.00"},
+                              {"矿泉水", "2.50", "1.5", "", "3.75"},
+                              {"进口特级精选黑森林巧克力蛋糕礼盒装", "5.00", "2", "", "9.00"},
                           }));
 
     // A quantity with more decimals keeps them.

@@ -128,7 +128,7 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
         EXPECT_EQ(window.text("原金额"), "68.00");
         EXPECT_EQ(window.text("订货总额"), "68.00");
         EXPECT_EQ(window.text("编辑框3"), "1.5");
-        EXPECT_EQ(window.text("补差额"), "0");
+        EXPECT_EQ(window.text("补差额"), "0.00");
         window.grab().save("/tmp/sales_exchange_window.png");
 
         // The orange juice is not taken again: its row leaves the new goods only.
@@ -139,7 +139,7 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
         EXPECT_EQ(window.text("订货总额"), "48.00");
         EXPECT_EQ(window.text("原金额"), "68.00");
         EXPECT_EQ(window.text("编辑框3"), "0");
-        EXPECT_EQ(window.text("补差额"), "-18.5");
+        EXPECT_EQ(window.text("补差额"), "-18.50");
 
         // No warehouse chosen, none for the return either: refused, and the
         // exchange stays on screen as it was.
@@ -148,7 +148,7 @@ TEST_F(ExchangeWindowTest, ASaleTakenShowsWhatCameAndWhatGoesAndIsExchangedThrou
         EXPECT_EQ(shown_messages(), std::vector<std::string>{"没有选择分仓！"});
         EXPECT_EQ(shown_rows(window.grid_view()), 1);
         EXPECT_EQ(shown_rows(window.bought_view()), 2);
-        EXPECT_EQ(window.text("补差额"), "-18.5");
+        EXPECT_EQ(window.text("补差额"), "-18.50");
         EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
         EXPECT_TRUE(window.button("处理")->isEnabled());
         EXPECT_EQ(stored("销售订货", "状态", common::sql_eq(db, "销售订货单编号", "DH1")), "已确认");
@@ -307,7 +307,7 @@ TEST_F(ExchangeWindowTest, AWithdrawnSaleShowsStoresAndPrintsOneDifference) {
     click(&window, "超级按钮4");
     EXPECT_EQ(window.text("订货总额"), "48.00");
     EXPECT_EQ(window.text("编辑框3"), "0");
-    EXPECT_EQ(window.text("补差额"), "48");
+    EXPECT_EQ(window.text("补差额"), "48.00");
 
     // The warehouse the new goods leave from, the new sale's question, the print.
     prompts.clear();

@@ -83,7 +83,8 @@ protected:
 
     // Answers each part's stock row by goods number, as the clerk picks it.
     static saleslib::PartStockChooser rows_by_goods(std::map<std::string, std::string> row_ids) {
-        return [row_ids](platform::db::Database& db, const std::string& item, const std::string&) -> std::string {
+        return [row_ids](platform::db::Database& db, const std::string& item, const std::string&,
+                         long long) -> std::string {
             const auto found = row_ids.find(item);
             if (found == row_ids.end()) return {};
             const std::vector<Row> row =

@@ -201,7 +201,7 @@ TEST_F(MaintenancePostingTest, APartsFiguresAreRefusedBeforeItsStockRowIsAsked) 
             saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
             int asked = 0;
             const auto plan = saleslib::plan_product_maintenance(
-                db, r, lines, mode, [&](platform::db::Database&, const std::string&, const std::string&) {
+                db, r, lines, mode, [&](platform::db::Database&, const std::string&, const std::string&, long long) {
                     ++asked;
                     return water_row + "|||";
                 });
@@ -259,9 +259,9 @@ TEST_F(MaintenancePostingTest, EachPartLeavesTheRowTheClerkPicked) {
         if (std::string(c.first_model).empty()) picks = {second, first};
         std::size_t asked = 0;
         const saleslib::PartStockChooser chooser = [&](platform::db::Database& on, const std::string& item,
-                                                       const std::string& barcode) {
+                                                       const std::string& barcode, long long chosen) {
             const std::string id = picks.at(asked++);
-            return rows_by_goods({{item, id}})(on, item, barcode);
+            return rows_by_goods({{item, id}})(on, item, barcode, chosen);
         };
         saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
         const auto plan = saleslib::plan_product_maintenance(db, r, lines, post_mode, chooser);

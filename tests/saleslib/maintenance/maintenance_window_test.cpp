@@ -6,6 +6,8 @@
 #include "common/login.h"
 #include "common/maker_commands.h"
 #include "db/installation_data.h"
+#include "platform/maker/maker_pickers.h"
+#include "platform/maker/picker_dialog.h"
 #include "platform/maker/pickers.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -14,6 +16,7 @@
 #include "saleslib/documents/product_maintenance.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_maintenance_window.h"
+#include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
 #include "tests/support/installed_folder.h"
@@ -200,6 +203,51 @@ TEST_F(MaintenanceWindow, APickUpTakesThePartsOutAndLocksTheRecordOnScreen) {
     click(&window, "超级按钮8");
     EXPECT_FALSE(window.button("保存")->isEnabled());
     for (const char* name : {"送修日期", "维修日期", "取件日期"}) EXPECT_FALSE(window.date(name)->isEnabled()) << name;
+}
+
+// At 处理 the stock-row picker of each part starts on the row the clerk
+// took for it when it was added, not on the first row of its barcode.
+TEST_F(MaintenanceWindow, APickUpsPickerStartsOnThePartsChosenStockRow) {
+    insert("shop_num_hp",
+           {{"商品编号", "G1"}, {"分仓", "二号仓"}, {"规格", "标准"}, {"条形码", "6901"}, {"数量", "4"}});
+    const std::string second_row = common::db_read_field_where(
+        db, "shop_num_hp", "ID", common::sql_eq(db, "商品编号", "G1") + " and " + common::sql_eq(db, "分仓", "二号仓"));
+    ProductMaintenanceWindow window(db);
+    window.show();
+    prompts.answer_pick("7|C01|城南五金");
+    type(window, "客户名称框", "城南", true);
+    prompts.answer_pick("");
+    type(window, "商品名称框", "旧收音机", true);
+    for (const std::string& row : {second_row, battery_row}) {
+        prompts.answer_pick("1|G1|电池|块").answer_pick(row + "|6901|标准|");
+        type(window, "名称", "电池", true);
+        type(window, "数量", "1");
+        click(&window, "加入按钮");
+    }
+    ASSERT_EQ(shown_rows(window.grid_view()), 2);
+    choose_picked_up(window);
+
+    // The maker's stock-row picker itself, taken as it starts.
+    class RealStockPicker : public platform::ui::ScriptedPrompter {
+    public:
+        std::vector<std::string> started_on;
+        std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+            if (picker != "分仓详细商品选择") return ScriptedPrompter::pick(picker, arguments);
+            testsupport::when_modal<platform::maker::PickerDialog>([this](platform::maker::PickerDialog& dialog) {
+                const int row = dialog.list()->list().current_row();
+                started_on.push_back(row < 0 ? std::string() : shown_cell(dialog.list(), row, "分仓"));
+                dialog.choose();
+            });
+            return platform::maker::stock_line_picker(arguments);
+        }
+    } picker;
+    {
+        const platform::ui::PrompterScope scope(picker);
+        click(&window, "处理");
+    }
+    EXPECT_EQ(picker.started_on, (std::vector<std::string>{"二号仓", "一号仓"}));
+    EXPECT_DOUBLE_EQ(stock(second_row), 3);
+    EXPECT_DOUBLE_EQ(stock(battery_row), 4);
 }
 
 TEST_F(MaintenanceWindow, ARefusedPickUpKeepsEverythingTyped) {

@@ -4,6 +4,8 @@
 // clean document, and a refused posting keeps what was typed.
 #include "common/login.h"
 #include "db/installation_data.h"
+#include "platform/maker/maker_pickers.h"
+#include "platform/maker/picker_dialog.h"
 #include "platform/maker/pickers.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
@@ -13,6 +15,7 @@
 #include "saleslib/documents/postings.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_sales_window.h"
+#include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
@@ -26,6 +29,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -207,6 +213,80 @@ TEST_F(ProductSalesWindowTest, APostingWritesTheSaleAndStartsACleanDocument) {
     EXPECT_TRUE(window.button("处理")->isEnabled());
     // The starting warehouse stays for the next document.
     EXPECT_EQ(library_context().stockout.stockout_warehouse, "一号仓");
+}
+
+// The stock pickers of a posting offer the rows of the line's own spec,
+// start on the line's own row, and show what each row has left after what
+// the sale's earlier parts already take from it.
+TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft) {
+    insert("shop_num_hp",
+           {{"商品编号", "G5"}, {"分仓", "一号仓"}, {"规格", "瓶"}, {"条形码", "69051"}, {"数量", "50"}});
+    insert("shop_num_hp", {{"商品编号", "G5"},
+                           {"分仓", "二号仓"},
+                           {"规格", "箱"},
+                           {"条形码", "6905"},
+                           {"产品批号", "B1"},
+                           {"数量", "8"}});
+    // The maker's picker itself: what it offers as it opens, then the
+    // clerk's warehouse taken.
+    struct Offer {
+        std::map<std::string, std::string> left;  // 分仓 -> 数量
+        std::set<std::string> specs;
+        std::string started_on;
+    };
+    class RealDetailPicker : public platform::ui::ScriptedPrompter {
+    public:
+        std::vector<Offer> offers;
+        std::vector<std::string> choices;
+        std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override {
+            if (picker != "选择商品明细分仓") return ScriptedPrompter::pick(picker, arguments);
+            const std::string wanted = choices.at(offers.size());
+            testsupport::when_modal<platform::maker::PickerDialog>([this, wanted](platform::maker::PickerDialog& d) {
+                Offer offer;
+                platform::ui::ListModel& rows = d.list()->list();
+                offer.started_on = rows.current_row() < 0 ? "" : shown_cell(d.list(), rows.current_row(), "分仓");
+                for (int row = 0; row < rows.row_count(); ++row) {
+                    offer.left[shown_cell(d.list(), row, "分仓")] = shown_cell(d.list(), row, "数量");
+                    offer.specs.insert(shown_cell(d.list(), row, "规格"));
+                    if (shown_cell(d.list(), row, "分仓") == wanted) rows.set_current_row(row);
+                }
+                offers.push_back(offer);
+                d.choose();
+            });
+            return platform::maker::choose_stock_warehouse(arguments);
+        }
+    } picker;
+
+    ProductSalesWindow window(db);
+    show_active(window);
+    choose_customer(window);
+    enter_juice(window);
+    type(window, "数量", "12");
+    click(&window, "超级按钮2");
+    ASSERT_EQ(shown_rows(window.grid_view()), 1);
+    picker.choices = {"一号仓", "二号仓"};
+    // The clerk picks the line's warehouse; 12 is short of 10; no receipt, no print.
+    picker.answer_ok().answer_ok().answer_cancel();
+    {
+        const platform::ui::PrompterScope scope(picker);
+        click(&window, "处理");
+    }
+    EXPECT_EQ(picker.pending(), 0u);
+    ASSERT_EQ(picker.offers.size(), 2u);
+    const Offer& first = picker.offers[0];
+    EXPECT_EQ(first.specs, (std::set<std::string>{"箱"}));
+    EXPECT_EQ(first.started_on, "一号仓");
+    EXPECT_EQ(first.left, (std::map<std::string, std::string>{{"一号仓", "10"}, {"二号仓", "8"}}));
+    // The second picker starts where the line does, whose 10 the first part takes.
+    const Offer& second = picker.offers[1];
+    EXPECT_EQ(second.specs, (std::set<std::string>{"箱"}));
+    EXPECT_EQ(second.started_on, "一号仓");
+    EXPECT_EQ(second.left, (std::map<std::string, std::string>{{"一号仓", "0"}, {"二号仓", "8"}}));
+    EXPECT_DOUBLE_EQ(platform::text::to_number(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", juice_row))), 0);
+    EXPECT_DOUBLE_EQ(platform::text::to_number(
+                         stored("shop_num_hp", "数量",
+                                common::sql_eq(db, "分仓", "二号仓") + " and " + common::sql_eq(db, "商品编号", "G5"))),
+                     6);
 }
 
 TEST_F(ProductSalesWindowTest, EachHeaderBoxIsStoredInItsColumnOfTheOrder) {

@@ -164,21 +164,34 @@ TEST_F(OrderWindows, TrackingAgainAsksNeitherTheCatalogueNorTheSettingAgain) {
     EXPECT_EQ(window.text("销售送货单编号"), "SD1");
 }
 
-TEST_F(OrderWindows, DeletingAChainAsksFirstAndRefusesWhatWasTakenOutOrSettled) {
-    add_clerk({{"销售订货", {"改变状态"}}});
+// The chain's delete and the delivery links are the administrator's: any
+// other login is refused before anything is asked, whatever rights its
+// role holds on the orders.
+TEST_F(OrderWindows, OnlyTheAdministratorDeletesAChainOrFillsInTheDeliveryLinks) {
+    add_clerk({{"销售订货", {"删除", "改变状态"}}});
     sign_in_as(query_test::clerk_login);
-    {
-        OrderTrackingWindow window(db);
-        window.show();
-        dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
-        click(window, "超级按钮2");
-        ASSERT_EQ(shown_rows(window.main_view()), 1);
-        choose(window.main_view(), 0);
-        click(window, "超级按钮3");
-        // Refused before anything is asked.
-        EXPECT_EQ(shown_messages(), (std::vector<std::string>{"无操作权限！"}));
+    OrderTrackingWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮2");
+    ASSERT_EQ(shown_rows(window.main_view()), 1);
+    choose(window.main_view(), 0);
+    // 01SO2, whose delivery 01SD4 the list does not show yet.
+    ASSERT_EQ(shown_cell(window.main_view(), 0, "销售订货单编号"), "01SO2");
+    ASSERT_EQ(shown_cell(window.main_view(), 0, "销售送货单编号"), "");
+    const auto deliveries = count("销售送货");
+    for (const char* button : {"超级按钮3", "超级按钮1"}) {
+        SCOPED_TRACE(button);
+        prompts.clear();
+        click(window, button);
+        EXPECT_EQ(shown_messages(), (std::vector<std::string>{administrator_only_message}));
+        EXPECT_EQ(prompts.shown().size(), 1u);
     }
-    sign_in_as(db::administrator_login);
+    EXPECT_EQ(count("销售送货"), deliveries);
+    EXPECT_EQ(shown_cell(window.main_view(), 0, "销售送货单编号"), "");
+}
+
+TEST_F(OrderWindows, DeletingAChainAsksFirstAndRefusesWhatWasTakenOutOrSettled) {
     prompts.clear();
     OrderTrackingWindow window(db);
     window.show();
@@ -268,7 +281,7 @@ TEST_F(OrderWindows, AUserWithoutTheAuditRightSeesNoCostAndCannotAudit) {
     choose(list, sd1);
     platform::ui::ListView* lines = window.grid_view("框");
     ASSERT_EQ(shown_rows(lines), 2);
-    EXPECT_EQ(shown_cell(lines, 0, "金额"), "40");
+    EXPECT_EQ(shown_cell(lines, 0, "金额"), "40.00");
     for (const char* column : {"成本", "毛利", "毛利率"}) {
         EXPECT_FALSE(shows_column(lines, column)) << column;
         EXPECT_EQ(lines->list().cell(0, column), "") << column;

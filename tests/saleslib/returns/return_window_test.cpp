@@ -173,8 +173,10 @@ TEST_F(ReturnWindow, ThePrintedReturnSlipShowsTheGridsColumnsReadably) {
         EXPECT_NE(text.find(column.title), std::string::npos) << column.title << " in\n" << text;
     for (const char* hidden : {"规格编号", "单价/kg", "总重量"})
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in\n" << text;
-    for (const char* cell : {"苹果汁", "69G1", "2.00", "24.00", "48.00", "客户名称", "城南五金"})
+    for (const char* cell : {"苹果汁", "69G1", "24.00", "48.00", "客户名称", "城南五金"})
         EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+    // The quantity as a quantity.
+    EXPECT_EQ(text.find("2.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("橙汁"), std::string::npos) << text;
     EXPECT_EQ(text.find("…"), std::string::npos) << text;
 }

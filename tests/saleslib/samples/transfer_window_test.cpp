@@ -99,6 +99,32 @@ TEST_F(TransferWindow, DeletingLinesKeepsTheTotalAndARefusedConfirmationStaysOnS
     EXPECT_EQ(window.text("送货总额"), "0.00");
 }
 
+// As the sample: the transfer is said to be stored before its stock-out
+// question and the warehouse dialog, and not again after them.
+TEST_F(TransferWindow, TheSaveIsToldBeforeTheWarehouseDialog) {
+    TransferDeliveryWindow window(db);
+    window.show();
+    window.list("分组")->setCurrentIndex(1);
+    enter_line(window, stock_row, "2");
+    click(&window, "超级按钮2");
+    prompts.clear();
+    std::vector<std::string> before_dialog;
+    prompts.answer_ok();
+    testsupport::when_modal<StockOutWarehouseDialog>([&](StockOutWarehouseDialog& dialog) {
+        for (const platform::ui::Shown& shown : prompts.shown()) before_dialog.push_back(shown.text);
+        dialog.warehouses()->setCurrentIndex(dialog.warehouses()->findText(QStringLiteral("一号仓")));
+        click(&dialog, "处理");
+    });
+    prompts.answer_cancel();  // no print
+    click(&window, "处理");
+    EXPECT_EQ(before_dialog, (std::vector<std::string>{"调拨送货记录已保存！", "是否自动产生待处理的商品出库记录？"}));
+    std::vector<std::string> shown;
+    for (const platform::ui::Shown& prompt : prompts.shown()) shown.push_back(prompt.text);
+    EXPECT_EQ(shown.size(), 4u) << testing::PrintToString(shown);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "调拨送货记录已保存！"), 1);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
 TEST_F(TransferWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
     TransferDeliveryWindow window(db);
     window.show();
