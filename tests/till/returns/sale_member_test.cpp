@@ -157,9 +157,9 @@ TEST_F(SaleMemberTest, AReturnReversesThePointsOfTheSalesOwnMemberOnly) {
 
         till::ReturnScreen screen = loaded_return(sale);
         EXPECT_EQ(screen.销售退货标签6, c.member_sale ? member_number : "");
-        const double collected = num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " +
-                                          common::sql_eq(db, "客户结帐单编号", sale))
-                                         .at("n"));
+        const double collected = num(
+            one("select sum([总返现额]) as [n] from [客户结帐_fx] where " + common::sql_eq(db, "客户结帐单编号", sale))
+                .at("n"));
         prompts.clear();
         if (c.member_sale || collected > 0) prompts.answer_number(0);
         if (c.redeemed_after) prompts.answer_ok();   // the umbrella comes back, with its points
