@@ -383,11 +383,23 @@ private:
         RowWriter stock(db_, "shop_num_zp",
                         {"商品编号", "分仓", "规格", "条形码", "产品批号", "规格编号", "单位", "单位重量", "数量",
                          "最新入库日期", "最新出库日期", "最新盘点日期"});
-        for (const auto& gift : gifts)
+        // A gift handed out leaves the goods stock as well as the gift
+        // stock: each gift item holds as many on the goods shelf, so that a
+        // shop that forbids negative stock hands its gifts out.
+        RowWriter goods_stock(
+            db_, "shop_num_hp",
+            {"商品编号", "分仓", "规格", "条形码", "产品批号", "规格编号", "单位", "单位重量", "数量", "最新入库日期"});
+        for (const auto& gift : gifts) {
+            const Value quantity = fixed(100 + pick(400), 5);
             stock.add({text(gift.number), text(main_warehouse), text(gift.pack), text(gift_barcode(gift.number)),
-                       text(""), text(pack_numbers_[gift.pack]), text(gift.unit), fixed(1, 5),
-                       fixed(100 + pick(400), 5), text(date_of_day(today - 10)), null_value(), null_value()});
+                       text(""), text(pack_numbers_[gift.pack]), text(gift.unit), fixed(1, 5), quantity,
+                       text(date_of_day(today - 10)), null_value(), null_value()});
+            goods_stock.add({text(gift.number), text(main_warehouse), text(gift.pack), text(gift_barcode(gift.number)),
+                             text(""), text(pack_numbers_[gift.pack]), text(gift.unit), fixed(1, 5), quantity,
+                             text(date_of_day(today - 10))});
+        }
         if (!stock.flush()) return stock.error();
+        if (!goods_stock.flush()) return goods_stock.error();
 
         RowWriter rules(db_, "member_gift",
                         {"分类码", "分类名称", "会员编号", "会员名称", "会员等级", "赠品编号", "赠品名称", "分仓",

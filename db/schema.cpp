@@ -1,10 +1,14 @@
 #include "db/schema.h"
 
+#include "db/installation_data.h"
 #include "platform/db/transaction.h"
+#include "platform/maker/maintenance.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace db {
@@ -186,6 +190,30 @@ std::string id_column(Engine engine) {
     }
 }
 
+// A column added to an existing table, typed as the table's own columns: an
+// absent text reads '' and never NULL.
+std::string added_column_type(Engine engine, const ColumnDef& c) {
+    return type_text(engine, c) + (c.is_text() ? " NOT NULL DEFAULT ''" : "");
+}
+
+// What a column added to a table that already holds rows is to hold for
+// them, where the stored rows tell it.
+bool fill_added_column(platform::db::Database& database, const std::string& table, const std::string& column) {
+    if (table == "客户结帐" && column == "会员编号") {
+        // A till sale made for a member before the member was stored with
+        // the sale: the pay handed that member's gifts out at the till
+        // (前台发放) on it, under the sale's checkout number.
+        const std::string statement =
+            "UPDATE [客户结帐] SET [会员编号]=(SELECT MIN(g.[会员编号]) FROM [会员赠品] g WHERE "
+            "g.[客户结帐单编号]=[客户结帐].[客户结帐单编号] AND g.[领取方式]=" +
+            database.literal("前台发放") + ") WHERE [会员编号]='' AND EXISTS (SELECT 1 FROM [会员赠品] g WHERE " +
+            "g.[客户结帐单编号]=[客户结帐].[客户结帐单编号] AND g.[领取方式]=" + database.literal("前台发放") +
+            " AND g.[会员编号]<>'')";
+        return database.execute(statement);
+    }
+    return true;
+}
+
 } // namespace
 
 const std::vector<TableDef>& schema_tables() {
@@ -262,6 +290,40 @@ Result create_schema(platform::db::Database& database) {
         for (auto table = made.rbegin(); table != made.rend(); ++table) database.execute("DROP TABLE " + *table);
         return failed;
     }
+    return {};
+}
+
+Result upgrade_schema(platform::db::Database& database, std::vector<std::string>* added) {
+    if (!database.is_open()) return {false, "the database is not open"};
+    const Engine engine = database.engine();
+    if (render_schema(engine).empty())
+        return {false, std::string("no schema for the database engine ") + platform::db::engine_name(engine)};
+    // SQLite and PostgreSQL take the whole upgrade in one transaction;
+    // MariaDB commits each ALTER by itself, and a rerun adds what is left.
+    std::optional<platform::db::Transaction> transaction;
+    if (engine != Engine::MySQL) {
+        transaction.emplace(database);
+        if (!transaction->active()) return {false, "cannot begin a transaction: " + database.last_error()};
+    }
+    for (const TableDef& table : schema_tables()) {
+        if (!database.table_exists(table.name)) continue;
+        const std::vector<std::string> have = database.column_names(table.name);
+        if (have.empty()) return {false, "cannot read the columns of " + table.name + ": " + database.last_error()};
+        for (const ColumnDef& column : table.columns) {
+            if (std::find(have.begin(), have.end(), column.name) != have.end()) continue;
+            const std::string statement = "ALTER TABLE [" + table.name + "] ADD COLUMN [" + column.name + "] " +
+                                          added_column_type(engine, column);
+            if (!database.execute(statement)) return {false, statement + ": " + database.last_error()};
+            if (!fill_added_column(database, table.name, column.name))
+                return {false, "cannot fill " + table.name + "." + column.name + ": " + database.last_error()};
+            if (added) added->push_back(table.name + "." + column.name);
+        }
+    }
+    const std::string version = schema_version();
+    const std::string item = database.literal(platform::maker::schema_version_item);
+    if (!database.execute("UPDATE system_info SET [项目值]=" + database.literal(version) + " WHERE [项目]=" + item))
+        return {false, "cannot store the schema version: " + database.last_error()};
+    if (transaction && !transaction->commit()) return {false, "cannot commit the upgrade: " + database.last_error()};
     return {};
 }
 

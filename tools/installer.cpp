@@ -168,10 +168,12 @@ const char* usage_text =
     "usage: retail-install --folder DIR --kind 0|4|7 [--server HOST] [--database NAME] [--user USER]\n"
     "                      [--port PORT] [--password-env VAR | --password TEXT] [--demo]\n"
     "                      [--title TEXT] [--caption TEXT]\n"
+    "       retail-install --upgrade --folder DIR --kind 0|4|7 [connection fields as above]\n"
     "  kind 0: MySQL or MariaDB; kind 4: any ODBC source, --database holds the whole\n"
     "  connection text; kind 7: PostgreSQL. The database password is read from the\n"
     "  variable named by --password-env, else from RETAIL_DB_PASSWORD; --password\n"
-    "  puts it on the command line, where other users can see it.\n";
+    "  puts it on the command line, where other users can see it. --upgrade brings the\n"
+    "  database of an installed shop up to this version's tables and changes nothing else.\n";
 
 } // namespace
 
@@ -408,6 +410,20 @@ InstallResult install_program_folder(const InstallOptions& options) {
     return written;
 }
 
+InstallResult upgrade_database(const InstallOptions& options) {
+    if (InstallResult r = check(options); !r.ok()) return r;
+    platform::db::Database database;
+    std::string connect_error;
+    bool connected = false;
+    for (const auto& text : connection_texts(options)) {
+        if ((connected = database.open(text))) break;
+        connect_error = database.last_error();
+    }
+    if (!connected) return failed("cannot connect to the database: " + connect_error);
+    if (db::Result r = db::upgrade_schema(database); !r) return failed("cannot upgrade the tables: " + r.error);
+    return {};
+}
+
 InstallResult write_program_folder(const InstallOptions& options) {
     if (InstallResult r = check(options); !r.ok()) return r;
     std::error_code ec;
@@ -421,6 +437,7 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
     InstallOptions o;
     std::string password_env;
     bool password_given = false;
+    bool upgrade = false;
     const std::vector<std::pair<const char*, std::string*>> valued = {
         {"--folder", &o.program_folder},   {"--kind", &o.kind},   {"--server", &o.server},
         {"--database", &o.database},       {"--user", &o.user},   {"--port", &o.port},
@@ -434,6 +451,10 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         }
         if (arg == "--demo") {
             o.demo = true;
+            continue;
+        }
+        if (arg == "--upgrade") {
+            upgrade = true;
             continue;
         }
         std::string* target = nullptr;
@@ -466,6 +487,20 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         o.password = value;
     } else if (!password_given) {
         if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) o.password = value;
+    }
+
+    if (upgrade) {
+        const InstallResult r = upgrade_database(o);
+        if (r.status == InstallStatus::BadArguments) {
+            err << "retail-install: " << r.error << "\n" << usage_text;
+            return 2;
+        }
+        if (!r.ok()) {
+            err << "retail-install: " << r.error << "\n";
+            return 1;
+        }
+        out << "retail-install: the database of " << o.program_folder << " is up to date.\n";
+        return 0;
     }
 
     std::error_code self_error;

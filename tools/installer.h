@@ -52,6 +52,12 @@ InstallResult install_program_folder(const InstallOptions& options);
 // (the database is neither reached nor changed; `demo` plays no part).
 InstallResult write_program_folder(const InstallOptions& options);
 
+// Brings the database of an installed shop up to this version's tables
+// (db::upgrade_schema: the columns added since it was installed, with what
+// its stored rows tell of them, and the schema version); the program folder
+// and every other row are left as they are.
+InstallResult upgrade_database(const InstallOptions& options);
+
 // The connection texts the programs build from the fields, in the order they
 // try them (two for PostgreSQL); empty for a kind the tool does not install.
 std::vector<std::string> connection_texts(const InstallOptions& options);

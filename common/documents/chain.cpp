@@ -94,6 +94,7 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
     checkout.业务员 = of.party.业务员;
     checkout.结帐类型 = of.sale ? "销售商品" : "销售退货";
     checkout.营业员 = of.party.营业员;
+    checkout.会员编号 = of.member;
     if (!of.settled_by.empty()) {
         checkout.出纳 = of.settled_by;
         checkout.会计 = of.settled_by;

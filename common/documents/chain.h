@@ -99,6 +99,8 @@ struct CheckoutOf {
     // park_mode: the checkout waits (待结帐); post_mode: it is settled with
     // the sale (the till's pay).
     int mode = 0;
+    // The member the sale is made for ("" for none); unset leaves it as stored.
+    std::optional<std::string> member;
 
     // The money a till takes with its sale: the four money grids become the
     // checkout's money rows (the receivable item among them), with their

@@ -61,6 +61,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
     add("业务员", checkout.业务员);
     add("操作员", operator_name);
     add("备注", checkout.备注);
+    add("会员编号", checkout.会员编号);
     if (with_clerk) columns.emplace_back("营业员", checkout.营业员);
 
     const std::pair<const ListModel*, const char*> money_tables[] = {{&grids.receivable_items, "_skxm"},

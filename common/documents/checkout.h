@@ -39,6 +39,8 @@ struct CustomerCheckoutRecord {
     // Totals as texts; stored as numbers.
     std::optional<std::string> 应收帐款, 实收帐款, 应付帐款, 实付帐款;
     std::optional<std::string> 备注;
+    // The member a till sale was made for ("" for none); unset: as stored.
+    std::optional<std::string> 会员编号;
     std::string 营业员;          // the clerk; written only with the clerk flag on and when not empty
 };
 

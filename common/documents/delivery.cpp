@@ -102,9 +102,9 @@ std::optional<StockShortfall> shortfall_of(Database& db, const std::vector<Stock
 
 // Takes the lines out of stock through the one stock mover: their rows are
 // locked together (by [ID], in [ID] order), each once; lines of the same row
-// go on from the balance the last one left, and a line with a 规格编号
-// stamps it, with its production date, on the row it came out of. The ledger rows
-// wait for the stock-out's number.
+// go on from the balance the last one left; the rows' own columns (spec
+// number, dates) stay as they are. The ledger rows wait for the stock-out's
+// number.
 bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, LedgerRows& ledger) {
     ledger.clear();
     std::vector<StockKey> keys;
@@ -131,10 +131,9 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         move.summary = stock_out.出库类型 + stock_out.出库对象;
         move.item_name = sale_grid.cell(row, "商品名称");
         move.item_unit = sale_grid.cell(row, "单位");
-        // The batch's expiry date is the stock row's own: a date edited on
-        // the line stays on the line.
-        if (const std::string spec_number = sale_grid.cell(row, "规格编号"); !spec_number.empty())
-            move.row_stamps = {{"规格编号", spec_number}, {"生产日期", sale_grid.cell(row, "生产日期")}};
+        // The batch's spec number and dates are facts of the batch, shared
+        // by every sale of it: a sale leaves them as they are, and a date
+        // edited on the line stays on the line.
         LedgerRow& ledger_row = ledger.emplace_back();
         const StockMoveResult moved = move_stock(db, move, &held, nullptr, &ledger_row);
         // The rows were checked above: a row short now is no row the lock held.

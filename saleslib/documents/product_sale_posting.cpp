@@ -386,12 +386,8 @@ bool move_planned_stock(Database& db, const ListModel& lines, const ProductSaleP
         move.summary = "销售出库" + input.客户编号;
         move.item_name = lines.cell(take.row, "商品名称");
         move.item_unit = lines.cell(take.row, "单位");
-        // A line with its spec number stamps it, with the production date,
-        // on the stock row it leaves; the batch's expiry date is the row's
-        // own, whatever the line shows.
-        if (!take.spec_number.empty())
-            move.row_stamps = {{"规格编号", take.spec_number},
-                               {"生产日期", common::writing::stored_date(lines.cell(take.row, "生产日期"))}};
+        // The batch's spec number and dates are the stock row's own, shared
+        // by every sale of it, whatever the line shows.
         const common::StockMoveResult result = common::move_stock(db, move, &held, &ledger);
         if (result == common::StockMoveResult::moved) continue;
         if (result != common::StockMoveResult::failed)

@@ -1,4 +1,5 @@
 // The schema created on a real database (SQLite, and MariaDB on its run).
+#include "db/installation_data.h"
 #include "db/schema.h"
 #include "tests/support/test_db.h"
 
@@ -154,6 +155,39 @@ TEST(SchemaCreation, AFailurePartWayLeavesNoTableOfTheSchemaBehind) {
     }
     // The table that was there before is left alone.
     EXPECT_TRUE(db.query("SELECT x FROM " + in_the_way).is_open()) << db.last_error();
+}
+
+// A database made before the checkout kept its sale's member: the upgrade
+// adds the column, fills it for the sales whose member the pay handed gifts
+// to at the till (not for a gift redeemed later by someone), stores the new
+// version, and run again changes nothing.
+TEST_F(SchemaOnDatabase, AnUpgradeAddsTheSalesMemberToAnOlderDatabase) {
+    ASSERT_TRUE(db().execute("ALTER TABLE [客户结帐] DROP COLUMN [会员编号]")) << db().last_error();
+    const auto add = [&](const char* table, const std::vector<std::pair<std::string, std::string>>& values) {
+        ASSERT_TRUE(insert(*db::schema_table(table), values)) << db().last_error();
+    };
+    add("system_info", {{"项目", "数据库版本"}, {"项目值", "old"}});
+    for (const char* sale : {"S1", "S2", "S3"}) add("客户结帐", {{"客户结帐单编号", sale}, {"状态", "已结帐"}});
+    add("会员赠品",
+        {{"会员赠品领取单编号", "G1"}, {"客户结帐单编号", "S1"}, {"领取方式", "前台发放"}, {"会员编号", "M1"}});
+    add("会员赠品",
+        {{"会员赠品领取单编号", "G2"}, {"客户结帐单编号", "S2"}, {"领取方式", "后台发放"}, {"会员编号", "M2"}});
+
+    std::vector<std::string> added;
+    const db::Result r = db::upgrade_schema(db(), &added);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(added, std::vector<std::string>{"客户结帐.会员编号"});
+    std::vector<std::string> members;
+    auto rows = db().query("SELECT [会员编号] FROM [客户结帐] ORDER BY [客户结帐单编号]");
+    for (bool more = rows.first(); more; more = rows.next()) members.push_back(rows.text("会员编号"));
+    EXPECT_EQ(members, (std::vector<std::string>{"M1", "", ""}));
+    auto version = db().query("SELECT [项目值] FROM system_info WHERE [项目]=" + db().literal("数据库版本"));
+    ASSERT_TRUE(version.first());
+    EXPECT_EQ(version.text("项目值"), db::schema_version());
+
+    added.clear();
+    ASSERT_TRUE(db::upgrade_schema(db(), &added));
+    EXPECT_TRUE(added.empty());
 }
 
 TEST(SchemaCreation, RefusesAClosedDatabase) {

@@ -217,6 +217,29 @@ TEST_F(Installer, AnInstalledDatabaseIsRefusedAndTheFolderLeftAlone) {
     EXPECT_FALSE(fs::exists(other)) << "a failed install leaves no half-made folder";
 }
 
+// A shop installed before the checkout kept its sale's member: --upgrade
+// adds the column and stores the new version, and writes nothing of the
+// program folder.
+TEST_F(Installer, UpgradeBringsAnOlderDatabaseUpToTheTablesAndLeavesTheFolder) {
+    ASSERT_TRUE(tools::install_program_folder(options()).ok());
+    platform::db::Database& db = tdb_.db();
+    ASSERT_TRUE(db.execute("ALTER TABLE [客户结帐] DROP COLUMN [会员编号]")) << db.last_error();
+    ASSERT_TRUE(db.execute("UPDATE system_info SET [项目值]='old' WHERE [项目]='数据库版本'")) << db.last_error();
+    fs::remove(lib("Connect.dat"));
+    const tools::InstallOptions o = options();
+    std::vector<std::string> args = {"--upgrade",  "--folder", o.program_folder, "--kind",  o.kind,
+                                     "--database", o.database, "--password",     o.password};
+    for (const auto& [name, value] : {std::pair{"--server", o.server}, {"--user", o.user}, {"--port", o.port}})
+        if (!value.empty()) args.insert(args.end(), {name, value});
+    std::string out, err;
+    ASSERT_EQ(run_command(args, &out, &err), 0) << err;
+    EXPECT_TRUE(db.query("SELECT [会员编号] FROM [客户结帐]").is_open()) << db.last_error();
+    auto version = db.query("SELECT [项目值] FROM system_info WHERE [项目]='数据库版本'");
+    ASSERT_TRUE(version.first());
+    EXPECT_EQ(version.text("项目值"), db::schema_version());
+    EXPECT_FALSE(fs::exists(lib("Connect.dat")));
+}
+
 TEST_F(Installer, AConnectionThatFailsIsReportedInWords) {
     std::vector<tools::InstallOptions> cases;
     auto unreachable = options();

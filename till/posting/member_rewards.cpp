@@ -14,8 +14,10 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
 #include "till/posting/posting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -108,6 +110,13 @@ private:
             }
         }
         if (keys.empty()) return true;
+        // A gift leaves the goods stock too: where the shop forbids negative
+        // stock its goods rows are read under the same lock, goods first as
+        // every posting takes them.
+        if (goods_checked_ && !common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
+            common::writing::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
+            return false;
+        }
         if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
             return false;
@@ -284,20 +293,43 @@ private:
         return gift;
     }
 
-    // Adds the gift to the gift lists when the gift stock holds its quantity
-    // on top of what this run gave and has not yet posted; tells the cashier
-    // otherwise. False only when the stock could not be read under a lock.
+    // What the row a gift issue takes the gift from holds now: the row was
+    // locked with the other candidates before the member's row
+    // (lock_candidate_gifts) and is read again as it stands in this
+    // transaction, after the sale's own stock-out and the gift issues already
+    // posted by this run. nullopt when it could not be read under a lock.
+    std::optional<double> row_now(const StockKey& key, StockKind kind) {
+        const std::optional<LockedStock> stock =
+            common::lock_key_stock(db_, key, kind == StockKind::gift ? gift_rows_ : goods_rows_, kind);
+        if (!stock) return std::nullopt;
+        if (stock->row_id == 0) return 0.0;   // no row: nothing to give
+        const char* table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
+        return platform::text::round_half_away(
+            to_number(common::db_read_field_eq(db_, table, "数量", "ID", std::to_string(stock->row_id))), 2);
+    }
+
+    // Adds the gift to the gift lists when the gift stock (and, where the
+    // shop forbids negative stock, the goods row it leaves as well) holds
+    // its quantity on top of what this run gave and has not yet posted;
+    // tells the cashier otherwise. False only when the stock could not be
+    // read under a lock.
     bool hand_out(const Gift& gift, bool& added) {
         added = false;
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
-        // The row was locked with the other candidates before the member's
-        // row (lock_candidate_gifts): this reads it as held.
-        const std::optional<LockedStock> stock = common::lock_key_stock(db_, key, gift_rows_, StockKind::gift);
-        if (!stock) {
+        const std::optional<double> gift_stock = row_now(key, StockKind::gift);
+        if (!gift_stock) {
             common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;
         }
-        double available = platform::text::round_half_away(stock->row_quantity, 2);
+        double available = *gift_stock;
+        if (goods_checked_) {
+            const std::optional<double> goods_stock = row_now(key, StockKind::goods);
+            if (!goods_stock) {
+                common::writing::report_posting_failure(db_, "无法锁定库存：" + gift.number);
+                return false;
+            }
+            available = std::min(available, *goods_stock);
+        }
         const ListModel& pending = screen_.赠品列表框1;
         for (int row = 0; row < pending.row_count(); ++row)
             if (pending.cell(row, "商品编号") == gift.number && pending.cell(row, "分仓") == gift.warehouse &&
@@ -415,6 +447,8 @@ private:
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
+    common::HeldStock goods_rows_;           // their goods rows, locked where negative stock is forbidden
+    const bool goods_checked_ = allow_negative_stock() == 0;
     Member member_;
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift

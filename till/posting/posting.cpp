@@ -236,6 +236,9 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
     checkout.other_column = sale_discount_column;
     checkout.other_per_unit = true;
     checkout.mode = mode;
+    // The member whose points and level the pay moves: a return reverses
+    // against this member and nobody else.
+    checkout.member = screen.member_selected == 1 ? screen.会员编号 : std::string();
     const common::chain::CheckoutOf::Money money{screen.应收框,
                                                  screen.实收框,
                                                  screen.应付框,

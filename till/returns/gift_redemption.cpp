@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/till_settings.h"
 #include "till/returns/posting_calls.h"
 #include "till/returns/sale_lookup.h"
 
@@ -63,16 +64,20 @@ using StockKey = std::tuple<std::string, std::string, std::string, std::string>;
 
 // What the gift stock still holds for this run: the stock as read, less the
 // gifts this run already gave, so two rules never hand out the same units.
+// A gift leaves the goods stock too: where the shop forbids negative stock,
+// what its goods row holds limits it as well.
 class GiftStockBook {
 public:
     explicit GiftStockBook(Database& db) : db_(db) {}
     double available(const StockKey& key) {
         auto found = left_.find(key);
-        if (found == left_.end())
-            found = left_
-                        .emplace(key, returns_calls::gift_stock_now(db_, std::get<0>(key), std::get<1>(key),
-                                                                    std::get<2>(key), std::get<3>(key)))
-                        .first;
+        if (found == left_.end()) {
+            const auto& [warehouse, item, spec, barcode] = key;
+            double left = returns_calls::gift_stock_now(db_, warehouse, item, spec, barcode);
+            if (allow_negative_stock() == 0)
+                left = std::min(left, returns_calls::gift_goods_row_now(db_, warehouse, item, spec, barcode));
+            found = left_.emplace(key, left).first;
+        }
         return found->second;
     }
     void take(const StockKey& key, double quantity) { left_[key] = available(key) - quantity; }
@@ -296,11 +301,21 @@ bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, 
         for (int row = 0; row < issue.lines.row_count(); ++row) {
             const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
             const StockKey key{cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码")};
-            const std::optional<double> stock =
+            std::optional<double> stock =
                 returns_calls::gift_stock_locked(db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
             if (!stock) {
                 returns_calls::report_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
                 return false;
+            }
+            // The goods row the gift leaves, where negative stock is forbidden.
+            if (allow_negative_stock() == 0) {
+                const std::optional<double> goods = returns_calls::gift_goods_row_locked(
+                    db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
+                if (!goods) {
+                    returns_calls::report_failure(db, "无法锁定库存：" + cell("商品编号"));
+                    return false;
+                }
+                stock = std::min(*stock, *goods);
             }
             const double quantity = to_number(cell("数量"));
             if (quantity - (*stock - taken[key]) > tolerance) {

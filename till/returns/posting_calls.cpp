@@ -1,5 +1,6 @@
 #include "till/returns/posting_calls.h"
 
+#include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/gift_issues.h"
 #include "common/documents/locked_status.h"
@@ -78,6 +79,23 @@ std::optional<double> gift_stock_locked(Database& db, const std::string& warehou
     HeldStock held;
     const std::optional<LockedStock> stock =
         lock_key_stock(db, StockKey{item, warehouse, spec, barcode, {}}, held, StockKind::gift);
+    if (!stock) return std::nullopt;
+    return platform::text::round_half_away(stock->row_quantity, 2);
+}
+
+double gift_goods_row_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
+                          const std::string& barcode) {
+    const std::string condition = stock_key_condition(db, StockKey{item, warehouse, spec, barcode, {}});
+    if (condition.empty()) return 0;
+    return platform::text::round_half_away(
+        platform::text::to_number(db_read_field_where(db, "shop_num_hp", "数量", condition + " order by [ID]")), 2);
+}
+
+std::optional<double> gift_goods_row_locked(Database& db, const std::string& warehouse, const std::string& item,
+                                            const std::string& spec, const std::string& barcode) {
+    HeldStock held;
+    const std::optional<LockedStock> stock =
+        lock_key_stock(db, StockKey{item, warehouse, spec, barcode, {}}, held, StockKind::goods);
     if (!stock) return std::nullopt;
     return platform::text::round_half_away(stock->row_quantity, 2);
 }

@@ -48,6 +48,13 @@ double gift_stock_now(Database& db, const std::string& warehouse, const std::str
 // The same under a row lock, inside the transaction; nullopt when it cannot be read.
 std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
                                         const std::string& spec, const std::string& barcode);
+// The goods stock row a gift issue of the key takes its line from (the
+// key's first row; 0 without one), 2 decimals: read without a lock, and
+// under a row lock inside the transaction (nullopt when it cannot be read).
+double gift_goods_row_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
+                          const std::string& barcode);
+std::optional<double> gift_goods_row_locked(Database& db, const std::string& warehouse, const std::string& item,
+                                            const std::string& spec, const std::string& barcode);
 
 // Locks the documents behind a checkout (for a return: the return and the
 // checkout's [货单状态]), without a message.

@@ -329,11 +329,10 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
 
 void load_sale_gifts(ReturnScreen& screen, Database& db, const std::string& sale_number) {
     screen.赠品框.clear_rows();
-    const std::string member_header = common::header_table_of_form(db, "会员赠品");
-    screen.销售退货标签6 = common::db_read_field_where(db, member_header, "会员编号",
-                                                       common::sql_eq(db, "客户结帐单编号", sale_number) + " and " +
-                                                           common::sql_eq(db, "结帐状态", "已结帐") + " and " +
-                                                           common::sql_eq(db, "状态", "已兑换") + " order by [ID]");
+    // The member the sale was made for, as the pay stored it with the sale:
+    // a gift redeemed on the sale by someone else makes nobody its member.
+    screen.销售退货标签6 = platform::text::trim(common::db_read_field_eq(
+        db, common::header_table_of_form(db, "客户结帐"), "会员编号", "客户结帐单编号", sale_number));
     for (const char* form : {"会员赠品", "商品赠品"})
         sale_lookup::append_issued_gifts(db, screen.赠品框, form, sale_number);
     layout_return_grids(screen);

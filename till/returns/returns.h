@@ -38,7 +38,7 @@ struct ReturnScreen {
     // The cashier set the day in 日期: the return is stored under it. Else
     // it is dated when it is posted.
     bool date_typed = false;
-    std::string 销售退货标签6;    // the sale's member number (from its member-gift issue)
+    std::string 销售退货标签6;    // the member the sale was made for (stored with its checkout)
     std::string 返现;
     std::string 销售商品编号;     // goods code or barcode to add back
 
@@ -85,7 +85,7 @@ void reset_return_window(ReturnScreen& screen, Database& db);
 // is checked the same way). An unknown or unsettled number, and a sale whose
 // delivery is returned in full, are refused with a message.
 void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser& chooser = {});
-// Fills 赠品框 and 销售退货标签6 with the gifts redeemed on the sale.
+// Fills 赠品框 with the gifts issued on the sale and 销售退货标签6 with its member.
 void load_sale_gifts(ReturnScreen& screen, Database& db, const std::string& sale_number);
 // Adds the delivered lines of the goods in 销售商品编号 (or the goods chosen
 // with the picker).

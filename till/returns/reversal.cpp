@@ -141,6 +141,80 @@ double whole_steps(double amount, double step) {
     return amount > tolerance ? std::floor(amount / step + tolerance) : 0;
 }
 
+// The member gift lines the sale's own issue records handed out and no
+// return took back yet, whatever rule chose them and whoever the member
+// was then: the record, not today's rules or level, says what the customer
+// holds. A points-paid gift gives its points back to the member its issue
+// names, by the rule that gift was handed out under: the member's own, else
+// the one of the level the member holds now (the level a sale lifted the
+// member to), else the one of the level before the member's last sale.
+// False when the lines could not be read (reported).
+bool offer_member_gifts(Database& db, const std::string& sale_number, std::set<std::pair<bool, long long>>& offered,
+                        std::vector<ReturnedGift>& candidates) {
+    const std::string H = common::sql_table(common::header_table_of_form(db, "会员赠品"));
+    const std::string L = common::sql_table(common::line_table_of_form(db, "会员赠品"));
+    platform::db::RecordSet records = db.query(
+        "select " + L + ".[ID] as [明细ID]," + L + ".[会员赠品领取单编号] as [赠品领取单编号]," + L + ".[商品编号]," +
+        L + ".[商品名称]," + L + ".[分仓]," + L + ".[条形码]," + L + ".[规格编号]," + L + ".[包装规格]," + L +
+        ".[数量]," + H + ".[会员编号] as [领取会员]," + H + ".[分类码] as [领取分类码] from " + H + "," + L +
+        " where " + L + ".[会员赠品领取单编号]=" + H + ".[会员赠品领取单编号] and " + H +
+        ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " +
+        H + ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L) + " order by " + L + ".[ID]");
+    if (!records.is_open()) {
+        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        return false;
+    }
+    std::vector<std::pair<ReturnedGift, std::string>> found;   // with the issue's member category
+    for (bool more = records.first(); more; more = records.next()) {
+        ReturnedGift gift;
+        gift.member_gift = true;
+        gift.line_id = platform::text::to_integer(records.text("明细ID"));
+        if (!offered.insert({true, gift.line_id}).second) continue;
+        gift.issue_number = records.text("赠品领取单编号");
+        gift.赠品编号 = records.text("商品编号");
+        gift.赠品名称 = records.text("商品名称");
+        gift.分仓 = records.text("分仓");
+        gift.规格 = records.text("包装规格");
+        gift.条形码 = records.text("条形码");
+        gift.规格编号 = records.text("规格编号");
+        gift.数量 = to_number(records.text("数量"));
+        gift.member_number = platform::text::trim(records.text("领取会员"));
+        found.emplace_back(std::move(gift), records.text("领取分类码"));
+    }
+    records.close();
+    for (auto& [gift, category] : found) {
+        if (!gift.member_number.empty()) {
+            platform::db::RecordSet member_records = db.query(member_statement(db, gift.member_number));
+            const MemberRow member = read_member(member_records);
+            member_records.close();
+            platform::db::RecordSet rules = db.query(
+                "select [会员编号],[会员等级],[积分兑换],[需要积分],[扣除积分] from member_gift where " +
+                common::sql_eq(db, "分类码", category) + " and " + common::sql_eq(db, "赠品编号", gift.赠品编号) +
+                " and " + common::sql_eq(db, "规格编号", gift.规格编号) + " and " +
+                common::sql_eq(db, "条形码", gift.条形码) + " and " + common::sql_eq(db, "分仓", gift.分仓) +
+                " order by [ID]");
+            if (!rules.is_open()) {
+                returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+                return false;
+            }
+            int best = 4;   // 1 the member's own rule, 2 the level now, 3 the level before
+            for (bool more = rules.first(); more; more = rules.next()) {
+                int rank = 4;
+                if (rules.text("会员编号") == gift.member_number) rank = 1;
+                else if (member.found && rules.text("会员等级") == member.会员等级) rank = 2;
+                else if (member.found && rules.text("会员等级") == member.level()) rank = 3;
+                if (rank >= best) continue;
+                best = rank;
+                gift.refund_points = rules.text("积分兑换") == "Y" && rules.text("扣除积分") == "Y"
+                                         ? to_number(rules.text("需要积分"))
+                                         : 0;
+            }
+        }
+        candidates.push_back(std::move(gift));
+    }
+    return true;
+}
+
 } // namespace
 
 PointsReversal points_reversal(double step, double balance, double amount) {
@@ -177,20 +251,11 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
     std::vector<ReturnedGift> candidates;
     if (!member_number.empty()) {
         platform::db::RecordSet records = db.query(member_statement(db, member_number));
-        const MemberRow member = read_member(records);
-        records.close();
-        if (member.found) {
-            plan.member_number = member_number;
-            const auto conditions = [&](const std::string&, const std::string& R) {
-                return R + ".[分类码]=" + db.literal(member.分类码) + " and (" + R +
-                       ".[会员编号]=" + db.literal(member_number) + " or " + R +
-                       ".[会员等级]=" + db.literal(member.level()) + ")";
-            };
-            if (!offer_gifts(db, "会员赠品", true, sale_number, "member_gift", conditions, offered, candidates)) {
-                plan.failed = true;
-                return plan;
-            }
-        }
+        if (read_member(records).found) plan.member_number = member_number;
+    }
+    if (!offer_member_gifts(db, sale_number, offered, candidates)) {
+        plan.failed = true;
+        return plan;
     }
     // The goods gifts of every return line, in one read.
     struct SoldGoods {
@@ -359,7 +424,6 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
 
     const common::DateTime now = common::now_local();
     for (const ReturnedGift& gift : plan.gifts) {
-        if (gift.member_gift && !member.found) continue;
         const int row = gift_grid.add_row(std::to_string(gift_grid.row_count() + 1));
         gift_grid.set_cell(row, "赠品领取单编号", gift.issue_number);
         gift_grid.set_cell(row, "赠品编号", gift.赠品编号);
@@ -388,11 +452,19 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
         if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
         if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
-        if (gift.refund_points > tolerance) {
+        if (gift.refund_points > tolerance && member.found && gift.member_number == plan.member_number) {
             member.会员积分 += gift.refund_points;
             if (!common::db_update(db, member_table,
                                    common::sql_assign(db, member_table, {{"会员积分", stored(member.会员积分, 2)}}),
                                    member_where))
+                return false;
+        } else if (gift.refund_points > tolerance && !gift.member_number.empty()) {
+            // A gift redeemed on the sale by another member than the sale's:
+            // its points go back to that member, in one statement that adds
+            // them to whatever the row holds.
+            if (!common::db_update(db, member_table,
+                                   "[会员积分]=coalesce([会员积分],0)+" + stored(gift.refund_points, 2),
+                                   common::sql_eq(db, "会员编号", gift.member_number)))
                 return false;
         }
     }

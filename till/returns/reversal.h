@@ -41,6 +41,7 @@ struct ReturnedGift {
     std::string 赠品编号, 赠品名称, 分仓, 规格, 条形码, 规格编号;
     double 数量 = 0;                 // the quantity issued
     double refund_points = 0;        // points given back (points-paid member gift that deducted them)
+    std::string member_number;       // the member its issue names (a member gift)
 };
 
 struct RewardReversalPlan {

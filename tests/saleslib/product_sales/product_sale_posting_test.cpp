@@ -90,15 +90,15 @@ TEST_F(ProductSalePostingTest, EnoughStockWritesTheWholeChainWithOneStockOutLine
     EXPECT_EQ(log[1].at("业务项目"), "销售送货");
 }
 
-// A line with a spec number stamps it and its production date on the stock
-// row it leaves; the batch keeps its own expiry date whatever the line shows,
-// while the stock-out's line keeps the line's.
-TEST_F(ProductSalePostingTest, TheStockRowKeepsItsExpiryDateWhenALineShowsAnother) {
+// The batch's spec number and dates are the stock row's own whatever the
+// line shows, while the stock-out's line keeps the line's, stored padded.
+TEST_F(ProductSalePostingTest, TheStockRowKeepsItsSpecNumberAndDatesWhenALineShowsOthers) {
     stock(shop::water, "10");
-    run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30"));
+    run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30") + ",[生产日期]=" + db.literal("2026-09-27") +
+        ",[规格编号]=" + db.literal("S-BATCH"));
     platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}});
     lines.set_cell(0, "规格编号", "S1");
-    lines.set_cell(0, "生产日期", "2024-01-01");
+    lines.set_cell(0, "生产日期", "2026-9-28");
     lines.set_cell(0, "有效期至", "2025-01-01");
     saleslib::ProductSaleInput input = sale_input(lines);
     prompts.answer_cancel();  // from the starting warehouse
@@ -106,10 +106,12 @@ TEST_F(ProductSalePostingTest, TheStockRowKeepsItsExpiryDateWhenALineShowsAnothe
 
     const Row row = one("select * from shop_num_hp");
     EXPECT_DOUBLE_EQ(testsupport::num(row.at("数量")), 8);
-    EXPECT_EQ(row.at("规格编号"), "S1");
-    EXPECT_EQ(row.at("生产日期"), "2024-01-01");
+    EXPECT_EQ(row.at("规格编号"), "S-BATCH");
+    EXPECT_EQ(row.at("生产日期"), "2026-09-27");
     EXPECT_EQ(row.at("有效期至"), "2026-06-30");
-    EXPECT_EQ(document("商品出库明细", "出库单编号", input.stock_out_number).at("有效期至"), "2025-01-01");
+    const Row line = document("商品出库明细", "出库单编号", input.stock_out_number);
+    EXPECT_EQ(line.at("生产日期"), "2026-09-28");
+    EXPECT_EQ(line.at("有效期至"), "2025-01-01");
 }
 
 TEST_F(ProductSalePostingTest, AShortWarehouseIsSplitOverTheWarehousesTheClerkPicks) {

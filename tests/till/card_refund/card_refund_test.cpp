@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         ReturnsFixture::SetUp();
         if (HasFatalFailure()) return;
-        // No cash-back: the returns below ask nothing.
+        // No cash-back: a return of a member's sale proposes 0.00 of it, and
+        // the scripted cashier takes that.
         run("update [会员] set [返]=0");
     }
 
@@ -51,6 +52,7 @@ protected:
     // The return of `taken` from the sale, through the routines the window calls.
     till::ReturnPosting give_back(const std::string& sale, const Taken& taken) {
         till::ReturnScreen screen = loaded_return(sale);
+        if (!screen.销售退货标签6.empty()) prompts.answer_number(0);
         platform::ui::ListModel& grid = screen.框;
         for (int row = grid.row_count() - 1; row >= 0; --row) {
             double quantity = 0;
@@ -471,6 +473,7 @@ TEST_F(CardRefundTest, AWriteFailingAnywhereInTheReturnLeavesTheCardAsItWas) {
     for (;; ++n) {
         ASSERT_LT(n, 200);
         prompts.clear();
+        prompts.answer_number(0);
         error_dialogs.clear();
         ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error();
         const till::ReturnPosting posted = till::post_sales_return(screen, db);
@@ -501,6 +504,7 @@ TEST_F(CardRefundTest, TheReturnWindowTellsTheCashierWhatWentToTheCardAndWhatInC
     const std::string sale = card_sale({PaymentMethod::Combined, "10", "15", "0"});
     ASSERT_DOUBLE_EQ(balance(), 485);
     prompts.clear();
+    prompts.answer_number(0);
     till::SalesReturnWindow window(till::default_inface_colour, platform::db::publish_connection(db));
     window.show();
     QApplication::processEvents();

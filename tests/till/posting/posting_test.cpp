@@ -129,11 +129,12 @@ TEST_F(PostingTest, ParkingANewSaleWritesTheOpenChainAndMovesNoStock) {
 TEST_F(PostingTest, PostingMovesTheStockAndLocksTheDocuments) {
     Line water = water_line(2);
     water.spec_number = "S500";
-    water.made = "2024-01-01";
+    // A date as the grid shows it (unpadded), edited away from the batch's.
+    water.made = "2026-9-28";
     water.expires = "2025-01-01";
-    // The batch's own expiry date differs from the one the line shows.
-    run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30") + " where " +
-        common::sql_eq(db, "商品编号", posting_test::water));
+    // The batch's own spec number and dates differ from the ones the line shows.
+    run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30") + ",[生产日期]=" + db.literal("2026-09-27") +
+        ",[规格编号]=" + db.literal("S-BATCH") + " where " + common::sql_eq(db, "商品编号", posting_test::water));
     // Crisps of batch B2 typed without a barcode: the stock row supplies it.
     SaleScreen screen = sale({water, crisps_line("B2", 2, "")});
     const std::string preview = screen.单据编号;
@@ -177,14 +178,15 @@ TEST_F(PostingTest, PostingMovesTheStockAndLocksTheDocuments) {
     ASSERT_EQ(stock_lines.size(), 2u);
     EXPECT_EQ(stock_lines[1].at("条形码"), crisps_barcode);
 
-    // Water: one row, 20 - 2, stamped with the line's spec number and
-    // production date; the batch keeps its own expiry date.
+    // Water: one row, 20 - 2; the batch keeps its own spec number and
+    // dates, the stock-out's line keeps the line's, in the stored form.
     const std::vector<Row> water_stock = stock_rows(posting_test::water);
     ASSERT_EQ(water_stock.size(), 1u);
     EXPECT_NEAR(num(water_stock[0].at("数量")), 18, 1e-9);
-    EXPECT_EQ(water_stock[0].at("规格编号"), "S500");
-    EXPECT_EQ(water_stock[0].at("生产日期"), "2024-01-01");
+    EXPECT_EQ(water_stock[0].at("规格编号"), "S-BATCH");
+    EXPECT_EQ(water_stock[0].at("生产日期"), "2026-09-27");
     EXPECT_EQ(water_stock[0].at("有效期至"), "2026-06-30");
+    EXPECT_EQ(stock_lines[0].at("生产日期"), "2026-09-28");
     EXPECT_EQ(stock_lines[0].at("有效期至"), "2025-01-01");
     // Crisps: only batch B2 moves; B1 keeps its 5 and no spec number.
     const std::vector<Row> crisps_stock = stock_rows(crisps);

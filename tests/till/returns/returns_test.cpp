@@ -352,11 +352,12 @@ TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
     EXPECT_DOUBLE_EQ(taken_back("退销售已抹零款"), 0.3);
 }
 
-// A member's sale returned without the member on screen (no gift was handed
-// out, so the return cannot tell): the cash-back is asked, never taken back
-// unasked.
+// A member's sale returned without the member on screen (stored before the
+// sale kept its member, so the return cannot tell): the cash-back is asked,
+// never taken back unasked.
 TEST_F(ReturnTest, WithoutTheMemberOnScreenTheCashBackIsAsked) {
     const std::string sale = sold({{biscuits, 20}}, true);
+    run("update [客户结帐] set [会员编号]=''");
     run("delete from [客户结帐_fx]");
     run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',1.5,'已领取')");
     till::ReturnScreen screen = loaded_return(sale);

@@ -24,10 +24,12 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     points_gift.deduct = "Y";
     member_gift(points_gift);
     gift_stock(umbrella, std::to_string(sales));   // exactly one per sale
-    // Every sale is paid and takes its crisps out of the goods stock.
-    ASSERT_TRUE(common::db_update(db, "shop_num_hp",
-                                  common::sql_assign(db, "shop_num_hp", {{"数量", std::to_string(sales)}}),
-                                  common::sql_eq(db, "商品编号", crisps.item)));
+    // Every sale is paid and takes its crisps out of the goods stock, and
+    // its umbrella too: the shop forbids negative stock.
+    for (const Goods* goods : {&crisps, &umbrella})
+        ASSERT_TRUE(common::db_update(db, "shop_num_hp",
+                                      common::sql_assign(db, "shop_num_hp", {{"数量", std::to_string(sales)}}),
+                                      common::sql_eq(db, "商品编号", goods->item)));
 
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -58,7 +60,7 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     EXPECT_EQ(after.at("消费次数"), std::to_string(4 + sales));
     EXPECT_EQ(after.at("兑换次数"), std::to_string(1 + sales));
     EXPECT_NEAR(gift_stock_of(umbrella), 0, 1e-9);
-    EXPECT_NEAR(goods_stock_of(umbrella), 50 - sales, 1e-9);
+    EXPECT_NEAR(goods_stock_of(umbrella), 0, 1e-9);
     EXPECT_NEAR(goods_stock_of(crisps), 0, 1e-9);
     const std::vector<Row> issues = table("会员赠品");
     std::set<std::string> numbers;
