@@ -408,10 +408,14 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
             // holds the keyword: the lines are reached through their number,
             // never read whole (a join let a planner read every line first),
             // and each document comes once without a distinct.
+            // PostgreSQL would turn the question into a join that reads every
+            // line in number order beside the documents; OFFSET 0 keeps it a
+            // question asked per document.
+            const std::string asked_per_document = db.engine() == Engine::PostgreSQL ? " OFFSET 0" : "";
             statement = "select " + t + "* from " + header_name + " where " + dated +
                         restriction(db, request, role, group, key, header, true) + " and exists (select " + l +
                         key_name + " from " + line_name + " where " + l + key_name + "=" + t + key_name + " and (" +
-                        line_clause + "))" + page;
+                        line_clause + ")" + asked_per_document + ")" + page;
         }
         records = run(statement);
         request.step = step;
