@@ -252,6 +252,7 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         plan.today = day(2025, 1, 20);
         EXPECT_EQ(update_customer_prices(db, plan), PriceUpdateResult::updated);
     }
+    const std::size_t quote_update_end = capture.statements().size();
     {
         CustomerFollowupWindow window(db);
         window.fill_customer(common::sql_eq(db, "客户编号", chosen));
@@ -275,6 +276,24 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
     std::string all;
     for (const std::string& read : whole) all += "\n  " + read;
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
+
+    // The customer's prices are read through the customer, and the lines of
+    // its quotations through their numbers.
+    int price_reads = 0, line_reads = 0;
+    for (std::size_t i = 0; i < quote_update_end; ++i) {
+        const std::string& statement = statements[i];
+        if (!has_plan(statement)) continue;
+        if (statement.rfind("select [ID],[单价]", 0) == 0 && statement.find("cost_sale") != std::string::npos) {
+            ++price_reads;
+            EXPECT_TRUE(reads_through(db, statement, "cost_sale", "客户编号")) << statement;
+        }
+        if (statement.find("list_baojia_grd.[销售报价单编号] in (") != std::string::npos) {
+            ++line_reads;
+            EXPECT_TRUE(reads_through(db, statement, "list_baojia_grd", "销售报价单编号")) << statement;
+        }
+    }
+    EXPECT_GT(price_reads, 0);
+    EXPECT_GT(line_reads, 0);
 
     // The month's totals read the salesperson's orders and deliveries of the
     // month through the salesperson, not the month's rows of everyone.
