@@ -3,7 +3,10 @@
 // one of its own helpers runs that helper instead; the folders and
 // server databases the cases made are removed before it returns, and also
 // when it is stopped by Ctrl+C, a kill or a timeout (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT) or by an exception that nothing caught.
+// SIGHUP, SIGQUIT) or by an exception that nothing caught. A case that
+// ends with an error fails the whole run: the program names it and exits
+// with 1, so that no figure is read from a table with a hole in it (a
+// server case whose server is not started is skipped, not failed).
 #include "bench/bench_support.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -48,6 +52,29 @@ void remove_leftovers_when_stopped() {
     });
 }
 
+// The default display, with every case that ended with an error noted.
+class FailureNotingReporter : public benchmark::BenchmarkReporter {
+public:
+    FailureNotingReporter() : shown_(benchmark::CreateDefaultDisplayReporter()) {}
+    bool ReportContext(const Context& context) override {
+        shown_->SetOutputStream(&GetOutputStream());
+        shown_->SetErrorStream(&GetErrorStream());
+        return shown_->ReportContext(context);
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.error_occurred && !bench::is_no_server(run.error_message))
+                failures_.push_back(run.benchmark_name() + ": " + run.error_message);
+        shown_->ReportRuns(runs);
+    }
+    void Finalize() override { shown_->Finalize(); }
+    const std::vector<std::string>& failures() const { return failures_; }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> shown_;
+    std::vector<std::string> failures_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +88,13 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FailureNotingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bench::remove_folders();
-    return 0;
+    if (reporter.failures().empty()) return 0;
+    std::fprintf(stderr, "\nFAILED: %zu benchmark case(s) ended with an error; their figures are missing:\n",
+                 reporter.failures().size());
+    for (const std::string& failure : reporter.failures()) std::fprintf(stderr, "  %s\n", failure.c_str());
+    return 1;
 }

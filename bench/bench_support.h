@@ -84,6 +84,12 @@ inline std::string no_server(Target target) {
                                      : "RETAIL_TEST_POSTGRESQL_PORT is not set (start scripts/test-pg-server)";
 }
 
+// Whether a case's error says only that its server is not started (the
+// case is skipped, not failed).
+inline bool is_no_server(const std::string& error) {
+    return error == no_server(Target::MariaDB) || error == no_server(Target::PostgreSQL);
+}
+
 // The connection text of a database on a server; `database` empty: the
 // server's own (where databases are created and dropped).
 inline std::string server_text(Target target, const Server& s, const std::string& database) {
@@ -389,6 +395,16 @@ inline BenchFolder& large_shop(Target target) {
     }
     shop->use();
     return *shop;
+}
+
+// Stock for every sale of a case: the goods entry and the pays refuse goods
+// the main warehouse has run out of, and the large shop's rows hold a few
+// hundred units at most. An empty text, or the database's error.
+inline std::string restock(BenchFolder& shop) {
+    if (shop.db.execute("update [shop_num_hp] set [数量]=1000000 where [分仓]=" + shop.db.literal(db::main_warehouse)))
+        return {};
+    const std::string error = shop.db.last_error();
+    return error.empty() ? std::string("the stock could not be restocked") : error;
 }
 
 // `count` lines of one of each goods from goods[first] on, quantity 1, as

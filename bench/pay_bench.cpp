@@ -24,6 +24,12 @@ void pay_sale(benchmark::State& state, Target target) {
         state.SkipWithError(s.error.c_str());
         return;
     }
+    // The shop's rows hold a few hundred units: without stock for every
+    // repetition the case would end in a refusal instead of a figure.
+    if (const std::string error = bench::restock(s); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     const int lines = static_cast<int>(state.range(0));
     bench::CashTill till(s.db);
     std::size_t first = 0;

@@ -6,7 +6,7 @@
 // as a program of its own, as in a shop, that scans each sale's goods by
 // their barcodes through the goods entry and pays it through the whole pay
 // command with its popup offscreen (bench/cash_till.h), each selling its
-// own goods at its own pace for a while after a second of warm-up; what a
+// own goods at its own pace for a while after a warm-up until the rate is steady; what a
 // cashier waits is reported beside the sales: the pay's latency over all
 // tills (`pay_p50_ms`, `pay_p95_ms`, `pay_p99_ms`, `pays`) and each till's
 // (`till<N>_p50_ms` ... `till<N>_pays`). `tills_shared_goods_<engine>` the same with every
@@ -225,9 +225,16 @@ constexpr std::size_t shared_goods = 20;
 // How long the tills sell in each iteration.
 constexpr int selling_milliseconds = 2000;
 
-// How long they sell before the timing starts: connections, caches and the
-// servers' buffers are warm, as in a shop that has been open a while.
+// The warm-up before the timing starts: the tills sell in rounds of
+// warm_up_milliseconds until two rounds in a row sell within a tenth of each
+// other (at most max_warm_up_rounds), so that connections, caches and the
+// servers' buffers are warm, as in a shop that has been open a while. The
+// first case of a run meets a cold server: one round was not enough for one
+// till, whose rate then tripled when the case ran again.
 constexpr int warm_up_milliseconds = 1000;
+constexpr int min_warm_up_rounds = 2;
+constexpr int max_warm_up_rounds = 10;
+constexpr double steady_spread = 0.1;
 
 // The pay times (microseconds) at the quantile, nearest rank, in ms.
 double quantile_ms(std::vector<long long> times, double quantile) {
@@ -263,9 +270,8 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
     const std::size_t stretch = shared ? shared_goods : s.goods.size() / 8;
     // Stock for every sale of the run: the goods entry refuses goods the
     // warehouse has run out of.
-    if (!s.db.execute("update [shop_num_hp] set [数量]=1000000 where " +
-                      common::sql_eq(s.db, "分仓", db::main_warehouse))) {
-        state.SkipWithError(s.db.last_error().c_str());
+    if (const std::string error = bench::restock(s); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     std::vector<std::unique_ptr<bench::HelperProcess>> tills;
@@ -301,9 +307,17 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
         }
         return stored ? std::optional<long long>(sold) : std::nullopt;
     };
-    if (!sell(warm_up_milliseconds, false)) {
-        state.SkipWithError("a sale of the warm-up could not be stored");
-        return;
+    long long last_round = -1;
+    int rounds = 0;
+    for (bool steady = false; !steady && rounds < max_warm_up_rounds; ++rounds) {
+        const std::optional<long long> sold = sell(warm_up_milliseconds, false);
+        if (!sold) {
+            state.SkipWithError("a sale of the warm-up could not be stored");
+            return;
+        }
+        steady = rounds + 1 >= min_warm_up_rounds && last_round > 0 &&
+                 std::abs(static_cast<double>(*sold - last_round)) <= steady_spread * static_cast<double>(last_round);
+        last_round = *sold;
     }
     long long sales = 0;
     double seconds = 0;
@@ -331,6 +345,7 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
     state.counters["pay_p95_ms"] = quantile_ms(all, 0.95);
     state.counters["pay_p99_ms"] = quantile_ms(all, 0.99);
     state.counters["pays"] = static_cast<double>(all.size());
+    state.counters["warm_up_rounds"] = rounds;
 }
 
 void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, false); }

@@ -58,6 +58,12 @@ void product_sale_posting(benchmark::State& state, Target target) {
         state.SkipWithError(s.error.c_str());
         return;
     }
+    // The shop's rows hold a few hundred units: without stock for every
+    // repetition the case would end in a refusal instead of a figure.
+    if (const std::string error = bench::restock(s); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     // Every line from the main warehouse: the quiet prompter answers the
     // matching question with Cancel.
     saleslib::library_context().stockout.stockout_warehouse = db::main_warehouse;
@@ -108,6 +114,12 @@ void delivery_posting(benchmark::State& state, Target target) {
     bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
+        return;
+    }
+    // The shop's rows hold a few hundred units: without stock for every
+    // repetition the case would end in a refusal instead of a figure.
+    if (const std::string error = bench::restock(s); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     s.db.execute("delete from [system_setup] where [项目]=" + s.db.literal("关闭流程询问窗口"));

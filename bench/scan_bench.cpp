@@ -31,6 +31,12 @@ void scan_to_line(benchmark::State& state, Target target, ScanBy by) {
         state.SkipWithError(s.error.c_str());
         return;
     }
+    // The shop's rows hold a few hundred units: without stock for every
+    // repetition the case would end in a refusal instead of a figure.
+    if (const std::string error = bench::restock(s); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     till::load_receipt_settings(s.db);
     // A goods in the middle of the shop's first goods.
     const bench::Goods& goods = s.goods[s.goods.size() / 2];

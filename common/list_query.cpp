@@ -287,6 +287,19 @@ void set_configured_list_columns(ListModel& list, const std::vector<ConfiguredCo
     }
 }
 
+std::string sql_page_clause(Engine engine, long long offset, long long limit) {
+    if (limit >= 0)
+        return " LIMIT " + std::to_string(limit) + (offset > 0 ? " OFFSET " + std::to_string(offset) : std::string());
+    if (offset <= 0) return {};
+    // Every row after the first `offset`: SQLite and MariaDB take an offset
+    // only with a limit.
+    switch (engine) {
+    case Engine::SQLite: return " LIMIT -1 OFFSET " + std::to_string(offset);
+    case Engine::MySQL: return " LIMIT 18446744073709551615 OFFSET " + std::to_string(offset);
+    default: return " OFFSET " + std::to_string(offset);
+    }
+}
+
 ConfiguredListResult load_configured_list(Database& db, ListModel& list, ConfiguredListRequest& request) {
     ConfiguredListResult result;
     list.set_visible(false);
@@ -339,14 +352,26 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
         return db.query(statement);
     };
 
+    // The page's order (each column qualified with the header, which the
+    // line searches join) and its bounds.
+    std::string page;
+    for (const auto& [column, descending] : request.order_by) {
+        const std::string name = platform::db::quote_identifier(column);
+        if (name.empty()) continue;
+        page += (page.empty() ? " order by " : ",") + header_name + "." + name + (descending ? " desc" : "");
+    }
+    page += sql_page_clause(db.engine(), request.offset, request.limit);
+    const int only_step = request.step;
+
     // First search: the header table's listed columns.
     RecordSet records;
     const std::string range = sql_bracket_range_condition(db.engine(), request.date_column, request.from, request.to);
-    if (request.keyword.empty() || !keyword_group.empty()) {
+    if ((only_step < 0 || only_step == 0) && (request.keyword.empty() || !keyword_group.empty())) {
         std::string where = range.empty() ? std::string("1=1") : range;
         if (!keyword_group.empty()) where += " and (" + keyword_group + ")";
         where += restriction(db, request, role, group, key, header, false);
-        records = run("select * from " + header_name + " where " + where);
+        records = run("select * from " + header_name + " where " + where + page);
+        request.step = 0;
     }
 
     // Widened searches: the line table's text columns, exact, then as a
@@ -355,7 +380,11 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     const std::string line_name = platform::db::quote_identifier(line_table);
     const std::string key_name = platform::db::quote_identifier(key);
     for (bool exact : {true, false}) {
-        if (request.keyword.empty() || records.row_count() > 0 || line_name.empty() || key_name.empty()) break;
+        const int step = exact ? 1 : 2;
+        if (only_step >= 0 && only_step != step) continue;
+        if (request.keyword.empty() || (only_step < 0 && records.row_count() > 0) || line_name.empty() ||
+            key_name.empty())
+            break;
         const std::string line_clause = line_table_search_condition(db, line_table, titles, true, request.keyword,
                                                                     request.extra_condition.value_or(""),
                                                                     request.extra_condition.has_value(), exact, true);
@@ -369,14 +398,27 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
                                            request.from, request.to);
         const std::string where = l + key_name + "=" + t + key_name + " and " + dated + " and (" + line_clause + ")" +
                                   restriction(db, request, role, group, key, header, true);
-        // distinct, not a group by on the key, which strict servers refuse.
         std::string statement;
         if (db.engine() == Engine::Access) {
             const std::string derived = platform::db::quote_identifier(header + "_table");
             statement = "select distinct(" + derived + "." + key_name + ")," + derived + ".* from (select " + t +
                         "* from " + header_name + "," + line_name + " where " + where + ") as " + derived;
-        } else statement = "select distinct " + t + "* from " + header_name + "," + line_name + " where " + where;
+        } else {
+            // The documents of the range, each asked whether a line of its own
+            // holds the keyword: the lines are reached through their number,
+            // never read whole (a join let a planner read every line first),
+            // and each document comes once without a distinct.
+            // PostgreSQL would turn the question into a join that reads every
+            // line in number order beside the documents; OFFSET 0 keeps it a
+            // question asked per document.
+            const std::string asked_per_document = db.engine() == Engine::PostgreSQL ? " OFFSET 0" : "";
+            statement = "select " + t + "* from " + header_name + " where " + dated +
+                        restriction(db, request, role, group, key, header, true) + " and exists (select " + l +
+                        key_name + " from " + line_name + " where " + l + key_name + "=" + t + key_name + " and (" +
+                        line_clause + ")" + asked_per_document + ")" + page;
+        }
         records = run(statement);
+        request.step = step;
     }
 
     // Fill, hidden while it fills.
@@ -384,7 +426,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     for (const std::string& title : titles) hidden.push_back(is_column_hidden(db, title));
     std::vector<platform::ui::ListRow> rows;
     rows.reserve(records.row_count());
-    int number = 0;
+    long long number = request.offset;
     for (records.first(); !records.at_end(); records.next()) {
         platform::ui::ListRow row;
         row.cells.assign(static_cast<std::size_t>(list.column_count()), std::string());

@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::ui { class ListModel; }
@@ -99,6 +100,10 @@ std::string line_table_search_condition(platform::db::Database& db, const std::s
 // left alone. Anything else comes back unchanged.
 std::string qualify_condition_columns(const std::string& table, const std::string& condition);
 
+// " LIMIT n OFFSET k" as the engine takes it: at most `limit` rows (negative:
+// every one) after the first `offset`; empty for the whole result.
+std::string sql_page_clause(platform::db::Engine engine, long long offset, long long limit);
+
 // ---- the engine -------------------------------------------------------------------
 
 struct ConfiguredListRequest {
@@ -119,6 +124,17 @@ struct ConfiguredListRequest {
     // The caller's own list columns (titles after "*"), searched and filled
     // in place of the form's configured ones.
     std::optional<std::vector<std::string>> columns;
+    // A page of the result: the rows in this order (header columns, each
+    // with its direction; empty: the database's order), from `offset` on,
+    // at most `limit` of them (negative: every one).
+    std::vector<std::pair<std::string, bool>> order_by; // column, descending
+    long long offset = 0;
+    long long limit = -1;
+    // in/out: which search gave the rows (0 the header, 1 the lines exactly,
+    // 2 the lines as a substring). The first page finds it and a later page
+    // of the same result runs that search alone (a later page of the header
+    // search may be empty without the lines being asked); -1: find it.
+    int step = -1;
 };
 
 // What the engine did, for the caller's focus and for tests.

@@ -76,7 +76,8 @@ std::string keyword_condition(Database& db, const std::vector<std::string>& colu
     return any.empty() ? std::string() : "(" + any + ")";
 }
 
-int load_query_list(Database& db, ListModel& list, const QueryListConstants& constants, const QueryCriteria& criteria) {
+int load_query_list(Database& db, ListModel& list, const QueryListConstants& constants, const QueryCriteria& criteria,
+                    QueryListPage* page) {
     std::string problem;
     const std::optional<FormTables> tables = checked_form_tables(db, constants.form, false, &problem);
     if (!tables) {
@@ -137,7 +138,14 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
     request.keep_columns = true;
     request.columns = constants.columns;
     request.extra_condition = extra;
+    if (page) {
+        request.order_by = page->order;
+        request.offset = page->offset;
+        request.limit = page->limit;
+        request.step = page->step;
+    }
     const common::ConfiguredListResult result = common::load_configured_list(db, list, request);
+    if (page) page->step = request.step;
 
     for (const std::string& title : constants.number_columns) {
         const int column = list.column_index(title);
@@ -148,7 +156,8 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
             if (!cell.empty()) list.set_cell(row, column, platform::text::number_text(platform::text::to_number(cell)));
         }
     }
-    if (!constants.sort_column.empty()) {
+    // A page comes in the database's order.
+    if (!page && !constants.sort_column.empty()) {
         const int column = list.column_index(constants.sort_column);
         if (column > 0) sort_grid_by_column(list, column, column_sort_kind(list, column), true, false);
         // The row numbers follow the shown order.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::db { class Database; }
@@ -72,14 +73,27 @@ struct QueryCriteria {
     std::string keyword;
 };
 
+// A page of a query list (a window reading a long result a page at a
+// time): the rows in `order` (columns of the header, each with its
+// direction), from `offset` on, at most `limit` (negative: every one).
+// `step` is in/out as the list engine's: the first page finds which search
+// gives the rows, the later pages run that one.
+struct QueryListPage {
+    std::vector<std::pair<std::string, bool>> order; // column, descending
+    long long offset = 0;
+    long long limit = -1;
+    int step = -1;
+};
+
 // Lays the list's columns out (the mark column "*" and the constants'
 // columns) unless it has them already, and fills it through the list engine:
 // the keyword against the text columns (then against the form's lines when
 // the header found nothing), the whole-day range, the role's group, the
 // status; each row's item is the record's [ID]. The rows shown; -1 when the
-// form's tables are missing (the message is shown).
+// form's tables are missing (the message is shown). With a page the rows are
+// that page's, in its order, numbered from offset + 1.
 int load_query_list(platform::db::Database& db, platform::ui::ListModel& list, const QueryListConstants& constants,
-                    const QueryCriteria& criteria);
+                    const QueryCriteria& criteria, QueryListPage* page = nullptr);
 
 // The number of the list's current row in the column ("" without one).
 std::string current_cell(const platform::ui::ListModel& list, const std::string& column);

@@ -202,6 +202,19 @@ void ListModel::replace_rows(std::vector<ListRow> rows) {
     notify([](ListObserver& o) { o.reset_done(); });
 }
 
+void ListModel::append_rows(std::vector<ListRow> rows) {
+    if (rows.empty()) return;
+    const int first = row_count();
+    const int last = first + static_cast<int>(rows.size()) - 1;
+    notify([&](ListObserver& o) { o.rows_about_to_be_inserted(first, last); });
+    rows_.reserve(rows_.size() + rows.size());
+    for (ListRow& row : rows) {
+        row.cells.resize(columns_.size());
+        rows_.push_back(std::move(row));
+    }
+    notify([&](ListObserver& o) { o.rows_inserted(first, last); });
+}
+
 int ListModel::picture(int row) const { return valid_row(row) ? rows_[row].picture : -1; }
 
 void ListModel::set_picture(int row, int picture) {

@@ -124,6 +124,10 @@ public:
     // Replaces every row (cells padded or cut to the column count); the
     // current row becomes -1.
     void replace_rows(std::vector<ListRow> rows);
+    // Adds the rows after the last (cells padded or cut to the column
+    // count), told as one insertion: a long list grows by a page without a
+    // notice per cell; the current row stays.
+    void append_rows(std::vector<ListRow> rows);
 
     std::string row_title(int row) const { return cell(row, 0); }
     void set_row_title(int row, const std::string& title) { set_cell(row, 0, title); }

@@ -4,12 +4,14 @@
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
 #include "platform/db/database.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/widget_parts.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/profit_columns.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -19,8 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace saleslib {
 
@@ -95,7 +100,11 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
             main->list().set_column_alignment(column, platform::ui::Alignment::Right);
         }
     }
-    if (description_.sort_on_header_click) sortOnHeaderClick(main);
+    if (description_.sort_on_header_click) {
+        main->horizontalHeader()->setSectionsClickable(true);
+        connect(main->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) { sort_main_list(column); });
+    }
     connect(main, &platform::ui::ListView::currentRowChanged, this, [this](int row) { current_row_changed(row); });
     layout->addWidget(main, 1);
 
@@ -148,8 +157,26 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
     if (QPushButton* b = button(description_.search_button))
         connect(b, &QPushButton::clicked, this, [this] { search(); });
     if (QLineEdit* keyword = box(description_.keyword_box)) {
-        if (description_.search_on_typing) connect(keyword, &QLineEdit::textEdited, this, [this] { search(); });
-        else connect(keyword, &QLineEdit::returnPressed, this, [this] { search(); });
+        if (description_.search_on_typing && description_.typing_pause_ms > 0) {
+            // A search of a long period per typed character would keep the
+            // clerk waiting at every key: the search runs once the typing
+            // pauses, or at once on Enter.
+            typing_pause_ = platform::ui::make_timer();
+            typing_pause_->set_handler([this] {
+                typing_pause_->stop();
+                search();
+            });
+            connect(keyword, &QLineEdit::textEdited, this,
+                    [this] { typing_pause_->start(description_.typing_pause_ms); });
+            connect(keyword, &QLineEdit::returnPressed, this, [this] {
+                typing_pause_->stop();
+                search();
+            });
+        } else if (description_.search_on_typing) {
+            connect(keyword, &QLineEdit::textEdited, this, [this] { search(); });
+        } else {
+            connect(keyword, &QLineEdit::returnPressed, this, [this] { search(); });
+        }
     }
     if (description_.on_search) search_ = [this] { description_.on_search(*this); };
     if (description_.on_current_row) current_row_ = [this] { description_.on_current_row(*this); };
@@ -293,7 +320,121 @@ std::string QueryWindow::current(const std::string& column) const {
 }
 
 void QueryWindow::print_grid(const std::string& name, const std::string& title, const std::string& subtitle) {
+    // The print and its export hold the whole result, not the pages read.
+    if (grid_view(name) == main_view()) load_every_page();
     common::open_print_query(title, subtitle, grid(name), common::PrintVariant::saleslib, this);
+}
+
+void QueryWindow::set_paged_list(PagedList paged) {
+    const bool first = !paged_;
+    paged_ = std::move(paged);
+    if (paged_->query_columns.empty()) paged_->query_columns = description_.list.columns;
+    page_order_.clear();
+    rows_read_ = 0;
+    more_rows_ = false;
+    platform::ui::ListView* view = main_view();
+    if (!first || !view) return;
+    QScrollBar* bar = view->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value >= bar->maximum()) load_next_page();
+    });
+}
+
+int QueryWindow::load_first_page() {
+    if (!paged_) return -1;
+    page_order_ = {{paged_->key_column, false}};
+    return read_page(0, paged_->page_rows + 1, true);
+}
+
+bool QueryWindow::load_next_page() {
+    if (!has_unread_rows()) return false;
+    return read_page(rows_read_, paged_->page_rows + 1, false) > 0;
+}
+
+void QueryWindow::load_every_page() {
+    if (!has_unread_rows()) return;
+    // One read of the rest, however long; the busy sign meanwhile.
+    platform::ui::show_busy_window();
+    // Painted now: the read holds the event loop until it ends.
+    if (QWidget* popup = platform::ui::busy_popup()) popup->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    read_page(rows_read_, -1, false);
+    QApplication::restoreOverrideCursor();
+    platform::ui::close_busy_popup();
+}
+
+int QueryWindow::read_page(long long offset, long long limit, bool replace) {
+    platform::ui::ListModel& list = main_list();
+    platform::ui::ListModel page;
+    if (!paged_->read || !paged_->read(page, PageRequest{page_order_, offset, limit})) {
+        if (replace) list.clear_rows();
+        rows_read_ = list.row_count();
+        more_rows_ = false;
+        return -1;
+    }
+    // One more row than a page asked tells that more follow.
+    long long count = page.row_count();
+    more_rows_ = limit >= 0 && count >= limit;
+    if (more_rows_) count = limit - 1;
+
+    // The page under the list's columns, completed before it is shown.
+    platform::ui::ListModel shaped;
+    for (const platform::ui::ListColumn& column : list.columns()) shaped.add_column(column);
+    std::vector<int> from(static_cast<std::size_t>(list.column_count()), -1);
+    for (int column = 1; column < list.column_count(); ++column)
+        from[static_cast<std::size_t>(column)] = page.column_index(list.column_title(column));
+    std::vector<platform::ui::ListRow> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        platform::ui::ListRow shown;
+        shown.cells.assign(static_cast<std::size_t>(list.column_count()), std::string());
+        if (!shown.cells.empty()) shown.cells[0] = std::to_string(offset + row + 1);
+        for (std::size_t column = 1; column < from.size(); ++column)
+            if (from[column] > 0) shown.cells[column] = page.cell(row, from[column]);
+        shown.item = page.item(row);
+        shown.picture = page.picture(row);
+        rows.push_back(std::move(shown));
+    }
+    shaped.replace_rows(std::move(rows));
+    if (paged_->complete) paged_->complete(shaped, 0);
+    if (!shows_profit()) hide_profit_columns(shaped);
+    std::vector<platform::ui::ListRow> done = shaped.rows();
+    if (replace) {
+        list.replace_rows(std::move(done));
+        // A fresh result starts at its top, so that scrolling down reaches
+        // its end (and the next page) again.
+        if (platform::ui::ListView* view = main_view()) view->scrollToTop();
+        if (!shows_profit()) hide_profit_columns(list);
+        rows_read_ = list.row_count();
+        if (paged_->first_row_current && list.row_count() > 0) list.set_current_row(0);
+    } else {
+        list.append_rows(std::move(done));
+        rows_read_ += count;
+    }
+    return static_cast<int>(count);
+}
+
+void QueryWindow::sort_main_list(int column) {
+    platform::ui::ListModel& list = main_list();
+    if (column < 1 || column >= list.column_count()) return;
+    if (!has_unread_rows()) {
+        sort_by_clicked_column(list, column);
+        return;
+    }
+    const std::string title = list.column_title(column);
+    const std::vector<std::string>& ordered = paged_->query_columns;
+    if (std::find(ordered.begin(), ordered.end(), title) == ordered.end()) {
+        // A column the window computes: every row first, then sorted here.
+        load_every_page();
+        sort_by_clicked_column(list, column);
+        return;
+    }
+    // Each click turns the direction, as on a list read whole.
+    list.set_tag(list.tag() == "真" ? "假" : "真");
+    const bool down = list.tag() == "真";
+    page_order_ = {{title, down}};
+    if (title != paged_->key_column) page_order_.emplace_back(paged_->key_column, down);
+    read_page(0, paged_->page_rows + 1, true);
 }
 
 void QueryWindow::on_button(const std::string& name, std::function<void()> handler) {

@@ -8,14 +8,17 @@
 #pragma once
 
 #include "platform/ui/core/list_model.h"
+#include "platform/ui/core/timer.h"
 #include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/control_kit.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -74,8 +77,10 @@ struct QueryDescription {
     const char* keyword_box = "关键字";
     // The search bar's button that searches ("" none).
     const char* search_button = "超级按钮2";
-    // Enter in the keyword box searches; with search_on_typing every change does.
+    // Enter in the keyword box searches; with search_on_typing every change
+    // does, after typing_pause_ms without a further change (0: at once).
     bool search_on_typing = false;
+    int typing_pause_ms = 0;
     // The main list and the constants it is loaded with.
     const char* list_name = "框";
     QueryListConstants list;
@@ -93,6 +98,34 @@ struct QueryDescription {
     std::vector<QueryPrint> prints = {};
     // The button that closes the window ("" none).
     const char* close_button = "按钮1";
+};
+
+// What a page of a paged main list is read with: the order (columns of the
+// query, each with its direction), the rows skipped, and at most how many
+// (negative: every one left).
+struct PageRequest {
+    std::vector<std::pair<std::string, bool>> order; // column, descending
+    long long offset = 0;
+    long long limit = -1;
+};
+
+// A main list read a page at a time, for a result that may hold a shop's
+// year. `read` fills a scratch list (laid out by what it reads) with the
+// page's rows and gives false when nothing could be read; the window puts
+// them under the main list's columns by title.
+struct PagedList {
+    std::function<bool(platform::ui::ListModel& page, const PageRequest& request)> read;
+    // Unique in the result: a fresh list's order, and after any other
+    // column, so that no row falls between two pages.
+    std::string key_column;
+    // The columns the query can order by (empty: the description's list
+    // columns); a click on any other reads the rest first.
+    std::vector<std::string> query_columns = {};
+    // Fills the computed cells of the list's rows from `first` on.
+    std::function<void(platform::ui::ListModel& list, int first)> complete = {};
+    int page_rows = 200;
+    // The first row becomes the current one when the first page comes.
+    bool first_row_current = false;
 };
 
 class QueryWindow : public SalesWindowFrame {
@@ -134,6 +167,23 @@ public:
     // Prints the grid through the print-query window of the library.
     void print_grid(const std::string& name, const std::string& title, const std::string& subtitle);
 
+    // The main list read page by page: the next page when the list is
+    // scrolled to its end, the rest before it is printed or exported. A
+    // header click sorts the whole result: while rows are unread, through
+    // the query by the column (from the first page again; a computed column:
+    // the rest read first), else the rows in hand.
+    void set_paged_list(PagedList paged);
+    // A fresh result's first page, in the key's order; the rows shown (-1
+    // when it could not be read).
+    int load_first_page();
+    // Appends the next page (false when every row is there).
+    bool load_next_page();
+    // Reads every row not read yet in one statement, with the busy sign.
+    void load_every_page();
+    bool has_unread_rows() const { return paged_ && more_rows_; }
+    // The main list's header click (sorts as described above).
+    void sort_main_list(int column);
+
     // Handlers given after construction (a window class wires its own).
     void on_button(const std::string& name, std::function<void()> handler);
     void on_search(std::function<void()> handler);
@@ -149,6 +199,8 @@ private:
     void build_page(const QueryPage& page, QWidget* widget);
     void keep_hidden_columns(const std::string& name);
     void current_row_changed(int row);
+    // Reads a page from `offset` and appends it (or replaces the rows).
+    int read_page(long long offset, long long limit, bool replace);
 
     QueryDescription description_;
     std::map<std::string, platform::ui::ListView*> grids_;
@@ -160,6 +212,11 @@ private:
     std::function<void()> current_row_;
     platform::ui::ListModel scratch_;
     std::optional<bool> shows_profit_;
+    std::optional<PagedList> paged_;
+    std::vector<std::pair<std::string, bool>> page_order_;
+    long long rows_read_ = 0;
+    bool more_rows_ = false;
+    std::unique_ptr<platform::ui::Timer> typing_pause_;
 };
 
 } // namespace saleslib

@@ -55,11 +55,10 @@ class SalespersonPerformanceWindow : public QueryWindow {
 public:
     explicit SalespersonPerformanceWindow(platform::db::Database& db, QWidget* parent = nullptr);
     // The totals of the whole period and the list's first page; the next
-    // page is read when the list is scrolled to its end.
+    // page is read when the list is scrolled to its end (the window's paged
+    // list: load_next_page, load_every_page).
     void query();
     void show_checkout();
-    // Reads the list's next page (false when every row is there).
-    bool load_next_page();
     // The month the totals cover (today's unless a test sets another day).
     void set_today(const common::DateTime& today) { today_ = today; }
 
@@ -68,10 +67,9 @@ public:
     static constexpr int page_rows = 200;
 
 private:
+    bool read_checkouts(platform::ui::ListModel& page, const PageRequest& request);
     common::DateTime today_;
     std::string period_condition_;   // the query's condition; "" before a query
-    std::string last_number_;        // the list's last [客户结帐单编号]
-    bool more_rows_ = false;
 };
 
 class CustomerPriceListWindow : public QueryWindow {

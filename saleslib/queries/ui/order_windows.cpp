@@ -48,6 +48,7 @@ QueryDescription status_description() {
                          {.name = "关键字", .label = "关键字"}};
     d.search_buttons = {{"超级按钮2", "查询"}};
     d.search_on_typing = true;
+    d.typing_pause_ms = OrderStatusWindow::typing_pause_ms;
     d.list.form = "销售订货";
     d.list.columns = {"销售订货单编号", "订货日期", "交货日期", "客户编号", "客户名称", "状态", "订货总额"};
     d.list.date_column = "订货日期";
@@ -166,6 +167,23 @@ OrderCheckWindow::OrderCheckWindow(platform::db::Database& db, QWidget* parent)
 OrderStatusWindow::OrderStatusWindow(platform::db::Database& db, QWidget* parent)
     : QueryWindow(db, status_description(), parent) {
     on_current_row([this] { show_order(); });
+    // A year holds tens of thousands of orders: the list is read a page at
+    // a time, with the criteria of its search.
+    PagedList paged;
+    paged.key_column = "销售订货单编号";
+    paged.page_rows = page_rows;
+    paged.read = [this](platform::ui::ListModel& page, const PageRequest& request) {
+        QueryListPage bounds{request.order, request.offset, request.limit, search_step_};
+        const bool read = load_query_list(database(), page, description().list, searched_, &bounds) >= 0;
+        search_step_ = bounds.step;
+        return read;
+    };
+    set_paged_list(std::move(paged));
+    on_search([this] {
+        searched_ = criteria();
+        search_step_ = -1;
+        load_first_page();
+    });
     if (QLineEdit* keyword = box("关键字")) keyword->setFocus();
 }
 

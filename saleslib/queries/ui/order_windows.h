@@ -23,6 +23,15 @@ class OrderStatusWindow : public QueryWindow {
 public:
     explicit OrderStatusWindow(platform::db::Database& db, QWidget* parent = nullptr);
     void show_order();
+
+    // The orders read at a time, and the pause in the typing of a keyword
+    // after which it is searched.
+    static constexpr int page_rows = 200;
+    static constexpr int typing_pause_ms = 400;
+
+private:
+    QueryCriteria searched_;   // the criteria of the list shown
+    int search_step_ = -1;     // which search of the list engine found its rows
 };
 
 class PostponementWindow : public QueryWindow {

@@ -3,6 +3,7 @@
 #include "common/choosers.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/list_query.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
@@ -84,6 +85,8 @@ QueryDescription performance_description() {
     return d;
 }
 
+void complete_rows(ListModel& list, int first);
+
 } // namespace
 
 SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Database& db, QWidget* parent)
@@ -95,16 +98,16 @@ SalespersonPerformanceWindow::SalespersonPerformanceWindow(platform::db::Databas
     on_typed_lookup(*this, "业务员", "业务员", "", "业务员");
     on_search([this] { query(); });
     on_current_row([this] { show_checkout(); });
-    // The rest of the period is read page by page as the list is scrolled
-    // to its end, and whole before it is printed.
-    if (platform::ui::ListView* view = main_view()) {
-        QScrollBar* bar = view->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (value >= bar->maximum()) load_next_page();
-        });
-    }
+    // The period is read a page at a time (a year may hold 40,000
+    // checkouts); printing takes the rest first.
+    PagedList paged;
+    paged.key_column = "客户结帐单编号";
+    paged.page_rows = page_rows;
+    paged.first_row_current = true;
+    paged.read = [this](ListModel& page, const PageRequest& request) { return read_checkouts(page, request); };
+    paged.complete = [](ListModel& list, int first) { complete_rows(list, first); };
+    set_paged_list(std::move(paged));
     on_button("超级按钮1", [this] {
-        while (load_next_page()) {}
         print_grid("框", "业务员业绩明细表",
                    "日期段：" + common::date_text(date_value("日期1")) + "----" +
                        common::date_text(date_value("日期2")));
@@ -134,8 +137,10 @@ void SalespersonPerformanceWindow::query() {
     platform::db::Database& db = database();
     const std::string table = header_of(db, "客户结帐");
     period_condition_.clear();
-    more_rows_ = false;
-    if (table.empty()) return;
+    if (table.empty()) {
+        load_first_page();   // reads nothing: the list is emptied
+        return;
+    }
     const std::string salesperson = platform::text::trim(text("业务员"));
     std::string condition = common::sql_eq(db, "业务员", salesperson);
     const std::string customer = keyword_condition(db, {"客户编号"}, platform::text::trim(text("编辑框1")));
@@ -150,16 +155,9 @@ void SalespersonPerformanceWindow::query() {
     const double received = summed ? sums.number("实收") : 0;
     sums.close();
 
-    // The first page; the list's layout and its current row come with it.
+    // The first page; the list's current row comes with it.
     period_condition_ = condition;
-    last_number_.clear();
-    ListModel& list = main_list();
-    load_grid("框", "select * from " + table + " where " + condition + " order by [客户结帐单编号] LIMIT " +
-                        std::to_string(page_rows + 1));
-    more_rows_ = list.row_count() > page_rows;
-    if (more_rows_) list.remove_row(list.row_count() - 1);
-    if (list.row_count() > 0) last_number_ = list.cell(list.row_count() - 1, "客户结帐单编号");
-    complete_rows(list, 0);
+    load_first_page();
 
     set_text("累计应收", platform::text::money_text(receivable));
     set_text("累计实收", platform::text::money_text(received));
@@ -169,35 +167,22 @@ void SalespersonPerformanceWindow::query() {
     set_text("当月送货总额", platform::text::money_text(totals.deliveries));
 }
 
-bool SalespersonPerformanceWindow::load_next_page() {
-    if (!more_rows_ || period_condition_.empty()) return false;
+bool SalespersonPerformanceWindow::read_checkouts(ListModel& page, const PageRequest& request) {
+    if (period_condition_.empty()) return false;
     platform::db::Database& db = database();
     const std::string table = header_of(db, "客户结帐");
     if (table.empty()) return false;
-    // The page after the list's last number: each page is read through the
-    // index, however far down the list is.
-    ListModel page;
-    const std::string statement = "select * from " + table + " where " + period_condition_ + " and [客户结帐单编号]>" +
-                                  db.literal(last_number_) + " order by [客户结帐单编号] LIMIT " +
-                                  std::to_string(page_rows + 1);
+    std::string order;
+    for (const auto& [column, descending] : request.order) {
+        const std::string name = platform::db::quote_identifier(column);
+        if (!name.empty()) order += (order.empty() ? " order by " : ",") + name + (descending ? " desc" : "");
+    }
     common::GridLoadOptions options;
     options.columns_from_records = std::string();
-    load_grid_from_sql_basic(db, page, statement, options);
-    more_rows_ = page.row_count() > page_rows;
-    if (more_rows_) page.remove_row(page.row_count() - 1);
-    ListModel& list = main_list();
-    const int first = list.row_count();
-    for (int row = 0; row < page.row_count(); ++row) {
-        const int at = list.add_row(std::to_string(first + row + 1), page.picture(row));
-        list.set_item(at, page.item(row));
-        for (int column = 1; column < list.column_count(); ++column) {
-            const int from = page.column_index(list.column_title(column));
-            if (from > 0) list.set_cell(at, column, page.cell(row, from));
-        }
-    }
-    if (page.row_count() > 0) last_number_ = page.cell(page.row_count() - 1, "客户结帐单编号");
-    complete_rows(list, first);
-    return page.row_count() > 0;
+    return load_grid_from_sql_basic(db, page,
+                                    "select * from " + table + " where " + period_condition_ + order +
+                                        common::sql_page_clause(db.engine(), request.offset, request.limit),
+                                    options) >= 0;
 }
 
 void SalespersonPerformanceWindow::show_checkout() {

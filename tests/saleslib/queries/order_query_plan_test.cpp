@@ -111,6 +111,14 @@ TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
         window.list_pending();
         OrderStatusWindow status(db);
         show_completion(status, order);
+        // A keyword no order's own columns hold: the orders are found
+        // through their lines, a page of them.
+        status.date("日期框1")->setDate(QDate(2025, 1, 1));
+        status.date("日期框2")->setDate(QDate(2025, 1, 31));
+        status.set_text("关键字", "L00001");
+        status.search();
+        EXPECT_GT(status.main_list().row_count(), 0);
+        status.load_next_page();
     }
     EXPECT_EQ(approve_sales_order(db, order), ApprovalResult::approved);
     EXPECT_EQ(delete_order_chain(db, order), ChainDeleteResult::deleted);
@@ -244,6 +252,7 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         plan.today = day(2025, 1, 20);
         EXPECT_EQ(update_customer_prices(db, plan), PriceUpdateResult::updated);
     }
+    const std::size_t quote_update_end = capture.statements().size();
     {
         CustomerFollowupWindow window(db);
         window.fill_customer(common::sql_eq(db, "客户编号", chosen));
@@ -253,13 +262,46 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         record.date = day(2025, 1, 20);
         EXPECT_EQ(save_followup(db, record, false), FollowupSaveResult::saved);
     }
-    salesperson_month_totals(db, seller, day(2025, 1, 15));
+    std::vector<std::string> month_reads;
+    {
+        platform::db::StatementCapture totals_capture;
+        salesperson_month_totals(db, seller, day(2025, 1, 15));
+        for (const std::string& statement : totals_capture.statements())
+            if (has_plan(statement) && statement.find(db.literal(seller)) != std::string::npos)
+                month_reads.push_back(statement);
+    }
     const std::vector<std::string> statements = capture.statements();
     ASSERT_GT(statements.size(), 30u);
     const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
     std::string all;
     for (const std::string& read : whole) all += "\n  " + read;
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
+
+    // The customer's prices are read through the customer, and the lines of
+    // its quotations through their numbers.
+    int price_reads = 0, line_reads = 0;
+    for (std::size_t i = 0; i < quote_update_end; ++i) {
+        const std::string& statement = statements[i];
+        if (!has_plan(statement)) continue;
+        if (statement.rfind("select [ID],[单价]", 0) == 0 && statement.find("cost_sale") != std::string::npos) {
+            ++price_reads;
+            EXPECT_TRUE(reads_through(db, statement, "cost_sale", "客户编号")) << statement;
+        }
+        if (statement.find("list_baojia_grd.[销售报价单编号] in (") != std::string::npos) {
+            ++line_reads;
+            EXPECT_TRUE(reads_through(db, statement, "list_baojia_grd", "销售报价单编号")) << statement;
+        }
+    }
+    EXPECT_GT(price_reads, 0);
+    EXPECT_GT(line_reads, 0);
+
+    // The month's totals read the salesperson's orders and deliveries of the
+    // month through the salesperson, not the month's rows of everyone.
+    ASSERT_EQ(month_reads.size(), 2u);
+    for (const std::string& read : month_reads) {
+        const bool orders = read.find("订货日期") != std::string::npos;
+        EXPECT_TRUE(reads_through(db, read, orders ? "销售订货" : "销售送货", "业务员")) << read;
+    }
 
     // A customer's orders and deliveries of the period are read through the
     // customer, not through the period's rows of every customer.

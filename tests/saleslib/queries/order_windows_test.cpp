@@ -2,10 +2,13 @@
 // uses them: the rows and totals each list shows, an order's chain
 // followed through the pages, what a user without the right sees and may
 // do, printing, and every order entry opening its window.
+#include "common/datetime.h"
 #include "common/list_export.h"
 #include "common/ui/print_query_window.h"
+#include "db/row_writer.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
+#include "platform/ui/core/timer.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/entries.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
@@ -16,15 +19,19 @@
 #include "tests/saleslib/queries/query_fixture.h"
 #include "tests/support/view_probe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -32,6 +39,34 @@ using namespace saleslib;
 using testsupport::shown_cell;
 using testsupport::shown_columns;
 using testsupport::shown_rows;
+
+// The timers the windows make, fired by hand: a tick is the pause after
+// the typing.
+struct HandTimers {
+    HandTimers() {
+        platform::ui::set_timer_factory([this] {
+            auto timer = std::make_unique<platform::ui::ManualTimer>();
+            made.push_back(timer.get());
+            return std::unique_ptr<platform::ui::Timer>(std::move(timer));
+        });
+    }
+    ~HandTimers() { platform::ui::set_timer_factory({}); }
+    HandTimers(const HandTimers&) = delete;
+    HandTimers& operator=(const HandTimers&) = delete;
+    // Fires every running timer; how many ticked.
+    int fire() {
+        int ticked = 0;
+        for (platform::ui::ManualTimer* timer : made) ticked += timer->fire() ? 1 : 0;
+        return ticked;
+    }
+    std::vector<platform::ui::ManualTimer*> made;
+};
+
+// A shown date as a number that sorts as the day does (20260305).
+long long day_key(const std::string& cell) {
+    const std::optional<common::DateTime> date = common::parse_datetime(cell);
+    return date ? date->year * 10000LL + date->month * 100 + date->day : -1;
+}
 
 class OrderWindows : public query_test::QueryFixture {
 protected:
@@ -326,12 +361,15 @@ TEST_F(OrderWindows, TheOrderCheckShowsEachOrderAndATotalsRowThatStaysLast) {
 
 TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {
     run("update 销售送货 set [状态]='待处理' where [销售送货单编号]='SD2'");
+    HandTimers pauses;
     OrderStatusWindow window(db);
     window.show();
     dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 4, 30));
     QTest::keyClicks(window.box("关键字"), "SO");
+    pauses.fire();
     EXPECT_EQ(shown_rows(window.main_view()), 3);
     QTest::keyClicks(window.box("关键字"), "1");
+    pauses.fire();
     ASSERT_EQ(shown_rows(window.main_view()), 1);
     choose(window.main_view(), 0);
     platform::ui::ListView* open = window.grid_view("未完成");
@@ -342,6 +380,84 @@ TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {
     EXPECT_EQ(window.text("已完成项目"), "1");
     EXPECT_FALSE(window.grid_view("完成")->isVisible());
     window.grab().save("/tmp/order_status_window.png");
+}
+
+// A year of orders: the keyword is searched once the typing pauses (not at
+// every key), the result comes a page at a time, and a header click sorts
+// the whole result, not the page in hand.
+TEST_F(OrderWindows, OrderStatusSearchesWhenTheTypingPausesAndSortsTheWholePagedResult) {
+    constexpr int page_rows = OrderStatusWindow::page_rows;
+    constexpr int added = 2 * page_rows + 30;
+    {
+        ::db::RowWriter writer(db, "销售订货", {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期"});
+        for (int i = 0; i < added; ++i) {
+            // The numbers' order is not the dates'.
+            const int day = 1 + (i * 11) % 28;
+            ASSERT_TRUE(writer.add({::db::text("SX" + std::to_string(10000 + i)), ::db::text("已确认"),
+                                    ::db::text("K1"), ::db::text("华联超市"),
+                                    ::db::text("2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day))}))
+                << writer.error();
+        }
+        ASSERT_TRUE(writer.flush()) << writer.error();
+    }
+    HandTimers pauses;
+    OrderStatusWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 4, 30));
+    platform::ui::ListView* list = window.main_view();
+    const auto reads = [](const platform::db::StatementCapture& capture) {
+        int count = 0;
+        for (const std::string& statement : capture.statements())
+            if (statement.find("销售订货") != std::string::npos && statement.find("LIMIT") != std::string::npos)
+                ++count;
+        return count;
+    };
+    {
+        platform::db::StatementCapture capture;
+        QTest::keyClicks(window.box("关键字"), "SX1");
+        EXPECT_EQ(reads(capture), 0);
+        EXPECT_EQ(shown_rows(list), 0);
+        ASSERT_EQ(pauses.fire(), 1);
+        EXPECT_EQ(reads(capture), 1);
+        EXPECT_EQ(pauses.fire(), 0);   // one pause, one search
+    }
+    ASSERT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(shown_cell(list, 0, "销售订货单编号"), "SX10000");
+    const auto scroll_to_end = [&] {
+        QApplication::processEvents();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    };
+    scroll_to_end();
+    ASSERT_EQ(shown_rows(list), 2 * page_rows);
+    EXPECT_EQ(shown_cell(list, page_rows, "销售订货单编号"), "SX" + std::to_string(10000 + page_rows));
+
+    // 订货日期 clicked: the latest day first over the whole result, page after page.
+    const auto sort_by = [list](const char* title) {
+        const int column = list->list().column_index(title);
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+    };
+    sort_by("订货日期");
+    ASSERT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(day_key(shown_cell(list, 0, "订货日期")), 20260328);
+    scroll_to_end();
+    scroll_to_end();
+    scroll_to_end();
+    ASSERT_EQ(shown_rows(list), added);
+    std::vector<long long> days;
+    for (const std::string& cell : column_of(list, "订货日期")) days.push_back(day_key(cell));
+    EXPECT_TRUE(std::is_sorted(days.rbegin(), days.rend())) << "across the pages";
+    EXPECT_EQ(days.back(), 20260301);
+    std::vector<std::string> numbers = column_of(list, "销售订货单编号");
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), static_cast<std::size_t>(added));
+    EXPECT_EQ(list->list().row_title(added - 1), std::to_string(added));
+
+    // Enter searches at once, without waiting for the pause.
+    QTest::keyClick(window.box("关键字"), Qt::Key_Backspace);
+    QTest::keyClick(window.box("关键字"), Qt::Key_Return);
+    EXPECT_EQ(pauses.fire(), 0);
+    EXPECT_EQ(shown_rows(list), page_rows);
 }
 
 TEST_F(OrderWindows, ThePostponementListShowsPendingDeliveriesAndHowLateTheyAre) {

@@ -2,6 +2,7 @@
 // the rows and totals each shows, who may change customers, printing, the
 // bulk update and follow-up cases through their buttons, and the entries
 // that open them.
+#include "common/datetime.h"
 #include "common/list_export.h"
 #include "common/ui/print_query_window.h"
 #include "db/row_writer.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -405,6 +407,102 @@ TEST_F(CustomerWindows, PerformanceReadsALongPeriodPageByPage) {
     testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
     click(window, "超级按钮1");
     EXPECT_EQ(common::print_query_request().title, "业务员业绩明细表");
+    EXPECT_EQ(shown_rows(list), all);
+}
+
+// A header click on a list read page by page sorts the whole period: the
+// query orders by the clicked column and the pages follow in that order;
+// a computed column reads the rest first. Printing reads the rest at once.
+TEST_F(CustomerWindows, PerformanceSortsTheWholePeriodNotThePageInHand) {
+    constexpr int page_rows = SalespersonPerformanceWindow::page_rows;
+    constexpr int added = 2 * page_rows + 50;
+    {
+        ::db::RowWriter writer(db, "客户结帐",
+                               {"客户结帐单编号", "状态", "客户编号", "结帐日期", "应收帐款", "实收帐款", "业务员"});
+        for (int i = 0; i < added; ++i) {
+            // The numbers' order is not the dates'; the rates differ.
+            const int day = 1 + (i * 11) % 28;
+            ASSERT_TRUE(writer.add(
+                {::db::text("JZ9" + std::to_string(10000 + i)), ::db::text("已结帐"), ::db::text("K1"),
+                 ::db::text("2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day)), ::db::text("100"),
+                 ::db::text(std::to_string(i % 100)), ::db::text(customer_test::salesperson)}))
+                << writer.error();
+        }
+        ASSERT_TRUE(writer.flush()) << writer.error();
+    }
+    const int all = added + 2;   // and JZ1, JZ2
+    const auto day_key = [](const std::string& cell) {
+        const std::optional<common::DateTime> date = common::parse_datetime(cell);
+        return date ? date->year * 10000LL + date->month * 100 + date->day : -1;
+    };
+    SalespersonPerformanceWindow window(db);
+    window.set_today(day(2026, 3, 15));
+    window.show();
+    choose_salesperson(window, "张三");
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    platform::ui::ListView* list = window.main_view();
+    ASSERT_EQ(shown_rows(list), page_rows);
+    const auto scroll_to_end = [&] {
+        QApplication::processEvents();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    };
+    const auto sort_by = [list](const char* title) {
+        const int column = list->list().column_index(title);
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+    };
+    const auto days_shown = [&] {
+        std::vector<long long> days;
+        for (const std::string& cell : column_of(list, "结帐日期")) days.push_back(day_key(cell));
+        return days;
+    };
+
+    // The first click: the newest day of the period on top, and the next
+    // page continues below it in the same order.
+    sort_by("结帐日期");
+    ASSERT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(day_key(shown_cell(list, 0, "结帐日期")), 20260331);   // JZ2
+    scroll_to_end();
+    ASSERT_EQ(shown_rows(list), 2 * page_rows);
+    std::vector<long long> days = days_shown();
+    EXPECT_TRUE(std::is_sorted(days.rbegin(), days.rend())) << "across the page boundary";
+    EXPECT_EQ(shown_cell(list, page_rows, "回款率").empty(), false);   // completed as it came
+    // The second click: the oldest first, from the first page again.
+    sort_by("结帐日期");
+    ASSERT_EQ(shown_rows(list), page_rows);
+    scroll_to_end();
+    scroll_to_end();
+    ASSERT_EQ(shown_rows(list), all);
+    days = days_shown();
+    EXPECT_TRUE(std::is_sorted(days.begin(), days.end()));
+    EXPECT_EQ(days.front(), 20260301);
+    const std::vector<std::string> numbers = column_of(list, "客户结帐单编号");
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), static_cast<std::size_t>(all));
+
+    // A computed column: the rest is read, then the whole list sorted.
+    click(window, "超级按钮5");
+    ASSERT_EQ(shown_rows(list), page_rows);
+    sort_by("回款率");
+    ASSERT_EQ(shown_rows(list), all);
+    std::vector<double> rates;
+    for (const std::string& cell : column_of(list, "回款率")) rates.push_back(std::strtod(cell.c_str(), nullptr));
+    EXPECT_TRUE(std::is_sorted(rates.rbegin(), rates.rend()));
+
+    // Printing a fresh query reads the rest of the period in one statement.
+    click(window, "超级按钮5");
+    ASSERT_EQ(shown_rows(list), page_rows);
+    int reads = 0;
+    {
+        platform::db::StatementCapture capture;
+        testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+        click(window, "超级按钮1");
+        for (const std::string& statement : capture.statements())
+            if (statement.find("客户结帐") != std::string::npos && statement.find("OFFSET") != std::string::npos)
+                ++reads;
+    }
+    EXPECT_EQ(reads, 1);
     EXPECT_EQ(shown_rows(list), all);
 }
 
