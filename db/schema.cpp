@@ -214,6 +214,25 @@ bool fill_added_column(platform::db::Database& database, const std::string& tabl
     return true;
 }
 
+// The CREATE INDEX statements of one table. Index names are numbered
+// rather than spelled from the columns (PostgreSQL cuts names at 63 bytes
+// and Chinese names are long), so a new index is added after a table's
+// others and keeps the names of those before it. `if_missing` leaves an
+// index the table has alone (every engine here knows IF NOT EXISTS).
+std::vector<std::string> index_statements(Engine engine, const TableDef& t, bool if_missing) {
+    std::vector<std::string> statements;
+    int number = 0;
+    for (const auto& ix : t.indexes) {
+        std::string cols;
+        for (const auto& c : ix.columns) cols += (cols.empty() ? "[" : ", [") + c + "]";
+        std::string name = (ix.unique ? "ux_" : "ix_") + t.name + "_" + std::to_string(++number);
+        std::string stmt = std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                           (if_missing ? "IF NOT EXISTS [" : "[") + name + "] ON [" + t.name + "] (" + cols + ")";
+        statements.push_back(platform::db::render_identifiers(engine, stmt));
+    }
+    return statements;
+}
+
 } // namespace
 
 const std::vector<TableDef>& schema_tables() {
@@ -243,17 +262,7 @@ std::vector<std::string> render_schema(Engine engine) {
         if (engine == Engine::MySQL) create += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
         statements.push_back(platform::db::render_identifiers(engine, create));
 
-        // Index names are numbered rather than spelled from the columns:
-        // PostgreSQL cuts names at 63 bytes and Chinese names are long.
-        int number = 0;
-        for (const auto& ix : t.indexes) {
-            std::string cols;
-            for (const auto& c : ix.columns) cols += (cols.empty() ? "[" : ", [") + c + "]";
-            std::string name = (ix.unique ? "ux_" : "ix_") + t.name + "_" + std::to_string(++number);
-            std::string stmt = std::string(ix.unique ? "CREATE UNIQUE INDEX [" : "CREATE INDEX [") + name + "] ON [" +
-                               t.name + "] (" + cols + ")";
-            statements.push_back(platform::db::render_identifiers(engine, stmt));
-        }
+        for (std::string& statement : index_statements(engine, t, false)) statements.push_back(std::move(statement));
     }
     return statements;
 }
@@ -318,6 +327,9 @@ Result upgrade_schema(platform::db::Database& database, std::vector<std::string>
                 return {false, "cannot fill " + table.name + "." + column.name + ": " + database.last_error()};
             if (added) added->push_back(table.name + "." + column.name);
         }
+        // Indexes added since: the reads they serve stay flat as the shop grows.
+        for (const std::string& statement : index_statements(engine, table, true))
+            if (!database.execute(statement)) return {false, statement + ": " + database.last_error()};
     }
     const std::string version = schema_version();
     const std::string item = database.literal(platform::maker::schema_version_item);

@@ -64,7 +64,8 @@ Result create_schema(platform::db::Database& database);
 // description: every column the description has that an existing table
 // lacks is added (a text column NOT NULL DEFAULT '', so its rows read ''),
 // the data such a column is to hold for the rows already stored is filled
-// in where it can be told from them, and the system_info item 数据库版本 is
+// in where it can be told from them, every index the description has that
+// the table lacks is made, and the system_info item 数据库版本 is
 // set to the current version. A table the database lacks is left to the
 // installer. Run again it changes nothing. `added` (when given) receives
 // "table.column" of each column added. The first failure, in words.

@@ -190,6 +190,22 @@ TEST_F(SchemaOnDatabase, AnUpgradeAddsTheSalesMemberToAnOlderDatabase) {
     EXPECT_TRUE(added.empty());
 }
 
+// An index added to a table since a shop was installed (the salesperson's
+// orders of a period, the last of 销售订货's) is made by the upgrade; the
+// indexes the table has are left as they are.
+TEST_F(SchemaOnDatabase, AnUpgradeMakesTheIndexesAnOlderDatabaseLacks) {
+    const db::TableDef* orders = db::schema_table("销售订货");
+    ASSERT_NE(orders, nullptr);
+    const std::string index = "ix_销售订货_" + std::to_string(orders->indexes.size());
+    const std::string drop = db().engine() == platform::db::Engine::MySQL ? "DROP INDEX [" + index + "] ON [销售订货]"
+                                                                          : "DROP INDEX [" + index + "]";
+    ASSERT_TRUE(db().execute(drop)) << db().last_error();
+    ASSERT_FALSE(db().execute(drop)) << "the index is gone";
+    const db::Result r = db::upgrade_schema(db());
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(db().execute(drop)) << "the upgrade made the index again: " << db().last_error();
+}
+
 TEST(SchemaCreation, RefusesAClosedDatabase) {
     Database closed;
     db::Result r = db::create_schema(closed);

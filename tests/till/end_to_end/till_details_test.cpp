@@ -41,9 +41,9 @@
 #include <cstdio>
 #include <functional>
 #include <future>
-#include <thread>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
