@@ -19,7 +19,7 @@ thread_local LockOrder lock_order;
 
 const char* rank_name(LockRank rank) {
     switch (rank) {
-    case LockRank::order: return "订单";
+    case LockRank::subject: return "订单";
     case LockRank::delivery: return "送货单";
     case LockRank::stock_out: return "出入库单";
     case LockRank::checkout: return "结帐单";

@@ -15,7 +15,7 @@ namespace platform::db { class Database; }
 
 namespace common {
 
-enum class LockRank { order = 1, delivery, stock_out, checkout, stock_rows, balance_owner };
+enum class LockRank { subject = 1, delivery, stock_out, checkout, stock_rows, balance_owner };
 
 // Takes `rank` in this posting's lock order: false (reported) when a higher
 // rank was taken already. Every lock routine calls it before it locks;

@@ -82,7 +82,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
 std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
                                      const std::string& number) {
     platform::db::RecordSet records =
-        lock_query(db, LockRank::order,
+        lock_query(db, LockRank::subject,
                    "select [状态] from " + sql_table(header_table) + " where " + sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
         writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
