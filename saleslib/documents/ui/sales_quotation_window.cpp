@@ -89,7 +89,7 @@ DocumentDescription quotation_description() {
          }},
         {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
         {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
-        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { w.line_panel().import_document_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
     d.enter_handlers = {
@@ -180,7 +180,7 @@ void SalesQuotationWindow::add_quotation_line() {
     }
     // The panel adds a line with a quantity; a quotation's is one, unseen.
     set_text("数量", "1");
-    add_panel_line();
+    line_panel().add_panel_line();
     set_text("数量", "");
 }
 
