@@ -119,14 +119,20 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         };
     }
+    if (!existing) {
+        // A new issue's number is reserved in a numbers step of its own, as
+        // every posting's are: apart, before the issue's transaction, when
+        // the issue runs on its own (an issue that fails leaves a gap); in
+        // the caller's transaction when it runs inside one, which a
+        // connection cannot step out of. Reports a failure once.
+        issue.numbers = [&] {
+            const ReservedNumbers reserved = reserve_numbers_apart(db, {form.form_name}, {});
+            if (!reserved.ok) return false;
+            number = reserved.numbers.at(form.form_name);
+            return true;
+        };
+    }
     issue.writes = [&] {
-        // A new issue's number is taken with its rows, so that an issue that
-        // fails leaves its serial as it was. Reports a failure once, whether
-        // the serial could not be read or its update failed.
-        if (!existing) {
-            number = writing::reserve_number(db, form.form_name);
-            if (number.empty()) return false;
-        }
         const std::string date = date_column_text(header.issue_date);
         Columns values{{"客户结帐单编号", header.checkout_number},
                        {form.key_column, number},
