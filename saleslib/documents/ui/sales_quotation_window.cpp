@@ -132,7 +132,7 @@ SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* 
         for (const char* name : {"数量", "其他", "金额", "总重量"})
             if (label->text() == QString::fromUtf8(name)) label->hide();
     // Its own add: a line needs goods only; a goods already quoted is asked about.
-    disconnect(button("超级按钮2"), &QPushButton::clicked, this, nullptr);
+    disconnect(button("超级按钮2"), &QPushButton::clicked, &line_panel(), nullptr);
     connect(button("超级按钮2"), &QPushButton::clicked, this, [this] { add_quotation_line(); });
     // Goods found: the price is what is typed next.
     const auto to_price = [this] {
