@@ -1,7 +1,7 @@
 // tillora: the point-of-sale program.
 #include "common/ui/program_main.h"
-#include "till/checkout/ui/till_program.h"
 #include "till/returns/ui/return_windows.h"
+#include "till/start/ui/till_program.h"
 
 int main(int argc, char** argv) {
     return common::run_qt_program(argc, argv, "tillora", [](const common::EventLoop& run_event_loop) {

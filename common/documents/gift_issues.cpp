@@ -82,7 +82,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
 std::optional<bool> already_redeemed(Database& db, const std::string& header_table, const IssueForm& form,
                                      const std::string& number) {
     platform::db::RecordSet records =
-        lock_query(db, LockRank::order,
+        lock_query(db, LockRank::subject,
                    "select [状态] from " + sql_table(header_table) + " where " + sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
         writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
@@ -119,14 +119,20 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         };
     }
+    if (!existing) {
+        // A new issue's number is reserved in a numbers step of its own, as
+        // every posting's are: apart, before the issue's transaction, when
+        // the issue runs on its own (an issue that fails leaves a gap); in
+        // the caller's transaction when it runs inside one, which a
+        // connection cannot step out of. Reports a failure once.
+        issue.numbers = [&] {
+            const ReservedNumbers reserved = reserve_numbers_apart(db, {form.form_name}, {});
+            if (!reserved.ok) return false;
+            number = reserved.numbers.at(form.form_name);
+            return true;
+        };
+    }
     issue.writes = [&] {
-        // A new issue's number is taken with its rows, so that an issue that
-        // fails leaves its serial as it was. Reports a failure once, whether
-        // the serial could not be read or its update failed.
-        if (!existing) {
-            number = writing::reserve_number(db, form.form_name);
-            if (number.empty()) return false;
-        }
         const std::string date = date_column_text(header.issue_date);
         Columns values{{"客户结帐单编号", header.checkout_number},
                        {form.key_column, number},

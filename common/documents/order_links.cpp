@@ -105,7 +105,7 @@ OrderToLink read_order_to_link(Database& db, const std::string& order_number) {
 bool lock_order_to_link(Database& db, const std::string& order_number, const std::string& customer,
                         const std::string& own_number) {
     const LockedRows locked =
-        lock_rows(db, LockRank::order, header_table_of_form(db, "销售订货"),
+        lock_rows(db, LockRank::subject, header_table_of_form(db, "销售订货"),
                   {std::begin(linked_columns), std::end(linked_columns)}, sql_eq(db, "销售订货单编号", order_number));
     if (!locked.ok) return false;
     OrderToLink order;

@@ -62,7 +62,7 @@ std::optional<std::string> order_link_refusal(const OrderToLink& order, const st
 // The order as stored, read without a lock: for the question before a posting.
 OrderToLink read_order_to_link(Database& db, const std::string& order_number);
 
-// Locks the order (rank order: the first lock of the posting) and checks it
+// Locks the order (rank subject: the first lock of the posting) and checks it
 // may still be linked; a refusal is held for after the rollback. False when
 // refused or the row could not be locked (reported).
 [[nodiscard]] bool lock_order_to_link(Database& db, const std::string& order_number, const std::string& customer,

@@ -16,43 +16,6 @@ using writing::report_posting_failure;
 
 namespace {
 
-// The highest lock rank the posting running on this thread has taken; 0
-// outside a posting, where nothing is checked.
-struct LockOrder {
-    bool tracking = false;
-    int taken = 0;
-};
-
-thread_local LockOrder lock_order;
-
-// One posting's lock order, afresh for each of its tries. A posting that
-// runs inside another's transaction (an exchange's return and sale) keeps an
-// order of its own, and the outer one's goes on after it: the outer posting
-// locks beforehand what its inner ones would lock out of its order (the
-// exchange takes the stock rows of both first).
-class LockOrderScope {
-public:
-    LockOrderScope() : outer_(lock_order) { lock_order = {true, 0}; }
-    ~LockOrderScope() { lock_order = outer_; }
-    LockOrderScope(const LockOrderScope&) = delete;
-    LockOrderScope& operator=(const LockOrderScope&) = delete;
-
-private:
-    LockOrder outer_;
-};
-
-const char* rank_name(LockRank rank) {
-    switch (rank) {
-    case LockRank::order: return "订单";
-    case LockRank::delivery: return "送货单";
-    case LockRank::stock_out: return "出入库单";
-    case LockRank::checkout: return "结帐单";
-    case LockRank::stock_rows: return "库存";
-    case LockRank::balance_owner: return "往来帐户";
-    }
-    return "";
-}
-
 bool run_once(Database& db, const Posting& posting, std::string& failure) {
     const LockOrderScope order; // each try takes its ranks afresh
     platform::db::Transaction transaction(db);
@@ -164,19 +127,6 @@ std::string LockedRows::first(const std::string& field) const {
     if (rows.empty()) return {};
     const auto value = rows.front().find(field);
     return value == rows.front().end() ? std::string() : value->second;
-}
-
-bool take_lock_rank(Database& db, LockRank rank) {
-    if (!lock_order.tracking) return true;
-    const int wanted = static_cast<int>(rank);
-    if (wanted < lock_order.taken) {
-        // A posting written against the order: it could deadlock with every
-        // posting that keeps it, so it is stopped before it locks.
-        report_posting_failure(db, std::string("加锁顺序错误：") + rank_name(rank));
-        return false;
-    }
-    lock_order.taken = wanted;
-    return true;
 }
 
 LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, const std::vector<std::string>& fields,

@@ -24,6 +24,8 @@
 // posting run inside another's transaction, which keeps an order of its own.
 #pragma once
 
+#include "common/lock_ranks.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -172,14 +174,7 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
 
 // ---- row locks -----------------------------------------------------------------------
 
-// The order every posting takes its row locks in: the order (or the
-// document the posting is about, a quotation's), the delivery (a return),
-// the stock-out (a stock-in), the checkout, the stock rows, then the owners
-// of running balances (a customer, a member). A lock of a lower rank after
-// one of a higher rank in the same posting is refused as a fault of the
-// posting (reported, nothing written); stock rows are locked by [ID] in
-// [ID] order within their rank.
-enum class LockRank { order = 1, delivery, stock_out, checkout, stock_rows, balance_owner };
+// The ranks and their order: common/lock_ranks.h.
 
 // The rows a posting is about to change, read under a row lock, first by [ID].
 struct LockedRows {
@@ -200,10 +195,6 @@ LockedRows lock_rows(Database& db, LockRank rank, const std::string& table, cons
 // (every column, or an order of its own). Not open when the rank is refused
 // (reported) or the read failed (left to the caller to report).
 platform::db::RecordSet lock_query(Database& db, LockRank rank, const std::string& statement);
-
-// Takes `rank` in this posting's lock order: false (reported) when a higher
-// rank was taken already. Every lock routine calls it before it locks.
-bool take_lock_rank(Database& db, LockRank rank);
 
 // Locks the stored header of the document a posting saves again (`rank` is
 // the document's place in the lock order) and checks it is still there and

@@ -155,7 +155,7 @@ bool lock_order_and_delivery(Database& db, const std::string& delivery_number) {
     if (delivery_number.empty()) return true;
     const std::string order =
         db_read_field_eq(db, header_table_of_form(db, "销售送货"), "销售订货单编号", "销售送货单编号", delivery_number);
-    if (!order.empty() && !lock_rows(db, LockRank::order, header_table_of_form(db, "销售订货"), {"状态"},
+    if (!order.empty() && !lock_rows(db, LockRank::subject, header_table_of_form(db, "销售订货"), {"状态"},
                                      sql_eq(db, "销售订货单编号", order))
                                .ok)
         return false;

@@ -2,8 +2,8 @@
 
 #include "common/configuration.h"
 #include "common/data_access.h"
-#include "common/documents/posting.h"
 #include "common/error_log.h"
+#include "common/lock_ranks.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/db/row_lock.h"

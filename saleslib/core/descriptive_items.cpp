@@ -1,10 +1,9 @@
 #include "saleslib/core/descriptive_items.h"
 
 #include "common/data_access.h"
-#include "common/held_messages.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 
 #include <cstdio>
@@ -142,18 +141,18 @@ bool rename_type_item(Database& db, const std::string& type, const std::string& 
     if (platform::text::trim(stored_number).empty())
         assignments.push_back({"项目编号", free_item_number(db, type, new_name, sequence, false)});
 
-    // A failed write's SQL-error dialog shows after the rollback, never while
+    // The items that use the name and the type's row change together; a
+    // failed write's SQL-error dialog shows after the rollback, never while
     // the rows stay locked.
-    const common::HeldMessages held;
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) return false;
-    if (!common::db_update(db, "xm", common::sql_assign(db, "xm", {{"项目", new_name}}),
-                           sql_eq(db, "项目类型", type) + " and " + sql_eq(db, "项目", old_name)))
-        return false;
-    if (!common::db_update(db, "setup_sz", common::sql_assign(db, "setup_sz", assignments),
-                           sql_eq(db, "ID", setup_row_id)))
-        return false;
-    return transaction.commit();
+    common::Posting posting;
+    posting.what = "描述项目修改";
+    posting.writes = [&] {
+        return common::db_update(db, "xm", common::sql_assign(db, "xm", {{"项目", new_name}}),
+                                 sql_eq(db, "项目类型", type) + " and " + sql_eq(db, "项目", old_name)) &&
+               common::db_update(db, "setup_sz", common::sql_assign(db, "setup_sz", assignments),
+                                 sql_eq(db, "ID", setup_row_id));
+    };
+    return common::run_posting(db, posting);
 }
 
 bool delete_type_item(Database& db, const std::string& type, const std::string& name) {
@@ -163,12 +162,13 @@ bool delete_type_item(Database& db, const std::string& type, const std::string& 
     }
     const std::string used = sql_eq(db, "项目类型", type) + " and " + sql_eq(db, "项目", name);
     if (common::db_exists(db, "xm", used) && !common::confirm_ok_cancel(&db, delete_used_question)) return false;
-    const common::HeldMessages held;
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) return false;
-    if (!common::db_delete(db, "setup_sz", sql_eq(db, "类型", type) + " and " + sql_eq(db, "项目", name))) return false;
-    if (!common::db_delete(db, "xm", used)) return false;
-    return transaction.commit();
+    common::Posting posting;
+    posting.what = "描述项目删除";
+    posting.writes = [&] {
+        return common::db_delete(db, "setup_sz", sql_eq(db, "类型", type) + " and " + sql_eq(db, "项目", name)) &&
+               common::db_delete(db, "xm", used);
+    };
+    return common::run_posting(db, posting);
 }
 
 bool save_descriptive_item(Database& db, DescriptiveItemMode mode, const std::string& type,

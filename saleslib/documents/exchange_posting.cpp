@@ -283,7 +283,7 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
     exchange.locks = [&] {
         // The earlier order first: a second clerk exchanging the same sale
         // waits here and then finds it exchanged.
-        order = lock_rows(db, LockRank::order, order_table, {"状态", "出库状态", "销售送货单编号"},
+        order = lock_rows(db, LockRank::subject, order_table, {"状态", "出库状态", "销售送货单编号"},
                           sql_eq(db, "销售订货单编号", plan.sale.order_number));
         if (!order.ok) return false;
         if (!order.found()) return refuse(common::writing::document_gone_message);

@@ -1,12 +1,9 @@
 #include "saleslib/documents/material_requirements.h"
 
 #include "common/data_access.h"
-#include "common/documents/writing.h"
-#include "common/held_messages.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
-#include "common/session.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/documents/posting_steps.h"
@@ -93,33 +90,26 @@ bool submit_requirements(platform::db::Database& db, const platform::ui::ListMod
             return false;
         }
     }
-    bool stored = false;
-    {
-        const common::PostingGuard guard;
-        const common::HeldMessages held;
-        platform::db::Transaction transaction(db);
-        if (transaction.active()) {
-            common::InsertBatch rows(requirements_table);
-            const std::string date = common::sql_date_text(today);
-            for (int row = 0; row < grid.row_count(); ++row)
-                rows.add(db, {{"商品编号", cell(grid, row, "商品编号")},
-                              {"商品名称", cell(grid, row, "商品名称")},
-                              {"需求数量", cell(grid, row, "需求数量")},
-                              {"单位", cell(grid, row, "单位")},
-                              {"汇总日期", date},
-                              {"备注", cell(grid, row, "备注")},
-                              {"条形码", cell(grid, row, "条形码")},
-                              {"规格编号", cell(grid, row, "规格编号")},
-                              {"规格", cell(grid, row, "规格")}});
-            // A failed insert has been reported where it failed.
-            if (rows.write(db)) {
-                stored = transaction.commit();
-                if (!stored) common::writing::report_posting_failure(db, "商品需求无法提交事务");
-            }
-        } else {
-            common::writing::report_posting_failure(db, "商品需求无法开始事务");
-        }
-    }
+    // One transaction through the runner: every row or none.
+    common::Posting posting;
+    posting.what = "商品需求";
+    posting.writes = [&] {
+        common::InsertBatch rows(requirements_table);
+        const std::string date = common::sql_date_text(today);
+        for (int row = 0; row < grid.row_count(); ++row)
+            rows.add(db, {{"商品编号", cell(grid, row, "商品编号")},
+                          {"商品名称", cell(grid, row, "商品名称")},
+                          {"需求数量", cell(grid, row, "需求数量")},
+                          {"单位", cell(grid, row, "单位")},
+                          {"汇总日期", date},
+                          {"备注", cell(grid, row, "备注")},
+                          {"条形码", cell(grid, row, "条形码")},
+                          {"规格编号", cell(grid, row, "规格编号")},
+                          {"规格", cell(grid, row, "规格")}});
+        // A failed insert has been reported where it failed.
+        return rows.write(db);
+    };
+    const bool stored = common::run_posting(db, posting);
     common::show_message(stored ? requirements_done_message : requirements_failed_message);
     return stored;
 }

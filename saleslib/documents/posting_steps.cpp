@@ -221,7 +221,7 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     // ranks as the order, the delivery-type documents and returns as the
     // delivery.
     const common::LockRank rank =
-        form == "销售订货" || form == "销售报价" ? common::LockRank::order : common::LockRank::delivery;
+        form == "销售订货" || form == "销售报价" ? common::LockRank::subject : common::LockRank::delivery;
     const std::string header_table = common::header_table_of_form(db, form);
     const LockedRows header = lock_rows(db, rank, header_table, document_stamped_columns(db, header_table), key);
     if (!header.ok) return false;

@@ -173,8 +173,8 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
         stock_out_status.clear();
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
-            own =
-                lock_rows(db, LockRank::order, order_table, {"状态", "出库状态"}, sql_eq(db, "销售订货单编号", number));
+            own = lock_rows(db, LockRank::subject, order_table, {"状态", "出库状态"},
+                            sql_eq(db, "销售订货单编号", number));
             if (!own.ok) return false;
             if (!own.found()) return refuse(common::writing::document_gone_message);
         }
@@ -399,7 +399,7 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
         // its stock-out, its checkout. The order's row also keeps two parts
         // of one order from summing its total at once.
         if (!input.销售订货单编号.empty()) {
-            order = lock_rows(db, LockRank::order, common::header_table_of_form(db, "销售订货"), {"出库状态"},
+            order = lock_rows(db, LockRank::subject, common::header_table_of_form(db, "销售订货"), {"出库状态"},
                               sql_eq(db, "销售订货单编号", input.销售订货单编号));
             if (!order.ok) return false;
         }

@@ -100,7 +100,7 @@ std::optional<std::string> typed_problem(Database& db, const MaintenanceRecord& 
 std::optional<std::string> locked_record_status(Database& db, const std::string& number, bool& failed) {
     failed = false;
     platform::db::RecordSet records =
-        common::lock_query(db, common::LockRank::order,
+        common::lock_query(db, common::LockRank::subject,
                            "select [ID],[状态] from " + common::sql_table(maintenance_table) + " where " +
                                sql_eq(db, "维修编号", number) + " order by [ID]");
     if (!records.is_open()) {

@@ -433,7 +433,7 @@ PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListM
     if (was_saved) {
         save.locks = [&] {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
-            return lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", order.销售订货单编号, stored);
+            return lock_own_header(db, LockRank::subject, "销售订货", "销售订货单编号", order.销售订货单编号, stored);
         };
         // A draft save keeps a confirmed order confirmed.
         save.recheck = [&] {
@@ -609,7 +609,7 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
         if (was_saved) {
             if (!still_as_seen(db, "销售订货", number, input.seen_stamp)) return false;
             std::string stored;
-            if (!lock_own_header(db, LockRank::order, "销售订货", "销售订货单编号", number, stored)) return false;
+            if (!lock_own_header(db, LockRank::subject, "销售订货", "销售订货单编号", number, stored)) return false;
             deliveries = lock_rows(db, LockRank::delivery, common::header_table_of_form(db, "销售送货"),
                                    {"销售送货单编号"}, sql_eq(db, "销售订货单编号", number));
             if (!deliveries.ok) return false;

@@ -153,7 +153,7 @@ PostingResult save_quotation(Database& db, QuotationInput& input, const ListMode
     quotation.locks = [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
-            if (!common::lock_own_header(db, common::LockRank::order, form, key_column, number, stored)) return false;
+            if (!common::lock_own_header(db, common::LockRank::subject, form, key_column, number, stored)) return false;
         }
         // The customer's latest prices are read and written by one clerk at
         // a time.

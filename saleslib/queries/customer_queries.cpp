@@ -177,7 +177,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
         std::string where = customer;
         if (update.prices != PriceScope::all_of_customer) where += " and [ID] in (" + (ids.empty() ? "0" : ids) + ")";
         platform::db::RecordSet rows =
-            common::lock_query(db, common::LockRank::order,
+            common::lock_query(db, common::LockRank::subject,
                                "select [ID],[单价],[单价/kg] from cost_sale where " + where + " order by [ID]");
         if (!rows.is_open()) return false;
         for (bool more = rows.first(); more; more = rows.next()) {
@@ -244,7 +244,7 @@ RecordDeleteResult delete_record_with_lines(Database& db, const std::string& tab
         // The key as stored, not as some grid shows it.
         const std::string read = line_table.empty() ? std::string("[ID]") : platform::db::quote_identifier(key_column);
         platform::db::RecordSet row = common::lock_query(
-            db, common::LockRank::order, "select " + read + " from " + common::sql_table(table) + " where " + by_id);
+            db, common::LockRank::subject, "select " + read + " from " + common::sql_table(table) + " where " + by_id);
         found = row.first() && !row.at_end();
         key = found ? platform::text::trim(row.text(1)) : std::string();
         return true;
@@ -279,7 +279,7 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
     if (stored) {
         save.locks = [&] {
             platform::db::RecordSet row =
-                common::lock_query(db, common::LockRank::order,
+                common::lock_query(db, common::LockRank::subject,
                                    "select [ID] from " + common::sql_table(tables->header) + " where " + by_number);
             missing = !row.first() || row.at_end();
             return true;

@@ -229,7 +229,7 @@ ApprovalResult approve_sales_order(Database& db, const std::string& order_number
     // moment waits here and then finds it approved.
     approval.locks = [&] {
         RecordSet stored =
-            common::lock_query(db, common::LockRank::order,
+            common::lock_query(db, common::LockRank::subject,
                                "select [审核状态] from " + common::sql_table(orders->header) + " where " + where);
         if (!stored.is_open()) return false;
         found = stored.first();
@@ -318,7 +318,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         checkout.clear();
         delivery_numbers.clear();
         returns = {};
-        if (!locked(common::LockRank::order, *orders, common::sql_eq(db, orders->key, order_number), order))
+        if (!locked(common::LockRank::subject, *orders, common::sql_eq(db, orders->key, order_number), order))
             return false;
         if (order.empty()) return true;
         if (!locked(common::LockRank::delivery, *deliveries, common::sql_eq(db, "销售订货单编号", order_number),

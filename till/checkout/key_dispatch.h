@@ -5,7 +5,7 @@
 // without a display: the key tables, the buttons and the menu items as
 // data, and the Enter handlers of the boxes that work on the SaleScreen
 // alone. The window carries the commands out
-// (till/checkout/ui/main_window_commands.cpp).
+// (till/main_window/ui/main_window_commands.cpp).
 #pragma once
 
 #include "platform/ui/core/virtual_keys.h"

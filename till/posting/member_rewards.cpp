@@ -6,11 +6,9 @@
 #include "common/documents/gift_issues.h"
 #include "common/documents/posting.h"
 #include "common/error_log.h"
-#include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
@@ -463,20 +461,9 @@ MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
     screen.赠品领取列表框1.clear_rows();
     const std::string cashback_label = screen.销售会员返现;
 
-    // "数量不足", "积分不足" and a failure wait until the transaction is over.
-    const common::HeldMessages held;
-    platform::db::Transaction transaction(db);
-    if (!transaction.active()) {
-        common::writing::report_posting_failure(db, "会员积分处理无法开始事务");
-        return result;
-    }
-    bool ok = AfterSale(screen, db, result).run(before_member);
-    if (ok && !transaction.commit()) {
-        common::writing::report_posting_failure(db, "会员积分处理无法提交事务");
-        ok = false;
-    }
-    if (!ok) {
-        transaction.rollback();
+    // Inside the pay's transaction, which holds "数量不足", "积分不足" and a
+    // failure until it is over, and rolls back what a failure wrote.
+    if (!AfterSale(screen, db, result).run(before_member)) {
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

@@ -85,8 +85,8 @@ std::string cashback_label(double amount);
 // before the member's row is: the pay's own work on the member's row (the
 // card's debit) goes there; false from it ends the rewards as a failure.
 //
-// Joins the caller's transaction when there is one; otherwise runs in a
-// transaction of its own.
+// Runs inside the pay's transaction (the caller's): a failure leaves the
+// rollback to it.
 [[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
                                                           const std::function<bool()>& before_member = {});
 

@@ -263,11 +263,9 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
 
 namespace {
 
-// The writes of a parking, inside its transaction: the numbers, then the
-// four documents and the hang list, every row once under those numbers.
+// The writes of a parking, inside its transaction: the four documents and
+// the hang list, every row once under the numbers reserved beforehand.
 bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& result) {
-    result = reserve_sale_numbers(screen, db, common::now_local());
-    if (!result.ok) return false;
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
     StockOutRecord stock_out;
@@ -280,11 +278,22 @@ bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& 
 PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     if (refuse_incomplete_sale(screen, db)) return {};
 
+    // The numbers are reserved in a short transaction of their own before
+    // the parking's, as the pay's are, so that no till waits on the serial
+    // rows while this one writes: a parking that fails leaves them unused.
+    PostingResult numbers;
     PostingResult result;
     common::Posting posting;
     posting.what = "销售过帐";
+    posting.numbers = [&] {
+        numbers = reserve_sale_numbers_apart(screen, db);
+        return numbers.ok;
+    };
     posting.locks = [&] { return lock_resumed_checkout(screen, db); };
-    posting.writes = [&] { return park_sale_documents(screen, db, result); };
+    posting.writes = [&] {
+        result = numbers;
+        return park_sale_documents(screen, db, result);
+    };
     posting.put_back = [&] { result = {}; };
     if (!common::run_posting(db, posting)) return {};
     apply_posting_result(screen, result);

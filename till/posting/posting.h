@@ -5,9 +5,12 @@
 // The chain is one transaction: every write goes through the connection the
 // caller gives, the first write that fails ends the chain, the transaction is
 // rolled back and the failure has been reported (error log and SQL-error
-// dialog); the window keeps what was typed. New documents take their numbers
-// by reserving the form's serial inside that transaction, so a rolled-back
-// posting gives its numbers back and two tills never store the same number.
+// dialog); the window keeps what was typed. A new sale's documents take
+// numbers reserved before that transaction in a short one of their own
+// (reserve_sale_numbers_apart, by the pay and the park alike), so no till
+// waits on another's serial rows while it writes; a posting that fails
+// afterwards leaves its numbers unused, and two tills never store the same
+// number.
 //
 // The chain builds plain records from the screen and hands them to the
 // document writers in common/documents (sales order, delivery and stock-out,

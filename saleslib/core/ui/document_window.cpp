@@ -65,7 +65,7 @@ ControlSpec header_box(ControlSpec spec, const std::vector<HeaderControl>& colum
 
 DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription description, QWidget* parent)
     : SalesWindowFrame(db, QString::fromUtf8(description.caption), parent), description_(std::move(description)),
-      variant_(line_panel_variant(description_.panel)) {
+      variant_(line_panel_variant(description_.panel)), line_panel_(*this) {
     for (ControlSpec& spec : description_.controls) spec = header_box(spec, description_.header_columns);
     resize(description_.width, description_.height);
     auto* layout = new QVBoxLayout(background());
@@ -103,7 +103,7 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
     }
 
     // The lines page: the panel, then the grid.
-    if (!description_.pages.empty()) build_line_panel(pages_->widget(0));
+    if (!description_.pages.empty()) line_panel_.build(pages_->widget(0));
 
     auto* bar = new QHBoxLayout();
     for (const ButtonSpec& spec : description_.buttons) {
@@ -147,14 +147,14 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
     }
 }
 
-platform::ui::ListModel& DocumentWindow::grid() { return grid_view_->list(); }
+platform::ui::ListModel& DocumentWindow::grid() { return line_panel_.grid_view()->list(); }
 
 // ---- the document ------------------------------------------------------------------
 
 void DocumentWindow::reset_document() {
     platform::db::Database& db = database();
     grid().clear_rows();
-    unsaved_lines_ = false;
+    line_panel_.mark_lines_stored();
     library_context().document_saved = 0;
     library_context().document_stamp.clear();
     enable_saving(true);
@@ -177,7 +177,7 @@ void DocumentWindow::reset_document() {
     for (const auto& [name, column] : line_panel_bindings()) set_text(name, "");
     set_text(variant_.small_unit_box, "");
     set_text(variant_.warehouse_box, "");
-    clear_batch();
+    line_panel_.clear_batch();
     set_text(description_.total_box, "");
     if (description_.after_reset) description_.after_reset(*this);
     if (QLineEdit* name = box("名称")) name->setFocus();
@@ -189,7 +189,7 @@ void DocumentWindow::refresh_preview_number() {
 
 void DocumentWindow::document_stored(const std::string& number) {
     set_text(description_.number_box, number);
-    unsaved_lines_ = false;
+    line_panel_.mark_lines_stored();
     document_opened(number);
 }
 
@@ -270,7 +270,7 @@ void DocumentWindow::show_stored(const std::string& id, const std::string& numbe
     enable_saving(true);
     load_stored_header(common::header_table_of_form(db, description_.form), id);
     load_lines(common::line_table_of_form(db, description_.form), steps.line_key, number);
-    unsaved_lines_ = false;
+    line_panel_.mark_lines_stored();
     check_document_locked(description_.form, number, list(description_.status_box), button("保存"), button("处理"));
     const std::string stored = stored_status();
     const bool closed = std::any_of(steps.closed_statuses.begin(), steps.closed_statuses.end(),
@@ -409,7 +409,7 @@ void DocumentWindow::print_list() {
 }
 
 void DocumentWindow::reject() {
-    if (unsaved_lines_ && grid().row_count() > 0 &&
+    if (line_panel_.has_unsaved_lines() && grid().row_count() > 0 &&
         !platform::ui::prompter().question_ok_cancel(unsaved_lines_question, common::module_message_title(), true))
         return;
     SalesWindowFrame::reject();
@@ -449,7 +449,7 @@ void DocumentWindow::load_lines(const std::string& table, const std::string& key
             if (const std::optional<common::DateTime> day = common::parse_datetime(grid().cell(row, column)))
                 grid().set_cell(row, column, common::sql_date_text(*day));
     }
-    keep_hidden_columns();
+    line_panel_.keep_hidden_columns();
 }
 
 void DocumentWindow::show_grid_total() {

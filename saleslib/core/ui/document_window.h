@@ -156,7 +156,7 @@ public:
     // The controls are read and set through the frame's accessors by name.
     QTabWidget* pages() const { return pages_; }
 
-    platform::ui::ListView* grid_view() const { return grid_view_; }
+    platform::ui::ListView* grid_view() const { return line_panel_.grid_view(); }
     platform::ui::ListModel& grid();
     // A stored document of the window's form is on screen, opened under
     // `number`: saves update it, and what was seen of it is kept.
@@ -196,10 +196,10 @@ public:
     // Closing (退出, Esc, the title bar) asks first when lines are unsaved.
     void reject() override;
     // Whether the grid holds lines no save has stored.
-    bool has_unsaved_lines() const { return unsaved_lines_; }
+    bool has_unsaved_lines() const { return line_panel_.has_unsaved_lines(); }
     // Lines filled from elsewhere (an order taken over, its continuation, a
     // delivery taken back) are unsaved too; a stored document's are not.
-    void set_unsaved_lines(bool unsaved) { unsaved_lines_ = unsaved; }
+    void set_unsaved_lines(bool unsaved) { line_panel_.set_unsaved_lines(unsaved); }
 
     // Prints the document's form (the form printer) under the number it is
     // stored under, which the number box holds once the document was saved
@@ -223,54 +223,20 @@ public:
     void enable_saving(bool enabled);
 
     // ---- the line panel (also what its buttons and keys do) -------------------
-    LineFigures figures() const;
-    void show_figures(const LineFigures& figures);
-    double factor();
-    void recompute_line_panel();
-    void enter_goods_by_name();
-    void enter_goods_by_barcode();
-    void pick_goods();
-    void show_stock_lines();
-    void pick_spec();
-    void enter_spec();
-    void price_from_quotes();
-    void add_panel_line();
-    void delete_grid_line();
-    void edit_grid_line();
-    void import_document_lines();
+    LinePanel& line_panel() { return line_panel_; }
 
 private:
-    void build_line_panel(QWidget* page);
-    // `goods_row` is the [ID] of the goods row the clerk picked (a goods
-    // number has a row per package): its package stays when no stock row is taken.
-    void goods_found(const std::string& item_number, const std::string& typed, const std::string& goods_row = {});
-    // The goods' stock line through 分仓详细商品选择: barcode, spec, warehouse and batch.
-    void take_stock_line(const std::string& item_number, const std::string& typed);
-    void spec_chosen_from_stock_row(const std::string& row_id);
-    void price_for_customer();
-    void clear_batch();
     StoreOutcome store_while_busy(bool post);
     // A value longer or larger than its column holds is refused here, before
     // any statement, with a message naming the box and the limit.
     bool header_values_fit();
-    bool panel_values_fit();
-    // The figures typed into the panel: 数量 above zero, the prices at least
-    // zero, 其他 a number, each fitting its column; a figure that is not is
-    // refused naming its box, which takes the focus.
-    bool panel_figures_sound();
     // The receipt discount box as it was typed; false after refusing it.
     bool receipt_discount_sound();
-    void lines_changed();
-    void keep_hidden_columns();
 
     DocumentDescription description_;
     const LinePanelVariant& variant_;
     QTabWidget* pages_ = nullptr;
-    platform::ui::ListView* grid_view_ = nullptr;
-    bool unsaved_lines_ = false;
-    // The figure box typed last: a figure refused is looked for there first,
-    // since the others may only follow from it.
-    std::string last_figure_typed_;
+    LinePanel line_panel_;
 };
 
 } // namespace saleslib

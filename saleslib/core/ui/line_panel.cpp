@@ -44,6 +44,9 @@ using platform::text::to_number;
 using platform::ui::qt_text;
 
 constexpr int columns_per_row = 3;
+
+// The panel's date boxes show no date as the window's frame does.
+const QDate& no_date = SalesWindowFrame::no_date;
 constexpr int shown_line_rows = 8;
 
 // The line grid's columns as wide as their usual contents, so the figures
@@ -166,7 +169,21 @@ std::optional<StockLine> pick_stock_line(platform::db::Database& db, const std::
     return line;
 }
 
-void DocumentWindow::build_line_panel(QWidget* page) {
+LinePanel::LinePanel(DocumentWindow& window)
+    : window_(window), description_(window.description()), variant_(window.variant()) {}
+
+std::string LinePanel::text(ControlName name) const { return window_.text(name); }
+void LinePanel::set_text(ControlName name, const std::string& value) { window_.set_text(name, value); }
+QLineEdit* LinePanel::box(ControlName name) const { return window_.box(name); }
+QPushButton* LinePanel::button(ControlName name) const { return window_.button(name); }
+QDateEdit* LinePanel::date(ControlName name) const { return window_.date(name); }
+QCheckBox* LinePanel::check(ControlName name) const { return window_.check(name); }
+platform::db::Database& LinePanel::database() const { return window_.database(); }
+platform::ui::ListModel& LinePanel::grid() { return grid_view_->list(); }
+void LinePanel::recompute_total() { window_.recompute_total(); }
+void LinePanel::show_grid_total() { window_.show_grid_total(); }
+
+void LinePanel::build(QWidget* page) {
     auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
     auto* panel = new QGridLayout();
     PairGrid pairs{panel, columns_per_row};
@@ -224,7 +241,7 @@ void DocumentWindow::build_line_panel(QWidget* page) {
     typed("总重量", total_weight_typed);
 }
 
-void DocumentWindow::keep_hidden_columns() {
+void LinePanel::keep_hidden_columns() {
     platform::ui::ListModel& lines = grid_view_->list();
     for (const char* title : description_.hidden_grid_columns) {
         const int column = lines.column_index(title);
@@ -232,7 +249,7 @@ void DocumentWindow::keep_hidden_columns() {
     }
 }
 
-bool DocumentWindow::panel_values_fit() {
+bool LinePanel::panel_values_fit() {
     platform::db::Database& db = database();
     const std::string table = common::line_table_of_form(db, description_.form);
     for (const auto& [name, column] : line_panel_bindings()) {
@@ -245,7 +262,7 @@ bool DocumentWindow::panel_values_fit() {
     return true;
 }
 
-bool DocumentWindow::panel_figures_sound() {
+bool LinePanel::panel_figures_sound() {
     platform::db::Database& db = database();
     const std::string table = common::line_table_of_form(db, description_.form);
     struct Figure {
@@ -275,11 +292,11 @@ bool DocumentWindow::panel_figures_sound() {
 
 // ---- the line panel ------------------------------------------------------------------
 
-LineFigures DocumentWindow::figures() const {
+LineFigures LinePanel::figures() const {
     return {text("数量"), text("单价"), text("kg单价"), text("其他"), text("金额"), text("总重量")};
 }
 
-void DocumentWindow::show_figures(const LineFigures& values) {
+void LinePanel::show_figures(const LineFigures& values) {
     set_text("数量", values.数量);
     set_text("单价", values.单价);
     set_text("kg单价", values.kg单价);
@@ -288,12 +305,12 @@ void DocumentWindow::show_figures(const LineFigures& values) {
     set_text("总重量", values.总重量);
 }
 
-double DocumentWindow::factor() {
+double LinePanel::factor() {
     if (text("编号").empty()) return 0;
     return units_per_package(database(), text("编号"), text("规格"), text("规格编号"));
 }
 
-void DocumentWindow::recompute_line_panel() {
+void LinePanel::recompute_line_panel() {
     LineFigures values = figures();
     recompute_line_figures(values, factor());
     show_figures(values);
@@ -304,23 +321,23 @@ void DocumentWindow::recompute_line_panel() {
     }
 }
 
-void DocumentWindow::clear_batch() {
+void LinePanel::clear_batch() {
     set_text("产品批号", "");
     for (const char* name : {"生产日期", "有效期至"})
         if (QDateEdit* day = date(name)) day->setDate(no_date);
 }
 
-void DocumentWindow::enter_goods_by_name() {
-    if (const std::optional<TypedGoods> goods = goods_typed(*this, "名称", true))
+void LinePanel::enter_goods_by_name() {
+    if (const std::optional<TypedGoods> goods = goods_typed(window_, "名称", true))
         goods_found(goods->item, goods->typed, std::to_string(goods->row));
 }
 
-void DocumentWindow::enter_goods_by_barcode() {
-    if (const std::optional<TypedGoods> goods = goods_typed(*this, "条码输入框", false))
+void LinePanel::enter_goods_by_barcode() {
+    if (const std::optional<TypedGoods> goods = goods_typed(window_, "条码输入框", false))
         goods_found(goods->item, goods->typed, std::to_string(goods->row));
 }
 
-void DocumentWindow::pick_goods() {
+void LinePanel::pick_goods() {
     const std::string reply = common::pick_object(database(), "商品");
     std::string number, name, unit;
     const long long row = common::split_picker_reply(reply, &number, &name, &unit);
@@ -331,8 +348,7 @@ void DocumentWindow::pick_goods() {
     goods_found(number, number, std::to_string(row));
 }
 
-void DocumentWindow::goods_found(const std::string& item_number, const std::string& typed,
-                                 const std::string& goods_row) {
+void LinePanel::goods_found(const std::string& item_number, const std::string& typed, const std::string& goods_row) {
     platform::db::Database& db = database();
     // Another goods: the previous goods' batch must not stay on this line.
     if (text("编号") != item_number) clear_batch();
@@ -359,7 +375,7 @@ void DocumentWindow::goods_found(const std::string& item_number, const std::stri
     if (QLineEdit* quantity = box("数量")) quantity->setFocus();
 }
 
-void DocumentWindow::take_stock_line(const std::string& item_number, const std::string& typed) {
+void LinePanel::take_stock_line(const std::string& item_number, const std::string& typed) {
     const std::optional<StockLine> line = pick_stock_line(database(), item_number, typed);
     if (!line) return;
     set_text("条码输入框", line->barcode);
@@ -368,7 +384,7 @@ void DocumentWindow::take_stock_line(const std::string& item_number, const std::
     spec_chosen_from_stock_row(std::to_string(line->row));
 }
 
-void DocumentWindow::spec_chosen_from_stock_row(const std::string& row_id) {
+void LinePanel::spec_chosen_from_stock_row(const std::string& row_id) {
     const std::optional<BatchRecord> batch = read_batch_record(database(), row_id);
     if (!batch) return;
     set_text("产品批号", batch->batch);
@@ -379,14 +395,14 @@ void DocumentWindow::spec_chosen_from_stock_row(const std::string& row_id) {
     show("有效期至", batch->expiry_date);
 }
 
-void DocumentWindow::price_for_customer() {
+void LinePanel::price_for_customer() {
     common::UnitPriceQuery query;
     query.customer_number = text(description_.customer_box);
     query.package_spec = text("规格");
     set_text("单价", number_text(lookup_customer_item_price(database(), text("编号"), query)));
 }
 
-void DocumentWindow::show_stock_lines() {
+void LinePanel::show_stock_lines() {
     const std::string item_number = text("编号");
     if (item_number.empty()) return;
     platform::db::Database& db = database();
@@ -405,7 +421,7 @@ void DocumentWindow::show_stock_lines() {
     recompute_line_panel();
 }
 
-void DocumentWindow::pick_spec() {
+void LinePanel::pick_spec() {
     const std::string item_number = text("编号");
     if (item_number.empty()) return;
     std::string number, spec, unit;
@@ -418,7 +434,7 @@ void DocumentWindow::pick_spec() {
     recompute_line_panel();
 }
 
-void DocumentWindow::enter_spec() {
+void LinePanel::enter_spec() {
     const std::string typed = text("规格");
     if (typed.empty()) return;
     std::string number, spec;
@@ -430,7 +446,7 @@ void DocumentWindow::enter_spec() {
     set_text("规格", spec);
 }
 
-void DocumentWindow::price_from_quotes() {
+void LinePanel::price_from_quotes() {
     if (text("编号").empty()) {
         common::show_message("尚未选定商品！");
         return;
@@ -442,7 +458,7 @@ void DocumentWindow::price_from_quotes() {
     quote.unit_price.clear();
     quote.unit_price_spec.clear();
     quote.package_spec.clear();
-    open_quote_selection_dialog(this);
+    open_quote_selection_dialog(&window_);
     if (quote.unit_price.empty()) return;
     LineFigures values = figures();
     quoted_price_taken(values, factor(), quote.unit_price, quote.unit_price_spec, variant_);
@@ -450,7 +466,7 @@ void DocumentWindow::price_from_quotes() {
     recompute_line_panel();
 }
 
-void DocumentWindow::add_panel_line() {
+void LinePanel::add_panel_line() {
     platform::db::Database& db = database();
     if (text("编号").empty()) return;
     if (!panel_figures_sound()) return;
@@ -490,7 +506,7 @@ void DocumentWindow::add_panel_line() {
     settle_line_figures(values, factor());
     show_figures(values);
     const bool keep = check(variant_.keep_box) && check(variant_.keep_box)->isChecked();
-    append_row_from_controls(grid(), 402001, 402016, keep);
+    window_.append_row_from_controls(grid(), 402001, 402016, keep);
     keep_hidden_columns();
     if (!keep) {
         set_text(variant_.small_unit_box, "");
@@ -503,13 +519,13 @@ void DocumentWindow::add_panel_line() {
     if (QLineEdit* name = box("名称")) name->setFocus();
 }
 
-void DocumentWindow::lines_changed() {
+void LinePanel::lines_changed() {
     unsaved_lines_ = true;
     if (variant_.discount_box) set_text("编辑框3", number_text(grid_discount_total(database(), grid())));
-    if (description_.after_lines_changed) description_.after_lines_changed(*this);
+    if (description_.after_lines_changed) description_.after_lines_changed(window_);
 }
 
-void DocumentWindow::delete_grid_line() {
+void LinePanel::delete_grid_line() {
     const int row = grid().current_row();
     if (row < 0 || row >= grid().row_count()) return;
     grid().remove_row(row);
@@ -524,7 +540,7 @@ void DocumentWindow::delete_grid_line() {
     if (QLineEdit* name = box("名称")) name->setFocus();
 }
 
-void DocumentWindow::edit_grid_line() {
+void LinePanel::edit_grid_line() {
     const int current = grid().current_row();
     if (current < 0 || current >= grid().row_count()) return;
     common::open_row_editor(grid(), current);
@@ -549,7 +565,7 @@ void DocumentWindow::edit_grid_line() {
     if (QLineEdit* name = box("名称")) name->setFocus();
 }
 
-void DocumentWindow::import_document_lines() {
+void LinePanel::import_document_lines() {
     platform::db::Database& db = database();
     open_data_import_dialog(db, grid(), variant_.import_key);
     const std::string goods = common::object_table_name(db, "商品");

@@ -111,13 +111,13 @@ bool ProductSalesWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProductSalesWindow::figure_left(const QString& name) {
-    LineFigures values = figures();
-    const double f = factor();
+    LineFigures values = line_panel().figures();
+    const double f = line_panel().factor();
     if (name == QStringLiteral("数量")) quantity_left(values, f);
     else if (name == QStringLiteral("单价")) unit_price_typed(values, f);
     else if (name == QStringLiteral("kg单价")) kg_price_left(values, f);
     else total_weight_typed(values, f);
-    show_figures(values);
+    line_panel().show_figures(values);
     recompute_total();
 }
 

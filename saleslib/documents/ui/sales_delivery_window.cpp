@@ -305,7 +305,7 @@ void SalesDeliveryWindow::print_delivery_form() {
 }
 
 void SalesDeliveryWindow::import_lines() {
-    import_document_lines();
+    line_panel().import_document_lines();
     show_grid_total();
 }
 

@@ -101,7 +101,7 @@ std::vector<ButtonSpec> order_lookup_buttons() {
 
 std::vector<ButtonSpec> order_closing_buttons() {
     return {
-        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { w.line_panel().import_document_lines(); }},
         {"按钮9", "退出", [](DocumentWindow& w) { w.close(); }},
         {"按钮11", "保存为默认条款", [](DocumentWindow& w) { order(w).save_order_terms(); }, 1},
     };

@@ -89,7 +89,7 @@ DocumentDescription quotation_description() {
          }},
         {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
         {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
-        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { w.line_panel().import_document_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
     d.enter_handlers = {
@@ -132,7 +132,7 @@ SalesQuotationWindow::SalesQuotationWindow(platform::db::Database& db, QWidget* 
         for (const char* name : {"数量", "其他", "金额", "总重量"})
             if (label->text() == QString::fromUtf8(name)) label->hide();
     // Its own add: a line needs goods only; a goods already quoted is asked about.
-    disconnect(button("超级按钮2"), &QPushButton::clicked, this, nullptr);
+    disconnect(button("超级按钮2"), &QPushButton::clicked, &line_panel(), nullptr);
     connect(button("超级按钮2"), &QPushButton::clicked, this, [this] { add_quotation_line(); });
     // Goods found: the price is what is typed next.
     const auto to_price = [this] {
@@ -180,7 +180,7 @@ void SalesQuotationWindow::add_quotation_line() {
     }
     // The panel adds a line with a quantity; a quotation's is one, unseen.
     set_text("数量", "1");
-    add_panel_line();
+    line_panel().add_panel_line();
     set_text("数量", "");
 }
 

@@ -193,7 +193,7 @@ void SalesReturnWindow::take_over_delivery() {
 }
 
 void SalesReturnWindow::import_lines() {
-    import_document_lines();
+    line_panel().import_document_lines();
     lines_changed_here();
 }
 

@@ -85,7 +85,7 @@ DocumentDescription sample_description() {
         {"处理", "处理", [](DocumentWindow& w) { w.post(); }},
         {"按钮9", "打印列表", [](DocumentWindow& w) { w.print_list(); }},
         {"超级按钮1", "打印单据", [](DocumentWindow& w) { w.print_form(); }},
-        {"按钮16", "导入", [](DocumentWindow& w) { w.import_document_lines(); }},
+        {"按钮16", "导入", [](DocumentWindow& w) { w.line_panel().import_document_lines(); }},
         {"按钮8", "退出", [](DocumentWindow& w) { w.close(); }},
     };
     d.enter_handlers = {

@@ -69,7 +69,7 @@ TEST_F(PostingRunnerTest, EachStepRunsInItsPlace) {
         reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
         return step("numbers") && reserved.ok;
     };
-    posting.locks = [&] { return step("locks") && lock(LockRank::order, "T1").ok; };
+    posting.locks = [&] { return step("locks") && lock(LockRank::subject, "T1").ok; };
     posting.recheck = [&] { return step("recheck"); };
     posting.writes = [&] { return step("writes") && rename("T1", reserved.numbers.at("销售订货")); };
     ASSERT_TRUE(common::run_posting(db(), posting));
@@ -120,7 +120,7 @@ TEST_F(PostingRunnerTest, ARefusalUnderTheLocksWritesNothingAndShowsItsMessageOn
         Posting posting;
         posting.what = "测试";
         posting.numbers = [&] { return common::reserve_numbers_apart(db(), {"销售订货"}, {}).ok; };
-        posting.locks = [&] { return rename("T1", "锁后改") && lock(LockRank::order, "T2").ok; };
+        posting.locks = [&] { return rename("T1", "锁后改") && lock(LockRank::subject, "T2").ok; };
         posting.recheck = [&] { return c.refuse_in_recheck ? refuse() : true; };
         posting.writes = [&] {
             wrote = true;
@@ -157,7 +157,7 @@ TEST_F(PostingRunnerTest, ADeadlockVictimRunsItsLocksRecheckAndWritesAgainAfterP
     posting.numbers = [&] { return ++numbers > 0; };
     posting.locks = [&] {
         ++locks;
-        return lock(LockRank::order, "T1").ok;
+        return lock(LockRank::subject, "T1").ok;
     };
     posting.recheck = [&] { return ++rechecks > 0; };
     posting.writes = [&] {
@@ -198,13 +198,13 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
         std::function<bool()> lock;
     };
     const std::vector<Case> cases{
-        {"lock_rows", LockRank::delivery, "订单", [&] { return lock(LockRank::order, "T1").ok; }},
+        {"lock_rows", LockRank::delivery, "订单", [&] { return lock(LockRank::subject, "T1").ok; }},
         {"lock_query", LockRank::balance_owner, "结帐单",
          [&] { return common::lock_query(db(), LockRank::checkout, t1).is_open(); }},
         {"lock_own_header", LockRank::checkout, "订单",
          [&] {
              std::string status;
-             return common::lock_own_header(db(), LockRank::order, "销售订货", "销售订货单编号", "T1", status);
+             return common::lock_own_header(db(), LockRank::subject, "销售订货", "销售订货单编号", "T1", status);
          }},
         {"lock_delivery", LockRank::stock_out, "送货单", [&] { return common::returnable::lock_delivery(db(), "D1"); }},
         {"lock_stock_rows", LockRank::balance_owner, "库存",
@@ -223,7 +223,7 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
             Posting posting;
             posting.what = "测试";
             posting.locks = [&] {
-                const LockRank first = out_of_order ? c.above : LockRank::order;
+                const LockRank first = out_of_order ? c.above : LockRank::subject;
                 return common::lock_query(db(), first, "select [ID] from [销售订货] where [销售订货单编号]='T2'")
                            .is_open() &&
                        c.lock();

@@ -2,6 +2,7 @@
 // parts leaving the stock only when the customer picked the goods up, the
 // refusals that write nothing, and two clerks confirming one pick-up at once.
 #include "tests/saleslib/maintenance/maintenance_fixture.h"
+#include "tests/support/at_once.h"
 
 #include "common/grid_loader.h"
 #include "tests/support/kept_messages.h"
@@ -388,16 +389,13 @@ TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
     std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk) {
-        clerks.emplace_back([&, clerk] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            saleslib::MaintenanceRecord input = stored;
-            results[clerk] = saleslib::save_product_maintenance(connection, input, lines, post_mode, plan);
-        });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    testsupport::run_at_once(test_db.connection_text(), 2, [&](int clerk) {
+        return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                       saleslib::MaintenanceRecord input = stored;
+                                       results[clerk] = saleslib::save_product_maintenance(connection, input, lines,
+                                                                                           post_mode, plan);
+                                   }};
+    });
 
     ASSERT_TRUE(results[0] && results[1]);
     std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};

@@ -3,6 +3,7 @@
 // posted at the same moment never take more than the stock holds, never
 // lose a movement and never wait for each other for good.
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/support/kept_messages.h"
 
 #include <algorithm>
@@ -83,16 +84,13 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
         testsupport::NothingAsked shared;
         const platform::ui::PrompterScope scope(shared);
         std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-        std::vector<std::thread> clerks;
-        for (int clerk = 0; clerk < 2; ++clerk) {
-            clerks.emplace_back([&, clerk] {
-                platform::db::Database connection;
-                if (!connection.open(test_db.connection_text())) return;
-                results[clerk] = saleslib::post_product_sale(connection, inputs[clerk], lines[clerk],
-                                                             saleslib::post_mode, plans[clerk]);
-            });
-        }
-        for (std::thread& clerk : clerks) clerk.join();
+        testsupport::run_at_once(test_db.connection_text(), 2, [&](int clerk) {
+            return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                           results[clerk] =
+                                               saleslib::post_product_sale(connection, inputs[clerk], lines[clerk],
+                                                                           saleslib::post_mode, plans[clerk]);
+                                       }};
+        });
 
         ASSERT_TRUE(results[0] && results[1]);
         std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};

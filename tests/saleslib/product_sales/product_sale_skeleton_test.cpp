@@ -95,7 +95,7 @@ TEST_F(PostingSkeletonTest, ALockAgainstTheRankOrderIsRefusedWithNothingWritten)
                                common::sql_eq(db, "客户编号", "K001")))
             return false;
         if (!common::lock_rows(db, common::LockRank::checkout, "客户结帐", {"状态"}, "1=1").ok) return false;
-        return common::lock_rows(db, common::LockRank::order, "销售订货", {"状态"}, "1=1").ok;
+        return common::lock_rows(db, common::LockRank::subject, "销售订货", {"状态"}, "1=1").ok;
     };
     const bool posted = common::run_posting(db, posting);
     EXPECT_FALSE(posted);

@@ -1,12 +1,12 @@
 // A sale paid at the till, returned partly in the back office and partly at
 // the till: both returns count against one limit per delivery line, in
 // whichever order they come.
+#include "tests/support/at_once.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include "saleslib/documents/return_posting.h"
 #include "tests/saleslib/clerk_answers.h"
 
-#include <barrier>
 #include <optional>
 #include <thread>
 
@@ -204,40 +204,34 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
 
     BothClerks answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     bool till_posted = false;
     std::optional<saleslib::PostingResult> office_result;  // none: not posted
-    std::thread till_clerk([&] {
-        platform::db::Database connection;
-        if (!connection.open(test_db.connection_text())) {
-            both.arrive_and_drop();
-            return;
-        }
-        till::ReturnScreen screen;
-        till::reset_return_window(screen, connection);
-        screen.销售单编号 = sale;
-        till::load_sale_for_return(screen, connection);
-        for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "3");
-        both.arrive_and_wait();
-        till_posted = till::post_sales_return(screen, connection).ok;
-    });
-    std::thread office_clerk([&] {
-        platform::db::Database connection;
-        if (!connection.open(test_db.connection_text())) {
-            both.arrive_and_drop();
-            return;
-        }
-        saleslib::SalesReturnInput input = prepared;
-        const bool sound = !saleslib::sales_return_refusal(connection, input, returned, saleslib::post_mode);
-        const saleslib::SalesReturnPlan plan =
-            saleslib::plan_sales_return(connection, input, returned, saleslib::post_mode);
-        both.arrive_and_wait();
-        office_result = sound ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
-                                    connection, input, returned, saleslib::post_mode, plan))
-                              : std::nullopt;
-    });
-    till_clerk.join();
-    office_clerk.join();
+    till::ReturnScreen screen;
+    saleslib::SalesReturnInput input = prepared;
+    bool sound = false;
+    std::optional<saleslib::SalesReturnPlan> plan;
+    testsupport::run_at_once(
+        test_db.connection_text(),
+        {testsupport::AtOnce{
+             [&](platform::db::Database& connection) {
+                 till::reset_return_window(screen, connection);
+                 screen.销售单编号 = sale;
+                 till::load_sale_for_return(screen, connection);
+                 for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "3");
+             },
+             [&](platform::db::Database& connection) { till_posted = till::post_sales_return(screen, connection).ok; }},
+         testsupport::AtOnce{[&](platform::db::Database& connection) {
+                                 sound =
+                                     !saleslib::sales_return_refusal(connection, input, returned, saleslib::post_mode);
+                                 plan = saleslib::plan_sales_return(connection, input, returned, saleslib::post_mode);
+                             },
+                             [&](platform::db::Database& connection) {
+                                 office_result =
+                                     sound
+                                         ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
+                                               connection, input, returned, saleslib::post_mode, *plan))
+                                         : std::nullopt;
+                             }}});
 
     EXPECT_NE(till_posted, office_result == saleslib::posting_posted) << testing::PrintToString(answers.messages());
     EXPECT_EQ(count("销售退货"), 1);

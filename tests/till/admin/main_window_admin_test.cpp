@@ -8,7 +8,7 @@
 #include "till/admin/ui/cashier_details_window.h"
 #include "till/admin/ui/settings_windows.h"
 #include "till/checkout/till_settings.h"
-#include "till/checkout/ui/main_till_window.h"
+#include "till/main_window/ui/main_till_window.h"
 
 #include <QApplication>
 #include <QDateEdit>

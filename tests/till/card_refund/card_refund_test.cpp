@@ -6,6 +6,7 @@
 // Sales are paid through the real pay command on real databases.
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/list_view.h"
+#include "tests/support/at_once.h"
 #include "tests/support/write_faults.h"
 #include "tests/till/admin/admin_fixture.h"
 #include "tests/till/returns/returns_fixture.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <barrier>
 #include <map>
 #include <thread>
 
@@ -425,27 +425,22 @@ TEST_F(CardRefundTest, TwoTillsReturningOneCardSaleAtOnceCreditTheCardOnceForWha
 
         EveryTillAgrees answers;
         const platform::ui::PrompterScope scope(answers);
-        std::barrier both(2);
         bool posted[2] = {false, false};
-        std::vector<std::thread> tills;
-        for (int n = 0; n < 2; ++n) {
-            tills.emplace_back([&, n] {
-                platform::db::Database connection;
-                if (!connection.open(test_db.connection_text())) {
-                    both.arrive_and_drop();
-                    return;
-                }
-                till::ReturnScreen screen;
-                till::reset_return_window(screen, connection);
-                screen.销售单编号 = sale;
-                till::load_sale_for_return(screen, connection);
-                for (int row = 0; row < screen.框.row_count(); ++row)
-                    screen.框.set_cell(row, "数量", platform::text::number_text(c.each.front().second));
-                both.arrive_and_wait();
-                posted[n] = till::post_sales_return(screen, connection).ok;
-            });
-        }
-        for (std::thread& one_till : tills) one_till.join();
+        till::ReturnScreen screens[2];
+        testsupport::run_at_once(test_db.connection_text(), 2, [&](int n) {
+            return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
+                                           till::ReturnScreen& screen = screens[n];
+                                           till::reset_return_window(screen, connection);
+                                           screen.销售单编号 = sale;
+                                           till::load_sale_for_return(screen, connection);
+                                           for (int row = 0; row < screen.框.row_count(); ++row)
+                                               screen.框.set_cell(row, "数量",
+                                                                  platform::text::number_text(c.each.front().second));
+                                       },
+                                       [&, n](platform::db::Database& connection) {
+                                           posted[n] = till::post_sales_return(screens[n], connection).ok;
+                                       }};
+        });
 
         EXPECT_EQ(int(posted[0]) + int(posted[1]), c.posted) << testing::PrintToString(answers.messages());
         EXPECT_EQ(count("销售退货"), c.posted);

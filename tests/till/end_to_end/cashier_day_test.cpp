@@ -21,9 +21,9 @@
 #include "tests/till/checkout/main_window/till_folder.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/ui/held_sales_window.h"
-#include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/payment_info_popup.h"
 #include "till/checkout/ui/payment_window.h"
+#include "till/main_window/ui/main_till_window.h"
 
 #include <QApplication>
 #include <QLabel>

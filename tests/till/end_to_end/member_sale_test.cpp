@@ -22,9 +22,9 @@
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/checkout/ui/main_till_window.h"
-#include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
+#include "till/main_window/ui/main_till_window.h"
+#include "till/main_window/ui/pay_command.h"
 
 #include <QApplication>
 #include <QKeyEvent>

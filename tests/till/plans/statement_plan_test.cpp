@@ -23,7 +23,7 @@
 #include "till/checkout/payment.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/checkout/ui/pay_command.h"
+#include "till/main_window/ui/pay_command.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // same goods and some goods of their own, through the pay command (whose numbers are reserved in a transaction of
 // their own): every stock row ends exact, every document has a number of its
 // own, and the ledger loses no movement.
+#include "tests/support/at_once.h"
 #include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/posting_fixture.h"
 #include "till/posting/pay.h"
@@ -36,28 +37,24 @@ protected:
         std::mutex numbers_mutex;
         std::vector<std::string> checkout_numbers;
         std::atomic<int> failures{0};
-        std::vector<std::thread> threads;
-        for (int till_number = 0; till_number < tills; ++till_number) {
-            threads.emplace_back([&, till_number] {
-                Database connection;
-                if (!connection.open(test_db.connection_text())) {
-                    failures += sales_per_till;
-                    return;
-                }
-                for (int n = 0; n < sales_per_till; ++n) {
-                    till::SaleScreen screen;
-                    fill_sale(screen, lines_of(till_number), "preview-" + std::to_string(till_number));
-                    std::string checkout_number;
-                    if (!store(screen, connection, checkout_number)) {
-                        ++failures;
-                        continue;
-                    }
-                    const std::lock_guard<std::mutex> lock(numbers_mutex);
-                    checkout_numbers.push_back(checkout_number);
-                }
-            });
-        }
-        for (std::thread& thread : threads) thread.join();
+        const int opened = testsupport::run_at_once(test_db.connection_text(), tills, [&](int till_number) {
+            return testsupport::AtOnce{{}, [&, till_number](Database& connection) {
+                                           for (int n = 0; n < sales_per_till; ++n) {
+                                               till::SaleScreen screen;
+                                               fill_sale(screen, lines_of(till_number),
+                                                         "preview-" + std::to_string(till_number));
+                                               std::string checkout_number;
+                                               if (!store(screen, connection, checkout_number)) {
+                                                   ++failures;
+                                                   continue;
+                                               }
+                                               const std::lock_guard<std::mutex> lock(numbers_mutex);
+                                               checkout_numbers.push_back(checkout_number);
+                                           }
+                                       }};
+        });
+        // A till that could not connect stored none of its sales.
+        failures += (tills - opened) * sales_per_till;
 
         EXPECT_EQ(failures.load(), 0);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
@@ -190,24 +187,20 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingForTheLastUnitsOfARow) {
         const int stock_outs_before = count("商品出库");
         prompts.clear();
 
-        std::atomic<int> ready{0};
         bool paid[2] = {false, false};
         int lines_left[2] = {0, 0};
-        std::vector<std::thread> tills;
-        for (int till_number = 0; till_number < 2; ++till_number) {
-            tills.emplace_back([&, till_number] {
-                Database connection;
-                if (!connection.open(test_db.connection_text())) return;
-                till::SaleScreen screen;
-                fill_sale(screen, {water_line(12)}, "preview-" + std::to_string(till_number));
-                ++ready;
-                while (ready.load() < 2) std::this_thread::yield();
-                std::string checkout_number;
-                paid[till_number] = pay(screen, connection, checkout_number);
-                lines_left[till_number] = screen.销售商品列表框1.row_count();
-            });
-        }
-        for (std::thread& till : tills) till.join();
+        till::SaleScreen screens[2];
+        testsupport::run_at_once(test_db.connection_text(), 2, [&](int till_number) {
+            return testsupport::AtOnce{[&, till_number](Database&) {
+                                           fill_sale(screens[till_number], {water_line(12)},
+                                                     "preview-" + std::to_string(till_number));
+                                       },
+                                       [&, till_number](Database& connection) {
+                                           std::string checkout_number;
+                                           paid[till_number] = pay(screens[till_number], connection, checkout_number);
+                                           lines_left[till_number] = screens[till_number].销售商品列表框1.row_count();
+                                       }};
+        });
 
         EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), c.paid);
         EXPECT_NEAR(stock_total(water), c.left, 1e-9);
@@ -250,33 +243,30 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
         const double stock_before = stock_total(water);
         prompts.clear();
 
-        std::atomic<int> ready{0};
         bool paid[2] = {false, false};
         int lines_left[2] = {0, 0};
-        std::vector<std::thread> tills;
-        for (int till_number = 0; till_number < 2; ++till_number) {
-            tills.emplace_back([&, till_number] {
-                Database connection;
-                const bool open = connection.open(test_db.connection_text());
-                till::SaleScreen screen;
-                fill_sale(screen, {water_line(c.quantity)}, "preview-" + std::to_string(till_number));
-                attach_member(screen);
-                // As the payment window leaves it once its balance check passed.
-                screen.payment.payment_method = c.method;
-                screen.payment.receivable_total = screen.合计金额;
-                screen.payment.card_amount = c.card;
-                screen.payment.tendered_amount = c.cash;
-                screen.payment.change_amount = "0.00";
-                screen.payment.voucher_amount = "0";
-                screen.payment.payment_confirmed = 1;
-                ++ready;
-                while (ready.load() < 2) std::this_thread::yield();
-                if (!open) return;
-                paid[till_number] = till::store_paid_sale(screen, connection).ok;
-                lines_left[till_number] = screen.销售商品列表框1.row_count();
-            });
-        }
-        for (std::thread& till : tills) till.join();
+        till::SaleScreen screens[2];
+        testsupport::run_at_once(test_db.connection_text(), 2, [&](int till_number) {
+            return testsupport::AtOnce{[&, till_number](Database&) {
+                                           till::SaleScreen& screen = screens[till_number];
+                                           fill_sale(screen, {water_line(c.quantity)},
+                                                     "preview-" + std::to_string(till_number));
+                                           attach_member(screen);
+                                           // As the payment window leaves it once its balance check passed.
+                                           screen.payment.payment_method = c.method;
+                                           screen.payment.receivable_total = screen.合计金额;
+                                           screen.payment.card_amount = c.card;
+                                           screen.payment.tendered_amount = c.cash;
+                                           screen.payment.change_amount = "0.00";
+                                           screen.payment.voucher_amount = "0";
+                                           screen.payment.payment_confirmed = 1;
+                                       },
+                                       [&, till_number](Database& connection) {
+                                           till::SaleScreen& screen = screens[till_number];
+                                           paid[till_number] = till::store_paid_sale(screen, connection).ok;
+                                           lines_left[till_number] = screen.销售商品列表框1.row_count();
+                                       }};
+        });
 
         EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), 1);
         EXPECT_NEAR(num(one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number))

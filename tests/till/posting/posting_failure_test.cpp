@@ -129,8 +129,9 @@ TEST_F(PostingFailureTest, AFailedWriteAnywhereLeavesNoPartialDocument) {
         pay_in_cash(screen);
         return screen;
     };
-    // A new sale parked (hang entry inserted) and a new sale paid.
-    EXPECT_GT(fail_every_write(new_sale_with_money, park()), 20);
+    // A new sale parked (hang entry inserted) and a new sale paid; both
+    // reserve their numbers apart, so the serials may stay advanced.
+    EXPECT_GT(fail_every_write(new_sale_with_money, park(), true), 20);
     // Paid, the documents are written locked and the order linked with
     // their inserts.
     EXPECT_GT(fail_every_write(new_sale, pay(), true), 25);

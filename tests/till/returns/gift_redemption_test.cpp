@@ -2,10 +2,10 @@
 // redemption deducts once, gift stock shared by two rules, member sign-in,
 // and the sales and goods the window refuses.
 #include "common/cipher.h"
+#include "tests/support/at_once.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include <algorithm>
-#include <barrier>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -290,37 +290,29 @@ TEST_F(GiftRedemptionTest, ARedemptionAndAReturnOfTheSameSaleAtOnceNeverKeepAGif
         SCOPED_TRACE(sale);
         const double gifts_before = stock("shop_num_zp", umbrella.item);
         answers.clear();
-        std::barrier both(2);
         bool redeemed = false, returned = false;
-        std::thread redeeming([&] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            till::GiftScreen screen;
-            till::reset_gift_window(screen);
-            screen.销售单编号 = sale;
-            till::load_sale_for_gifts(screen, connection);
-            both.arrive_and_wait();
-            redeemed = till::redeem_gifts(screen, connection);
-        });
-        std::thread returning([&] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            till::ReturnScreen screen;
-            till::reset_return_window(screen, connection);
-            screen.销售单编号 = sale;
-            till::load_sale_for_return(screen, connection);
-            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
-            both.arrive_and_wait();
-            returned = till::post_sales_return(screen, connection).ok;
-        });
-        redeeming.join();
-        returning.join();
+        till::GiftScreen gift_screen;
+        till::ReturnScreen return_screen;
+        testsupport::run_at_once(test_db.connection_text(),
+                                 {testsupport::AtOnce{[&](platform::db::Database& connection) {
+                                                          till::reset_gift_window(gift_screen);
+                                                          gift_screen.销售单编号 = sale;
+                                                          till::load_sale_for_gifts(gift_screen, connection);
+                                                      },
+                                                      [&](platform::db::Database& connection) {
+                                                          redeemed = till::redeem_gifts(gift_screen, connection);
+                                                      }},
+                                  testsupport::AtOnce{[&](platform::db::Database& connection) {
+                                                          till::reset_return_window(return_screen, connection);
+                                                          return_screen.销售单编号 = sale;
+                                                          till::load_sale_for_return(return_screen, connection);
+                                                          for (int row = 0; row < return_screen.框.row_count(); ++row)
+                                                              return_screen.框.set_cell(row, "数量", "1");
+                                                      },
+                                                      [&](platform::db::Database& connection) {
+                                                          returned =
+                                                              till::post_sales_return(return_screen, connection).ok;
+                                                      }}});
 
         // Either one is refused, or the redemption came first and the return
         // (read after it) took the umbrella back.

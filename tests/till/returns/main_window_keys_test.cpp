@@ -5,7 +5,7 @@
 #include "common/login.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/till/checkout/main_window/till_folder.h"
-#include "till/checkout/ui/main_till_window.h"
+#include "till/main_window/ui/main_till_window.h"
 #include "till/returns/ui/gift_redemption_window.h"
 #include "till/returns/ui/return_windows.h"
 #include "till/returns/ui/sales_return_window.h"

@@ -1,11 +1,11 @@
 // Two tills returning parts of one sale at the same moment, each on its own
 // connection: the gift the sale handed out comes back once, and neither the
 // goods nor the cash-back is taken back more than the sale had.
+#include "tests/support/at_once.h"
 #include "tests/till/deadlock_partner.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include <atomic>
-#include <barrier>
 #include <thread>
 
 namespace returns_test {
@@ -21,27 +21,22 @@ TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtO
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     bool posted[2] = {false, false};
-    std::vector<std::thread> tills;
-    for (int n = 0; n < 2; ++n) {
-        tills.emplace_back([&, n] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            // Each till returns one biscuit of the four, offered the umbrella.
-            till::ReturnScreen screen;
-            till::reset_return_window(screen, connection);
-            screen.销售单编号 = sale;
-            till::load_sale_for_return(screen, connection);
-            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
-            both.arrive_and_wait();
-            posted[n] = till::post_sales_return(screen, connection).ok;
-        });
-    }
-    for (std::thread& till : tills) till.join();
+    till::ReturnScreen screens[2];
+    testsupport::run_at_once(test_db.connection_text(), 2, [&](int n) {
+        return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
+                                       // Each till returns one biscuit of the four, offered the umbrella.
+                                       till::ReturnScreen& screen = screens[n];
+                                       till::reset_return_window(screen, connection);
+                                       screen.销售单编号 = sale;
+                                       till::load_sale_for_return(screen, connection);
+                                       for (int row = 0; row < screen.框.row_count(); ++row)
+                                           screen.框.set_cell(row, "数量", "1");
+                                   },
+                                   [&, n](platform::db::Database& connection) {
+                                       posted[n] = till::post_sales_return(screens[n], connection).ok;
+                                   }};
+    });
 
     EXPECT_TRUE(posted[0] && posted[1]) << testing::PrintToString(answers.messages());
     EXPECT_EQ(count("销售退货"), 2);
@@ -111,32 +106,25 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGoodsNeverDeadlock) {
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     std::atomic<int> returned{0}, paid{0};
-    std::thread returning([&] {
-        platform::db::Database connection;
-        const bool open = connection.open(test_db.connection_text());
-        both.arrive_and_wait();
-        if (!open) return;
-        for (const std::string& number : sales) {
-            till::ReturnScreen screen;
-            till::reset_return_window(screen, connection);
-            screen.销售单编号 = number;
-            till::load_sale_for_return(screen, connection);
-            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
-            if (till::post_sales_return(screen, connection).ok) ++returned;
-        }
-    });
-    std::thread paying([&] {
-        platform::db::Database connection;
-        const bool open = connection.open(test_db.connection_text());
-        both.arrive_and_wait();
-        if (!open) return;
-        for (till::SaleScreen& screen : screens)
-            if (till::store_paid_sale(screen, connection).ok) ++paid;
-    });
-    returning.join();
-    paying.join();
+    testsupport::run_at_once(test_db.connection_text(),
+                             {testsupport::AtOnce{{},
+                                                  [&](platform::db::Database& connection) {
+                                                      for (const std::string& number : sales) {
+                                                          till::ReturnScreen screen;
+                                                          till::reset_return_window(screen, connection);
+                                                          screen.销售单编号 = number;
+                                                          till::load_sale_for_return(screen, connection);
+                                                          for (int row = 0; row < screen.框.row_count(); ++row)
+                                                              screen.框.set_cell(row, "数量", "1");
+                                                          if (till::post_sales_return(screen, connection).ok)
+                                                              ++returned;
+                                                      }
+                                                  }},
+                              testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
+                                                      for (till::SaleScreen& screen : screens)
+                                                          if (till::store_paid_sale(screen, connection).ok) ++paid;
+                                                  }}});
 
     EXPECT_EQ(returned.load(), rounds);
     EXPECT_EQ(paid.load(), rounds);
@@ -168,31 +156,23 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) 
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     std::atomic<int> returned{0}, paid{0};
-    std::thread returning([&] {
-        platform::db::Database connection;
-        const bool open = connection.open(test_db.connection_text());
-        both.arrive_and_wait();
-        if (!open) return;
-        for (const std::string& number : sales) {
-            till::ReturnScreen screen;
-            till::reset_return_window(screen, connection);
-            screen.销售单编号 = number;
-            till::load_sale_for_return(screen, connection);
-            if (till::post_sales_return(screen, connection).ok) ++returned;
-        }
-    });
-    std::thread paying([&] {
-        platform::db::Database connection;
-        const bool open = connection.open(test_db.connection_text());
-        both.arrive_and_wait();
-        if (!open) return;
-        for (till::SaleScreen& screen : screens)
-            if (till::store_paid_sale(screen, connection).ok) ++paid;
-    });
-    returning.join();
-    paying.join();
+    testsupport::run_at_once(test_db.connection_text(),
+                             {testsupport::AtOnce{{},
+                                                  [&](platform::db::Database& connection) {
+                                                      for (const std::string& number : sales) {
+                                                          till::ReturnScreen screen;
+                                                          till::reset_return_window(screen, connection);
+                                                          screen.销售单编号 = number;
+                                                          till::load_sale_for_return(screen, connection);
+                                                          if (till::post_sales_return(screen, connection).ok)
+                                                              ++returned;
+                                                      }
+                                                  }},
+                              testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
+                                                      for (till::SaleScreen& screen : screens)
+                                                          if (till::store_paid_sale(screen, connection).ok) ++paid;
+                                                  }}});
 
     EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
     EXPECT_EQ(paid.load(), rounds);

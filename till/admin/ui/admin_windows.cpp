@@ -4,8 +4,8 @@
 #include "till/admin/hand_over_shift.h"
 #include "till/admin/ui/cashier_details_window.h"
 #include "till/admin/ui/settings_windows.h"
-#include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/receipt_printer.h"
+#include "till/main_window/ui/main_till_window.h"
 
 namespace till {
 

@@ -13,8 +13,8 @@
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/ui/dialog_parts.h"
 #include "till/checkout/ui/drawing_board.h"
-#include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/main_window_look.h"
+#include "till/main_window/ui/main_till_window.h"
 #include "till/returns/ui/return_windows.h"
 #include "till/returns/ui/sales_return_window.h"
 

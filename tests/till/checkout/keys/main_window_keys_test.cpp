@@ -17,9 +17,9 @@
 #include "till/checkout/line_edits.h"
 #include "till/checkout/till_lock.h"
 #include "till/checkout/till_settings.h"
-#include "till/checkout/ui/main_till_window.h"
-#include "till/checkout/ui/main_window_commands.h"
-#include "till/checkout/ui/pay_command.h"
+#include "till/main_window/ui/main_till_window.h"
+#include "till/main_window/ui/main_window_commands.h"
+#include "till/main_window/ui/pay_command.h"
 
 #include <QAction>
 #include <QApplication>

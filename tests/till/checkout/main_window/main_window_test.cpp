@@ -10,8 +10,8 @@
 #include "tests/support/view_probe.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/ui/drawing_board.h"
-#include "till/checkout/ui/main_till_window.h"
 #include "till/checkout/ui/main_window_look.h"
+#include "till/main_window/ui/main_till_window.h"
 #include "till_folder.h"
 
 #include <QAction>

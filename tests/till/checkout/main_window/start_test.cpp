@@ -1,8 +1,8 @@
 // The start of the till through its start routine: the initialisers, the
 // login and the main window's creation, with each way the start can end.
 #include "common/connection.h"
-#include "till/checkout/ui/main_till_window.h"
-#include "till/checkout/ui/till_program.h"
+#include "till/main_window/ui/main_till_window.h"
+#include "till/start/ui/till_program.h"
 #include "till_folder.h"
 
 #include <QApplication>

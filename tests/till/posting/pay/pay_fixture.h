@@ -18,8 +18,8 @@
 #include "till/checkout/rounding.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
+#include "till/main_window/ui/pay_command.h"
 #include "till/posting/pay.h"
 
 #include <filesystem>

@@ -192,7 +192,9 @@ TEST_F(GiftIssues, AFailedWriteLeavesNothingAndTheGridKeepsItsLines) {
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(number, "预览号");
     EXPECT_TRUE(table("会员赠品").empty());
-    EXPECT_EQ(serials(), serials_before);
+    // The number was reserved apart, before the issue's transaction: it
+    // stays taken (a gap), and no other issue is ever stored under it.
+    EXPECT_NE(serials(), serials_before);
     EXPECT_NEAR(gift_stock_of(umbrella), 10, 1e-9);
     EXPECT_EQ(lines.row_count(), 1);
 }

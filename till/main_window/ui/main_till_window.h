@@ -28,7 +28,7 @@
 #include "till/checkout/key_dispatch.h"
 #include "till/checkout/main_window_layout.h"
 #include "till/checkout/sale_screen.h"
-#include "till/checkout/ui/main_window_commands.h"
+#include "till/main_window/ui/main_window_commands.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "till/checkout/ui/main_window_commands.h"
+#include "till/main_window/ui/main_window_commands.h"
 
 #include "common/data_files.h"
 #include "common/maker_commands.h"
@@ -14,10 +14,10 @@
 #include "till/checkout/till_settings.h"
 #include "till/checkout/ui/held_sales_window.h"
 #include "till/checkout/ui/line_discount_window.h"
-#include "till/checkout/ui/main_till_window.h"
-#include "till/checkout/ui/pay_command.h"
 #include "till/checkout/ui/payment_info_popup.h"
 #include "till/checkout/ui/receipt_printer.h"
+#include "till/main_window/ui/main_till_window.h"
+#include "till/main_window/ui/pay_command.h"
 #include "till/posting/posting.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "till/checkout/ui/till_program.h"
+#include "till/start/ui/till_program.h"
 
 #include "common/documents/checkout_money.h"
 #include "common/program.h"
@@ -7,7 +7,7 @@
 #include "platform/maker/maker_pickers.h"
 #include "till/admin/ui/admin_windows.h"
 #include "till/checkout/goods_entry.h"
-#include "till/checkout/ui/main_till_window.h"
+#include "till/main_window/ui/main_till_window.h"
 
 namespace till {
 

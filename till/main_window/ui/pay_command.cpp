@@ -1,4 +1,4 @@
-#include "till/checkout/ui/pay_command.h"
+#include "till/main_window/ui/pay_command.h"
 
 #include "common/session.h"
 #include "platform/db/database.h"

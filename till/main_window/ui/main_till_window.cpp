@@ -1,4 +1,4 @@
-#include "till/checkout/ui/main_till_window.h"
+#include "till/main_window/ui/main_till_window.h"
 
 #include "common/connection.h"
 #include "common/program.h"
