@@ -137,7 +137,10 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
         const bool stored = pay(screen);
         fail_at(0);
         if (stored) break;
-        failed.push_back(common::last_statement());
+        // The statement the failure names: after a failed pay the screen
+        // reads the member's balance again, so the last statement run is not
+        // the one that failed.
+        failed.push_back(error_dialogs.empty() ? common::last_statement() : error_dialogs.front());
         EXPECT_FALSE(db.in_transaction());
         EXPECT_FALSE(error_dialogs.empty()) << "the failure is shown: " << common::last_statement();
         EXPECT_EQ(snapshot(), before);
