@@ -46,8 +46,7 @@ bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, co
     std::string number = header.销售退货单编号;
     std::string group_serial;
     if (!existing) {
-        if (!header.number_reserved) number = writing::reserve_number(db, form);
-        if (number.empty()) return false;
+        if (!writing::has_reserved_number(db, form, number)) return false;
         const std::optional<std::string> advanced = header.reserved_group_serial
                                                         ? header.reserved_group_serial
                                                         : writing::advance_group_serial(db, form, header.组码);

@@ -5,15 +5,20 @@
 // The chain is one transaction: every write goes through the connection the
 // caller gives, the first write that fails ends the chain, the transaction is
 // rolled back and the failure has been reported (error log and SQL-error
-// dialog); the window keeps what was typed. New documents take their numbers
-// by reserving the form's serial inside that transaction, so a rolled-back
-// posting gives its numbers back and two tills never store the same number.
+// dialog); the window keeps what was typed. A new sale's documents are
+// stored under numbers found before the writes: the pay reserves them in a
+// short transaction of their own before the sale's
+// (reserve_sale_numbers_apart), so no till waits on another's serial rows
+// while it writes and a pay that fails afterwards leaves them unused; the
+// park still reserves them at the start of its own transaction
+// (reserve_sale_numbers). Two tills never store the same number.
 //
 // The chain builds plain records from the screen and hands them to the
 // document writers in common/documents (sales order, delivery and stock-out,
 // checkout, hang list and locks), which never begin or end a transaction
-// themselves; each returns false after the first failed write so that the
-// chain can stop.
+// themselves and never draw a number: a new document handed none is
+// refused as a fault of the posting (reported). Each returns false after
+// the first failed write so that the chain can stop.
 #pragma once
 
 #include "common/datetime.h"

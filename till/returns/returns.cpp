@@ -593,6 +593,18 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     common::HeldStock gift_rows;
     common::Posting posting;
     posting.what = "销售退货";
+    // The return's, its stock-in's and its refund checkout's numbers, with
+    // the return's group serial, reserved apart before the transaction: no
+    // other till's pay waits on these serial rows while the return writes.
+    // The stock-in's is reserved whatever the goods come off (a stock-out
+    // still pending may leave meanwhile); it goes unused when none is
+    // written.
+    common::ReservedNumbers reserved;
+    posting.numbers = [&] {
+        reserved =
+            common::reserve_numbers_apart(db, {"销售退货", "商品入库", "客户结帐"}, {{"销售退货", sale_row.组码}});
+        return reserved.ok;
+    };
     posting.locks = [&] {
         // Every return of the delivery, the back office's too, waits here
         // first (after the delivery's order, whose stock-out link a return
@@ -649,6 +661,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     };
     posting.writes = [&] {
         common::SalesReturnRecord header;
+        header.销售退货单编号 = reserved.numbers.at("销售退货");
+        header.reserved_group_serial = reserved.group_serials.at("销售退货");
         header.状态 = "已处理";
         header.客户编号 = sale_row.客户编号;
         header.客户名称 = sale_row.客户名称;
@@ -671,6 +685,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                                                             .warehouse = warehouse,
                                                                             .date = screen.日期,
                                                                             .clerk = login});
+        stock_in.入库单编号 = reserved.numbers.at("商品入库");
         std::vector<common::StockInLine> lines;
         const ListModel& grid = screen.框;
         for (int row = 0; row < grid.row_count(); ++row) {
@@ -760,6 +775,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         }
 
         common::chain::CheckoutOf checkout;
+        checkout.number = reserved.numbers.at("客户结帐");
         checkout.document_number = stored.return_number;
         checkout.sale = false;
         checkout.party = common::chain::party_of(sale_row);
