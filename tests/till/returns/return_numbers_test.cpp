@@ -35,8 +35,8 @@ TEST_F(ReturnNumbersTest, APayTakesItsNumbersWhileAReturnIsHeldInsideItsTransact
     platform::db::Database holder;
     ASSERT_TRUE(holder.open(test_db.connection_text())) << holder.last_error();
     ASSERT_TRUE(holder.begin());
-    platform::db::RecordSet member =
-        platform::db::RowLock::read(holder, "select [ID] from [会员] where " + common::sql_eq(db, "会员编号", member_number));
+    platform::db::RecordSet member = platform::db::RowLock::read(
+        holder, "select [ID] from [会员] where " + common::sql_eq(db, "会员编号", member_number));
     ASSERT_TRUE(member.is_open()) << holder.last_error();
     member.close();
 
