@@ -32,11 +32,6 @@ const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns(
     return columns;
 }
 
-bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
-                        const std::string& per_unit_other_column) {
-    return save_sales_return(db, header, lines, false, per_unit_other_column, true);
-}
-
 bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                        bool existing, const std::string& other_column, bool other_per_unit) {
     const std::string form = "销售退货";

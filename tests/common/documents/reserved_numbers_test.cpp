@@ -67,7 +67,8 @@ TEST_F(WriterWithoutNumberTest, ANewDocumentHandedNoNumberIsRefusedAndNothingIsD
     const auto serials = [&] {
         std::string text;
         for (const char* table : {"setup_biaodan", "setup_biaodan_z"}) {
-            platform::db::RecordSet records = db().query("select [流水] from [" + std::string(table) + "] order by [ID]");
+            platform::db::RecordSet records =
+                db().query("select [流水] from [" + std::string(table) + "] order by [ID]");
             for (bool more = records.first(); more; more = records.next()) text += records.text(1) + ";";
         }
         return text;
