@@ -421,6 +421,39 @@ void fill_refund_money(RefundMoney& money, const TakeBackLimits& now, const Retu
     }
 }
 
+// The return is stored under the day its box shows: the day the cashier
+// set there, at the time of posting; else the moment it is posted, not when
+// the window opened.
+void stamp_return_date(ReturnScreen& screen) {
+    const common::DateTime posted_at = common::now_local();
+    if (screen.date_typed)
+        screen.日期 = common::DateTime{screen.日期.year, screen.日期.month, screen.日期.day,
+                                       posted_at.hour,   posted_at.minute,  posted_at.second};
+    else screen.日期 = posted_at;
+    screen.销售退货日期 = common::date_text(screen.日期);
+}
+
+// The message that closes a posted return, once it is committed: what the
+// cashier pays out (or collects), and apart from the cash what went back to
+// the card or as vouchers.
+void show_closing_message(const ReturnPosting& stored) {
+    // What the cashier pays out, or collects where the cash-back and the
+    // rounding taken back come to more than the goods.
+    const auto due = [](const char* paid, const char* collected, double amount) {
+        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
+    };
+    std::string closing =
+        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
+    // The cashier hands over only the cash; what went back to the card or
+    // as vouchers is said apart.
+    if (stored.card_refund > 0)
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元";
+    if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
+    if (stored.card_refund > 0 || stored.voucher_refund > 0)
+        closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
+    platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
+}
+
 // The refund checkout under its reserved number, settled and locked with
 // the return at once, and its log row.
 bool write_refund_checkout(Database& db, const ReturnScreen& screen, const ReturnDocuments& documents,
@@ -752,15 +785,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     const double total = recompute_line_amounts(screen.框);
-    // The return is stored under the day its box shows: the day the cashier
-    // set there, at the time of posting; else the moment it is posted, not
-    // when the window opened.
-    const common::DateTime posted_at = common::now_local();
-    if (screen.date_typed)
-        screen.日期 = common::DateTime{screen.日期.year, screen.日期.month, screen.日期.day,
-                                       posted_at.hour,   posted_at.minute,  posted_at.second};
-    else screen.日期 = posted_at;
-    screen.销售退货日期 = common::date_text(screen.日期);
+    stamp_return_date(screen);
 
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
     // The goods go back to the warehouse the sale's stock-out took them from;
@@ -890,21 +915,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
-    // What the cashier pays out, or collects where the cash-back and the
-    // rounding taken back come to more than the goods.
-    const auto due = [](const char* paid, const char* collected, double amount) {
-        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
-    };
-    std::string closing =
-        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
-    // The cashier hands over only the cash; what went back to the card or
-    // as vouchers is said apart.
-    if (stored.card_refund > 0)
-        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元";
-    if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
-    if (stored.card_refund > 0 || stored.voucher_refund > 0)
-        closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
-    platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
+    show_closing_message(stored);
     return stored;
 }
 
