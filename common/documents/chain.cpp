@@ -19,7 +19,6 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
                                         const std::string& total, const std::string& operator_name) {
     SalesDeliveryRecord delivery;
     delivery.销售送货单编号 = delivery_number;
-    delivery.number_reserved = group_serial.has_value();
     delivery.reserved_group_serial = std::move(group_serial);
     delivery.销售订货单编号 = order_number;
     delivery.客户编号 = party.客户编号;
@@ -42,7 +41,6 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
 StockOutRecord stock_out_of_delivery(const StockOutOf& of) {
     StockOutRecord stock_out;
     stock_out.出库单编号 = of.number;
-    stock_out.number_reserved = of.reserved;
     stock_out.状态 = "待出库";
     stock_out.分仓 = of.warehouse;
     stock_out.出库日期 = of.date;
@@ -81,7 +79,6 @@ bool save_checkout_of(Database& db, const CheckoutOf& of, const platform::ui::Li
     grids.replace_money_rows = money != nullptr;
     CustomerCheckoutRecord checkout;
     checkout.客户结帐单编号 = of.number;
-    checkout.number_reserved = !of.existing && !of.number.empty();
     checkout.货单编号 = of.document_number;
     checkout.货单状态 = of.document_status;
     checkout.状态 = "待结帐";

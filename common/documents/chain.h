@@ -58,8 +58,7 @@ SalesDeliveryRecord delivery_from_order(const std::string& delivery_number, std:
 // linked into the delivery's sales order. Every member has its initializer,
 // so that a caller names only what it sets.
 struct StockOutOf {
-    std::string number{};           // the stock-out's number
-    bool reserved = false;        // a new stock-out, under `number` reserved beforehand
+    std::string number{};           // the stock-out's number (reserved beforehand when new)
     std::string delivery_number{};  // the delivery whose goods go out (凭证单号)
     std::string order_number{};     // its sales order when known (StockOutRecord::销售订货单编号)
     std::string customer{};         // 出库对象
@@ -82,7 +81,7 @@ StockInRecord stock_in_of_return(const StockInOf& of);
 
 // A pending checkout of a posted delivery (销售商品) or return (销售退货).
 struct CheckoutOf {
-    std::string number;           // the checkout's number: reserved when new, or "" to draw it here
+    std::string number;           // the checkout's number (reserved beforehand when new)
     bool existing = false;        // the document's checkout is stored already
     std::string document_number;  // the delivery or return it settles
     bool sale = true;             // 销售商品 with a receivable 销售货款; else 销售退货 with a payable 退货货款
@@ -121,8 +120,7 @@ struct CheckoutOf {
 // then, without money grids, leaves its money rows as stored and writes the
 // one receivable or payable item of the document. False after the first
 // failed write.
-// A new checkout without a number draws one; `stored_number` gets the
-// number the checkout went in under.
+// `stored_number` gets the number the checkout went in under.
 [[nodiscard]] bool save_checkout_of(Database& db, const CheckoutOf& checkout, const platform::ui::ListModel& lines,
                                     std::string* stored_number = nullptr);
 

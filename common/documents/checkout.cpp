@@ -73,8 +73,7 @@ bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, cons
         carry_columns.emplace_back(grid, grid_column_index(*grid, "结转状态"));
 
     if (!existing) {
-        if (!checkout.number_reserved) checkout.客户结帐单编号 = reserve_number(db, "客户结帐");
-        if (checkout.客户结帐单编号.empty()) return false;
+        if (!has_reserved_number(db, "客户结帐", checkout.客户结帐单编号)) return false;
         columns.insert(columns.begin(), {{"客户结帐单编号", checkout.客户结帐单编号}});
         // 结存状态 is set once: the shift hand-over changes it later.
         columns.insert(columns.begin() + 2, {"结存状态", "未结存"});

@@ -20,10 +20,9 @@ using platform::db::Database;
 
 // A customer checkout (header table of form 客户结帐).
 struct CustomerCheckoutRecord {
-    std::string 客户结帐单编号;  // in: the number of a resumed checkout; out: the number stored
-    // A new document whose number the caller reserved beforehand (reserve_number
-    // in its transaction): it is stored under that number, none is drawn again.
-    bool number_reserved = false;
+    // The number of a resumed checkout, or the number reserved for a new one
+    // (writing::has_reserved_number): the writer draws none.
+    std::string 客户结帐单编号;
     std::string 货单编号;        // the document settled (the delivery of a sale)
     std::string 货单状态;        // that document's status
     std::string 客户编号, 客户名称, 联系人, 电话;
@@ -60,7 +59,7 @@ struct CheckoutGrids {
     bool replace_money_rows = true;
 };
 
-// Writes the header (new under a reserved number with 结存状态 未结存, or
+// Writes the header (new under its reserved number with 结存状态 未结存, or
 // updated in place when `existing`, 结存状态 untouched), replaces the goods
 // lines (其他 = per-unit amount x 数量) and the rows of the four money
 // tables, and sets the carry-over status. The clerk flag is on unless the

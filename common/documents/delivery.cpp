@@ -164,8 +164,7 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     // keeps the one the delivery was stored with.
     std::string group_serial;
     if (!existing) {
-        if (!delivery.number_reserved) delivery.销售送货单编号 = reserve_number(db, "销售送货");
-        if (delivery.销售送货单编号.empty()) return false;
+        if (!has_reserved_number(db, "销售送货", delivery.销售送货单编号)) return false;
         const std::optional<std::string> advanced = delivery.reserved_group_serial
                                                         ? delivery.reserved_group_serial
                                                         : advance_group_serial(db, "销售送货", delivery.组码);
@@ -209,8 +208,7 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     const std::string date = sql_date_text(stock_out.出库日期);
 
     if (!existing) {
-        if (!stock_out.number_reserved) stock_out.出库单编号 = reserve_number(db, "商品出库");
-        if (stock_out.出库单编号.empty()) return false;
+        if (!has_reserved_number(db, "商品出库", stock_out.出库单编号)) return false;
     }
 
     // The columns both the insert and the update write; a new stock-out has

@@ -38,10 +38,9 @@ const std::vector<HeaderColumn<SalesDeliveryHeader>>& sales_delivery_header_colu
 
 // A sales delivery (header table of form 销售送货).
 struct SalesDeliveryRecord : SalesDeliveryHeader {
-    std::string 销售送货单编号;  // in: the number of a resumed delivery; out: the number stored
-    // A new document whose number the caller reserved beforehand (reserve_number
-    // in its transaction): it is stored under that number, none is drawn again.
-    bool number_reserved = false;
+    // The number of a resumed delivery, or the number reserved for a new one
+    // (writing::has_reserved_number): the writer draws none.
+    std::string 销售送货单编号;
     // The group serial [分组流水号] of a new document when the caller
     // reserved it beforehand (advance_group_serial, committed on its own);
     // unset, the writer advances it in the caller's transaction.
@@ -65,8 +64,8 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
     bool link_order = true;
 };
 
-// Writes the delivery (new under a reserved number with its group serial
-// advanced, or updated in place when `existing`, keeping the group serial it
+// Writes the delivery (new under its reserved number with its group serial
+// reserved or advanced, or updated in place when `existing`, keeping the group serial it
 // was stored with), links it into its sales order (number and status, and
 // the total its deliveries sent) and replaces its lines.
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
@@ -81,10 +80,9 @@ struct StockShortfall {
 
 // A stock-out (header table of form 商品出库).
 struct StockOutRecord {
-    std::string 出库单编号;  // in: the number of a resumed stock-out; out: the number stored
-    // A new document whose number the caller reserved beforehand (reserve_number
-    // in its transaction): it is stored under that number, none is drawn again.
-    bool number_reserved = false;
+    // The number of a resumed stock-out, or the number reserved for a new
+    // one (writing::has_reserved_number): the writer draws none.
+    std::string 出库单编号;
     std::string 状态;        // "待出库" from the chain; mode 1 writes "已出库"
     std::string 分仓;        // the warehouse the goods leave
     DateTime 出库日期;

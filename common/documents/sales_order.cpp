@@ -46,8 +46,7 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     // keeps the one the order was stored with.
     std::string group_serial;
     if (!existing) {
-        if (!order.number_reserved) order.销售订货单编号 = reserve_number(db, "销售订货");
-        if (order.销售订货单编号.empty()) return false;
+        if (!has_reserved_number(db, "销售订货", order.销售订货单编号)) return false;
         const std::optional<std::string> advanced = order.reserved_group_serial
                                                         ? order.reserved_group_serial
                                                         : advance_group_serial(db, "销售订货", order.组码);

@@ -34,10 +34,9 @@ const std::vector<HeaderColumn<SalesOrderHeader>>& sales_order_header_columns();
 
 // A sales order as the till writes it (header table of form 销售订货).
 struct SalesOrderRecord : SalesOrderHeader {
-    std::string 销售订货单编号;  // in: the number of a resumed order; out: the number stored
-    // A new document whose number the caller reserved beforehand (reserve_number
-    // in its transaction): it is stored under that number, none is drawn again.
-    bool number_reserved = false;
+    // The number of a resumed order, or the number reserved for a new one
+    // (writing::has_reserved_number): the writer draws none.
+    std::string 销售订货单编号;
     // The group serial [分组流水号] of a new document when the caller
     // reserved it beforehand (advance_group_serial, committed on its own);
     // unset, the writer advances it in the caller's transaction.
@@ -60,7 +59,7 @@ struct SalesOrderRecord : SalesOrderHeader {
     std::optional<Links> links;
 };
 
-// Writes the header (inserted under a newly reserved number, or updated in
+// Writes the header (inserted under its reserved number, or updated in
 // place when `existing`, keeping the group serial it was stored with) and
 // replaces the lines with one row per sale-grid row.
 [[nodiscard]] bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid,

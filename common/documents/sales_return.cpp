@@ -32,11 +32,6 @@ const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns(
     return columns;
 }
 
-bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
-                        const std::string& per_unit_other_column) {
-    return save_sales_return(db, header, lines, false, per_unit_other_column, true);
-}
-
 bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
                        bool existing, const std::string& other_column, bool other_per_unit) {
     const std::string form = "销售退货";
@@ -46,8 +41,7 @@ bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, co
     std::string number = header.销售退货单编号;
     std::string group_serial;
     if (!existing) {
-        if (!header.number_reserved) number = writing::reserve_number(db, form);
-        if (number.empty()) return false;
+        if (!writing::has_reserved_number(db, form, number)) return false;
         const std::optional<std::string> advanced = header.reserved_group_serial
                                                         ? header.reserved_group_serial
                                                         : writing::advance_group_serial(db, form, header.组码);

@@ -2,10 +2,10 @@
 // return and the sales library's return window both write them.
 //
 // The writer never begins or ends a transaction: it runs inside the
-// caller's, reserves the return's number there (so a rolled-back return
-// gives its number back and two machines never store the same one) and
-// returns false after the first failed write, which has been reported (error
-// log and the SQL-error dialog). The caller then rolls back.
+// caller's, stores a new return under the number the posting reserved
+// beforehand (it draws none) and returns false after the first failed
+// write, which has been reported (error log and the SQL-error dialog). The
+// caller then rolls back.
 #pragma once
 
 #include "common/datetime.h"
@@ -35,10 +35,9 @@ const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns(
 
 // The header row of a sales return.
 struct SalesReturnRecord : SalesReturnHeader {
-    std::string 销售退货单编号;   // in: a stored or reserved number; out: the number stored
-    // A new return whose number the caller reserved beforehand: it is stored
-    // under that number, none is drawn again.
-    bool number_reserved = false;
+    // The number of a stored return, or the number reserved for a new one
+    // (writing::has_reserved_number): the writer draws none.
+    std::string 销售退货单编号;
     // The group serial of a new return when the caller reserved it
     // beforehand; unset, the writer advances it in the caller's transaction.
     std::optional<std::string> reserved_group_serial;
@@ -48,18 +47,14 @@ struct SalesReturnRecord : SalesReturnHeader {
     std::string 操作员;
 };
 
-// Inserts the header under a newly reserved number (with the group serial
-// advanced and read back into [分组流水号]) and one line per grid row:
-// [商品编号], [商品名称], [包装规格], [数量], [单位], [单价], [其他], [金额],
-// [规格编号], [条形码], [产品批号], [生产日期], [有效期至]. The grid holds the
-// other amount per unit in the column `per_unit_other_column`; a line's
-// [其他] is that amount times 数量.
-bool write_sales_return(platform::db::Database& db, SalesReturnRecord& header, const platform::ui::ListModel& lines,
-                        const std::string& per_unit_other_column = "折扣");
-
-// The insert above, or with `existing` the stored return updated in place
-// (its group serial kept as stored) and its lines replaced. The line's 其他
-// is read from `other_column`, per unit (x 数量) or for the whole line.
+// Writes a return: a new one (its header inserted under its reserved
+// number, with the group serial reserved, or advanced and read back, into
+// [分组流水号]), or with `existing` the stored return updated in place (its
+// group serial kept as stored); then one line per grid row, the stored
+// lines replaced: [商品编号], [商品名称], [包装规格], [数量], [单位], [单价],
+// [其他], [金额], [规格编号], [条形码], [产品批号], [生产日期], [有效期至].
+// The line's [其他] is read from `other_column`, per unit (x 数量: the
+// till's 折扣) or for the whole line (the library's 其他).
 [[nodiscard]] bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header,
                                      const platform::ui::ListModel& lines, bool existing,
                                      const std::string& other_column, bool other_per_unit);

@@ -15,24 +15,21 @@ using writing::stored_number;
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     const std::string form = "商品入库";
     const std::string table = header_table_of_form(db, form);
-    const std::string number = header.number_reserved ? header.入库单编号 : writing::reserve_number(db, form);
-    if (number.empty()) return false;
-    if (!db_insert(db, table,
-                   sql_values(db, table,
-                              {{"入库单编号", number},
-                               {"状态", header.状态},
-                               {"分仓", header.分仓},
-                               {"入库日期", sql_date_text(header.入库日期)},
-                               {"仓管员", header.仓管员},
-                               {"入库类型", header.入库类型},
-                               {"入库对象", header.入库对象},
-                               {"凭证单号", header.凭证单号},
-                               {"经办人", header.经办人},
-                               {"凭证类型", header.凭证类型},
-                               {"操作员", header.操作员}})))
-        return false;
-    header.入库单编号 = number;
-    return true;
+    const std::string& number = header.入库单编号;
+    if (!writing::has_reserved_number(db, form, number)) return false;
+    return db_insert(db, table,
+                     sql_values(db, table,
+                                {{"入库单编号", number},
+                                 {"状态", header.状态},
+                                 {"分仓", header.分仓},
+                                 {"入库日期", sql_date_text(header.入库日期)},
+                                 {"仓管员", header.仓管员},
+                                 {"入库类型", header.入库类型},
+                                 {"入库对象", header.入库对象},
+                                 {"凭证单号", header.凭证单号},
+                                 {"经办人", header.经办人},
+                                 {"凭证类型", header.凭证类型},
+                                 {"操作员", header.操作员}}));
 }
 
 namespace {

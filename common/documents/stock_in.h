@@ -3,8 +3,9 @@
 // its own ledger row).
 //
 // Like every document writer the routine runs inside the caller's
-// transaction, reserves its number there and returns false after the first
-// failed write (reported), for the caller to roll back.
+// transaction, stores the stock-in under the number its posting reserved
+// beforehand and returns false after the first failed write (reported), for
+// the caller to roll back.
 #pragma once
 
 #include "common/datetime.h"
@@ -18,9 +19,9 @@ namespace platform::ui { class ListModel; }
 namespace common {
 
 struct StockInRecord {
-    std::string 入库单编号;   // in: a reserved number; out: the number the stock-in was stored under
-    // The caller reserved the number beforehand: it is stored under it.
-    bool number_reserved = false;
+    // The number reserved for the stock-in (writing::has_reserved_number):
+    // the writer draws none.
+    std::string 入库单编号;
     std::string 状态;         // "已入库" when posted
     std::string 分仓;         // the warehouse the goods come into
     DateTime 入库日期;
@@ -43,7 +44,7 @@ struct StockInLine {
 };
 
 // Posts a stock-in of goods that come back (a sales return): the header
-// under a newly reserved number, its lines, and each line's goods back into
+// under its reserved number, its lines, and each line's goods back into
 // the stock row of its warehouse (its own, else the header's), spec, barcode
 // and batch (an
 // empty batch is a batch too), so that a returned line goes back to the row
@@ -54,7 +55,7 @@ struct StockInLine {
 bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vector<StockInLine> lines,
                    const std::string& summary);
 
-// Inserts the header under a newly reserved number.
+// Inserts the header under its reserved number.
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header);
 // Inserts one line under the stored header's number.
 bool write_stock_in_line(platform::db::Database& db, const StockInRecord& header, const StockInLine& line);

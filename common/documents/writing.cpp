@@ -80,6 +80,12 @@ std::string reserve_number(Database& db, const std::string& form_name) {
     return {};
 }
 
+bool has_reserved_number(Database& db, const std::string& form_name, const std::string& number) {
+    if (!number.empty()) return true;
+    report_posting_failure(db, "新" + form_name + "单据没有预留的单据编号");
+    return false;
+}
+
 std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group) {
     // A failed advance has been reported by the update itself.
     if (!next_group_serial(db, form_name, group)) return std::nullopt;

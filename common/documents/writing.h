@@ -1,6 +1,6 @@
 // What the document writers share: the two modes, the stored form of grid
-// cells, reserving a new document's number inside the running transaction,
-// and reporting a failure once, where it happens.
+// cells, the number a new document is stored under (reserved by its posting
+// beforehand), and reporting a failure once, where it happens.
 //
 // A writer never begins or ends a transaction itself (the caller holds a
 // platform::db::Transaction); it returns false after the first failed write,
@@ -67,6 +67,13 @@ inline constexpr const char* document_gone_message = "当前单据已被删除�
 // A new document's number: the form's serial reserved inside the running
 // transaction. Empty (and reported) when it cannot be reserved.
 std::string reserve_number(Database& db, const std::string& form_name);
+
+// A document writer stores a new document under the number its posting
+// reserved in its numbers step (reserve_numbers_apart) and never draws one
+// itself: a new document handed no number is a fault of the posting, which
+// is reported (error log and SQL-error dialog) and ends it. True when
+// `number` holds one.
+[[nodiscard]] bool has_reserved_number(Database& db, const std::string& form_name, const std::string& number);
 
 // The per-group serial [分组流水号] of a sales document: advanced, then read
 // back. nullopt when the advance failed.

@@ -255,7 +255,6 @@ bool lock_stock_out(Database& db, const std::string& source_number, const std::s
 common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
                                         const std::string& found_status, common::chain::StockOutOf of) {
     of.number = found.empty() ? reserved.numbers.at("商品出库") : found;
-    of.reserved = found.empty();
     common::StockOutRecord record = common::chain::stock_out_of_delivery(of);
     if (!found_status.empty()) record.状态 = found_status;
     record.操作员 = operator_name();

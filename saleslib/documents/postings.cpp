@@ -163,7 +163,6 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
         reserved = reserve_numbers_apart(db, forms, groups);
         if (!reserved.ok) return false;
         order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
-        order.number_reserved = !was_saved;
         if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
         return true;
     };
@@ -390,7 +389,6 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
         reserved = reserve_numbers_apart(db, forms, groups);
         if (!reserved.ok) return false;
         delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
-        delivery.number_reserved = !was_saved;
         if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
         return true;
     };

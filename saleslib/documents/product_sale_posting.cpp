@@ -401,7 +401,6 @@ common::SalesOrderRecord order_record(const ProductSaleInput& input, const std::
                                       const ReservedNumbers& numbers) {
     common::SalesOrderRecord order;
     order.销售订货单编号 = number;
-    order.number_reserved = reserved;
     if (reserved) order.reserved_group_serial = numbers.group_serials.at("销售订货");
     order.状态 = input.状态;
     static_cast<common::SalesOrderHeader&>(order) = input;
@@ -648,14 +647,12 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
             return false;
 
         if (!move_planned_stock(db, lines, plan, input, stock_out_number, held)) return false;
-        common::StockOutRecord stock_out =
-            common::chain::stock_out_of_delivery({.number = stock_out_number,
-                                                  .reserved = plan.found_stock_out.empty(),
-                                                  .delivery_number = delivery_number,
-                                                  .order_number = number,
-                                                  .customer = input.客户编号,
-                                                  .warehouse = plan.start_warehouse,
-                                                  .date = input.交货日期});
+        common::StockOutRecord stock_out = common::chain::stock_out_of_delivery({.number = stock_out_number,
+                                                                                 .delivery_number = delivery_number,
+                                                                                 .order_number = number,
+                                                                                 .customer = input.客户编号,
+                                                                                 .warehouse = plan.start_warehouse,
+                                                                                 .date = input.交货日期});
         stock_out.仓管员 = input.营业员;
         stock_out.操作员 = order.操作员;
         // The stock rows have been moved above; the lines take the plan's barcodes.

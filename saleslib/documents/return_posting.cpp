@@ -312,7 +312,6 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
         reserved = input.reserved ? *input.reserved
                                   : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out);
         if (!reserved.ok) return false;
-        header.number_reserved = !was_saved;
         if (!was_saved) {
             number = reserved.numbers.at(form);
             header.reserved_group_serial = reserved.group_serials.at(form);
@@ -373,10 +372,7 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
                                                                             .warehouse = plan.warehouse,
                                                                             .date = input.退货日期,
                                                                             .clerk = login});
-        if (!pending.pending()) {
-            stock_in.入库单编号 = reserved.numbers.at("商品入库");
-            stock_in.number_reserved = true;
-        }
+        if (!pending.pending()) stock_in.入库单编号 = reserved.numbers.at("商品入库");
         stock_in.操作员 = login;
         if (!common::returnable::book_returned_goods(db, pending, stock_in, stock_in_lines(lines, plan),
                                                      "销售退货 " + input.客户编号))

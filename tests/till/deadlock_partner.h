@@ -29,6 +29,44 @@
 
 namespace testsupport {
 
+// Whether a connection to the database `db` is connected to waits for a row
+// lock now; other tests may share the server. MariaDB's INNODB_TRX table
+// can leave out a transaction that waits for a row lock, so there the
+// engine's own status report is read: it names the table of every lock a
+// transaction waits for. Not for SQLite.
+inline bool lock_waited_for(platform::db::Database& db) {
+    if (db.engine() == platform::db::Engine::MySQL) {
+        const std::string waiting_here = "of table `" + db.query("select database()").text(1) + "`.";
+        // Only the transactions now running: the report also keeps the last
+        // deadlock, whose waits are over.
+        const std::string status = db.query("show engine innodb status").text(3);
+        const std::size_t running = status.find("LIST OF TRANSACTIONS FOR EACH SESSION:");
+        const std::size_t over = status.find("\nFILE I/O", running);
+        for (std::size_t start = running; start < std::min(over, status.size());) {
+            std::size_t end = status.find('\n', start);
+            if (end == std::string::npos) end = status.size();
+            const std::string_view line(status.data() + start, end - start);
+            if (line.find(waiting_here) != std::string_view::npos && line.find(" waiting") != std::string_view::npos)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+    db.query("select pg_stat_clear_snapshot()");
+    return db.query("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                    "where not l.granted and a.datname = current_database()")
+               .number(1) > 0;
+}
+
+// Waits up to a minute for lock_waited_for.
+inline bool wait_until_lock_waited_for(platform::db::Database& db) {
+    for (int look = 0; look < 6000; ++look) {
+        if (lock_waited_for(db)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 class DeadlockPartner {
 public:
     DeadlockPartner(std::string connection_text, std::string first, std::string second)
@@ -82,41 +120,8 @@ private:
         promised_ = true;
 
         // Until a connection to this database (the till under test) waits
-        // for a lock; other tests may share the server. MariaDB's
-        // INNODB_TRX table can leave out a transaction that waits for a row
-        // lock, so there the engine's own status report is read: it names
-        // the table of every lock a transaction waits for.
-        const std::string database_name = mariadb ? db.query("select database()").text(1) : std::string();
-        const std::string waiting_here = "of table `" + database_name + "`.";
-        const auto till_waits = [&] {
-            if (mariadb) {
-                // Only the transactions now running: the report also keeps
-                // the last deadlock, whose waits are over.
-                const std::string status = db.query("show engine innodb status").text(3);
-                const std::size_t running = status.find("LIST OF TRANSACTIONS FOR EACH SESSION:");
-                const std::size_t over = status.find("\nFILE I/O", running);
-                for (std::size_t start = running; start < std::min(over, status.size());) {
-                    std::size_t end = status.find('\n', start);
-                    if (end == std::string::npos) end = status.size();
-                    const std::string_view line(status.data() + start, end - start);
-                    if (line.find(waiting_here) != std::string_view::npos &&
-                        line.find(" waiting") != std::string_view::npos)
-                        return true;
-                    start = end + 1;
-                }
-                return false;
-            }
-            db.query("select pg_stat_clear_snapshot()");
-            return db.query("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                            "where not l.granted and a.datname = current_database()")
-                       .number(1) > 0;
-        };
-        bool seen = false;
-        for (int look = 0; look < 6000 && !seen; ++look) {
-            seen = till_waits();
-            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!seen) error_ = "the till under test never waited for the partner's lock";
+        // for a lock.
+        if (!wait_until_lock_waited_for(db)) error_ = "the till under test never waited for the partner's lock";
         platform::db::RecordSet second = platform::db::RowLock::read(db, second_);
         got_second_ = second.is_open();
         if (!got_second_) error_ = "second lock: " + db.last_error();

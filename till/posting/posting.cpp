@@ -170,7 +170,6 @@ std::string log_prefix(const SaleScreen& screen) { return screen.editing_existin
 bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
                                 common::InsertBatch& log, StockOutRecord& stock_out) {
     const bool existing = screen.editing_existing_sale != 0;
-    const bool reserved = !existing;
     const ListModel& grid = screen.销售商品列表框1;
     const std::string locked = locked_status;
     const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
@@ -178,7 +177,6 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
-    order.number_reserved = reserved;
     order.状态 = "未确认";
     order.客户编号 = screen.客户编号;
     order.客户名称 = screen.客户名称;
@@ -203,9 +201,6 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     SalesDeliveryRecord delivery = common::chain::delivery_from_order(
         numbers.delivery_number, numbers.delivery_group_serial, numbers.order_number, sale_party(screen),
         numbers.stamped_at, numbers.stamped_at, common::role_group_number(db, "销售送货"), screen.合计金额, {});
-    // A new sale's number is reserved even when its group serial is
-    // advanced inside the posting.
-    delivery.number_reserved = reserved;
     delivery.状态 = "待处理";
     delivery.keep_stored_invoice = false;
     delivery.other_column = sale_discount_column;
@@ -216,7 +211,6 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售送货",
                               "销售送货单编号：" + numbers.delivery_number);
 
-    stock_out.number_reserved = reserved;
     stock_out.link_order = existing;
     return common::save_stock_out(db, stock_out, grid, mode, existing);
 }

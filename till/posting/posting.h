@@ -15,8 +15,9 @@
 // The chain builds plain records from the screen and hands them to the
 // document writers in common/documents (sales order, delivery and stock-out,
 // checkout, hang list and locks), which never begin or end a transaction
-// themselves; each returns false after the first failed write so that the
-// chain can stop.
+// themselves and never draw a number: a new document handed none is
+// refused as a fault of the posting (reported). Each returns false after
+// the first failed write so that the chain can stop.
 #pragma once
 
 #include "common/datetime.h"

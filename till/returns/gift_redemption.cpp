@@ -3,14 +3,19 @@
 #include "common/choosers.h"
 #include "common/cipher.h"
 #include "common/data_access.h"
+#include "common/data_files.h"
+#include "common/documents/gift_issues.h"
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
+#include "common/documents/writing.h"
 #include "common/messages.h"
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/till_settings.h"
-#include "till/returns/posting_calls.h"
+#include "till/posting/member_rewards.h"
+#include "till/returns/gift_stock.h"
 #include "till/returns/sale_lookup.h"
 
 #include <algorithm>
@@ -73,9 +78,9 @@ public:
         auto found = left_.find(key);
         if (found == left_.end()) {
             const auto& [warehouse, item, spec, barcode] = key;
-            double left = returns_calls::gift_stock_now(db_, warehouse, item, spec, barcode);
+            double left = common::gift_stock_quantity(db_, warehouse, item, spec, barcode);
             if (allow_negative_stock() == 0)
-                left = std::min(left, returns_calls::gift_goods_row_now(db_, warehouse, item, spec, barcode));
+                left = std::min(left, gift_stock::gift_goods_row_now(db_, warehouse, item, spec, barcode));
             found = left_.emplace(key, left).first;
         }
         return found->second;
@@ -226,9 +231,8 @@ private:
             return false;
         }
         stock_.take(key, rule.quantity);
-        returns_calls::add_gift_line(screen_.赠品列表框1, screen_.赠品框, rule.number, rule.name,
-                                     number_text(rule.quantity), rule.spec, rule.spec_number, rule.barcode,
-                                     rule.warehouse);
+        append_gift_line(screen_.赠品列表框1, screen_.赠品框, rule.number, rule.name, number_text(rule.quantity),
+                         rule.spec, rule.spec_number, rule.barcode, rule.warehouse);
         return true;
     }
 
@@ -261,7 +265,7 @@ bool lock_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan) {
     // order a return takes them (its delivery, then its checkout); what
     // another till redeemed or returned meanwhile is seen under the locks.
     if (!common::returnable::lock_delivery(db, plan.delivery)) {
-        returns_calls::report_failure(db, "无法锁定销售送货单：" + plan.delivery);
+        common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.delivery);
         return false;
     }
     platform::db::RecordSet locked =
@@ -269,7 +273,7 @@ bool lock_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan) {
                            "select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
                                " where " + common::sql_eq(db, "客户结帐单编号", sale));
     if (!locked.is_open()) {
-        returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
+        common::writing::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
         return false;
     }
     return true;
@@ -302,17 +306,17 @@ bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, 
             const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
             const StockKey key{cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码")};
             std::optional<double> stock =
-                returns_calls::gift_stock_locked(db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
+                gift_stock::gift_stock_locked(db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
             if (!stock) {
-                returns_calls::report_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
+                common::writing::report_posting_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
                 return false;
             }
             // The goods row the gift leaves, where negative stock is forbidden.
             if (allow_negative_stock() == 0) {
-                const std::optional<double> goods = returns_calls::gift_goods_row_locked(
+                const std::optional<double> goods = gift_stock::gift_goods_row_locked(
                     db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
                 if (!goods) {
-                    returns_calls::report_failure(db, "无法锁定库存：" + cell("商品编号"));
+                    common::writing::report_posting_failure(db, "无法锁定库存：" + cell("商品编号"));
                     return false;
                 }
                 stock = std::min(*stock, *goods);
@@ -342,7 +346,7 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
             common::lock_query(db, common::LockRank::balance_owner,
                                "select * from " + common::sql_table(table) + " where " + member_where);
         if (!records.is_open()) {
-            returns_calls::report_failure(db, "无法锁定会员：" + member);
+            common::writing::report_posting_failure(db, "无法锁定会员：" + member);
             return false;
         }
         double points = 0, deducted = 0;
@@ -378,20 +382,25 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
     }
 
     for (PlannedIssue& issue : plan.issues) {
+        // Posted at once (已兑换, its stock moved out), dated today by the
+        // cashier.
         std::string number;
         ListModel lines = issue.lines;
-        const bool posted = issue.member
-                                ? returns_calls::post_member_gift_issue(db, sale, number, plan.delivery, issue.category,
-                                                                        member, screen.会员名称, lines)
-                                : returns_calls::post_goods_gift_issue(db, sale, number, plan.delivery, screen.分仓,
-                                                                       issue.goods_number, issue.goods_name, lines);
-        if (!posted) return false;
+        const std::string today = common::date_text(common::now_local());
+        const std::string cashier = common::read_current_user();
+        const common::GiftIssueResult posted =
+            issue.member ? common::save_member_gift_issue(db, sale, number, "已结帐", "销售商品", "后台发放",
+                                                          plan.delivery, "未兑换", issue.category, member,
+                                                          screen.会员名称, today, cashier, lines, 1, 0)
+                         : common::save_gift_collection_slip(db, sale, number, "已结帐", "销售商品", "后台发放",
+                                                             plan.delivery, "未兑换", screen.分仓, issue.goods_number,
+                                                             issue.goods_name, today, cashier, lines, 1, 0);
+        if (posted != common::GiftIssueResult::posted) return false;
     }
 
     if (screen.所购商品框1.row_count() > 0 && screen.gift_rebate_total > tolerance && !sale.empty() &&
         !member.empty() &&
-        !returns_calls::record_cashback_collection(db, sale, member, screen.会员名称, plan.delivery,
-                                                   screen.gift_rebate_total))
+        !common::save_rebate_collection(db, sale, member, screen.会员名称, plan.delivery, screen.gift_rebate_total))
         return false;
     return true;
 }

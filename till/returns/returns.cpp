@@ -4,6 +4,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/chain.h"
+#include "common/documents/locked_status.h"
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
@@ -16,7 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
-#include "till/returns/posting_calls.h"
+#include "till/posting/member_rewards.h"
 #include "till/returns/reversal.h"
 #include "till/returns/sale_lookup.h"
 
@@ -78,7 +79,7 @@ std::optional<std::string> check_return_lines(Database& db, const ReturnScreen& 
     const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
         common::returnable::lines_left(db, screen.loaded_delivery);
     if (!left) {
-        returns_calls::report_failure(db, "无法读取销售送货单：" + screen.loaded_delivery);
+        common::writing::report_posting_failure(db, "无法读取销售送货单：" + screen.loaded_delivery);
         return std::string();
     }
     const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, grid);
@@ -191,7 +192,7 @@ bool lock_card_balance(Database& db, const std::string& member, bool& found, dou
                                                          "select [帐户金额] from " + common::sql_table(table) +
                                                              " where " + common::sql_eq(db, "会员编号", member));
     if (!records.is_open()) {
-        returns_calls::report_failure(db, "无法锁定会员帐户：" + member);
+        common::writing::report_posting_failure(db, "无法锁定会员帐户：" + member);
         return false;
     }
     found = records.first();
@@ -216,6 +217,275 @@ void forget_loaded_sale(ReturnScreen& screen) {
     screen.loaded_sale.clear();
     screen.loaded_delivery.clear();
     layout_return_grids(screen);
+}
+
+// ---- the steps of a return's posting ----------------------------------------------
+
+// The answers a return needs before it writes: what of the cash-back and
+// the rounding the sale granted is taken back, and the gifts of the sale the
+// cashier agreed to take back.
+struct ReturnPlan {
+    double cashback = 0, rounding = 0;
+    RewardReversalPlan reversal;
+};
+
+// Asks the return's questions, before anything opens: the cash-back to take
+// back (what the returned lines earned under the member's rules, never more
+// than the sale granted less what earlier returns took), the rounding to
+// take back, then each gift of the sale offered back. nullopt when the
+// return ends there (shown or reported).
+std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnScreen& screen, const std::string& sale,
+                                               const std::string& delivery) {
+    const std::string& member = screen.销售退货标签6;
+    const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
+    if (!limits) {
+        common::writing::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
+        return std::nullopt;
+    }
+    ReturnPlan plan;
+    if (!member.empty() || above_zero(limits->cashback_left())) {
+        const double due =
+            member.empty() ? limits->cashback_left()
+                           : std::clamp(member_cashback_amount(db, member, screen.框), 0.0, limits->cashback_left());
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已返现：" + money_text(limits->cashback_granted) + "\r\n退货单应返现：" + money_text(due) +
+                "\r\n请输入实际应退回返现额：",
+            "当前销售单返现额信息：", money_text(due));
+        plan.cashback = typed ? *typed : due;
+        if (!within(plan.cashback, limits->cashback_left())) {
+            warn("实际应退回返现额必须在0到" + money_text(limits->cashback_left()) + "之间，请重新输入！");
+            return std::nullopt;
+        }
+    }
+    if (above_zero(limits->rounding_left())) {
+        const double left = limits->rounding_left();
+        const std::optional<double> typed = platform::ui::prompter().input_number(
+            "销售单已抹零：" + money_text(limits->rounding_granted) + "\r\n退货单应抹零：" + money_text(left) +
+                "\r\n请输入实际应退回抹零额：",
+            "当前销售单抹零额信息：", money_text(left));
+        plan.rounding = typed ? *typed : left;
+        if (!within(plan.rounding, left)) {
+            warn("实际应退回抹零额必须在0到" + money_text(left) + "之间，请重新输入！");
+            return std::nullopt;
+        }
+    }
+    plan.reversal = plan_reward_reversal(db, member, sale, screen.框);
+    if (plan.reversal.failed) return std::nullopt;
+    return plan;
+}
+
+// What the writes of a return share: the sale it takes back, where its
+// goods go, who posts it, its total and its reserved numbers.
+struct ReturnDocuments {
+    const sale_lookup::SaleRow& sale_row;
+    const std::string& delivery;
+    const std::string& member;
+    const std::string& warehouse;
+    const std::string& login;
+    double total;
+    const common::ReservedNumbers& reserved;
+};
+
+// The return with its lines, its log row, and its goods back: into stock
+// by a stock-in, or off the sale's stock-out still pending.
+bool write_return_documents(Database& db, const ReturnScreen& screen, const ReturnDocuments& documents,
+                            const common::returnable::PendingStockOut& pending, ReturnPosting& stored) {
+    const sale_lookup::SaleRow& sale_row = documents.sale_row;
+    common::SalesReturnRecord header;
+    header.销售退货单编号 = documents.reserved.numbers.at("销售退货");
+    header.reserved_group_serial = documents.reserved.group_serials.at("销售退货");
+    header.状态 = "已处理";
+    header.客户编号 = sale_row.客户编号;
+    header.客户名称 = sale_row.客户名称;
+    header.电话 = sale_row.电话;
+    header.联系人 = sale_row.联系人;
+    header.业务员 = sale_row.业务员;
+    header.退货日期 = screen.日期;
+    header.备注 = documents.member;
+    header.销售送货单编号 = documents.delivery;
+    header.组码 = sale_row.组码;
+    header.退货总额 = documents.total;
+    header.操作员 = documents.login;
+    if (!common::save_sales_return(db, header, screen.框, false, "折扣", true)) return false;
+    stored.return_number = header.销售退货单编号;
+    if (!common::writing::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
+        return false;
+
+    common::StockInRecord stock_in = common::chain::stock_in_of_return({.return_number = stored.return_number,
+                                                                        .customer = sale_row.客户编号,
+                                                                        .warehouse = documents.warehouse,
+                                                                        .date = screen.日期,
+                                                                        .clerk = documents.login});
+    stock_in.入库单编号 = documents.reserved.numbers.at("商品入库");
+    std::vector<common::StockInLine> lines;
+    const ListModel& grid = screen.框;
+    for (int row = 0; row < grid.row_count(); ++row) {
+        const auto cell = [&](const char* title) { return grid.cell(row, title); };
+        common::StockInLine& line = lines.emplace_back();
+        line.商品编号 = cell("商品编号");
+        line.商品名称 = cell("商品名称");
+        line.数量 = to_number(cell("数量"));
+        line.单位 = cell("单位");
+        line.包装规格 = cell("包装规格");
+        line.规格编号 = cell("规格编号");
+        line.产品批号 = cell("产品批号");
+        line.生产日期 = cell("生产日期");
+        line.有效期至 = cell("有效期至");
+        line.条形码 = cell("条形码");
+    }
+    if (!common::returnable::book_returned_goods(db, pending, stock_in, std::move(lines),
+                                                 "销售退货 " + sale_row.客户编号))
+        return false;
+    stored.stock_in_number = stock_in.入库单编号;
+    return true;
+}
+
+// What the sale took from a member's card goes back to that card first, as
+// far as earlier returns have not paid it back already (read under the
+// locks on the delivery and the checkout); the card's row is locked after
+// the stock rows, as the pay locks it. A member gone meanwhile is paid back
+// in cash.
+bool refund_to_card(Database& db, const TakeBackLimits& now, double total, ReturnPosting& stored) {
+    const double card_refund = std::min(total, now.card_left());
+    if (!above_zero(card_refund)) return true;
+    bool found = false;
+    double balance = 0;
+    if (!lock_card_balance(db, now.card_member, found, balance)) return false;
+    if (!found) return true;
+    if (!write_card_balance(db, now.card_member, balance + card_refund)) return false;
+    stored.card_member = now.card_member;
+    stored.card_refund = to_number(money_text(card_refund));
+    return true;
+}
+
+// The refund checkout's four money grids.
+struct RefundMoney {
+    ListModel 应收框, 实收框, 应付框, 实付框;
+    RefundMoney() {
+        sale_lookup::set_columns(应收框, {"应收款项", "应收金额", "摘要", "结转状态"});
+        sale_lookup::set_columns(实收框, {"收款日期", "收款金额", "收付方式", "摘要", "结转状态"});
+        sale_lookup::set_columns(应付框, {"应付款项", "应付金额", "摘要", "结转状态"});
+        sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态", "会员编号"});
+    }
+    void clear() {
+        for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
+    }
+};
+
+// The refund: the goods paid back (to the card, as vouchers, and the rest);
+// the cash-back and the rounding the sale granted taken back in cash. After
+// the card, the sale's voucher part goes back as vouchers, as far as
+// earlier returns have not paid it back already; the rest by the sale's own
+// method, in cash where that was the card, vouchers or a combined payment.
+// Each part is its own refund row, so that the hand-over counts as cash
+// only what leaves the drawer.
+void fill_refund_money(RefundMoney& money, const TakeBackLimits& now, const ReturnDocuments& documents,
+                       const common::DateTime& date, const std::string& sale, const ReturnPlan& plan,
+                       ReturnPosting& stored) {
+    const double total = documents.total;
+    const double after_card = total - stored.card_refund;
+    const double voucher_refund = std::min(after_card, now.voucher_left());
+    if (above_zero(voucher_refund)) stored.voucher_refund = to_number(money_text(voucher_refund));
+    const double rest = after_card - stored.voucher_refund;
+    const std::string& sale_method = documents.sale_row.结帐方式;
+    const bool by_parts = sale_method == card_method || sale_method == voucher_method || sale_method == "联合结帐" ||
+                          above_zero(now.card_paid) || above_zero(now.voucher_paid);
+    const std::string rest_method = by_parts ? cash_method : sale_method;
+
+    const std::string return_summary = "销售退货单编号：" + stored.return_number;
+    const std::string sale_summary = "销售结帐单编号：" + sale;
+    const std::string day = common::sql_date_text(date);
+    add_money_row(money.应付框, {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
+    if (stored.card_refund > 0)
+        add_money_row(money.实付框, {{"付款日期", day},
+                                     {"付款金额", money_text(stored.card_refund)},
+                                     {"收付方式", card_method},
+                                     {"摘要", return_summary},
+                                     {"会员编号", stored.card_member}});
+    if (stored.voucher_refund > 0)
+        add_money_row(money.实付框, {{"付款日期", day},
+                                     {"付款金额", money_text(stored.voucher_refund)},
+                                     {"收付方式", voucher_method},
+                                     {"摘要", return_summary}});
+    if ((stored.card_refund <= 0 && stored.voucher_refund <= 0) || above_zero(rest))
+        add_money_row(
+            money.实付框,
+            {{"付款日期", day}, {"付款金额", money_text(rest)}, {"收付方式", rest_method}, {"摘要", return_summary}});
+    for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, plan.cashback},
+                                       std::pair<const char*, double>{rounding_item, plan.rounding}}) {
+        if (std::fabs(amount) <= tolerance) continue;
+        add_money_row(money.应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
+        add_money_row(
+            money.实收框,
+            {{"收款日期", day}, {"收款金额", money_text(amount)}, {"收付方式", "现金"}, {"摘要", sale_summary}});
+    }
+}
+
+// The return is stored under the day its box shows: the day the cashier
+// set there, at the time of posting; else the moment it is posted, not when
+// the window opened.
+void stamp_return_date(ReturnScreen& screen) {
+    const common::DateTime posted_at = common::now_local();
+    if (screen.date_typed)
+        screen.日期 = common::DateTime{screen.日期.year, screen.日期.month, screen.日期.day,
+                                       posted_at.hour,   posted_at.minute,  posted_at.second};
+    else screen.日期 = posted_at;
+    screen.销售退货日期 = common::date_text(screen.日期);
+}
+
+// The message that closes a posted return, once it is committed: what the
+// cashier pays out (or collects), and apart from the cash what went back to
+// the card or as vouchers.
+void show_closing_message(const ReturnPosting& stored) {
+    // What the cashier pays out, or collects where the cash-back and the
+    // rounding taken back come to more than the goods.
+    const auto due = [](const char* paid, const char* collected, double amount) {
+        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
+    };
+    std::string closing =
+        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
+    // The cashier hands over only the cash; what went back to the card or
+    // as vouchers is said apart.
+    if (stored.card_refund > 0)
+        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元";
+    if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
+    if (stored.card_refund > 0 || stored.voucher_refund > 0)
+        closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
+    platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
+}
+
+// The refund checkout under its reserved number, settled and locked with
+// the return at once, and its log row.
+bool write_refund_checkout(Database& db, const ReturnScreen& screen, const ReturnDocuments& documents,
+                           const RefundMoney& money, ReturnPosting& stored) {
+    const sale_lookup::SaleRow& sale_row = documents.sale_row;
+    common::chain::CheckoutOf checkout;
+    checkout.number = documents.reserved.numbers.at("客户结帐");
+    checkout.document_number = stored.return_number;
+    checkout.sale = false;
+    checkout.party = common::chain::party_of(sale_row);
+    checkout.date = screen.日期;
+    checkout.settled_by = documents.login;
+    // The returned lines carry their per-unit other amount under 折扣.
+    checkout.other_column = "折扣";
+    checkout.other_per_unit = true;
+    checkout.mode = common::post_mode;
+    const common::chain::CheckoutOf::Money rows{money.应收框,
+                                                money.实收框,
+                                                money.应付框,
+                                                money.实付框,
+                                                sale_row.结帐方式,
+                                                money_text(column_total(money.应收框, "应收金额")),
+                                                money_text(column_total(money.实收框, "收款金额")),
+                                                money_text(column_total(money.应付框, "应付金额")),
+                                                money_text(column_total(money.实付框, "付款金额")),
+                                                {}};
+    checkout.money = &rows;
+    if (!common::chain::save_checkout_of(db, checkout, screen.框, &stored.checkout_number)) return false;
+    if (!common::writing::log_operation(db, sale_row.客户编号, "修改客户结帐",
+                                        "客户结帐单编号：" + stored.checkout_number))
+        return false;
+    return common::lock_sales_documents(db, stored.checkout_number, 1, false);
 }
 
 } // namespace
@@ -297,7 +567,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     // What is left of each line of the delivery, whatever the grid holds now.
     std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
     if (!left) {
-        returns_calls::report_failure(db, "无法读取销售送货单：" + delivery);
+        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         screen.focus = "销售单编号";
         return;
     }
@@ -377,7 +647,7 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
     // What is left beside the lines already on the return.
     std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
     if (!left) {
-        returns_calls::report_failure(db, "无法读取销售送货单：" + delivery);
+        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return;
     }
     std::map<std::string, double> beside = left_beside_grid(std::move(*left), screen.框);
@@ -515,15 +785,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     const double total = recompute_line_amounts(screen.框);
-    // The return is stored under the day its box shows: the day the cashier
-    // set there, at the time of posting; else the moment it is posted, not
-    // when the window opened.
-    const common::DateTime posted_at = common::now_local();
-    if (screen.date_typed)
-        screen.日期 = common::DateTime{screen.日期.year, screen.日期.month, screen.日期.day,
-                                       posted_at.hour,   posted_at.minute,  posted_at.second};
-    else screen.日期 = posted_at;
-    screen.销售退货日期 = common::date_text(screen.日期);
+    stamp_return_date(screen);
 
     const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
     // The goods go back to the warehouse the sale's stock-out took them from;
@@ -535,64 +797,36 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     const std::string member = screen.销售退货标签6;
+    const std::string login = common::read_current_user();
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
 
-    // ---- the questions, all before anything is written
-    const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
-    if (!limits) {
-        returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
-        return result;
-    }
-    // The cash-back: what the returned lines earned under the member's rules,
-    // never more than the sale granted less what earlier returns took.
-    double cashback = 0;
-    if (!member.empty() || above_zero(limits->cashback_left())) {
-        const double due = member.empty() ? limits->cashback_left()
-                                          : std::clamp(returns_calls::member_cashback(db, member, screen.框), 0.0,
-                                                       limits->cashback_left());
-        const std::optional<double> typed = platform::ui::prompter().input_number(
-            "销售单已返现：" + money_text(limits->cashback_granted) + "\r\n退货单应返现：" + money_text(due) +
-                "\r\n请输入实际应退回返现额：",
-            "当前销售单返现额信息：", money_text(due));
-        cashback = typed ? *typed : due;
-        if (!within(cashback, limits->cashback_left())) {
-            warn("实际应退回返现额必须在0到" + money_text(limits->cashback_left()) + "之间，请重新输入！");
-            return result;
-        }
-    }
-    double rounding = 0;
-    if (above_zero(limits->rounding_left())) {
-        const double left = limits->rounding_left();
-        const std::optional<double> typed = platform::ui::prompter().input_number(
-            "销售单已抹零：" + money_text(limits->rounding_granted) + "\r\n退货单应抹零：" + money_text(left) +
-                "\r\n请输入实际应退回抹零额：",
-            "当前销售单抹零额信息：", money_text(left));
-        rounding = typed ? *typed : left;
-        if (!within(rounding, left)) {
-            warn("实际应退回抹零额必须在0到" + money_text(left) + "之间，请重新输入！");
-            return result;
-        }
-    }
-    const RewardReversalPlan plan = plan_reward_reversal(db, member, sale, screen.框);
-    if (plan.failed) return result;
+    common::Posting posting;
+    posting.what = "销售退货";
+    // The questions, all before anything opens.
+    common::PlanStep<ReturnPlan> plan;
+    plan.ask_in(posting, [&] { return ask_return_questions(db, screen, sale, delivery); });
+    // The return's, its stock-in's and its refund checkout's numbers, with
+    // the return's group serial, reserved apart before the transaction: no
+    // other till's pay waits on these serial rows while the return writes.
+    // The stock-in's is reserved whatever the goods come off (a stock-out
+    // still pending may leave meanwhile); it goes unused when none is
+    // written.
+    common::ReservedNumbers reserved;
+    posting.numbers = [&] {
+        reserved =
+            common::reserve_numbers_apart(db, {"销售退货", "商品入库", "客户结帐"}, {{"销售退货", sale_row.组码}});
+        return reserved.ok;
+    };
 
     // ---- everything written, in one transaction
-    const std::string login = common::read_current_user();
     const ListModel gifts_before = screen.赠品框;
     std::string cashback_figure = "0";
     ReturnPosting stored;
-    ListModel 应收框, 实收框, 应付框, 实付框;
-    sale_lookup::set_columns(应收框, {"应收款项", "应收金额", "摘要", "结转状态"});
-    sale_lookup::set_columns(实收框, {"收款日期", "收款金额", "收付方式", "摘要", "结转状态"});
-    sale_lookup::set_columns(应付框, {"应付款项", "应付金额", "摘要", "结转状态"});
-    sale_lookup::set_columns(实付框, {"付款日期", "付款金额", "收付方式", "摘要", "结转状态", "会员编号"});
-
+    RefundMoney money;
     std::string refusal;
     std::optional<TakeBackLimits> now;
     common::returnable::PendingStockOut pending;
     common::HeldStock gift_rows;
-    common::Posting posting;
-    posting.what = "销售退货";
     posting.locks = [&] {
         // Every return of the delivery, the back office's too, waits here
         // first (after the delivery's order, whose stock-out link a return
@@ -600,7 +834,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         // redemptions of one sale wait for each other, so two clerks never
         // both take what is left of it: the checks run again under the locks.
         if (!common::returnable::lock_order_and_delivery(db, delivery)) {
-            returns_calls::report_failure(db, "无法锁定销售送货单：" + delivery);
+            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + delivery);
             return false;
         }
         pending = common::returnable::lock_pending_stock_out(db, delivery);
@@ -609,7 +843,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                                                             "select [状态] from " + common::sql_table(checkout_table) +
                                                                 " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {
-            returns_calls::report_failure(db, "无法锁定客户结帐单：" + sale);
+            common::writing::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
             return false;
         }
         return true;
@@ -627,10 +861,10 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         }
         const auto issued = issued_gift_lines(db, sale);
         if (!issued) {
-            returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale);
+            common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale);
             return false;
         }
-        if (*issued != *plan.issued_lines) {
+        if (*issued != *plan->reversal.issued_lines) {
             refusal = gifts_changed;
             return false;
         }
@@ -638,161 +872,32 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         // cash-back or the rounding back already.
         now = take_back_limits(db, sale, delivery);
         if (!now) {
-            returns_calls::report_failure(db, "无法读取销售单的返现和抹零：" + sale);
+            common::writing::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
             return false;
         }
-        if (!within(cashback, now->cashback_left()) || !within(rounding, now->rounding_left())) {
+        if (!within(plan->cashback, now->cashback_left()) || !within(plan->rounding, now->rounding_left())) {
             refusal = taken_back_meanwhile;
             return false;
         }
         return true;
     };
     posting.writes = [&] {
-        common::SalesReturnRecord header;
-        header.状态 = "已处理";
-        header.客户编号 = sale_row.客户编号;
-        header.客户名称 = sale_row.客户名称;
-        header.电话 = sale_row.电话;
-        header.联系人 = sale_row.联系人;
-        header.业务员 = sale_row.业务员;
-        header.退货日期 = screen.日期;
-        header.备注 = member;
-        header.销售送货单编号 = delivery;
-        header.组码 = sale_row.组码;
-        header.退货总额 = total;
-        header.操作员 = login;
-        if (!common::write_sales_return(db, header, screen.框, "折扣")) return false;
-        stored.return_number = header.销售退货单编号;
-        if (!returns_calls::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
-            return false;
-
-        common::StockInRecord stock_in = common::chain::stock_in_of_return({.return_number = stored.return_number,
-                                                                            .customer = sale_row.客户编号,
-                                                                            .warehouse = warehouse,
-                                                                            .date = screen.日期,
-                                                                            .clerk = login});
-        std::vector<common::StockInLine> lines;
-        const ListModel& grid = screen.框;
-        for (int row = 0; row < grid.row_count(); ++row) {
-            const auto cell = [&](const char* title) { return grid.cell(row, title); };
-            common::StockInLine& line = lines.emplace_back();
-            line.商品编号 = cell("商品编号");
-            line.商品名称 = cell("商品名称");
-            line.数量 = to_number(cell("数量"));
-            line.单位 = cell("单位");
-            line.包装规格 = cell("包装规格");
-            line.规格编号 = cell("规格编号");
-            line.产品批号 = cell("产品批号");
-            line.生产日期 = cell("生产日期");
-            line.有效期至 = cell("有效期至");
-            line.条形码 = cell("条形码");
-        }
-        if (!common::returnable::book_returned_goods(db, pending, stock_in, std::move(lines),
-                                                     "销售退货 " + sale_row.客户编号))
-            return false;
-        stored.stock_in_number = stock_in.入库单编号;
+        const ReturnDocuments documents{sale_row, delivery, member, warehouse, login, total, reserved};
+        if (!write_return_documents(db, screen, documents, pending, stored)) return false;
         // The stock rows of the gifts taken back rank before the card's and
         // the member's rows: locked here, moved by the reversal below.
-        if (!lock_reversal_gift_stock(db, plan, gift_rows)) return false;
-
-        // What the sale took from a member's card goes back to that card
-        // first, as far as earlier returns have not paid it back already
-        // (read above under the locks on the delivery and the checkout); the
-        // card's row is locked after the stock rows, as the pay locks it.
-        double card_refund = std::min(total, now->card_left());
-        double card_balance = 0;
-        if (above_zero(card_refund)) {
-            bool found = false;
-            if (!lock_card_balance(db, now->card_member, found, card_balance)) return false;
-            if (!found) card_refund = 0;   // the member is gone: paid back in cash
-        } else {
-            card_refund = 0;
-        }
-        if (above_zero(card_refund)) {
-            if (!write_card_balance(db, now->card_member, card_balance + card_refund)) return false;
-            stored.card_member = now->card_member;
-            stored.card_refund = to_number(money_text(card_refund));
-        }
-        // Then the sale's voucher part goes back as vouchers, as far as
-        // earlier returns have not paid it back already; the rest by the
-        // sale's own method, in cash where that was the card, vouchers or a
-        // combined payment. Each part is its own refund row, so that the
-        // hand-over counts as cash only what leaves the drawer.
-        const double after_card = total - stored.card_refund;
-        const double voucher_refund = std::min(after_card, now->voucher_left());
-        if (above_zero(voucher_refund)) stored.voucher_refund = to_number(money_text(voucher_refund));
-        const double rest = after_card - stored.voucher_refund;
-        const std::string& sale_method = sale_row.结帐方式;
-        const bool by_parts = sale_method == card_method || sale_method == voucher_method ||
-                              sale_method == "联合结帐" || above_zero(now->card_paid) || above_zero(now->voucher_paid);
-        const std::string rest_method = by_parts ? cash_method : sale_method;
-
-        // The refund: the goods paid back (to the card, as vouchers, and the
-        // rest); the cash-back and the rounding the sale granted taken back
-        // in cash.
-        const std::string return_summary = "销售退货单编号：" + stored.return_number;
-        const std::string sale_summary = "销售结帐单编号：" + sale;
-        const std::string day = common::sql_date_text(screen.日期);
-        add_money_row(应付框, {{"应付款项", "退货货款"}, {"应付金额", money_text(total)}, {"摘要", return_summary}});
-        if (stored.card_refund > 0)
-            add_money_row(实付框, {{"付款日期", day},
-                                   {"付款金额", money_text(stored.card_refund)},
-                                   {"收付方式", card_method},
-                                   {"摘要", return_summary},
-                                   {"会员编号", stored.card_member}});
-        if (stored.voucher_refund > 0)
-            add_money_row(实付框, {{"付款日期", day},
-                                   {"付款金额", money_text(stored.voucher_refund)},
-                                   {"收付方式", voucher_method},
-                                   {"摘要", return_summary}});
-        if ((stored.card_refund <= 0 && stored.voucher_refund <= 0) || above_zero(rest))
-            add_money_row(实付框, {{"付款日期", day},
-                                   {"付款金额", money_text(rest)},
-                                   {"收付方式", rest_method},
-                                   {"摘要", return_summary}});
-        for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, cashback},
-                                           std::pair<const char*, double>{rounding_item, rounding}}) {
-            if (std::fabs(amount) <= tolerance) continue;
-            add_money_row(应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
-            add_money_row(
-                实收框,
-                {{"收款日期", day}, {"收款金额", money_text(amount)}, {"收付方式", "现金"}, {"摘要", sale_summary}});
-        }
-
-        common::chain::CheckoutOf checkout;
-        checkout.document_number = stored.return_number;
-        checkout.sale = false;
-        checkout.party = common::chain::party_of(sale_row);
-        checkout.date = screen.日期;
-        checkout.settled_by = login;
-        // The returned lines carry their per-unit other amount under 折扣.
-        checkout.other_column = "折扣";
-        checkout.other_per_unit = true;
-        checkout.mode = common::post_mode;
-        const common::chain::CheckoutOf::Money money{应收框,
-                                                     实收框,
-                                                     应付框,
-                                                     实付框,
-                                                     sale_row.结帐方式,
-                                                     money_text(column_total(应收框, "应收金额")),
-                                                     money_text(column_total(实收框, "收款金额")),
-                                                     money_text(column_total(应付框, "应付金额")),
-                                                     money_text(column_total(实付框, "付款金额")),
-                                                     {}};
-        checkout.money = &money;
-        if (!common::chain::save_checkout_of(db, checkout, screen.框, &stored.checkout_number)) return false;
-        if (!returns_calls::log_operation(db, sale_row.客户编号, "修改客户结帐",
-                                          "客户结帐单编号：" + stored.checkout_number))
-            return false;
-        if (!returns_calls::lock_checkout_documents(db, stored.checkout_number)) return false;
-        return apply_reward_reversal(db, plan, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
+        if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
+        if (!refund_to_card(db, *now, total, stored)) return false;
+        fill_refund_money(money, *now, documents, screen.日期, sale, *plan, stored);
+        if (!write_refund_checkout(db, screen, documents, money, stored)) return false;
+        return apply_reward_reversal(db, plan->reversal, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
     };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};
         pending = {};
         gift_rows = {};
-        for (ListModel* grid : {&应收框, &实收框, &应付框, &实付框}) grid->clear_rows();
+        money.clear();
         screen.赠品框 = gifts_before;
         cashback_figure = "0";
         refusal.clear();
@@ -806,25 +911,11 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     stored.ok = true;
-    stored.net_refund = column_total(实付框, "付款金额") - column_total(实收框, "收款金额");
+    stored.net_refund = column_total(money.实付框, "付款金额") - column_total(money.实收框, "收款金额");
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
     screen.返现 = "返现额：" + cashback_figure;
     layout_return_grids(screen);
-    // What the cashier pays out, or collects where the cash-back and the
-    // rounding taken back come to more than the goods.
-    const auto due = [](const char* paid, const char* collected, double amount) {
-        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
-    };
-    std::string closing =
-        "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
-    // The cashier hands over only the cash; what went back to the card or
-    // as vouchers is said apart.
-    if (stored.card_refund > 0)
-        closing += "\r\n其中退回储值卡(" + stored.card_member + ")：" + money_text(stored.card_refund) + "元";
-    if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
-    if (stored.card_refund > 0 || stored.voucher_refund > 0)
-        closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
-    platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
+    show_closing_message(stored);
     return stored;
 }
 

@@ -125,8 +125,11 @@ struct ReturnPosting {
 };
 
 // F5. Checks the return (the loaded sale, every line within what is left),
-// asks the cash-back and rounding take-back and offers each gift of the sale
-// back, then writes everything in one transaction. A sale paid by a member's
+// then posts it through the posting runner: its plan asks the cash-back and
+// rounding take-back and offers each gift of the sale back; its numbers (the
+// return's, the stock-in's and the refund checkout's) are reserved apart;
+// then everything is written in one transaction, the checks run again under
+// its locks. A sale paid by a member's
 // stored-value card is paid back to that card first (the balance restored in
 // the same transaction), never more than the card paid less what earlier
 // returns paid back to it; then the sale's voucher part goes back as

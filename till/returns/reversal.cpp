@@ -3,12 +3,14 @@
 #include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/documents/posting.h"
+#include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
-#include "till/returns/posting_calls.h"
+#include "till/posting/member_rewards.h"
+#include "till/returns/gift_stock.h"
 #include "till/returns/sale_lookup.h"
 
 #include <algorithm>
@@ -91,7 +93,7 @@ bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         " order by " + L + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) {
-        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         return false;
     }
     for (bool more = records.first(); more; more = records.next()) {
@@ -161,7 +163,7 @@ bool offer_member_gifts(Database& db, const std::string& sale_number, std::set<s
         ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " +
         H + ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L) + " order by " + L + ".[ID]");
     if (!records.is_open()) {
-        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         return false;
     }
     std::vector<std::pair<ReturnedGift, std::string>> found;   // with the issue's member category
@@ -194,7 +196,7 @@ bool offer_member_gifts(Database& db, const std::string& sale_number, std::set<s
                 common::sql_eq(db, "条形码", gift.条形码) + " and " + common::sql_eq(db, "分仓", gift.分仓) +
                 " order by [ID]");
             if (!rules.is_open()) {
-                returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+                common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
                 return false;
             }
             int best = 4;   // 1 the member's own rule, 2 the level now, 3 the level before
@@ -243,7 +245,7 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
     // return is refused instead of going on without offering that gift back.
     plan.issued_lines = issued_gift_lines(db, sale_number);
     if (!plan.issued_lines) {
-        returns_calls::report_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         plan.failed = true;
         return plan;
     }
@@ -312,16 +314,16 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
 
 namespace {
 
-returns_calls::StockLine gift_stock_line(const ReturnedGift& gift) {
+gift_stock::StockLine gift_stock_line(const ReturnedGift& gift) {
     return {gift.赠品编号, gift.分仓, gift.规格, gift.条形码, {}, gift.数量};
 }
 
 } // namespace
 
 bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows) {
-    std::vector<returns_calls::StockLine> lines;
+    std::vector<gift_stock::StockLine> lines;
     for (const ReturnedGift& gift : plan.gifts) lines.push_back(gift_stock_line(gift));
-    return returns_calls::lock_gift_and_goods_stock(db, lines, gift_rows);
+    return gift_stock::lock_gift_and_goods_stock(db, lines, gift_rows);
 }
 
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
@@ -338,7 +340,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         platform::db::RecordSet records =
             common::lock_query(db, common::LockRank::balance_owner, member_statement(db, plan.member_number));
         if (!records.is_open()) {
-            returns_calls::report_failure(db, "无法锁定会员：" + plan.member_number);
+            common::writing::report_posting_failure(db, "无法锁定会员：" + plan.member_number);
             return false;
         }
         member = read_member(records);
@@ -448,10 +450,10 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         }
         // Back into both stocks with the quantity that was issued, on the
         // rows locked before the member's.
-        const returns_calls::StockLine line = gift_stock_line(gift);
+        const gift_stock::StockLine line = gift_stock_line(gift);
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
-        if (!returns_calls::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
-        if (!returns_calls::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
+        if (!gift_stock::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
+        if (!gift_stock::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
         if (gift.refund_points > tolerance && member.found && gift.member_number == plan.member_number) {
             member.会员积分 += gift.refund_points;
             if (!common::db_update(db, member_table,
@@ -469,7 +471,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double 
         }
     }
 
-    if (member.found) cashback = number_text(returns_calls::member_cashback(db, plan.member_number, return_grid));
+    if (member.found) cashback = number_text(member_cashback_amount(db, plan.member_number, return_grid));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/till/posting/posting_fixture.h"
 
 #include "common/documents/checkout.h"
+#include "common/documents/posting.h"
 
 namespace posting_test {
 namespace {
@@ -338,6 +339,9 @@ TEST_F(PostingTest, TheClerkIsTheClerkBoxElseTheCashier) {
     };
     for (const FlagCase& c : {FlagCase{"刘洋", false}, FlagCase{"", true}}) {
         common::CustomerCheckoutRecord checkout;
+        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {"客户结帐"}, {});
+        ASSERT_TRUE(reserved.ok);
+        checkout.客户结帐单编号 = reserved.numbers.at("客户结帐");
         checkout.结帐类型 = "销售退货";
         checkout.状态 = "待结帐";
         checkout.营业员 = c.clerk;

@@ -1,10 +1,15 @@
 // A write that fails anywhere in a return or a redemption leaves nothing
 // behind: triggers make the n-th row written fail; for each n every table is
 // as it was, no success message is shown and the window keeps its lines. No
-// message of a failure is shown while the transaction is still open.
+// message of a failure is shown while the transaction is still open. A
+// return reserves its numbers before its transaction, so a failure after
+// them leaves each of its serials one further (a gap in the numbers), and
+// nothing else.
 #include "tests/support/write_faults.h"
 #include "tests/till/returns/returns_fixture.h"
 #include "tests/till/support/transaction_watch.h"
+
+#include <map>
 
 namespace returns_test {
 namespace {
@@ -24,16 +29,40 @@ protected:
     }
     void fail_at(int n) { ASSERT_TRUE(testsupport::fail_write_at(db, n)) << db.last_error(); }
 
+    // Every row of every table of the schema, but the serials of the forms
+    // and groups (serials()).
     std::string snapshot() {
         std::string text;
         for (const db::TableDef& table : db::schema_tables()) {
+            const bool serial_table = table.name == "setup_biaodan" || table.name == "setup_biaodan_z";
             text += "# " + table.name + "\n";
             for (const Row& row : rows("select * from [" + table.name + "] order by [ID]")) {
-                for (const auto& [column, value] : row) text += column + "=" + value + ";";
+                for (const auto& [column, value] : row)
+                    if (!serial_table || column != "流水") text += column + "=" + value + ";";
                 text += "\n";
             }
         }
         return text;
+    }
+
+    // Every serial: a form's own by its name, a group's by form|group.
+    std::map<std::string, long long> serials() {
+        std::map<std::string, long long> serial;
+        for (const Row& row : rows("select [表单名称],[流水] from setup_biaodan"))
+            serial[row.at("表单名称")] = static_cast<long long>(num(row.at("流水")));
+        for (const Row& row : rows("select [业务名称],[分组号],[流水] from setup_biaodan_z"))
+            serial[row.at("业务名称") + "|" + row.at("分组号")] = static_cast<long long>(num(row.at("流水")));
+        return serial;
+    }
+
+    // The serials after one return's numbers were reserved: the return's,
+    // the stock-in's and the refund checkout's one further, and the
+    // return's group serial (when its row exists).
+    static std::map<std::string, long long> one_return_further(std::map<std::string, long long> serial) {
+        for (const char* form : {"销售退货", "商品入库", "客户结帐"}) ++serial[form];
+        for (auto& [key, value] : serial)
+            if (key.rfind("销售退货|", 0) == 0) ++value;
+        return serial;
     }
     static std::string grid_text(const platform::ui::ListModel& grid) {
         std::string text;
@@ -52,6 +81,8 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
     install_faults();
     if (HasFatalFailure()) return;
     const std::string before = snapshot();
+    std::map<std::string, long long> last_serials = serials();
+    int gaps = 0;   // failures after the numbers were reserved
     testsupport::TransactionWatch watch(prompts, db, error_dialogs);
 
     int n = 1;
@@ -67,14 +98,25 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
         if (posted.ok) break;
         SCOPED_TRACE("write " + std::to_string(n));
         EXPECT_EQ(snapshot(), before);
+        // The numbers either were not reserved or stay reserved.
+        const std::map<std::string, long long> now = serials();
+        if (now != last_serials) {
+            EXPECT_EQ(now, one_return_further(last_serials));
+            ++gaps;
+        }
+        last_serials = now;
         EXPECT_FALSE(shown("客户退货操作处理完毕"));
         EXPECT_FALSE(error_dialogs.empty());
         EXPECT_EQ(grid_text(screen.框), lines);
         EXPECT_EQ(screen.赠品框.row_count(), 1);   // still the gifts of the sale
         EXPECT_EQ(prompts.pending(), 0u);
     }
-    // Every table the return writes was reached before it went through.
+    // Every table the return writes was reached before it went through; only
+    // the writes of the reservation itself (its serial rows) give the
+    // numbers back.
     EXPECT_GT(n, 25);
+    EXPECT_GT(gaps, 0);
+    EXPECT_LT(gaps, n - 1);
     EXPECT_TRUE(shown("客户退货操作处理完毕！\r\n实际应付退货帐款："));
     EXPECT_EQ(count("销售退货"), 1);
     EXPECT_EQ(one("select [退回状态] from [会员赠品明细]").at("退回状态"), "已退回");
@@ -107,6 +149,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
     install_faults();
     if (HasFatalFailure()) return;
     const std::string before = snapshot();
+    const std::map<std::string, long long> serials_before = serials();
     testsupport::TransactionWatch watch(prompts, db, error_dialogs);
 
     int n = 1;
@@ -120,6 +163,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
         if (redeemed) break;
         SCOPED_TRACE("write " + std::to_string(n));
         EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(serials(), serials_before);
         EXPECT_FALSE(error_dialogs.empty());
         EXPECT_EQ(screen.销售单编号, sale);
         EXPECT_EQ(screen.所购商品框1.row_count(), 1);

@@ -7,6 +7,7 @@ retail_test(till_returns_tests
     ${CMAKE_CURRENT_LIST_DIR}/returns_failure_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gift_redemption_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/returns_concurrency_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/return_numbers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sale_member_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)

@@ -1,0 +1,93 @@
+// Every document writer stores a new document under the number its posting
+// reserved beforehand and never draws one itself: a new document handed no
+// number is refused loudly (the error log and the SQL-error dialog), and
+// nothing is written, no serial advanced.
+#include "common/data_access.h"
+#include "common/documents/checkout.h"
+#include "common/documents/delivery.h"
+#include "common/documents/sales_order.h"
+#include "common/documents/sales_return.h"
+#include "common/documents/stock_in.h"
+#include "common/documents/writing.h"
+#include "platform/db/database.h"
+#include "platform/ui/core/list_model.h"
+#include "tests/common/stock/stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using WriterWithoutNumberTest = stock_test::StockFixture;
+
+TEST_F(WriterWithoutNumberTest, ANewDocumentHandedNoNumberIsRefusedAndNothingIsDrawn) {
+    const platform::ui::ListModel no_lines;
+    struct Case {
+        std::string form;
+        std::function<bool(platform::db::Database&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"销售订货",
+         [&](platform::db::Database& db) {
+             common::SalesOrderRecord order;
+             return common::save_sales_order(db, order, no_lines, common::park_mode, false);
+         }},
+        {"销售送货",
+         [&](platform::db::Database& db) {
+             common::SalesDeliveryRecord delivery;
+             delivery.link_order = false;
+             return common::save_sales_delivery(db, delivery, no_lines, common::park_mode, false);
+         }},
+        {"商品出库",
+         [&](platform::db::Database& db) {
+             common::StockOutRecord stock_out;
+             stock_out.link_order = false;
+             return common::save_stock_out(db, stock_out, no_lines, common::park_mode, false);
+         }},
+        {"客户结帐",
+         [&](platform::db::Database& db) {
+             common::CustomerCheckoutRecord checkout;
+             const common::CheckoutGrids grids{no_lines, no_lines, no_lines, no_lines, no_lines};
+             return common::save_customer_checkout(db, checkout, grids, common::park_mode, false);
+         }},
+        {"商品入库",
+         [&](platform::db::Database& db) {
+             common::StockInRecord stock_in;
+             return common::post_stock_in(db, stock_in, {}, "销售退货");
+         }},
+        {"销售退货",
+         [&](platform::db::Database& db) {
+             common::SalesReturnRecord header;
+             return common::save_sales_return(db, header, no_lines, false, "其他", false);
+         }},
+    };
+    const auto serials = [&] {
+        std::string text;
+        for (const char* table : {"setup_biaodan", "setup_biaodan_z"}) {
+            platform::db::RecordSet records =
+                db().query("select [流水] from [" + std::string(table) + "] order by [ID]");
+            for (bool more = records.first(); more; more = records.next()) text += records.text(1) + ";";
+        }
+        return text;
+    };
+    const std::string serials_before = serials();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        dialogs_.clear();
+        ASSERT_TRUE(db().begin());
+        EXPECT_FALSE(c.write(db()));
+        db().rollback();
+        EXPECT_EQ(dialogs_.size(), 1u);
+        const std::vector<platform::files::ErrorLogRecord> logged = error_log();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().message.find("新" + c.form + "单据没有预留的单据编号"), std::string::npos)
+            << logged.back().message;
+        EXPECT_EQ(number("select count(*) from [" + common::header_table_of_form(db(), c.form) + "]"), 0);
+    }
+    EXPECT_EQ(serials(), serials_before);
+}
+
+} // namespace
