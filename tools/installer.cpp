@@ -489,8 +489,9 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) o.password = value;
     }
 
-    if (upgrade) {
-        const InstallResult r = upgrade_database(o);
+    // A refused argument shows the usage and exits 2, any other failure 1;
+    // 0 when the step went through.
+    const auto failure_code = [&](const InstallResult& r) {
         if (r.status == InstallStatus::BadArguments) {
             err << "retail-install: " << r.error << "\n" << usage_text;
             return 2;
@@ -499,21 +500,18 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
             err << "retail-install: " << r.error << "\n";
             return 1;
         }
+        return 0;
+    };
+
+    if (upgrade) {
+        if (const int code = failure_code(upgrade_database(o))) return code;
         out << "retail-install: the database of " << o.program_folder << " is up to date.\n";
         return 0;
     }
 
     std::error_code self_error;
     o.sales_library = sales_library_beside(fs::read_symlink("/proc/self/exe", self_error).string());
-    InstallResult r = install_program_folder(o);
-    if (r.status == InstallStatus::BadArguments) {
-        err << "retail-install: " << r.error << "\n" << usage_text;
-        return 2;
-    }
-    if (!r.ok()) {
-        err << "retail-install: " << r.error << "\n";
-        return 1;
-    }
+    if (const int code = failure_code(install_program_folder(o))) return code;
     out << "retail-install: program folder " << o.program_folder << " is ready" << (o.demo ? " with the demo shop" : "")
         << ".\n"
         << "The accounts " << db::administrator_login << " (administrator) and " << db::cashier_login
