@@ -219,48 +219,36 @@ void PayScreenState::restore(SaleScreen& screen) const {
 
 namespace {
 
-// The writes of the sale, inside the posting's transaction.
-bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
+// The writes of the sale, inside the posting's transaction, in one order
+// for every sale: the goods documents, the stock taken out of the rows the
+// locks step holds, the member's rewards, then the checkout with its money
+// rows, the rounding record and the cash-back collection.
+bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, common::StockOutRecord& stock_out,
+                common::HeldStock& stock) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
-    common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
-    // The stock rows are the rows other tills selling the same goods wait
-    // for, so they are locked as late as the lock order allows: after the
-    // writes that do not need them. They are locked all in one statement and
-    // in one order on every till, and before the member's row and the gift
-    // stock (the order a return takes them in too), so that two tills never
-    // each hold a row the other waits for.
-    const auto take_stock_out = [&] { return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1); };
-    // The money rows once the cash-back is known, booked with the checkout.
-    const auto write_checkout = [&] {
-        if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
-        add_rounding_rows(screen);
-        sum_money_grids(screen);
-        return write_sale_checkout(screen, db, post_mode, paid.posting, log);
-    };
-    bool ok = write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out);
-    // A sale without a member has no cash-back: its checkout goes in before
-    // the stock rows are locked.
-    if (member) ok = ok && take_stock_out();
-    else ok = ok && write_checkout() && take_stock_out();
-    // The rewards decide the cash-back before a member's money rows are
-    // booked, so that the rows paid out are the cash-back the member is
-    // recorded to have collected; they count the sale's full receivable.
-    // The card is debited once they hold their gifts' stock rows, which
-    // rank before the member's row.
-    if (ok) {
-        const PaymentState confirmed = screen.payment;
-        sum_money_grids(screen);
-        paid.rewards =
-            hand_out_member_rewards(screen, db, [&] { return !member || debit_member_card(screen, confirmed, db); });
-        ok = paid.rewards.ok;
-    }
-    if (member) ok = ok && write_checkout();
-    ok = ok && save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount);
-    return ok && record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
+    if (!write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out)) return false;
+    if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, stock)) return false;
+    // The rewards decide the cash-back before the money rows are booked, so
+    // that the rows paid out are the cash-back the member is recorded to
+    // have collected; they count the sale's full receivable. They lock the
+    // stock rows of the gifts the sale could earn, then the member's row:
+    // the card is debited between the two, as the stock rows rank before
+    // the member's row.
+    const PaymentState confirmed = screen.payment;
+    sum_money_grids(screen);
+    paid.rewards =
+        hand_out_member_rewards(screen, db, [&] { return !member || debit_member_card(screen, confirmed, db); });
+    if (!paid.rewards.ok) return false;
+    if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
+    add_rounding_rows(screen);
+    sum_money_grids(screen);
+    return write_sale_checkout(screen, db, post_mode, paid.posting, log) &&
+           save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
+           record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
 }
 
 } // namespace
@@ -282,12 +270,23 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         before = PayScreenState::of(screen);
         return paid.posting.ok;
     };
-    // A resumed sale's held checkout is locked first and must still be held:
-    // the same held sale open on two screens is paid once. Otherwise the
-    // sale takes no lock before it writes: its stock rows are locked inside
-    // the writes, as late as the lock order allows (store_sale).
-    pay.locks = [&] { return lock_resumed_checkout(screen, db); };
-    pay.writes = [&] { return store_sale(screen, db, paid); };
+    // The locks, in the order every posting takes them: a resumed sale's
+    // held checkout, which must still be held (the same held sale open on
+    // two screens is paid once); then the stock rows the lines take from,
+    // in one statement by [ID]. The gifts' stock rows and the member's row
+    // are locked by the rewards inside the writes, at their later ranks:
+    // which gifts the sale earns is worked out there.
+    common::StockOutRecord stock_out;
+    common::HeldStock stock;
+    pay.locks = [&] {
+        if (!lock_resumed_checkout(screen, db)) return false;
+        stock_out = sale_stock_out(screen, paid.posting);
+        return common::lock_sale_stock(db, stock_out, screen.销售商品列表框1, stock);
+    };
+    // A sale checked against its stock when its goods were scanned is
+    // checked again under the lock: another till may have sold them since.
+    pay.recheck = [&] { return common::refuse_sale_stock_shortage(db, stock_out, screen.销售商品列表框1, stock); };
+    pay.writes = [&] { return store_sale(screen, db, paid, stock_out, stock); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

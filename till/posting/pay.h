@@ -90,21 +90,24 @@ struct PaidSale {
     MemberRewardsResult rewards;
 };
 
-// Everything a confirmed payment writes. First the sale's numbers, in a
-// short transaction of their own (reserve_sale_numbers_apart), so that
-// tills never wait on each other's postings for them; then, in one
-// transaction (both joined when the caller already runs one), the receipt
-// rows, the posting of the sale (mode 1) with its stock taken out as late
-// as the lock order allows (the stock rows before the member's row and the
-// gift stock), the member's stored-value debit, the member's points and
-// gifts with the cash-back they decide (hand_out_member_rewards), the
-// cash-back and rounding rows and the totals booked under the numbers, the
-// rounding record and the cash-back collection. The
-// first failure rolls that transaction back (it has been reported), leaving
-// only the numbers unused; the caller then puts the screen back from the
-// one PayScreenState it took before the pay. A deadlock victim is tried
-// again (deadlock_attempts). On success 单据编号 is the stored checkout
-// number.
+// Everything a confirmed payment writes, as the steps of one posting
+// (common::run_posting). The numbers: the sale's, in a short transaction of
+// their own (reserve_sale_numbers_apart), so that tills never wait on each
+// other's postings for them. Then one transaction (joined when the caller
+// already runs one). Its locks: a resumed sale's held checkout, then the
+// stock rows of the lines (common::lock_sale_stock). Its recheck: where the
+// shop forbids negative stock, the lines must still be covered by the rows
+// as locked. Its writes, in one order for every sale: the receipt rows and
+// the sale's documents (mode 1), the stock taken out of the held rows, the
+// member's points and gifts with the cash-back they decide and the
+// stored-value debit (hand_out_member_rewards, which locks the gifts' stock
+// rows and then the member's row), then the cash-back and rounding rows and
+// the checkout booked under the numbers, the rounding record and the
+// cash-back collection. The first failure rolls that transaction back (it
+// has been reported), leaving only the numbers unused; the caller then puts
+// the screen back from the one PayScreenState it took before the pay. A
+// deadlock victim is tried again (deadlock_attempts). On success 单据编号 is
+// the stored checkout number.
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
 // ---- after the sale is stored ------------------------------------------------------
