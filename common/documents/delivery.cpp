@@ -159,16 +159,15 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
     const std::string header_table = header_table_of_form(db, "销售送货");
     const std::string line_table = line_table_of_form(db, "销售送货");
 
-    // A new delivery's group serial is advanced (or was reserved); an update
-    // keeps the one the delivery was stored with.
+    // A new delivery takes the group serial reserved with its number; an
+    // update keeps the one the delivery was stored with.
     std::string group_serial;
     if (!existing) {
         if (!has_reserved_number(db, "销售送货", delivery.销售送货单编号)) return false;
-        const std::optional<std::string> advanced = delivery.reserved_group_serial
-                                                        ? delivery.reserved_group_serial
-                                                        : advance_group_serial(db, "销售送货", delivery.组码);
-        if (!advanced) return false;
-        group_serial = *advanced;
+        const std::optional<std::string> reserved =
+            reserved_group_serial(db, "销售送货", delivery.reserved_group_serial);
+        if (!reserved) return false;
+        group_serial = *reserved;
     }
 
     // The columns both the insert and the update write; a new delivery has

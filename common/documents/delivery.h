@@ -41,9 +41,9 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
     // The number of a resumed delivery, or the number reserved for a new one
     // (writing::has_reserved_number): the writer draws none.
     std::string 销售送货单编号;
-    // The group serial [分组流水号] of a new document when the caller
-    // reserved it beforehand (advance_group_serial, committed on its own);
-    // unset, the writer advances it in the caller's transaction.
+    // The group serial [分组流水号] of a new document, reserved with its
+    // number (reserve_numbers_apart); a new document without one is refused
+    // (writing::reserved_group_serial).
     std::optional<std::string> reserved_group_serial;
     std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
     // 发票号码 is not written: an update leaves the stored invoice number

@@ -42,16 +42,14 @@ bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sa
     const std::string status = mode == post_mode ? order.posted_status.value_or("已确认") : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");
-    // A new order's group serial is advanced (or was reserved); an update
-    // keeps the one the order was stored with.
+    // A new order takes the group serial reserved with its number; an
+    // update keeps the one the order was stored with.
     std::string group_serial;
     if (!existing) {
         if (!has_reserved_number(db, "销售订货", order.销售订货单编号)) return false;
-        const std::optional<std::string> advanced = order.reserved_group_serial
-                                                        ? order.reserved_group_serial
-                                                        : advance_group_serial(db, "销售订货", order.组码);
-        if (!advanced) return false;
-        group_serial = *advanced;
+        const std::optional<std::string> reserved = reserved_group_serial(db, "销售订货", order.reserved_group_serial);
+        if (!reserved) return false;
+        group_serial = *reserved;
     }
 
     // The columns both the insert and the update write; a new order has its

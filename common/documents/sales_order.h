@@ -37,9 +37,9 @@ struct SalesOrderRecord : SalesOrderHeader {
     // The number of a resumed order, or the number reserved for a new one
     // (writing::has_reserved_number): the writer draws none.
     std::string 销售订货单编号;
-    // The group serial [分组流水号] of a new document when the caller
-    // reserved it beforehand (advance_group_serial, committed on its own);
-    // unset, the writer advances it in the caller's transaction.
+    // The group serial [分组流水号] of a new document, reserved with its
+    // number (reserve_numbers_apart); a new document without one is refused
+    // (writing::reserved_group_serial).
     std::optional<std::string> reserved_group_serial;
     std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
     // Where the grid holds a line's 其他 and whether per unit (the till's

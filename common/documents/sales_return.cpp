@@ -42,11 +42,10 @@ bool save_sales_return(platform::db::Database& db, SalesReturnRecord& header, co
     std::string group_serial;
     if (!existing) {
         if (!writing::has_reserved_number(db, form, number)) return false;
-        const std::optional<std::string> advanced = header.reserved_group_serial
-                                                        ? header.reserved_group_serial
-                                                        : writing::advance_group_serial(db, form, header.组码);
-        if (!advanced) return false;
-        group_serial = *advanced;
+        const std::optional<std::string> reserved =
+            writing::reserved_group_serial(db, form, header.reserved_group_serial);
+        if (!reserved) return false;
+        group_serial = *reserved;
     }
 
     std::vector<std::pair<std::string, std::string>> columns =

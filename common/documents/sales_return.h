@@ -38,8 +38,8 @@ struct SalesReturnRecord : SalesReturnHeader {
     // The number of a stored return, or the number reserved for a new one
     // (writing::has_reserved_number): the writer draws none.
     std::string 销售退货单编号;
-    // The group serial of a new return when the caller reserved it
-    // beforehand; unset, the writer advances it in the caller's transaction.
+    // The group serial of a new return, reserved with its number; a new
+    // return without one is refused (writing::reserved_group_serial).
     std::optional<std::string> reserved_group_serial;
     std::string 状态;             // "已处理" when posted
     std::string 备注;             // the till writes the sale's member number here

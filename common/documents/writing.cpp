@@ -86,10 +86,11 @@ bool has_reserved_number(Database& db, const std::string& form_name, const std::
     return false;
 }
 
-std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group) {
-    // A failed advance has been reported by the update itself.
-    if (!next_group_serial(db, form_name, group)) return std::nullopt;
-    return read_group_serial(db, form_name, group);
+std::optional<std::string> reserved_group_serial(Database& db, const std::string& form_name,
+                                                 const std::optional<std::string>& serial) {
+    if (serial) return serial;
+    report_posting_failure(db, "新" + form_name + "单据没有预留的分组流水号");
+    return std::nullopt;
 }
 
 bool log_operation(Database& db, const std::string& business_object, const std::string& business_item,

@@ -75,9 +75,13 @@ std::string reserve_number(Database& db, const std::string& form_name);
 // `number` holds one.
 [[nodiscard]] bool has_reserved_number(Database& db, const std::string& form_name, const std::string& number);
 
-// The per-group serial [分组流水号] of a sales document: advanced, then read
-// back. nullopt when the advance failed.
-std::optional<std::string> advance_group_serial(Database& db, const std::string& form_name, const std::string& group);
+// The per-group serial [分组流水号] of a new sales document (order,
+// delivery, return) is reserved with its number (reserve_numbers_apart,
+// empty for a group that keeps no serial row) and never advanced by the
+// writer: a new document handed none is reported and ends the posting, as
+// one handed no number does. The serial to store when it holds one.
+[[nodiscard]] std::optional<std::string> reserved_group_serial(Database& db, const std::string& form_name,
+                                                               const std::optional<std::string>& serial);
 
 // The lines of a sales order or a delivery: one row per grid line, with the
 // document's number in `number_column`, written in batches; false at the

@@ -79,44 +79,30 @@ bool lock_resumed_checkout(const SaleScreen& screen, Database& db) {
     return true;
 }
 
-PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db, std::optional<common::DateTime> stamped_at) {
+namespace {
+
+// A resumed sale's own documents, found through its held checkout; nothing
+// is reserved. Documents deleted elsewhere since the sale was resumed are
+// found by their header updates, which must each change one row.
+PostingResult resumed_sale_numbers(const SaleScreen& screen, Database& db) {
     PostingResult numbers;
-    numbers.stamped_at = stamped_at ? *stamped_at : common::now_local();
-    if (screen.editing_existing_sale != 0) {
-        numbers.checkout_number = screen.单据编号;
-        const std::string order_table = common::header_table_of_form(db, "销售订货");
-        numbers.delivery_number = common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "货单编号",
-                                                           "客户结帐单编号", numbers.checkout_number);
-        numbers.order_number =
-            common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", numbers.delivery_number);
-        numbers.stock_out_number =
-            common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", numbers.delivery_number);
-        // Documents deleted elsewhere since the sale was resumed are found
-        // by their header updates, which must each change one row.
-        numbers.ok = true;
-        return numbers;
-    }
-    // The four serial rows are locked and advanced together, held for as
-    // few round trips as possible.
-    const std::vector<std::string> forms = {"销售订货", "销售送货", "商品出库", "客户结帐"};
-    const std::vector<common::NumberReservation> reserved = common::reserve_document_numbers_once(db, forms);
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-        if (reserved[i].number && !reserved[i].number->empty()) continue;
-        // A serial whose update failed has been reported where it failed;
-        // one that could not be read or locked has not.
-        if (!reserved[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
-        return {};
-    }
-    numbers.order_number = *reserved[0].number;
-    numbers.delivery_number = *reserved[1].number;
-    numbers.stock_out_number = *reserved[2].number;
-    numbers.checkout_number = *reserved[3].number;
+    numbers.stamped_at = common::now_local();
+    numbers.checkout_number = screen.单据编号;
+    const std::string order_table = common::header_table_of_form(db, "销售订货");
+    numbers.delivery_number = common::db_read_field_eq(db, common::header_table_of_form(db, "客户结帐"), "货单编号",
+                                                       "客户结帐单编号", numbers.checkout_number);
+    numbers.order_number =
+        common::db_read_field_eq(db, order_table, "销售订货单编号", "销售送货单编号", numbers.delivery_number);
+    numbers.stock_out_number =
+        common::db_read_field_eq(db, order_table, "出库单编号", "销售送货单编号", numbers.delivery_number);
     numbers.ok = true;
     return numbers;
 }
 
+} // namespace
+
 PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db) {
-    if (screen.editing_existing_sale != 0) return reserve_sale_numbers(screen, db);
+    if (screen.editing_existing_sale != 0) return resumed_sale_numbers(screen, db);
     const common::ReservedNumbers reserved =
         common::reserve_numbers_apart(db, {"销售订货", "销售送货", "商品出库", "客户结帐"},
                                       {{"销售订货", common::role_group_number(db, "销售订货")},

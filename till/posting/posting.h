@@ -52,9 +52,9 @@ struct PostingResult {
     // When the sale was paid or parked: every document and money row of the
     // posting carries it, whenever the sale was started or the window opened.
     common::DateTime stamped_at;
-    // The group serials [分组流水号] of the new order and delivery when they
-    // were reserved with the numbers (reserve_sale_numbers_apart); unset, the
-    // writers advance them inside the posting.
+    // The group serials [分组流水号] of a new sale's order and delivery,
+    // reserved with the numbers (reserve_sale_numbers_apart); unset for a
+    // resumed sale, whose documents keep theirs.
     std::optional<std::string> order_group_serial, delivery_group_serial;
 };
 
@@ -86,25 +86,16 @@ bool refuse_incomplete_sale(SaleScreen& screen, Database& db);
 // Shown when a value the sale needs cannot be read from the database.
 inline constexpr const char* database_unreachable_message = "暂时无法连接数据库，请稍后再试！";
 
-// The numbers the sale will be stored under, found before any row is
-// written, inside the caller's transaction: a resumed sale's own documents;
-// a new sale's four numbers reserved from their forms' serials (the
-// reservation goes back with a rollback); stamped_at is the clock now. ok false when a number could not
-// be reserved (reported). A resumed sale's documents that are gone are
-// found when the writes update them (held_sale_gone_message).
-// `stamped_at`, when given, is the time the posting began (work done before
-// the numbers, such as the stock movements, is dated with it too).
-[[nodiscard]] PostingResult reserve_sale_numbers(const SaleScreen& screen, Database& db,
-                                                 std::optional<common::DateTime> stamped_at = std::nullopt);
-
-// The same numbers, and the group serials of the new order and delivery,
-// reserved in a short transaction of their own that is committed before
-// the posting begins, so that no other till waits on this sale's posting
-// for them: a posting that fails afterwards leaves them unused (a gap in
-// the serials; the unique indexes still refuse any number twice). Inside a
-// transaction the caller already runs they join it instead, as
-// reserve_sale_numbers does. A resumed sale reserves nothing. ok false when
-// a number could not be reserved or the reservation not committed
+// The numbers the sale will be stored under, found in the posting's numbers
+// step before any row is written: a resumed sale's own documents (nothing
+// is reserved); a new sale's four numbers and the group serials of its
+// order and delivery, reserved from their forms' serials in a short
+// transaction of their own that is committed before the posting begins, so
+// that no other till waits on this sale's posting for them: a posting that
+// fails afterwards leaves them unused (a gap in the serials; the unique
+// indexes still refuse any number twice). Inside a transaction the caller
+// already runs they join it instead. stamped_at is the clock now. ok false
+// when a number could not be reserved or the reservation not committed
 // (reported).
 [[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db);
 
