@@ -34,6 +34,7 @@
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "saleslib/documents/ui/transfer_delivery_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/goods_fixture.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
@@ -68,57 +69,25 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class DocumentWindows : public testsupport::SalesWindowFixture {
+class DocumentWindows : public testsupport::SalesGoodsFixture {
 protected:
-    std::string stock_row;   // G1's stock row in 一号仓
     void SetUp() override {
-        SalesWindowFixture::SetUp();
+        SalesGoodsFixture::SetUp();
         if (HasFatalFailure()) return;
-        insert("商品", {{"商品编号", "G1"},
-                        {"商品名称", "苹果汁"},
-                        {"单位", "箱"},
-                        {"小单位", "瓶"},
-                        {"小单位数量", "12"},
-                        {"单价", "24"}});
+        set_up_goods({}, {{"生产日期", "2026-01-05"}, {"有效期至", "2030-01-31"}});
         insert("商品", {{"商品编号", "G2"},
                         {"商品名称", "橙汁"},
                         {"单位", "箱"},
                         {"小单位", "瓶"},
                         {"小单位数量", "6"},
                         {"单价", "10"}});
-        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
-        insert("shop_num_hp", {{"商品编号", "G1"},
-                               {"分仓", "一号仓"},
-                               {"规格", "箱"},
-                               {"条形码", "6901"},
-                               {"产品批号", "B1"},
-                               {"数量", "5"},
-                               {"生产日期", "2026-01-05"},
-                               {"有效期至", "2030-01-31"}});
-        stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
         insert("shop_num_hp", {{"商品编号", "G1"}, {"分仓", "二号仓"}, {"规格", "箱"}, {"数量", "10"}});
         for (const char* warehouse : {"一号仓", "二号仓"})
             insert("setup_sz", {{"类型", "商品分仓"}, {"项目", warehouse}});
     }
     void TearDown() override {
         set_stockout_warehouse_chooser({});
-        SalesWindowFixture::TearDown();
-    }
-
-    // What the goods picker 智能输入 answers for the typed text when the
-    // clerk takes its first row: "[ID]|商品编号|商品名称|单位".
-    std::string smart_input_reply(const std::string& typed) {
-        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, typed);
-        EXPECT_FALSE(found.rows.empty()) << typed;
-        return found.rows.empty() ? std::string() : found.rows.front().reply;
-    }
-    // G1 through its name and its stock row in 一号仓.
-    void enter_apple_juice(DocumentWindow& window) {
-        prompts.answer_pick(smart_input_reply("苹果")).answer_pick(stock_row + "|6901|箱|一号仓");
-        type(window, "名称", "苹果", true);
-    }
-    std::string stored(const std::string& table, const std::string& field, const std::string& where) {
-        return common::db_read_field_where(db, table, field, where);
+        SalesGoodsFixture::TearDown();
     }
 };
 
