@@ -290,24 +290,22 @@ TEST_F(DocumentWindows, EachDeliveryHeaderBoxIsStoredInItsColumnAndShownAgainWhe
     type(window, "数量", "1");
     click(&window, "超级按钮2");
     // The order number links the delivery into an order of that number.
-    const std::vector<testsupport::TypedHeaderBox> typed =
-        testsupport::type_header_boxes(window, {"客户编号框", "销售订货单编号"});
-    ASSERT_GE(typed.size(), 9u);
-
-    click(&window, "保存");
-    const std::string number = window.text("销售送货单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "销售送货", "销售送货单编号", number, typed);
-    EXPECT_EQ(stored("销售送货", "客户编号", common::sql_eq(db, "销售送货单编号", number)), "C01");
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
-    EXPECT_EQ(window.text("销售送货单编号"), number);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("销售送货单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(window, db, prompts,
+                                                                  {.table = "销售送货",
+                                                                   .number_column = "销售送货单编号",
+                                                                   .skip = {"客户编号框", "销售订货单编号"},
+                                                                   .at_least = 9,
+                                                                   .save = save},
+                                                                  trip));
+    EXPECT_EQ(stored("销售送货", "客户编号", common::sql_eq(db, "销售送货单编号", trip.number)), "C01");
+    EXPECT_EQ(window.text("销售送货单编号"), trip.number);
     EXPECT_EQ(window.text("客户编号框"), "C01");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The clerk opened a pending delivery; another clerk, on a connection of his
@@ -660,24 +658,20 @@ TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTh
     enter_apple_juice(window);
     type(window, "数量", "1");
     click(&window, "超级按钮2");
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号"});
-    ASSERT_GE(typed.size(), 10u);
-
-    click(&window, "保存");
-    const std::string number = window.text("销售订货单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "销售订货", "销售订货单编号", number, typed);
-    EXPECT_EQ(stored("销售订货", "客户编号", common::sql_eq(db, "销售订货单编号", number)), "C01");
-
     // A new document, every box cleared: opening the order brings each value back.
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
-    EXPECT_EQ(window.text("销售订货单编号"), number);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("销售订货单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(
+        window, db, prompts,
+        {.table = "销售订货", .number_column = "销售订货单编号", .skip = {"客户编号"}, .at_least = 10, .save = save},
+        trip));
+    EXPECT_EQ(stored("销售订货", "客户编号", common::sql_eq(db, "销售订货单编号", trip.number)), "C01");
+    EXPECT_EQ(window.text("销售订货单编号"), trip.number);
     EXPECT_EQ(window.text("客户编号"), "C01");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The record windows bind their header (401, 501, 601) to the columns of

@@ -38,12 +38,8 @@ protected:
     // Five cases of G1 in 一号仓 under barcode 6901, of the batch, with the
     // `more` columns besides; the row's ID.
     std::string add_apple_juice_stock(const std::string& batch, const Values& more = {}) {
-        Values row{{"商品编号", "G1"},
-                   {"分仓", "一号仓"},
-                   {"规格", "箱"},
-                   {"条形码", "6901"},
-                   {"产品批号", batch},
-                   {"数量", "5"}};
+        Values row{{"商品编号", "G1"}, {"分仓", "一号仓"}, {"规格", "箱"}, {"条形码", "6901"}};
+        row.insert(row.end(), {{"产品批号", batch}, {"数量", "5"}});
         row.insert(row.end(), more.begin(), more.end());
         insert("shop_num_hp", row);
         return stored("shop_num_hp", "ID",
@@ -60,8 +56,7 @@ protected:
 
     // G1 through its name and the stock row (B1's unless another is given).
     void enter_apple_juice(saleslib::DocumentWindow& window, const std::string& row = {}) {
-        prompts.answer_pick(smart_input_reply("苹果"))
-            .answer_pick((row.empty() ? stock_row : row) + "|6901|箱|一号仓");
+        prompts.answer_pick(smart_input_reply("苹果")).answer_pick((row.empty() ? stock_row : row) + "|6901|箱|一号仓");
         type(window, "名称", "苹果", true);
     }
 

@@ -107,20 +107,19 @@ TEST_F(QuotationWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened)
     SalesQuotationWindow window(db);
     window.show();
     type_quotation(window);
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号框"});
-    ASSERT_GE(typed.size(), 6u);
-
-    click(&window, "保存");
-    const std::string number = window.text("报价单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "list_baojia", "销售报价单编号", number, typed);
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(common::db_read_field_eq(db, "list_baojia", "ID", "销售报价单编号", number) + "|" + number);
-    click(&window, "超级按钮8");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("报价单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    testsupport::expect_header_round_trip(window, db, prompts,
+                                          {.table = "list_baojia",
+                                           .number_column = "销售报价单编号",
+                                           .skip = {"客户编号框"},
+                                           .at_least = 6,
+                                           .save = save},
+                                          trip);
 }
 
 using QuotationOffered = QuotationWindow;
