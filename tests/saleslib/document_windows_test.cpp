@@ -1376,7 +1376,6 @@ TEST_F(DocumentWindows, TheUnsavedLinesQuestionIsTitledLikeTheOtherQuestions) {
     prompts.answer_cancel().answer_cancel();
     QTest::keyClick(window.box("名称"), Qt::Key_Escape);
     common::confirm_ok_cancel(&db, "是否打印销售订货单？");
-    common::set_module_message_title("");
     ASSERT_EQ(prompts.shown().size(), 2u);
     EXPECT_EQ(prompts.shown()[0].text, unsaved_lines_question);
     EXPECT_EQ(prompts.shown()[0].caption, "销售管理");
