@@ -31,13 +31,7 @@ void press_key(QWidget* target, int key) {
     QApplication::sendEvent(target, &press);
 }
 
-class MakerWindows : public backofficetest::BackofficeFolder {
-protected:
-    void TearDown() override {
-        platform::maker::set_backup_file_chooser({});
-        BackofficeFolder::TearDown();
-    }
-};
+using MakerWindows = backofficetest::BackofficeFolder;
 
 TEST_F(MakerWindows, ThePasswordWindowChangesTheOwnPasswordOnEnter) {
     common::PasswordWindow window(db, db::cashier_login);

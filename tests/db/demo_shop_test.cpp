@@ -5,6 +5,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "db/shop_helpers.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ long long scalar(Database& db, const std::string& statement) {
     return rows.first() ? static_cast<long long>(rows.number(1)) : -1;
 }
 
-class DemoShop : public ::testing::Test {
+class DemoShop : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         install(db());

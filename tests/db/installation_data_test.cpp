@@ -4,6 +4,7 @@
 #include "db/installation_data.h"
 #include "db/schema.h"
 #include "saleslib/core/entries.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 using platform::db::Database;
 
-class InstallationData : public ::testing::Test {
+class InstallationData : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         db::Result r = db::create_schema(db());

@@ -1,6 +1,7 @@
 // The schema created on a real database (SQLite, and MariaDB on its run).
 #include "db/installation_data.h"
 #include "db/schema.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 using platform::db::Database;
 
-class SchemaOnDatabase : public ::testing::Test {
+class SchemaOnDatabase : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         db::Result r = db::create_schema(db());

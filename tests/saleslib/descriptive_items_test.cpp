@@ -6,6 +6,7 @@
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/descriptive_items.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 #include "tests/support/write_faults.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace saleslib;
 
-class ItemTypes : public ::testing::Test {
+class ItemTypes : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     platform::db::Database& db = test_db.db();
@@ -139,7 +140,6 @@ TEST_F(ItemTypes, AFailedRenameOrDeleteShowsItsErrorAfterTheRollback) {
         EXPECT_EQ(count("xm", common::sql_eq(db, "项目", "父母住址")), "1");
         EXPECT_EQ(count("setup_sz", common::sql_eq(db, "项目", "父母住址")), "1");
     }
-    common::set_error_dialog_window(nullptr);
 }
 
 TEST_F(ItemTypes, TheSavedNoticeFollowsOnlyAWriteThatSucceeded) {

@@ -34,6 +34,7 @@
 #include "saleslib/documents/ui/stockout_warehouse_dialog.h"
 #include "saleslib/documents/ui/transfer_delivery_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/goods_fixture.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
@@ -68,57 +69,25 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class DocumentWindows : public testsupport::SalesWindowFixture {
+class DocumentWindows : public testsupport::SalesGoodsFixture {
 protected:
-    std::string stock_row;   // G1's stock row in 一号仓
     void SetUp() override {
-        SalesWindowFixture::SetUp();
+        SalesGoodsFixture::SetUp();
         if (HasFatalFailure()) return;
-        insert("商品", {{"商品编号", "G1"},
-                        {"商品名称", "苹果汁"},
-                        {"单位", "箱"},
-                        {"小单位", "瓶"},
-                        {"小单位数量", "12"},
-                        {"单价", "24"}});
+        set_up_goods({}, {{"生产日期", "2026-01-05"}, {"有效期至", "2030-01-31"}});
         insert("商品", {{"商品编号", "G2"},
                         {"商品名称", "橙汁"},
                         {"单位", "箱"},
                         {"小单位", "瓶"},
                         {"小单位数量", "6"},
                         {"单价", "10"}});
-        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}});
-        insert("shop_num_hp", {{"商品编号", "G1"},
-                               {"分仓", "一号仓"},
-                               {"规格", "箱"},
-                               {"条形码", "6901"},
-                               {"产品批号", "B1"},
-                               {"数量", "5"},
-                               {"生产日期", "2026-01-05"},
-                               {"有效期至", "2030-01-31"}});
-        stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
         insert("shop_num_hp", {{"商品编号", "G1"}, {"分仓", "二号仓"}, {"规格", "箱"}, {"数量", "10"}});
         for (const char* warehouse : {"一号仓", "二号仓"})
             insert("setup_sz", {{"类型", "商品分仓"}, {"项目", warehouse}});
     }
     void TearDown() override {
         set_stockout_warehouse_chooser({});
-        SalesWindowFixture::TearDown();
-    }
-
-    // What the goods picker 智能输入 answers for the typed text when the
-    // clerk takes its first row: "[ID]|商品编号|商品名称|单位".
-    std::string smart_input_reply(const std::string& typed) {
-        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, typed);
-        EXPECT_FALSE(found.rows.empty()) << typed;
-        return found.rows.empty() ? std::string() : found.rows.front().reply;
-    }
-    // G1 through its name and its stock row in 一号仓.
-    void enter_apple_juice(DocumentWindow& window) {
-        prompts.answer_pick(smart_input_reply("苹果")).answer_pick(stock_row + "|6901|箱|一号仓");
-        type(window, "名称", "苹果", true);
-    }
-    std::string stored(const std::string& table, const std::string& field, const std::string& where) {
-        return common::db_read_field_where(db, table, field, where);
+        SalesGoodsFixture::TearDown();
     }
 };
 
@@ -321,24 +290,22 @@ TEST_F(DocumentWindows, EachDeliveryHeaderBoxIsStoredInItsColumnAndShownAgainWhe
     type(window, "数量", "1");
     click(&window, "超级按钮2");
     // The order number links the delivery into an order of that number.
-    const std::vector<testsupport::TypedHeaderBox> typed =
-        testsupport::type_header_boxes(window, {"客户编号框", "销售订货单编号"});
-    ASSERT_GE(typed.size(), 9u);
-
-    click(&window, "保存");
-    const std::string number = window.text("销售送货单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "销售送货", "销售送货单编号", number, typed);
-    EXPECT_EQ(stored("销售送货", "客户编号", common::sql_eq(db, "销售送货单编号", number)), "C01");
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("销售送货", "ID", common::sql_eq(db, "销售送货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
-    EXPECT_EQ(window.text("销售送货单编号"), number);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("销售送货单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(window, db, prompts,
+                                                                  {.table = "销售送货",
+                                                                   .number_column = "销售送货单编号",
+                                                                   .skip = {"客户编号框", "销售订货单编号"},
+                                                                   .at_least = 9,
+                                                                   .save = save},
+                                                                  trip));
+    EXPECT_EQ(stored("销售送货", "客户编号", common::sql_eq(db, "销售送货单编号", trip.number)), "C01");
+    EXPECT_EQ(window.text("销售送货单编号"), trip.number);
     EXPECT_EQ(window.text("客户编号框"), "C01");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The clerk opened a pending delivery; another clerk, on a connection of his
@@ -691,24 +658,20 @@ TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTh
     enter_apple_juice(window);
     type(window, "数量", "1");
     click(&window, "超级按钮2");
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号"});
-    ASSERT_GE(typed.size(), 10u);
-
-    click(&window, "保存");
-    const std::string number = window.text("销售订货单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "销售订货", "销售订货单编号", number, typed);
-    EXPECT_EQ(stored("销售订货", "客户编号", common::sql_eq(db, "销售订货单编号", number)), "C01");
-
     // A new document, every box cleared: opening the order brings each value back.
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("销售订货", "ID", common::sql_eq(db, "销售订货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
-    EXPECT_EQ(window.text("销售订货单编号"), number);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("销售订货单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(
+        window, db, prompts,
+        {.table = "销售订货", .number_column = "销售订货单编号", .skip = {"客户编号"}, .at_least = 10, .save = save},
+        trip));
+    EXPECT_EQ(stored("销售订货", "客户编号", common::sql_eq(db, "销售订货单编号", trip.number)), "C01");
+    EXPECT_EQ(window.text("销售订货单编号"), trip.number);
     EXPECT_EQ(window.text("客户编号"), "C01");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The record windows bind their header (401, 501, 601) to the columns of
@@ -1413,7 +1376,6 @@ TEST_F(DocumentWindows, TheUnsavedLinesQuestionIsTitledLikeTheOtherQuestions) {
     prompts.answer_cancel().answer_cancel();
     QTest::keyClick(window.box("名称"), Qt::Key_Escape);
     common::confirm_ok_cancel(&db, "是否打印销售订货单？");
-    common::set_module_message_title("");
     ASSERT_EQ(prompts.shown().size(), 2u);
     EXPECT_EQ(prompts.shown()[0].text, unsaved_lines_question);
     EXPECT_EQ(prompts.shown()[0].caption, "销售管理");

@@ -1,10 +1,13 @@
 // The header boxes a document window's column table names: a value of its
-// own typed into each, and where each value landed in the stored header.
+// own typed into each, and where each value landed in the stored header;
+// and the whole round trip of a window's header through its table.
 #pragma once
 
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "platform/ui/core/prompter.h"
 #include "saleslib/core/ui/document_window.h"
+#include "tests/saleslib/window_clicks.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,52 @@ inline void expect_shown_header(const saleslib::DocumentWindow& window, const st
         ASSERT_NE(shown, nullptr) << box.control;
         EXPECT_EQ(shown->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(), box.value) << box.control;
     }
+}
+
+// How a window's header goes through its table and comes back.
+struct HeaderRoundTrip {
+    std::string table;          // the stored header
+    std::string number_column;  // its document number
+    std::vector<std::string> skip = {};  // boxes a picker fills, not typed into
+    std::size_t at_least = 1;       // the boxes typed, at least
+    // Saves what the window holds (through its buttons, answering what it
+    // asks) and gives the number it was stored under.
+    std::function<void(std::string& number)> save;
+    // Whether the stored document is opened again (a new document first,
+    // every box emptied, then the stored one through the open button).
+    bool reopen = true;
+    std::vector<std::string> refilled = {};  // boxes the window fills anew when it opens
+};
+
+struct HeaderRoundTripResult {
+    std::vector<TypedHeaderBox> typed;
+    std::string number;  // the stored document's
+};
+
+// Types into every header box of the window but the skipped ones, saves,
+// finds each value in its column of the stored header and, where the
+// window opens stored documents, shows each again once opened; nothing is
+// left to answer. A caller that goes on afterwards wraps the call in
+// ASSERT_NO_FATAL_FAILURE.
+inline void expect_header_round_trip(saleslib::DocumentWindow& window, platform::db::Database& db,
+                                     platform::ui::ScriptedPrompter& prompts, const HeaderRoundTrip& trip,
+                                     HeaderRoundTripResult& result) {
+    result.typed = type_header_boxes(window, trip.skip);
+    ASSERT_GE(result.typed.size(), trip.at_least);
+
+    trip.save(result.number);
+    if (::testing::Test::HasFatalFailure()) return;
+    expect_stored_header(db, trip.table, trip.number_column, result.number, result.typed);
+
+    if (trip.reopen) {
+        click(&window, "超级按钮6");
+        clear_header_boxes(window, result.typed);
+        prompts.answer_pick(common::db_read_field_eq(db, trip.table, "ID", trip.number_column, result.number) + "|" +
+                            result.number);
+        click(&window, "超级按钮8");
+        expect_shown_header(window, result.typed, trip.refilled);
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 } // namespace testsupport

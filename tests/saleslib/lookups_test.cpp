@@ -8,6 +8,7 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/lookups.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 using namespace saleslib;
 
-class SalesLookups : public ::testing::Test {
+class SalesLookups : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     platform::db::Database& db = test_db.db();

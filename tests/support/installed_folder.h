@@ -2,7 +2,8 @@
 // for the tests of whole programs on screen (offscreen): RETAIL_HOME and the
 // machine id set for the test, the shared QApplication, message boxes to the
 // scripted prompter, end_program throwing; the windows a test leaves open
-// are closed when it ends. The program's suite scripts its login command.
+// are closed when it ends, and the window libraries' hooks put back with the
+// others. The program's suite scripts its login command.
 #pragma once
 
 #include "common/login.h"
@@ -10,6 +11,7 @@
 #include "tests/support/prepared_content.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/qt_test_app.h"
+#include "tests/support/window_hooks.h"
 #include "tools/installer.h"
 
 #include <QApplication>
@@ -40,13 +42,12 @@ protected:
     }
 
     void TearDown() override {
-        common::set_login_command({});
-        common::set_module_message_title("");
         // Windows a test left open; menus and popups go with their owners.
         QList<QPointer<QWidget>> left;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (!window->parentWidget()) left.append(window);
         for (const QPointer<QWidget>& window : left) delete window.data();
+        reset_window_hooks();
         ProgramFolder::TearDown();
     }
 

@@ -59,11 +59,6 @@ protected:
         if (records_error_dialogs()) record_error_dialogs();
     }
 
-    void TearDown() override {
-        ProgramFolder::TearDown();
-        common::set_module_message_title("");
-    }
-
     // A suite whose tests look at the error boxes themselves (the SQL-error
     // dialog falls back to a message box) says false.
     virtual bool records_error_dialogs() const { return true; }

@@ -1,7 +1,8 @@
 // A program folder over a fresh test database, for one test: RETAIL_HOME
 // points at it (put back when the test ends), message boxes go to a
 // scripted prompter, end_program throws, and the SQL-error dialog can be
-// replaced by a recorder. The helpers write and read the test database.
+// replaced by a recorder; the program-wide hooks are put back when the test
+// ends (program_hooks.h). The helpers write and read the test database.
 // The installed-till fixture (installed_till_fixture.h) and the installed-folder
 // fixture of the window tests (installed_folder.h) build on it.
 #pragma once
@@ -17,6 +18,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ inline std::vector<Row> rows_of(platform::db::Database& db, const std::string& s
     return out;
 }
 
-class ProgramFolder : public ::testing::Test {
+class ProgramFolder : public ProgramTest {
 protected:
     TestDatabase test_db;
     platform::db::Database& db = test_db.db();
@@ -66,11 +68,6 @@ protected:
     std::mutex dialogs_mutex;
     std::vector<std::string> error_dialogs;
     std::vector<std::string> error_dialog_texts;
-
-    void TearDown() override {
-        common::set_error_dialog_window(nullptr);
-        common::set_remembered_database(nullptr);
-    }
 
     // The SQL-error dialog becomes a recorder (threads may report at once).
     void record_error_dialogs() {

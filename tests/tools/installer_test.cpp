@@ -10,6 +10,7 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/record_file.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 #include "tools/installer.h"
 
@@ -48,7 +49,7 @@ int run_command(std::vector<std::string> args, std::string* out_text = nullptr, 
     return code;
 }
 
-class Installer : public ::testing::Test {
+class Installer : public testsupport::ProgramTest {
 protected:
     void SetUp() override { folder_ = (fs::path(tdb_.folder()) / "program").string(); }
 

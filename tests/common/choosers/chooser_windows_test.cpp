@@ -38,7 +38,6 @@ protected:
     }
     void TearDown() override {
         platform::ui::close_busy_popup();
-        platform::ui::set_busy_window_hooks({});
         ChooserHome::TearDown();
     }
     std::string handle() { return platform::db::publish_connection(db()); }

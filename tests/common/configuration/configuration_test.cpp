@@ -1,6 +1,7 @@
 #include "common/configuration.h"
 
 #include "platform/db/database.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 using testsupport::TestDatabase;
 
-class ConfigurationTest : public ::testing::Test {
+class ConfigurationTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         common::refresh_configuration();
@@ -24,7 +25,10 @@ protected:
         ASSERT_TRUE(db().execute("insert into form_rows ([项目],[项目值]) values ('表','sales_order')"));
         ASSERT_TRUE(other.open(tdb.connection_text())) << other.last_error();
     }
-    void TearDown() override { common::refresh_configuration(); }
+    void TearDown() override {
+        common::refresh_configuration();
+        ProgramTest::TearDown();
+    }
 
     platform::db::Database& db() { return tdb.db(); }
     std::string kept_value() {

@@ -6,6 +6,7 @@
 #include "common/numbering.h"
 #include "platform/ui/core/clock.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ using platform::db::Engine;
 
 const char* const form = "销售订货";
 
-class NumberingTest : public ::testing::Test {
+class NumberingTest : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
@@ -53,12 +54,6 @@ protected:
             " [帐号状态] VARCHAR(20))");
         run("CREATE UNIQUE INDEX ux_system_password ON system_password ([登陆名])");
         sign_in("clerk1", "收银员");
-        common::set_number_wait_window(nullptr);
-    }
-
-    void TearDown() override {
-        common::set_number_wait_window(nullptr);
-        common::set_remembered_database(nullptr);
     }
 
     void run(const std::string& statement) {

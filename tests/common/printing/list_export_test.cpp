@@ -2,6 +2,7 @@
 // the header row, wide lists, and a file that cannot be written.
 #include "common/list_export.h"
 #include "platform/ui/core/list_model.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 #include "xlsx_read.h"
 
@@ -66,10 +67,13 @@ TEST(ExportCell, EachTextKeepsItsType) {
     }
 }
 
-class ExportFile : public ::testing::Test {
+class ExportFile : public testsupport::ProgramTest {
 protected:
     void SetUp() override { folder_ = testsupport::make_temp_folder(); }
-    void TearDown() override { testsupport::remove_tree(folder_); }
+    void TearDown() override {
+        testsupport::remove_tree(folder_);
+        ProgramTest::TearDown();
+    }
     std::string folder_;
 };
 

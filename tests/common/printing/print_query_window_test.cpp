@@ -533,10 +533,6 @@ protected:
             return answer_;
         });
     }
-    void TearDown() override {
-        common::set_export_file_chooser({});
-        PrintQueryTest::TearDown();
-    }
     std::optional<std::string> answer_;
     int asked_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 
@@ -24,13 +25,16 @@ using common::ReportPrintSettings;
 using platform::files::ini_read;
 using platform::files::ini_write;
 
-class PrintHome : public ::testing::Test {
+class PrintHome : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         folder_ = testsupport::make_temp_folder();
         home_.set(folder_);
     }
-    void TearDown() override { testsupport::remove_tree(folder_); }
+    void TearDown() override {
+        testsupport::remove_tree(folder_);
+        ProgramTest::TearDown();
+    }
 
     std::string ini() const { return folder_ + "/sysset.ini"; }
     void set(const std::string& key, const std::string& value) {

@@ -1,6 +1,7 @@
 // A scratch program folder for the common services: RETAIL_HOME points at
 // it (so lib/*.dat are looked up there), message boxes go to a scripted
-// prompter, and end_program throws so a fatal path can be followed.
+// prompter, and end_program throws so a fatal path can be followed. The
+// program-wide hooks are as a program starts with them, in each test.
 #pragma once
 
 #include "common/connection.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +30,18 @@
 
 namespace services_test {
 
-class ProgramFolderTest : public ::testing::Test {
+class ProgramFolderTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         folder_ = testsupport::make_temp_folder();
         std::filesystem::create_directories(folder_ + "/lib");
         home_setting_.set(folder_);
-        reset_program_state();
+        testsupport::reset_program_hooks();
     }
 
     void TearDown() override {
-        reset_program_state();
         testsupport::remove_tree(folder_);
-    }
-
-    static void reset_program_state() {
-        common::set_connection_opener({});
-        common::set_error_dialog_window({});
-        common::set_login_command({});
-        common::set_module_message_title("");
-        common::set_remembered_database(nullptr);
-        platform::ui::set_busy_window_hooks({});
+        ProgramTest::TearDown();
     }
 
     std::string lib(const std::string& name) const { return folder_ + "/lib/" + name; }

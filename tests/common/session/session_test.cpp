@@ -10,6 +10,7 @@
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ const std::string online_message = "对不起，您的帐号[clerk1]已在线，
 
 using testsupport::EnvSetting;
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
@@ -57,8 +58,6 @@ protected:
         ASSERT_TRUE(filled.empty()) << filled;
         be_machine("till-A");
     }
-
-    void TearDown() override { common::set_module_message_title(""); }
 
     void be_machine(const std::string& name) { machine.set(name); }
 

@@ -1,7 +1,7 @@
 // A program folder over a fresh database with the whole schema: RETAIL_HOME
 // points at it, lib/Connect.dat names the test database, message boxes go to
-// a scripted prompter and end_program throws. The hooks that the common
-// windows install are taken out again afterwards.
+// a scripted prompter and end_program throws. The program-wide hooks, those
+// the common windows install among them, are put back afterwards.
 #pragma once
 
 #include "common/cipher.h"
@@ -18,8 +18,10 @@
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
+#include "tests/support/window_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@
 
 namespace common_windows_test {
 
-class ProgramHome : public ::testing::Test {
+class ProgramHome : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         // The windows run offscreen even where the harness's environment
@@ -53,11 +55,8 @@ protected:
     virtual testsupport::Content content() const { return testsupport::Content::Schema; }
 
     void TearDown() override {
-        common::set_error_dialog_window({});
-        common::set_number_wait_window({});
-        common::set_login_command({});
-        common::set_remembered_database(nullptr);
-        common::set_module_message_title("");
+        testsupport::reset_window_hooks();
+        ProgramTest::TearDown();
     }
 
     platform::db::Database& db() { return tdb_.db(); }

@@ -14,6 +14,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/view_probe.h"
 
@@ -39,7 +40,7 @@ using platform::ui::ScriptedPrompter;
 
 const std::string xls_fixture = std::string(RETAIL_FIXTURES) + "/import_goods.xls";
 
-class ImportDialog : public ::testing::Test {
+class ImportDialog : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -61,6 +62,7 @@ protected:
     void TearDown() override {
         set_import_file_chooser({});
         std::filesystem::remove_all(home_);
+        ProgramTest::TearDown();
     }
 
     std::unique_ptr<DataImportDialog> open(const std::string& key) {

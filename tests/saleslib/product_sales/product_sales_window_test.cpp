@@ -296,16 +296,23 @@ TEST_F(ProductSalesWindowTest, EachHeaderBoxIsStoredInItsColumnOfTheOrder) {
     enter_juice(window);
     type(window, "数量", "2");
     click(&window, "超级按钮2");
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号"});
-    ASSERT_GE(typed.size(), 10u);
-
-    // Every line from the starting warehouse; no print.
-    prompts.answer_cancel().answer_cancel();
-    click(&window, "处理");
-    EXPECT_EQ(prompts.pending(), 0u);
-    const std::string number = stored("销售订货", "销售订货单编号", "1=1");
-    ASSERT_FALSE(number.empty());
-    testsupport::expect_stored_header(db, "销售订货", "销售订货单编号", number, typed);
+    // The window posts at once and starts a clean document: nothing to open again.
+    const auto save = [&](std::string& number) {
+        // Every line from the starting warehouse; no print.
+        prompts.answer_cancel().answer_cancel();
+        click(&window, "处理");
+        number = stored("销售订货", "销售订货单编号", "1=1");
+        ASSERT_FALSE(number.empty());
+    };
+    testsupport::HeaderRoundTripResult trip;
+    testsupport::expect_header_round_trip(window, db, prompts,
+                                          {.table = "销售订货",
+                                           .number_column = "销售订货单编号",
+                                           .skip = {"客户编号"},
+                                           .at_least = 10,
+                                           .save = save,
+                                           .reopen = false},
+                                          trip);
 }
 
 TEST_F(ProductSalesWindowTest, ARefusedPostingKeepsTheLinesAndTheButton) {

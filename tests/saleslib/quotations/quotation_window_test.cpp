@@ -13,6 +13,7 @@
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
 #include "tests/common/ui/modal_driver.h"
+#include "tests/saleslib/goods_fixture.h"
 #include "tests/saleslib/header_boxes.h"
 #include "tests/saleslib/window_clicks.h"
 #include "tests/saleslib/window_fixture.h"
@@ -31,26 +32,12 @@ using testsupport::click;
 using testsupport::shown_cell;
 using testsupport::shown_rows;
 
-class QuotationWindow : public testsupport::SalesWindowFixture {
+class QuotationWindow : public testsupport::SalesGoodsFixture {
 protected:
-    std::string stock_row;
     void SetUp() override {
-        SalesWindowFixture::SetUp();
+        SalesGoodsFixture::SetUp();
         if (HasFatalFailure()) return;
-        insert("商品", {{"商品编号", "G1"},
-                        {"商品名称", "苹果汁"},
-                        {"单位", "箱"},
-                        {"小单位", "瓶"},
-                        {"小单位数量", "12"},
-                        {"单价", "24"}});
-        insert("客户", {{"客户编号", "C01"}, {"客户名称", "城南五金"}, {"联系人1", "李明"}, {"传真1", "8809"}});
-        insert("shop_num_hp", {{"商品编号", "G1"},
-                               {"分仓", "一号仓"},
-                               {"规格", "箱"},
-                               {"条形码", "6901"},
-                               {"产品批号", "B1"},
-                               {"数量", "5"}});
-        stock_row = common::db_read_field_where(db, "shop_num_hp", "ID", common::sql_eq(db, "分仓", "一号仓"));
+        set_up_goods({{"联系人1", "李明"}, {"传真1", "8809"}});
         // An older price of the customer for the goods in another barcode.
         insert("cost_sale", {{"客户编号", "C01"},
                              {"商品编号", "G1"},
@@ -59,20 +46,12 @@ protected:
                              {"单价", "20"},
                              {"更新日期", "2024-01-02"}});
     }
-    // What 智能输入 answers when the clerk takes its first row for "苹果":
-    // "[ID]|商品编号|商品名称|单位".
-    std::string apple_juice_reply() {
-        const platform::maker::PickerList found = platform::maker::smart_goods_rows(db, "苹果");
-        EXPECT_FALSE(found.rows.empty());
-        return found.rows.empty() ? std::string() : found.rows.front().reply;
-    }
     // The customer through the picker, without filling the latest prices,
     // then G1 through its name and stock row, quoted at 30.
     void type_quotation(SalesQuotationWindow& window) {
         prompts.answer_pick("1|C01|城南五金").answer_cancel();
         click(&window, "按钮1");
-        prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
-        type(window, "名称", "苹果", true);
+        enter_apple_juice(window);
         type(window, "单价", "30");
         click(&window, "超级按钮2");
     }
@@ -95,8 +74,7 @@ TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomers
     window.grab().save("/tmp/sales_quotation_window.png");
 
     // The same goods again: Cancel adds nothing.
-    prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
-    type(window, "名称", "苹果", true);
+    enter_apple_juice(window);
     prompts.answer_cancel();
     click(&window, "超级按钮2");
     EXPECT_EQ(shown_rows(window.grid_view()), 1);
@@ -129,20 +107,19 @@ TEST_F(QuotationWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened)
     SalesQuotationWindow window(db);
     window.show();
     type_quotation(window);
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window, {"客户编号框"});
-    ASSERT_GE(typed.size(), 6u);
-
-    click(&window, "保存");
-    const std::string number = window.text("报价单编号");
-    ASSERT_EQ(library_context().document_saved, 1);
-    testsupport::expect_stored_header(db, "list_baojia", "销售报价单编号", number, typed);
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(common::db_read_field_eq(db, "list_baojia", "ID", "销售报价单编号", number) + "|" + number);
-    click(&window, "超级按钮8");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("报价单编号");
+        ASSERT_EQ(library_context().document_saved, 1);
+    };
+    testsupport::HeaderRoundTripResult trip;
+    testsupport::expect_header_round_trip(window, db, prompts,
+                                          {.table = "list_baojia",
+                                           .number_column = "销售报价单编号",
+                                           .skip = {"客户编号框"},
+                                           .at_least = 6,
+                                           .save = save},
+                                          trip);
 }
 
 using QuotationOffered = QuotationWindow;
@@ -159,8 +136,7 @@ TEST_F(QuotationOffered, APostedQuotationIsOfferedAsTheNewestPrice) {
     order.show();
     prompts.answer_pick("1|C01|城南五金");
     click(&order, "按钮1");
-    prompts.answer_pick(apple_juice_reply()).answer_pick(stock_row + "|6901|箱|一号仓");
-    type(order, "名称", "苹果", true);
+    enter_apple_juice(order);
     int offered = -1;
     std::string first_price;
     testsupport::when_modal<QuoteSelectionDialog>([&](QuoteSelectionDialog& dialog) {

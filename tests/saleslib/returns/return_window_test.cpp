@@ -125,25 +125,23 @@ TEST_F(ReturnWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
     prompts.answer_pick(delivery_id() + "|SH1");
     click(&window, "按钮3");
     // The delivery number is the one taken over; it limits what comes back.
-    const std::vector<testsupport::TypedHeaderBox> typed =
-        testsupport::type_header_boxes(window, {"客户编号", "销售送货单编号"});
-    ASSERT_GE(typed.size(), 5u);
-
-    click(&window, "保存");
-    const std::string number = window.text("销售退货单编号");
-    ASSERT_EQ(library_context().document_saved, 1) << testing::PrintToString(shown_messages());
-    testsupport::expect_stored_header(db, "销售退货", "销售退货单编号", number, typed);
-    EXPECT_EQ(common::db_read_field_eq(db, "销售退货", "销售送货单编号", "销售退货单编号", number), "SH1");
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(common::db_read_field_eq(db, "销售退货", "ID", "销售退货单编号", number) + "|" + number);
-    click(&window, "超级按钮8");
-    EXPECT_EQ(window.text("销售退货单编号"), number);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        number = window.text("销售退货单编号");
+        ASSERT_EQ(library_context().document_saved, 1) << testing::PrintToString(shown_messages());
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(window, db, prompts,
+                                                                  {.table = "销售退货",
+                                                                   .number_column = "销售退货单编号",
+                                                                   .skip = {"客户编号", "销售送货单编号"},
+                                                                   .at_least = 5,
+                                                                   .save = save},
+                                                                  trip));
+    EXPECT_EQ(common::db_read_field_eq(db, "销售退货", "销售送货单编号", "销售退货单编号", trip.number), "SH1");
+    EXPECT_EQ(window.text("销售退货单编号"), trip.number);
     EXPECT_EQ(window.text("客户编号"), "C01");
     EXPECT_EQ(window.text("销售送货单编号"), "SH1");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 // The return slip printed after the posting: the columns the grid shows

@@ -131,23 +131,23 @@ TEST_F(SampleWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) {
     enter_line(window, stock_row, "2");
     click(&window, "超级按钮2");
     // The order number links to an order and is refused unless it is one.
-    const std::vector<testsupport::TypedHeaderBox> typed =
-        testsupport::type_header_boxes(window, {"客户编号框", "销售订货单编号"});
-    ASSERT_GE(typed.size(), 7u);
-
-    click(&window, "保存");
-    EXPECT_EQ(shown_messages().back(), "样品送货记录已保存！");
-    const std::string number = window.text("样品送货单编号");
-    testsupport::expect_stored_header(db, "样品送货", "样品送货单编号", number, typed);
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("样品送货", "ID", common::sql_eq(db, "样品送货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
     // An opened sample shows its customer's contact as it is now.
-    testsupport::expect_shown_header(window, typed, {"送货地址框", "电话框", "联系人框", "业务员框"});
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        EXPECT_EQ(shown_messages().back(), "样品送货记录已保存！");
+        number = window.text("样品送货单编号");
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::expect_header_round_trip(window, db, prompts,
+                                              {.table = "样品送货",
+                                               .number_column = "样品送货单编号",
+                                               .skip = {"客户编号框", "销售订货单编号"},
+                                               .at_least = 7,
+                                               .save = save,
+                                               .refilled = {"送货地址框", "电话框", "联系人框", "业务员框"}},
+                                              trip));
     EXPECT_EQ(window.text("客户名称框"), "值1");
-    EXPECT_EQ(prompts.pending(), 0u);
 }
 
 } // namespace

@@ -130,20 +130,16 @@ TEST_F(TransferWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened) 
     window.show();
     enter_line(window, stock_row, "2");
     click(&window, "超级按钮2");
-    const std::vector<testsupport::TypedHeaderBox> typed = testsupport::type_header_boxes(window);
-    ASSERT_EQ(typed.size(), 2u);
-
-    click(&window, "保存");
-    EXPECT_EQ(shown_messages().back(), "调拨送货记录已保存！");
-    const std::string number = window.text("调拨送货单编号");
-    testsupport::expect_stored_header(db, "调拨送货", "调拨送货单编号", number, typed);
-
-    click(&window, "超级按钮6");
-    testsupport::clear_header_boxes(window, typed);
-    prompts.answer_pick(stored("调拨送货", "ID", common::sql_eq(db, "调拨送货单编号", number)) + "|" + number);
-    click(&window, "超级按钮8");
-    testsupport::expect_shown_header(window, typed);
-    EXPECT_EQ(prompts.pending(), 0u);
+    const auto save = [&](std::string& number) {
+        click(&window, "保存");
+        EXPECT_EQ(shown_messages().back(), "调拨送货记录已保存！");
+        number = window.text("调拨送货单编号");
+    };
+    testsupport::HeaderRoundTripResult trip;
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_header_round_trip(
+        window, db, prompts, {.table = "调拨送货", .number_column = "调拨送货单编号", .at_least = 2, .save = save},
+        trip));
+    EXPECT_EQ(trip.typed.size(), 2u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/statement_plans.h"
 #include "tests/support/test_db.h"
@@ -45,7 +46,7 @@ using testsupport::plans::has_plan;
 // points, package sizes and the item kinds.
 const std::set<std::string> fixed_size_tables = {"member_jffs", "规格", "xm"};
 
-class StatementPlanTest : public ::testing::Test {
+class StatementPlanTest : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
@@ -90,7 +91,10 @@ protected:
         }
     }
 
-    void TearDown() override { till::set_payment_window({}); }
+    void TearDown() override {
+        till::set_payment_window({});
+        ProgramTest::TearDown();
+    }
 
     void insert(const std::string& table, const std::vector<std::pair<std::string, std::string>>& values) {
         ASSERT_TRUE(common::db_insert(db, table, common::sql_values(db, table, values))) << db.last_error();

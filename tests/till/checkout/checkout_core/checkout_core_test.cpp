@@ -12,6 +12,7 @@
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/sale_screen.h"
@@ -43,7 +44,7 @@ std::string bytes_of(std::initializer_list<int> codes) {
 }
 
 // An installed program folder and database, signed in as the cashier.
-class CheckoutCoreTest : public ::testing::Test {
+class CheckoutCoreTest : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
@@ -65,8 +66,6 @@ protected:
         ASSERT_TRUE(filled.empty()) << filled;
         common::set_module_message_title("收银台");
     }
-
-    void TearDown() override { common::set_module_message_title(""); }
 
     void write_system_info(const std::string& field1, const std::string& field2) {
         common::SystemInfoRecord record;

@@ -47,7 +47,6 @@ protected:
         EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
         EXPECT_EQ(retry_popups_, 0);
         EXPECT_EQ(prompter_.pending(), 0u) << "answers left unused";
-        common::set_number_wait_window({});
         till::set_goods_pick_list({});
         InstalledTillFixture::TearDown();
     }

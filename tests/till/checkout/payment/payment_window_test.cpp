@@ -537,9 +537,7 @@ TEST_F(PaymentWindowTest, TheWindowsOfARunningTillOpenNoConnection) {
     { RoundingWindow window(state, screen.inface); }
     { till::PaymentInfoPopup popup(state, screen.inface); }
     EXPECT_EQ(connects, 0);
-    common::main_connection_address() = 0;
     platform::db::withdraw_connection(handle);
-    common::set_connection_opener({});
 }
 
 // Before the till has its connection (a window shown on its own), the

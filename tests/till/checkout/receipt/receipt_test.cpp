@@ -17,6 +17,7 @@
 #include "platform/ui/core/prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/prepared_content.h"
+#include "tests/support/program_hooks.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_db.h"
 #include "till/checkout/receipt.h"
@@ -77,7 +78,7 @@ struct Line {
     double quantity = 1, price = 0, discount = 0;
 };
 
-class ReceiptTest : public testing::Test {
+class ReceiptTest : public testsupport::ProgramTest {
 protected:
     testsupport::TestDatabase test_db;
     Database& db = test_db.db();
@@ -109,8 +110,8 @@ protected:
     }
 
     void TearDown() override {
-        common::set_error_dialog_window(nullptr);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        ProgramTest::TearDown();
     }
 
     void insert(const std::string& table, const Values& values) {
