@@ -220,9 +220,9 @@ void PayScreenState::restore(SaleScreen& screen) const {
 namespace {
 
 // The writes of the sale, inside the posting's transaction, in one order
-// for every sale: the goods documents, the stock taken out of the rows the
-// locks step holds, the member's rewards, then the checkout with its money
-// rows, the rounding record and the cash-back collection.
+// for every sale: the goods documents, the stock rows locked, checked and
+// taken out, the member's rewards, then the checkout with its money rows,
+// the rounding record and the cash-back collection.
 bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, common::StockOutRecord& stock_out,
                 common::HeldStock& stock) {
     apply_posting_result(screen, paid.posting);
@@ -231,7 +231,14 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, common::StockO
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
     if (!write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out)) return false;
-    if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, stock)) return false;
+    // The stock rows are the rows other tills selling the same goods wait
+    // for, so they are locked here, after the documents, not in the locks
+    // step: a lock of a later rank inside the writes, held for the fewest
+    // statements up to the commit.
+    if (!common::lock_sale_stock(db, stock_out, screen.销售商品列表框1, stock) ||
+        !common::refuse_sale_stock_shortage(db, stock_out, screen.销售商品列表框1, stock) ||
+        !common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, stock))
+        return false;
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable. They lock the
@@ -270,23 +277,18 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         before = PayScreenState::of(screen);
         return paid.posting.ok;
     };
-    // The locks, in the order every posting takes them: a resumed sale's
-    // held checkout, which must still be held (the same held sale open on
-    // two screens is paid once); then the stock rows the lines take from,
-    // in one statement by [ID]. The gifts' stock rows and the member's row
-    // are locked by the rewards inside the writes, at their later ranks:
-    // which gifts the sale earns is worked out there.
+    // The locks step: a resumed sale's held checkout, which must still be
+    // held (the same held sale open on two screens is paid once). The
+    // stock rows are locked inside the writes, after the documents
+    // (store_sale): on purpose, as the shared-goods tills bench shows
+    // (eight tills' pays waited twice as long with them locked here).
     common::StockOutRecord stock_out;
     common::HeldStock stock;
-    pay.locks = [&] {
-        if (!lock_resumed_checkout(screen, db)) return false;
+    pay.locks = [&] { return lock_resumed_checkout(screen, db); };
+    pay.writes = [&] {
         stock_out = sale_stock_out(screen, paid.posting);
-        return common::lock_sale_stock(db, stock_out, screen.销售商品列表框1, stock);
+        return store_sale(screen, db, paid, stock_out, stock);
     };
-    // A sale checked against its stock when its goods were scanned is
-    // checked again under the lock: another till may have sold them since.
-    pay.recheck = [&] { return common::refuse_sale_stock_shortage(db, stock_out, screen.销售商品列表框1, stock); };
-    pay.writes = [&] { return store_sale(screen, db, paid, stock_out, stock); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

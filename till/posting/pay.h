@@ -94,20 +94,22 @@ struct PaidSale {
 // (common::run_posting). The numbers: the sale's, in a short transaction of
 // their own (reserve_sale_numbers_apart), so that tills never wait on each
 // other's postings for them. Then one transaction (joined when the caller
-// already runs one). Its locks: a resumed sale's held checkout, then the
-// stock rows of the lines (common::lock_sale_stock). Its recheck: where the
-// shop forbids negative stock, the lines must still be covered by the rows
-// as locked. Its writes, in one order for every sale: the receipt rows and
-// the sale's documents (mode 1), the stock taken out of the held rows, the
-// member's points and gifts with the cash-back they decide and the
-// stored-value debit (hand_out_member_rewards, which locks the gifts' stock
-// rows and then the member's row), then the cash-back and rounding rows and
-// the checkout booked under the numbers, the rounding record and the
-// cash-back collection. The first failure rolls that transaction back (it
-// has been reported), leaving only the numbers unused; the caller then puts
-// the screen back from the one PayScreenState it took before the pay. A
-// deadlock victim is tried again (deadlock_attempts). On success 单据编号 is
-// the stored checkout number.
+// already runs one). Its locks step: a resumed sale's held checkout. Its
+// writes, in one order for every sale, with or without a member: the
+// receipt rows and the sale's documents (mode 1); the stock rows of the
+// lines, locked only now (common::lock_sale_stock: a lock of a later rank
+// inside the writes, which the runner allows, so that other tills selling
+// the same goods wait on them for the fewest statements), checked where
+// the shop forbids negative stock (common::refuse_sale_stock_shortage) and
+// taken out; the member's points and gifts with the cash-back they decide
+// and the stored-value debit (hand_out_member_rewards, which locks the
+// gifts' stock rows and then the member's row); then the cash-back and
+// rounding rows and the checkout booked under the numbers, the rounding
+// record and the cash-back collection. The first failure rolls that
+// transaction back (it has been reported), leaving only the numbers unused;
+// the caller then puts the screen back from the one PayScreenState it took
+// before the pay. A deadlock victim is tried again (deadlock_attempts). On
+// success 单据编号 is the stored checkout number.
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 
 // ---- after the sale is stored ------------------------------------------------------
