@@ -100,25 +100,27 @@ std::optional<StockShortfall> shortfall_of(Database& db, const std::vector<Stock
     return first->shortfall;
 }
 
-// The stock keys of the stock-out's lines, each under the barcode it goes
-// out under (line_barcodes, found when lock_sale_stock locked them).
-std::vector<StockKey> sale_stock_keys(const StockOutRecord& stock_out, const ListModel& sale_grid) {
+// Takes the lines out of stock through the one stock mover: their rows are
+// locked together (by [ID], in [ID] order), each once; lines of the same row
+// go on from the balance the last one left; the rows' own columns (spec
+// number, dates) stay as they are. The ledger rows wait for the stock-out's
+// number.
+bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, LedgerRows& ledger) {
+    ledger.clear();
     std::vector<StockKey> keys;
     for (int row = 0; row < sale_grid.row_count(); ++row)
         keys.push_back(
             line_stock_key(sale_grid, row, stock_out.分仓, stock_out.line_barcodes[static_cast<std::size_t>(row)]));
-    return keys;
-}
-
-// Takes the lines out of the stock rows `held` locked, through the one stock
-// mover: lines of the same row go on from the balance the last one left;
-// the rows' own columns (spec number, dates) stay as they are. The ledger
-// rows wait for the stock-out's number.
-bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, HeldStock& held,
-                    LedgerRows& ledger) {
-    ledger.clear();
-    const std::vector<StockKey> keys = sale_stock_keys(stock_out, sale_grid);
+    HeldStock held;
+    held.hold_row_writes = true;
+    if (!lock_stock_rows(db, keys, held)) {
+        report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
+        return false;
+    }
     const bool refuse_negative = static_cast<bool>(stock_out.shortage_message);
+    if (refuse_negative)
+        if (const std::optional<StockShortfall> shortfall = shortfall_of(db, keys, sale_grid, held))
+            return refuse_posting(stock_out.shortage_message(*shortfall));
     for (int row = 0; row < sale_grid.row_count(); ++row) {
         StockMove move;
         move.refuse_negative = refuse_negative;
@@ -134,8 +136,7 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
         // edited on the line stays on the line.
         LedgerRow& ledger_row = ledger.emplace_back();
         const StockMoveResult moved = move_stock(db, move, &held, nullptr, &ledger_row);
-        // The rows were locked and checked beforehand: a row short now is no
-        // row the lock held.
+        // The rows were checked above: a row short now is no row the lock held.
         if (moved == StockMoveResult::not_locked || moved == StockMoveResult::short_of_stock)
             report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         if (moved != StockMoveResult::moved) return false;
@@ -263,31 +264,9 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     return lines.write(db);
 }
 
-bool lock_sale_stock(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, HeldStock& held) {
-    held = {};
-    held.hold_row_writes = true;
-    if (stock_out.line_barcodes.empty())
-        for (int row = 0; row < sale_grid.row_count(); ++row)
-            stock_out.line_barcodes.push_back(line_barcode(db, sale_grid, row, stock_out.分仓));
-    if (!lock_stock_rows(db, sale_stock_keys(stock_out, sale_grid), held)) {
-        report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
-        return false;
-    }
-    return true;
-}
-
-bool refuse_sale_stock_shortage(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
-                                const HeldStock& held) {
-    if (!stock_out.shortage_message) return true;
-    if (const std::optional<StockShortfall> shortfall =
-            shortfall_of(db, sale_stock_keys(stock_out, sale_grid), sale_grid, held))
-        return refuse_posting(stock_out.shortage_message(*shortfall));
-    return true;
-}
-
-bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, HeldStock& held) {
+bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid) {
     LedgerRows ledger;
-    return move_lines_out(db, stock_out, sale_grid, held, ledger) && write_ledger_rows(db, stock_out, ledger);
+    return move_lines_out(db, stock_out, sale_grid, ledger) && write_ledger_rows(db, stock_out, ledger);
 }
 
 } // namespace common

@@ -106,11 +106,10 @@ struct StockOutRecord {
     // refuses the stock-out before any stock moves, with this message
     // (shown when the transaction has ended).
     std::function<std::string(const StockShortfall&)> shortage_message;
-    // in: the lines' barcodes, one a line, when the caller found them
-    // already (lock_sale_stock, or a posting that took the stock out
-    // itself); empty: each line's own, else that of the first stock row of
-    // its warehouse, item, package spec and batch. out: the barcodes the
-    // lines were stored with.
+    // in: the lines' barcodes, one a line, when the caller took their stock
+    // out itself; empty: each line's own, else that of the first stock row
+    // of its warehouse, item, package spec and batch. out: the barcodes the
+    // lines were stored with, which take_sale_stock_out takes out.
     std::vector<std::string> line_barcodes;
 };
 
@@ -119,34 +118,19 @@ struct StockOutRecord {
 // its delivery and replaces its lines, each under its barcode
 // (line_barcodes); a grid with a 分仓 column gives each line its warehouse,
 // one with 总重量 its weight. It moves no stock: the stock of a posted
-// stock-out is taken out by take_sale_stock_out in the same transaction,
-// from the rows its posting locked (lock_sale_stock), unless the caller
-// took it out itself and handed in the barcodes.
+// stock-out is taken out by take_sale_stock_out later in the same
+// transaction, so that its stock rows are locked for the fewest statements,
+// unless the caller took it out itself and handed in the barcodes.
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
                                   int mode, bool existing);
-
-// A posted sale's stock, in the three steps of its posting:
-//
-// lock_sale_stock (the locks step): the stock rows the lines take from
-// (warehouse, item, package, barcode, batch), read under row locks in one
-// statement by [ID] (lock_stock_rows) into `held`, afresh; the lines'
-// barcodes are found first where none were handed in, and stay in
-// line_barcodes for save_stock_out. False when the rows could not be
-// locked (reported).
-[[nodiscard]] bool lock_sale_stock(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
-                                   HeldStock& held);
-// refuse_sale_stock_shortage (the recheck): where the shop forbids negative
-// stock (shortage_message set), a held row that the lines together would
-// take below zero refuses the posting with shortage_message, before any
-// stock moves. True otherwise.
-[[nodiscard]] bool refuse_sale_stock_shortage(Database& db, const StockOutRecord& stock_out,
-                                              const platform::ui::ListModel& sale_grid, const HeldStock& held);
-// take_sale_stock_out (the writes, once save_stock_out has written the
-// stock-out): each line's held row gets its own quantity less the line's,
-// the rows' own spec number and dates staying as they are, and the ledger
-// rows are written under the stock-out's number. False after the first
-// failure (reported).
+// Takes the lines of a stock-out written by save_stock_out out of stock and
+// writes their ledger rows under its number. The lines' stock rows
+// (warehouse, item, package, barcode, batch) are read under row locks in one
+// statement (lock_stock_rows), checked where the shop forbids negative stock
+// (shortage_message), and each line's row gets its own quantity less the
+// line's; the rows' own spec number and dates stay as they are. False after
+// the first failure (reported).
 [[nodiscard]] bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out,
-                                       const platform::ui::ListModel& sale_grid, HeldStock& held);
+                                       const platform::ui::ListModel& sale_grid);
 
 } // namespace common

@@ -223,22 +223,19 @@ namespace {
 // for every sale: the goods documents, the stock rows locked, checked and
 // taken out, the member's rewards, then the checkout with its money rows,
 // the rounding record and the cash-back collection.
-bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, common::StockOutRecord& stock_out,
-                common::HeldStock& stock) {
+bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     add_payment_rows(screen);
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
+    common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
     if (!write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out)) return false;
     // The stock rows are the rows other tills selling the same goods wait
     // for, so they are locked here, after the documents, not in the locks
-    // step: a lock of a later rank inside the writes, held for the fewest
-    // statements up to the commit.
-    if (!common::lock_sale_stock(db, stock_out, screen.销售商品列表框1, stock) ||
-        !common::refuse_sale_stock_shortage(db, stock_out, screen.销售商品列表框1, stock) ||
-        !common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, stock))
-        return false;
+    // step: a lock of a later rank inside the writes, which the runner
+    // allows, held for as few statements as one order of writes leaves.
+    if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) return false;
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable. They lock the
@@ -282,13 +279,8 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // stock rows are locked inside the writes, after the documents
     // (store_sale): on purpose, as the shared-goods tills bench shows
     // (eight tills' pays waited twice as long with them locked here).
-    common::StockOutRecord stock_out;
-    common::HeldStock stock;
     pay.locks = [&] { return lock_resumed_checkout(screen, db); };
-    pay.writes = [&] {
-        stock_out = sale_stock_out(screen, paid.posting);
-        return store_sale(screen, db, paid, stock_out, stock);
-    };
+    pay.writes = [&] { return store_sale(screen, db, paid); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

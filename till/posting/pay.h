@@ -97,11 +97,10 @@ struct PaidSale {
 // already runs one). Its locks step: a resumed sale's held checkout. Its
 // writes, in one order for every sale, with or without a member: the
 // receipt rows and the sale's documents (mode 1); the stock rows of the
-// lines, locked only now (common::lock_sale_stock: a lock of a later rank
-// inside the writes, which the runner allows, so that other tills selling
-// the same goods wait on them for the fewest statements), checked where
-// the shop forbids negative stock (common::refuse_sale_stock_shortage) and
-// taken out; the member's points and gifts with the cash-back they decide
+// lines, locked only now (common::take_sale_stock_out: a lock of a later
+// rank inside the writes, which the runner allows, so that other tills
+// selling the same goods wait on them for the fewest statements), checked
+// where the shop forbids negative stock and taken out; the member's points and gifts with the cash-back they decide
 // and the stored-value debit (hand_out_member_rewards, which locks the
 // gifts' stock rows and then the member's row); then the cash-back and
 // rounding rows and the checkout booked under the numbers, the rounding

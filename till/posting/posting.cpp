@@ -127,6 +127,9 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result) {
     screen.销售日期 = common::date_text(result.stamped_at);
 }
 
+namespace {
+
+// The sale's stock-out as the posting stores it, under `numbers`.
 StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers) {
     StockOutRecord stock_out = common::chain::stock_out_of_delivery({.number = numbers.stock_out_number,
                                                                      .delivery_number = numbers.delivery_number,
@@ -143,8 +146,6 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     return stock_out;
 }
 
-namespace {
-
 // A posted sale's documents are locked as they are written.
 const char* const locked_status = "已锁定";
 
@@ -158,6 +159,7 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     const ListModel& grid = screen.销售商品列表框1;
     const std::string locked = locked_status;
     const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
+    stock_out = sale_stock_out(screen, numbers);
 
     SalesOrderRecord order;
     order.销售订货单编号 = numbers.order_number;
@@ -246,7 +248,7 @@ namespace {
 bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& result) {
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
-    StockOutRecord stock_out = sale_stock_out(screen, result);
+    StockOutRecord stock_out;
     return write_sale_goods_documents(screen, db, park_mode, result, log, stock_out) &&
            write_sale_checkout(screen, db, park_mode, result, log);
 }

@@ -99,21 +99,13 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // (reported).
 [[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db);
 
-// The sale's stock-out as its posting stores it under `numbers`: from the
-// sale's warehouse, dated stamped_at; where the shop forbids negative stock
-// its stock rows are checked again under their lock with the scan's
-// shortage message.
-[[nodiscard]] common::StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& numbers);
-
 // The writes of a sale, every row once under `numbers`, inside the caller's
 // transaction, in two halves so that a pay can work between them; posting
 // (mode 1) stores the sales order, the delivery and the checkout's
 // [货单状态] locked ("已锁定") at once, and a new sale's order is inserted
 // with its links to the delivery and the stock-out. First the sales order,
-// the delivery and the stock-out (`stock_out` as sale_stock_out built it;
-// a pay has found its lines' barcodes when it locked their stock rows,
-// common::lock_sale_stock, and takes its stock out afterwards,
-// common::take_sale_stock_out); then the checkout with its money rows and
+// the delivery and the stock-out (`stock_out` as written: a posted one's
+// stock is the caller's to take out, common::take_sale_stock_out); then the checkout with its money rows and
 // the hang list. The operation log's rows gather in `log` and are written
 // by the second.
 [[nodiscard]] bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode,
