@@ -2,6 +2,7 @@
 # scripts/check-folder-rules on a small tree that breaks every rule once
 # (and keeps to them elsewhere): each break is reported, nothing else is.
 set -euo pipefail
+source "$(dirname "$0")/expect_reported.sh"
 checker="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
@@ -60,12 +61,5 @@ expected=(
   "11 fault(s)"
 )
 fail=0
-[ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }
-for e in "${expected[@]}"; do
-  grep -qF -- "$e" <<<"$out" || { echo "not reported: $e"; fail=1; }
-done
-if [ "$fail" -ne 0 ]; then
-  echo "--- output:"
-  echo "$out"
-fi
+expect_reported "$code" "$out" "${expected[@]}" || fail=1
 exit "$fail"

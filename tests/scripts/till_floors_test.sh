@@ -4,6 +4,7 @@
 # whose side-by-side parts use each other: each include against the floors
 # is reported, the includes down the floors and from main.cpp are not.
 set -euo pipefail
+source "$(dirname "$0")/expect_reported.sh"
 checker="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
@@ -42,12 +43,5 @@ expected=(
   "4 fault(s)"
 )
 fail=0
-[ "$code" -eq 1 ] || { echo "exit code $code, expected 1"; fail=1; }
-for e in "${expected[@]}"; do
-  grep -qF -- "$e" <<<"$out" || { echo "not reported: $e"; fail=1; }
-done
-if [ "$fail" -ne 0 ]; then
-  echo "--- output:"
-  echo "$out"
-fi
+expect_reported "$code" "$out" "${expected[@]}" || fail=1
 exit "$fail"

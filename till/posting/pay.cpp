@@ -235,6 +235,9 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     // for, so they are locked here, after the documents, not in the locks
     // step: a lock of a later rank inside the writes, which the runner
     // allows, held for as few statements as one order of writes leaves.
+    // They are locked in one statement by [ID] on every till, before the
+    // gifts' rows and the member's row (the order a return takes them in
+    // too), so that two tills never each hold a row the other waits for.
     if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) return false;
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
