@@ -76,29 +76,36 @@ protected:
         return numbers.empty() ? std::string() : numbers.back();
     }
 
+    // A gift item with goods and gift stock, handed out at the till by a
+    // member rule of the level.
+    void member_gift_item(const pay_test::Goods& gift, const char* level, const char* quantity,
+                          const std::string& goods_stock, const std::string& gift_stock) {
+        insert("商品", {{"商品编号", gift.item},
+                        {"商品名称", gift.name},
+                        {"单位", "个"},
+                        {"条形码", gift.barcode},
+                        {"分类码", gift.category}});
+        for (const char* table : {"shop_num_hp", "shop_num_zp"})
+            insert(table, {{"商品编号", gift.item},
+                           {"分仓", db::main_warehouse},
+                           {"条形码", gift.barcode},
+                           {"单位", "个"},
+                           {"数量", table == std::string("shop_num_zp") ? gift_stock : goods_stock}});
+        insert("member_gift", {{"分类码", "HY01"},
+                               {"分类名称", "普通会员"},
+                               {"会员等级", level},
+                               {"赠品编号", gift.item},
+                               {"赠品名称", gift.name},
+                               {"分仓", db::main_warehouse},
+                               {"条形码", gift.barcode},
+                               {"数量", quantity},
+                               {"销售前台兑换", "Y"}});
+    }
+
     // The umbrella handed out at the till to the member of the sale, which
     // makes the member's number known to a return of the sale.
     void umbrella_for_members(const std::string& gift_stock = "100") {
-        insert("商品", {{"商品编号", umbrella.item},
-                        {"商品名称", umbrella.name},
-                        {"单位", "个"},
-                        {"条形码", umbrella.barcode},
-                        {"分类码", umbrella.category}});
-        for (const char* table : {"shop_num_hp", "shop_num_zp"})
-            insert(table, {{"商品编号", umbrella.item},
-                           {"分仓", db::main_warehouse},
-                           {"条形码", umbrella.barcode},
-                           {"单位", "个"},
-                           {"数量", table == std::string("shop_num_zp") ? gift_stock : "100"}});
-        insert("member_gift", {{"分类码", "HY01"},
-                               {"分类名称", "普通会员"},
-                               {"会员等级", "银卡"},
-                               {"赠品编号", umbrella.item},
-                               {"赠品名称", umbrella.name},
-                               {"分仓", db::main_warehouse},
-                               {"条形码", umbrella.barcode},
-                               {"数量", "1"},
-                               {"销售前台兑换", "Y"}});
+        member_gift_item(umbrella, "银卡", "1", "100", gift_stock);
     }
 
     // The return window after a sale number was typed and Enter pressed.

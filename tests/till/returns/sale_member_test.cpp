@@ -15,31 +15,6 @@ protected:
         return {m.at("会员等级"), platform::text::number_text(num(m.at("总积分"))),
                 platform::text::number_text(num(m.at("会员积分"))), platform::text::number_text(num(m.at("总消费额")))};
     }
-    // A gift item with goods and gift stock, handed out at the till by a
-    // member rule of the level.
-    void member_gift_item(const pay_test::Goods& gift, const char* level, const char* quantity,
-                          const std::string& goods_stock, const std::string& gift_stock) {
-        insert("商品", {{"商品编号", gift.item},
-                        {"商品名称", gift.name},
-                        {"单位", "个"},
-                        {"条形码", gift.barcode},
-                        {"分类码", gift.category}});
-        for (const char* table : {"shop_num_hp", "shop_num_zp"})
-            insert(table, {{"商品编号", gift.item},
-                           {"分仓", db::main_warehouse},
-                           {"条形码", gift.barcode},
-                           {"单位", "个"},
-                           {"数量", table == std::string("shop_num_zp") ? gift_stock : goods_stock}});
-        insert("member_gift", {{"分类码", "HY01"},
-                               {"分类名称", "普通会员"},
-                               {"会员等级", level},
-                               {"赠品编号", gift.item},
-                               {"赠品名称", gift.name},
-                               {"分仓", db::main_warehouse},
-                               {"条形码", gift.barcode},
-                               {"数量", quantity},
-                               {"销售前台兑换", "Y"}});
-    }
     double stock_of(const char* table, const pay_test::Goods& goods) { return stock(table, goods.item); }
     bool asked(const std::string& text) const {
         for (const platform::ui::Shown& shown : prompts.shown())
