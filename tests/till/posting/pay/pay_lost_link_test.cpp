@@ -31,15 +31,6 @@ protected:
     std::string link_id() {
         return db.query(testsupport::is_mariadb() ? "select connection_id()" : "select pg_backend_pid()").text(1);
     }
-    // Whether that link is waiting for a lock, seen from another connection.
-    static bool waiting_for_lock(Database& watch, const std::string& id) {
-        const std::string statement =
-            testsupport::is_mariadb()
-                ? "select count(*) from information_schema.processlist where command<>'Sleep' and id=" + id +
-                      " and info like '%setup_biaodan%'"
-                : "select count(*) from pg_stat_activity where wait_event_type='Lock' and pid=" + id;
-        return watch.query(statement).number(1) > 0;
-    }
     static bool end_link(Database& watch, const std::string& id) {
         if (testsupport::is_mariadb()) return watch.execute("KILL " + id);
         return watch.query("select pg_terminate_backend(" + id + ")").is_open();
@@ -58,18 +49,22 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
     OtherTillHoldingSerials other_till(test_db.connection_text());
     ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
+    bool waited = false;
     bool cut = false;
     std::thread cutter([&] {
         Database watch;
         if (watch.open(test_db.connection_text())) {
-            for (int tries = 0; tries < 1200 && !waiting_for_lock(watch, id); ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            for (int tries = 0; tries < 1200 && !waited; ++tries) {
+                waited = waiting_for_lock(watch, id, testsupport::is_mariadb());
+                if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
             cut = end_link(watch, id);
         }
         other_till.release();
     });
     const bool stored = pay(screen);
     cutter.join();
+    ASSERT_TRUE(waited) << "the pay never waited for the other till's lock";
     ASSERT_TRUE(cut);
 
     EXPECT_FALSE(stored);

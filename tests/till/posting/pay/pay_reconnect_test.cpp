@@ -105,18 +105,15 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     OtherTillHoldingSerials other_till(test_db.connection_text());
     ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
+    bool waited = false;
     bool stopped = false;
     std::thread stopper([&] {
         Database watch;
         if (watch.open(test_db.connection_text())) {
-            for (int tries = 0; tries < 1200; ++tries) {
-                // The till's statement on the serials is running: it waits
-                // for the other till's lock.
-                const std::string waiting =
-                    "select count(*) from information_schema.processlist where command<>'Sleep' and id=" +
-                    till_connection + " and info like '%setup_biaodan%'";
-                if (watch.query(waiting).number(1) > 0) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The till's transaction waits for the other till's lock.
+            for (int tries = 0; tries < 1200 && !waited; ++tries) {
+                waited = waiting_for_lock(watch, till_connection, true);
+                if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             watch.close();
         }
@@ -124,6 +121,7 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     });
     const bool stored = pay(screen);
     stopper.join();
+    ASSERT_TRUE(waited) << "the pay never waited for the other till's lock";
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(stored);
     EXPECT_FALSE(db.in_transaction());
