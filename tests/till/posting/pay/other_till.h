@@ -14,21 +14,6 @@
 
 namespace pay_test {
 
-// Whether the link the server knows by `link_id` is waiting for the serials'
-// lock, seen from another connection. A statement that merely reads the
-// serials is not enough: cut or stopped then, the pay would meet no
-// transaction to lose and simply link again. MariaDB shows its lock waits
-// only to an account with the PROCESS right, so there the till's locking
-// read of the serials is looked for: it cannot end while the other till
-// holds them.
-inline bool waiting_for_lock(platform::db::Database& watch, const std::string& link_id, bool mariadb) {
-    const std::string statement =
-        mariadb ? "select count(*) from information_schema.processlist where command<>'Sleep' and id=" + link_id +
-                      " and info like '%setup_biaodan%FOR UPDATE'"
-                : "select count(*) from pg_stat_activity where wait_event_type='Lock' and pid=" + link_id;
-    return watch.query(statement).number(1) > 0;
-}
-
 class OtherTillHoldingSerials {
 public:
     explicit OtherTillHoldingSerials(const std::string& connection_text)

@@ -5,6 +5,7 @@
 // reached and that the sale is kept, never offered the way out that ends the
 // till, and the next pay stores the sale. SQLite has no link to lose.
 #include "common/error_log.h"
+#include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 
@@ -55,7 +56,7 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
         Database watch;
         if (watch.open(test_db.connection_text())) {
             for (int tries = 0; tries < 1200 && !waited; ++tries) {
-                waited = waiting_for_lock(watch, id, testsupport::is_mariadb());
+                waited = testsupport::lock_waited_for(watch);
                 if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(25));
             }
             cut = end_link(watch, id);

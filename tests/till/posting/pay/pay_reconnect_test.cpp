@@ -3,6 +3,7 @@
 // stopped under a pay whose transaction is waiting on a lock.
 #include "common/error_log.h"
 #include "tests/support/private_server.h"
+#include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/checkout/goods_entry.h"
@@ -99,8 +100,6 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     pay_with({});
     till::SaleScreen screen = sale({{water, 2}, {biscuits, 1}});
     const std::string typed = on_screen(screen);
-    const std::string till_connection = db.query("select connection_id()").text(1);
-    ASSERT_FALSE(till_connection.empty()) << db.last_error();
 
     OtherTillHoldingSerials other_till(test_db.connection_text());
     ASSERT_TRUE(other_till.error().empty()) << other_till.error();
@@ -112,7 +111,7 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
         if (watch.open(test_db.connection_text())) {
             // The till's transaction waits for the other till's lock.
             for (int tries = 0; tries < 1200 && !waited; ++tries) {
-                waited = waiting_for_lock(watch, till_connection, true);
+                waited = testsupport::lock_waited_for(watch);
                 if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             watch.close();
