@@ -7,7 +7,12 @@
 
 #include "platform/db/database.h"
 #include "platform/db/row_lock.h"
+#include "platform/ui/core/list_model.h"
+#include "tests/till/deadlock_partner.h"
+#include "till/checkout/sale_screen.h"
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -53,5 +58,51 @@ private:
     std::string error_;
     std::thread thread_;
 };
+
+// Does `act` on a connection of its own once the till's pay waits for a row
+// lock, from a thread as another machine would, while the pay runs on the
+// test's thread. A statement that merely reads the serials is not enough:
+// cut or stopped then, the pay would meet no transaction to lose and simply
+// link again.
+class OnceThePayWaits {
+public:
+    OnceThePayWaits(const std::string& connection_text, std::function<bool(platform::db::Database& watch)> act)
+        : thread_([this, connection_text, act = std::move(act)] {
+              platform::db::Database watch;
+              const bool watching = watch.open(connection_text);
+              for (int tries = 0; watching && tries < 1200 && !waited_; ++tries) {
+                  waited_ = testsupport::lock_waited_for(watch);
+                  if (!waited_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+              }
+              // Also when the wait was never seen: `act` is what ends the
+              // pay's wait, and the test then says it was not seen.
+              acted_ = act(watch);
+          }) {}
+    ~OnceThePayWaits() { join(); }
+    OnceThePayWaits(const OnceThePayWaits&) = delete;
+    OnceThePayWaits& operator=(const OnceThePayWaits&) = delete;
+
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // After join(): whether the pay was seen waiting, and what `act` said.
+    bool waited() const { return waited_; }
+    bool acted() const { return acted_; }
+
+private:
+    bool waited_ = false;
+    bool acted_ = false;
+    std::thread thread_;
+};
+
+// The cashier's view of a sale: its number, lines and total.
+inline std::string on_screen(const till::SaleScreen& screen) {
+    std::string text = screen.单据编号 + "|" + screen.合计金额 + "\n";
+    for (const platform::ui::ListRow& row : screen.销售商品列表框1.rows()) {
+        for (const std::string& cell : row.cells) text += cell + ";";
+        text += "\n";
+    }
+    return text;
+}
 
 } // namespace pay_test

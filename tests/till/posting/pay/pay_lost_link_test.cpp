@@ -5,29 +5,16 @@
 // reached and that the sale is kept, never offered the way out that ends the
 // till, and the next pay stores the sale. SQLite has no link to lose.
 #include "common/error_log.h"
-#include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace pay_test {
 namespace {
 
 class PayLostLinkTest : public PayFixture {
 protected:
-    // The cashier's view of a sale: its number, lines and total.
-    static std::string on_screen(const till::SaleScreen& screen) {
-        std::string text = screen.单据编号 + "|" + screen.合计金额 + "\n";
-        for (const platform::ui::ListRow& row : screen.销售商品列表框1.rows()) {
-            for (const std::string& cell : row.cells) text += cell + ";";
-            text += "\n";
-        }
-        return text;
-    }
-
     // The server's id of this till's link.
     std::string link_id() {
         return db.query(testsupport::is_mariadb() ? "select connection_id()" : "select pg_backend_pid()").text(1);
@@ -50,23 +37,15 @@ TEST_F(PayLostLinkTest, ALinkCutUnderThePaySaysSoKeepsTheSaleAndTheNextPayStores
     OtherTillHoldingSerials other_till(test_db.connection_text());
     ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
-    bool waited = false;
-    bool cut = false;
-    std::thread cutter([&] {
-        Database watch;
-        if (watch.open(test_db.connection_text())) {
-            for (int tries = 0; tries < 1200 && !waited; ++tries) {
-                waited = testsupport::lock_waited_for(watch);
-                if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            cut = end_link(watch, id);
-        }
+    OnceThePayWaits cutter(test_db.connection_text(), [&](Database& watch) {
+        const bool cut = end_link(watch, id);
         other_till.release();
+        return cut;
     });
     const bool stored = pay(screen);
     cutter.join();
-    ASSERT_TRUE(waited) << "the pay never waited for the other till's lock";
-    ASSERT_TRUE(cut);
+    ASSERT_TRUE(cutter.waited()) << "the pay never waited for the other till's lock";
+    ASSERT_TRUE(cutter.acted()) << "the link was not cut";
 
     EXPECT_FALSE(stored);
     EXPECT_FALSE(db.in_transaction());

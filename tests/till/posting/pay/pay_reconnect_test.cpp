@@ -3,7 +3,6 @@
 // stopped under a pay whose transaction is waiting on a lock.
 #include "common/error_log.h"
 #include "tests/support/private_server.h"
-#include "tests/till/deadlock_partner.h"
 #include "tests/till/posting/pay/other_till.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/checkout/goods_entry.h"
@@ -21,16 +20,6 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(server().start());
         PayFixture::TearDown();
-    }
-
-    // The cashier's view of a sale: its number, lines and total.
-    static std::string on_screen(const till::SaleScreen& screen) {
-        std::string text = screen.单据编号 + "|" + screen.合计金额 + "\n";
-        for (const platform::ui::ListRow& row : screen.销售商品列表框1.rows()) {
-            for (const std::string& cell : row.cells) text += cell + ";";
-            text += "\n";
-        }
-        return text;
     }
 };
 
@@ -104,24 +93,14 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     OtherTillHoldingSerials other_till(test_db.connection_text());
     ASSERT_TRUE(other_till.error().empty()) << other_till.error();
 
-    bool waited = false;
-    bool stopped = false;
-    std::thread stopper([&] {
-        Database watch;
-        if (watch.open(test_db.connection_text())) {
-            // The till's transaction waits for the other till's lock.
-            for (int tries = 0; tries < 1200 && !waited; ++tries) {
-                waited = testsupport::lock_waited_for(watch);
-                if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            watch.close();
-        }
-        stopped = server().stop();
+    OnceThePayWaits stopper(test_db.connection_text(), [&](Database& watch) {
+        watch.close();
+        return server().stop();
     });
     const bool stored = pay(screen);
     stopper.join();
-    ASSERT_TRUE(waited) << "the pay never waited for the other till's lock";
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stopper.waited()) << "the pay never waited for the other till's lock";
+    ASSERT_TRUE(stopper.acted()) << "the server did not stop";
     EXPECT_FALSE(stored);
     EXPECT_FALSE(db.in_transaction());
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog with its 退出程序: " << error_dialogs.front();
