@@ -70,20 +70,7 @@ protected:
     // Every row of the posting's tables but the serials' values: a new
     // sale's pay reserves its numbers in a transaction of their own, which
     // a later failure leaves reserved.
-    std::string snapshot_but_serials() {
-        std::string text;
-        for (const char* table : chain_tables) {
-            const std::string name = table;
-            const bool serials = name == "setup_biaodan" || name == "setup_biaodan_z";
-            text += "# " + name + "\n";
-            for (const Row& row : rows("select * from [" + name + "] order by [ID]")) {
-                for (const auto& [column, value] : row)
-                    if (!serials || column != "流水") text += column + "=" + value + ";";
-                text += "\n";
-            }
-        }
-        return text;
-    }
+    std::string snapshot_but_serials() { return testsupport::table_snapshot(db, chain_tables, true); }
 
     // Fails the 1st, 2nd, ... row written by the store of the sale the
     // factory makes until one goes through; returns how many rows that

@@ -8,6 +8,7 @@
 #include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/installed_till_fixture.h"
+#include "tests/support/table_snapshot.h"
 #include "tests/till/posting/paying.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
@@ -203,17 +204,7 @@ protected:
 
     // Every row of the tables a posting writes, as one text: two snapshots
     // are equal when the posting left nothing behind.
-    std::string snapshot() {
-        std::string text;
-        for (const char* table : chain_tables) {
-            text += std::string("# ") + table + "\n";
-            for (const Row& row : rows(std::string("select * from [") + table + "] order by [ID]")) {
-                for (const auto& [column, value] : row) text += column + "=" + value + ";";
-                text += "\n";
-            }
-        }
-        return text;
-    }
+    std::string snapshot() { return testsupport::table_snapshot(db, chain_tables, false); }
 
     static constexpr const char* chain_tables[] = {
         "setup_biaodan", "setup_biaodan_z", "销售订货",    "销售订货明细", "销售送货",      "销售送货明细",

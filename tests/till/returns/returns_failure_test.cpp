@@ -5,11 +5,13 @@
 // return reserves its numbers before its transaction, so a failure after
 // them leaves each of its serials one further (a gap in the numbers), and
 // nothing else.
+#include "tests/support/table_snapshot.h"
 #include "tests/support/write_faults.h"
 #include "tests/till/returns/returns_fixture.h"
 #include "tests/till/support/transaction_watch.h"
 
 #include <map>
+#include <utility>
 
 namespace returns_test {
 namespace {
@@ -31,38 +33,14 @@ protected:
 
     // Every row of every table of the schema, but the serials of the forms
     // and groups (serials()).
-    std::string snapshot() {
-        std::string text;
-        for (const db::TableDef& table : db::schema_tables()) {
-            const bool serial_table = table.name == "setup_biaodan" || table.name == "setup_biaodan_z";
-            text += "# " + table.name + "\n";
-            for (const Row& row : rows("select * from [" + table.name + "] order by [ID]")) {
-                for (const auto& [column, value] : row)
-                    if (!serial_table || column != "流水") text += column + "=" + value + ";";
-                text += "\n";
-            }
-        }
-        return text;
-    }
-
-    // Every serial: a form's own by its name, a group's by form|group.
-    std::map<std::string, long long> serials() {
-        std::map<std::string, long long> serial;
-        for (const Row& row : rows("select [表单名称],[流水] from setup_biaodan"))
-            serial[row.at("表单名称")] = static_cast<long long>(num(row.at("流水")));
-        for (const Row& row : rows("select [业务名称],[分组号],[流水] from setup_biaodan_z"))
-            serial[row.at("业务名称") + "|" + row.at("分组号")] = static_cast<long long>(num(row.at("流水")));
-        return serial;
-    }
+    std::string snapshot() { return testsupport::table_snapshot(db, testsupport::schema_table_names(), true); }
+    std::map<std::string, long long> serials() { return testsupport::serials(db); }
 
     // The serials after one return's numbers were reserved: the return's,
     // the stock-in's and the refund checkout's one further, and the
     // return's group serial (when its row exists).
     static std::map<std::string, long long> one_return_further(std::map<std::string, long long> serial) {
-        for (const char* form : {"销售退货", "商品入库", "客户结帐"}) ++serial[form];
-        for (auto& [key, value] : serial)
-            if (key.rfind("销售退货|", 0) == 0) ++value;
-        return serial;
+        return testsupport::serials_further(std::move(serial), {"销售退货", "商品入库", "客户结帐"}, {"销售退货"});
     }
     static std::string grid_text(const platform::ui::ListModel& grid) {
         std::string text;

@@ -1,0 +1,65 @@
+// What the failure tests of the postings compare before and after a write
+// that failed: the rows of the tables a posting may touch, and the serials
+// of the forms and groups apart from them, since a posting reserves its
+// numbers before its transaction and a later failure leaves them reserved.
+#pragma once
+
+#include "db/schema.h"
+#include "tests/support/program_folder.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Every table of the schema, by name.
+inline std::vector<std::string> schema_table_names() {
+    std::vector<std::string> names;
+    for (const db::TableDef& table : db::schema_tables()) names.push_back(table.name);
+    return names;
+}
+
+// Every row of the tables as one text; two snapshots are equal when nothing
+// changed. `but_serials` leaves out the serials' values (serials()).
+template <class Tables>
+std::string table_snapshot(platform::db::Database& db, const Tables& tables, bool but_serials) {
+    std::string text;
+    for (const auto& table : tables) {
+        const std::string name = table;
+        const bool serial_table = but_serials && (name == "setup_biaodan" || name == "setup_biaodan_z");
+        text += "# " + name + "\n";
+        for (const Row& row : rows_of(db, "select * from [" + name + "] order by [ID]")) {
+            for (const auto& [column, value] : row)
+                if (!serial_table || column != "流水") text += column + "=" + value + ";";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Every serial: a form's own by its name, a group's by form|group.
+inline std::map<std::string, long long> serials(platform::db::Database& db) {
+    std::map<std::string, long long> serial;
+    for (const Row& row : rows_of(db, "select [表单名称],[流水] from setup_biaodan"))
+        serial[row.at("表单名称")] = static_cast<long long>(num(row.at("流水")));
+    for (const Row& row : rows_of(db, "select [业务名称],[分组号],[流水] from setup_biaodan_z"))
+        serial[row.at("业务名称") + "|" + row.at("分组号")] = static_cast<long long>(num(row.at("流水")));
+    return serial;
+}
+
+// The serials after one posting's numbers were reserved: each of `forms`
+// one further, and the group serials of `grouped_forms` (when their rows
+// exist).
+inline std::map<std::string, long long> serials_further(std::map<std::string, long long> serial,
+                                                        std::initializer_list<const char*> forms,
+                                                        std::initializer_list<const char*> grouped_forms) {
+    for (const char* form : forms) ++serial[form];
+    for (auto& [key, value] : serial)
+        for (const char* form : grouped_forms)
+            if (key.rfind(std::string(form) + "|", 0) == 0) ++value;
+    return serial;
+}
+
+} // namespace testsupport
