@@ -23,8 +23,7 @@ inline std::vector<std::string> schema_table_names() {
 
 // Every row of the tables as one text; two snapshots are equal when nothing
 // changed. `but_serials` leaves out the serials' values (serials()).
-template <class Tables>
-std::string table_snapshot(platform::db::Database& db, const Tables& tables, bool but_serials) {
+template <class Tables> std::string table_snapshot(platform::db::Database& db, const Tables& tables, bool but_serials) {
     std::string text;
     for (const auto& table : tables) {
         const std::string name = table;
