@@ -1,6 +1,6 @@
 #include "common/lock_ranks.h"
 
-#include "common/documents/writing.h"
+#include "common/posting_failure.h"
 
 #include <string>
 
@@ -43,7 +43,7 @@ bool take_lock_rank(platform::db::Database& db, LockRank rank) {
     if (wanted < lock_order.taken) {
         // A posting written against the order: it could deadlock with every
         // posting that keeps it, so it is stopped before it locks.
-        writing::report_posting_failure(db, std::string("加锁顺序错误：") + rank_name(rank));
+        report_posting_failure(db, std::string("加锁顺序错误：") + rank_name(rank));
         return false;
     }
     lock_order.taken = wanted;

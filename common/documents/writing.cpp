@@ -5,20 +5,13 @@
 #include "common/documents/hidden_cells.h"
 #include "common/error_log.h"
 #include "common/messages.h"
-#include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
 namespace common {
 
-namespace {
-
 using platform::ui::ListModel;
-
-const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
-
-} // namespace
 
 namespace writing {
 
@@ -51,14 +44,6 @@ bool delete_rows(Database& db, const std::string& table, const std::string& wher
     return false;
 }
 
-void show_storage_failure(Database& db) { show_error_dialog(storage_problem, last_statement(), &db); }
-
-void report_posting_failure(Database& db, const std::string& what) {
-    const std::string reason = db.last_error();
-    log_error(reason.empty() ? what : what + "：" + reason);
-    show_storage_failure(db);
-}
-
 bool update_document_header(Database& db, const std::string& table, const std::string& assignments,
                             const std::string& where_clause) {
     if (!db_update(db, table, assignments, where_clause)) return false;
@@ -69,15 +54,6 @@ bool update_document_header(Database& db, const std::string& table, const std::s
     log_error("对数据表" + table + "改记录时" + std::to_string(met) + "条记录符合条件：" + where_clause);
     show_message(document_gone_message, message_error, true);
     return false;
-}
-
-std::string reserve_number(Database& db, const std::string& form_name) {
-    const NumberReservation reservation = reserve_document_number_once(db, form_name);
-    if (reservation.number && !reservation.number->empty()) return *reservation.number;
-    // A serial whose update failed has been reported where it failed; one
-    // that could not be read or locked has not.
-    if (!reservation.reported) report_posting_failure(db, "无法取得" + form_name + "单据编号");
-    return {};
 }
 
 bool has_reserved_number(Database& db, const std::string& form_name, const std::string& number) {

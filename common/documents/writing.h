@@ -8,6 +8,7 @@
 // caller can stop and roll back.
 #pragma once
 
+#include "common/posting_failure.h"
 #include "platform/text/text.h"
 
 #include <optional>
@@ -45,13 +46,9 @@ std::string stored_date(const std::string& text);
 // SQL-error dialog), since inside a posting a failed delete ends the chain.
 [[nodiscard]] bool delete_rows(Database& db, const std::string& table, const std::string& where_clause);
 
-// Logs and shows a failure that no data-access helper reported itself (a
-// serial that could not be reserved, stock rows that could not be locked, a
-// transaction that could not begin or commit).
-void report_posting_failure(Database& db, const std::string& what);
-// Only shows the SQL-error dialog for the last statement (for a failure that
-// has been logged but not shown, such as a failed delete).
-void show_storage_failure(Database& db);
+// The writers report as every posting does (common/posting_failure.h).
+using common::report_posting_failure;
+using common::show_storage_failure;
 
 // Shown when a document that a posting updates is no longer stored (deleted
 // elsewhere since it was loaded).
@@ -63,10 +60,6 @@ inline constexpr const char* document_gone_message = "当前单据已被删除�
 // transaction has ended). A failed statement is reported like db_update.
 [[nodiscard]] bool update_document_header(Database& db, const std::string& table, const std::string& assignments,
                                           const std::string& where_clause);
-
-// A new document's number: the form's serial reserved inside the running
-// transaction. Empty (and reported) when it cannot be reserved.
-std::string reserve_number(Database& db, const std::string& form_name);
 
 // A document writer stores a new document under the number its posting
 // reserved in its numbers step (reserve_numbers_apart) and never draws one

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/document_form.h"
 #include "common/documents/posting.h"
+#include "common/documents/writing.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -286,12 +287,20 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
         };
         save.recheck = [&] { return !missing; };
     }
+    if (!stored) {
+        // A new record's number is reserved apart before the transaction, as
+        // every posting's is: two clerks saving at once never share one, and
+        // neither waits on the serial row for the other's save.
+        save.numbers = [&] {
+            const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {followup_form}, {});
+            if (!reserved.ok) return false;
+            number = reserved.numbers.at(followup_form);
+            return true;
+        };
+    }
     save.writes = [&] {
         if (!stored) {
-            // Reserved here, so two clerks saving at once never share a number.
-            const common::NumberReservation reserved = common::reserve_document_number_once(db, followup_form);
-            if (!reserved.number) return false;
-            number = *reserved.number;
+            if (!common::writing::has_reserved_number(db, followup_form, number)) return false;
             std::vector<std::pair<std::string, std::string>> row = values;
             row.emplace_back(tables->key, number);
             return common::db_insert(db, tables->header, common::sql_values(db, tables->header, row));

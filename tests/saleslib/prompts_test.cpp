@@ -1,7 +1,7 @@
 // The text prompt and the administrator-only pick lists.
 #include "tests/common/ui/program_home.h"
 
-#include "common/reminders.h"
+#include "common/documents/reminders.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/prompts.h"
 #include "saleslib/core/ui/pick_lists.h"

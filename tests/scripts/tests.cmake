@@ -10,3 +10,8 @@ add_test(NAME scripts.FolderRules.ReportsIncludeCyclesInCommon
 # include each other.
 add_test(NAME scripts.FolderRules.ReportsIncludesUpTheTillsFloors
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/till_floors_test.sh ${CMAKE_SOURCE_DIR}/scripts/check-folder-rules)
+
+# Its check of common/'s floors, on a common/ whose lower floors include
+# the ones above them.
+add_test(NAME scripts.FolderRules.ReportsIncludesUpCommonsFloors
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common_floors_test.sh ${CMAKE_SOURCE_DIR}/scripts/check-folder-rules)

@@ -2,9 +2,9 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/reminders.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
-#include "common/reminders.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/prompter.h"
 #include "saleslib/core/ui/document_window.h"

@@ -1,7 +1,7 @@
 // The windows that routines without a display open: the SQL-error dialog
 // after a failed insert, and the retry popup while a form's number lock is
 // held by another account.
-#include "common/reminders.h"
+#include "common/documents/reminders.h"
 #include "common/ui/common_windows.h"
 #include "common/ui/error_dialog.h"
 #include "common/ui/number_retry_popup.h"

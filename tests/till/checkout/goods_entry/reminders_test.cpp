@@ -1,7 +1,7 @@
 // Reminders (list_tx with one list_tx_js row per receiver) on real databases.
 #include "tests/till/checkout/goods_entry/goods_entry_fixture.h"
 
-#include "common/reminders.h"
+#include "common/documents/reminders.h"
 
 #include <algorithm>
 

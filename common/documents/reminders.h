@@ -27,19 +27,18 @@ struct ReminderRecord {
     std::string month, day, week;    // [月], [日], [周]: repetition
 };
 
-// Draws the number of form "提醒" (with the form's number lock, so a second
-// machine drawing one at the same moment waits in the retry popup), reserves
-// it atomically and writes the reminder with that number; then one receiver
-// row per user, in order: the cells of column 1 of every row of the receiver
+// Requests the number of form "提醒" (with the form's number lock, so a
+// second machine drawing one at the same moment waits in the retry popup),
+// then writes the reminder as one posting (common::run_posting): its number
+// reserved apart, then in one transaction the reminder and one receiver row
+// per user, in order: the cells of column 1 of every row of the receiver
 // grid when one is given, else every [登陆名] of system_password by login
 // name. A receiver equal to the initiator is skipped; duplicates are not
 // removed. The dates go into their DATE/DATETIME columns zero-padded (a text
-// that does not read as a date is stored as given). A failed insert is
-// logged and shown by the write helpers and the remaining rows are still
-// written. When no number can be reserved nothing is written, since the
-// number is the reminder's unique key. True when every row was written;
-// only then does message kind 1 show the saved notice
-// (show_record_done_message).
+// that does not read as a date is stored as given). The first failed insert
+// is reported and nothing of the reminder stays: every receiver gets it, or
+// none. True when it was stored; only then does message kind 1 show the
+// saved notice (show_record_done_message).
 bool create_reminder(platform::db::Database& db, const ReminderRecord& reminder,
                      const platform::ui::ListModel* receivers = nullptr,
                      std::optional<int> message_kind = std::nullopt);

@@ -1,10 +1,10 @@
-#include "common/reminders.h"
+#include "common/documents/reminders.h"
 
 #include "common/data_access.h"
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/messages.h"
 #include "common/number_retry.h"
-#include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
 
@@ -52,33 +52,47 @@ bool create_reminder(Database& db, const ReminderRecord& reminder, const platfor
     // the lock); the number stored is the one the atomic advance reserved,
     // so it never repeats even when the preview was overtaken.
     wait_for_locked_number(db, reminder_form);
-    const std::optional<DocumentNumber> number = reserve_document_number(db, reminder_form);
-    if (!number || number->empty()) return false;
+    std::vector<std::string> users;
+    for (const std::string& user : receiver_names(db, receivers))
+        if (user != reminder.initiator) users.push_back(user);
 
-    bool written = db_insert(db, reminder_table,
-                             sql_values(db, reminder_table,
-                                        {{"提醒编号", *number},
-                                         {"提醒标题", reminder.title},
-                                         {"重要级别", reminder.importance},
-                                         {"发起人", reminder.initiator},
-                                         {"发起日期", stored_date(reminder.start_date)},
-                                         {"提醒日期", stored_date(reminder.reminder_date)},
-                                         {"提醒时间", stored_datetime(reminder.reminder_time)},
-                                         {"来源", "创建"},
-                                         {"提醒方式", reminder.way},
-                                         {"事务编号", reminder.transaction_number},
-                                         {"提醒说明", reminder.description},
-                                         {"月", reminder.month},
-                                         {"日", reminder.day},
-                                         {"周", reminder.week}}));
-
-    for (const std::string& user : receiver_names(db, receivers)) {
-        if (user == reminder.initiator) continue;
-        if (!db_insert(db, receiver_table,
-                       sql_values(db, receiver_table,
-                                  {{"提醒用户", user}, {"提醒编号", *number}, {"接收状态", ""}, {"完成状态", ""}})))
-            written = false;
-    }
+    // The header and its receivers are one posting: a failure half-way
+    // leaves no reminder that some receivers never get.
+    std::string number;
+    Posting post;
+    post.what = "提醒";
+    post.numbers = [&] {
+        const ReservedNumbers reserved = reserve_numbers_apart(db, {reminder_form}, {});
+        if (!reserved.ok) return false;
+        number = reserved.numbers.at(reminder_form);
+        return !number.empty();
+    };
+    post.writes = [&] {
+        if (!db_insert(db, reminder_table,
+                       sql_values(db, reminder_table,
+                                  {{"提醒编号", number},
+                                   {"提醒标题", reminder.title},
+                                   {"重要级别", reminder.importance},
+                                   {"发起人", reminder.initiator},
+                                   {"发起日期", stored_date(reminder.start_date)},
+                                   {"提醒日期", stored_date(reminder.reminder_date)},
+                                   {"提醒时间", stored_datetime(reminder.reminder_time)},
+                                   {"来源", "创建"},
+                                   {"提醒方式", reminder.way},
+                                   {"事务编号", reminder.transaction_number},
+                                   {"提醒说明", reminder.description},
+                                   {"月", reminder.month},
+                                   {"日", reminder.day},
+                                   {"周", reminder.week}})))
+            return false;
+        for (const std::string& user : users)
+            if (!db_insert(db, receiver_table,
+                           sql_values(db, receiver_table,
+                                      {{"提醒用户", user}, {"提醒编号", number}, {"接收状态", ""}, {"完成状态", ""}})))
+                return false;
+        return true;
+    };
+    const bool written = run_posting(db, post);
 
     // The saved notice only for a reminder stored whole.
     if (written && message_kind && *message_kind == 1) show_record_done_message(1);
