@@ -15,7 +15,10 @@
 //     exchange_part_refusal).
 // Goods that never left and are not taken back withdraw the sale instead:
 // its stock-out, its bill and the returns of it with their refunds go, and
-// its delivery is marked 已换货 (withdraw_unsent_sale).
+// its delivery is marked 已换货 (withdraw_unsent_sale). A sale that cannot be
+// withdrawn (withdrawal_refusal) is refused as soon as the forced return is
+// declined: when the window takes it, and in the plan before the warehouse
+// is asked or a number reserved.
 // The difference the customer pays or gets back is the net of the two
 // checkouts after both discounts (exchange_difference); it is settled in the
 // checkout module.
