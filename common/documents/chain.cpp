@@ -176,6 +176,11 @@ bool remove_discount_row(Database& db, bool receipt, const std::string& document
     return writing::delete_rows(db, discount_table(receipt), sql_eq(db, "货单编号", document_number));
 }
 
+bool remove_discount_rows(Database& db, bool receipt, const std::vector<std::string>& numbers) {
+    if (numbers.empty()) return true;
+    return writing::delete_rows(db, discount_table(receipt), sql_in(db, "货单编号", numbers));
+}
+
 ReturnsOf lock_returns_of(Database& db, const std::vector<std::string>& deliveries) {
     ReturnsOf returns;
     if (deliveries.empty()) {
@@ -198,8 +203,7 @@ ReturnsOf lock_returns_of(Database& db, const std::vector<std::string>& deliveri
 
 bool remove_returns(Database& db, const std::vector<std::string>& numbers) {
     if (numbers.empty()) return true;
-    return writing::delete_rows(db, discount_table(false), sql_in(db, "货单编号", numbers)) &&
-           remove_documents(db, "销售退货", "销售退货单编号", numbers, {});
+    return remove_discount_rows(db, false, numbers) && remove_documents(db, "销售退货", "销售退货单编号", numbers, {});
 }
 
 } // namespace common::chain

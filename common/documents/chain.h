@@ -151,6 +151,8 @@ struct CheckoutOf {
                                     const std::string& order_number);
 // The discount row of a delivery (`receipt`) or return.
 [[nodiscard]] bool remove_discount_row(Database& db, bool receipt, const std::string& document_number);
+// The discount rows of the deliveries (`receipt`) or returns `numbers`.
+[[nodiscard]] bool remove_discount_rows(Database& db, bool receipt, const std::vector<std::string>& numbers);
 
 // The returns that lean on deliveries an undo takes away (a chain's delete,
 // an exchange withdrawing an unsent sale): every return of them, posted or

@@ -134,11 +134,13 @@ std::string choose_stock_warehouse(const PickerArguments& arguments) {
     const std::string goods = argument(arguments, 2);
     const std::string spec = argument(arguments, 3);
     const std::map<std::string, double> allotted = allotted_of(argument(arguments, 5));
-    PickerList rows = stock_detail_rows(*db, goods, {}, spec, allotted);
+    const bool taking_out = argument(arguments, 6) == stock_taken_out;
+    PickerList rows = stock_detail_rows(*db, goods, {}, spec, allotted, taking_out);
     start_on_row(rows, argument(arguments, 4));
     return ask_picker(
         QStringLiteral("选择商品明细分仓"), rows,
-        [&](const std::string& search) { return stock_detail_rows(*db, goods, search, spec, allotted); }, {}, false);
+        [&](const std::string& search) { return stock_detail_rows(*db, goods, search, spec, allotted, taking_out); },
+        {}, false);
 }
 
 std::string price_query(const PickerArguments& arguments) {

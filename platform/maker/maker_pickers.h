@@ -17,9 +17,10 @@
 //   选择业务           (handle, form name, checkout type) a stored document: [ID]|number|| (of that [结帐类型] when one is given)
 //   分仓详细商品显示   (handle, "", goods number)         stock row: [ID]|barcode|spec|warehouse
 //   选择标准规格       (handle, "", "")                   spec: [ID]|规格编号|规格名称|
-//   选择商品明细分仓   (handle, "", goods number, [spec, row, allotted]) stock row: [ID]|warehouse|spec|barcode;
+//   选择商品明细分仓   (handle, "", goods number, [spec, row, allotted, 出库]) stock row: [ID]|warehouse|spec|barcode;
 //                      only rows of the spec when given, the list starting on the stock row [ID] `row`,
-//                      数量 less what `allotted` ("[ID]=quantity;...") takes
+//                      数量 less what `allotted` ("[ID]=quantity;...") takes; with 出库 (stock_taken_out)
+//                      a row with nothing left cannot be taken nor is started on
 //   货品报价查询       (handle, "", "")                   the shop's price list to look at; always ""
 //   销售送货收款, 销售退货付款                            checkout_money.h (registered apart)
 //   包装桶外借, 包装桶归还                                packaging_loans.h
@@ -41,6 +42,9 @@ using PickerArguments = std::vector<std::string>;
 // the receipt and payment, which the program registers with the routine
 // that records them (register_checkout_money_commands).
 void register_maker_pickers();
+
+// 选择商品明细分仓's seventh argument: the goods go out of the row chosen.
+inline constexpr const char* stock_taken_out = "出库";
 
 // The message of a refused ConnectionHandle.
 inline constexpr const char* unknown_connection_message = "连接数据库服务器失败，请与管理员联系！";

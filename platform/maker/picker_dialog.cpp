@@ -103,7 +103,10 @@ void PickerDialog::showRows(const PickerList& rows) {
             list.set_column_width(column, std::min(std::max(title, list.content_width(column)), widest_column));
         }
     }
-    const int start = rows_.current >= 0 && rows_.current < list.row_count() ? rows_.current : 0;
+    int start = rows_.current >= 0 && rows_.current < list.row_count() ? rows_.current : 0;
+    // A row that cannot be taken is never the one Enter would take.
+    if (start < list.row_count() && !rows_.rows[static_cast<std::size_t>(start)].takeable)
+        start = first_takeable_row(rows_);
     list.set_current_row(list.row_count() > 0 ? start : -1);
 }
 
@@ -115,6 +118,8 @@ void PickerDialog::search() {
 void PickerDialog::choose() {
     const int row = 列表框->list().current_row();
     if (row < 0 || row >= static_cast<int>(rows_.rows.size())) return;
+    // A row with nothing to take stays in view, and the picker open.
+    if (!rows_.rows[static_cast<std::size_t>(row)].takeable) return;
     reply_ = rows_.rows[static_cast<std::size_t>(row)].reply;
     accept();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <set>
 
 namespace platform::maker {
@@ -91,17 +92,23 @@ std::string picker_reply(const std::string& id, const std::string& part2, const 
 
 std::optional<std::string> answer_without_asking(const PickerList& list) {
     if (list.rows.empty()) return std::string();
-    if (list.rows.size() == 1) return list.rows.front().reply;
+    if (list.rows.size() == 1) return list.rows.front().takeable ? list.rows.front().reply : std::string();
     return std::nullopt;
 }
 
+int first_takeable_row(const PickerList& list, int from) {
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < list.rows.size(); ++i)
+        if (list.rows[i].takeable) return static_cast<int>(i);
+    return from;
+}
+
 void start_on_row(PickerList& list, const std::string& row_id) {
-    list.current = 0;
+    list.current = first_takeable_row(list);
     if (row_id.empty()) return;
     const std::string prefix = row_id + "|";
     for (std::size_t i = 0; i < list.rows.size(); ++i)
         if (list.rows[i].reply.rfind(prefix, 0) == 0) {
-            list.current = static_cast<int>(i);
+            if (list.rows[i].takeable) list.current = static_cast<int>(i);
             return;
         }
 }
@@ -283,11 +290,18 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
         if (!has("货单编号") || !deliveries || !orders) return list;
         const std::string open = "coalesce(o.[状态],'') not in (" + db.literal("未处理") + "," + db.literal("未确认") +
                                  "," + db.literal("已换货") + ")";
+        // An order delivered in parts is marked 已换货 as a whole when one
+        // part is exchanged: its other parts are still offered (a part the
+        // exchange withdrew is not), and choosing one tells the clerk to
+        // return it instead.
+        const std::string other_part = "(o.[状态]=" + db.literal("已换货") + " and coalesce(d.[状态],'')<>" +
+                                       db.literal("已换货") + " and (select count(*) from " + deliveries->table +
+                                       " p where p.[销售订货单编号]=o.[销售订货单编号])>1)";
         statement += std::string(kind.empty() ? " where " : " and ") + "(exists (select 1 from " + deliveries->table +
                      " d," + orders->table +
                      " o where d.[销售送货单编号]=c.[货单编号] and d.[销售订货单编号]<>'' and " +
-                     "o.[销售订货单编号]=d.[销售订货单编号] and " + open + ") or exists (select 1 from " +
-                     deliveries->table + " d," + orders->table +
+                     "o.[销售订货单编号]=d.[销售订货单编号] and (" + open + " or " + other_part +
+                     ")) or exists (select 1 from " + deliveries->table + " d," + orders->table +
                      " o where d.[销售送货单编号]=c.[货单编号] and coalesce(d.[销售订货单编号],'')='' and " +
                      "o.[销售送货单编号]=c.[货单编号] and " + open + "))";
     }
@@ -304,7 +318,7 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 }
 
 PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search,
-                             const std::string& spec, const std::map<std::string, double>& allotted) {
+                             const std::string& spec, const std::map<std::string, double>& allotted, bool taking_out) {
     PickerList list;
     list.columns = {"分仓", "规格", "条形码", "产品批号", "有效期至", "数量"};
     if (goods_number.empty()) return list;
@@ -320,6 +334,8 @@ PickerList stock_detail_rows(Database& db, const std::string& goods_number, cons
             std::string text = records.text(column);
             if (column == "数量" && taken != allotted.end())
                 text = platform::text::number_text(platform::text::to_number(text) - taken->second);
+            if (column == "数量" && taking_out)
+                row.takeable = platform::text::above_zero(platform::text::to_number(text));
             row.cells.push_back(column == "数量" ? shown_quantity(text) : text);
         }
         row.reply =

@@ -28,6 +28,7 @@ std::string picker_reply(const std::string& id, const std::string& part2, const 
 struct PickerRow {
     std::vector<std::string> cells;   // one per column of the list
     std::string reply;                // what choosing the row answers
+    bool takeable = true;             // false: shown, but it cannot be chosen
 };
 
 struct PickerList {
@@ -37,8 +38,11 @@ struct PickerList {
 };
 
 // The list starting on the row whose reply is the stock row [ID] `row_id`
-// ("[ID]|..."); the first row when none is.
+// ("[ID]|..."); the first row when none is. A row that cannot be taken is
+// never started on: the first one that can be is, when there is one.
 void start_on_row(PickerList& list, const std::string& row_id);
+// The first row from `from` on that can be taken; `from` when none can.
+int first_takeable_row(const PickerList& list, int from = 0);
 
 // What a picker that may answer without asking answers: "" when it has no
 // row, the row's reply when it has exactly one, nullopt when the user must
@@ -110,7 +114,9 @@ std::string form_header_table(Database& db, const std::string& form_name);
 // (`kind`, e.g. 销售商品) only the documents of that [结帐类型] are offered,
 // so a sale is not confused with a return. `exchangeable`: only the
 // checkouts whose sale may still be exchanged (its order, found through the
-// checkout's delivery, neither 未处理, 未确认 nor 已换货). Reply:
+// checkout's delivery, neither 未处理, 未确认 nor 已换货; the other parts of
+// an order delivered in parts that is 已换货 are offered, for the exchange
+// to say why they are refused). Reply:
 // [ID] | number | "" | "".
 PickerList document_rows(Database& db, const std::string& form_name, const std::string& search,
                          const std::string& kind = {}, bool exchangeable = false);
@@ -119,9 +125,11 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 // by warehouse and [ID]; a search keeps those whose warehouse, spec or
 // barcode contains it. With a spec, only the rows of that spec. 数量 is
 // what a row holds less what `allotted` ([ID] -> quantity) already takes
-// from it. Reply: [ID] | 分仓 | 规格 | 条形码.
+// from it; `taking_out`: goods go out of the row, so a row with nothing
+// left cannot be taken. Reply: [ID] | 分仓 | 规格 | 条形码.
 PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search = {},
-                             const std::string& spec = {}, const std::map<std::string, double>& allotted = {});
+                             const std::string& spec = {}, const std::map<std::string, double>& allotted = {},
+                             bool taking_out = false);
 
 // The allotted quantities as 选择商品明细分仓 takes them: "[ID]=quantity"
 // joined by ";".

@@ -17,6 +17,8 @@
 #include "saleslib/documents/posting_steps.h"
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace saleslib {
@@ -68,6 +70,24 @@ ProductSaleInput sale_input(const SalesExchangeInput& input, const SalesExchange
     return sale;
 }
 
+// Why the sale's bill cannot be withdrawn because of one of the checkouts
+// it or its returns bill (a row of 客户结帐单编号, 货单编号, 状态, 实付帐款):
+// the sale's own has taken money or is settled, or a return's refund was
+// paid out or settled. nullopt when the checkout may go.
+std::optional<std::string> checkout_withdrawal_refusal(Database& db, const std::string& checkout_table,
+                                                       const std::string& delivery_number,
+                                                       const std::map<std::string, std::string>& row) {
+    const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
+    if (row.at("货单编号") == delivery_number) {
+        if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
+            return std::string(exchange_sale_paid_message);
+    } else if (row.at("状态") == "已结帐" || platform::text::above_zero(std::abs(to_number(row.at("实付帐款")))) ||
+               common::db_exists(db, checkout_table + "_tk", of_checkout + " and [付款金额]<>0")) {
+        return exchange_refund_paid_message(row.at("货单编号"));
+    }
+    return std::nullopt;
+}
+
 // Goods that never left are not taken back, so the earlier sale must stop
 // billing them and stop waiting to ship them: its pending stock-out and its
 // open checkout (with its money rows and the receipt discount) go, and the
@@ -97,14 +117,9 @@ bool withdraw_unsent_sale(Database& db, const ExchangeSale& sale, const common::
     if (!checkout.ok) return false;
     std::vector<std::string> checkouts;
     for (const auto& row : checkout.rows) {
-        const std::string of_checkout = sql_eq(db, "客户结帐单编号", row.at("客户结帐单编号"));
-        if (row.at("货单编号") == sale.delivery_number) {
-            if (row.at("状态") == "已结帐" || common::db_exists(db, checkout_table + "_sk", of_checkout))
-                return refuse(exchange_sale_paid_message);
-        } else if (row.at("状态") == "已结帐" || platform::text::above_zero(std::abs(to_number(row.at("实付帐款")))) ||
-                   common::db_exists(db, checkout_table + "_tk", of_checkout + " and [付款金额]<>0")) {
-            return refuse(exchange_refund_paid_message(row.at("货单编号")));
-        }
+        if (const std::optional<std::string> refusal =
+                checkout_withdrawal_refusal(db, checkout_table, sale.delivery_number, row))
+            return refuse(*refusal);
         checkouts.push_back(row.at("客户结帐单编号"));
     }
 
@@ -161,6 +176,34 @@ ExchangeSale find_exchange_sale(Database& db, const std::string& checkout_number
             : std::nullopt,
         sale.delivery_number, order.text("销售送货单编号"), order.text("出库状态"));
     return sale;
+}
+
+std::optional<std::string> withdrawal_refusal(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return std::nullopt;
+    // The returns of the sale, posted or draft, as the withdrawal takes them.
+    std::vector<std::string> returns;
+    platform::db::RecordSet found =
+        db.query("select [销售退货单编号] from " + common::sql_table(common::header_table_of_form(db, "销售退货")) +
+                 " where " + sql_eq(db, "销售送货单编号", delivery_number) + " order by [ID]");
+    for (bool more = found.is_open() && found.first(); more; more = found.next())
+        returns.push_back(found.text("销售退货单编号"));
+    if (!returns.empty() &&
+        common::db_exists(db, common::header_table_of_form(db, "商品入库"), common::sql_in(db, "凭证单号", returns)))
+        return std::string(exchange_returned_into_stock_message);
+    const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
+    std::vector<std::string> billed{delivery_number};
+    billed.insert(billed.end(), returns.begin(), returns.end());
+    platform::db::RecordSet checkouts =
+        db.query("select [客户结帐单编号],[货单编号],[状态],[实付帐款] from " + common::sql_table(checkout_table) +
+                 " where " + common::sql_in(db, "货单编号", billed) + " order by [ID]");
+    for (bool more = checkouts.is_open() && checkouts.first(); more; more = checkouts.next()) {
+        std::map<std::string, std::string> row;
+        for (const char* column : {"客户结帐单编号", "货单编号", "状态", "实付帐款"})
+            row[column] = checkouts.text(column);
+        if (std::optional<std::string> refusal = checkout_withdrawal_refusal(db, checkout_table, delivery_number, row))
+            return refusal;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> exchange_status_refusal(const std::string& order_status, int deliveries) {
@@ -223,6 +266,15 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
     plan.returns_goods = plan.sale.stock_out_status == "已出库" ||
                          (input.take_back_unsent ? *input.take_back_unsent
                                                  : common::confirm_ok_cancel(&db, exchange_no_stock_out_question));
+    // A sale that cannot be withdrawn is refused now, before the warehouse
+    // and the lines are asked and any number is reserved; the posting
+    // judges it again under its locks.
+    if (!plan.returns_goods) {
+        if (std::optional<std::string> refusal = withdrawal_refusal(db, plan.sale.delivery_number)) {
+            plan.refusal = std::move(refusal);
+            return plan;
+        }
+    }
     common::split_picker_reply(
         platform::ui::prompter().pick("选择分仓", {platform::db::publish_connection(db), "商品", ""}), &plan.warehouse);
     if (plan.returns_goods) {

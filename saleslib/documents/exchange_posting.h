@@ -15,7 +15,10 @@
 //     exchange_part_refusal).
 // Goods that never left and are not taken back withdraw the sale instead:
 // its stock-out, its bill and the returns of it with their refunds go, and
-// its delivery is marked 已换货 (withdraw_unsent_sale).
+// its delivery is marked 已换货 (withdraw_unsent_sale). A sale that cannot be
+// withdrawn (withdrawal_refusal) is refused as soon as the forced return is
+// declined: when the window takes it, and in the plan before the warehouse
+// is asked or a number reserved.
 // The difference the customer pays or gets back is the net of the two
 // checkouts after both discounts (exchange_difference); it is settled in the
 // checkout module.
@@ -98,6 +101,12 @@ inline std::string exchange_refund_paid_message(const std::string& return_number
     return "此订单商品没有出库，但销售退货单[" + return_number +
            "]已退款或已结帐，不能撤回原销售单，请选择强制生成退换货入库记录！";
 }
+// Why the unsent sale of the delivery cannot be withdrawn (its goods not
+// taken back), read without locks for the questions: a return of it booked
+// goods into stock, its own checkout has taken money or is settled, or a
+// return's refund was paid out or settled. nullopt when it can be.
+std::optional<std::string> withdrawal_refusal(Database& db, const std::string& delivery_number);
+
 inline constexpr const char* exchange_done_question = "销售订单退换货处理完毕！是否打印销售换货单？";
 
 // The exchange window's boxes: the new sale's order header (its 组码 the

@@ -330,7 +330,12 @@ DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, co
     if (mode != post_mode) return plan;
     const bool closed = process_questions_closed(db);
     const std::string number = input.document_saved ? input.销售送货单编号 : std::string();
-    if (ask(db, closed, "是否确认产生待处理的出库记录？")) {
+    // Posted again after its returns took everything back: nothing is left
+    // to send, so no stock-out is asked for (and none written).
+    ListModel shipped = lines;
+    plan.nothing_to_ship =
+        !number.empty() && lines.row_count() > 0 && ship_what_is_left(db, number, shipped) && shipped.row_count() == 0;
+    if (!plan.nothing_to_ship && ask(db, closed, "是否确认产生待处理的出库记录？")) {
         plan.create_stock_out = true;
         plan.warehouse = choose_warehouse(db, chooser, "销售送货", input.销售送货单编号, input.状态, lines);
         plan.strict = strict_delivery(db);
@@ -447,9 +452,18 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
             // out again (off a pending stock-out, or into stock).
             ListModel shipped = lines;
             if (was_saved && !ship_what_is_left(db, number, shipped)) return false;
-            if (!common::save_stock_out(db, stock_out, shipped, common::park_mode, !plan.found_stock_out.empty()))
-                return false;
-            stock_out_number = stock_out.出库单编号;
+            if (shipped.row_count() == 0) {
+                // The returns took everything meanwhile: a stock-out with
+                // nothing to send is never written, and one found goes.
+                stock_out_number.clear();
+                if (!plan.found_stock_out.empty() &&
+                    !common::chain::remove_stock_outs(db, {plan.found_stock_out}, input.销售订货单编号))
+                    return false;
+            } else {
+                if (!common::save_stock_out(db, stock_out, shipped, common::park_mode, !plan.found_stock_out.empty()))
+                    return false;
+                stock_out_number = stock_out.出库单编号;
+            }
         } else {
             stock_out_number.clear();
         }

@@ -107,6 +107,9 @@ struct DeliveryPlan {
     bool create_checkout = false;     // "是否确认产生待处理的客户结帐记录？"
     std::string found_stock_out;      // the delivery's stock-out when asked ("" none)
     std::string found_checkout;       // the delivery's checkout when asked ("" none)
+    // Posted again after its returns took every line back: no stock-out is
+    // asked for or written.
+    bool nothing_to_ship = false;
 };
 
 // Asks the stock-out question, the warehouse (through `chooser`) and the

@@ -185,7 +185,7 @@ public:
         // line starts where this one started.
         std::string other = warehouse;
         while (platform::text::above_zero(remaining)) {
-            if (!pick_detail_warehouse(other, spec, barcode, spec_number, batch)) return withdraw();
+            if (!pick_detail_warehouse(other, spec, barcode, spec_number, batch, true)) return withdraw();
             take = ProductSaleTake{row, other, spec, barcode, spec_number, batch, 0, {}};
             if (!row_exists(other, spec, batch)) {
                 if (!common::confirm_ok_cancel(&db_, stock_short_question(item_))) return refuse(stock_short_suffix);
@@ -223,13 +223,16 @@ private:
     // (取消, Esc): the sale is not to go on from some other warehouse.
     // The picker offers the rows of the line's own spec, starts on the
     // line's own row where the warehouse has one, and shows what each row
-    // has left after what the earlier parts of the sale take from it.
+    // has left after what the earlier parts of the sale take from it. For
+    // the `rest` of a line the stock fell short of, a row with nothing left
+    // is neither started on nor taken (出库).
     bool pick_detail_warehouse(std::string& warehouse, std::string& spec, std::string& barcode,
-                               std::string& spec_number, const std::string& batch) {
+                               std::string& spec_number, const std::string& batch, bool rest = false) {
         const std::string own_row = stock_row_field("ID", warehouse, spec, spec_number, barcode, batch);
-        const std::string reply =
-            platform::ui::prompter().pick("选择商品明细分仓", {platform::db::publish_connection(db_), std::string(),
-                                                               item_, spec, own_row, allotted_text()});
+        std::vector<std::string> arguments{
+            platform::db::publish_connection(db_), std::string(), item_, spec, own_row, allotted_text()};
+        if (rest) arguments.emplace_back("出库");
+        const std::string reply = platform::ui::prompter().pick("选择商品明细分仓", arguments);
         std::string chosen, chosen_spec, chosen_barcode;
         common::split_picker_reply(reply, &chosen, &chosen_spec, &chosen_barcode);
         if (chosen.empty()) return false;

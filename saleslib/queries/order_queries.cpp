@@ -259,7 +259,7 @@ ApprovalResult approve_sales_order(Database& db, const std::string& order_number
 
 // ---- the order's chain -----------------------------------------------------------
 
-ChainDeleteResult delete_order_chain(Database& db, const std::string& order_number) {
+ChainDeleteResult delete_order_chain(Database& db, const std::string& order_number, std::string* settled_refund) {
     if (platform::text::trim(order_number).empty()) return ChainDeleteResult::no_order;
     if (!common::check_document_right(db, "销售订货", common::right_delete)) return ChainDeleteResult::refused;
     const std::optional<FormTables> orders = tables_of(db, "销售订货");
@@ -308,6 +308,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
     // stock-outs, their checkouts.
     std::vector<std::pair<std::string, std::string>> order, delivery, stockout, checkout;
     std::vector<std::string> delivery_numbers;
+    std::map<std::string, std::string> billed_by;  // checkout -> the delivery or return it settles
     common::chain::ReturnsOf returns;
     common::Posting removal;
     removal.what = "销售订货删除";
@@ -317,6 +318,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         stockout.clear();
         checkout.clear();
         delivery_numbers.clear();
+        billed_by.clear();
         returns = {};
         if (!locked(common::LockRank::subject, *orders, common::sql_eq(db, orders->key, order_number), order))
             return false;
@@ -334,8 +336,14 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
                 return false;
             std::vector<std::string> billed = delivery_numbers;
             billed.insert(billed.end(), returns.numbers.begin(), returns.numbers.end());
-            if (!locked(common::LockRank::checkout, *checkouts, common::sql_in(db, "货单编号", billed), checkout))
-                return false;
+            const common::LockedRows found =
+                common::lock_rows(db, common::LockRank::checkout, checkouts->header,
+                                  {checkouts->key, "货单编号", "状态"}, common::sql_in(db, "货单编号", billed));
+            if (!found.ok) return false;
+            for (const auto& row : found.rows) {
+                checkout.emplace_back(row.at(checkouts->key), row.at("状态"));
+                billed_by[row.at(checkouts->key)] = row.at("货单编号");
+            }
         }
         return true;
     };
@@ -355,11 +363,18 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
             result = ChainDeleteResult::returned_into_stock;
             return false;
         }
-        for (const auto& [number, state] : checkout)
-            if (state == "已结帐") {
-                result = ChainDeleteResult::settled;
-                return false;
-            }
+        // The sale's own settled checkout first; a settled refund is named,
+        // so the clerk knows which return holds the chain.
+        const auto is_return = [&](const std::string& number) {
+            return std::ranges::find(returns.numbers, billed_by[number]) != returns.numbers.end();
+        };
+        for (const bool refunds : {false, true})
+            for (const auto& [number, state] : checkout)
+                if (state == "已结帐" && is_return(number) == refunds) {
+                    result = refunds ? ChainDeleteResult::refund_settled : ChainDeleteResult::settled;
+                    if (refunds && settled_refund) *settled_refund = number;
+                    return false;
+                }
         if (!checkout.empty()) {
             bool moved = false;
             if (!money_moved(*checkouts, numbers(checkout), moved)) return false;
@@ -375,6 +390,7 @@ ChainDeleteResult delete_order_chain(Database& db, const std::string& order_numb
         const std::string where = common::sql_eq(db, orders->key, order_number);
         if (!common::chain::remove_checkouts(db, numbers(checkout), {}) ||
             !common::chain::remove_returns(db, returns.numbers) ||
+            !common::chain::remove_discount_rows(db, true, delivery_numbers) ||
             !common::chain::remove_stock_outs(db, numbers(stockout), {}) ||
             !common::chain::remove_deliveries(db, delivery_numbers, {}) ||
             !common::db_delete(db, orders->line, where) || !common::db_delete(db, orders->header, where))

@@ -90,21 +90,29 @@ enum class ChainDeleteResult {
     stocked_out,
     returned_into_stock,
     settled,
+    refund_settled,  // a return's refund is settled: the refusal names its checkout
     money_received,
     failed
 };
 
 // Deletes the order and every delivery of it, their stock-outs and
 // checkouts, and the returns of those deliveries with their refunds, each
-// with its lines (and a checkout with its money rows and a return with its
-// payment discount), in one transaction under a lock on the order's row, so
+// with its lines (and a checkout with its money rows, a delivery with its
+// receipt discount and a return with its payment discount), in one transaction under a lock on the order's row, so
 // the customer's account is as it was before the order; refused when any of
 // the stock-outs is 已出库, a return booked its goods into stock, any of the
 // checkouts (the refunds' included) is 已结帐, or any has received or paid
 // money (实收帐款 or 实付帐款, or a receipt or payment row): money taken is
 // never erased by a delete. Quality checks belong to production and
-// stay. Needs the right to delete 销售订货.
-ChainDeleteResult delete_order_chain(platform::db::Database& db, const std::string& order_number);
+// stay. Needs the right to delete 销售订货. A refusal because a return's
+// refund is settled (refund_settled) gives that checkout's number in
+// `settled_refund`.
+ChainDeleteResult delete_order_chain(platform::db::Database& db, const std::string& order_number,
+                                     std::string* settled_refund = nullptr);
+// The refusal of a delete whose return's refund `checkout` is settled.
+inline std::string refund_settled_message(const std::string& checkout) {
+    return "退货结帐单[" + checkout + "]已结帐，不能删除订单流！";
+}
 
 // For each row of the list whose 销售送货单编号 is empty: the order's first
 // delivery and its status into 销售送货单编号 and 送货状态. Only the list

@@ -222,9 +222,21 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     set_text("编辑框3", discount);
     set_text("编辑框9", discount);
     // Whether goods that have not left come back decides what the exchange
-    // stores: asked now, so that the difference shown is that one.
-    if (sale.stock_out_status != "已出库" && grid().row_count() > 0)
+    // stores: asked now, so that the difference shown is that one. A sale
+    // that cannot be withdrawn leaves only the forced return: declined, the
+    // clerk is told why and nothing stays on screen.
+    if (sale.stock_out_status != "已出库" && grid().row_count() > 0) {
         take_back_unsent_ = common::confirm_ok_cancel(&db, exchange_no_stock_out_question);
+        if (!*take_back_unsent_) {
+            if (const std::optional<std::string> refusal = withdrawal_refusal(db, sale.delivery_number)) {
+                common::show_message(*refusal);
+                reset_document();
+                sale_order_.clear();
+                take_back_unsent_.reset();
+                return;
+            }
+        }
+    }
     recompute_difference();
     refresh_customer_panel(false);
     refresh_preview_number();

@@ -260,7 +260,8 @@ void OrderTrackingWindow::delete_chain() {
     // The right is asked before the question; the delete asks it again.
     if (!common::check_document_right(database(), "销售订货", common::right_delete)) return;
     if (!common::confirm_ok_cancel(&database(), "订单删除将删除全部销售流程，是否继续？")) return;
-    switch (delete_order_chain(database(), order)) {
+    std::string settled_refund;
+    switch (delete_order_chain(database(), order, &settled_refund)) {
     case ChainDeleteResult::deleted:
         common::show_message("订单流已删除！");
         tracked_.clear();
@@ -271,6 +272,9 @@ void OrderTrackingWindow::delete_chain() {
         common::show_message("销售退货已入库，不能删除订单流！", common::message_warning);
         break;
     case ChainDeleteResult::settled: common::show_message("不能删除已结帐记录！", common::message_warning); break;
+    case ChainDeleteResult::refund_settled:
+        common::show_message(refund_settled_message(settled_refund), common::message_warning);
+        break;
     case ChainDeleteResult::money_received:
         common::show_message("结帐单已收款或付款，不能删除订单流！", common::message_warning);
         break;

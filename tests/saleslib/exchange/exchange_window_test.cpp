@@ -248,8 +248,9 @@ TEST_F(ExchangeWindowTest, TheSalePickerOffersSalesAndASaleWithoutAnOrderIsRefus
 }
 
 // The sale picker of the exchange offers only the sales that may still be
-// exchanged; a part of an order delivered in parts whose other part was
-// exchanged is refused, sending the clerk to 销售退货.
+// exchanged, and the other parts of an order delivered in parts one part of
+// which was exchanged (not a part the exchange withdrew): found by their
+// number, they are refused, sending the clerk to 销售退货.
 TEST_F(ExchangeWindowTest, ThePickerOffersWhatCanBeExchangedAndAnOrderInPartsIsRefusedTruthfully) {
     insert("销售送货", {{"销售送货单编号", "SH2"}, {"销售订货单编号", "DH1"}, {"状态", "已处理"}});
     line("销售送货明细", "销售送货单编号", "SH2", "G2", "橙汁", "1", "10");
@@ -259,10 +260,10 @@ TEST_F(ExchangeWindowTest, ThePickerOffersWhatCanBeExchangedAndAnOrderInPartsIsR
         insert("客户结帐",
                {{"客户结帐单编号", checkout}, {"货单编号", delivery}, {"结帐类型", "销售商品"}, {"状态", "待结帐"}});
     run("update [客户结帐] set [结帐类型]='销售商品' where [客户结帐单编号]='KJ1'");
-    const auto offered = [&] {
+    const auto offered = [&](const std::string& typed = "") {
         std::vector<std::string> numbers;
         for (const platform::maker::PickerRow& row :
-             platform::maker::document_rows(db, "客户结帐", "", "销售商品", true).rows)
+             platform::maker::document_rows(db, "客户结帐", typed, "销售商品", true).rows)
             numbers.push_back(row.cells.front());
         return numbers;
     };
@@ -275,12 +276,66 @@ TEST_F(ExchangeWindowTest, ThePickerOffersWhatCanBeExchangedAndAnOrderInPartsIsR
     EXPECT_EQ(prompts.shown().front().arguments.back(), "换货");
 
     run("update [销售订货] set [状态]='已换货' where [销售订货单编号]='DH1'");
-    EXPECT_TRUE(offered().empty());
+    EXPECT_EQ(offered(), (std::vector<std::string>{"KJ2", "KJ1"}));
+    EXPECT_EQ(offered("KJ2"), std::vector<std::string>{"KJ2"});
     prompts.clear();
     const std::string kj2 = stored("客户结帐", "ID", common::sql_eq(db, "客户结帐单编号", "KJ2"));
     prompts.answer_pick(kj2 + "|KJ2||");
     click(&window, "超级按钮6");
     EXPECT_EQ(shown_messages(), std::vector<std::string>{exchange_part_refusal});
+    EXPECT_EQ(shown_rows(window.bought_view()), 0);
+    EXPECT_EQ(window.text("补差额"), "");
+
+    // The part an exchange withdrew is gone from the picker; an order in
+    // one delivery, exchanged, offers nothing.
+    run("update [销售送货] set [状态]='已换货' where [销售送货单编号]='SH1'");
+    EXPECT_EQ(offered(), std::vector<std::string>{"KJ2"});
+    run("delete from [销售送货] where [销售送货单编号]='SH2'");
+    EXPECT_TRUE(offered().empty());
+}
+
+// A sale whose goods still wait on its stock-out and whose earlier return's
+// refund was paid or settled cannot be withdrawn: taken, the forced return
+// declined, the clerk is told why at once and nothing stays on screen (no
+// difference that could never be stored); accepted, the sale is taken for
+// the forced return.
+TEST_F(ExchangeWindowTest, AnUnsentSaleWhoseRefundWasPaidIsTakenOnlyForTheForcedReturn) {
+    run("update [销售订货] set [出库状态]='待出库',[出库单编号]='CK1' where [销售订货单编号]='DH1'");
+    insert("商品出库", {{"出库单编号", "CK1"}, {"凭证单号", "SH1"}, {"状态", "待出库"}});
+    insert("客户结帐", {{"客户结帐单编号", "KJ0"}, {"货单编号", "TH0"}, {"结帐类型", "销售退货"}, {"状态", "待结帐"}});
+    struct Refund {
+        const char* name;
+        const char* statement;
+    };
+    const Refund refunds[] = {
+        {"paid out", "insert into [客户结帐_tk] ([客户结帐单编号],[付款金额]) values ('KJ0',24)"},
+        {"settled", "update [客户结帐] set [状态]='已结帐' where [客户结帐单编号]='KJ0'"},
+    };
+    SalesExchangeWindow window(db);
+    window.show();
+    for (const Refund& refund : refunds) {
+        SCOPED_TRACE(refund.name);
+        run("delete from [客户结帐_tk]");
+        run("update [客户结帐] set [状态]='待结帐' where [客户结帐单编号]='KJ0'");
+        run(refund.statement);
+        prompts.clear();
+        prompts.answer_pick(checkout_id() + "|KJ1").answer_cancel();
+        click(&window, "超级按钮6");
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{exchange_refund_paid_message("TH0")});
+        EXPECT_EQ(window.text("销售订货单编号"), "");
+        EXPECT_EQ(shown_rows(window.bought_view()), 0);
+        EXPECT_EQ(shown_rows(window.grid_view()), 0);
+        for (const char* box : {"原金额", "订货总额", "补差额"}) EXPECT_EQ(window.text(box), "") << box;
+
+        prompts.clear();
+        prompts.answer_pick(checkout_id() + "|KJ1").answer_ok();
+        click(&window, "超级按钮6");
+        EXPECT_TRUE(shown_messages().empty());
+        EXPECT_EQ(window.text("销售订货单编号"), "KJ1");
+        EXPECT_EQ(shown_rows(window.bought_view()), 2);
+        EXPECT_EQ(window.text("补差额"), "0.00");
+    }
 }
 
 // A sale whose goods still wait on its stock-out: whether they come back is

@@ -18,8 +18,9 @@ namespace {
 class UndoTest : public ExchangeFixture {
 protected:
     // 4 waters at 3.00 ordered and delivered through the order and delivery
-    // windows, the stock-out still 待出库: the customer owes 12.00.
-    Sale pending_sale() {
+    // windows (with a receipt `discount` when given), the stock-out still
+    // 待出库: the customer owes 12.00.
+    Sale pending_sale(const std::string& discount = "") {
         close_questions();
         const platform::ui::ListModel sold = lines({{&shop::water, "4", "3"}});
         saleslib::SalesOrderInput order = order_input(sold);
@@ -29,6 +30,7 @@ protected:
         delivery.销售送货单编号 = order.delivery_number;
         delivery.销售订货单编号 = order.销售订货单编号;
         delivery.document_saved = true;
+        delivery.优惠金额 = discount;
         EXPECT_EQ(saleslib::save_delivery_document(
                       db, delivery, sold, post_mode,
                       saleslib::plan_delivery_document(db, delivery, sold, post_mode, warehouse(db::main_warehouse))),
@@ -83,34 +85,44 @@ protected:
 };
 
 // The order's chain deleted after a return: the return and its refund go
-// with the chain, so the customer owes nothing; a refund paid out or
-// settled blocks the delete as the sale's own settled checkout does.
+// with the chain, and the delivery's receipt discount with it, so the
+// customer owes nothing and no discount outlives its sale; a refund paid out
+// or settled blocks the delete as the sale's own settled checkout does, and
+// a settled refund is named.
 TEST_F(UndoTest, TheChainDeleteTakesTheUnsettledReturnsWithTheirRefunds) {
     struct Case {
         Refund refund;
         saleslib::ChainDeleteResult result;
     };
     const Case cases[] = {{paid_refund, saleslib::ChainDeleteResult::money_received},
-                          {settled_refund, saleslib::ChainDeleteResult::settled},
+                          {settled_refund, saleslib::ChainDeleteResult::refund_settled},
                           {open_refund, saleslib::ChainDeleteResult::deleted}};
     sign_in(db::administrator_login);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refund.name);
         for (const char* table : {"销售退货", "销售退货明细", "客户结帐", "客户结帐_skxm", "客户结帐_tkxm",
-                                  "客户结帐_tk", "list_fk_fkyh", "销售订货", "销售送货", "商品出库"})
+                                  "客户结帐_tk", "list_fk_fkyh", "list_sk_skyh", "销售订货", "销售送货", "商品出库"})
             run(std::string("delete from [") + table + "]");
-        const Sale sale = pending_sale();
+        const Sale sale = pending_sale("1.5");
+        ASSERT_EQ(rows_where("list_sk_skyh", "货单编号", sale.delivery).size(), 1u);
         ASSERT_DOUBLE_EQ(owed(), 12);
         const saleslib::SalesReturnInput back = returned(sale, "1");
         ASSERT_DOUBLE_EQ(owed(), 9);
         paid_out(*this, c.refund, back.checkout_number);
         const std::string before = written();
 
-        EXPECT_EQ(saleslib::delete_order_chain(db, sale.order), c.result);
+        std::string named;
+        EXPECT_EQ(saleslib::delete_order_chain(db, sale.order, &named), c.result);
+        if (c.result == saleslib::ChainDeleteResult::refund_settled) {
+            EXPECT_EQ(named, back.checkout_number);
+            EXPECT_EQ(saleslib::refund_settled_message(named),
+                      "退货结帐单[" + back.checkout_number + "]已结帐，不能删除订单流！");
+        }
         if (c.result != saleslib::ChainDeleteResult::deleted) {
             EXPECT_EQ(written(), before);
             continue;
         }
+        EXPECT_TRUE(rows_where("list_sk_skyh", "货单编号", sale.delivery).empty());
         EXPECT_DOUBLE_EQ(owed(), 0);
         EXPECT_EQ(count("销售退货"), 0);
         EXPECT_EQ(count("销售退货明细"), 0);
@@ -170,7 +182,9 @@ TEST_F(UndoTest, AReturnPostedWhileTheChainIsDeletedNeverOutlivesIt) {
 
 // The 3 waters left exchanged for crisps at 8.00, the forced return
 // declined: the withdrawn bill takes the earlier return's refund with it, so
-// the customer owes 8.00; a refund paid out refuses, naming its return.
+// the customer owes 8.00; a refund paid out refuses, naming its return, as
+// soon as the forced return is declined: no warehouse is asked and no
+// number is spent.
 TEST_F(UndoTest, AWithdrawalTakesTheEarlierReturnsRefundsWithIt) {
     const Refund refunds[] = {paid_refund, settled_refund, open_refund};
     for (const Refund& refund : refunds) {
@@ -182,6 +196,13 @@ TEST_F(UndoTest, AWithdrawalTakesTheEarlierReturnsRefundsWithIt) {
         const saleslib::SalesReturnInput back = returned(sale, "1");
         paid_out(*this, refund, back.checkout_number);
         const std::string before = written();
+        const auto next_numbers = [&] {
+            std::vector<std::string> numbers;
+            for (const char* form : {"客户结帐", "销售订货", "销售送货", "商品出库"})
+                numbers.push_back(common::next_document_number(db, form));
+            return numbers;
+        };
+        const std::vector<std::string> numbers_before = next_numbers();
 
         const platform::ui::ListModel left = lines({{&shop::water, "3", "3"}});
         const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
@@ -193,6 +214,9 @@ TEST_F(UndoTest, AWithdrawalTakesTheEarlierReturnsRefundsWithIt) {
             EXPECT_EQ(shown_messages(),
                       std::vector<std::string>{saleslib::exchange_refund_paid_message(back.销售退货单编号)});
             EXPECT_EQ(written(), before);
+            EXPECT_EQ(next_numbers(), numbers_before);
+            ASSERT_EQ(prompts.shown().size(), 2u) << "the forced return's question and the refusal only";
+            EXPECT_EQ(prompts.shown().front().text, saleslib::exchange_no_stock_out_question);
             prompts.clear();
             continue;
         }

@@ -13,6 +13,7 @@
 #include "saleslib/core/entries.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/documents/postings.h"
+#include "saleslib/documents/product_sale_posting.h"
 #include "saleslib/documents/ui/install_sales_windows.h"
 #include "saleslib/documents/ui/product_sales_window.h"
 #include "tests/common/ui/modal_driver.h"
@@ -217,7 +218,9 @@ TEST_F(ProductSalesWindowTest, APostingWritesTheSaleAndStartsACleanDocument) {
 
 // The stock pickers of a posting offer the rows of the line's own spec,
 // start on the line's own row, and show what each row has left after what
-// the sale's earlier parts already take from it.
+// the sale's earlier parts already take from it. The picker for the rest of
+// a line the stock fell short of never starts on the row just used up, and
+// that row cannot be taken: the shortage question is not asked again.
 TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft) {
     insert("shop_num_hp",
            {{"商品编号", "G5"}, {"分仓", "一号仓"}, {"规格", "瓶"}, {"条形码", "69051"}, {"数量", "50"}});
@@ -233,6 +236,7 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
         std::map<std::string, std::string> left;  // 分仓 -> 数量
         std::set<std::string> specs;
         std::string started_on;
+        bool took_used_up = false;  // a row with nothing left was taken
     };
     class RealDetailPicker : public platform::ui::ScriptedPrompter {
     public:
@@ -245,11 +249,20 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
                 Offer offer;
                 platform::ui::ListModel& rows = d.list()->list();
                 offer.started_on = rows.current_row() < 0 ? "" : shown_cell(d.list(), rows.current_row(), "分仓");
+                int used_up = -1;
                 for (int row = 0; row < rows.row_count(); ++row) {
                     offer.left[shown_cell(d.list(), row, "分仓")] = shown_cell(d.list(), row, "数量");
                     offer.specs.insert(shown_cell(d.list(), row, "规格"));
-                    if (shown_cell(d.list(), row, "分仓") == wanted) rows.set_current_row(row);
+                    if (shown_cell(d.list(), row, "数量") == "0") used_up = row;
                 }
+                // Enter on a row with nothing left first: it is not taken.
+                if (used_up >= 0) {
+                    rows.set_current_row(used_up);
+                    QTest::keyClick(d.list(), Qt::Key_Return);
+                    offer.took_used_up = !d.reply().empty() || !d.isVisible();
+                }
+                for (int row = 0; row < rows.row_count(); ++row)
+                    if (shown_cell(d.list(), row, "分仓") == wanted) rows.set_current_row(row);
                 offers.push_back(offer);
                 d.choose();
             });
@@ -277,11 +290,19 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
     EXPECT_EQ(first.specs, (std::set<std::string>{"箱"}));
     EXPECT_EQ(first.started_on, "一号仓");
     EXPECT_EQ(first.left, (std::map<std::string, std::string>{{"一号仓", "10"}, {"二号仓", "8"}}));
-    // The second picker starts where the line does, whose 10 the first part takes.
+    EXPECT_FALSE(first.took_used_up);
+    // The second picker: the line's row, whose 10 the first part takes, is
+    // shown with nothing left, but it starts on a row that has some and
+    // Enter on the used-up one takes nothing.
     const Offer& second = picker.offers[1];
     EXPECT_EQ(second.specs, (std::set<std::string>{"箱"}));
-    EXPECT_EQ(second.started_on, "一号仓");
+    EXPECT_EQ(second.started_on, "二号仓");
     EXPECT_EQ(second.left, (std::map<std::string, std::string>{{"一号仓", "0"}, {"二号仓", "8"}}));
+    EXPECT_FALSE(second.took_used_up);
+    int shortage_questions = 0;
+    for (const platform::ui::Shown& shown : picker.shown())
+        if (shown.text == saleslib::stock_short_question("G5")) ++shortage_questions;
+    EXPECT_EQ(shortage_questions, 1);
     EXPECT_DOUBLE_EQ(platform::text::to_number(stored("shop_num_hp", "数量", common::sql_eq(db, "ID", juice_row))), 0);
     EXPECT_DOUBLE_EQ(platform::text::to_number(
                          stored("shop_num_hp", "数量",

@@ -6,6 +6,7 @@
 #include "tests/support/write_faults.h"
 
 #include "common/documents/returnable.h"
+#include "common/numbering.h"
 #include "saleslib/core/forms.h"
 
 #include <functional>
@@ -122,34 +123,71 @@ TEST_F(ReturnPostingTest, GoodsStillWaitingOnTheStockOutComeOffItAndNeverIntoSto
     EXPECT_EQ(returns_stored(), 2);
 }
 
-// A delivery posted again after a return took goods off its pending
-// stock-out: its stock-out ships only what the return left.
-TEST_F(ReturnPostingTest, ADeliveryPostedAgainAfterAReturnShipsOnlyWhatTheReturnLeft) {
+// A delivery posted again after returns took goods off its pending
+// stock-out: its stock-out ships only what the returns left; when they took
+// everything, none is asked for or written, no stock-out number is spent and
+// the order points at none.
+TEST_F(ReturnPostingTest, ADeliveryPostedAgainAfterReturnsShipsOnlyWhatTheyLeft) {
+    struct Case {
+        const char* name;
+        std::vector<Line> returned;
+        std::vector<double> shipped;  // the stock-out's quantities; none: no stock-out
+    };
+    const Case cases[] = {
+        {"ten waters back", {{&shop::water, "10", "3"}}, {2, 2}},
+        {"everything back", {{&shop::water, "12", "3"}, {&shop::crisps, "2", "8"}}, {}},
+    };
     stock(shop::water, "75", "标准装");
     const platform::ui::ListModel sold = lines({{&shop::water, "12", "3"}, {&shop::crisps, "2", "8"}});
     close_questions();
-    saleslib::DeliveryInput delivery = delivery_input(sold);
-    const auto post_delivery = [&] {
-        return saleslib::save_delivery_document(
-            db, delivery, sold, post_mode,
-            saleslib::plan_delivery_document(db, delivery, sold, post_mode, warehouse(db::main_warehouse)));
-    };
-    ASSERT_EQ(post_delivery(), posting_posted);
-    const platform::ui::ListModel first = lines({{&shop::water, "10", "3"}});
-    saleslib::SalesReturnInput input = return_input(first, delivery.销售送货单编号);
-    ASSERT_EQ(post(input, first), posting_posted) << testing::PrintToString(shown_messages());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string order = std::string("DH-") + c.name;
+        insert("销售订货", {{"销售订货单编号", order}, {"状态", "已确认"}, {"客户编号", "K001"}});
+        saleslib::DeliveryInput delivery = delivery_input(sold);
+        delivery.销售订货单编号 = order;
+        int chosen = 0;
+        const auto post_delivery = [&] {
+            const saleslib::StockOutWarehouseChooser chooser = warehouse(db::main_warehouse);
+            return saleslib::save_delivery_document(
+                db, delivery, sold, post_mode,
+                saleslib::plan_delivery_document(
+                    db, delivery, sold, post_mode,
+                    [&](platform::db::Database& d, const saleslib::StockOutWarehouseRequest& request) {
+                        ++chosen;
+                        return chooser(d, request);
+                    }));
+        };
+        ASSERT_EQ(post_delivery(), posting_posted);
+        const platform::ui::ListModel back = lines(c.returned);
+        saleslib::SalesReturnInput input = return_input(back, delivery.销售送货单编号);
+        ASSERT_EQ(post(input, back), posting_posted) << testing::PrintToString(shown_messages());
 
-    delivery.seen_stamp = saleslib::document_stamp(db, "销售送货", delivery.销售送货单编号);
-    prompts.clear();
-    ASSERT_EQ(post_delivery(), posting_posted) << testing::PrintToString(shown_messages());
-    const Row stock_out = document("商品出库", "凭证单号", delivery.销售送货单编号);
-    EXPECT_EQ(stock_out.at("状态"), "待出库");
-    const std::vector<Row> waiting = rows_where("商品出库明细", "出库单编号", stock_out.at("出库单编号"));
-    ASSERT_EQ(waiting.size(), 2u);
-    EXPECT_EQ(waiting[0].at("商品编号"), shop::water.item);
-    EXPECT_DOUBLE_EQ(num(waiting[0].at("数量")), 2) << "the ten returned waters are not shipped again";
-    EXPECT_DOUBLE_EQ(num(waiting[1].at("数量")), 2);
-    EXPECT_DOUBLE_EQ(stock_of(shop::water), 75);
+        delivery.seen_stamp = saleslib::document_stamp(db, "销售送货", delivery.销售送货单编号);
+        const std::string next_stock_out = common::next_document_number(db, "商品出库");
+        chosen = 0;
+        prompts.clear();
+        ASSERT_EQ(post_delivery(), posting_posted) << testing::PrintToString(shown_messages());
+        const std::vector<Row> stock_outs = rows_where("商品出库", "凭证单号", delivery.销售送货单编号);
+        if (c.shipped.empty()) {
+            EXPECT_TRUE(stock_outs.empty());
+            EXPECT_EQ(chosen, 0) << "no warehouse is asked for nothing to send";
+            EXPECT_EQ(delivery.stock_out_number, "");
+            EXPECT_EQ(common::next_document_number(db, "商品出库"), next_stock_out);
+            const Row linked = document("销售订货", "销售订货单编号", order);
+            EXPECT_EQ(linked.at("出库单编号"), "");
+            EXPECT_EQ(linked.at("出库状态"), "");
+            for (const std::string& message : shown_messages()) EXPECT_NE(message, "已自动产生待处理出库单！");
+        } else {
+            ASSERT_EQ(stock_outs.size(), 1u);
+            EXPECT_EQ(stock_outs[0].at("状态"), "待出库");
+            const std::vector<Row> waiting = rows_where("商品出库明细", "出库单编号", stock_outs[0].at("出库单编号"));
+            ASSERT_EQ(waiting.size(), c.shipped.size());
+            EXPECT_EQ(waiting[0].at("商品编号"), shop::water.item);
+            for (std::size_t i = 0; i < waiting.size(); ++i) EXPECT_DOUBLE_EQ(num(waiting[i].at("数量")), c.shipped[i]);
+        }
+        EXPECT_DOUBLE_EQ(stock_of(shop::water), 75);
+    }
 }
 
 TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnceUnderItsNumber) {
