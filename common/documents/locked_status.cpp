@@ -13,32 +13,24 @@ using namespace writing;
 
 bool save_member_suspended_sale(Database& db, bool member_attached, bool posting, const std::string& checkout_number,
                                 const std::string& member_number, const std::string& member_name, bool existing) {
-    if (!member_attached) return true;
     const std::string table = "list_sk_hygd";
+    const std::string where = sql_eq(db, "客户结帐单编号", checkout_number);
+    // A resumed sale's entry goes whatever member it had: posted, or parked
+    // again with another member or none, it must not come back with the old
+    // one. A new sale has none yet.
+    if (existing && !delete_rows(db, table, where)) return false;
+    if (posting || !member_attached || member_number.empty()) return true;
+
     const std::string category =
         db_read_field_eq(db, object_table_name(db, "会员"), "分类码", "会员编号", member_number);
-    const std::string where = sql_eq(db, "客户结帐单编号", checkout_number);
-    if (posting) return delete_rows(db, table, where);
-
-    const std::string today = sql_date_text(now_local());
-    const std::string login_name = read_current_user();
-    if (existing)
-        return db_update(db, table,
-                         sql_assign(db, table,
-                                    {{"分类码", category},
-                                     {"会员编号", member_number},
-                                     {"会员名称", member_name},
-                                     {"挂单日期", today},
-                                     {"经办人", login_name}}),
-                         where);
     return db_insert(db, table,
                      sql_values(db, table,
                                 {{"客户结帐单编号", checkout_number},
                                  {"分类码", category},
                                  {"会员编号", member_number},
                                  {"会员名称", member_name},
-                                 {"挂单日期", today},
-                                 {"经办人", login_name}}));
+                                 {"挂单日期", sql_date_text(now_local())},
+                                 {"经办人", read_current_user()}}));
 }
 
 bool lock_sales_documents(Database& db, const std::string& checkout_number, int mode,

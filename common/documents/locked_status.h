@@ -12,10 +12,11 @@ namespace common {
 
 using platform::db::Database;
 
-// Keeps list_sk_hygd for a sale with an attached member: posting deletes the
-// checkout's entry; parking a resumed sale (`existing`) rewrites it, parking
-// a new sale inserts it. Nothing happens without a member. False when a
-// write failed.
+// Keeps list_sk_hygd, one row per parked sale with an attached member: a
+// resumed sale's (`existing`) entry is deleted, whatever member it named;
+// parking a sale with a member then inserts its entry. False when a write
+// failed. The checkout's own [会员编号] is what a resumed sale comes back
+// with; this list follows it.
 [[nodiscard]] bool save_member_suspended_sale(Database& db, bool member_attached, bool posting,
                                               const std::string& checkout_number, const std::string& member_number,
                                               const std::string& member_name, bool existing);

@@ -214,7 +214,6 @@ bool seen_before_asking(Database& db, const std::string& form, const std::string
 
 bool still_as_seen(Database& db, const std::string& form, const std::string& number, const std::string& seen) {
     if (seen.empty()) return true;
-    const std::string key = sql_eq(db, form + "单编号", number);
     // Read under the locks: what other clerks committed before is seen on
     // every engine, and nobody changes it until this posting ends.
     // The document's own place in the lock order: an order or quotation
@@ -222,13 +221,9 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
     // delivery.
     const common::LockRank rank =
         form == "销售订货" || form == "销售报价" ? common::LockRank::subject : common::LockRank::delivery;
-    const std::string header_table = common::header_table_of_form(db, form);
-    const LockedRows header = lock_rows(db, rank, header_table, document_stamped_columns(db, header_table), key);
-    if (!header.ok) return false;
-    const std::string line_table = common::line_table_of_form(db, form);
-    const LockedRows lines = lock_rows(db, rank, line_table, document_stamped_columns(db, line_table), key);
-    if (!lines.ok) return false;
-    if (document_stamp_of(header.rows, lines.rows) != seen) return refuse(document_changed_message);
+    const common::LockedDocument stored = common::lock_stamped_document(db, rank, form, number);
+    if (!stored.ok) return false;
+    if (stored.stamp != seen) return refuse(document_changed_message);
     return true;
 }
 

@@ -69,7 +69,7 @@ inline int writer_mode(PostingMode mode) { return mode == PostingMode::post ? co
 
 // Shown when what a posting asked about changed before it could write:
 // another clerk posted the document, created its delivery or stock-out.
-inline constexpr const char* document_changed_message = "单据已被其他用户修改，请重新打开后再处理！";
+inline constexpr const char* document_changed_message = common::document_changed_message;
 
 // A posting that moves stock refuses to go on without a warehouse: goods
 // booked into no warehouse would be stock nobody can find.

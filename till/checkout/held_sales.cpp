@@ -6,6 +6,7 @@
 #include "common/datetime.h"
 #include "common/documents/chain.h"
 #include "common/documents/posting.h"
+#include "common/documents/stamp.h"
 #include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/messages.h"
@@ -123,6 +124,11 @@ void list_held_sales(HeldSalesForm& form, Database& db) {
                                    common::sql_eq(db, "操作员", login) + ") and " + checkouts + "." +
                                    common::sql_eq(db, "状态", "待结帐"));
     list.set_column_width(list.column_index("状态"), 100);
+    form.seen_stamps.clear();
+    for (int row = 0; row < list.row_count(); ++row) {
+        const std::string number = list.cell(row, "客户结帐单编号");
+        form.seen_stamps[number] = common::document_stamp(db, checkout_form, number);
+    }
 
     if (list.row_count() == 0) {
         common::show_message("系统中没有当前收银员的销售挂单！", common::message_warning);
@@ -143,6 +149,9 @@ void show_held_sale_lines(HeldSalesForm& form, Database& db) {
         common::reset_grid(form.产品框, 1);
         return;
     }
+    // The stamp before the lines: a park elsewhere in between leaves the
+    // older stamp, and the delete refuses rather than deleting unseen lines.
+    form.seen_stamps[number] = common::document_stamp(db, checkout_form, number);
     common::load_grid_from_sql(db, form.产品框,
                                "select * from " + common::sql_table(common::line_table_of_form(db, checkout_form)) +
                                    " where " + common::sql_eq(db, "客户结帐单编号", number));
@@ -166,32 +175,39 @@ bool delete_held_sale(HeldSalesForm& form, Database& db) {
     if (row < 0 || number.empty()) return false;
 
     // The list may be old: the sale may have been resumed and paid, or
-    // deleted, at another till since. Only a checkout still held, read
-    // under its lock, is deleted; a pay of the same sale waits for that lock.
-    const std::string checkout_table = common::header_table_of_form(db, checkout_form);
+    // deleted, or parked again with other lines, at another till since. Only
+    // a checkout still held and as the window saw it, read under its lock,
+    // is deleted; a pay or park of the same sale waits for that lock.
+    const auto seen = form.seen_stamps.find(number);
+    const std::string seen_stamp = seen == form.seen_stamps.end() ? std::string() : seen->second;
     std::string delivery;
-    bool not_held = false;
+    bool not_held = false, changed = false;
     common::Posting removal;
     removal.what = "删除销售挂单";
     removal.locks = [&] {
-        const common::LockedRows locked =
-            common::lock_rows(db, common::LockRank::checkout, checkout_table, {"状态", "货单编号"},
-                              common::sql_eq(db, "客户结帐单编号", number));
+        const common::LockedDocument locked =
+            common::lock_stamped_document(db, common::LockRank::checkout, checkout_form, number);
         if (!locked.ok) return false;
-        not_held = !locked.found() || locked.first("状态") != "待结帐";
-        delivery = locked.first("货单编号");
-        return !not_held || common::refuse_posting(held_sale_not_held_message);
+        not_held = !locked.header.found() || locked.header.first("状态") != "待结帐";
+        if (not_held) return common::refuse_posting(held_sale_not_held_message);
+        changed = locked.stamp != seen_stamp;
+        if (changed) return common::refuse_posting(common::document_changed_message);
+        delivery = locked.header.first("货单编号");
+        return true;
     };
     removal.writes = [&] { return delete_held_sale_rows(db, number, delivery); };
     removal.put_back = [&] {
         delivery.clear();
-        not_held = false;
+        not_held = changed = false;
     };
     if (!common::run_posting(db, removal)) {
-        // A sale no longer held leaves the list, which shows what is held now.
+        // A sale no longer held leaves the list, which shows what is held
+        // now; a changed one shows its lines as they are now.
         if (not_held) list_held_sales(form, db);
+        else if (changed) show_held_sale_lines(form, db);
         return false;
     }
+    form.seen_stamps.erase(number);
 
     list.remove_row(row);
     common::show_message("已成功删除当前销售单！", common::message_info);
@@ -220,6 +236,7 @@ void resume_held_sale(SaleScreen& screen, Database& db, const HeldSaleChooser& c
             !common::db_exists(db, common::header_table_of_form(db, checkout_form),
                                common::sql_eq(db, "客户结帐单编号", screen.单据编号))) {
             screen.editing_existing_sale = 0;
+            screen.held_sale_stamp.clear();
             screen.单据编号 = common::next_document_number(db, checkout_form, false);
         }
         return;
@@ -233,6 +250,7 @@ void resume_held_sale(SaleScreen& screen, Database& db, const HeldSaleChooser& c
 
 void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& checkout_number) {
     ListModel& grid = screen.销售商品列表框1;
+    screen.held_sale_stamp = common::document_stamp(db, checkout_form, checkout_number);
     screen.单据编号 = checkout_number;
     restore_held_sale_member(screen, db, checkout_number);
 
@@ -278,18 +296,16 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
 
 void restore_held_sale_member(SaleScreen& screen, Database& db, const std::string& checkout_number) {
     screen.销售会员返现 = idle_cashback;
-    std::string member_number, member_name;
-    platform::db::RecordSet records = db.query(std::string("select * from ") + common::sql_table(hang_list) +
-                                               " where " + common::sql_eq(db, "客户结帐单编号", checkout_number));
-    for (bool more = records.first(); more; more = records.next()) {
-        member_number = records.text("会员编号");
-        member_name = records.text("会员名称");
-    }
-    records.close();
+    // The checkout's own column, which every park writes, a member taken off
+    // as empty: the hang list is no second record of it.
+    const std::string member_number = common::db_read_field_eq(db, common::header_table_of_form(db, checkout_form),
+                                                               "会员编号", "客户结帐单编号", checkout_number);
     // The boxes show the held sale's member, or none: never the member of
     // the sale that was on the screen before.
     screen.会员编号 = member_number;
-    screen.会员名称 = member_number.empty() ? std::string() : member_name;
+    screen.会员名称 = member_number.empty() ? std::string()
+                                            : common::db_read_field_eq(db, common::object_table_name(db, "会员"),
+                                                                       "会员名称", "会员编号", member_number);
 
     if (member_number.empty()) {
         remove_member_display(screen);
@@ -306,7 +322,7 @@ void restore_held_sale_member(SaleScreen& screen, Database& db, const std::strin
     }
 
     // The panel as attaching a member shows it.
-    show_member_labels(screen, member, member_number, member_name);
+    show_member_labels(screen, member, member_number, screen.会员名称);
     screen.member_panel_visible = true;
     screen.member_selected = 1;
     screen.focus = "商品编码";

@@ -3,7 +3,8 @@
 // A held sale is a sale parked with park_sale (till/posting/posting.h): its
 // sales order, delivery, stock-out and customer checkout (状态 待结帐) with
 // their lines and money rows, and for a sale with a member its row in the
-// hang list list_sk_hygd. The held-sale window 销售解挂 lists the signed-in
+// hang list list_sk_hygd (the checkout's own 会员编号 is the one the sale
+// comes back with). The held-sale window 销售解挂 lists the signed-in
 // cashier's held sales, shows their lines, deletes one with all its rows or
 // hands one back to the main window, which reloads its lines and its member
 // and marks the sale as editing_existing_sale (so that posting updates the
@@ -17,6 +18,7 @@
 #include "platform/ui/core/list_model.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -35,6 +37,11 @@ struct HeldSalesForm {
     // Column 0 of each is the grid loader's row-number column "*".
     platform::ui::ListModel 结帐框;   // held checkouts: 客户结帐单编号, 状态
     platform::ui::ListModel 产品框;   // lines of the selected one: 商品名称, 数量
+
+    // What the window saw of each listed held sale (common::document_stamp
+    // of its checkout), read when the list is read and again when its lines
+    // are shown; its delete is refused once the sale no longer reads so.
+    std::map<std::string, std::string> seen_stamps;
 
     std::string chosen_number;   // the 客户结帐单编号 handed back; empty: none
     bool closed = false;         // the window closes
@@ -67,9 +74,12 @@ inline constexpr const char* held_sale_not_held_message = "当前销售单已不
 // asking: the checkout with its lines and every money table of its chain
 // (common::chain::remove_checkouts) and its hang-list row, its sales order,
 // delivery and stock-out with their lines, all in one transaction - only
-// while its checkout, read under its row lock, is still 待结帐. A sale no
-// longer held is refused with held_sale_not_held_message, nothing is
-// deleted and the list is read again. A step whose key is empty is skipped
+// while its checkout, read under its row lock, is still 待结帐 and still
+// what the window saw (seen_stamps). A sale no longer held is refused with
+// held_sale_not_held_message, nothing is deleted and the list is read
+// again; one changed since (parked again at another till) is refused with
+// common::document_changed_message, nothing is deleted and its lines are
+// shown as they are now, so that a second Delete deletes what is shown. A step whose key is empty is skipped
 // (an empty key never matches unrelated rows). On success the row leaves
 // the list, "已成功删除当前销售单！" is shown and the first row is selected;
 // with no row left the window closes. A failed delete rolls everything
@@ -92,16 +102,20 @@ using HeldSaleChooser = std::function<std::string(SaleScreen& screen)>;
 // (editing_existing_sale 0, a fresh preview number).
 void resume_held_sale(SaleScreen& screen, Database& db, const HeldSaleChooser& choose);
 
-// Fills the main window from a held sale: 单据编号, the member
+// Fills the main window from a held sale: its stamp (held_sale_stamp, read
+// first, so that a park elsewhere while the sale loads makes the stamp the
+// older one and the pay refuses), 单据编号, the member
 // (restore_held_sale_member) and the sale grid from the delivery's lines,
 // whose stored line adjustment 其他 becomes the per-unit 折扣 again; then
 // the totals, 商品数量 "1" and 商品编码 empty.
 void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& checkout_number);
 
-// Attaches the member the sale was parked with (its list_sk_hygd row), with
-// the member checks: a locked, missing or expired member or a refused
-// password leaves the sale without member (with the warning). A sale parked
-// without member comes back without one.
+// Attaches the member the sale was last parked with (the checkout's own
+// 会员编号, the one record of it: a member attached or taken off before a
+// park again comes back as parked), with the member checks: a locked,
+// missing or expired member or a refused password leaves the sale without
+// member (with the warning). A sale parked without member comes back
+// without one.
 void restore_held_sale_member(SaleScreen& screen, Database& db, const std::string& checkout_number);
 
 // ---- the last sale ---------------------------------------------------------------

@@ -124,6 +124,7 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
 
     PaymentState& payment = screen.payment;
     screen.editing_existing_sale = 0;
+    screen.held_sale_stamp.clear();
     payment.print_receipt = 0;
     payment.payment_confirmed = 0;
     screen.member_selected = 0;

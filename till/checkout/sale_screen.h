@@ -83,6 +83,10 @@ struct SaleScreen {
 
     // ---- flags and start-up settings
     int editing_existing_sale = 0;   // 1: the save routines update the current documents
+    // What resuming saw of the held sale (common::document_stamp of its
+    // checkout); its pay and its park-again are refused once the stored sale
+    // no longer reads so. Empty for a new sale.
+    std::string held_sale_stamp;
     int member_selected = 0;
     int clear_guide_after_sale = 0;  // [possale] cleardaogou
     int clear_clerk_after_sale = 0;  // [possale] clearyinye

@@ -201,6 +201,7 @@ PayScreenState PayScreenState::of(const SaleScreen& screen) {
     state.赠品领取列表框1 = screen.赠品领取列表框1;
     state.payment = screen.payment;
     state.单据编号 = screen.单据编号;
+    state.editing_existing_sale = screen.editing_existing_sale;
     state.销售会员返现 = screen.销售会员返现;
     return state;
 }
@@ -213,7 +214,9 @@ void PayScreenState::restore(SaleScreen& screen) const {
     screen.赠品列表框1 = 赠品列表框1;
     screen.赠品领取列表框1 = 赠品领取列表框1;
     screen.payment = payment;
-    screen.单据编号 = 单据编号;
+    // A resumed sale the pay found deleted or paid elsewhere is a new sale
+    // now (keep_lost_held_sale_as_new): it keeps the number it previews.
+    if (screen.editing_existing_sale == editing_existing_sale) screen.单据编号 = 单据编号;
     screen.销售会员返现 = 销售会员返现;
 }
 
@@ -282,7 +285,9 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // stock rows are locked inside the writes, after the documents
     // (store_sale): on purpose, as the shared-goods tills bench shows
     // (eight tills' pays waited twice as long with them locked here).
-    pay.locks = [&] { return lock_resumed_checkout(screen, db); };
+    // A resumed sale must also still be as resuming saw it (its stamp).
+    HeldSaleFound found = HeldSaleFound::held;
+    pay.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
     pay.writes = [&] { return store_sale(screen, db, paid); };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
@@ -290,7 +295,11 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
         before.restore(screen);
         paid.rewards = {};
     };
-    if (!common::run_posting(db, pay)) return {};
+    if (!common::run_posting(db, pay)) {
+        // Deleted or paid at another till: the goods can still be sold.
+        keep_lost_held_sale_as_new(screen, db, found);
+        return {};
+    }
     paid.ok = true;
     return paid;
 }

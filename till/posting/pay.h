@@ -79,6 +79,7 @@ struct PayScreenState {
     platform::ui::ListModel 应收框, 实收框, 应付框, 实付框, 赠品列表框1, 赠品领取列表框1;
     PaymentState payment;
     std::string 单据编号, 销售会员返现;
+    int editing_existing_sale = 0;   // whose number 单据编号 is
 
     static PayScreenState of(const SaleScreen& screen);
     void restore(SaleScreen& screen) const;
@@ -94,7 +95,10 @@ struct PaidSale {
 // (common::run_posting). The numbers: the sale's, in a short transaction of
 // their own (reserve_sale_numbers_apart), so that tills never wait on each
 // other's postings for them. Then one transaction (joined when the caller
-// already runs one). Its locks step: a resumed sale's held checkout. Its
+// already runs one). Its locks step: a resumed sale's held checkout, still
+// held and as resuming saw it (lock_resumed_checkout; one deleted or paid
+// at another till leaves the lines as a new sale,
+// keep_lost_held_sale_as_new). Its
 // writes, in one order for every sale, with or without a member: the
 // receipt rows and the sale's documents (mode 1); the stock rows of the
 // lines, locked only now (common::take_sale_stock_out: a lock of a later

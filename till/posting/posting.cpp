@@ -8,6 +8,7 @@
 #include "common/documents/locked_status.h"
 #include "common/documents/posting.h"
 #include "common/documents/sales_order.h"
+#include "common/documents/stamp.h"
 #include "common/documents/writing.h"
 #include "common/error_log.h"
 #include "common/held_messages.h"
@@ -68,15 +69,35 @@ bool refuse_incomplete_sale(SaleScreen& screen, Database& db) {
     return true;
 }
 
-bool lock_resumed_checkout(const SaleScreen& screen, Database& db) {
+bool lock_resumed_checkout(const SaleScreen& screen, Database& db, HeldSaleFound* found) {
+    if (found != nullptr) *found = HeldSaleFound::held;
     if (screen.editing_existing_sale == 0) return true;
-    const common::LockedRows held =
-        common::lock_rows(db, common::LockRank::checkout, common::header_table_of_form(db, "客户结帐"), {"状态"},
-                          common::sql_eq(db, "客户结帐单编号", screen.单据编号));
+    // The checkout stands for the whole held sale: every park and pay
+    // rewrites it (its time and its lines, under new [ID]s) with the order,
+    // delivery and stock-out in one transaction, and the member is its own
+    // column.
+    const common::LockedDocument held =
+        common::lock_stamped_document(db, common::LockRank::checkout, "客户结帐", screen.单据编号);
     if (!held.ok) return false;
-    if (!held.found()) return common::refuse_posting(held_sale_gone_message);
-    if (held.first("状态") != "待结帐") return common::refuse_posting(held_sale_settled_message);
+    const auto lost = [&](HeldSaleFound how, const char* message) {
+        if (found != nullptr) *found = how;
+        return common::refuse_posting(message);
+    };
+    if (!held.header.found()) return lost(HeldSaleFound::deleted, held_sale_deleted_message);
+    if (held.header.first("状态") != "待结帐") return lost(HeldSaleFound::paid, held_sale_paid_message);
+    // A resumed sale without a stamp was never seen as stored: refused as
+    // changed, never paid unchecked.
+    if (held.stamp != screen.held_sale_stamp) return common::refuse_posting(common::document_changed_message);
     return true;
+}
+
+void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found) {
+    if (found == HeldSaleFound::held || screen.editing_existing_sale == 0) return;
+    screen.editing_existing_sale = 0;
+    screen.held_sale_stamp.clear();
+    // A preview only; left empty when it cannot be read, the pay reads it
+    // again (refuse_incomplete_sale).
+    screen.单据编号 = common::next_document_number(db, "客户结帐", false);
 }
 
 namespace {
@@ -269,13 +290,17 @@ PostingResult park_current_sale(SaleScreen& screen, Database& db) {
         numbers = reserve_sale_numbers_apart(screen, db);
         return numbers.ok;
     };
-    posting.locks = [&] { return lock_resumed_checkout(screen, db); };
+    HeldSaleFound found = HeldSaleFound::held;
+    posting.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
     posting.writes = [&] {
         result = numbers;
         return park_sale_documents(screen, db, result);
     };
     posting.put_back = [&] { result = {}; };
-    if (!common::run_posting(db, posting)) return {};
+    if (!common::run_posting(db, posting)) {
+        keep_lost_held_sale_as_new(screen, db, found);
+        return {};
+    }
     apply_posting_result(screen, result);
     return result;
 }

@@ -58,23 +58,40 @@ struct PostingResult {
     std::optional<std::string> order_group_serial, delivery_group_serial;
 };
 
-// A resumed sale whose held documents were deleted elsewhere is refused with
-// this message: a header update of the posting changed no row.
+// A resumed sale one of whose held documents other than its checkout was
+// deleted elsewhere is refused with this message: a header update of the
+// posting changed no row.
 inline constexpr const char* held_sale_gone_message = common::writing::document_gone_message;
 
-// A resumed sale whose held checkout was settled elsewhere meanwhile (the
-// same held sale resumed on two screens and paid on the other) is refused
-// with this message, before anything is written.
-inline constexpr const char* held_sale_settled_message = "结帐单已结帐，不能修改该结帐单记录！";
+// What the locks step of a pay or a park found of a resumed sale's held
+// checkout: still held, or deleted or paid at another till since it was
+// resumed.
+enum class HeldSaleFound { held, deleted, paid };
+
+// The refusals of a resumed sale whose held checkout another till deleted
+// or paid meanwhile; the lines on the screen stay as a new sale
+// (keep_lost_held_sale_as_new).
+inline constexpr const char* held_sale_deleted_message = "该挂单已在其他收银台被删除，屏幕上的商品将作为新销售单保存！";
+inline constexpr const char* held_sale_paid_message = "该挂单已在其他收银台结帐，屏幕上的商品将作为新销售单保存！";
 
 // For a resumed sale (editing_existing_sale 1), inside the posting's
-// transaction as its first lock: its held checkout, read under its row
-// lock, must still be there and 待结帐; refused otherwise
-// (held_sale_gone_message, held_sale_settled_message). Two screens paying
-// or parking the same held sale, or a pay meeting a delete in the held-sale
+// transaction as its first lock: its held checkout and the checkout's lines,
+// read under their row locks, must still be there, 待结帐 and as resuming
+// saw them (held_sale_stamp). Refused otherwise, writing nothing: deleted
+// (held_sale_deleted_message) or paid (held_sale_paid_message) at another
+// till, which `found` tells the caller; changed since, parked again with
+// other lines or another member (common::document_changed_message: the
+// cashier resumes it again to see it as it is). Two screens paying or
+// parking the same held sale, or a pay meeting a delete in the held-sale
 // window, thus take turns, and the second finds what the first did. True
 // at once for a new sale.
-[[nodiscard]] bool lock_resumed_checkout(const SaleScreen& screen, Database& db);
+[[nodiscard]] bool lock_resumed_checkout(const SaleScreen& screen, Database& db, HeldSaleFound* found = nullptr);
+
+// After a pay or a park refused because the resumed sale's held checkout
+// was deleted or paid at another till (`found`): the lines on the screen
+// are a new sale, which the next pay or park stores under new numbers;
+// 单据编号 previews the next checkout number. Nothing for a sale still held.
+void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found);
 
 // A sale without lines or without a checkout number: "数据不完整！" is shown
 // and true returned, before anything is written. A new sale whose number

@@ -68,7 +68,7 @@ TEST_F(HeaderUpdateTest, AResumedSaleWhoseCheckoutIsGoneIsRefused) {
     EXPECT_FALSE(pay_in_cash(screen, db).ok);
     const auto shown = prompts.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, till::held_sale_gone_message);
+    EXPECT_EQ(shown[0].text, till::held_sale_deleted_message);
     EXPECT_EQ(snapshot(), before);
 }
 

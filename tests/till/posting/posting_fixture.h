@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/stamp.h"
 #include "common/numbering.h"
 #include "platform/ui/core/list_model.h"
 #include "tests/support/installed_till_fixture.h"
@@ -196,8 +197,10 @@ protected:
         return paid.ok ? paid.posting : till::PostingResult{};
     }
 
-    // The resumed held sale as the held-sale window hands it back.
-    static void resume(till::SaleScreen& screen, const std::string& checkout_number) {
+    // The resumed held sale as the held-sale window hands it back, with what
+    // resuming saw of it (its stamp).
+    void resume(till::SaleScreen& screen, const std::string& checkout_number) {
+        screen.held_sale_stamp = common::document_stamp(db, "客户结帐", checkout_number);
         screen.单据编号 = checkout_number;
         screen.editing_existing_sale = 1;
     }

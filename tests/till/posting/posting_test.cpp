@@ -288,11 +288,11 @@ TEST_F(PostingTest, ParkingAResumedSaleRewritesItsHangEntry) {
     EXPECT_EQ(hang[0].at("会员名称"), "王芳");
     EXPECT_NE(hang[0].at("挂单日期"), "2020-01-01");
 
-    // Posted without the member: the entry stays.
+    // Posted without the member: the entry goes with the sale it named.
     SaleScreen without_member = sale({water_line(1)});
     resume(without_member, parked.checkout_number);
     ASSERT_TRUE(pay_in_cash(without_member, db).ok);
-    EXPECT_EQ(count("list_sk_hygd"), 1);
+    EXPECT_EQ(count("list_sk_hygd"), 0);
 }
 
 TEST_F(PostingTest, TypedTextsAreStoredAsTyped) {

@@ -5,9 +5,12 @@
 #include "held_sales_fixture.h"
 
 #include "common/cipher.h"
+#include "common/documents/stamp.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/program_folder.h"
+#include "tests/support/at_once.h"
 #include "tests/support/pty.h"
+#include "till/checkout/members.h"
 #include "till/checkout/till_settings.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +597,7 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
     SaleScreen a = resumed_on(db, held.checkout_number);
     SaleScreen b = resumed_on(second, held.checkout_number);
+    SaleScreen c = resumed_on(second, held.checkout_number);
     ASSERT_TRUE(pay_in_cash(a, db).ok);
     EXPECT_NEAR(stock_total(posting_test::water), 17, 1e-9);
     EXPECT_DOUBLE_EQ(receipts(held.checkout_number), 7.5);
@@ -601,10 +605,10 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     prompts.clear();
 
     EXPECT_FALSE(pay_in_cash(b, second).ok);
-    EXPECT_EQ(messages_shown(), std::vector<std::string>{till::held_sale_settled_message});
+    EXPECT_EQ(messages_shown(), std::vector<std::string>{till::held_sale_paid_message});
     EXPECT_EQ(b.销售商品列表框1.row_count(), 1) << "the sale stays on the screen";
-    pay_in_cash(b);
-    EXPECT_FALSE(till::park_current_sale(b, second).ok);
+    pay_in_cash(c);
+    EXPECT_FALSE(till::park_current_sale(c, second).ok);
     EXPECT_EQ(snapshot(), paid_once);
     EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");
     EXPECT_TRUE(error_dialogs.empty());
@@ -629,7 +633,7 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     EXPECT_EQ(int(paid[0]) + int(paid[1]), 1);
     EXPECT_NEAR(stock_total(posting_test::water), 15, 1e-9);
     EXPECT_DOUBLE_EQ(receipts(both.checkout_number), 5);
-    EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_settled_message});
+    EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_paid_message});
     EXPECT_TRUE(error_dialogs.empty());
 }
 
@@ -732,6 +736,253 @@ TEST_F(HeldSaleOnTwoTillsTest, ADeleteAndAPayOfOneHeldSaleAtOnceNeverBothGoThrou
         } else {
             for (const auto& [table, rows] : chain_counts(held)) EXPECT_EQ(rows, 0) << table;
             EXPECT_NEAR(stock_total(posting_test::water), stock_before, 1e-9);
+        }
+        EXPECT_TRUE(error_dialogs.empty());
+    }
+}
+
+// ---- a held sale is stamped when it is resumed -------------------------------------
+
+// The held sale on two tills: each its own connection, its own screen.
+class StampedHeldSaleTest : public HeldSaleOnTwoTillsTest {
+protected:
+    void SetUp() override {
+        HeldSaleOnTwoTillsTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
+    }
+
+    // The lines of each document of the sale, as goods and quantity, one
+    // text per document: equal when every document holds the same lines.
+    std::vector<std::string> document_lines(const PostingResult& sale) {
+        const std::pair<const char*, std::pair<const char*, std::string>> tables[] = {
+            {"销售订货明细", {"销售订货单编号", sale.order_number}},
+            {"销售送货明细", {"销售送货单编号", sale.delivery_number}},
+            {"商品出库明细", {"出库单编号", sale.stock_out_number}},
+            {"客户结帐明细", {"客户结帐单编号", sale.checkout_number}}};
+        std::vector<std::string> texts;
+        for (const auto& [table, key] : tables) {
+            std::string text = std::string(table) + ":";
+            for (const Row& line : lines(table, key.first, key.second))
+                text += " " + line.at("商品名称") + "x" + platform::text::number_text(num(line.at("数量")));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    static std::vector<std::string> expected_lines(const std::string& goods) {
+        std::vector<std::string> texts;
+        for (const char* table : {"销售订货明细", "销售送货明细", "商品出库明细", "客户结帐明细"})
+            texts.push_back(std::string(table) + ":" + goods);
+        return texts;
+    }
+    std::string status_of(const PostingResult& sale) {
+        return document("客户结帐", "客户结帐单编号", sale.checkout_number).at("状态");
+    }
+
+    Database second;
+};
+
+TEST_F(StampedHeldSaleTest, AScreenOfAHeldSaleParkedAgainElsewhereIsRefusedAndWritesNothing) {
+    // Till A resumes the held sale, adds crisps and parks it again; till B
+    // resumed it before. B's old screen, paid, parked again or deleted from
+    // the list it read, would drop the crisps from every document: refused,
+    // nothing written, and B's screen stays as it was.
+    enum class Then { pay, park_again, delete_in_list };
+    for (const Then then : {Then::pay, Then::park_again, Then::delete_in_list}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const PostingResult held = park({water_line(2)});
+        SaleScreen b = resumed_on(second, held.checkout_number);
+        HeldSalesForm b_list;
+        till::list_held_sales(b_list, second);
+        ASSERT_TRUE(select_number(b_list, held.checkout_number));
+        till::show_held_sale_lines(b_list, second);
+
+        SaleScreen a = resumed_on(db, held.checkout_number);
+        add_line(a, crisps_line("B1", 1));
+        ASSERT_TRUE(till::park_sale(a, db).ok);
+        const auto with_crisps = expected_lines(" 矿泉水x2 薯片x1");
+        ASSERT_EQ(document_lines(held), with_crisps);
+        const std::string parked_again = snapshot();
+        const double crisps_stock = stock_total(posting_test::crisps);
+        prompts.clear();
+
+        bool done = true;
+        if (then == Then::pay) {
+            done = pay_in_cash(b, second).ok;
+        } else if (then == Then::park_again) {
+            done = till::park_sale(b, second).ok;
+        } else {
+            done = till::delete_held_sale(b_list, second);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(messages_shown(), std::vector<std::string>{common::document_changed_message});
+        EXPECT_EQ(snapshot(), parked_again);
+        EXPECT_EQ(document_lines(held), with_crisps);
+        EXPECT_EQ(status_of(held), "待结帐");
+        EXPECT_TRUE(error_dialogs.empty());
+        if (then == Then::delete_in_list) {
+            // The list shows the sale as it is now; deleted from there, all
+            // of it goes.
+            ASSERT_EQ(b_list.产品框.row_count(), 2);
+            EXPECT_TRUE(till::delete_held_sale(b_list, second));
+            for (const auto& [table, rows] : chain_counts(held)) EXPECT_EQ(rows, 0) << table;
+            continue;
+        }
+        EXPECT_EQ(b.editing_existing_sale, 1);
+        EXPECT_EQ(b.单据编号, held.checkout_number);
+        EXPECT_EQ(b.销售商品列表框1.row_count(), 1) << "B's screen stays as it was";
+
+        // Resumed again, B sees the crisps and pays the sale with them.
+        till::resume_held_sale(b, second, choose(held.checkout_number));
+        ASSERT_EQ(b.销售商品列表框1.row_count(), 2);
+        ASSERT_TRUE(pay_in_cash(b, second).ok);
+        EXPECT_EQ(document_lines(held), with_crisps);
+        EXPECT_EQ(status_of(held), "已结帐");
+        EXPECT_NEAR(stock_total(posting_test::crisps), crisps_stock - 1, 1e-9);
+    }
+}
+
+TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthersLines) {
+    // Both resumed the sale; at the same moment A adds crisps and parks it
+    // again, while B pays its screen or adds biscuits and parks it again.
+    // One goes through; the other is refused, and every document of the
+    // sale holds the lines of the one that went through.
+    for (const bool b_pays : {true, false}) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(b_pays ? "B pays" : "B parks again") + ", round " + std::to_string(round));
+            const PostingResult held = park({water_line(2)});
+            TillsMessages tills_say;
+            const platform::ui::PrompterScope scope(tills_say);
+            SaleScreen a, b;
+            bool a_parked = false, b_done = false;
+            testsupport::run_at_once(
+                test_db.connection_text(),
+                {{[&](Database& till) {
+                      a = resumed_on(till, held.checkout_number);
+                      add_line(a, crisps_line("B1", 1));
+                  },
+                  [&](Database& till) { a_parked = till::park_sale(a, till).ok; }},
+                 {[&](Database& till) {
+                      b = resumed_on(till, held.checkout_number);
+                      if (!b_pays) add_line(b, biscuits_line(1));
+                  },
+                  [&](Database& till) { b_done = b_pays ? pay_in_cash(b, till).ok : till::park_sale(b, till).ok; }}});
+
+            EXPECT_EQ(int(a_parked) + int(b_done), 1) << testing::PrintToString(tills_say.messages());
+            EXPECT_TRUE(error_dialogs.empty());
+            if (a_parked) {
+                EXPECT_EQ(tills_say.messages(), std::vector<std::string>{common::document_changed_message});
+                EXPECT_EQ(document_lines(held), expected_lines(" 矿泉水x2 薯片x1"));
+                EXPECT_EQ(status_of(held), "待结帐");
+            } else if (b_pays) {
+                // B paid first: A's screen is a new sale that A can still sell.
+                EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_paid_message});
+                EXPECT_EQ(document_lines(held), expected_lines(" 矿泉水x2"));
+                EXPECT_EQ(status_of(held), "已结帐");
+                EXPECT_EQ(a.editing_existing_sale, 0);
+                EXPECT_EQ(a.销售商品列表框1.row_count(), 2);
+            } else {
+                EXPECT_EQ(tills_say.messages(), std::vector<std::string>{common::document_changed_message});
+                EXPECT_EQ(document_lines(held), expected_lines(" 矿泉水x2 饼干x1"));
+                EXPECT_EQ(status_of(held), "待结帐");
+            }
+        }
+    }
+}
+
+TEST_F(StampedHeldSaleTest, AHeldSaleComesBackWithTheMemberItWasLastParkedWith) {
+    // Attached or taken off on till A before parking again: till B resumes
+    // the sale with the member as parked, from the checkout's own column,
+    // and the hang list names that member or none.
+    struct Case {
+        const char* name;
+        bool parked_with_member;
+        bool parked_again_with_member;
+    };
+    for (const Case& c : {Case{"attached after resuming", false, true}, Case{"taken off", true, false},
+                          Case{"kept", true, true}, Case{"never", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const PostingResult held = park({water_line(1)}, c.parked_with_member);
+        SaleScreen a = till_screen();
+        till::resume_held_sale(a, db, choose(held.checkout_number));
+        ASSERT_EQ(a.member_selected, int(c.parked_with_member));
+        if (c.parked_again_with_member) attach_member(a);
+        else till::clear_member(a, db);
+        ASSERT_TRUE(till::park_sale(a, db).ok);
+
+        SaleScreen b = till_screen();
+        till::resume_held_sale(b, second, [&](SaleScreen&) { return held.checkout_number; });
+        const std::string member = c.parked_again_with_member ? posting_test::member_number : "";
+        EXPECT_EQ(b.会员编号, member);
+        EXPECT_EQ(b.会员名称, c.parked_again_with_member ? "王芳" : "");
+        EXPECT_EQ(b.member_selected, int(c.parked_again_with_member));
+        EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("会员编号"), member);
+        const std::vector<Row> hang = lines("list_sk_hygd", "客户结帐单编号", held.checkout_number);
+        ASSERT_EQ(hang.size(), c.parked_again_with_member ? 1u : 0u);
+        if (!hang.empty()) {
+            EXPECT_EQ(hang[0].at("会员编号"), member);
+        }
+
+        // Paid, the sale is the member's as resumed, and leaves the hang list.
+        ASSERT_TRUE(pay_in_cash(b, second).ok);
+        EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("会员编号"), member);
+        EXPECT_EQ(keyed("list_sk_hygd", "客户结帐单编号", held.checkout_number), 0);
+        EXPECT_TRUE(error_dialogs.empty());
+        prompts.clear();
+    }
+}
+
+TEST_F(StampedHeldSaleTest, AResumedSaleDeletedOrPaidElsewhereIsSoldAsANewSale) {
+    // Till B deletes the held sale in its list, or pays it, while it is on
+    // till A's screen. A's pay or park is refused, saying what happened
+    // elsewhere, and writes nothing; A's lines stay as a new sale, which
+    // the next pay or park stores under numbers of its own.
+    struct Case {
+        bool paid_elsewhere;
+        bool then_pay;   // else park
+    };
+    for (const Case& c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.paid_elsewhere ? "paid" : "deleted") + " elsewhere, then " +
+                     (c.then_pay ? "pay" : "park"));
+        const PostingResult held = park({water_line(2)});
+        SaleScreen a = resumed_on(db, held.checkout_number);
+        add_line(a, crisps_line("B2", 1));
+        if (c.paid_elsewhere) {
+            SaleScreen b = resumed_on(second, held.checkout_number);
+            ASSERT_TRUE(pay_in_cash(b, second).ok);
+        } else {
+            HeldSalesForm b_list;
+            till::list_held_sales(b_list, second);
+            ASSERT_TRUE(select_number(b_list, held.checkout_number));
+            ASSERT_TRUE(till::delete_held_sale(b_list, second));
+        }
+        const std::string before = snapshot();
+        const double water_stock = stock_total(posting_test::water);
+        prompts.clear();
+
+        EXPECT_FALSE(c.then_pay ? pay_in_cash(a, db).ok : till::park_sale(a, db).ok);
+        EXPECT_EQ(messages_shown(), std::vector<std::string>{c.paid_elsewhere ? till::held_sale_paid_message
+                                                                              : till::held_sale_deleted_message});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(a.editing_existing_sale, 0);
+        EXPECT_EQ(a.held_sale_stamp, "");
+        EXPECT_FALSE(a.单据编号.empty());
+        EXPECT_NE(a.单据编号, held.checkout_number);
+        ASSERT_EQ(a.销售商品列表框1.row_count(), 2) << "the goods stay on the screen";
+
+        // The same lines go through as a new sale.
+        const PostingResult fresh = c.then_pay ? pay_in_cash(a, db) : till::park_sale(a, db);
+        ASSERT_TRUE(fresh.ok);
+        EXPECT_NE(fresh.checkout_number, held.checkout_number);
+        EXPECT_NE(fresh.delivery_number, held.delivery_number);
+        EXPECT_EQ(document_lines(fresh), expected_lines(" 矿泉水x2 薯片x1"));
+        EXPECT_EQ(status_of(fresh), c.then_pay ? "已结帐" : "待结帐");
+        EXPECT_NEAR(stock_total(posting_test::water), water_stock - (c.then_pay ? 2 : 0), 1e-9);
+        if (c.paid_elsewhere) {
+            EXPECT_EQ(document_lines(held), expected_lines(" 矿泉水x2"));
+            EXPECT_EQ(status_of(held), "已结帐");
+        } else {
+            for (const auto& [table, rows] : chain_counts(held)) EXPECT_EQ(rows, 0) << table;
         }
         EXPECT_TRUE(error_dialogs.empty());
     }

@@ -5,6 +5,7 @@
 #include "tests/till/posting/pay/pay_fixture.h"
 
 #include "common/documents/checkout.h"
+#include "common/documents/stamp.h"
 #include "till/posting/posting.h"
 
 namespace pay_test {
@@ -313,6 +314,7 @@ TEST_F(PayCommandTest, ResumedSaleUpdatesItsReceivableRow) {
     till::SaleScreen screen = sale({{water, 2}, {biscuits, 1}});   // 10.00
     screen.单据编号 = parked.checkout_number;
     screen.editing_existing_sale = 1;
+    screen.held_sale_stamp = common::document_stamp(db, "客户结帐", parked.checkout_number);
     pay_with({.method = PaymentMethod::Cash, .tendered = "20"});
     ASSERT_TRUE(pay(screen));
     EXPECT_EQ(amount_due_at_opening, "13.00");
