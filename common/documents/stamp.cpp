@@ -55,8 +55,7 @@ std::string document_stamp(Database& db, const std::string& form, const std::str
     return document_stamp_of(header, read_rows(db, line_table, document_stamped_columns(db, line_table), key));
 }
 
-LockedDocument lock_stamped_document(Database& db, LockRank rank, const std::string& form,
-                                     const std::string& number) {
+LockedDocument lock_stamped_document(Database& db, LockRank rank, const std::string& form, const std::string& number) {
     LockedDocument document;
     const std::string key = sql_eq(db, form + "单编号", number);
     const std::string header_table = header_table_of_form(db, form);

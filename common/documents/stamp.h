@@ -50,7 +50,6 @@ struct LockedDocument {
 
 // Locks the header and then the lines of the document (`rank` is its place
 // in the lock order; the key column as for document_stamp).
-LockedDocument lock_stamped_document(Database& db, LockRank rank, const std::string& form,
-                                     const std::string& number);
+LockedDocument lock_stamped_document(Database& db, LockRank rank, const std::string& form, const std::string& number);
 
 } // namespace common

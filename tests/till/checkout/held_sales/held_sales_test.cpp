@@ -725,6 +725,12 @@ TEST_F(HeldSaleOnTwoTillsTest, ADeleteAndAPayOfOneHeldSaleAtOnceNeverBothGoThrou
         deleting.join();
 
         EXPECT_EQ(int(paid) + int(deleted), 1) << testing::PrintToString(tills_say.messages());
+        // The one that came second is told what the first did.
+        const std::vector<std::string> said = tills_say.messages();
+        EXPECT_NE(std::find(said.begin(), said.end(),
+                            paid ? till::held_sale_not_held_message : till::held_sale_deleted_message),
+                  said.end())
+            << testing::PrintToString(said);
         if (paid) {
             EXPECT_EQ(document("客户结帐", "客户结帐单编号", held.checkout_number).at("状态"), "已结帐");
             for (const auto& [table, rows] : chain_counts(held)) {
