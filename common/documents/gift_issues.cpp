@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -242,7 +243,8 @@ GiftIssueResult save_gift_collection_slip(Database& db, const std::string& check
 }
 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,
-                            const std::string& member_name, const std::string& voucher_number, double amount) {
+                            const std::string& member_name, const std::string& voucher_number, double amount,
+                            double* added) {
     const std::string checkout_table = header_table_of_form(db, "客户结帐");
     const std::string table = checkout_table + "_fx";
     std::string checkout_status, checkout_type;
@@ -275,6 +277,9 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
         return true;
     };
     rebate.writes = [&] {
+        if (added)
+            *added = std::max(0.0, platform::text::round_half_away(amount, 2) -
+                                       platform::text::round_half_away(collected, 2));
         const Columns values{{"客户结帐单编号", checkout_number},
                              {"结帐状态", checkout_status},
                              {"结帐类型", checkout_type},

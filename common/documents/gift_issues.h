@@ -67,9 +67,12 @@ save_gift_collection_slip(Database& db, const std::string& checkout_number, std:
 // operator. The checkout's collected row is updated to the new total; when
 // the checkout has nothing collected yet a row is inserted. Only the row
 // that holds the collected amount changes, so rows holding 0.00 never take
-// the total a second time. False when a read under lock or a write failed.
+// the total a second time. `added` (when given) gets what the new total
+// adds to what was collected before, read under the lock: the cash to hand
+// over now (0 when it adds nothing). False when a read under lock or a
+// write failed.
 [[nodiscard]] bool save_rebate_collection(Database& db, const std::string& checkout_number,
                                           const std::string& member_number, const std::string& member_name,
-                                          const std::string& voucher_number, double amount);
+                                          const std::string& voucher_number, double amount, double* added = nullptr);
 
 } // namespace common

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "till/checkout/receipt.h"
+#include "till/posting/tender.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -162,9 +163,11 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     totals.已出款额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "现金");
     totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
     // The cash-back a sale paid out and its rounding (received in full and
-    // paid back) leave the drawer; the returns take the cash-back and the
+    // paid back) leave the drawer, as does the cash-back handed over later
+    // (a gift redemption's cash-out); the returns take the cash-back and the
     // rounding back in.
-    totals.返现抹零额 = money(shift_sum(db, t, login, "销售商品", "_tk", "付款金额") -
+    totals.返现抹零额 = money(shift_sum(db, t, login, "销售商品", "_tk", "付款金额") +
+                              shift_sum(db, t, login, cash_out_kind, "_tk", "付款金额") -
                               shift_sum(db, t, login, "销售退货", "_sk", "收款金额"));
     totals.入款金额 = money(totals.销售金额 - totals.退货金额 - totals.返现抹零额);
     totals.应交现金 = money(totals.现金金额 - totals.已出款额 - totals.返现抹零额);

@@ -36,7 +36,8 @@ struct ShiftTotals {
     double 储值卡退额 = 0; // ... back to stored-value cards
     double 已出款额 = 0;   // ... paid out of the drawer in cash
     double 应出款额 = 0;   // payable items of returns
-    double 返现抹零额 = 0; // cash the sales paid back (cash-back, rounding) less what returns took back of it
+    double 返现抹零额 = 0; // cash the sales paid back (cash-back, rounding) and the cash-back handed over
+                           // later, less what returns took back of it
     double 入款金额 = 0;   // what the shift took in, net
     double 应交现金 = 0;   // the cash in the drawer
 };

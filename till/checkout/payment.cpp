@@ -48,19 +48,22 @@ void apply_method_layout(PaymentForm& form, const PaymentState& state) {
     payment_box_changed(form, state, PaymentBox::Voucher);
 }
 
-// The card part of the payment and the most it may pay, when it pays more.
-std::optional<double> card_part_most(const PaymentForm& form, const PaymentState& state) {
-    double card = 0, others = 0;
-    if (form.method == PaymentMethod::Card) {
-        card = payment_amount(form.销售付款编辑框1);
-    } else if (form.method == PaymentMethod::Combined) {
-        card = payment_amount(form.销售付款编辑框3);
-        others = payment_amount(form.销售付款编辑框1) + payment_amount(form.销售付款编辑框4);
+double cents(double amount) { return platform::text::round_half_away(amount, 2) + 0.0; }
+
+// The caption of the box a part is typed in, as the window shows it.
+std::string box_caption(const Tender& tender, PaymentBox box) {
+    switch (box) {
+    case PaymentBox::Card: return "储值卡额";
+    case PaymentBox::Voucher: return "代金券额";
+    case PaymentBox::Tendered:
+    case PaymentBox::Remark: break;
     }
-    if (!platform::text::above_zero(card)) return std::nullopt;
-    const double most = std::max(0.0, platform::text::round_half_away(to_number(state.receivable_total) - others, 2));
-    if (!platform::text::above_zero(card - most)) return std::nullopt;
-    return most;
+    return tender.method == PaymentMethod::Combined ? "现金金额" : "付款金额";
+}
+
+// The box each part of the tender is typed in.
+PaymentBox part_box(const Tender& tender, PaymentBox combined_box) {
+    return tender.method == PaymentMethod::Combined ? combined_box : PaymentBox::Tendered;
 }
 
 } // namespace
@@ -208,19 +211,97 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
 
 void show_card_shortfall() { show_information("储值卡付款金额大于储值卡帐户金额，不能支付！", "储值卡额不足"); }
 
+double Tender::change() const { return cents(paid() - due); }
+
+double Tender::cash_kept() const { return cents(cash - change()); }
+
+Tender tender_of(const PaymentForm& form, const PaymentState& state) {
+    Tender tender;
+    tender.method = form.method;
+    tender.due = cents(to_number(state.receivable_total));
+    const double tendered = cents(payment_amount(form.销售付款编辑框1));
+    switch (form.method) {
+    case PaymentMethod::Cash: tender.cash = tendered; break;
+    case PaymentMethod::Voucher: tender.voucher = tendered; break;
+    case PaymentMethod::Card: tender.card = tendered; break;
+    case PaymentMethod::Combined:
+        tender.cash = tendered;
+        tender.card = cents(payment_amount(form.销售付款编辑框3));
+        tender.voucher = cents(payment_amount(form.销售付款编辑框4));
+        break;
+    }
+    return tender;
+}
+
+std::optional<Tender> tender_of(const PaymentState& confirmed) {
+    Tender tender;
+    if (confirmed.payment_method == payment_method_name(PaymentMethod::Cash)) tender.method = PaymentMethod::Cash;
+    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Voucher))
+        tender.method = PaymentMethod::Voucher;
+    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Card)) tender.method = PaymentMethod::Card;
+    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Combined))
+        tender.method = PaymentMethod::Combined;
+    else return std::nullopt;
+    tender.due = cents(to_number(confirmed.receivable_total));
+    const double tendered = cents(to_number(confirmed.tendered_amount));
+    switch (tender.method) {
+    case PaymentMethod::Cash: tender.cash = tendered; break;
+    case PaymentMethod::Voucher: tender.voucher = tendered; break;
+    case PaymentMethod::Card: tender.card = tendered; break;
+    case PaymentMethod::Combined:
+        tender.cash = tendered;
+        tender.card = cents(to_number(confirmed.card_amount));
+        tender.voucher = cents(to_number(confirmed.voucher_amount));
+        break;
+    }
+    return tender;
+}
+
+TenderCheck check_tender(const Tender& tender) {
+    using platform::text::above_zero;
+    const std::pair<double, PaymentBox> parts[] = {{tender.cash, part_box(tender, PaymentBox::Tendered)},
+                                                   {tender.card, part_box(tender, PaymentBox::Card)},
+                                                   {tender.voucher, part_box(tender, PaymentBox::Voucher)}};
+    for (const auto& [amount, box] : parts)
+        if (platform::text::below_zero(amount))
+            return {PaymentCheck::BelowZero, box, box_caption(tender, box) + below_zero_suffix};
+    // A card or a voucher pays what the other parts leave due, never more:
+    // what it paid beyond would leave the drawer as change.
+    const auto most = [&](double others) { return std::max(0.0, cents(tender.due - others)); };
+    if (above_zero(tender.card) && above_zero(tender.card - most(tender.cash + tender.voucher)))
+        return {PaymentCheck::CardAboveDue, part_box(tender, PaymentBox::Card),
+                card_above_due_prefix + money_text(most(tender.cash + tender.voucher)) + card_above_due_suffix};
+    if (above_zero(tender.voucher) && above_zero(tender.voucher - most(tender.cash + tender.card)))
+        return {PaymentCheck::VoucherAboveDue, part_box(tender, PaymentBox::Voucher),
+                voucher_above_due_prefix + money_text(most(tender.cash + tender.card)) + voucher_above_due_suffix};
+    const double difference = tender.paid() - tender.due;
+    if (!platform::text::at_least_zero(difference))
+        // The difference of two decimal amounts carries binary noise in its
+        // last digits (99.99 - 100 is -0.010000000000005116); at 7 decimals
+        // it reads as the cashier typed it.
+        return {PaymentCheck::Shortfall, PaymentBox::Tendered,
+                "付款金额不能小于应付金额！差额为：" + platform::text::stored_number(difference, 7)};
+    return {};
+}
+
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db) {
     // The remark goes into the checkout's 备注: refused here, before the
     // posting, when that column cannot hold it.
-    if (!check_remark(form.销售付款编辑框2, "付款备注")) return PaymentCheck::BadRemark;
-    // The card pays what the other parts leave due, never more: what it
-    // paid beyond would leave the drawer as change.
-    if (const std::optional<double> most = card_part_most(form, state)) {
-        show_information(card_above_due_prefix + money_text(*most) + card_above_due_suffix, "系统提示");
-        return PaymentCheck::CardAboveDue;
+    if (!check_remark(form.销售付款编辑框2, "付款备注")) {
+        form.refused_box = PaymentBox::Remark;
+        return PaymentCheck::BadRemark;
+    }
+    // The boxes as one tender: no part below zero, no change from a card or
+    // a voucher.
+    const Tender tender = tender_of(form, state);
+    const TenderCheck check = check_tender(tender);
+    form.refused_box = check.box;
+    if (check.result != PaymentCheck::Confirmed && check.result != PaymentCheck::Shortfall) {
+        show_information(check.message, "系统提示");
+        return check.result;
     }
     if (form.member_selected != 0) {
-        const double card =
-            payment_amount(form.method == PaymentMethod::Card ? form.销售付款编辑框1 : form.销售付款编辑框3);
+        const double card = tender.card;
         // Only a card part is held against the balance: a member whose
         // balance is below zero may still pay in cash or by voucher.
         if (platform::text::above_zero(card)) {
@@ -233,27 +314,23 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
         }
     }
 
+    // The change the window shows is the change the tender makes, which
+    // the pay books: the cash part less it stays in the drawer.
+    form.销售付款标签5 = yuan_text(tender.change());
     state.print_receipt = form.print_receipt ? 1 : 0;
     state.payment_method = form.销售付款标签8;
     state.sale_remark = form.销售付款编辑框2;
-    state.change_amount = strip_yuan(form.销售付款标签5);
+    state.change_amount = money_text(tender.change());
     state.tendered_amount = strip_yuan(form.销售付款编辑框1);
     state.card_amount = strip_yuan(form.销售付款编辑框3);
     state.voucher_amount = strip_yuan(form.销售付款编辑框4);
     state.received_total = state.receivable_total;
 
-    const double paid =
-        to_number(state.tendered_amount) + to_number(state.card_amount) + to_number(state.voucher_amount);
-    const double difference = paid - to_number(state.receivable_total);
-    if (platform::text::at_least_zero(difference)) {
+    if (check.result == PaymentCheck::Confirmed) {
         state.payment_confirmed = 1;
         return PaymentCheck::Confirmed;
     }
-    // The difference of two decimal amounts carries binary noise in its
-    // last digits (99.99 - 100 is -0.010000000000005116); at 7 decimals it
-    // reads as the cashier typed it and never rounds a refused shortfall
-    // (beyond the zero tolerance) to zero.
-    show_information("付款金额不能小于应付金额！差额为：" + platform::text::stored_number(difference, 7), "系统提示");
+    show_information(check.message, "系统提示");
     return PaymentCheck::Shortfall;
 }
 

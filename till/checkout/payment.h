@@ -14,6 +14,7 @@
 // a passed OK sets to 1.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,9 @@ struct PaymentForm {
     // its hidden box 会员编号).
     int member_selected = 0;
     std::string 会员编号;
+
+    // The box a refused OK names (confirm_payment).
+    PaymentBox refused_box = PaymentBox::Tendered;
 
     std::string& box(PaymentBox which);
     const std::string& box(PaymentBox which) const;
@@ -145,7 +149,15 @@ void payment_receipt_box_key(PaymentForm& form, PaymentKey key);
 // "元".
 void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::string& previous_rounding);
 
-enum class PaymentCheck { Confirmed, CardAboveDue, CardShortfall, Shortfall, BadRemark };
+enum class PaymentCheck {
+    Confirmed,
+    BelowZero,       // a part below zero
+    CardAboveDue,    // a card part above what the other parts leave due
+    VoucherAboveDue, // a voucher part above what the other parts leave due
+    CardShortfall,   // a card part above the member's balance
+    Shortfall,       // the parts do not cover the amount due
+    BadRemark,
+};
 
 // A card part above the member's [帐户金额]: "储值卡付款金额大于储值卡帐户金额，不能支付！"
 // (titled 储值卡额不足), shown by the payment window and by the pay when
@@ -157,17 +169,67 @@ void show_card_shortfall();
 // "储值卡额不能大于" + the most the card may pay + "元，储值卡不能找零！".
 inline constexpr const char* card_above_due_prefix = "储值卡额不能大于";
 inline constexpr const char* card_above_due_suffix = "元，储值卡不能找零！";
+// The same for a voucher part: "代金券额不能大于" + the most it may pay +
+// "元，代金券不能找零！".
+inline constexpr const char* voucher_above_due_prefix = "代金券额不能大于";
+inline constexpr const char* voucher_above_due_suffix = "元，代金券不能找零！";
+// A part below zero: the box's caption + "不能小于零！".
+inline constexpr const char* below_zero_suffix = "不能小于零！";
+
+// ---- the tender ----------------------------------------------------------------------
+
+// One payment as one value: the amount due and what the customer hands
+// over by each method, each part to the cent. A single method hands over
+// its tendered amount by that method; 联合结帐 hands over the three parts.
+struct Tender {
+    PaymentMethod method = PaymentMethod::Cash;
+    double due = 0;      // after any rounding
+    double cash = 0;
+    double card = 0;
+    double voucher = 0;
+
+    double paid() const { return cash + card + voucher; }
+    // What was handed over less the amount due, to the cent; below zero
+    // while the parts fall short. It only ever comes out of the cash: a
+    // tender that passes check_tender with a card or voucher part has none.
+    double change() const;
+    // The cash the drawer keeps: the cash part less the change.
+    double cash_kept() const;
+};
+
+// The tender the window's boxes hold now, the amount due from `state`.
+Tender tender_of(const PaymentForm& form, const PaymentState& state);
+// The tender of a payment as the window confirmed it into `confirmed`:
+// nothing when its method is none of the four.
+std::optional<Tender> tender_of(const PaymentState& confirmed);
+
+struct TenderCheck {
+    PaymentCheck result = PaymentCheck::Confirmed;
+    PaymentBox box = PaymentBox::Tendered; // the box the cashier puts right
+    std::string message;                   // what the cashier is told
+};
+
+// The tender checked as one, the first fault in this order: a part below
+// zero (BelowZero, naming its box); a card part above what the cash and
+// voucher parts leave due (CardAboveDue), then a voucher part above what
+// the cash and card parts leave due (VoucherAboveDue), since neither ever
+// gives change; parts that do not cover the amount due (Shortfall).
+// Confirmed otherwise. Needs no database and shows nothing.
+TenderCheck check_tender(const Tender& tender);
 
 // The OK step. A remark that the checkout's 备注 cannot hold (see
-// check_remark) is refused first with its message (BadRemark). The card
-// part (the tendered amount of 储值卡, the card box of 联合结帐) may pay at
-// most the amount due less the cash and voucher parts (CardAboveDue, see
-// above). With a member attached and a card part above zero, the card
-// part is checked against the member's [帐户金额] (read through `db`); a
-// shortfall shows "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops.
-// Otherwise the box values go into `state`, and when they cover the amount
-// due payment_confirmed becomes 1; a short payment shows
-// "付款金额不能小于应付金额！差额为：" + the (negative) difference.
+// check_remark) is refused first with its message (BadRemark). Then the
+// boxes are checked as one tender (check_tender): a part below zero, or a
+// card or voucher part above what the other parts leave due, is refused
+// with its message and nothing goes into `state`. With a member attached
+// and a card part above zero, the card part is checked against the
+// member's [帐户金额] (read through `db`); a shortfall shows
+// "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops. Otherwise the box
+// values go into `state`, the change as the tender makes it (the change
+// label shows the same), and when they cover the amount due
+// payment_confirmed becomes 1; a short payment shows
+// "付款金额不能小于应付金额！差额为：" + the (negative) difference. A refused
+// OK leaves in form.refused_box the box to put right.
 PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::db::Database& db);
 
 // The labels of the payment-info popup "付款信息", from the confirmed payment

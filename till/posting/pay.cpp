@@ -17,6 +17,7 @@
 #include "till/checkout/payment.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/till_settings.h"
+#include "till/posting/tender.h"
 
 #include <cmath>
 
@@ -40,7 +41,6 @@ constexpr const char* card_method = "储值卡";
 
 // A receipt amount as its plain number, rounded once to the cent.
 std::string plain_amount(double value) { return common::writing::stored_number(value, 2); }
-std::string plain_amount(const std::string& text) { return plain_amount(to_number(text)); }
 
 bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
 
@@ -126,18 +126,6 @@ void sum_money_grids(SaleScreen& screen) {
     payment.received_total = column_total(screen.实收框, "收款金额");
     payment.payable_total = column_total(screen.应付框, "应付金额");
     payment.paid_total = column_total(screen.实付框, "付款金额");
-}
-
-void add_payment_rows(SaleScreen& screen) {
-    const PaymentState& payment = screen.payment;
-    if (payment.payment_method == "联合结帐") {
-        add_receipt(screen, "现金",
-                    plain_amount(to_number(payment.tendered_amount) - to_number(payment.change_amount)));
-        add_receipt(screen, "代金券", plain_amount(payment.voucher_amount));
-        if (member_attached(screen)) add_receipt(screen, "储值卡", plain_amount(payment.card_amount));
-        return;
-    }
-    add_receipt(screen, payment.payment_method, plain_amount(payment.receivable_total));
 }
 
 void add_member_cashback_rows(SaleScreen& screen, double amount) {
@@ -229,7 +217,7 @@ namespace {
 bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
-    add_payment_rows(screen);
+    book_tender(screen);
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
     common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
@@ -256,6 +244,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
     add_rounding_rows(screen);
     sum_money_grids(screen);
+    if (!check_sale_money(db, screen, confirmed)) return false;
     return write_sale_checkout(screen, db, post_mode, paid.posting, log) &&
            save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
            record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);

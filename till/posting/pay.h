@@ -48,11 +48,6 @@ void fill_receivable_rows(SaleScreen& screen, const std::string& document_number
 // 应付金额 and 付款金额, 2 decimals.
 void sum_money_grids(SaleScreen& screen);
 
-// The receipt rows of the confirmed payment in 实收框: a combined payment
-// books 现金 (tendered - change), 代金券 and, with a member attached, 储值卡,
-// each even when it is zero; any other method one row of receivable_total.
-void add_payment_rows(SaleScreen& screen);
-
 // The member's cash-back, as the rewards decided it (line_cashback), as the
 // payable 销售返现 and a 现金 payment; nothing when it is zero.
 void add_member_cashback_rows(SaleScreen& screen, double amount);
@@ -100,15 +95,17 @@ struct PaidSale {
 // at another till leaves the lines as a new sale,
 // keep_lost_held_sale_as_new). Its
 // writes, in one order for every sale, with or without a member: the
-// receipt rows and the sale's documents (mode 1); the stock rows of the
+// receipt rows of the tender (book_tender, till/posting/tender.h) and the
+// sale's documents (mode 1); the stock rows of the
 // lines, locked only now (common::take_sale_stock_out: a lock of a later
 // rank inside the writes, which the runner allows, so that other tills
 // selling the same goods wait on them for the fewest statements), checked
 // where the shop forbids negative stock and taken out; the member's points and gifts with the cash-back they decide
 // and the stored-value debit (hand_out_member_rewards, which locks the
 // gifts' stock rows and then the member's row); then the cash-back and
-// rounding rows and the checkout booked under the numbers, the rounding
-// record and the cash-back collection. The first failure rolls that
+// rounding rows, the money rows checked against the tender and the totals
+// (check_sale_money: a fault refuses the posting), and the checkout booked
+// under the numbers, the rounding record and the cash-back collection. The first failure rolls that
 // transaction back (it has been reported), leaving only the numbers unused;
 // the caller then puts the screen back from the one PayScreenState it took
 // before the pay. A deadlock victim is tried again (deadlock_attempts). On

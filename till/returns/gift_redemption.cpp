@@ -15,6 +15,7 @@
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/till_settings.h"
 #include "till/posting/member_rewards.h"
+#include "till/posting/tender.h"
 #include "till/returns/gift_stock.h"
 #include "till/returns/sale_lookup.h"
 
@@ -63,6 +64,11 @@ struct GiftPlan {
     // deducts none (it still needs the member to hold them).
     std::vector<std::pair<double, bool>> points_checks;
     std::vector<PlannedIssue> issues;
+    // The cash-back the redemption hands over, booked as cash paid out
+    // under a checkout number of its own (reserved when the preview finds
+    // cash-back to pay).
+    std::string cash_out_number;
+    double cash_paid = 0;
 };
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
@@ -400,9 +406,12 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
 
     if (screen.所购商品框1.row_count() > 0 && screen.gift_rebate_total > tolerance && !sale.empty() &&
         !member.empty() &&
-        !common::save_rebate_collection(db, sale, member, screen.会员名称, plan.delivery, screen.gift_rebate_total))
+        !common::save_rebate_collection(db, sale, member, screen.会员名称, plan.delivery, screen.gift_rebate_total,
+                                        &plan.cash_paid))
         return false;
-    return true;
+    // The cash-back handed over leaves the drawer: booked, so that the
+    // hand-over counts it.
+    return book_cash_out(db, {plan.cash_out_number, sale, member, plan.cash_paid});
 }
 
 } // namespace
@@ -690,7 +699,15 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     // The gift stock rows are locked and read here, after the documents'.
     redemption.recheck = [&] { return recheck_redemption(screen, db, plan, shortage); };
     redemption.writes = [&] { return write_redemption(screen, db, plan, shortage); };
-    redemption.put_back = [&] { shortage.clear(); };
+    redemption.put_back = [&] {
+        shortage.clear();
+        plan.cash_paid = 0;
+    };
+    if (!member.empty() && screen.gift_rebate_total - collected > tolerance)
+        redemption.numbers = [&] {
+            plan.cash_out_number = reserve_cash_out_number(db);
+            return !plan.cash_out_number.empty();
+        };
     const bool ok = common::run_posting(db, redemption);
     if (!ok) {
         if (!shortage.empty()) warn(shortage);
@@ -710,8 +727,8 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
             done += " ×" + cell("数量");
         }
     }
-    const bool pays_cashback = !member.empty() && screen.gift_rebate_total > tolerance;
-    const double to_pay = pays_cashback ? std::max(0.0, screen.gift_rebate_total - collected) : 0.0;
+    // The cash-back as the redemption booked it, paid out now.
+    const double to_pay = plan.cash_paid;
     if (to_pay > tolerance) done += "\r\n应付返现额：" + money_text(to_pay) + "元";
     reset_gift_window(screen);
     platform::ui::prompter().message(done, "赠品兑换", platform::ui::MessageIcon::Information);

@@ -18,6 +18,7 @@
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
 #include "till/posting/member_rewards.h"
+#include "till/posting/tender.h"
 #include "till/returns/reversal.h"
 #include "till/returns/sale_lookup.h"
 
@@ -889,6 +890,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
         if (!refund_to_card(db, *now, total, stored)) return false;
         fill_refund_money(money, *now, documents, screen.日期, sale, *plan, stored);
+        if (!check_refund_money(db, sale, delivery, {money.应收框, money.实收框, money.应付框, money.实付框}))
+            return false;
         if (!write_refund_checkout(db, screen, documents, money, stored)) return false;
         return apply_reward_reversal(db, plan->reversal, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
     };

@@ -234,7 +234,8 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
         const char* card;     // what the card pays of the sale
         const char* cash;
     };
-    const Case cases[] = {{"储值卡", 12, "30.00", "0"}, {"联合结帐", 16, "30.00", "10.00"}};
+    // A card alone is tendered as the card's amount, as the window leaves it.
+    const Case cases[] = {{"储值卡", 12, "30.00", "30.00"}, {"联合结帐", 16, "30.00", "10.00"}};
     run("update shop_num_hp set [数量]='100' where " + common::sql_eq(db, "商品编号", water));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);

@@ -4,7 +4,8 @@
 // message of a failure is shown while the transaction is still open. A
 // return reserves its numbers before its transaction, so a failure after
 // them leaves each of its serials one further (a gap in the numbers), and
-// nothing else.
+// nothing else; so does a redemption that hands over cash-back, with the
+// number of the checkout that books it.
 #include "tests/support/table_snapshot.h"
 #include "tests/support/write_faults.h"
 #include "tests/till/returns/returns_fixture.h"
@@ -127,7 +128,7 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
     install_faults();
     if (HasFatalFailure()) return;
     const std::string before = snapshot();
-    const std::map<std::string, long long> serials_before = serials();
+    std::map<std::string, long long> last_serials = serials();
     testsupport::TransactionWatch watch(prompts, db, error_dialogs);
 
     int n = 1;
@@ -141,7 +142,12 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
         if (redeemed) break;
         SCOPED_TRACE("write " + std::to_string(n));
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(serials(), serials_before);
+        // The cash-out's number either was not reserved or stays reserved.
+        const std::map<std::string, long long> now = serials();
+        if (now != last_serials) {
+            EXPECT_EQ(now, testsupport::serials_further(last_serials, {"客户结帐"}, {}));
+        }
+        last_serials = now;
         EXPECT_FALSE(error_dialogs.empty());
         EXPECT_EQ(screen.销售单编号, sale);
         EXPECT_EQ(screen.所购商品框1.row_count(), 1);

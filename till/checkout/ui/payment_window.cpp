@@ -210,10 +210,10 @@ void PaymentWindow::confirm() {
     }
     switch (confirm_payment(form_, state_, 外部数据库)) {
     case PaymentCheck::Confirmed: accept(); return;
-    case PaymentCheck::Shortfall: focusBox(PaymentBox::Tendered); return;
+    case PaymentCheck::Shortfall:
+    case PaymentCheck::BelowZero:
     case PaymentCheck::CardAboveDue:
-        focusBox(form_.method == PaymentMethod::Combined ? PaymentBox::Card : PaymentBox::Tendered);
-        return;
+    case PaymentCheck::VoucherAboveDue: focusBox(form_.refused_box); return;
     case PaymentCheck::CardShortfall:
         if (focused >= 0) focusBox(static_cast<PaymentBox>(focused));
         return;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,102 @@ TEST(PaymentRules, PaymentInfoPopupTexts) {
     EXPECT_EQ(info.付款信息标签5, "￥1.00");
 }
 
+// ---------------------------------------------------------------- the tender
+
+// The tender as one value: the first fault and the box it names, the change
+// (only ever out of the cash) and the cash the drawer keeps; the same tender
+// read back from what OK leaves in PaymentState.
+TEST(TenderRules, OneTenderCheckedAsOne) {
+    using till::Tender;
+    struct Case {
+        const char* name;
+        Tender tender;
+        PaymentCheck result;
+        PaymentBox box;
+        double change;
+        double cash_kept;
+    };
+    const Case cases[] = {
+        {"cash with change", {PaymentMethod::Cash, 18, 20}, PaymentCheck::Confirmed, PaymentBox::Tendered, 2, 18},
+        {"cash exact", {PaymentMethod::Cash, 18, 18}, PaymentCheck::Confirmed, PaymentBox::Tendered, 0, 18},
+        {"cash short", {PaymentMethod::Cash, 18, 17.99}, PaymentCheck::Shortfall, PaymentBox::Tendered, -0.01, 18},
+        {"voucher above",
+         {PaymentMethod::Voucher, 18, 0, 0, 20},
+         PaymentCheck::VoucherAboveDue,
+         PaymentBox::Tendered,
+         2,
+         -2},
+        {"card above",
+         {PaymentMethod::Card, 18, 0, 18.01},
+         PaymentCheck::CardAboveDue,
+         PaymentBox::Tendered,
+         0.01,
+         -0.01},
+        {"combined, negative cash",
+         {PaymentMethod::Combined, 18, -82, 100},
+         PaymentCheck::BelowZero,
+         PaymentBox::Tendered,
+         0,
+         -82},
+        {"combined, negative card",
+         {PaymentMethod::Combined, 18, 28, -10},
+         PaymentCheck::BelowZero,
+         PaymentBox::Card,
+         0,
+         28},
+        {"combined, voucher above",
+         {PaymentMethod::Combined, 135.61, 0, 0, 140},
+         PaymentCheck::VoucherAboveDue,
+         PaymentBox::Voucher,
+         4.39,
+         -4.39},
+        {"combined, parts exact",
+         {PaymentMethod::Combined, 18, 5, 10, 3},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         0,
+         5},
+        {"combined, cash alone with change",
+         {PaymentMethod::Combined, 18, 20},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         2,
+         18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const till::TenderCheck check = till::check_tender(c.tender);
+        EXPECT_EQ(check.result, c.result);
+        if (c.result != PaymentCheck::Confirmed) {
+            EXPECT_EQ(check.box, c.box);
+            EXPECT_FALSE(check.message.empty());
+        }
+        EXPECT_DOUBLE_EQ(c.tender.change(), c.change);
+        EXPECT_DOUBLE_EQ(c.tender.cash_kept(), c.cash_kept);
+    }
+
+    // What OK leaves reads back as the same tender; a method that is none
+    // of the four is no tender.
+    PaymentState state = due("18.00");
+    state.payment_method = "联合结帐";
+    state.tendered_amount = "5";
+    state.card_amount = "10.00";
+    state.voucher_amount = "3";
+    const std::optional<Tender> read = till::tender_of(state);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->method, PaymentMethod::Combined);
+    EXPECT_DOUBLE_EQ(read->due, 18);
+    EXPECT_DOUBLE_EQ(read->cash, 5);
+    EXPECT_DOUBLE_EQ(read->card, 10);
+    EXPECT_DOUBLE_EQ(read->voucher, 3);
+    state.payment_method = "储值卡";
+    state.tendered_amount = "18.00";
+    EXPECT_DOUBLE_EQ(till::tender_of(state)->card, 18);
+    EXPECT_DOUBLE_EQ(till::tender_of(state)->voucher, 0);
+    state.payment_method = "支票";
+    EXPECT_FALSE(till::tender_of(state));
+}
+
 // ---------------------------------------------------------------- OK checks
 
 class PaymentCheckTest : public PaymentFixture {};
@@ -327,8 +424,30 @@ TEST_F(PaymentCheckTest, ChecksTable) {
          PaymentCheck::CardAboveDue, "0.00"},
         {"combined card part exactly what is left", "M001", PaymentMethod::Combined, "50", "25", "25",
          PaymentCheck::Confirmed, ""},
-        {"combined change from cash without a card part", "M001", PaymentMethod::Combined, "80", "0", "25",
+        {"combined change from cash without a card or voucher part", "M001", PaymentMethod::Combined, "120", "0", "0",
          PaymentCheck::Confirmed, ""},
+        // A voucher pays at most what the cash and card parts leave due,
+        // alone or beside them: it never gives change either.
+        {"voucher above the amount due", "", PaymentMethod::Voucher, "120", "", "", PaymentCheck::VoucherAboveDue,
+         "100.00"},
+        {"voucher exactly the amount due", "", PaymentMethod::Voucher, "100", "", "", PaymentCheck::Confirmed, ""},
+        {"combined voucher part alone above the amount due", "", PaymentMethod::Combined, "0", "", "140",
+         PaymentCheck::VoucherAboveDue, "100.00"},
+        {"combined voucher part above what cash leaves", "M001", PaymentMethod::Combined, "80", "0", "25",
+         PaymentCheck::VoucherAboveDue, "20.00"},
+        {"combined voucher part where cash covers all", "", PaymentMethod::Combined, "100", "", "0.01",
+         PaymentCheck::VoucherAboveDue, "0.00"},
+        // No part below zero, whatever the other parts make up.
+        {"negative cash beside a card part", "M001", PaymentMethod::Combined, "-82", "100", "", PaymentCheck::BelowZero,
+         "现金金额不能小于零！"},
+        {"negative card part", "M001", PaymentMethod::Combined, "110", "-10", "", PaymentCheck::BelowZero,
+         "储值卡额不能小于零！"},
+        {"negative voucher part", "", PaymentMethod::Combined, "120", "", "-20", PaymentCheck::BelowZero,
+         "代金券额不能小于零！"},
+        {"negative card payment", "M001", PaymentMethod::Card, "-10", "", "", PaymentCheck::BelowZero,
+         "付款金额不能小于零！"},
+        {"negative cash payment", "", PaymentMethod::Cash, "-100", "", "", PaymentCheck::BelowZero,
+         "付款金额不能小于零！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,6 +480,12 @@ TEST_F(PaymentCheckTest, ChecksTable) {
             EXPECT_EQ(messages[0].text, std::string("储值卡额不能大于") + c.message + "元，储值卡不能找零！");
             EXPECT_EQ(messages[0].caption, "系统提示");
             EXPECT_EQ(state.payment_method, "");
+        } else if (c.result == PaymentCheck::VoucherAboveDue || c.result == PaymentCheck::BelowZero) {
+            EXPECT_EQ(messages[0].text, c.result == PaymentCheck::BelowZero
+                                            ? std::string(c.message)
+                                            : std::string("代金券额不能大于") + c.message + "元，代金券不能找零！");
+            EXPECT_EQ(messages[0].caption, "系统提示");
+            EXPECT_EQ(state.payment_method, "");
         } else {
             EXPECT_EQ(messages[0].text, std::string("付款金额不能小于应付金额！差额为：") + c.message);
             EXPECT_EQ(messages[0].caption, "系统提示");
@@ -388,7 +513,9 @@ TEST_F(PaymentCheckTest, WhatOkWritesForEachMethod) {
         {PaymentMethod::Card, "100", "", "", true, "储值卡", "0.00", "0.00", "0.00"},
         // The card pays what the cash and voucher parts leave due, no more.
         {PaymentMethod::Combined, "55", "20", "25", false, "联合结帐", "0.00", "20.00", "25.00"},
-        {PaymentMethod::Combined, "80", "0", "25", false, "联合结帐", "5.00", "0.00", "25.00"},
+        {PaymentMethod::Combined, "75", "0", "25", false, "联合结帐", "0.00", "0.00", "25.00"},
+        // Change only ever from cash.
+        {PaymentMethod::Combined, "120", "0", "0", false, "联合结帐", "20.00", "0.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method_name);

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace till_payment_test {
 namespace {
@@ -390,6 +392,78 @@ TEST_F(PaymentWindowTest, ACardPartAboveWhatTheOtherPartsLeaveDueIsRefusedAndThe
     EXPECT_EQ(paid.card_amount, "8.00");
     EXPECT_EQ(paid.change_amount, "0.00");
     EXPECT_EQ(prompts.messages().size(), 2u);
+}
+
+// The boxes are one tender at OK: a voucher gives no change, alone or
+// beside the cash, and no part is below zero. Each refusal names its box,
+// keeps the window open on that box and confirms nothing; the tender put
+// right is confirmed with the change the window shows.
+TEST_F(PaymentWindowTest, AVoucherAboveWhatIsDueOrAPartBelowZeroIsRefusedOnItsBox) {
+    attach_member("M001", "500");
+    struct Case {
+        const char* name;
+        PaymentMethod method;
+        std::vector<std::pair<PaymentBox, const char*>> typed;
+        const char* message;
+        PaymentBox focused;
+    };
+    const Case cases[] = {
+        {"voucher alone above the amount due",
+         PaymentMethod::Voucher,
+         {{PaymentBox::Tendered, "20"}},
+         "代金券额不能大于18.00元，代金券不能找零！",
+         PaymentBox::Tendered},
+        {"combined voucher part above the amount due",
+         PaymentMethod::Combined,
+         {{PaymentBox::Tendered, "0"}, {PaymentBox::Voucher, "140"}},
+         "代金券额不能大于18.00元，代金券不能找零！",
+         PaymentBox::Voucher},
+        {"negative cash beside the card",
+         PaymentMethod::Combined,
+         {{PaymentBox::Tendered, "-82"}, {PaymentBox::Card, "100"}},
+         "现金金额不能小于零！",
+         PaymentBox::Tendered},
+        {"negative card payment",
+         PaymentMethod::Card,
+         {{PaymentBox::Tendered, "-10"}},
+         "付款金额不能小于零！",
+         PaymentBox::Tendered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        screen.payment = {};
+        screen.payment.receivable_total = "18.00";
+        testsupport::when_modal<PaymentWindow>([&](PaymentWindow& window) {
+            settle(window);
+            window.methodBox(c.method)->click();
+            for (const auto& [box, text] : c.typed) {
+                window.box(box)->setFocus();
+                window.box(box)->selectAll();
+                type(QString::fromUtf8(text));
+            }
+            press(QApplication::focusWidget(), Qt::Key_F5);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), window.box(c.focused));
+            EXPECT_EQ(screen.payment.payment_confirmed, 0);
+            const auto messages = prompts.messages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.message);
+
+            // Put right: the amount due in cash, 2.00 over, the change shown.
+            window.methodBox(PaymentMethod::Cash)->click();
+            window.box(PaymentBox::Tendered)->setFocus();
+            window.box(PaymentBox::Tendered)->selectAll();
+            type("20");
+            EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥2.00"));
+            press(QApplication::focusWidget(), Qt::Key_F5);
+        });
+        EXPECT_EQ(till::open_payment_window(screen, nullptr), 1);
+        EXPECT_EQ(screen.payment.payment_method, "现金");
+        EXPECT_EQ(screen.payment.change_amount, "2.00");
+        EXPECT_EQ(screen.payment.card_amount, "0.00");
+        EXPECT_EQ(screen.payment.voucher_amount, "0.00");
+    }
 }
 
 TEST_F(PaymentWindowTest, RoundingWindowLowersTheAmountDue) {

@@ -170,7 +170,8 @@ protected:
 
     // What the cashier confirms in the payment window: the method, the cash
     // tendered, the card and voucher parts of a combined payment, the
-    // rounding and the receivable it leaves (empty: the sale total).
+    // rounding and the receivable it leaves (empty: the sale total). An
+    // empty tendered amount is the amount due, as the window opens with it.
     struct Payment {
         std::string method, tendered, card, voucher, rounding, receivable;
     };
@@ -179,7 +180,7 @@ protected:
         till::PaymentState& state = screen.payment;
         state.payment_method = p.method;
         state.receivable_total = p.receivable.empty() ? screen.合计金额 : p.receivable;
-        state.tendered_amount = p.tendered;
+        state.tendered_amount = p.tendered.empty() ? state.receivable_total : p.tendered;
         state.change_amount = "0.00";
         state.card_amount = p.card;
         state.voucher_amount = p.voucher;
