@@ -1,6 +1,6 @@
 // The till's administration on a shop with many checkouts: the configured
 // list engine filling a 10,000-row list (all of a day's settled sales, and
-// a keyword found only in the lines, which runs all three searches), and a
+// a keyword found only in the lines, which runs both searches), and a
 // shift hand-over of 1,000 checkouts of the walk-in customer into the
 // customer ledger on top of 0, 10,000 and 100,000 earlier ledger rows of
 // that customer (argument `earlier_rows`), as a shop's history grows; and

@@ -354,13 +354,14 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
 
     // The page's order (each column qualified with the header, which the
     // line searches join) and its bounds.
-    std::string page;
+    std::string order;
     for (const auto& [column, descending] : request.order_by) {
         const std::string name = platform::db::quote_identifier(column);
         if (name.empty()) continue;
-        page += (page.empty() ? " order by " : ",") + header_name + "." + name + (descending ? " desc" : "");
+        order += std::string(order.empty() ? "" : ",") + header_name + "." + name + (descending ? " desc" : "");
     }
-    page += sql_page_clause(db.engine(), request.offset, request.limit);
+    const std::string bounds = sql_page_clause(db.engine(), request.offset, request.limit);
+    const std::string page = (order.empty() ? "" : " order by " + order) + bounds;
     const int only_step = request.step;
 
     // First search: the header table's listed columns.
@@ -374,53 +375,83 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
         request.step = 0;
     }
 
-    // Widened searches: the line table's text columns, exact, then as a
-    // substring; only with a keyword and only when the narrower step found
-    // nothing.
+    // The widened search: the line table's text columns, exact or as a
+    // substring; only with a keyword and only when the header found nothing.
     const std::string line_name = platform::db::quote_identifier(line_table);
     const std::string key_name = platform::db::quote_identifier(key);
-    for (bool exact : {true, false}) {
-        const int step = exact ? 1 : 2;
-        if (only_step >= 0 && only_step != step) continue;
-        if (request.keyword.empty() || (only_step < 0 && records.row_count() > 0) || line_name.empty() ||
-            key_name.empty())
-            break;
-        const std::string line_clause = line_table_search_condition(db, line_table, titles, true, request.keyword,
-                                                                    request.extra_condition.value_or(""),
-                                                                    request.extra_condition.has_value(), exact, true);
-        if (line_clause.empty()) break;
-        const std::string t = header_name + ".";
-        const std::string l = line_name + ".";
-        const std::string dated =
-            request.date_column.empty()
-                ? std::string("1=1")
-                : sql_date_range_condition(db.engine(), t + platform::db::quote_identifier(request.date_column),
-                                           request.from, request.to);
-        const std::string where = l + key_name + "=" + t + key_name + " and " + dated + " and (" + line_clause + ")" +
-                                  restriction(db, request, role, group, key, header, true);
-        std::string statement;
-        if (db.engine() == Engine::Access) {
+    const bool widen = !request.keyword.empty() && (only_step < 0 ? records.row_count() == 0 : only_step > 0) &&
+                       !line_name.empty() && !key_name.empty();
+    const auto line_clause = [&](bool exact) {
+        return widen ? line_table_search_condition(db, line_table, titles, true, request.keyword,
+                                                   request.extra_condition.value_or(""),
+                                                   request.extra_condition.has_value(), exact, true)
+                     : std::string();
+    };
+    const std::string exact_clause = line_clause(true);
+    const std::string substring_clause = line_clause(false);
+    const std::string t = header_name + ".";
+    const std::string l = line_name + ".";
+    const std::string dated =
+        request.date_column.empty()
+            ? std::string("1=1")
+            : sql_date_range_condition(db.engine(), t + platform::db::quote_identifier(request.date_column),
+                                       request.from, request.to);
+    const std::string restricted = restriction(db, request, role, group, key, header, true);
+    // Whether a line of the document holds the keyword, asked per
+    // document of the range: its lines are reached through their number,
+    // never read whole. A count is a question no planner turns into a join
+    // (MariaDB made an exists into one that reads every line to build a
+    // list of numbers, PostgreSQL into one that reads every line in number
+    // order beside the documents); a document has a few lines to count.
+    const auto lines_holding = [&](const std::string& clause) {
+        return "(select count(*) from " + line_name + " where " + l + key_name + "=" + t + key_name + " and (" +
+               clause + "))";
+    };
+    // The documents of the range whose lines hold the keyword, each once
+    // without a distinct.
+    const auto documents_with_lines = [&](const std::string& clause, const std::string& more_columns,
+                                          const std::string& ordered) {
+        return "select " + t + "*" + more_columns + " from " + header_name + " where " + dated + restricted + " and " +
+               lines_holding(clause) + ">0" + ordered;
+    };
+    const char* const exact_column = "exact_line_match";
+    bool exact_only = false;
+    if (!widen || exact_clause.empty()) {
+        // Nothing to widen to (the same columns serve both matches).
+    } else if (db.engine() == Engine::Access) {
+        for (bool exact : {true, false}) {
+            const int step = exact ? 1 : 2;
+            if (only_step >= 0 && only_step != step) continue;
+            if (only_step < 0 && records.row_count() > 0) break;
             const std::string derived = platform::db::quote_identifier(header + "_table");
-            statement = "select distinct(" + derived + "." + key_name + ")," + derived + ".* from (select " + t +
-                        "* from " + header_name + "," + line_name + " where " + where + ") as " + derived;
-        } else {
-            // The documents of the range, each asked whether a line of its own
-            // holds the keyword: the lines are reached through their number,
-            // never read whole (a join let a planner read every line first),
-            // and each document comes once without a distinct.
-            // PostgreSQL would turn the question into a join that reads every
-            // line in number order beside the documents; OFFSET 0 keeps it a
-            // question asked per document.
-            const std::string asked_per_document = db.engine() == Engine::PostgreSQL ? " OFFSET 0" : "";
-            statement = "select " + t + "* from " + header_name + " where " + dated +
-                        restriction(db, request, role, group, key, header, true) + " and exists (select " + l +
-                        key_name + " from " + line_name + " where " + l + key_name + "=" + t + key_name + " and (" +
-                        line_clause + ")" + asked_per_document + ")" + page;
+            const std::string where = l + key_name + "=" + t + key_name + " and " + dated + " and (" +
+                                      (exact ? exact_clause : substring_clause) + ")" + restricted;
+            records = run("select distinct(" + derived + "." + key_name + ")," + derived + ".* from (select " + t +
+                          "* from " + header_name + "," + line_name + " where " + where + ") as " + derived);
+            request.step = step;
         }
-        records = run(statement);
-        request.step = step;
+    } else if (only_step > 0) {
+        // A later page of a result whose search is known.
+        records = run(documents_with_lines(only_step == 1 ? exact_clause : substring_clause, "", page));
+        request.step = only_step;
+    } else {
+        // The lines asked once, for a keyword that matches nothing too: the
+        // documents whose lines hold it exactly or as a substring, each
+        // marked whether exactly. An exact match wins over a substring one,
+        // as two searches one after the other would give it: with a mark
+        // the marked documents are the result. A page puts the marked ones
+        // first, so that its first row tells whether any document has one.
+        const std::string exact_mark = "[" + std::string(exact_column) + "]";
+        std::string ordered = page;
+        if (request.limit >= 0)
+            ordered = " order by " + exact_mark + " desc" + (order.empty() ? "" : "," + order) + bounds;
+        records = run(documents_with_lines(
+            "(" + exact_clause + ") or (" + substring_clause + ")",
+            ",case when " + lines_holding(exact_clause) + ">0 then 1 else 0 end as " + exact_mark, ordered));
+        for (bool more = records.first(); more && !exact_only; more = records.next())
+            exact_only = records.text(exact_column) == "1";
+        request.step = exact_only ? 1 : 2;
     }
-
     // Fill, hidden while it fills.
     std::vector<bool> hidden;
     for (const std::string& title : titles) hidden.push_back(is_column_hidden(db, title));
@@ -428,6 +459,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     rows.reserve(records.row_count());
     long long number = request.offset;
     for (records.first(); !records.at_end(); records.next()) {
+        if (exact_only && records.text(exact_column) != "1") continue;
         platform::ui::ListRow row;
         row.cells.assign(static_cast<std::size_t>(list.column_count()), std::string());
         if (!row.cells.empty()) row.cells[0] = std::to_string(++number);

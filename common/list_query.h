@@ -3,9 +3,11 @@
 //
 // A configured list takes its table, line table, date column and key column
 // from the form definition (setup_biaodan) and its columns from
-// setup_biaodan_zdy. The engine searches in up to three steps: the listed
-// columns of the header table; when a keyword found nothing there, an exact
-// match in the text columns of the line table; then a substring match there.
+// setup_biaodan_zdy. The engine searches the listed columns of the header
+// table; when a keyword found nothing there, the text columns of the line
+// table, in one statement: the documents with a line that holds the keyword
+// exactly, or when there are none, those with a line that holds it as a
+// substring.
 //
 // Every value goes in through the connection's literal quoting; a keyword
 // in a LIKE pattern has its % and _ escaped. Table and column names from
@@ -131,16 +133,17 @@ struct ConfiguredListRequest {
     long long offset = 0;
     long long limit = -1;
     // in/out: which search gave the rows (0 the header, 1 the lines exactly,
-    // 2 the lines as a substring). The first page finds it and a later page
-    // of the same result runs that search alone (a later page of the header
-    // search may be empty without the lines being asked); -1: find it.
+    // 2 the lines as a substring). The first page finds it (the lines'
+    // statement marks its exact matches and puts them first) and a later
+    // page of the same result runs that search alone (a later page of the
+    // header search may be empty without the lines being asked); -1: find it.
     int step = -1;
 };
 
 // What the engine did, for the caller's focus and for tests.
 struct ConfiguredListResult {
     int rows = 0;
-    int searches = 0;                     // statements run (1 to 3)
+    int searches = 0;                     // statements run (1 or 2)
     std::vector<std::string> statements;  // in the system's form, before rendering
 };
 

@@ -140,6 +140,12 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
     request.extra_condition = extra;
     if (page) {
         request.order_by = page->order;
+        // The range's column after the page's order, whose last column is
+        // unique: the order stays the same, but no index gives it any more,
+        // so MariaDB reads the range by its date and sorts it instead of
+        // walking the whole history in number order for a keyword that
+        // fills no page.
+        if (!range.empty() && !request.order_by.empty()) request.order_by.emplace_back(constants.date_column, false);
         request.offset = page->offset;
         request.limit = page->limit;
         request.step = page->step;

@@ -150,8 +150,9 @@ inline std::vector<std::string> whole_table_reads(Database& db, const std::strin
 }
 
 // Whether the statement's plan reads `table` through an index condition on
-// `column` (on MariaDB: through an index whose first column it is), rather
-// than reading more of the table and filtering on the column.
+// `column`, an equality or a range (on MariaDB: through an index whose first
+// column it is), rather than reading more of the table and filtering on the
+// column.
 inline bool reads_through(Database& db, const std::string& statement, const std::string& table,
                           const std::string& column) {
     switch (db.engine()) {
@@ -159,8 +160,10 @@ inline bool reads_through(Database& db, const std::string& statement, const std:
         platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
         for (bool more = plan.first(); more; more = plan.next()) {
             const std::string detail = plan.text("detail");
-            if (detail.rfind("SEARCH " + table + " ", 0) == 0 && detail.find("(" + column + "=?") != std::string::npos)
-                return true;
+            if (detail.rfind("SEARCH " + table + " ", 0) != 0) continue;
+            // An equality, or a range (">?", "<?").
+            for (const char* op : {"=?", ">?", "<?"})
+                if (detail.find("(" + column + op) != std::string::npos) return true;
         }
         return false;
     }

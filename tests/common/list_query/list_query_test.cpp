@@ -1,4 +1,4 @@
-// The configured-list engine on a small shop: the three search steps, the
+// The configured-list engine on a small shop: the header and line searches, the
 // role's group, and the column catalogue in the table's own order.
 #include "common/configuration.h"
 #include "common/data_access.h"
@@ -55,10 +55,10 @@ TEST_F(ConfiguredList, AKeywordWidensToTheLineTableOnlyWhenTheListedColumnsFindN
         {"幼儿园", 0, 1, {"JZ001"}},                  // a listed column matches
         {"惠民矿泉水", 0, 2, {"JZ001"}},              // only a line exactly
         {"010102", 10, 2, {"JZ004"}},                 // exact code, older checkout
-        {"矿泉", 0, 3, {"JZ001"}},                    // only a line as a substring
-        {"XX果", 0, 3, {"JZ006"}},
-        {"_X", 0, 3, {}},                             // "_" is no wildcard
-        {"没有的", 0, 3, {}},
+        {"矿泉", 0, 2, {"JZ001"}},                    // only a line as a substring
+        {"XX果", 0, 2, {"JZ006"}},
+        {"_X", 0, 2, {}},                             // "_" is no wildcard
+        {"没有的", 0, 2, {}},                         // nowhere: the lines asked once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -81,6 +81,44 @@ TEST_F(ConfiguredList, AKeywordWidensToTheLineTableOnlyWhenTheListedColumnsFindN
     EXPECT_EQ(list_.row_title(0), "1");
     EXPECT_EQ(std::to_string(list_.item(0)), id_of("JZ001"));
     EXPECT_EQ(list_.cell(0, "客户名称"), "阳光幼儿园");
+}
+
+// The lines are asked once, and a line that holds the keyword exactly wins
+// over one that holds it as a part, read whole or a page at a time: the
+// exact match JZ004 comes after the part in JZ001 in number order, and a
+// page of one row still shows it. A later page runs the search the first
+// one found.
+TEST_F(ConfiguredList, AnExactLineMatchWinsOverAPartInOneSearchOfTheLines) {
+    line("JZ001", "010109", "惠民可乐零度");
+    struct Case {
+        std::string keyword;
+        long long limit;
+        std::vector<std::string> numbers;
+        int step;
+    };
+    const Case cases[] = {
+        {"惠民可乐", -1, {"JZ004"}, 1},   {"惠民可乐", 1, {"JZ004"}, 1},       {"惠民可乐", 2, {"JZ004"}, 1},
+        {"惠民可乐零", -1, {"JZ001"}, 2}, {"惠民", -1, {"JZ001", "JZ004"}, 2}, {"惠民", 1, {"JZ001"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword + " " + std::to_string(c.limit));
+        ConfiguredListRequest r = request(c.keyword, 10);
+        r.order_by = {{"客户结帐单编号", false}};
+        r.limit = c.limit;
+        const common::ConfiguredListResult result = common::load_configured_list(db(), list_, r);
+        EXPECT_EQ(result.searches, 2);
+        EXPECT_EQ(numbers(list_), c.numbers);
+        EXPECT_EQ(r.step, c.step);
+    }
+    ConfiguredListRequest next = request("惠民", 10);
+    next.order_by = {{"客户结帐单编号", false}};
+    next.limit = 1;
+    next.offset = 1;
+    next.step = 2;
+    const common::ConfiguredListResult result = common::load_configured_list(db(), list_, next);
+    EXPECT_EQ(result.searches, 1);
+    EXPECT_EQ(numbers(list_), std::vector<std::string>{"JZ004"});
+    EXPECT_EQ(list_.row_title(0), "2");
 }
 
 TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
@@ -120,7 +158,7 @@ TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {
     ConfiguredListRequest r = request("果汁");
     const common::ConfiguredListResult result = common::load_configured_list(db(), list_, r);
     EXPECT_EQ(numbers(list_), std::vector<std::string>{"JZ006"});
-    EXPECT_EQ(result.searches, 3);
+    EXPECT_EQ(result.searches, 2);
 }
 
 TEST_F(ConfiguredList, AKeywordWithNoSearchableListedColumnGoesStraightToTheLines) {

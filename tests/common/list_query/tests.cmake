@@ -1,5 +1,5 @@
 # The configured-list engine: its condition builders as text per engine,
-# and its three search steps and column catalogue on both engines.
+# and its header and line searches and column catalogue on both engines.
 retail_test(list_query_builder_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/builders_test.cpp
   LIBS common)

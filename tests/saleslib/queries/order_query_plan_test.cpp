@@ -6,6 +6,7 @@
 // under EXPLAIN on a large shop with its deliveries: no plan may read a
 // whole table that grows with the shop.
 #include "common/data_access.h"
+#include "common/datetime.h"
 #include "db/demo_shop.h"
 #include "db/row_writer.h"
 #include "platform/db/database.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 
 namespace {
@@ -324,6 +326,105 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         }
         ASSERT_EQ(reads.size(), 1u) << page;
         EXPECT_TRUE(reads_through(db, reads.front(), table, "客户编号")) << page << ": " << reads.front();
+    }
+}
+
+// Three years of orders before the large shop's own (24,000 orders of two
+// lines each): a month's orders are a few hundredths of the history, as in
+// a shop that has kept its books for years.
+class OrderHistoryPlans : public OrderQueryPlans {
+protected:
+    static constexpr long long history_orders = 24000;
+    static std::string history_order(long long i) { return "DH21" + std::to_string(1000000 + i); }
+    void SetUp() override {
+        OrderQueryPlans::SetUp();
+        if (HasFatalFailure()) return;
+        {
+            ::db::RowWriter writer(db, "销售订货", {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期"});
+            for (long long i = 0; i < history_orders; ++i) {
+                const common::DateTime date = common::add_days(day(2022, 1, 1), static_cast<int>(i % (3 * 365)));
+                ASSERT_TRUE(writer.add({::db::text(history_order(i)), ::db::text("已确认"), ::db::text("K1"),
+                                        ::db::text("华联超市"), ::db::text(common::sql_date_text(date))}))
+                    << writer.error();
+            }
+            ASSERT_TRUE(writer.flush()) << writer.error();
+        }
+        {
+            ::db::RowWriter writer(db, "销售订货明细", {"销售订货单编号", "商品编号", "商品名称", "数量"});
+            for (long long i = 0; i < 2 * history_orders; ++i)
+                ASSERT_TRUE(
+                    writer.add({::db::text(history_order(i / 2)), ::db::text("L" + std::to_string(2000000 + i % 3000)),
+                                ::db::text("旧商品"), ::db::text("1")}))
+                    << writer.error();
+            ASSERT_TRUE(writer.flush()) << writer.error();
+        }
+        for (const char* table : {"销售订货", "销售订货明细"}) analyse(table);
+    }
+};
+
+// A keyword searched over February, in the list of 订单状况查询 and of
+// 销售订单跟踪, its next page and its sort by a column: every statement reads
+// the orders of the month through their date and their lines through their
+// number, never the history; a keyword found nowhere asks the lines once.
+TEST_F(OrderHistoryPlans, AMonthsKeywordSearchReadsTheMonthNotTheHistory) {
+    // An order of February 1st (the large shop's order o is dated o % 150
+    // days after January 1st) and the goods of its first line.
+    const std::string goods =
+        rows("select [商品编号] from 销售订货明细 where [销售订货单编号]='DH250101000032' order by [ID]")
+            .at(0)
+            .at("商品编号");
+    struct Case {
+        std::string keyword;
+        int line_searches;
+    };
+    const Case cases[] = {
+        {"没有的", 1},     // nowhere: the orders' columns, then the lines once
+        {"L00001", 1},     // a part of the lines' goods numbers
+        {goods, 1},        // a line's goods exactly
+        {"DH250101", 0},   // the orders' own numbers, pages of them
+    };
+    for (const Case& c : cases) {
+        for (bool tracking : {false, true}) {
+            SCOPED_TRACE(c.keyword + (tracking ? " 销售订单跟踪" : " 订单状况查询"));
+            std::unique_ptr<QueryWindow> window;
+            if (tracking) window = std::make_unique<OrderTrackingWindow>(db);
+            else window = std::make_unique<OrderStatusWindow>(db);
+            window->date("日期框1")->setDate(QDate(2025, 1, 1));
+            window->date("日期框2")->setDate(QDate(2025, 3, 31));
+            window->set_text("关键字", c.keyword);
+            std::vector<std::string> statements;
+            {
+                platform::db::StatementCapture capture;
+                window->search();
+                statements = capture.statements();
+            }
+            const auto line_searches = std::count_if(statements.begin(), statements.end(), [](const std::string& s) {
+                return s.find("LIMIT") != std::string::npos && s.find("销售订货明细") != std::string::npos;
+            });
+            EXPECT_EQ(line_searches, c.line_searches);
+            if (c.keyword != "没有的") {
+                EXPECT_GT(window->main_list().row_count(), 0);
+            }
+            {
+                platform::db::StatementCapture capture;
+                window->load_next_page();
+                window->sort_main_list(window->main_list().column_index("客户名称"));
+                for (const std::string& statement : capture.statements()) statements.push_back(statement);
+            }
+            int reads = 0;
+            for (const std::string& statement : statements) {
+                if (statement.find("LIMIT") == std::string::npos) continue;
+                ++reads;
+                EXPECT_TRUE(reads_through(db, statement, "销售订货", "订货日期")) << statement;
+                if (statement.find("销售订货明细") != std::string::npos) {
+                    EXPECT_TRUE(reads_through(db, statement, "销售订货明细", "销售订货单编号")) << statement;
+                }
+            }
+            EXPECT_GE(reads, 2);
+            const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
+            EXPECT_TRUE(whole.empty()) << whole.size()
+                                       << " whole reads, the first: " << (whole.empty() ? "" : whole.front());
+        }
     }
 }
 
