@@ -340,6 +340,24 @@ void QueryWindow::set_paged_list(PagedList paged) {
     });
 }
 
+void QueryWindow::page_description_list(const std::string& key_column, int page_rows) {
+    PagedList paged;
+    paged.key_column = key_column;
+    paged.page_rows = page_rows;
+    paged.read = [this](platform::ui::ListModel& page, const PageRequest& request) {
+        QueryListPage bounds{request.order, request.offset, request.limit, paged_step_};
+        const bool read = load_query_list(database(), page, description_.list, paged_criteria_, &bounds) >= 0;
+        paged_step_ = bounds.step;
+        return read;
+    };
+    set_paged_list(std::move(paged));
+    on_search([this] {
+        paged_criteria_ = criteria();
+        paged_step_ = -1;
+        load_first_page();
+    });
+}
+
 int QueryWindow::load_first_page() {
     if (!paged_) return -1;
     page_order_ = {{paged_->key_column, false}};

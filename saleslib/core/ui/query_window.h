@@ -173,6 +173,11 @@ public:
     // the query by the column (from the first page again; a computed column:
     // the rest read first), else the rows in hand.
     void set_paged_list(PagedList paged);
+    // The description's list paged as above: a search reads the first
+    // page with the search bar's criteria, and the later pages and header
+    // clicks read with those same criteria (whatever the boxes hold by
+    // then), `page_rows` at a time; `key_column` is unique in the result.
+    void page_description_list(const std::string& key_column, int page_rows);
     // A fresh result's first page, in the key's order; the rows shown (-1
     // when it could not be read).
     int load_first_page();
@@ -216,6 +221,10 @@ private:
     std::vector<std::pair<std::string, bool>> page_order_;
     long long rows_read_ = 0;
     bool more_rows_ = false;
+    // The criteria of the paged description list shown, and which search
+    // of the list engine found its rows.
+    QueryCriteria paged_criteria_;
+    int paged_step_ = -1;
     std::unique_ptr<platform::ui::Timer> typing_pause_;
 };
 

@@ -100,6 +100,9 @@ bool signed_in_as_administrator() {
 OrderTrackingWindow::OrderTrackingWindow(platform::db::Database& db, QWidget* parent)
     : QueryWindow(db, tracking_description(), parent) {
     on_current_row([this] { follow_chain(); });
+    // Years of orders: the list is read a page at a time, with the
+    // criteria of its search.
+    page_description_list("销售订货单编号", page_rows);
     on_button("超级按钮3", [this] { delete_chain(); });
     on_button("超级按钮1", [this] { fill_in_delivery_links(); });
     on_combo_chosen("销售送货单编号", [this] { show_tracked_delivery(text("销售送货单编号")); });

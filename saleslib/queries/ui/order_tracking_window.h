@@ -1,5 +1,5 @@
 // 销售订单跟踪: the sales orders of a date range (a numbering group's users
-// see their group's) and, for the order chosen, its whole chain: what of
+// see their group's), read a page at a time, and, for the order chosen, its whole chain: what of
 // each line is still open, the order, the production state of its goods,
 // its deliveries with their stock-outs and checkouts, and its quality
 // checks. The administrator deletes an order's chain as one, and fills in
@@ -25,6 +25,9 @@ class OrderTrackingWindow : public QueryWindow {
     Q_OBJECT
 public:
     explicit OrderTrackingWindow(platform::db::Database& db, QWidget* parent = nullptr);
+
+    // The orders read at a time.
+    static constexpr int page_rows = 200;
 
     // The order whose chain the pages show ("" none).
     const std::string& tracked_order() const { return tracked_; }

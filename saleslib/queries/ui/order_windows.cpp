@@ -169,21 +169,7 @@ OrderStatusWindow::OrderStatusWindow(platform::db::Database& db, QWidget* parent
     on_current_row([this] { show_order(); });
     // A year holds tens of thousands of orders: the list is read a page at
     // a time, with the criteria of its search.
-    PagedList paged;
-    paged.key_column = "销售订货单编号";
-    paged.page_rows = page_rows;
-    paged.read = [this](platform::ui::ListModel& page, const PageRequest& request) {
-        QueryListPage bounds{request.order, request.offset, request.limit, search_step_};
-        const bool read = load_query_list(database(), page, description().list, searched_, &bounds) >= 0;
-        search_step_ = bounds.step;
-        return read;
-    };
-    set_paged_list(std::move(paged));
-    on_search([this] {
-        searched_ = criteria();
-        search_step_ = -1;
-        load_first_page();
-    });
+    page_description_list("销售订货单编号", page_rows);
     if (QLineEdit* keyword = box("关键字")) keyword->setFocus();
 }
 

@@ -28,10 +28,6 @@ public:
     // after which it is searched.
     static constexpr int page_rows = 200;
     static constexpr int typing_pause_ms = 400;
-
-private:
-    QueryCriteria searched_;   // the criteria of the list shown
-    int search_step_ = -1;     // which search of the list engine found its rows
 };
 
 class PostponementWindow : public QueryWindow {

@@ -330,8 +330,10 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
 }
 
 // Three years of orders before the large shop's own (24,000 orders of two
-// lines each): a month's orders are a few hundredths of the history, as in
-// a shop that has kept its books for years.
+// lines each): the large shop's first quarter (3,000 orders) is a tenth of
+// the history, as in a shop that has kept its books for years. That is where
+// MariaDB began to walk the whole history in number order rather than read
+// the quarter and sort it.
 class OrderHistoryPlans : public OrderQueryPlans {
 protected:
     static constexpr long long history_orders = 24000;
@@ -362,11 +364,11 @@ protected:
     }
 };
 
-// A keyword searched over February, in the list of 订单状况查询 and of
+// A keyword searched over a quarter, in the list of 订单状况查询 and of
 // 销售订单跟踪, its next page and its sort by a column: every statement reads
 // the orders of the month through their date and their lines through their
 // number, never the history; a keyword found nowhere asks the lines once.
-TEST_F(OrderHistoryPlans, AMonthsKeywordSearchReadsTheMonthNotTheHistory) {
+TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
     // An order of February 1st (the large shop's order o is dated o % 150
     // days after January 1st) and the goods of its first line.
     const std::string goods =

@@ -359,6 +359,79 @@ TEST_F(OrderWindows, TheOrderCheckShowsEachOrderAndATotalsRowThatStaysLast) {
     EXPECT_EQ(common::print_query_request().subtitle, " ");
 }
 
+// Years of orders: 销售订单跟踪 reads its list a page at a time, the next
+// page when the list is scrolled to its end; a header click sorts the whole
+// result, and an order of a later page is followed through its chain.
+TEST_F(OrderWindows, TrackingReadsItsListAPageAtATimeAndSortsTheWholeResult) {
+    constexpr int page_rows = OrderTrackingWindow::page_rows;
+    constexpr int added = 2 * page_rows + 30;
+    {
+        ::db::RowWriter writer(db, "销售订货", {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期"});
+        for (int i = 0; i < added; ++i) {
+            const int day = 3 + (i * 11) % 26;   // after SO1's day, before SO3's
+            ASSERT_TRUE(writer.add({::db::text("SX" + std::to_string(10000 + i)), ::db::text("已确认"),
+                                    ::db::text("K1"), ::db::text("华联超市"),
+                                    ::db::text("2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day))}))
+                << writer.error();
+        }
+        ASSERT_TRUE(writer.flush()) << writer.error();
+    }
+    OrderTrackingWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 4, 30));
+    platform::ui::ListView* list = window.main_view();
+    const auto reads = [](const platform::db::StatementCapture& capture) {
+        const std::vector<std::string> statements = capture.statements();
+        return std::count_if(statements.begin(), statements.end(), [](const std::string& s) {
+            return s.find("销售订货") != std::string::npos && s.find("LIMIT") != std::string::npos;
+        });
+    };
+    const auto scroll_to_end = [&] {
+        QApplication::processEvents();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    };
+    {
+        platform::db::StatementCapture capture;
+        click(window, "超级按钮2");
+        EXPECT_EQ(reads(capture), 1);
+    }
+    // The orders in number order: 01SO2, SO1, SO3, then SX10000 ...
+    ASSERT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(shown_cell(list, 0, "销售订货单编号"), "01SO2");
+    EXPECT_EQ(shown_cell(list, page_rows - 1, "销售订货单编号"), "SX" + std::to_string(10000 + page_rows - 4));
+    {
+        platform::db::StatementCapture capture;
+        scroll_to_end();
+        EXPECT_EQ(reads(capture), 1);
+    }
+    ASSERT_EQ(shown_rows(list), 2 * page_rows);
+    EXPECT_EQ(shown_cell(list, page_rows, "销售订货单编号"), "SX" + std::to_string(10000 + page_rows - 3));
+
+    // 订货日期 clicked: the latest day first over the whole result.
+    const int dated = list->list().column_index("订货日期");
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(dated) + 5, 5));
+    ASSERT_EQ(shown_rows(list), page_rows);
+    EXPECT_EQ(shown_cell(list, 0, "销售订货单编号"), "SO3");
+    for (int page = 0; page < 3; ++page) scroll_to_end();
+    ASSERT_EQ(shown_rows(list), added + 3);
+    std::vector<long long> days;
+    for (const std::string& cell : column_of(list, "订货日期")) days.push_back(day_key(cell));
+    EXPECT_TRUE(std::is_sorted(days.rbegin(), days.rend())) << "across the pages";
+    std::vector<std::string> numbers = column_of(list, "销售订货单编号");
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), static_cast<std::size_t>(added + 3));
+
+    // SO1, the earliest, came with the last page; its chain is followed.
+    const int so1 = row_of(list, "销售订货单编号", "SO1");
+    ASSERT_EQ(so1, added + 2);
+    list->scrollTo(list->model()->index(so1, 1));
+    choose(list, so1);
+    EXPECT_EQ(window.tracked_order(), "SO1");
+    EXPECT_EQ(window.text("已完成项目"), "2");
+    EXPECT_EQ(window.text("销售送货单编号"), "SD1");
+}
+
 TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {
     run("update 销售送货 set [状态]='待处理' where [销售送货单编号]='SD2'");
     HandTimers pauses;
