@@ -165,7 +165,7 @@ std::vector<TableDef> parse_schema(const std::string& source) {
     for (const auto& t : tables)
         for (const auto& ix : t.indexes)
             for (const auto& col : ix.columns)
-                if (!t.column(col)) malformed(0, t.name + "." + col, "index on an unknown column");
+                if (col != "ID" && !t.column(col)) malformed(0, t.name + "." + col, "index on an unknown column");
     return tables;
 }
 

@@ -72,6 +72,7 @@ TEST_F(SchemaOnDatabase, EveryUniqueIndexRefusesADuplicateAndPlainOnesDoNot) {
                 std::vector<std::pair<std::string, std::string>> values;
                 // A value each column's type takes (a date column takes no "K").
                 for (const auto& c : ix.columns) {
+                    if (c == "ID") continue;   // numbered by the table itself
                     const db::ColumnDef* column = t.column(c);
                     const bool date = column && column->type == db::ColumnType::Date;
                     values.emplace_back(c, date ? "2009-03-07" : "K");
@@ -192,19 +193,24 @@ TEST_F(SchemaOnDatabase, AnUpgradeAddsTheSalesMemberToAnOlderDatabase) {
 }
 
 // An index added to a table since a shop was installed (the salesperson's
-// orders of a period, the last of 销售订货's) is made by the upgrade; the
-// indexes the table has are left as they are.
+// orders of a period, the last of 销售订货's; a customer's prices in [ID]
+// order, the last of cost_sale's) is made by the upgrade; the indexes the
+// table has are left as they are.
 TEST_F(SchemaOnDatabase, AnUpgradeMakesTheIndexesAnOlderDatabaseLacks) {
-    const db::TableDef* orders = db::schema_table("销售订货");
-    ASSERT_NE(orders, nullptr);
-    const std::string index = "ix_销售订货_" + std::to_string(orders->indexes.size());
-    const std::string drop = db().engine() == platform::db::Engine::MySQL ? "DROP INDEX [" + index + "] ON [销售订货]"
-                                                                          : "DROP INDEX [" + index + "]";
-    ASSERT_TRUE(db().execute(drop)) << db().last_error();
-    ASSERT_FALSE(db().execute(drop)) << "the index is gone";
-    const db::Result r = db::upgrade_schema(db());
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_TRUE(db().execute(drop)) << "the upgrade made the index again: " << db().last_error();
+    for (const char* name : {"销售订货", "cost_sale"}) {
+        SCOPED_TRACE(name);
+        const db::TableDef* table = db::schema_table(name);
+        ASSERT_NE(table, nullptr);
+        const std::string index = "ix_" + std::string(name) + "_" + std::to_string(table->indexes.size());
+        const std::string drop = db().engine() == platform::db::Engine::MySQL
+                                     ? "DROP INDEX [" + index + "] ON [" + name + "]"
+                                     : "DROP INDEX [" + index + "]";
+        ASSERT_TRUE(db().execute(drop)) << db().last_error();
+        ASSERT_FALSE(db().execute(drop)) << "the index is gone";
+        const db::Result r = db::upgrade_schema(db());
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_TRUE(db().execute(drop)) << "the upgrade made the index again: " << db().last_error();
+    }
 }
 
 TEST(SchemaCreation, RefusesAClosedDatabase) {

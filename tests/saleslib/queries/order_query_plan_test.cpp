@@ -329,6 +329,77 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
     }
 }
 
+// A customer with 2,000 of the shop's 42,000 prices and a quotation of 25
+// of them: the price update locks the customer's prices through the
+// customer in [ID] order (on MariaDB without sorting them: the index on the
+// customer and [ID] gives that order), and copies them into the quotation's
+// lines through the quotation and the customer; nothing reads the prices or
+// the quotation lines whole.
+TEST_F(CustomerQueryPlans, ThePriceUpdateReadsTheCustomersPricesThroughTheCustomerInTheirOrder) {
+    const std::string chosen = customer(0);
+    {
+        ::db::RowWriter prices(db, "cost_sale", {"客户编号", "商品编号", "单价", "更新日期"});
+        ::db::RowWriter lines(db, "list_baojia_grd", {"销售报价单编号", "商品编号", "单价"});
+        for (long long i = 0; i < 36000; ++i)
+            ASSERT_TRUE(prices.add({::db::text(customer(1 + i % 19)), ::db::text("N" + std::to_string(100000 + i)),
+                                    ::db::text("10"), ::db::text("2025-01-05")}))
+                << prices.error();
+        for (long long i = 0; i < 2000; ++i) {
+            const std::string goods = "M" + std::to_string(100000 + i);
+            ASSERT_TRUE(prices.add({::db::text(chosen), ::db::text(goods), ::db::text("10"), ::db::text("2025-01-05")}))
+                << prices.error();
+            // A line of the customer's quotation for one price in 80; the
+            // others in quotations of other customers.
+            const std::string quotation = i % 80 == 0 ? "BJX0" : "BJX" + std::to_string(1 + i % 1999);
+            ASSERT_TRUE(lines.add({::db::text(quotation), ::db::text(goods), ::db::text("10")})) << lines.error();
+        }
+        ASSERT_TRUE(prices.flush()) << prices.error();
+        ASSERT_TRUE(lines.flush()) << lines.error();
+    }
+    for (const char* table : {"cost_sale", "list_baojia_grd"}) analyse(table);
+    PriceUpdate plan;
+    plan.customer = chosen;
+    plan.prices = PriceScope::all_of_customer;
+    plan.percentage = "110";
+    plan.quotes = QuoteScope::all;
+    plan.today = day(2025, 1, 20);
+    std::vector<std::string> statements;
+    {
+        platform::db::StatementCapture capture;
+        EXPECT_EQ(update_customer_prices(db, plan), PriceUpdateResult::updated);
+        for (const std::string& statement : capture.statements())
+            if (has_plan(statement) && statement.find("[ID]=") == std::string::npos) statements.push_back(statement);
+    }
+    EXPECT_TRUE(rows("select [ID] from list_baojia_grd where [销售报价单编号]='BJX0' and [单价]<>11").empty());
+    // The plans as before the update: PostgreSQL forgets the old versions of
+    // the rows it wrote.
+    if (db.engine() == Engine::PostgreSQL) {
+        for (const char* table : {"cost_sale", "list_baojia_grd"}) run(std::string("VACUUM ANALYZE ") + table);
+    }
+    int price_reads = 0, quotation_reads = 0;
+    for (const std::string& statement : statements) {
+        if (statement.find("cost_sale") == std::string::npos) continue;
+        if (statement.find("list_baojia_grd") == std::string::npos) {
+            ++price_reads;
+            if (db.engine() == Engine::MySQL) {
+                platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+                ASSERT_TRUE(plan.first()) << statement;
+                EXPECT_EQ(plan.text("Extra").find("filesort"), std::string::npos) << plan.text("Extra");
+            }
+        } else {
+            ++quotation_reads;
+            EXPECT_TRUE(reads_through(db, statement, "list_baojia_grd", "销售报价单编号")) << statement;
+        }
+        EXPECT_TRUE(reads_through(db, statement, "cost_sale", "客户编号")) << statement;
+    }
+    EXPECT_EQ(price_reads, 1);
+    EXPECT_EQ(quotation_reads, 2);
+    const std::vector<std::string> whole = whole_reads_of_growing_tables(statements);
+    std::string all;
+    for (const std::string& read : whole) all += "\n  " + read;
+    EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
+}
+
 // Three years of orders before the large shop's own (24,000 orders of two
 // lines each): the large shop's first quarter (3,000 orders) is a tenth of
 // the history, as in a shop that has kept its books for years. That is where
