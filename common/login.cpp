@@ -3,9 +3,12 @@
 #include "common/configuration.h"
 
 #include "common/cipher.h"
+#include "common/connection.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/messages.h"
 #include "common/role.h"
+#include "common/schema.h"
 #include "platform/db/database.h"
 #include "platform/files/program_folder.h"
 
@@ -48,6 +51,20 @@ bool record_signed_in_user(platform::db::Database& db, const std::string& login_
     // says later.
     hold_signed_in_user(record);
     return true;
+}
+
+std::string schema_refusal(platform::db::Database& db) {
+    switch (schema_standing(db).age) {
+    case SchemaAge::current: return {};
+    case SchemaAge::older: return older_database_text;
+    case SchemaAge::newer: return newer_database_text;
+    case SchemaAge::unreadable: break;
+    }
+    return connection_failed_text;
+}
+
+void refuse_other_schema(platform::db::Database& db) {
+    if (const std::string refusal = schema_refusal(db); !refusal.empty()) fatal_message(refusal);
 }
 
 } // namespace common

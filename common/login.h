@@ -35,4 +35,15 @@ LoginResult check_login(platform::db::Database& db, const std::string& login_nam
 // operator (read_current_user). False when the file could not be written.
 bool record_signed_in_user(platform::db::Database& db, const std::string& login_name);
 
+// Whether the programs may work on the database's tables: "" when they are
+// this program's version (common/schema.h), else what the operator is
+// told: an older database is brought up by retail-install --upgrade, a
+// newer one needs the later program, and one whose version cannot be read
+// is a connection that failed.
+std::string schema_refusal(platform::db::Database& db);
+// Shows schema_refusal as an error and ends the program (exit code 1) when
+// it is not "": nobody signs in to, or posts into, tables that are not the
+// program's.
+void refuse_other_schema(platform::db::Database& db);
+
 } // namespace common

@@ -6,9 +6,9 @@ if(NOT CLASH EQUAL -1)
 endif()
 file(WRITE ${OUTPUT}.tmp
   "// Generated from db/schema.txt; do not edit.\n"
-  "namespace db {\n"
+  "namespace common {\n"
   "extern const char* const schema_source_text;\n"
   "const char* const schema_source_text = R\"schema(${SCHEMA_CONTENT})schema\";\n"
-  "} // namespace db\n")
+  "} // namespace common\n")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -3,7 +3,6 @@
 #include "common/cipher.h"
 #include "db/row_writer.h"
 #include "db/setup_items.h"
-#include "platform/files/sha256.h"
 #include "platform/maker/maintenance.h"
 #include "saleslib/core/entry_table.h"
 
@@ -97,8 +96,8 @@ std::string load(platform::db::Database& database) {
 
     RowWriter info(database, "system_info", {"项目", "项目值"});
     for (const auto& [item, value] : info_items) info.add({text(item), text(value)});
-    info.add({text(platform::maker::schema_version_item), text(schema_version())});
     if (!info.flush()) return info.error();
+    if (Result stamped = common::stamp_schema_version(database); !stamped) return stamped.error;
 
     // The first warehouse, and the repair states (客户取件 means picked up).
     SetupItemWriter items(database, "SZ");
@@ -146,30 +145,6 @@ std::string load(platform::db::Database& database) {
 
 std::string administrator_initial_password() { return setting_or("RETAIL_ADMIN_PASSWORD", "admin"); }
 std::string cashier_initial_password() { return setting_or("RETAIL_CASHIER_PASSWORD", "1234"); }
-
-std::string schema_version() {
-    std::string description;
-    for (const TableDef& table : schema_tables()) {
-        description += table.name + "(";
-        for (const ColumnDef& c : table.columns)
-            description += c.name + " " + std::to_string(static_cast<int>(c.type)) + " " + std::to_string(c.length) +
-                           " " + std::to_string(c.precision) + " " + std::to_string(c.scale) + ",";
-        for (const IndexDef& index : table.indexes) {
-            description += index.unique ? "unique" : "index";
-            for (const std::string& column : index.columns) description += " " + column;
-            description += ",";
-        }
-        description += ")";
-    }
-    static const char* const hex = "0123456789abcdef";
-    std::string version;
-    const platform::files::Digest digest = platform::files::sha256(description);
-    for (std::size_t i = 0; i < 6; ++i) {
-        version += hex[digest[i] >> 4];
-        version += hex[digest[i] & 15];
-    }
-    return version;
-}
 
 Result load_installation_data(platform::db::Database& database) {
     return run_in_transaction(database, [&] { return load(database); });

@@ -32,11 +32,6 @@ inline constexpr const char* main_warehouse = "主仓库";
 // The module library that holds the sales windows.
 inline constexpr const char* sales_library_file = "libsalvane.so";
 
-// The version of the schema's tables (a digest of their names, columns and
-// types), stored as the system_info item that backups carry: a restore takes
-// only a backup of the same version, so it changes whenever a table does.
-std::string schema_version();
-
 // Loads every row in one transaction on `database` (which must not be in
 // one already); on the first failure it rolls back and reports it.
 Result load_installation_data(platform::db::Database& database);

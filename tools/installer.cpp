@@ -113,6 +113,25 @@ bool write_missing(
 
 std::string path_in(const std::string& folder, const char* relative) { return (fs::path(folder) / relative).string(); }
 
+// The sales library into modules/, replacing the copy there: written
+// beside it and renamed over it, so a program that has the old one loaded
+// keeps its pages and the next start loads the new one.
+InstallResult copy_sales_library(const InstallOptions& o) {
+    const fs::path modules = fs::path(o.program_folder) / "modules";
+    const fs::path library = modules / db::sales_library_file;
+    const fs::path part = modules / (std::string(".") + db::sales_library_file + ".part");
+    std::error_code error;
+    fs::create_directories(modules, error);
+    if (error || !fs::copy_file(o.sales_library, part, fs::copy_options::overwrite_existing, error) ||
+        ::chmod(part.c_str(), 0755) != 0 || (fs::rename(part, library, error), error)) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return failed("cannot copy the sales library " + o.sales_library + " to " + library.string() +
+                      (error ? ": " + error.message() : std::string()));
+    }
+    return {};
+}
+
 InstallResult write_folder(const InstallOptions& o, const std::string& kind) {
     const std::string lib = path_in(o.program_folder, "lib");
 
@@ -143,16 +162,8 @@ InstallResult write_folder(const InstallOptions& o, const std::string& kind) {
     const std::string tableprintset = path_in(o.program_folder, "tableprintset.ini");
     if (!fs::exists(tableprintset) && !std::ofstream(tableprintset, std::ios::app))
         return failed("cannot write " + tableprintset);
-    if (!o.sales_library.empty()) {
-        const fs::path modules = fs::path(o.program_folder) / "modules";
-        const fs::path library = modules / db::sales_library_file;
-        std::error_code error;
-        fs::create_directories(modules, error);
-        if (error || !fs::copy_file(o.sales_library, library, fs::copy_options::overwrite_existing, error) ||
-            ::chmod(library.c_str(), 0755) != 0)
-            return failed("cannot copy the sales library " + o.sales_library + " to " + library.string() +
-                          (error ? ": " + error.message() : std::string()));
-    }
+    if (!o.sales_library.empty())
+        if (InstallResult r = copy_sales_library(o); !r.ok()) return r;
     // The print-query window's report template; a shop's own one stays.
     const fs::path report_template = fs::path(o.program_folder) / "cll/form_templet/Repfor/wisemodel.grd";
     if (!fs::exists(report_template)) {
@@ -173,7 +184,27 @@ const char* usage_text =
     "  connection text; kind 7: PostgreSQL. The database password is read from the\n"
     "  variable named by --password-env, else from RETAIL_DB_PASSWORD; --password\n"
     "  puts it on the command line, where other users can see it. --upgrade brings the\n"
-    "  database of an installed shop up to this version's tables and changes nothing else.\n";
+    "  database of an installed shop up to this version's tables, says what it changed,\n"
+    "  and replaces the folder's modules/libsalvane.so with this version's.\n";
+
+// What the upgrade did, a line each: the tables, columns and indexes added, and
+// how many stored rows a column added since got its value, how many not
+// and why.
+void print_upgrade_report(const common::UpgradeReport& report, std::ostream& out) {
+    for (const std::string& table : report.tables_added) out << "retail-install: added the table " << table << "\n";
+    for (const std::string& column : report.columns_added) out << "retail-install: added the column " << column << "\n";
+    for (const std::string& index : report.indexes_added) out << "retail-install: added the index on " << index << "\n";
+    for (const common::ColumnFill& fill : report.fills) {
+        out << "retail-install: " << fill.column << ": filled in for " << fill.filled << " stored row"
+            << (fill.filled == 1 ? "" : "s") << "\n";
+        for (const auto& [count, why] : fill.left)
+            out << "retail-install: " << fill.column << ": left empty for " << count << " row"
+                << (count == 1 ? "" : "s") << ": " << why << "\n";
+    }
+    if (report.tables_added.empty() && report.columns_added.empty() && report.indexes_added.empty() &&
+        report.fills.empty())
+        out << "retail-install: no table needed a change.\n";
+}
 
 } // namespace
 
@@ -410,7 +441,7 @@ InstallResult install_program_folder(const InstallOptions& options) {
     return written;
 }
 
-InstallResult upgrade_database(const InstallOptions& options) {
+InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report) {
     if (InstallResult r = check(options); !r.ok()) return r;
     platform::db::Database database;
     std::string connect_error;
@@ -420,7 +451,10 @@ InstallResult upgrade_database(const InstallOptions& options) {
         connect_error = database.last_error();
     }
     if (!connected) return failed("cannot connect to the database: " + connect_error);
-    if (db::Result r = db::upgrade_schema(database); !r) return failed("cannot upgrade the tables: " + r.error);
+    if (db::Result r = db::upgrade_schema(database, report); !r) return failed("cannot upgrade the tables: " + r.error);
+    database.close();
+    // The programs of this version load the sales library of this version.
+    if (!options.sales_library.empty()) return copy_sales_library(options);
     return {};
 }
 
@@ -503,14 +537,21 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         return 0;
     };
 
-    if (upgrade) {
-        if (const int code = failure_code(upgrade_database(o))) return code;
-        out << "retail-install: the database of " << o.program_folder << " is up to date.\n";
-        return 0;
-    }
-
     std::error_code self_error;
     o.sales_library = sales_library_beside(fs::read_symlink("/proc/self/exe", self_error).string());
+    if (upgrade) {
+        common::UpgradeReport report;
+        if (const int code = failure_code(upgrade_database(o, &report))) return code;
+        print_upgrade_report(report, out);
+        out << "retail-install: the database of " << o.program_folder << " is up to date.\n";
+        const std::string library = path_in(path_in(o.program_folder, "modules"), db::sales_library_file);
+        if (o.sales_library.empty())
+            err << "retail-install: the sales library " << db::sales_library_file
+                << " was not found beside retail-install, so " << library
+                << " was left as it was; copy this version's library there before the back office starts.\n";
+        else out << "retail-install: " << library << " was replaced with this version's sales library.\n";
+        return 0;
+    }
     if (const int code = failure_code(install_program_folder(o))) return code;
     out << "retail-install: program folder " << o.program_folder << " is ready" << (o.demo ? " with the demo shop" : "")
         << ".\n"

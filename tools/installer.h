@@ -11,6 +11,8 @@
 // database it made, so nothing half-made is left behind.
 #pragma once
 
+#include "common/schema.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -53,10 +55,13 @@ InstallResult install_program_folder(const InstallOptions& options);
 InstallResult write_program_folder(const InstallOptions& options);
 
 // Brings the database of an installed shop up to this version's tables
-// (db::upgrade_schema: the columns added since it was installed, with what
-// its stored rows tell of them, and the schema version); the program folder
-// and every other row are left as they are.
-InstallResult upgrade_database(const InstallOptions& options);
+// (common::upgrade_schema: the columns and indexes added since it was
+// installed, with what its stored rows tell of them, and the schema
+// version; `report` receives what was done), then replaces modules/'s sales
+// library with `sales_library` when one is given; the rest of the program
+// folder and every other row are left as they are. A database a later
+// version upgraded is refused.
+InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report = nullptr);
 
 // The connection texts the programs build from the fields, in the order they
 // try them (two for PostgreSQL); empty for a kind the tool does not install.

@@ -76,6 +76,8 @@ void LoginDialog::tryLogin() {
 int run_login_dialog(int& main_connection_address) {
     platform::db::Database db;
     if (!connect_database(db)) connection_failed();
+    // Tables of another version: said before anybody types a password.
+    refuse_other_schema(db);
     LoginDialog dialog(db);
     platform::ui::centre_on_screen(&dialog);
     return platform::ui::show_modal(dialog) == QDialog::Accepted ? 1 : 0;

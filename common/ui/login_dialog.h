@@ -48,8 +48,8 @@ private:
 };
 
 // The login command of the programs: connects a database component of its
-// own from lib/Connect.dat (a failed connection ends the program), runs the
-// dialog modally and returns its result: non-zero when somebody signed in.
+// own from lib/Connect.dat (a failed connection, or tables of another
+// version than the program's, ends the program), runs the dialog modally and returns its result: non-zero when somebody signed in.
 int run_login_dialog(int& main_connection_address);
 
 } // namespace common

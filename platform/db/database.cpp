@@ -216,6 +216,15 @@ std::string info_text(SQLHDBC dbc, SQLUSMALLINT item) {
     return value;
 }
 
+// The database the connection works in (MariaDB's current database); ""
+// when the driver does not say.
+std::string current_catalog(SQLHDBC dbc) {
+    char value[512] = {};
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, value, sizeof value - 1, &length))) return {};
+    return value;
+}
+
 bool is_text_type(long long odbc_type) {
     switch (odbc_type) {
     case SQL_CHAR:
@@ -609,6 +618,8 @@ public:
 
     // Whether the ODBC catalogue lists the table (SQLTables), under its
     // own name: the name is a search pattern, so only an exact match counts.
+    // MariaDB's connector lists the tables of every database on the server:
+    // only one in the connection's own database counts.
     bool catalogue_has_table(std::string_view table) {
         if (!ready()) return false;
         StatementHandle st;
@@ -620,8 +631,9 @@ public:
                                      static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) ||
             !fetch_all(st.handle, rows))
             return false;
+        const std::string own = engine == Engine::MySQL ? current_catalog(dbc) : std::string();
         for (bool more = rows.first(); more; more = rows.next())
-            if (rows.text(3) == table) return true;
+            if (rows.text(3) == table && (own.empty() || rows.text(1) == own)) return true;
         return false;
     }
 
@@ -917,6 +929,10 @@ std::vector<std::string> Database::column_names(std::string_view table) {
     std::vector<std::string> names = connection_->read_column_names(table);
     if (!names.empty()) cache.emplace(std::string(table), names);
     return names;
+}
+
+void Database::forget_catalogue() {
+    if (connection_) connection_->forget_catalogue();
 }
 
 bool Database::table_exists(std::string_view table) {

@@ -247,6 +247,10 @@ public:
     // a schema another connection changes is seen by the connections opened
     // after it.
     bool table_exists(std::string_view table);
+    // Forgets what the catalogue said of every table: another program (a
+    // restore's client tool, a copy of pages into the file) changed the
+    // tables behind this connection.
+    void forget_catalogue();
     // sql_literal, except that an empty value for a non-text column becomes
     // NULL (an empty DECIMAL, DATE or INTEGER cannot be stored as '').
     std::string value_literal(std::string_view table, std::string_view column, std::string_view value);

@@ -64,6 +64,19 @@ std::optional<std::string> live_schema_version(Database& db, std::string* error 
     return rows.first() ? rows.text(1) : std::string();
 }
 
+RestoredTablesStep& restored_tables_step() {
+    static RestoredTablesStep step;
+    return step;
+}
+
+// A backup of another schema version than the live database's: refused,
+// unless the program brings restored tables up (the step decides once the
+// backup is loaded).
+std::string version_refusal_unless_step(const std::string& backup, const std::string& live) {
+    if (backup == live || restored_tables_step()) return {};
+    return version_refusal(backup, live);
+}
+
 // Why a restore cannot begin when the live database cannot be read.
 std::string unreachable_refusal(const std::string& error) {
     return std::string(server_unreachable_text) + (error.empty() ? std::string() : "\n" + error);
@@ -215,7 +228,7 @@ std::string sqlite_refusal(Database& db, const std::string& file) {
     std::string error;
     const std::optional<std::string> live = live_schema_version(db, &error);
     if (!live) return unreachable_refusal(error);
-    if (version != *live) return version_refusal(version, *live);
+    if (std::string refusal = version_refusal_unless_step(version, *live); !refusal.empty()) return refusal;
     return {};
 }
 
@@ -414,7 +427,7 @@ std::string dump_refusal(Database& db, const std::string& file) {
     std::string error;
     const std::optional<std::string> live = live_schema_version(db, &error);
     if (!live) return unreachable_refusal(error);
-    if (version != *live) return version_refusal(version, *live);
+    if (std::string refusal = version_refusal_unless_step(version, *live); !refusal.empty()) return refusal;
 
     // The last line holds the digest of everything before it.
     const qint64 size = dump.size();
@@ -520,15 +533,36 @@ MaintenanceOutcome restore_database(Database& db, const std::string& file) {
         return {false, "未能保存当前数据库的安全副本，未作任何恢复：" + error};
     }
     error = steps.load(file);
+    std::string added;
+    if (error.empty() && restored_tables_step()) {
+        // The tables were replaced behind this connection.
+        db.forget_catalogue();
+        const MaintenanceOutcome tables = restored_tables_step()(db);
+        db.forget_catalogue();
+        if (tables.ok) {
+            added = tables.message.empty() ? std::string() : "\n" + tables.message;
+        } else {
+            // Not a failure of the restore but a backup this program cannot
+            // take: the safety copy goes back and the user is told why.
+            if (const std::string back = steps.load(safety); !back.empty())
+                return {false, restore_not_undone_text + safety + "\n" + tables.message + "\n" + back};
+            db.forget_catalogue();
+            std::remove(safety.c_str());
+            return {false, tables.message};
+        }
+    }
     if (error.empty()) {
         std::remove(safety.c_str());
-        return {true, "数据库已从备份恢复：" + file};
+        return {true, "数据库已从备份恢复：" + file + added};
     }
     if (const std::string back = steps.load(safety); !back.empty())
         return {false, restore_not_undone_text + safety + "\n" + error + "\n" + back};
+    db.forget_catalogue();
     std::remove(safety.c_str());
     return {false, std::string(restore_undone_text) + "\n" + error};
 }
+
+void set_restored_tables_step(RestoredTablesStep step) { restored_tables_step() = std::move(step); }
 
 std::string backup_end_line(const std::string& body) {
     return end_line(QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256));

@@ -9,7 +9,9 @@
 // first line of ours naming the engine and the schema version, and ends
 // with a line of ours holding the SHA-256 of everything before it, so a
 // restore takes only a whole backup this system made of the same kind of
-// database with the same tables. Backups are written with mode 0600.
+// database with the same tables, or, when the program has a step for it
+// (set_restored_tables_step), with tables it can bring up to its own.
+// Backups are written with mode 0600.
 //
 // A restore checks the whole file before it touches the database, keeps a
 // safety copy of the current database, restores (PostgreSQL in one
@@ -19,6 +21,7 @@
 // where the safety copy is.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -47,6 +50,16 @@ std::string backup_refusal(platform::db::Database& db, const std::string& file);
 // backup_refusal refuses and changes nothing then; a failure on the way
 // puts the database back as it was.
 MaintenanceOutcome restore_database(platform::db::Database& db, const std::string& file);
+
+// What a restore does once it has loaded a backup whose schema version is
+// not the live database's: ok when the restored tables are now the
+// program's (an older backup's brought up; `message` is added to the
+// restore's), else why not (a newer backup's), and the restore puts the
+// safety copy back. The program installs it, since the tables are the
+// common services' to bring up; without it such a backup is refused
+// before anything is asked (backup_refusal). An empty step takes it away.
+using RestoredTablesStep = std::function<MaintenanceOutcome(platform::db::Database&)>;
+void set_restored_tables_step(RestoredTablesStep step);
 
 // The last line of a dump whose bytes before it are `body`: a restore takes
 // a dump only when its last line matches the rest.

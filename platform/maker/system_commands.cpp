@@ -94,7 +94,11 @@ bool run_restore(Database& db, const std::string& file) {
 
 bool run_data_initialisation(Database& db) {
     if (!platform::ui::prompter().question_ok_cancel(initialise_question, "系统数据初始化", true)) return false;
-    if (platform::ui::prompter().question_yes_no(initialise_backup_question, "系统数据初始化")) {
+    // Esc or closing the question is no answer: nothing is emptied.
+    const platform::ui::YesNoAnswer backup_first =
+        platform::ui::prompter().question_yes_no_or_close(initialise_backup_question, "系统数据初始化");
+    if (backup_first == platform::ui::YesNoAnswer::Closed) return false;
+    if (backup_first == platform::ui::YesNoAnswer::Yes) {
         const std::string file = choose_file(true);
         // No backup made: nothing is emptied.
         if (file.empty() || !run_backup(db, file)) return false;

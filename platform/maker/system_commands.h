@@ -35,8 +35,8 @@ bool run_backup(platform::db::Database& db, const std::string& file);
 bool run_restore(platform::db::Database& db, const std::string& file);
 // initialise_question (取消 the default), then the offer of a backup first
 // (whose file is chosen as the window's backup button does; a backup that
-// is cancelled or fails initialises nothing), then the initialisation and
-// its outcome.
+// is cancelled or fails initialises nothing, and so does Esc or closing
+// the offer), then the initialisation and its outcome.
 bool run_data_initialisation(platform::db::Database& db);
 
 // Where the window's buttons get their file: save (backup) or open

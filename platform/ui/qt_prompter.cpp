@@ -98,6 +98,24 @@ bool QtPrompter::question_yes_no(const std::string& text, const std::string& cap
     return box.clickedButton() == yes;
 }
 
+YesNoAnswer QtPrompter::question_yes_no_or_close(const std::string& text, const std::string& caption) {
+    QMessageBox box(box_owner());
+    prepare_box(box, text, caption, true);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+    // Esc and the close button press this unseen button, so they are told
+    // apart from 否.
+    QPushButton* closed = box.addButton(QMessageBox::Cancel);
+    closed->hide();
+    box.setDefaultButton(yes);
+    box.setEscapeButton(closed);
+    box.exec();
+    if (box.clickedButton() == yes) return YesNoAnswer::Yes;
+    if (box.clickedButton() == no) return YesNoAnswer::No;
+    return YesNoAnswer::Closed;
+}
+
 std::optional<std::string> QtPrompter::input_text(const std::string& prompt, const std::string& caption,
                                                   const std::string& initial, bool password) {
     InputBox box(shown_text(prompt), QString::fromStdString(caption), QString::fromStdString(initial),

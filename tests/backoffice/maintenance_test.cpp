@@ -5,14 +5,21 @@
 
 #include "common/cipher.h"
 #include "common/password_change.h"
+#include "common/schema.h"
 #include "platform/maker/barcode_labels.h"
 #include "platform/maker/maintenance.h"
 #include "platform/maker/system_commands.h"
 #include "platform/text/text.h"
+#include "platform/ui/qt_prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/pdf_text.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -27,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -335,6 +343,115 @@ TEST_F(Maintenance, ABackupOfAnotherSchemaVersionOrTheLiveDatabaseItselfIsRefuse
     EXPECT_EQ(backup_refusal(db, live), live_database_text);
     EXPECT_EQ(backup_database(db, live).message, live_database_text);
     EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+}
+
+// A backup made before an upgrade: restoring it brings its tables up in the
+// same step (the back office's restore step), so the shop goes on with the
+// backup's sales on this version's tables. A backup a later version made is
+// refused, and the database stays as it was, with no safety copy left.
+TEST_F(Maintenance, ABackupOfAnOlderVersionIsBroughtUpAsItIsRestoredAndANewerOneRefused) {
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up);
+    const std::string current = common::schema_version();
+    const auto stored_version = [&] {
+        return common::db_read_field_eq(db, "system_info", "项目值", "项目", schema_version_item);
+    };
+    // The shop before its upgrade: the sale's member column missing, the
+    // version an earlier one, no description stored; JZ-001 sold to M1 with
+    // a gift at the till.
+    add_sale("JZ-001", "5.00");
+    ASSERT_TRUE(db.execute("insert into [会员赠品] ([会员赠品领取单编号],[客户结帐单编号],[领取方式],[会员编号]) "
+                           "values ('G1','JZ-001','前台发放','M1')"));
+    ASSERT_TRUE(db.execute("alter table [客户结帐] drop column [会员编号]")) << db.last_error();
+    ASSERT_TRUE(db.execute("update system_info set [项目值]='old' where [项目]=" + db.literal(schema_version_item)));
+    ASSERT_TRUE(db.execute("delete from system_info_text where [项目]='数据库结构'"));
+    db.forget_catalogue();
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    // The upgrade, then sales on the new tables.
+    ASSERT_TRUE(common::upgrade_schema(db));
+    ASSERT_TRUE(db.execute("delete from 客户结帐"));
+    add_sale("JZ-002", "7.00");
+    ASSERT_EQ(stored_version(), current);
+
+    ASSERT_EQ(backup_refusal(db, backup_file()), "");
+    prompts.clear();
+    prompts.answer_ok();
+    EXPECT_TRUE(run_restore(db, backup_file()));
+    EXPECT_EQ(shown_messages(),
+              std::vector<std::string>{"数据库已从备份恢复：" + backup_file() +
+                                       "\n备份文件的数据库版本（old）比本程序旧，恢复后已升级到本程序的版本（" +
+                                       current + "）。"});
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+    EXPECT_EQ(common::db_read_field_eq(db, "客户结帐", "会员编号", "客户结帐单编号", "JZ-001"), "M1");
+    EXPECT_EQ(stored_version(), current);
+    EXPECT_EQ(common::schema_standing(db).age, common::SchemaAge::current);
+    EXPECT_EQ(safety_copies(), 0u);
+    // The shop works on: the cashier signs in, a sale is stored.
+    EXPECT_TRUE(common::check_login(db, db::cashier_login, db::cashier_initial_password()));
+    add_sale("JZ-003", "1.00");
+
+    // A later version's backup: a table this program does not know.
+    ASSERT_TRUE(db.execute("update system_info set [项目值]='future' where [项目]=" + db.literal(schema_version_item)));
+    ASSERT_TRUE(db.execute("update system_info_text set [内容]=" +
+                           db.literal(common::schema_description() + "未来表\t编号\n") + " where [项目]='数据库结构'"));
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    ASSERT_TRUE(common::stamp_schema_version(db));
+    add_sale("JZ-004", "2.00");
+    const std::string before = shop_state();
+    prompts.clear();
+    prompts.answer_ok();
+    EXPECT_FALSE(run_restore(db, backup_file()));
+    EXPECT_EQ(shown_messages(),
+              std::vector<std::string>{"备份文件的数据库版本（future）比本程序新，请用较新的程序恢复，未作任何恢复！"});
+    EXPECT_EQ(shop_state(), before);
+    EXPECT_EQ(stored_version(), current);
+    EXPECT_EQ(safety_copies(), 0u);
+}
+
+// Esc or closing the offer of a backup before the initialisation is no
+// answer: nothing is backed up and nothing emptied. On the real boxes.
+TEST_F(Maintenance, EscOnTheOfferOfABackupCancelsTheInitialisation) {
+    add_sale("JZ-001", "5.00");
+    platform::ui::QtPrompter boxes;
+    platform::ui::PrompterScope scope(boxes);
+    int backups_chosen = 0;
+    set_backup_file_chooser([&](bool) {
+        ++backups_chosen;
+        return backup_file();
+    });
+    const std::function<void(QWidget*)> leave[] = {
+        [](QWidget* box) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+        },
+        [](QWidget* box) { box->close(); },
+    };
+    for (const auto& unanswered : leave) {
+        // The question is answered 确定, the offer left unanswered; each box
+        // is acted on once it is the one up.
+        std::vector<std::string> seen;
+        QTimer boxes_up;
+        boxes_up.setInterval(0);
+        QObject::connect(&boxes_up, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            const std::string text = box->text().toStdString();
+            if (!seen.empty() && seen.back() == text) return;
+            seen.push_back(text);
+            if (text == initialise_question) {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("确定")) button->click();
+            } else {
+                unanswered(box);
+            }
+        });
+        boxes_up.start();
+        EXPECT_FALSE(run_data_initialisation(db));
+        boxes_up.stop();
+        EXPECT_EQ(seen, (std::vector<std::string>{initialise_question, initialise_backup_question}));
+        EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+        EXPECT_EQ(backups_chosen, 0);
+        EXPECT_FALSE(std::filesystem::exists(backup_file()));
+    }
 }
 
 TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {

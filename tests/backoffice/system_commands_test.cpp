@@ -10,6 +10,7 @@
 #include "backoffice/shell/ui/main_window.h"
 #include "common/cipher.h"
 #include "common/data_files.h"
+#include "common/schema.h"
 #include "common/session.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/instance_lock.h"
@@ -89,6 +90,36 @@ TEST_F(SystemCommands, NobodySigningInEndsWithoutAWindow) {
     EXPECT_EQ(start_backoffice([&] { return ++loops; }), 0);
     EXPECT_EQ(login_calls, 1);
     EXPECT_EQ(loops, 0);
+}
+
+// A database whose tables are of another version than the back office's:
+// it says what to do and stops (exit code 1) before the main window.
+TEST_F(SystemCommands, TablesOfAnotherVersionStopTheBackOfficeWithWhatToDo) {
+    const struct {
+        const char* what;
+        std::string version, description, said;
+    } cases[] = {
+        {"older", "old", "", common::older_database_text},
+        {"newer", "future", common::schema_description() + "未来表\t编号\n", common::newer_database_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(
+            db.execute("update system_info set [项目值]=" + db.literal(c.version) + " where [项目]='数据库版本'"));
+        ASSERT_TRUE(db.execute("update system_info_text set [内容]=" + db.literal(c.description) +
+                               " where [项目]='数据库结构'"));
+        prompts.clear();
+        int loops = 0;
+        try {
+            start_backoffice([&] { return ++loops; });
+            ADD_FAILURE() << "the back office went on";
+        } catch (const ProgramEnded& ended) {
+            EXPECT_EQ(ended.code, platform::ui::exit_fatal);
+        }
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(loops, 0);
+        release_single_instance();
+    }
 }
 
 TEST_F(SystemCommands, TheExitPathAsksWhatItShould) {

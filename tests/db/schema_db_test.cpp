@@ -213,6 +213,142 @@ TEST_F(SchemaOnDatabase, AnUpgradeMakesTheIndexesAnOlderDatabaseLacks) {
     }
 }
 
+// The member of the older sales as the pay's gifts at the till tell it:
+// S1's name one member, S2's two (which tells none), S3 has none, S4 only a
+// gift handed out later in the office.
+class OlderSales : public SchemaOnDatabase {
+protected:
+    void SetUp() override {
+        SchemaOnDatabase::SetUp();
+        add("system_info", {{"项目", "数据库版本"}, {"项目值", "old"}});
+        for (const char* sale : {"S1", "S2", "S3", "S4"}) add("客户结帐", {{"客户结帐单编号", sale}});
+        const struct {
+            const char *gift, *sale, *how, *member;
+        } gifts[] = {{"G1", "S1", "前台发放", "M1"},
+                     {"G2", "S1", "前台发放", "M1"},
+                     {"G3", "S2", "前台发放", "M2"},
+                     {"G4", "S2", "前台发放", "M3"},
+                     {"G5", "S4", "后台发放", "M4"}};
+        for (const auto& g : gifts)
+            add("会员赠品", {{"会员赠品领取单编号", g.gift},
+                             {"客户结帐单编号", g.sale},
+                             {"领取方式", g.how},
+                             {"会员编号", g.member}});
+    }
+    void add(const char* table, const std::vector<std::pair<std::string, std::string>>& values) {
+        ASSERT_TRUE(insert(*db::schema_table(table), values)) << db().last_error();
+    }
+    std::vector<std::string> members() {
+        std::vector<std::string> found;
+        auto rows = db().query("SELECT [会员编号] FROM [客户结帐] ORDER BY [客户结帐单编号]");
+        for (bool more = rows.first(); more; more = rows.next()) found.push_back(rows.text("会员编号"));
+        return found;
+    }
+    std::string stored_version() {
+        auto rows = db().query("SELECT [项目值] FROM system_info WHERE [项目]=" + db().literal("数据库版本"));
+        return rows.first() ? rows.text(1) : "?";
+    }
+};
+
+// The upgrade says what it added (the table, the column, the index) and what it could
+// and could not fill in for the stored sales, and why.
+TEST_F(OlderSales, TheUpgradeReportsTheColumnsIndexesAndFilledRows) {
+    ASSERT_TRUE(db().execute("ALTER TABLE [客户结帐] DROP COLUMN [会员编号]")) << db().last_error();
+    const db::TableDef& orders = *db::schema_table("销售订货");
+    const std::string index = "ix_销售订货_" + std::to_string(orders.indexes.size());
+    ASSERT_TRUE(db().execute(db().engine() == platform::db::Engine::MySQL ? "DROP INDEX [" + index + "] ON [销售订货]"
+                                                                          : "DROP INDEX [" + index + "]"))
+        << db().last_error();
+    ASSERT_TRUE(db().execute("DROP TABLE [list_bzt]")) << db().last_error();
+    // The indexes as the report names them: the table made again has all
+    // of its own, 销售订货 its last; in the description's order.
+    const auto shown = [](const std::string& table, const db::IndexDef& index) {
+        std::string text = table + " (";
+        for (const std::string& column : index.columns) text += (text.back() == '(' ? "" : ", ") + column;
+        return text + ")";
+    };
+    std::vector<std::string> indexes_made;
+    for (const db::TableDef& table : db::schema_tables()) {
+        if (table.name == "list_bzt")
+            for (const db::IndexDef& index : table.indexes) indexes_made.push_back(shown(table.name, index));
+        if (table.name == "销售订货") indexes_made.push_back(shown(table.name, orders.indexes.back()));
+    }
+
+    common::UpgradeReport report;
+    const db::Result r = db::upgrade_schema(db(), &report);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(report.tables_added, std::vector<std::string>{"list_bzt"});
+    EXPECT_TRUE(db().query("SELECT [外借数量] FROM [list_bzt]").is_open()) << db().last_error();
+    EXPECT_EQ(report.columns_added, std::vector<std::string>{"客户结帐.会员编号"});
+    EXPECT_EQ(report.indexes_added, indexes_made);
+    ASSERT_EQ(report.fills.size(), 1u);
+    EXPECT_EQ(report.fills[0].column, "客户结帐.会员编号");
+    EXPECT_EQ(report.fills[0].filled, 1);
+    ASSERT_EQ(report.fills[0].left.size(), 2u);
+    EXPECT_EQ(report.fills[0].left[0].first, 1); // S2: two members
+    EXPECT_NE(report.fills[0].left[0].second.find("more than one member"), std::string::npos);
+    EXPECT_EQ(report.fills[0].left[1].first, 2); // S3, S4: no gift at the till
+    EXPECT_EQ(members(), (std::vector<std::string>{"M1", "", "", ""}));
+    EXPECT_EQ(stored_version(), db::schema_version());
+
+    // Done: a second run finds nothing to do.
+    ASSERT_TRUE(db::upgrade_schema(db(), &report));
+    EXPECT_TRUE(report.tables_added.empty() && report.columns_added.empty() && report.indexes_added.empty() &&
+                report.fills.empty());
+}
+
+// A run that stopped after its ALTER (MariaDB commits each by itself): the
+// column is there, unfilled, the version still the old one. The next run
+// adds nothing and fills every row still lacking the member.
+TEST_F(OlderSales, AnUpgradeThatStoppedAfterAddingTheColumnIsFinishedByTheNextRun) {
+    ASSERT_EQ(members(), (std::vector<std::string>{"", "", "", ""}));
+    common::UpgradeReport report;
+    const db::Result r = db::upgrade_schema(db(), &report);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(report.columns_added.empty());
+    ASSERT_EQ(report.fills.size(), 1u);
+    EXPECT_EQ(report.fills[0].filled, 1);
+    EXPECT_EQ(members(), (std::vector<std::string>{"M1", "", "", ""}));
+    EXPECT_EQ(stored_version(), db::schema_version());
+}
+
+// Older and newer told apart by the description the database stores with
+// its version; a newer database is refused by the upgrade, nothing changed.
+TEST_F(OlderSales, TheStoredDescriptionTellsAnOlderDatabaseFromANewer) {
+    const std::string ours = common::schema_description();
+    const std::string first_line = ours.substr(0, ours.find('\n'));
+    const struct {
+        const char* what;
+        std::string version, description;
+        common::SchemaAge age;
+    } cases[] = {
+        {"this version", db::schema_version(), ours, common::SchemaAge::current},
+        {"no description: before it was stored", "old", "", common::SchemaAge::older},
+        {"a column or index fewer", "old",
+         ours.substr(0, ours.rfind('\t', ours.find('\n'))) + ours.substr(ours.find('\n')), common::SchemaAge::older},
+        {"a column more", "future", first_line + "\t未来列" + ours.substr(first_line.size()), common::SchemaAge::newer},
+        {"a table more", "future", ours + "未来表\t编号\n", common::SchemaAge::newer},
+        {"an index more", "future", first_line + "\tindex:未来列" + ours.substr(first_line.size()),
+         common::SchemaAge::newer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().execute("DELETE FROM system_info_text")) << db().last_error();
+        if (!c.description.empty()) add("system_info_text", {{"项目", "数据库结构"}, {"内容", c.description}});
+        ASSERT_TRUE(db().execute("UPDATE system_info SET [项目值]=" + db().literal(c.version) +
+                                 " WHERE [项目]=" + db().literal("数据库版本")));
+        const common::SchemaStanding standing = common::schema_standing(db());
+        EXPECT_EQ(standing.age, c.age);
+        EXPECT_EQ(standing.version, c.version);
+        if (c.age != common::SchemaAge::newer) continue;
+        const db::Result refused = db::upgrade_schema(db());
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error.find("older than the database"), std::string::npos) << refused.error;
+        EXPECT_EQ(stored_version(), "future");
+        EXPECT_EQ(members(), (std::vector<std::string>{"", "", "", ""}));
+    }
+}
+
 TEST(SchemaCreation, RefusesAClosedDatabase) {
     Database closed;
     db::Result r = db::create_schema(closed);

@@ -5,6 +5,7 @@
 #include "common/connection.h"
 #include "common/data_files.h"
 #include "common/report_print.h"
+#include "common/schema.h"
 #include "db/installation_data.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
@@ -384,14 +385,19 @@ TEST(InstallCommand, BuildsTheConnectionTextsTheProgramsUse) {
 // from the environment, never from the command line.
 class InstallExecutable : public Installer {
 protected:
-    int run_tool(const std::vector<std::string>& args, std::string& err) {
+    int run_tool(const std::vector<std::string>& args, std::string& err, std::string* out = nullptr) {
         std::string command = "'" RETAIL_INSTALL_EXE "'";
         for (const auto& a : args) command += " '" + a + "'";
         const std::string err_file = tdb_.folder() + "/stderr.txt";
-        command += " >/dev/null 2>'" + err_file + "'";
+        const std::string out_file = tdb_.folder() + "/stdout.txt";
+        command += " >'" + out_file + "' 2>'" + err_file + "'";
         int status = std::system(command.c_str());
         std::ifstream in(err_file);
         err.assign(std::istreambuf_iterator<char>(in), {});
+        if (out) {
+            std::ifstream printed(out_file);
+            out->assign(std::istreambuf_iterator<char>(printed), {});
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
@@ -412,6 +418,56 @@ TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
     EXPECT_TRUE(fs::is_regular_file(file("modules/libsalvane.so")));
     EXPECT_EQ(fs::file_size(file("modules/libsalvane.so")),
               fs::file_size(fs::path(RETAIL_INSTALL_EXE).parent_path().parent_path() / "saleslib/libsalvane.so"));
+}
+
+// A shop installed by an earlier version: --upgrade says what it added and
+// filled in, and the folder's sales library becomes this version's. A
+// database that a later version upgraded is refused, and nothing changes.
+TEST_F(InstallExecutable, AnUpgradeSaysWhatItChangedAndBringsTheSalesLibraryUp) {
+    ASSERT_TRUE(tools::install_program_folder(options()).ok());
+    platform::db::Database& db = tdb_.db();
+    ASSERT_TRUE(db.execute("ALTER TABLE [客户结帐] DROP COLUMN [会员编号]")) << db.last_error();
+    ASSERT_TRUE(db.execute("UPDATE system_info SET [项目值]='old' WHERE [项目]='数据库版本'")) << db.last_error();
+    ASSERT_TRUE(db.execute("DELETE FROM system_info_text WHERE [项目]='数据库结构'")) << db.last_error();
+    ASSERT_TRUE(db.execute("INSERT INTO [客户结帐] ([客户结帐单编号]) VALUES ('S1')")) << db.last_error();
+    ASSERT_TRUE(db.execute("INSERT INTO [会员赠品] ([会员赠品领取单编号],[客户结帐单编号],[领取方式],[会员编号]) "
+                           "VALUES ('G1','S1','前台发放','M1')"))
+        << db.last_error();
+    const std::string library = file("modules/libsalvane.so");
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(library, std::ios::binary | std::ios::trunc) << "the earlier version's library";
+
+    std::vector<std::string> args = {"--upgrade",  "--folder",    folder_,      "--kind",     tdb_.kind,
+                                     "--database", tdb_.database, "--password", tdb_.password};
+    if (tdb_.kind != "4")
+        for (const auto& extra :
+             {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user, std::string("--port"), tdb_.port})
+            args.push_back(extra);
+    std::string out, err;
+    ASSERT_EQ(run_tool(args, err, &out), 0) << err;
+    for (const char* said : {"added the column 客户结帐.会员编号\n", "客户结帐.会员编号: filled in for 1 stored row\n",
+                             "is up to date", "libsalvane.so was replaced with this version's sales library"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << " in:\n" << out;
+    EXPECT_EQ(bytes(library),
+              bytes((fs::path(RETAIL_INSTALL_EXE).parent_path().parent_path() / "saleslib/libsalvane.so").string()));
+    auto member = db.query("SELECT [会员编号] FROM [客户结帐] WHERE [客户结帐单编号]='S1'");
+    ASSERT_TRUE(member.first()) << db.last_error();
+    EXPECT_EQ(member.text(1), "M1");
+
+    const std::string description = common::schema_description();
+    ASSERT_TRUE(db.execute("UPDATE system_info_text SET [内容]=" + db.literal(description + "未来表\t编号\n") +
+                           " WHERE [项目]='数据库结构'"));
+    ASSERT_TRUE(db.execute("UPDATE system_info SET [项目值]='future' WHERE [项目]='数据库版本'"));
+    std::ofstream(library, std::ios::binary | std::ios::trunc) << "a later version's library";
+    EXPECT_EQ(run_tool(args, err, &out), 1);
+    EXPECT_NE(err.find("this retail-install is older than the database"), std::string::npos) << err;
+    EXPECT_EQ(bytes(library), "a later version's library");
+    auto version = db.query("SELECT [项目值] FROM system_info WHERE [项目]='数据库版本'");
+    ASSERT_TRUE(version.first());
+    EXPECT_EQ(version.text(1), "future");
 }
 
 TEST_F(InstallExecutable, ExitsWith1WhenTheDatabaseCannotBeReached) {

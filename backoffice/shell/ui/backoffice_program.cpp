@@ -6,6 +6,7 @@
 #include "backoffice/shell/ui/main_window.h"
 #include "common/documents/checkout_money.h"
 #include "common/program.h"
+#include "common/schema.h"
 #include "common/ui/personal_settings.h"
 #include "platform/maker/checkout_money.h"
 #include "platform/maker/maker_pickers.h"
@@ -41,6 +42,8 @@ int start_backoffice(const std::function<int()>& run_event_loop) {
     platform::maker::register_maker_pickers();
     platform::maker::register_checkout_money_commands(common::record_checkout_money);
     platform::maker::register_system_commands();
+    // A backup made before an upgrade is brought up as it is restored.
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up);
     common::install_personal_settings();
     set_shell_opener([](const std::string& target) {
         const QString text = QString::fromStdString(target);

@@ -4,6 +4,7 @@
 #include "backoffice/shell/system_commands.h"
 #include "common/connection.h"
 #include "common/data_files.h"
+#include "common/login.h"
 #include "common/program.h"
 #include "common/session.h"
 #include "platform/files/program_folder.h"
@@ -321,6 +322,8 @@ void BackofficeMainWindow::runMenuItem(const MenuItem& item) {
 
 void BackofficeMainWindow::create() {
     if (!common::connect_database(database_)) common::connection_failed();
+    // Nothing is posted into tables of another version than the program's.
+    common::refuse_other_schema(database_);
     host_.db = &database_;
     host_.window = reinterpret_cast<std::intptr_t>(this);
     host_.connection = platform::db::publish_connection(database_);

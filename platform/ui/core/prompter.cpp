@@ -59,6 +59,9 @@ public:
     bool question_yes_no(const std::string& text, const std::string& caption) override {
         return installed_prompter().question_yes_no(text, caption);
     }
+    YesNoAnswer question_yes_no_or_close(const std::string& text, const std::string& caption) override {
+        return installed_prompter().question_yes_no_or_close(text, caption);
+    }
     std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
                                           const std::string& initial, bool password) override {
         return installed_prompter().input_text(prompt, caption, initial, password);
@@ -110,6 +113,11 @@ ScriptedPrompter& ScriptedPrompter::answer_no() {
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::answer_close() {
+    answers_.push_back({AnswerKind::Close, {}});
+    return *this;
+}
+
 ScriptedPrompter& ScriptedPrompter::answer_text(const std::string& text) {
     answers_.push_back({AnswerKind::Text, text});
     return *this;
@@ -154,6 +162,7 @@ std::string ScriptedPrompter::describe(const Answer& answer) {
     case AnswerKind::Cancel: return "answer_cancel";
     case AnswerKind::Yes: return "answer_yes";
     case AnswerKind::No: return "answer_no";
+    case AnswerKind::Close: return "answer_close";
     case AnswerKind::Text: return "answer_text(\"" + answer.text + "\")";
     case AnswerKind::Number: return "answer_number(" + std::to_string(answer.number) + ")";
     case AnswerKind::CancelInput: return "cancel_input";
@@ -194,6 +203,11 @@ bool ScriptedPrompter::question_ok_cancel(const std::string& text, const std::st
 }
 
 bool ScriptedPrompter::question_yes_no(const std::string& text, const std::string& caption) {
+    // Esc on a plain Yes/No box answers No.
+    return question_yes_no_or_close(text, caption) == YesNoAnswer::Yes;
+}
+
+YesNoAnswer ScriptedPrompter::question_yes_no_or_close(const std::string& text, const std::string& caption) {
     Shown shown;
     shown.kind = PromptKind::YesNo;
     shown.caption = caption;
@@ -201,7 +215,11 @@ bool ScriptedPrompter::question_yes_no(const std::string& text, const std::strin
     shown.icon = MessageIcon::Question;
     shown.topmost = true;
     shown_.push_back(shown);
-    return take(shown, {AnswerKind::Yes, AnswerKind::No}).kind == AnswerKind::Yes;
+    switch (take(shown, {AnswerKind::Yes, AnswerKind::No, AnswerKind::Close}).kind) {
+    case AnswerKind::Yes: return YesNoAnswer::Yes;
+    case AnswerKind::No: return YesNoAnswer::No;
+    default: return YesNoAnswer::Closed;
+    }
 }
 
 std::optional<std::string> ScriptedPrompter::input_text(const std::string& prompt, const std::string& caption,

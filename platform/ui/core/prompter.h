@@ -16,6 +16,9 @@ namespace platform::ui {
 
 enum class MessageIcon { Information, Warning, Error, Question };
 
+// The answer of a Yes/No question that may also be closed unanswered.
+enum class YesNoAnswer { Yes, No, Closed };
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -31,6 +34,12 @@ public:
                                     bool cancel_is_default = false) = 0;
     // Yes/No with the question icon, always on top: true for Yes.
     virtual bool question_yes_no(const std::string& text, const std::string& caption) = 0;
+    // The same box where No is an answer of its own: Esc and closing the
+    // box answer Closed (the caller then does nothing), not No. A prompter
+    // that knows no such box asks question_yes_no.
+    virtual YesNoAnswer question_yes_no_or_close(const std::string& text, const std::string& caption) {
+        return question_yes_no(text, caption) ? YesNoAnswer::Yes : YesNoAnswer::No;
+    }
     // An input box; nullopt when it is cancelled. password: typed characters
     // are masked.
     virtual std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
@@ -121,6 +130,7 @@ public:
     ScriptedPrompter& answer_cancel();                   // OK/Cancel: Cancel
     ScriptedPrompter& answer_yes();                      // Yes/No: Yes
     ScriptedPrompter& answer_no();                       // Yes/No: No
+    ScriptedPrompter& answer_close();                    // Yes/No: Esc or the close button
     ScriptedPrompter& answer_text(const std::string& text);   // text input: OK with text
     ScriptedPrompter& answer_number(double value);            // number input: OK with value
     ScriptedPrompter& cancel_input();                    // text or number input: Cancel
@@ -137,6 +147,7 @@ public:
     bool question_ok_cancel(const std::string& text, const std::string& caption,
                             bool cancel_is_default = false) override;
     bool question_yes_no(const std::string& text, const std::string& caption) override;
+    YesNoAnswer question_yes_no_or_close(const std::string& text, const std::string& caption) override;
     std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
                                           const std::string& initial, bool password) override;
     std::optional<double> input_number(const std::string& prompt, const std::string& caption,
@@ -144,7 +155,7 @@ public:
     std::string pick(const std::string& picker, const std::vector<std::string>& arguments) override;
 
 private:
-    enum class AnswerKind { Ok, Cancel, Yes, No, Text, Number, CancelInput, PickReply };
+    enum class AnswerKind { Ok, Cancel, Yes, No, Close, Text, Number, CancelInput, PickReply };
     struct Answer {
         AnswerKind kind;
         std::string text;

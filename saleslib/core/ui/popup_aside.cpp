@@ -59,6 +59,11 @@ bool PopupSteppingAside::question_yes_no(const std::string& text, const std::str
     return with_popup_aside([&] { return inner_.question_yes_no(text, caption); });
 }
 
+platform::ui::YesNoAnswer PopupSteppingAside::question_yes_no_or_close(const std::string& text,
+                                                                       const std::string& caption) {
+    return with_popup_aside([&] { return inner_.question_yes_no_or_close(text, caption); });
+}
+
 std::optional<std::string> PopupSteppingAside::input_text(const std::string& prompt, const std::string& caption,
                                                           const std::string& initial, bool password) {
     return with_popup_aside([&] { return inner_.input_text(prompt, caption, initial, password); });

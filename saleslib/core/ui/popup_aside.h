@@ -40,6 +40,7 @@ public:
                  bool topmost) override;
     bool question_ok_cancel(const std::string& text, const std::string& caption, bool cancel_is_default) override;
     bool question_yes_no(const std::string& text, const std::string& caption) override;
+    platform::ui::YesNoAnswer question_yes_no_or_close(const std::string& text, const std::string& caption) override;
     std::optional<std::string> input_text(const std::string& prompt, const std::string& caption,
                                           const std::string& initial, bool password) override;
     std::optional<double> input_number(const std::string& prompt, const std::string& caption,

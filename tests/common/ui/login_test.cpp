@@ -1,6 +1,7 @@
 // The login: the account check on both engines, the current-user file it
 // writes, and the dialog "登录" with its three tries.
 #include "common/login.h"
+#include "common/schema.h"
 #include "common/ui/common_windows.h"
 #include "common/ui/login_dialog.h"
 
@@ -32,6 +33,9 @@ protected:
         add_account("no-state", "pw", "收银员", "");
         add_account("varentis", "root1", "收银员");
         set_store_name("城南店");
+        // The tables are this program's version, as an installation stores it.
+        const common::SchemaResult stamped = common::stamp_schema_version(db());
+        ASSERT_TRUE(stamped) << stamped.error;
     }
 
     void type_and_confirm(LoginDialog& dialog, const std::string& login, const std::string& password) {
@@ -212,6 +216,41 @@ TEST_F(LoginTest, TheLoginCommandConnectsItsOwnDatabase) {
     }
     ASSERT_FALSE(prompter_.messages().empty());
     EXPECT_EQ(prompter_.messages().back().text, "连接数据库服务器失败，请与管理员联系！main");
+}
+
+// Tables of another version than the program's: said before the dialog
+// asks for anybody's password, and the program stops (exit code 1). An
+// older database is brought up by the upgrade; a newer one wants the later
+// program.
+TEST_F(LoginTest, TheLoginCommandRefusesTablesOfAnotherVersion) {
+    common::install_common_windows();
+    const std::string description = common::schema_description();
+    const struct {
+        const char* what;
+        std::string version, description, said;
+    } cases[] = {
+        {"older", "old", "", common::older_database_text},
+        {"newer", "future", description + "未来表\t编号\n", common::newer_database_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(
+            db().execute("update system_info set [项目值]=" + db().literal(c.version) + " where [项目]='数据库版本'"));
+        ASSERT_TRUE(db().execute("update system_info_text set [内容]=" + db().literal(c.description) +
+                                 " where [项目]='数据库结构'"));
+        prompter_.clear();
+        testsupport::ModalGuard no_dialog;
+        int address = 0;
+        try {
+            common::call_login(address);
+            ADD_FAILURE() << "the program did not end";
+        } catch (const platform::ui::ProgramEnded& ended) {
+            EXPECT_EQ(ended.code, 1);
+        }
+        EXPECT_FALSE(no_dialog.opened());
+        EXPECT_EQ(message_texts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(prompter_.messages().front().icon, platform::ui::MessageIcon::Error);
+    }
 }
 
 } // namespace

@@ -269,6 +269,15 @@ TEST_F(DatabaseTest, ColumnTypesComeFromTheCatalogue) {
     EXPECT_FALSE(db.column_is_text("LATER", "N"));
 }
 
+// A table of another database (a second shop on the same server) is not
+// one of this database's.
+TEST_F(DatabaseTest, ATableOfAnotherDatabaseIsNotThisOnes) {
+    testsupport::TestDatabase other;
+    ASSERT_TRUE(other.db().execute("create table [别的店的表] ([n] integer)")) << other.db().last_error();
+    EXPECT_TRUE(other.db().table_exists("别的店的表"));
+    EXPECT_FALSE(db.table_exists("别的店的表"));
+}
+
 // Column lists and tables found are read from the catalogue once per
 // connection (each read a counted round trip) and read again after this
 // connection changes the schema, or rolls back a transaction that did.

@@ -114,6 +114,37 @@ TEST(QtPrompter, AQuestionIsTrueOnlyForOk) {
     EXPECT_TRUE(boxes.question_yes_no("继续?", "零售"));
 }
 
+// A Yes/No question that may be left unanswered: Esc and the close button
+// are told apart from 否, and the box shows only 是 and 否.
+TEST(QtPrompter, EscOrClosingAYesNoQuestionIsNoAnswer) {
+    testsupport::qt_app();
+    QtPrompter boxes;
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> answer;
+        YesNoAnswer expected;
+    };
+    const std::vector<Case> cases = {
+        {"Yes clicked", [](QWidget* box) { button_named(box, "是(&Y)")->click(); }, YesNoAnswer::Yes},
+        {"Enter", [](QWidget* box) { press_key(box, Qt::Key_Return); }, YesNoAnswer::Yes},
+        {"No clicked", [](QWidget* box) { button_named(box, "否(&N)")->click(); }, YesNoAnswer::No},
+        {"Esc", [](QWidget* box) { press_key(box, Qt::Key_Escape); }, YesNoAnswer::Closed},
+        {"closed", [](QWidget* box) { box->close(); }, YesNoAnswer::Closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList visible;
+        when_box_opens([&](QWidget* box) {
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->isVisible()) visible << button->text();
+            c.answer(box);
+        });
+        EXPECT_EQ(boxes.question_yes_no_or_close("初始化之前要先备份数据库吗？", "系统数据初始化"), c.expected);
+        visible.sort();
+        EXPECT_EQ(visible, (QStringList{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    }
+}
+
 TEST(QtPrompter, InputBoxesGiveTheTypedTextOrNothing) {
     testsupport::qt_app();
     QtPrompter boxes;

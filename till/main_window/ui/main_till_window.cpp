@@ -1,6 +1,7 @@
 #include "till/main_window/ui/main_till_window.h"
 
 #include "common/connection.h"
+#include "common/login.h"
 #include "common/program.h"
 #include "common/session.h"
 #include "platform/files/ini_file.h"
@@ -314,6 +315,8 @@ void MainTillWindow::buildControls() {
 
 void MainTillWindow::create() {
     if (!common::connect_database(database_)) common::connection_failed();
+    // Nothing is posted into tables of another version than the program's.
+    common::refuse_other_schema(database_);
 
     connection_handle_ = platform::db::publish_connection(database_);
     const long handle = std::strtol(connection_handle_.c_str(), nullptr, 10);

@@ -1,6 +1,7 @@
 // The start of the till through its start routine: the initialisers, the
 // login and the main window's creation, with each way the start can end.
 #include "common/connection.h"
+#include "common/schema.h"
 #include "till/main_window/ui/main_till_window.h"
 #include "till/start/ui/till_program.h"
 #include "till_folder.h"
@@ -104,6 +105,33 @@ TEST_F(TillStart, ALockedAccountIsStoppedAfterTheFirstSaleWasPrepared) {
     EXPECT_EQ(shown_messages(), (std::vector<std::string>{"对不起，您的帐号已被锁定，谢谢！"}));
     EXPECT_EQ(loop_runs, 0);
     EXPECT_EQ(main_windows(), 0);
+}
+
+// A database whose tables are of another version than the till's: the
+// till says what to do and stops before the main window, so nothing is
+// posted into tables it does not know.
+TEST_F(TillStart, TablesOfAnotherVersionStopTheTillWithWhatToDo) {
+    install();
+    const struct {
+        const char* what;
+        std::string version, description, said;
+    } cases[] = {
+        {"older", "old", "", common::older_database_text},
+        {"newer", "future", common::schema_description() + "未来表\t编号\n", common::newer_database_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(
+            db.execute("update system_info set [项目值]=" + db.literal(c.version) + " where [项目]='数据库版本'"));
+        ASSERT_TRUE(db.execute("update system_info_text set [内容]=" + db.literal(c.description) +
+                               " where [项目]='数据库结构'"));
+        prompts.clear();
+        EXPECT_EQ(start(), 1000 + platform::ui::exit_fatal);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(prompts.messages().front().icon, platform::ui::MessageIcon::Error);
+        EXPECT_EQ(loop_runs, 0);
+        EXPECT_EQ(main_windows(), 0);
+    }
 }
 
 } // namespace
