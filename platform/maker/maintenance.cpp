@@ -532,34 +532,29 @@ MaintenanceOutcome restore_database(Database& db, const std::string& file) {
         if (!safety.empty()) std::remove(safety.c_str());
         return {false, "未能保存当前数据库的安全副本，未作任何恢复：" + error};
     }
+    // The tables are replaced behind this connection: what its catalogue
+    // said of them no longer holds, whatever the load did.
     error = steps.load(file);
-    std::string added;
+    db.forget_catalogue();
+    std::string added, refused;
     if (error.empty() && restored_tables_step()) {
-        // The tables were replaced behind this connection.
-        db.forget_catalogue();
         const MaintenanceOutcome tables = restored_tables_step()(db);
         db.forget_catalogue();
-        if (tables.ok) {
-            added = tables.message.empty() ? std::string() : "\n" + tables.message;
-        } else {
-            // Not a failure of the restore but a backup this program cannot
-            // take: the safety copy goes back and the user is told why.
-            if (const std::string back = steps.load(safety); !back.empty())
-                return {false, restore_not_undone_text + safety + "\n" + tables.message + "\n" + back};
-            db.forget_catalogue();
-            std::remove(safety.c_str());
-            return {false, tables.message};
-        }
+        // A backup this program cannot take (or whose tables could not be
+        // brought up): the safety copy goes back, and the step says why.
+        if (!tables.ok) refused = tables.message;
+        else if (!tables.message.empty()) added = "\n" + tables.message;
     }
-    if (error.empty()) {
+    if (error.empty() && refused.empty()) {
         std::remove(safety.c_str());
         return {true, "数据库已从备份恢复：" + file + added};
     }
-    if (const std::string back = steps.load(safety); !back.empty())
-        return {false, restore_not_undone_text + safety + "\n" + error + "\n" + back};
+    const std::string why = refused.empty() ? error : refused;
+    const std::string back = steps.load(safety);
     db.forget_catalogue();
+    if (!back.empty()) return {false, restore_not_undone_text + safety + "\n" + why + "\n" + back};
     std::remove(safety.c_str());
-    return {false, std::string(restore_undone_text) + "\n" + error};
+    return {false, refused.empty() ? std::string(restore_undone_text) + "\n" + error : refused};
 }
 
 void set_restored_tables_step(RestoredTablesStep step) { restored_tables_step() = std::move(step); }

@@ -407,6 +407,25 @@ TEST_F(Maintenance, ABackupOfAnOlderVersionIsBroughtUpAsItIsRestoredAndANewerOne
     EXPECT_EQ(safety_copies(), 0u);
 }
 
+// The step that brings a restored backup's tables up fails part way: the
+// safety copy goes back, with nothing of the step left.
+TEST_F(Maintenance, ARestoredBackupWhoseTablesCannotBeBroughtUpIsUndone) {
+    ASSERT_NO_FATAL_FAILURE(back_up_then_sell_on());
+    const std::string before = shop_state();
+    const std::string failed = std::string(restore_undone_text) + "\n备份文件的数据库未能升级到本程序的版本：x";
+    platform::maker::set_restored_tables_step([&](platform::db::Database& restored) -> MaintenanceOutcome {
+        EXPECT_TRUE(restored.execute("alter table [客户结帐] add column [半途] integer")) << restored.last_error();
+        return {false, failed};
+    });
+    prompts.answer_ok();
+    EXPECT_FALSE(run_restore(db, backup_file()));
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{failed});
+    EXPECT_EQ(shop_state(), before);
+    const std::vector<std::string> columns = db.column_names("客户结帐");
+    EXPECT_EQ(std::find(columns.begin(), columns.end(), "半途"), columns.end());
+    EXPECT_EQ(safety_copies(), 0u);
+}
+
 // Esc or closing the offer of a backup before the initialisation is no
 // answer: nothing is backed up and nothing emptied. On the real boxes.
 TEST_F(Maintenance, EscOnTheOfferOfABackupCancelsTheInitialisation) {
