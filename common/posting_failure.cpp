@@ -8,7 +8,7 @@ namespace common {
 
 namespace {
 
-const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
+    const char* const storage_problem = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
 
 } // namespace
 
@@ -18,8 +18,6 @@ void report_posting_failure(platform::db::Database& db, const std::string& what)
     show_storage_failure(db);
 }
 
-void show_storage_failure(platform::db::Database& db) {
-    show_error_dialog(storage_problem, last_statement(), &db);
-}
+void show_storage_failure(platform::db::Database& db) { show_error_dialog(storage_problem, last_statement(), &db); }
 
 } // namespace common

@@ -233,6 +233,27 @@ std::vector<std::string> index_statements(Engine engine, const TableDef& t, bool
     return statements;
 }
 
+// The CREATE TABLE statement of one table, followed by its indexes.
+std::vector<std::string> table_statements(Engine engine, const TableDef& t) {
+    std::string create = "CREATE TABLE [" + t.name + "] (" + id_column(engine);
+    for (const auto& c : t.columns) {
+        create += ", [" + c.name + "] " + type_text(engine, c);
+        // Texts are compared with <> and inserted without some columns,
+        // so an absent text must read as '' and never as NULL.
+        if (c.is_text()) create += " NOT NULL DEFAULT ''";
+    }
+    create += ")";
+    // utf8mb4_bin compares texts byte for byte, as SQLite does.
+    if (engine == Engine::MySQL) create += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+    std::vector<std::string> statements{platform::db::render_identifiers(engine, create)};
+    for (std::string& statement : index_statements(engine, t, false)) statements.push_back(std::move(statement));
+    return statements;
+}
+
+// Tables this version adds that a shop installed before it lacks: the
+// upgrade makes them (empty) with their indexes.
+bool added_table(const std::string& name) { return name == "会员记录" || name == "会员记录明细"; }
+
 } // namespace
 
 const std::vector<TableDef>& schema_tables() {
@@ -249,21 +270,8 @@ const TableDef* schema_table(const std::string& name) {
 std::vector<std::string> render_schema(Engine engine) {
     if (engine != Engine::SQLite && engine != Engine::MySQL && engine != Engine::PostgreSQL) return {};
     std::vector<std::string> statements;
-    for (const auto& t : schema_tables()) {
-        std::string create = "CREATE TABLE [" + t.name + "] (" + id_column(engine);
-        for (const auto& c : t.columns) {
-            create += ", [" + c.name + "] " + type_text(engine, c);
-            // Texts are compared with <> and inserted without some columns,
-            // so an absent text must read as '' and never as NULL.
-            if (c.is_text()) create += " NOT NULL DEFAULT ''";
-        }
-        create += ")";
-        // utf8mb4_bin compares texts byte for byte, as SQLite does.
-        if (engine == Engine::MySQL) create += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
-        statements.push_back(platform::db::render_identifiers(engine, create));
-
-        for (std::string& statement : index_statements(engine, t, false)) statements.push_back(std::move(statement));
-    }
+    for (const auto& t : schema_tables())
+        for (std::string& statement : table_statements(engine, t)) statements.push_back(std::move(statement));
     return statements;
 }
 
@@ -315,7 +323,18 @@ Result upgrade_schema(platform::db::Database& database, std::vector<std::string>
         if (!transaction->active()) return {false, "cannot begin a transaction: " + database.last_error()};
     }
     for (const TableDef& table : schema_tables()) {
-        if (!database.table_exists(table.name)) continue;
+        // A table this version adds counts as there only with its columns:
+        // a catalogue may also list a table of that name in another
+        // database of the server.
+        const bool there = database.table_exists(table.name) &&
+                           !(added_table(table.name) && database.column_names(table.name).empty());
+        if (!there) {
+            if (!added_table(table.name)) continue;
+            for (const std::string& statement : table_statements(engine, table))
+                if (!database.execute(statement)) return {false, statement + ": " + database.last_error()};
+            if (added) added->push_back(table.name);
+            continue;
+        }
         const std::vector<std::string> have = database.column_names(table.name);
         if (have.empty()) return {false, "cannot read the columns of " + table.name + ": " + database.last_error()};
         for (const ColumnDef& column : table.columns) {

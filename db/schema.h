@@ -67,8 +67,10 @@ Result create_schema(platform::db::Database& database);
 // in where it can be told from them, every index the description has that
 // the table lacks is made, and the system_info item 数据库版本 is
 // set to the current version. A table the database lacks is left to the
-// installer. Run again it changes nothing. `added` (when given) receives
-// "table.column" of each column added. The first failure, in words.
+// installer, except the tables this version adds (the member records),
+// which are made with their indexes. Run again it changes nothing. `added`
+// (when given) receives "table.column" of each column added and the name of
+// each table made. The first failure, in words.
 Result upgrade_schema(platform::db::Database& database, std::vector<std::string>* added = nullptr);
 
 } // namespace db
