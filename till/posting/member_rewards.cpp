@@ -95,10 +95,11 @@ private:
             }
         }
         if (keys.empty()) return true;
-        // A gift leaves the goods stock too: where the shop forbids negative
-        // stock its goods rows are read under the same lock, goods first as
-        // every posting takes them.
-        if (goods_checked_ && !common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
+        // A gift leaves the goods stock too: its goods rows are locked with
+        // the gift rows, goods first as every posting takes them (a return
+        // of the same gift takes them in that order), whether or not the
+        // shop lets the goods stock go below zero.
+        if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
             common::writing::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
             return false;
         }
@@ -357,7 +358,7 @@ private:
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
-    common::HeldStock goods_rows_;           // their goods rows, locked where negative stock is forbidden
+    common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
     std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale

@@ -328,6 +328,19 @@ bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, 
         }
     }
 
+    // Every gift's goods row and then its gift row, locked in one go in the
+    // order every posting takes them (a return of the same gift at another
+    // till takes them so), before any is read.
+    std::vector<gift_stock::StockLine> gift_lines;
+    for (const PlannedIssue& issue : plan.issues)
+        for (int row = 0; row < issue.lines.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
+            gift_lines.push_back(
+                {cell("商品编号"), cell("分仓"), cell("包装规格"), cell("条形码"), {}, to_number(cell("数量"))});
+        }
+    common::HeldStock held;
+    if (!gift_stock::lock_gift_and_goods_stock(db, gift_lines, held)) return false;
+
     // The gift stock, under locks, less what earlier documents of this run take.
     std::map<StockKey, double> taken;
     for (const PlannedIssue& issue : plan.issues) {
