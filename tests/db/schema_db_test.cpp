@@ -70,12 +70,14 @@ TEST_F(SchemaOnDatabase, EveryUniqueIndexRefusesADuplicateAndPlainOnesDoNot) {
             // the table gets a fresh value each time, so only this index decides.
             auto row = [&] {
                 std::vector<std::pair<std::string, std::string>> values;
-                // A value each column's type takes (a date column takes no "K").
+                // A value each column's type takes (a date or a number
+                // column takes no "K").
                 for (const auto& c : ix.columns) {
                     if (c == "ID") continue;   // numbered by the table itself
                     const db::ColumnDef* column = t.column(c);
                     const bool date = column && column->type == db::ColumnType::Date;
-                    values.emplace_back(c, date ? "2009-03-07" : "K");
+                    const bool integer = column && column->type == db::ColumnType::Integer;
+                    values.emplace_back(c, date ? "2009-03-07" : integer ? "7" : "K");
                 }
                 for (const auto& other : t.indexes)
                     if (&other != &ix && other.unique)
@@ -190,6 +192,40 @@ TEST_F(SchemaOnDatabase, AnUpgradeAddsTheSalesMemberToAnOlderDatabase) {
     added.clear();
     ASSERT_TRUE(db::upgrade_schema(db(), &added));
     EXPECT_TRUE(added.empty());
+}
+
+// A database made before sales recorded what they did to their members:
+// the upgrade makes the two record tables with their indexes (a record and
+// its line can be stored and found), says so, and run again changes
+// nothing.
+TEST_F(SchemaOnDatabase, AnUpgradeMakesTheMemberRecordTablesOfAnOlderDatabase) {
+    for (const char* table : {"会员记录明细", "会员记录"})
+        ASSERT_TRUE(db().execute(std::string("DROP TABLE [") + table + "]")) << db().last_error();
+    common::UpgradeReport report;
+    const db::Result r = db::upgrade_schema(db(), &report);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(report.tables_added, (std::vector<std::string>{"会员记录", "会员记录明细"}));
+    ASSERT_TRUE(
+        insert(*db::schema_table("会员记录"), {{"记录类型", "销售"}, {"单据编号", "S1"}, {"会员积分", "0.125"}}))
+        << db().last_error();
+    ASSERT_TRUE(insert(*db::schema_table("会员记录明细"), {{"记录ID", "1"}, {"赠品表单", "会员赠品"}}))
+        << db().last_error();
+    auto stored = db().query("SELECT [会员积分] FROM [会员记录] WHERE [单据编号]='S1'");
+    ASSERT_TRUE(stored.first());
+    EXPECT_DOUBLE_EQ(stored.number(1), 0.125);
+    // The indexes came with the tables: making them again finds them there.
+    const db::TableDef* lines = db::schema_table("会员记录明细");
+    ASSERT_NE(lines, nullptr);
+    const std::string index = "ix_会员记录明细_" + std::to_string(lines->indexes.size());
+    const std::string drop = db().engine() == platform::db::Engine::MySQL
+                                 ? "DROP INDEX [" + index + "] ON [会员记录明细]"
+                                 : "DROP INDEX [" + index + "]";
+    EXPECT_TRUE(db().execute(drop)) << db().last_error();
+
+    report = {};
+    ASSERT_TRUE(db::upgrade_schema(db(), &report));
+    EXPECT_TRUE(report.tables_added.empty());
+    EXPECT_EQ(report.indexes_added.size(), 1u);
 }
 
 // An index added to a table since a shop was installed (the salesperson's

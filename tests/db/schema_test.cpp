@@ -32,7 +32,9 @@ bool has_index(const std::string& table, std::vector<std::string> columns, bool 
 
 TEST(SchemaDescription, HoldsEveryTableOnce) {
     const auto& tables = db::schema_tables();
-    EXPECT_EQ(tables.size(), 84u); // the reference's 83 and the packaging loans (list_bzt)
+    // The reference's 83, the packaging loans (list_bzt) and the member
+    // records (会员记录 with its lines).
+    EXPECT_EQ(tables.size(), 86u);
     std::set<std::string> names;
     for (const auto& t : tables) {
         EXPECT_TRUE(names.insert(t.name).second) << t.name;
@@ -190,7 +192,7 @@ TEST(SchemaRendering, WritesEachEngineItsOwnForm) {
                 EXPECT_EQ(s.find('['), std::string::npos) << s;
             }
         }
-        EXPECT_EQ(tables, 84);
+        EXPECT_EQ(tables, 86);
         EXPECT_EQ(unique_indexes, 28); // 18 document numbers, 10 other keys
         EXPECT_TRUE(slash);
         EXPECT_TRUE(datetime);

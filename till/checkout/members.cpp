@@ -165,12 +165,16 @@ double member_rate(const MemberRecord& member) {
 }
 
 bool member_expired(const MemberRecord& member, const common::DateTime& now) {
-    if (member.使用期限 != "Y") return false;
+    return membership_expired(member.使用期限, member.截止日期, now);
+}
+
+bool membership_expired(const std::string& limited, const std::string& last_day, const common::DateTime& now) {
+    if (limited != "Y") return false;
     // Whole days: the membership runs to the end of its last day.
-    const common::DateTime end = common::parse_datetime(member.截止日期).value_or(common::DateTime{});
-    const common::DateTime last_day{end.year, end.month, end.day};
+    const common::DateTime end = common::parse_datetime(last_day).value_or(common::DateTime{});
+    const common::DateTime last{end.year, end.month, end.day};
     const common::DateTime today{now.year, now.month, now.day};
-    return common::seconds_between(today, last_day) < 0;
+    return common::seconds_between(today, last) < 0;
 }
 
 bool on_member_box_key(SaleScreen& screen, platform::db::Database& db, int key, int modifier,

@@ -48,6 +48,9 @@ double member_rate(const MemberRecord& member);
 // day of `now`: the day in [截止日期] is still valid. A missing or unreadable
 // date counts as long past.
 bool member_expired(const MemberRecord& member, const common::DateTime& now);
+// The one expiry rule, for every reader of the member row: [使用期限] and
+// [截止日期] as stored.
+bool membership_expired(const std::string& limited, const std::string& last_day, const common::DateTime& now);
 
 // The one check of a member before it is attached to a sale, whether typed,
 // picked or resumed with a held sale: the status must be "正常" (a member

@@ -13,6 +13,7 @@
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
+#include "till/posting/member_account.h"
 #include "till/posting/posting.h"
 
 #include <algorithm>
@@ -34,45 +35,31 @@ constexpr double tolerance = platform::text::zero_tolerance;
 
 using platform::text::stored_number;
 
-// The member's values that this processing reads and writes back.
-struct Member {
-    std::string 分类码, 分类名称, 会员等级, 限品种;
-    double 总积分 = 0, 会员积分 = 0, 总消费额 = 0, 最新积分后余额 = 0, 返 = 0, 减积分 = 0, 信用额度 = 0;
-    long long 消费次数 = 0, 兑换次数 = 0;
-};
-
-// The points rule and level band of a category and level.
-struct PointsRule {
-    double 消费 = 0, 积分 = 0, 最高积分 = 0;
-    std::string 积分后余额累加;
-};
-
 // A gift as a rule names it.
 struct Gift {
     std::string number, name, warehouse, spec, spec_number, barcode, quantity;
 };
-
-std::string points_text(double value) { return stored_number(value, 5); }
-std::string money_value_text(double value) { return stored_number(value, 2); }
-
-// Points steps earned by an amount: whole steps, where an amount that is an
-// exact multiple of the step but lands a hair below it in binary still
-// makes the full step.
-long long points_steps(double amount, double step) {
-    return static_cast<long long>(std::floor(amount / step + tolerance));
-}
 
 class AfterSale {
 public:
     AfterSale(SaleScreen& screen, Database& db, MemberRewardsResult& result)
         : screen_(screen), db_(db), result_(result) {}
 
-    bool run(const std::function<bool()>& before_member) {
+    bool run(const std::function<bool(MemberAccount&)>& with_member) {
         const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
         if (!lock_candidate_gifts(member)) return false;
-        if (before_member && !before_member()) return false;
-        if (member && !member_part()) return false;
-        return goods_part();
+        if (member) {
+            // The member's row ranks after every stock row, the gifts' too.
+            account_.emplace(db_, screen_.会员编号);
+            if (!account_->lock()) return false;
+            MemberPostingRecord& record = account_->record();
+            record.kind = member_record_sale;
+            record.document_number = record.sale_number = screen_.单据编号;
+            if (with_member && !with_member(*account_)) return false;
+            if (account_->found() && !member_part()) return false;
+        }
+        if (!goods_part()) return false;
+        return !account_ || account_->write();
     }
 
 private:
@@ -108,10 +95,11 @@ private:
             }
         }
         if (keys.empty()) return true;
-        // A gift leaves the goods stock too: where the shop forbids negative
-        // stock its goods rows are read under the same lock, goods first as
-        // every posting takes them.
-        if (goods_checked_ && !common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
+        // A gift leaves the goods stock too: its goods rows are locked with
+        // the gift rows, goods first as every posting takes them (a return
+        // of the same gift takes them in that order), whether or not the
+        // shop lets the goods stock go below zero.
+        if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
             common::writing::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
             return false;
         }
@@ -123,121 +111,25 @@ private:
     }
 
     bool member_part() {
-        const std::string member_table = common::object_table_name(db_, "会员");
-        const std::string member_where = common::sql_eq(db_, "会员编号", screen_.会员编号);
-        if (!read_member(member_table, member_where)) return false;
-
-        const PointsRule rule = read_points_rule();
-        if (rule.消费 > tolerance) {
-            const double amount = to_number(screen_.payment.receivable_total);
-            const bool carries = rule.积分后余额累加 == "Y";
-            // A remainder is carried only under a rule that carries it;
-            // otherwise an old remainder would count again in every sale.
-            const double base = amount + (carries ? member_.最新积分后余额 : 0);
-            const long long steps = points_steps(base, rule.消费);
-            member_.总消费额 += amount;
-            member_.总积分 += static_cast<double>(steps) * rule.积分;
-            member_.会员积分 += static_cast<double>(steps) * rule.积分;
-            if (carries) {
-                const double rest = base - static_cast<double>(steps) * rule.消费;
-                member_.最新积分后余额 = rest > tolerance ? rest : 0;
-            }
-        }
-
-        const std::string level_before = member_.会员等级;
-        level_ = level_before;
-        if (member_.总积分 - rule.最高积分 > tolerance) {
-            const std::string found = common::db_read_field_where(db_, "member_jffs", "会员等级", level_condition());
-            if (!found.empty()) level_ = found;
-        }
-        if (!common::db_update(db_, member_table,
-                               common::sql_assign(db_, member_table,
-                                                  {{"总积分", points_text(member_.总积分)},
-                                                   {"会员积分", points_text(member_.会员积分)},
-                                                   {"总消费额", money_value_text(member_.总消费额)},
-                                                   {"最新积分后余额", money_value_text(member_.最新积分后余额)},
-                                                   {"会员等级", level_},
-                                                   {"备注", level_before}}),
-                               member_where))
-            return false;
-
-        if (!member_gifts(member_table, member_where)) return false;
-
-        ++member_.消费次数;
-        return common::db_update(db_, member_table,
-                                 common::sql_assign(db_, member_table,
-                                                    {{"减积分", points_text(member_.减积分)},
-                                                     {"兑换次数", std::to_string(member_.兑换次数)},
-                                                     {"消费次数", std::to_string(member_.消费次数)}}),
-                                 member_where);
-    }
-
-    // The member row, read under a lock that holds until the transaction
-    // ends, so that two tills never add to the same points from one base.
-    bool read_member(const std::string& member_table, const std::string& member_where) {
-        platform::db::RecordSet records =
-            common::lock_query(db_, common::LockRank::balance_owner,
-                               "select * from " + common::sql_table(member_table) + " where " + member_where);
-        if (!records.is_open()) {
-            common::writing::report_posting_failure(db_, "无法锁定会员：" + screen_.会员编号);
-            return false;
-        }
-        for (records.first(); !records.at_end(); records.next()) {
-            member_.分类码 = records.text("分类码");
-            member_.分类名称 = records.text("分类名称");
-            member_.会员等级 = records.text("会员等级");
-            member_.总积分 = records.number("总积分");
-            member_.会员积分 = records.number("会员积分");
-            member_.总消费额 = records.number("总消费额");
-            member_.最新积分后余额 = records.number("最新积分后余额");
-            member_.限品种 = records.text("限品种");
-            member_.返 = records.number("返");
-            member_.消费次数 = to_integer(records.text("消费次数"));
-            member_.兑换次数 = to_integer(records.text("兑换次数"));
-            member_.减积分 = records.number("减积分");
-            member_.信用额度 = records.number("信用额度");
-        }
+        MemberAccount& account = *account_;
+        account.earn_sale(to_number(screen_.payment.receivable_total));
+        level_ = account.会员等级();
+        if (!member_gifts(account)) return false;
+        account.count_sale(!result_.member_gift_issue.empty());
         return true;
     }
 
-    std::string category_condition() {
-        return common::sql_eq(db_, "分类码", member_.分类码) + " and " +
-               common::sql_eq(db_, "分类名称", member_.分类名称);
-    }
-
-    PointsRule read_points_rule() {
-        PointsRule rule;
-        platform::db::RecordSet records =
-            db_.query("select * from member_jffs where " + category_condition() + " and " +
-                      common::sql_eq(db_, "会员等级", member_.会员等级) + " order by [ID]");
-        for (records.first(); !records.at_end(); records.next()) {
-            rule.消费 = records.number("消费");
-            rule.积分 = records.number("积分");
-            rule.最高积分 = records.number("最高积分");
-            rule.积分后余额累加 = records.text("积分后余额累加");
-        }
-        return rule;
-    }
-
-    // Another level whose band holds the new lifetime points, or else the
-    // level with the highest band top that the points have passed.
-    std::string level_condition() {
-        const std::string total = points_text(member_.总积分);
-        return category_condition() + " and ((" + common::sql_eq(db_, "会员等级", member_.会员等级, "<>") + " and " +
-               common::sql_eq(db_, "最低积分", total, "<=") + " and " + common::sql_eq(db_, "最高积分", total, ">=") +
-               ") or " + common::sql_eq(db_, "最高积分", total, "<") + ") order by [最高积分] desc";
-    }
-
-    bool member_gifts(const std::string& member_table, const std::string& member_where) {
+    bool member_gifts(MemberAccount& account) {
         platform::db::RecordSet& rules = member_rules_;
         if (!rules.is_open()) {
             common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
             return true;
         }
+        std::vector<MemberRecordLine> gift_lines;
         for (rules.first(); !rules.at_end(); rules.next()) {
             // The rules of the member's category given to the member by
             // name or to the level the sale leaves the member at.
-            if (!same(rules, "分类码", member_.分类码) || !same(rules, "分类名称", member_.分类名称) ||
+            if (!same(rules, "分类码", account.分类码()) || !same(rules, "分类名称", account.分类名称()) ||
                 !((same(rules, "会员编号", screen_.会员编号) && same(rules, "会员名称", screen_.会员名称)) ||
                   same(rules, "会员等级", level_)))
                 continue;
@@ -245,32 +137,36 @@ private:
             if (!gift) continue;
             const bool needs_points = rules.text("积分兑换") == "Y";
             const double points = rules.number("需要积分");
-            if (needs_points && member_.会员积分 - points < -tolerance) {
+            if (needs_points && account.会员积分() - points < -tolerance) {
                 common::show_message("当前会员积分不足，不能兑换当前赠品[" + gift->number + "]。",
                                      common::message_warning, true);
                 continue;
             }
             bool added = false;
             if (!hand_out(*gift, added)) return false;
-            if (!added || !needs_points || rules.text("扣除积分") != "Y") continue;
-            member_.减积分 += points;
-            member_.会员积分 -= points;
-            if (!common::db_update(db_, member_table,
-                                   common::sql_assign(db_, member_table, {{"会员积分", points_text(member_.会员积分)}}),
-                                   member_where))
-                return false;
+            if (!added || !needs_points) continue;
+            const bool deducts = rules.text("扣除积分") == "Y";
+            account.spend_gift_points(points, deducts);
+            // What the gift cost, by its line of the issue: a return gives
+            // back exactly that, whatever the rules say then.
+            MemberRecordLine line;
+            line.kind = member_line_gift;
+            line.line_number = screen_.赠品列表框1.row_count();
+            line.gift_form = "会员赠品";
+            line.points = points;
+            line.deducted = deducts;
+            gift_lines.push_back(line);
         }
 
         if (screen_.赠品列表框1.row_count() == 0) return true;
         std::string number;
         const common::GiftIssueResult posted = save_member_gift_issue(
-            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", member_.分类码,
-            screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()), common::read_current_user(),
-            screen_.赠品列表框1, 1, 0);
+            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换",
+            account.分类码(), screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()),
+            common::read_current_user(), screen_.赠品列表框1, 1, 0);
         if (posted != GiftIssueResult::posted) return false;
         result_.member_gift_issue = number;
-        ++member_.兑换次数;
-        return true;
+        return record_gift_lines(db_, "会员赠品", number, gift_lines, account.record());
     }
 
     // The gift of a rule row that is handed out at the till; nullopt for a
@@ -349,8 +245,9 @@ private:
         const std::string& warehouse = screen_.分仓;
         const std::string goods_table = common::object_table_name(db_, "商品");
         const double sale_total = common::grid_column_sum(sale, common::grid_column_index(sale, "金额"));
-        const CashbackTerms terms{screen_.member_selected == 1 && !screen_.会员编号.empty(), member_.限品种, member_.返,
-                                  member_.信用额度};
+        CashbackTerms terms;
+        if (account_ && account_->found())
+            terms = CashbackTerms{true, account_->限品种(), account_->返(), account_->信用额度()};
 
         // The gift rules (read with the candidate gifts) and goods rows of
         // every line in one read each; each line then takes the rows its own
@@ -397,6 +294,22 @@ private:
             const double earned = line_cashback(terms, front_desk_flag_, category, sale_total);
             if (earned <= tolerance) continue;
             result_.cashback += earned;
+            // What the line earned and under which minimum: a return takes
+            // back what the lines it leaves no longer earn.
+            MemberPostingRecord& record = account_->record();
+            MemberRecordLine line;
+            line.kind = member_line_cashback;
+            line.line_number = row + 1;
+            line.商品编号 = item;
+            line.规格编号 = spec_number;
+            line.包装规格 = spec;
+            line.产品批号 = sale.cell(row, "产品批号");
+            line.单价 = to_number(sale.cell(row, "单价"));
+            line.数量 = to_number(sale.cell(row, "数量"));
+            line.cashback = earned;
+            record.lines.push_back(line);
+            record.cashback += earned;
+            record.cashback_minimum = terms.信用额度;
             screen_.销售会员返现 = cashback_label(result_.cashback);
         }
         screen_.赠品列表框1.clear_rows();
@@ -445,9 +358,9 @@ private:
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
-    common::HeldStock goods_rows_;           // their goods rows, locked where negative stock is forbidden
+    common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
-    Member member_;
+    std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift
 };
@@ -455,7 +368,7 @@ private:
 } // namespace
 
 MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
-                                            const std::function<bool()>& before_member) {
+                                            const std::function<bool(MemberAccount&)>& with_member) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
     screen.赠品领取列表框1.clear_rows();
@@ -463,7 +376,7 @@ MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
 
     // Inside the pay's transaction, which holds "数量不足", "积分不足" and a
     // failure until it is over, and rolls back what a failure wrote.
-    if (!AfterSale(screen, db, result).run(before_member)) {
+    if (!AfterSale(screen, db, result).run(with_member)) {
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

@@ -15,6 +15,7 @@ namespace platform::ui { class ListModel; }
 namespace till {
 
 struct SaleScreen;
+class MemberAccount;
 
 using platform::db::Database;
 
@@ -65,11 +66,13 @@ std::string cashback_label(double amount);
 // Runs in the pay command's transaction, after the posting and before the
 // pay books the money rows and stores the checkout (单据编号 is the number
 // the checkout is stored under). With a member attached (member_selected
-// and 会员编号): reads the member under a row lock, adds the sale amount
-// (payment.receivable_total) to the points by the points rule of the
-// member's category and level, moves the member to the level band that
-// holds the new lifetime points, hands out the member gifts at the till and
-// counts the sale. For every sale line, member or not: hands out the goods
+// and 会员编号): locks the member's account (till/posting/member_account.h),
+// adds the sale amount (payment.receivable_total) to the points by the
+// points rule of the member's category and level, moves the member to the
+// level band that holds the new lifetime points, hands out the member gifts
+// at the till, counts the sale and records what the sale did to the member
+// (the points and their rule, the remainder, each points gift line, each
+// line's cash-back, the card). For every sale line, member or not: hands out the goods
 // gifts at the till; with a member, decides the cash-back of qualifying
 // lines (result.cashback), which the pay pays out and records as collected
 // once the checkout is stored (record_member_cashback), and shows its
@@ -81,14 +84,15 @@ std::string cashback_label(double amount);
 // without that gift. The gift stock rows of every gift the rules could hand
 // out with the sale are locked first, before the member's row, as the stock
 // rows rank before it; the gifts are then picked from the rows held.
-// `before_member` runs once the candidate gifts' stock rows are locked and
-// before the member's row is: the pay's own work on the member's row (the
-// card's debit) goes there; false from it ends the rewards as a failure.
+// `with_member` runs once the candidate gifts' stock rows and then the
+// member's account are locked, before the points: the pay's own work on the
+// account (the card's debit) goes there; false from it ends the rewards as
+// a failure.
 //
 // Runs inside the pay's transaction (the caller's): a failure leaves the
 // rollback to it.
 [[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
-                                                          const std::function<bool()>& before_member = {});
+                                                          const std::function<bool(MemberAccount&)>& with_member = {});
 
 // Records the sale's cash-back (result.cashback, when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery

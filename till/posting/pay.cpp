@@ -17,6 +17,7 @@
 #include "till/checkout/payment.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/till_settings.h"
+#include "till/posting/member_account.h"
 #include "till/posting/tender.h"
 
 #include <cmath>
@@ -145,36 +146,16 @@ void add_rounding_rows(SaleScreen& screen) {
     add_cash_payment(screen, money_text(rounding), summary);
 }
 
-bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, Database& db) {
+bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, MemberAccount& account) {
+    (void)screen;
     double debit = 0;
     if (payment.payment_method == "储值卡") debit = to_number(payment.receivable_total);
     else if (payment.payment_method == "联合结帐") debit = to_number(payment.card_amount);
     else return true;
-
-    const std::string table = common::object_table_name(db, "会员");
-    const std::string member = common::sql_eq(db, "会员编号", screen.会员编号);
-    // Read and written back inside the transaction under a row lock, so two
-    // tills never debit the card from the same balance.
-    platform::db::RecordSet records = common::lock_query(
-        db, common::LockRank::balance_owner, "select [帐户金额] from " + common::sql_table(table) + " where " + member);
-    if (!records.is_open()) {
-        common::writing::report_posting_failure(db, "无法锁定会员帐户：" + screen.会员编号);
-        return false;
-    }
-    double balance = 0;
-    for (records.first(); !records.at_end(); records.next()) balance = to_number(records.text("帐户金额"));
-    records.close();
-    // The payment window checked the balance before the pay; another till
-    // may have paid from the same card since. Under the lock the balance is
-    // the one every till sees: a card part it no longer holds is refused,
-    // and the sale stays on screen with nothing written.
-    if (platform::text::above_zero(debit - balance)) {
-        show_card_shortfall();
-        return false;
-    }
-    return common::db_update(
-        db, table, common::sql_assign(db, table, {{"帐户金额", common::writing::stored_number(balance - debit, 2)}}),
-        member);
+    // The account, locked for the sale, refuses a card locked or run out
+    // since the member was attached, and a part the balance no longer holds:
+    // the sale stays on screen with nothing written.
+    return account.debit_card(debit);
 }
 
 // ---- storing the paid sale ----------------------------------------------------------
@@ -233,13 +214,13 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable. They lock the
-    // stock rows of the gifts the sale could earn, then the member's row:
-    // the card is debited between the two, as the stock rows rank before
-    // the member's row.
+    // stock rows of the gifts the sale could earn, then the member's
+    // account, on which the card is debited before the points: the stock
+    // rows rank before the member's row.
     const PaymentState confirmed = screen.payment;
     sum_money_grids(screen);
-    paid.rewards =
-        hand_out_member_rewards(screen, db, [&] { return !member || debit_member_card(screen, confirmed, db); });
+    paid.rewards = hand_out_member_rewards(
+        screen, db, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); });
     if (!paid.rewards.ok) return false;
     if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
     add_rounding_rows(screen);

@@ -59,11 +59,11 @@ void add_rounding_rows(SaleScreen& screen);
 // The stored-value part of the payment taken from the member's 帐户金额:
 // receivable_total for 储值卡, card_amount for 联合结帐, nothing otherwise,
 // of `payment` as the payment window confirmed it (the pay sums the grids
-// again before it debits). The balance is read under a row lock, so it runs
-// inside a transaction. False when the read or the write failed (reported),
-// or when the balance no longer holds the debit (show_card_shortfall;
-// nothing is written).
-bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, Database& db);
+// again before it debits), off the member's account locked for the sale.
+// False when the card no longer pays (the member locked or the membership
+// run out since it was attached: the cashier is told why) or the balance no
+// longer holds the debit (show_card_shortfall); nothing is written then.
+bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, MemberAccount& account);
 
 // ---- storing the paid sale ----------------------------------------------------------
 

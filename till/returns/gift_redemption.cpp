@@ -13,7 +13,9 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/members.h"
 #include "till/checkout/till_settings.h"
+#include "till/posting/member_account.h"
 #include "till/posting/member_rewards.h"
 #include "till/posting/tender.h"
 #include "till/returns/gift_stock.h"
@@ -59,16 +61,25 @@ struct GiftPlan {
     bool member_part = false;        // the member's gifts were evaluated (M given, not yet redeemed)
     double points_deducted = 0;      // points of points-paid gifts that deduct them
     // Every points gift added, in the order the preview checked it: the
-    // points it needs, and whether it deducts them. The points are checked
-    // again in that order under the member's lock, also for a gift that
-    // deducts none (it still needs the member to hold them).
-    std::vector<std::pair<double, bool>> points_checks;
+    // points it needs, whether it deducts them and its row of the member's
+    // gift document. The points are checked again in that order under the
+    // member's lock, also for a gift that deducts none (it still needs the
+    // member to hold them).
+    struct PointsGift {
+        double needed = 0;
+        bool deducts = false;
+        int row = 0;   // from 1
+    };
+    std::vector<PointsGift> points_checks;
     std::vector<PlannedIssue> issues;
     // The cash-back the redemption hands over, booked as cash paid out
     // under a checkout number of its own (reserved when the preview finds
     // cash-back to pay).
     std::string cash_out_number;
     double cash_paid = 0;
+    // The cash-back of each purchased line, with the minimum it needed.
+    std::vector<MemberRecordLine> cashback_lines;
+    double cashback_minimum = 0;
 };
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
@@ -155,7 +166,7 @@ public:
             }
             if (!add(rule)) continue;
             const bool deducts = needs_points && rules.text("扣除积分") == "Y";
-            if (needs_points) plan_.points_checks.emplace_back(needed, deducts);
+            if (needs_points) plan_.points_checks.push_back({needed, deducts, screen_.赠品列表框1.row_count()});
             if (deducts) {
                 points -= needed;
                 plan_.points_deducted += needed;
@@ -225,7 +236,7 @@ public:
             plan_.issues.push_back(std::move(issue));
         }
         screen_.赠品列表框1.clear_rows();
-        add_line_rebate(category);
+        add_line_rebate(row, category);
     }
 
 private:
@@ -242,7 +253,7 @@ private:
         return true;
     }
 
-    void add_line_rebate(const std::string& category) {
+    void add_line_rebate(int row, const std::string& category) {
         const std::string member = gift_member(screen_);
         if (screen_.销售单编号.empty() || member.empty()) return;
         const std::string table = member_table(db_);
@@ -255,6 +266,18 @@ private:
         if (!(rebate > tolerance) || total - limit < -tolerance) return;
         screen_.返现_visible = true;
         screen_.gift_rebate_total += rebate;
+        // What the line earned and the minimum it needed, for the record.
+        MemberRecordLine line;
+        line.kind = member_line_cashback;
+        line.line_number = row + 1;
+        line.商品编号 = bought.cell(row, "商品编号");
+        line.规格编号 = bought.cell(row, "规格编号");
+        line.包装规格 = bought.cell(row, "包装规格");
+        line.单价 = to_number(bought.cell(row, "单价"));
+        line.数量 = to_number(bought.cell(row, "数量"));
+        line.cashback = rebate;
+        plan_.cashback_lines.push_back(line);
+        plan_.cashback_minimum = limit;
         screen_.销售会员返现 = "应返现额：" + money_text(screen_.gift_rebate_total);
     }
 
@@ -305,6 +328,19 @@ bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, 
         }
     }
 
+    // Every gift's goods row and then its gift row, locked in one go in the
+    // order every posting takes them (a return of the same gift at another
+    // till takes them so), before any is read.
+    std::vector<gift_stock::StockLine> gift_lines;
+    for (const PlannedIssue& issue : plan.issues)
+        for (int row = 0; row < issue.lines.row_count(); ++row) {
+            const auto cell = [&](const char* title) { return issue.lines.cell(row, title); };
+            gift_lines.push_back(
+                {cell("商品编号"), cell("分仓"), cell("包装规格"), cell("条形码"), {}, to_number(cell("数量"))});
+        }
+    common::HeldStock held;
+    if (!gift_stock::lock_gift_and_goods_stock(db, gift_lines, held)) return false;
+
     // The gift stock, under locks, less what earlier documents of this run take.
     std::map<StockKey, double> taken;
     for (const PlannedIssue& issue : plan.issues) {
@@ -344,47 +380,40 @@ bool recheck_redemption(GiftScreen& screen, Database& db, const GiftPlan& plan, 
 bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::string& shortage) {
     const std::string& sale = screen.销售单编号;
     const std::string member = gift_member(screen);
-    const std::string table = member_table(db);
-    const std::string member_where = common::sql_eq(db, "会员编号", member);
 
-    if (plan.member_part) {
-        platform::db::RecordSet records =
-            common::lock_query(db, common::LockRank::balance_owner,
-                               "select * from " + common::sql_table(table) + " where " + member_where);
-        if (!records.is_open()) {
-            common::writing::report_posting_failure(db, "无法锁定会员：" + member);
-            return false;
-        }
-        double points = 0, deducted = 0;
-        long long redemptions = 0;
-        if (records.first()) {
-            points = to_number(records.text("会员积分"));
-            deducted = to_number(records.text("减积分"));
-            redemptions = platform::text::to_integer(records.text("兑换次数"));
-        }
-        records.close();
-        // The points the preview saw may be gone: a return posted meanwhile
-        // lowers them. Each points gift is checked again as the preview
-        // checked it, against the points left by the gifts before it.
-        double left = points;
-        for (const auto& [needed, deducts] : plan.points_checks) {
-            if (left - needed < -tolerance) {
+    // The member's account, locked after the gifts' stock rows. The points
+    // the preview saw may be gone: a return posted meanwhile lowers them.
+    // Each points gift is checked again as the preview checked it, against
+    // the points left by the gifts before it.
+    std::optional<MemberAccount> account;
+    const bool collects = screen.所购商品框1.row_count() > 0 && screen.gift_rebate_total > tolerance && !sale.empty();
+    if (!member.empty() && (plan.member_part || collects)) {
+        account.emplace(db, member);
+        if (!account->lock()) return false;
+    }
+    if (account && plan.member_part) {
+        double left = account->会员积分();
+        for (const GiftPlan::PointsGift& gift : plan.points_checks) {
+            if (left - gift.needed < -tolerance) {
                 shortage = "当前会员积分不足，不能兑换赠品。";
                 return false;
             }
-            if (deducts) left -= needed;
+            if (gift.deducts) left -= gift.needed;
+            account->spend_gift_points(gift.needed, gift.deducts);
         }
         bool has_member_issue = false;
         for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
-        const auto text = [](double value) { return platform::text::stored_number(value, 5); };
-        if (!common::db_update(
-                db, table,
-                common::sql_assign(db, table,
-                                   {{"会员积分", text(points - plan.points_deducted)},
-                                    {"减积分", text(deducted + plan.points_deducted)},
-                                    {"兑换次数", std::to_string(redemptions + (has_member_issue ? 1 : 0))}}),
-                member_where))
-            return false;
+        if (has_member_issue) account->count_redemption();
+    }
+    if (account) {
+        MemberPostingRecord& record = account->record();
+        record.kind = member_record_redemption;
+        record.document_number = record.sale_number = sale;
+        if (collects) {
+            record.lines = plan.cashback_lines;
+            record.cashback = screen.gift_rebate_total;
+            record.cashback_minimum = plan.cashback_minimum;
+        }
     }
 
     for (PlannedIssue& issue : plan.issues) {
@@ -402,7 +431,22 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
                                                              plan.delivery, "未兑换", screen.分仓, issue.goods_number,
                                                              issue.goods_name, today, cashier, lines, 1, 0);
         if (posted != common::GiftIssueResult::posted) return false;
+        if (!issue.member || !account) continue;
+        // What each points gift cost, by its line of the issue: a return
+        // gives back exactly that.
+        account->record().document_number = number;
+        std::vector<MemberRecordLine> gift_lines;
+        for (const GiftPlan::PointsGift& gift : plan.points_checks) {
+            MemberRecordLine line;
+            line.kind = member_line_gift;
+            line.line_number = gift.row;
+            line.points = gift.needed;
+            line.deducted = gift.deducts;
+            gift_lines.push_back(line);
+        }
+        if (!record_gift_lines(db, "会员赠品", number, std::move(gift_lines), account->record())) return false;
     }
+    if (account && !account->write()) return false;
 
     if (screen.所购商品框1.row_count() > 0 && screen.gift_rebate_total > tolerance && !sale.empty() &&
         !member.empty() &&
@@ -537,9 +581,9 @@ void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& p
         clear_gift_member(screen);
         return;
     }
-    const std::optional<common::DateTime> until = common::parse_datetime(deadline);
-    if (limited == "Y" && until &&
-        static_cast<double>(common::seconds_between(*until, common::now_local())) / 86400.0 > tolerance) {
+    // The one expiry rule of the till: a membership runs to the end of its
+    // last day.
+    if (membership_expired(limited, deadline, common::now_local())) {
         common::db_update(
             db, table,
             common::sql_assign(db, table,

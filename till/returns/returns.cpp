@@ -17,7 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
-#include "till/posting/member_rewards.h"
+#include "till/posting/member_account.h"
 #include "till/posting/tender.h"
 #include "till/returns/reversal.h"
 #include "till/returns/sale_lookup.h"
@@ -185,29 +185,6 @@ double column_total(const ListModel& grid, const char* title) {
     return common::grid_column_sum(grid, common::grid_column_index(grid, title));
 }
 
-// The member's stored-value balance, read under a row lock inside the
-// return's transaction; `found` false when the member is gone.
-bool lock_card_balance(Database& db, const std::string& member, bool& found, double& balance) {
-    const std::string table = common::object_table_name(db, "会员");
-    platform::db::RecordSet records = common::lock_query(db, common::LockRank::balance_owner,
-                                                         "select [帐户金额] from " + common::sql_table(table) +
-                                                             " where " + common::sql_eq(db, "会员编号", member));
-    if (!records.is_open()) {
-        common::writing::report_posting_failure(db, "无法锁定会员帐户：" + member);
-        return false;
-    }
-    found = records.first();
-    balance = found ? to_number(records.text("帐户金额")) : 0;
-    return true;
-}
-
-bool write_card_balance(Database& db, const std::string& member, double balance) {
-    const std::string table = common::object_table_name(db, "会员");
-    return common::db_update(db, table,
-                             common::sql_assign(db, table, {{"帐户金额", platform::text::stored_number(balance, 2)}}),
-                             common::sql_eq(db, "会员编号", member));
-}
-
 // The return window with no sale loaded: no lines, gifts, member or
 // cash-back on screen.
 void forget_loaded_sale(ReturnScreen& screen) {
@@ -227,6 +204,7 @@ void forget_loaded_sale(ReturnScreen& screen) {
 // cashier agreed to take back.
 struct ReturnPlan {
     double cashback = 0, rounding = 0;
+    double cashback_due = 0;   // what the record says the return takes back
     RewardReversalPlan reversal;
 };
 
@@ -245,9 +223,11 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnScreen&
     }
     ReturnPlan plan;
     if (!member.empty() || above_zero(limits->cashback_left())) {
-        const double due =
-            member.empty() ? limits->cashback_left()
-                           : std::clamp(member_cashback_amount(db, member, screen.框), 0.0, limits->cashback_left());
+        const std::optional<double> found_due =
+            cashback_due(db, sale, delivery, screen.框, limits->cashback_taken, limits->cashback_left());
+        if (!found_due) return std::nullopt;
+        const double due = *found_due;
+        plan.cashback_due = due;
         const std::optional<double> typed = platform::ui::prompter().input_number(
             "销售单已返现：" + money_text(limits->cashback_granted) + "\r\n退货单应返现：" + money_text(due) +
                 "\r\n请输入实际应退回返现额：",
@@ -343,20 +323,22 @@ bool write_return_documents(Database& db, const ReturnScreen& screen, const Retu
 
 // What the sale took from a member's card goes back to that card first, as
 // far as earlier returns have not paid it back already (read under the
-// locks on the delivery and the checkout); the card's row is locked after
-// the stock rows, as the pay locks it. A member gone meanwhile is paid back
-// in cash.
-bool refund_to_card(Database& db, const TakeBackLimits& now, double total, ReturnPosting& stored) {
-    const double card_refund = std::min(total, now.card_left());
-    if (!above_zero(card_refund)) return true;
-    bool found = false;
-    double balance = 0;
-    if (!lock_card_balance(db, now.card_member, found, balance)) return false;
-    if (!found) return true;
-    if (!write_card_balance(db, now.card_member, balance + card_refund)) return false;
+// locks on the delivery and the checkout), onto the member's account
+// locked after the stock rows, as the pay locks it. A member gone
+// meanwhile is paid back in cash.
+double card_refund_due(const TakeBackLimits& now, double total) {
+    const double due = std::min(total, now.card_left());
+    return above_zero(due) ? to_number(money_text(due)) : 0.0;
+}
+
+void refund_to_card(MemberAccounts& accounts, const TakeBackLimits& now, double total, ReturnPosting& stored) {
+    const double card_refund = card_refund_due(now, total);
+    if (!above_zero(card_refund)) return;
+    MemberAccount* account = accounts.find(now.card_member);
+    if (!account) return;
+    account->credit_card(card_refund);
     stored.card_member = now.card_member;
-    stored.card_refund = to_number(money_text(card_refund));
-    return true;
+    stored.card_refund = card_refund;
 }
 
 // The refund checkout's four money grids.
@@ -821,13 +803,13 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
 
     // ---- everything written, in one transaction
     const ListModel gifts_before = screen.赠品框;
-    std::string cashback_figure = "0";
     ReturnPosting stored;
     RefundMoney money;
     std::string refusal;
     std::optional<TakeBackLimits> now;
     common::returnable::PendingStockOut pending;
     common::HeldStock gift_rows;
+    MemberAccounts accounts(db);
     posting.locks = [&] {
         // Every return of the delivery, the back office's too, waits here
         // first (after the delivery's order, whose stock-out link a return
@@ -885,24 +867,37 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     posting.writes = [&] {
         const ReturnDocuments documents{sale_row, delivery, member, warehouse, login, total, reserved};
         if (!write_return_documents(db, screen, documents, pending, stored)) return false;
-        // The stock rows of the gifts taken back rank before the card's and
-        // the member's rows: locked here, moved by the reversal below.
+        // The stock rows of the gifts taken back rank before the members'
+        // rows: locked here, moved by the reversal below. Then the members'
+        // accounts, the card's among them, each locked once.
         if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
-        if (!refund_to_card(db, *now, total, stored)) return false;
+        if (!lock_return_accounts(accounts, plan->reversal,
+                                  above_zero(card_refund_due(*now, total)) ? now->card_member : std::string()))
+            return false;
+        accounts.set_record(member_record_return, stored.return_number, sale);
+        refund_to_card(accounts, *now, total, stored);
         fill_refund_money(money, *now, documents, screen.日期, sale, *plan, stored);
         if (!check_refund_money(db, sale, delivery, {money.应收框, money.实收框, money.应付框, money.实付框}))
             return false;
         if (!write_refund_checkout(db, screen, documents, money, stored)) return false;
-        return apply_reward_reversal(db, plan->reversal, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
+        // Whether the sale is returned in full with this return, now that
+        // its lines are stored.
+        const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
+        if (!left) {
+            common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+            return false;
+        }
+        const ReturnedPart part{total, !anything_left(*left), plan->cashback};
+        return apply_reward_reversal(db, plan->reversal, part, screen.赠品框, gift_rows, accounts) && accounts.write();
     };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};
         pending = {};
         gift_rows = {};
+        accounts.clear();
         money.clear();
         screen.赠品框 = gifts_before;
-        cashback_figure = "0";
         refusal.clear();
     };
     const bool ok = common::run_posting(db, posting);
@@ -916,7 +911,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     stored.ok = true;
     stored.net_refund = column_total(money.实付框, "付款金额") - column_total(money.实收框, "收款金额");
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
-    screen.返现 = "返现额：" + cashback_figure;
+    // The cash-back the record says the return takes back, for a member's sale.
+    screen.返现 = "返现额：" + (member.empty() ? std::string("0") : number_text(plan->cashback_due));
     layout_return_grids(screen);
     show_closing_message(stored);
     return stored;

@@ -1,8 +1,9 @@
-// What a return undoes of a sale's member rewards: the member's
-// consumption total and points under the points rule, the level, the gifts
-// handed out on the sale (each offered back to the cashier), their gift and
-// goods stock, the points that points-paid gifts cost, and the cash-back
-// figure of the returned lines.
+// What a return undoes of a sale's member rewards, from what the sale
+// recorded it did (till/posting/member_account.h): the member's spend,
+// points and carried remainder under the rule the sale counted them by, the
+// level, the gifts handed out on the sale (each offered back to the
+// cashier), their gift and goods stock, the points that points-paid gifts
+// cost, and the cash-back the lines it leaves no longer earn.
 //
 // The questions come first (plan_reward_reversal, outside any
 // transaction); the writes follow inside the return's transaction
@@ -16,22 +17,13 @@
 #include <vector>
 
 namespace common { struct HeldStock; }
+namespace till { class MemberAccounts; }
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
 namespace till {
 
 using platform::db::Database;
-
-// The carry/borrow rule of the points: for a points step U, a carried
-// balance B and a returned amount A, the whole steps of A, the step borrowed
-// from the balance and the balance left afterwards.
-struct PointsReversal {
-    double steps = 0;
-    double borrow = 0;
-    double rest = 0;
-};
-PointsReversal points_reversal(double step, double balance, double amount);
 
 // A gift issue line of the sale that the cashier agreed to take back.
 struct ReturnedGift {
@@ -40,8 +32,8 @@ struct ReturnedGift {
     std::string issue_number;        // 赠品领取单编号
     std::string 赠品编号, 赠品名称, 分仓, 规格, 条形码, 规格编号;
     double 数量 = 0;                 // the quantity issued
-    double refund_points = 0;        // points given back (points-paid member gift that deducted them)
-    std::string member_number;       // the member its issue names (a member gift)
+    double refund_points = 0;        // points given back: what the gift's posting recorded it deducted
+    std::string member_number;       // the member they were charged to (else the one its issue names)
 };
 
 struct RewardReversalPlan {
@@ -67,35 +59,49 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
 // [ID]; nullopt when they could not be read.
 std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Database& db, const std::string& sale_number);
 
-// Inside the caller's transaction: lowers the member's [总消费额] (only
-// under a points rule, as the sale raised it), points and balance by the
-// returned amount, looks the level up again. Under a rule that carries the
-// remainder the points follow the carried balance (points_reversal);
-// otherwise the return takes the whole steps that the sale's amount, less
-// its stored returns (this one, stored before its reversal, included), no
-// longer makes, so that a sale's returns together take what it gave. Then
-// it books each accepted gift back into the gift and goods stock with the
-// issued quantity, marks its issue line 已退回 (a line that another return
-// marked meanwhile moves nothing and is left out of `gift_grid`), refunds
-// points, and fills `gift_grid` with the gifts taken back. `cashback` receives the cash-back figure of the returned lines.
-// False after the first failed write (reported).
-// The gifts' stock rows are the ones lock_reversal_gift_stock put into
-// `gift_rows` before the member's row was locked.
-bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, double returned_amount,
-                           const platform::ui::ListModel& return_grid, platform::ui::ListModel& gift_grid,
-                           std::string& cashback, common::HeldStock& gift_rows);
+// What a return takes back: the amount of its lines, whether nothing of the
+// sale is left after it, and the cash-back it takes back.
+struct ReturnedPart {
+    double amount = 0;
+    bool completes = false;
+    double cashback = 0;
+};
+
+// Inside the caller's transaction, once lock_return_accounts locked the
+// members: the points, spend and remainder that the part of the sale it
+// keeps no longer makes, by the sale's record and what its earlier returns
+// took (a return that completes the sale takes the rest of what it gave),
+// the level looked up again; then each accepted gift booked back into the
+// gift and goods stock with the issued quantity, its issue line marked
+// 已退回 (a line that another return marked meanwhile moves nothing and is
+// left out of `gift_grid`), and the points it cost back to the member they
+// were charged to. `gift_grid` gets the gifts taken back. The accounts
+// record what the return did; the caller writes them. False after the first
+// failed read or write (reported). The gifts' stock rows are the ones
+// lock_reversal_gift_stock put into `gift_rows` before the members' rows
+// were locked.
+bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part,
+                           platform::ui::ListModel& gift_grid, common::HeldStock& gift_rows, MemberAccounts& accounts);
+
+// The members a return changes, locked in number order after the stock
+// rows: the sale's member, the member whose card the sale was paid from
+// (`card_member`, empty when nothing goes back to a card) and the members
+// whose gifts give points back. False when a lock failed (reported).
+bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& plan, const std::string& card_member);
+
+// The cash-back a return takes back unless the cashier says otherwise: what
+// the sale's record collected less what the lines the return leaves still
+// earn under the recorded terms (its minimum included) and what earlier
+// returns took back (`taken_before`), within what is left (`left`); `left`
+// itself for a sale with no record of its cash-back. nullopt when the
+// record could not be read (reported).
+std::optional<double> cashback_due(Database& db, const std::string& sale_number, const std::string& delivery_number,
+                                   const platform::ui::ListModel& return_grid, double taken_before, double left);
 
 // Inside the caller's transaction, before the member's row (or any row of a
 // later rank) is locked: the goods and gift stock rows of the gifts the
 // cashier agreed to take back, locked at the stock rows' rank into
 // `gift_rows`. False when they could not be locked (reported).
 bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows);
-
-// Both steps in one go (in the caller's transaction, else in one of its
-// own): the cash-back figure as number text ("0" when there is none); the
-// empty text when a write failed and everything was rolled back.
-std::string reverse_member_rewards(Database& db, const std::string& member_number, const std::string& sale_number,
-                                   double returned_amount, int decimals, const platform::ui::ListModel& return_grid,
-                                   platform::ui::ListModel& gift_grid);
 
 } // namespace till

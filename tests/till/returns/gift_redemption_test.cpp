@@ -152,6 +152,7 @@ TEST_F(GiftRedemptionTest, MemberSignInTable) {
     const std::string sale = sold({{water, 1}});
     const std::string yesterday = common::sql_date_text(common::add_days(common::now_local(), -1));
     const std::string tomorrow = common::sql_date_text(common::add_days(common::now_local(), 1));
+    const std::string today = common::sql_date_text(common::now_local());
     const std::string cipher = common::rc4_encrypt_hex("1234", common::text_cipher_key());
     struct Case {
         const char* name;
@@ -169,6 +170,9 @@ TEST_F(GiftRedemptionTest, MemberSignInTable) {
          "该会员帐号已经过期，不能使用！", "锁定"},
         {"not yet expired", "[会员状态]='正常',[使用期限]='Y',[截止日期]='" + tomorrow + "'", std::nullopt, false, true,
          "", "正常"},
+        // A membership runs to the end of its last day, as at the till.
+        {"its last day", "[会员状态]='正常',[使用期限]='Y',[截止日期]='" + today + "'", std::nullopt, false, true, "",
+         "正常"},
         {"no limit", "[会员状态]='正常',[使用期限]='N',[截止日期]='" + yesterday + "'", std::nullopt, false, true, "",
          "正常"},
         {"right password", "[会员状态]='正常',[会员密码]='" + cipher + "'", std::string("1234"), false, true, "",

@@ -183,5 +183,139 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) 
     EXPECT_EQ(rows("select [ID] from [jcb_shop_zp] where [入库数量]>0").size(), static_cast<std::size_t>(rounds));
 }
 
+// Another till's return holds a gift's goods row and then asks for its
+// gift row, the order every posting takes them in, while this till pays a
+// sale that hands the gift out or redeems it: this till waits for the goods
+// row before it takes the gift row, so the two never hold what the other
+// waits for and the server never ends either as a deadlock victim, whether
+// the shop lets the goods stock go below zero or not.
+TEST_F(TwoTillsReturnTest, APayOrARedemptionTakesTheGiftsRowsInTheReturnsOrder) {
+    if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
+    umbrella_for_members();
+    insert("shop_gift", {{"分类码", crisps.category},
+                         {"分类名称", crisps.category_name},
+                         {"商品编号", crisps.item},
+                         {"商品名称", crisps.name},
+                         {"商品条码", crisps.barcode},
+                         {"商品分仓", db::main_warehouse},
+                         {"赠品编号", umbrella.item},
+                         {"赠品名称", umbrella.name},
+                         {"分仓", db::main_warehouse},
+                         {"条形码", umbrella.barcode},
+                         {"数量", "1"},
+                         {"销售前台兑换", "N"}});
+    struct Case {
+        const char* name;
+        const char* negative_stock; // neinavsale
+        bool redemption; // else a member's pay
+    };
+    const Case cases[] = {
+        {"pay, negative stock allowed", "1", false},
+        {"pay, negative stock forbidden", "0", false},
+        {"redemption, negative stock allowed", "1", true},
+        {"redemption, negative stock forbidden", "0", true},
+    };
+    EveryTillAgrees answers;
+    const platform::ui::PrompterScope scope(answers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sysset("possale", "neinavsale", c.negative_stock);
+        till::load_receipt_settings(db);
+        till::SaleScreen pay = sale({{biscuits, 1}});
+        attach_member(pay);
+        pay.payment.payment_method = "现金";
+        pay.payment.receivable_total = pay.合计金额;
+        pay.payment.tendered_amount = pay.合计金额;
+        pay.payment.change_amount = "0.00";
+        pay.payment.payment_confirmed = 1;
+        till::GiftScreen redemption;
+        till::reset_gift_window(redemption);
+        redemption.销售单编号 = sold({{crisps, 1}});
+        till::load_sale_for_gifts(redemption, db);
+        ASSERT_EQ(redemption.赠品框.row_count(), 1);
+        const double gifts_before = stock("shop_num_zp", umbrella.item);
+
+        testsupport::DeadlockPartner returning(
+            test_db.connection_text(),
+            "select [ID] from [shop_num_hp] where " + common::sql_eq(db, "商品编号", umbrella.item),
+            "select [ID] from [shop_num_zp] where " + common::sql_eq(db, "商品编号", umbrella.item));
+        ASSERT_TRUE(returning.holding()) << returning.error();
+        if (c.redemption) {
+            EXPECT_TRUE(till::redeem_gifts(redemption, db)) << testing::PrintToString(answers.messages());
+        } else {
+            EXPECT_TRUE(till::store_paid_sale(pay, db).ok) << testing::PrintToString(answers.messages());
+        }
+        EXPECT_TRUE(returning.finish()) << returning.error();
+        EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before - 1);
+    }
+}
+
+// A gift redeemed at one till while another takes the same gift back with a
+// return: the redemption takes the gift's goods row before its gift row, as
+// the return does, so neither is ended as a deadlock victim, whether the
+// shop lets the goods stock go below zero or not.
+TEST_F(TwoTillsReturnTest, RedemptionsAndReturnsOfTheSameGiftNeverDeadlock) {
+    umbrella_for_members(); // handed out at the till with members' sales
+    // Crisps earn the umbrella too, handed out in the redemption window.
+    insert("shop_gift", {{"分类码", crisps.category},
+                         {"分类名称", crisps.category_name},
+                         {"商品编号", crisps.item},
+                         {"商品名称", crisps.name},
+                         {"商品条码", crisps.barcode},
+                         {"商品分仓", db::main_warehouse},
+                         {"赠品编号", umbrella.item},
+                         {"赠品名称", umbrella.name},
+                         {"分仓", db::main_warehouse},
+                         {"条形码", umbrella.barcode},
+                         {"数量", "1"},
+                         {"销售前台兑换", "N"}});
+    constexpr int rounds = 6;
+    for (const char* negative_stock : {"0", "1"}) {
+        SCOPED_TRACE(std::string("neinavsale ") + negative_stock);
+        sysset("possale", "neinavsale", negative_stock);
+        till::load_receipt_settings(db);
+        std::vector<std::string> returns, redemptions;
+        for (int n = 0; n < rounds; ++n) {
+            returns.push_back(sold({{biscuits, 1}}, true));
+            redemptions.push_back(sold({{crisps, 1}}));
+        }
+        const double gifts_before = stock("shop_num_zp", umbrella.item);
+
+        EveryTillAgrees answers;
+        const platform::ui::PrompterScope scope(answers);
+        std::atomic<int> returned{0}, redeemed{0};
+        testsupport::run_at_once(test_db.connection_text(),
+                                 {testsupport::AtOnce{{},
+                                                      [&](platform::db::Database& connection) {
+                                                          for (const std::string& number : returns) {
+                                                              till::ReturnScreen screen;
+                                                              till::reset_return_window(screen, connection);
+                                                              screen.销售单编号 = number;
+                                                              till::load_sale_for_return(screen, connection);
+                                                              if (till::post_sales_return(screen, connection).ok)
+                                                                  ++returned;
+                                                          }
+                                                      }},
+                                  testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
+                                                          for (const std::string& number : redemptions) {
+                                                              till::GiftScreen screen;
+                                                              till::reset_gift_window(screen);
+                                                              screen.销售单编号 = number;
+                                                              till::load_sale_for_gifts(screen, connection);
+                                                              if (till::redeem_gifts(screen, connection)) ++redeemed;
+                                                          }
+                                                      }}});
+
+        EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
+        EXPECT_EQ(redeemed.load(), rounds) << testing::PrintToString(answers.messages());
+        EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        // Each return put one back, each redemption took one.
+        EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before);
+    }
+}
+
 } // namespace
 } // namespace returns_test

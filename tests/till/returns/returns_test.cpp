@@ -323,7 +323,9 @@ TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
     ASSERT_TRUE(till::post_sales_return(first, db).ok);
 
     // 0.50 of the cash-back is left and nothing of the rounding: no more may
-    // be typed, and the rounding is not asked again.
+    // be typed, and the rounding is not asked again. The line the sale
+    // earned its cash-back on is still partly kept, so it still earns it:
+    // nothing is proposed.
     till::ReturnScreen second = loaded_return(sale);
     type_quantity(second, biscuits.item, "5");
     for (const double typed : {0.6, -1.0}) {
@@ -332,7 +334,7 @@ TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
         prompts.answer_number(typed);
         EXPECT_FALSE(till::post_sales_return(second, db).ok);
         ASSERT_FALSE(prompts.shown().empty());
-        EXPECT_EQ(prompts.shown()[0].initial, "0.50");
+        EXPECT_EQ(prompts.shown()[0].initial, "0.00");
         EXPECT_EQ(message_texts(), std::vector<std::string>{"实际应退回返现额必须在0到0.50之间，请重新输入！"});
     }
     EXPECT_EQ(count("销售退货"), 1);
@@ -395,44 +397,6 @@ TEST_F(ReturnTest, AddingGoodsByBarcodeAppendsTheirDeliveredLines) {
     till::add_returned_goods(screen, db);
     EXPECT_EQ(message_texts(), std::vector<std::string>{"没有当前商品的销售记录！"});
     EXPECT_EQ(screen.框.row_count(), 1);
-}
-
-// Points step U = 10, one point a step, returned amount A = 25.
-TEST_F(ReturnTest, PointsCarryAndBorrowTable) {
-    struct Case {
-        double step, balance, amount;
-        double steps, borrow, rest;
-    };
-    const Case cases[] = {
-        {10, 3, 25, 2, 1, 8}, {10, 7, 25, 2, 0, 2}, {10, 0, 25, 2, 1, 5},
-        {10, 5, 25, 2, 0, 0}, {10, 0, 30, 3, 0, 0}, {10, 9.99, 0.01, 0, 0, 9.98},
-    };
-    for (const Case& c : cases) {
-        const till::PointsReversal r = till::points_reversal(c.step, c.balance, c.amount);
-        EXPECT_DOUBLE_EQ(r.steps, c.steps) << c.balance << "/" << c.amount;
-        EXPECT_DOUBLE_EQ(r.borrow, c.borrow) << c.balance << "/" << c.amount;
-        EXPECT_NEAR(r.rest, c.rest, 1e-9) << c.balance << "/" << c.amount;
-    }
-
-    // On the member row, with the balance carried; and a member without a
-    // points rule keeps the consumption total the sale never raised.
-    run("update [member_jffs] set [积分后余额累加]='Y'");
-    run("update [会员] set [总积分]=50,[会员积分]=50,[总消费额]=300,[最新积分后余额]=3");
-    platform::ui::ListModel lines, gifts;
-    till::sale_lookup::set_columns(lines, {"商品编号", "商品名称", "包装规格", "规格编号", "条形码", "金额"});
-    EXPECT_EQ(till::reverse_member_rewards(db, member_number, "S1", 25, 2, lines, gifts), "0");
-    Row member = member_row();
-    EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 47);
-    EXPECT_DOUBLE_EQ(num(member.at("总积分")), 47);
-    EXPECT_DOUBLE_EQ(num(member.at("最新积分后余额")), 8);
-    EXPECT_DOUBLE_EQ(num(member.at("总消费额")), 275);
-    EXPECT_EQ(member.at("备注"), "银卡");
-
-    run("delete from [member_jffs]");
-    EXPECT_EQ(till::reverse_member_rewards(db, member_number, "S1", 25, 2, lines, gifts), "0");
-    member = member_row();
-    EXPECT_DOUBLE_EQ(num(member.at("总消费额")), 275);
-    EXPECT_DOUBLE_EQ(num(member.at("会员积分")), 47);
 }
 
 // 2 points per 10.00 spent. A sale and all its returns, in one return or in

@@ -9,6 +9,7 @@ retail_test(till_returns_tests
     ${CMAKE_CURRENT_LIST_DIR}/returns_concurrency_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/return_numbers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sale_member_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/member_record_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
 

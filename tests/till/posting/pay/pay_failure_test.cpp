@@ -26,7 +26,7 @@ const char* const written_tables[] = {
     "会员",        "setup_biaodan", "setup_biaodan_z", "销售订货",     "销售订货明细",  "销售送货",    "销售送货明细",
     "商品出库",    "商品出库明细",  "客户结帐",        "客户结帐明细", "客户结帐_skxm", "客户结帐_sk", "客户结帐_tkxm",
     "客户结帐_tk", "客户结帐_ml",   "客户结帐_fx",     "shop_num_hp",  "jcb_shop_hp",   "shop_num_zp", "jcb_shop_zp",
-    "商品赠品",    "商品赠品明细",  "list_log",        "list_sk_hygd"};
+    "商品赠品",    "商品赠品明细",  "list_log",        "list_sk_hygd", "会员记录",      "会员记录明细"};
 
 class PayFailureTest : public PayFixture {
 protected:
@@ -148,10 +148,12 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     EXPECT_EQ(gaps + 4, static_cast<int>(failed.size())) << "the four serial rows are the reservation's writes";
 
     // The failures covered every kind of write, in the command's order: the
-    // numbers first (in their own transaction), the debit, the rewards that decide the cash-back (the
-    // member, the gift issue), the money rows (written once, under their
-    // final numbers: never updated afterwards), the rounding record, then
-    // the cash-back collection.
+    // numbers first (in their own transaction), the rewards that decide the
+    // cash-back (the gift issue, then the member's account: the card's debit
+    // and the points in one write of the member's row, and the record of
+    // what the sale did to the member), the money rows (written once, under
+    // their final numbers: never updated afterwards), the rounding record,
+    // then the cash-back collection.
     const auto first_failure = [&](const std::string& start) -> int {
         for (std::size_t i = 0; i < failed.size(); ++i)
             if (failed[i].rfind(start, 0) == 0) return static_cast<int>(i);
@@ -159,18 +161,22 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     };
     ASSERT_FALSE(failed.empty());
     EXPECT_EQ(failed.front().rfind("update [setup_biaodan]", 0), 0u) << failed.front();
-    const int debit = first_failure("update [会员]");
+    const int member_account = first_failure("update [会员]");
+    const int member_record = first_failure("insert into [会员记录]");
+    const int member_record_lines = first_failure("insert into [会员记录明细]");
     const int money_rows = first_failure("insert into [客户结帐_sk]");
     const int rounding_record = first_failure("insert into [客户结帐_ml]");
     const int gift_issue = first_failure("insert into [商品赠品]");
     const int cashback = first_failure("insert into [客户结帐_fx]");
-    EXPECT_GT(debit, 0);
-    int member_rewards = -1;
-    for (std::size_t i = static_cast<std::size_t>(debit) + 1; i < failed.size() && member_rewards < 0; ++i)
-        if (failed[i].rfind("update [会员]", 0) == 0) member_rewards = static_cast<int>(i);
-    EXPECT_GT(member_rewards, debit);
-    EXPECT_GT(gift_issue, member_rewards);
-    EXPECT_GT(money_rows, gift_issue);
+    EXPECT_GT(gift_issue, 0);
+    EXPECT_GT(member_account, gift_issue);
+    int second_member_write = -1;
+    for (std::size_t i = static_cast<std::size_t>(member_account) + 1; i < failed.size(); ++i)
+        if (failed[i].rfind("update [会员]", 0) == 0) second_member_write = static_cast<int>(i);
+    EXPECT_EQ(second_member_write, -1) << "the member's row is written once";
+    EXPECT_GT(member_record, member_account);
+    EXPECT_GT(member_record_lines, member_record);
+    EXPECT_GT(money_rows, member_record_lines);
     for (const char* money_table : {"[客户结帐_sk]", "[客户结帐_skxm]", "[客户结帐_tk]", "[客户结帐_tkxm]"})
         EXPECT_EQ(first_failure(std::string("update ") + money_table), -1) << money_table;
     EXPECT_GT(rounding_record, money_rows);
