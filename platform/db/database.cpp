@@ -84,6 +84,38 @@ bool is_database_busy(std::string_view diagnostic) {
 
 namespace {
 
+// The text the SQLite driver is given. The driver waits for another
+// writer's lock twice over on a write: in SQLite's busy handler, and once
+// that gives up, in a retry loop of its own, each time for its whole
+// Timeout (a read waits only the first). So it is told half of the wait:
+// a write gives up after the wait set (the text's Timeout, or
+// sqlite_busy_timeout_ms when it names none), a read after half of it.
+// A Timeout that is no number above 0 is the driver's own affair.
+std::string sqlite_driver_text(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        const std::size_t equals = text.find('=', at);
+        if (equals > at && equals < end) {
+            const std::size_t key = text.find_first_not_of(' ', at);
+            const std::size_t key_end = text.find_last_not_of(' ', equals - 1) + 1;
+            if (key < key_end && lower_ascii(std::string_view(text).substr(key, key_end - key)) == "timeout") {
+                const std::size_t first = text.find_first_not_of(' ', equals + 1);
+                std::size_t last = first;
+                while (last < end && text[last] >= '0' && text[last] <= '9') ++last;
+                if (first >= end || last == first || last - first > 9 || text.find_first_not_of(' ', last) < end)
+                    return text;
+                const long wait = std::stol(text.substr(first, last - first));
+                if (wait <= 0) return text;
+                return text.substr(0, first) + std::to_string((wait + 1) / 2) + text.substr(last);
+            }
+        }
+        at = end + 1;
+    }
+    std::string named = text;
+    if (!named.empty() && named.back() != ';') named += ';';
+    return named + "Timeout=" + std::to_string((sqlite_busy_timeout_ms + 1) / 2) + ";";
+}
+
 // Every diagnostic record of a handle, one line each: "SQLSTATE message".
 // `lost` (when given) is set when a record says the link is gone.
 std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool* lost = nullptr) {
@@ -809,10 +841,14 @@ bool Database::open(const std::string& connection_text) {
     // The driver waits for it only as long as the text's Timeout says, and
     // its default is minutes, which looks like a till that hangs; a text
     // that names none gets a few seconds before "database is locked".
-    if (c->engine == Engine::SQLite && !contains(lower_text, "timeout=") &&
-        !link_with("Timeout=" + std::to_string(sqlite_busy_timeout_ms) + ";")) {
-        own_error_ = c->error;
-        return false;
+    if (c->engine == Engine::SQLite) {
+        const std::string halved = sqlite_driver_text(c->relink_text);
+        c->drop_link();
+        if (!c->link(halved)) {
+            own_error_ = c->error;
+            return false;
+        }
+        c->relink_text = halved;
     }
     connection_ = std::move(c);
     return true;

@@ -142,9 +142,9 @@ struct ColumnShape {
     int scale = 0;       // of them after the point
 };
 
-// What the SQLite driver is told to wait for another writer's lock (its
-// Timeout, in milliseconds) when the connection text names none; the
-// driver waits up to about twice this before it reports "locked".
+// How long a statement on SQLite waits for another writer's lock before it
+// reports "locked" (in milliseconds) when the connection text names no
+// Timeout; a text's own Timeout is waited as well, once.
 inline constexpr int sqlite_busy_timeout_ms = 5000;
 
 class Database {

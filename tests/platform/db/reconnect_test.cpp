@@ -147,14 +147,16 @@ TEST_F(SqliteLock, AWriterWaitsForAnotherWritersTransaction) {
 }
 
 // The driver's own default is minutes of a till that looks hung; the
-// component's timeout gives up after seconds and says why.
+// component's timeout gives up after seconds and says why. The wait is
+// the one set, once: the driver would wait it once in SQLite's busy
+// handler and once more in a retry loop of its own.
 TEST_F(SqliteLock, ALockHeldOnIsReportedAfterSomeSeconds) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(writer.execute("insert into [t] ([v]) values ('late')"));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_NE(writer.last_error().find("locked"), std::string::npos) << writer.last_error();
     EXPECT_GE(waited, std::chrono::milliseconds(sqlite_busy_timeout_ms));
-    EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * sqlite_busy_timeout_ms)) << "waited twice";
     EXPECT_TRUE(holder.rollback());
     EXPECT_TRUE(writer.execute("insert into [t] ([v]) values ('after')")) << writer.last_error();
 }

@@ -4,6 +4,7 @@
 // the member's balance after a refused card pay, the cashier named on the
 // receipt, the number shown after a return, the colour dialog's words and a
 // database file another program holds.
+#include "common/connection.h"
 #include "common/error_log.h"
 #include "common/login.h"
 #include "common/numbering.h"
@@ -324,8 +325,22 @@ TEST_F(TillDetails, TheColourDialogSpeaksChinese) {
 // Another program holds the SQLite file (a write transaction of its own)
 // past the till's wait: the pay says the database is busy, nothing is
 // stored, the sale stays; once the file is free the same pay goes through.
+// The till waits as its connection text says, once.
 TEST_F(TillDetails, ADatabaseFileHeldByAnotherProgramSaysBusyAndKeepsTheSale) {
     if (testsupport::test_engine() != testsupport::TestEngine::SQLite) GTEST_SKIP() << "a file database only";
+    // The till connects again with a wait of two seconds.
+    constexpr int wait_ms = 2000;
+    delete window;
+    common::ConnectionSettings settings;
+    settings.kind = test_db.kind;
+    settings.database = test_db.database;
+    const std::size_t timeout = settings.database.find("Timeout=");
+    ASSERT_NE(timeout, std::string::npos) << settings.database;
+    settings.database.replace(timeout, settings.database.find(';', timeout) - timeout,
+                              "Timeout=" + std::to_string(wait_ms));
+    ASSERT_TRUE(common::write_connection_file(folder + "/lib/Connect.dat", settings));
+    window = till::open_main_till_window();
+    ASSERT_NE(window, nullptr);
     scan("2");
     ASSERT_EQ(shown_rows(sale_grid()), 1);
     const std::string number = label("单据编号");
@@ -352,7 +367,8 @@ TEST_F(TillDetails, ADatabaseFileHeldByAnotherProgramSaysBusyAndKeepsTheSale) {
     let_go.set_value();
     other_program.join();
     ASSERT_TRUE(held);
-    EXPECT_GE(waited, std::chrono::seconds(5)) << "the till waited first";
+    EXPECT_GE(waited, std::chrono::milliseconds(wait_ms)) << "the till waited first";
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * wait_ms)) << "the till waited twice";
     EXPECT_EQ(messages(), std::vector<std::string>{common::database_busy_message});
     EXPECT_EQ(shown_rows(sale_grid()), 1) << "the sale stays";
     EXPECT_EQ(label("单据编号"), number);
