@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace saleslib {
@@ -109,16 +110,20 @@ std::optional<std::string> stock_row_condition(Database& db, const std::string& 
 // ---- planning the takes -----------------------------------------------------
 
 class TakePlanner {
+    using StockRows = std::vector<std::pair<std::string, double>>;  // [ID], quantity
+
 public:
     TakePlanner(Database& db, ProductSalePlan& plan) : db_(db), plan_(plan) {}
 
-    // Reads, in one statement, whether each line's stock row exists and what
-    // its stock key holds in `warehouse`, as plan_line would ask them one by
-    // one (the same conditions, so the engine compares as it always does);
-    // a line whose warehouse, package or barcode the clerk's picks change is
-    // read on its own later. A failed read leaves nothing known.
+    // Reads, in one statement, whether each line's stock row exists and the
+    // stock rows its stock key holds in `warehouse` (each row's quantity,
+    // by [ID]), as plan_line would ask them one by one (the same
+    // conditions, so the engine compares as it always does); a line whose
+    // warehouse, package or barcode the clerk's picks change is read on its
+    // own later. A failed read leaves nothing known.
     void read_ahead(const ListModel& lines, const std::string& warehouse) {
         std::vector<std::pair<std::string, std::string>> asked;  // (exists, quantity) conditions
+        std::set<std::string> keys;  // a key that two lines share is asked once
         std::string statement;
         for (int row = 0; row < lines.row_count(); ++row) {
             const std::string barcode = lines.cell(row, "条形码");
@@ -130,22 +135,31 @@ public:
                 stock_row_condition(db_, item, warehouse, spec, {{"产品批号", batch}}, std::nullopt);
             const std::string quantity = common::stock_key_condition(
                 db_, take_key(item, ProductSaleTake{row, warehouse, spec, barcode, {}, batch, 0, {}}));
-            if (!exists || quantity.empty()) continue;
+            if (!exists || quantity.empty() || !keys.insert(quantity).second) continue;
             if (!statement.empty()) statement += " union all ";
-            statement += "select " + std::to_string(asked.size()) +
-                         " as [n],(select count([ID]) from [shop_num_hp] where " + *exists +
-                         ") as [c],(select sum([数量]) from [shop_num_hp] where " + quantity + ") as [q]";
+            // Per line: a row with [i] 0 whose [q] counts the rows that
+            // exist, then the key's stock rows.
+            const std::string n = std::to_string(asked.size());
+            statement += "select " + n + " as [n],0 as [i],(select count([ID]) from [shop_num_hp] where " + *exists +
+                         ") as [q] union all select " + n + ",[ID],[数量] from [shop_num_hp] where " + quantity;
             asked.emplace_back(*exists, quantity);
         }
         if (asked.empty()) return;
-        platform::db::RecordSet records = db_.query(statement);
+        platform::db::RecordSet records = db_.query(statement + " order by [n],[i]");
         if (!records.is_open()) return;
+        std::map<std::string, StockRows> found;
         for (bool more = records.first(); more; more = records.next()) {
             const auto n = static_cast<std::size_t>(platform::text::to_integer(records.text("n")));
             if (n >= asked.size()) continue;
-            rows_known_[asked[n].first] = platform::text::above_zero(to_number(records.text("c")));
-            held_known_[asked[n].second] = to_number(records.text("q"));
+            const std::string id = records.text("i");
+            if (platform::text::to_integer(id) == 0) {
+                rows_known_[asked[n].first] = platform::text::above_zero(to_number(records.text("q")));
+                found.try_emplace(asked[n].second);
+            } else {
+                found[asked[n].second].emplace_back(id, to_number(records.text("q")));
+            }
         }
+        for (auto& [condition, rows] : found) rows_by_key_.try_emplace(condition, std::move(rows));
     }
 
     // Plans one grid row; false with the plan's refusal set when the line
@@ -255,15 +269,27 @@ private:
         return text;
     }
 
+    // The stock rows of a stock key ([ID], quantity, by [ID]), read once for
+    // the whole plan.
+    const StockRows& stock_rows(const std::string& condition) {
+        const auto known = rows_by_key_.find(condition);
+        if (known != rows_by_key_.end()) return known->second;
+        StockRows rows;
+        platform::db::RecordSet records =
+            db_.query("select [ID],[数量] from shop_num_hp where " + condition + " order by [ID]");
+        for (bool more = records.first(); more; more = records.next())
+            rows.emplace_back(records.text("ID"), to_number(records.text("数量")));
+        return rows_by_key_.emplace(condition, std::move(rows)).first->second;
+    }
+
     // What a take holds back, row by row of its key (each row up to what
     // it holds, the rest on the last), for the picker to show what is left.
     void allot_to_rows(const std::string& condition, double quantity) {
-        platform::db::RecordSet rows =
-            db_.query("select [ID],[数量] from shop_num_hp where " + condition + " order by [ID]");
         std::string last;
-        for (bool more = rows.first(); more && platform::text::above_zero(quantity); more = rows.next()) {
-            last = rows.text("ID");
-            const double left = to_number(rows.text("数量")) - allotted_by_row_[last];
+        for (const auto& [id, holds] : stock_rows(condition)) {
+            if (!platform::text::above_zero(quantity)) break;
+            last = id;
+            const double left = holds - allotted_by_row_[last];
             const double part = platform::text::above_zero(left) ? std::min(left, quantity) : 0;
             allotted_by_row_[last] += part;
             quantity -= part;
@@ -283,10 +309,10 @@ private:
 
     // The stock of the take's key less what the plan takes from it already.
     double available(const ProductSaleTake& take) {
-        const common::StockKey key = take_key(item_, take);
-        const std::string condition = common::stock_key_condition(db_, key);
-        const auto known = held_known_.find(condition);
-        const double held = known != held_known_.end() ? known->second : common::stock_quantity(db_, key);
+        const std::string condition = common::stock_key_condition(db_, take_key(item_, take));
+        if (condition.empty()) return 0;
+        double held = 0;
+        for (const auto& row : stock_rows(condition)) held += row.second;
         return held - taken_[condition];
     }
 
@@ -320,9 +346,10 @@ private:
     int row_ = -1;
     std::map<std::string, double> taken_;
     std::map<std::string, double> allotted_by_row_;  // stock row [ID] -> what the plan takes from it
-    // What read_ahead found, by condition: a stock row exists; a key holds.
+    // What read_ahead found, by condition: a stock row exists.
     std::map<std::string, bool> rows_known_;
-    std::map<std::string, double> held_known_;
+    // The stock rows of each stock key the plan met, by its condition.
+    std::map<std::string, StockRows> rows_by_key_;
 };
 
 // ---- writing ------------------------------------------------------------------

@@ -92,6 +92,31 @@ TEST_F(ProductSalePostingTest, EnoughStockWritesTheWholeChainWithOneStockOutLine
 
 // The batch's spec number and dates are the stock row's own whatever the
 // line shows, while the stock-out's line keeps the line's, stored padded.
+// The plan reads the stock rows of its lines once, in one statement with
+// whether each line's row exists: a sale of 20 lines sends no more
+// statements than one of 3 (29 on SQLite and MariaDB, 28 on PostgreSQL).
+constexpr long long most_statements_per_sale = 29;
+
+TEST_F(ProductSalePostingTest, FurtherLinesCostNoFurtherStatements) {
+    const testsupport::Goods* goods[] = {&shop::water, &shop::crisps, &shop::biscuits};
+    for (const testsupport::Goods* item : goods) stock(*item, "1000");
+    // The statements of a sale of `count` lines, the goods in turn, its plan included.
+    const auto statements_of = [&](int count) -> long long {
+        std::vector<Line> sold;
+        for (int line = 0; line < count; ++line) sold.push_back({goods[line % 3], "1", "2"});
+        const platform::ui::ListModel lines = grid(sold);
+        saleslib::ProductSaleInput input = sale_input(lines);
+        prompts.answer_cancel();  // every line from the starting warehouse
+        const long long before = db.statement_count();
+        EXPECT_EQ(saleslib::post_product_sale(db, input, lines, post_mode), posting_posted);
+        return db.statement_count() - before;
+    };
+    statements_of(3);  // the catalogue and the configuration read once
+    const long long three = statements_of(3);
+    EXPECT_LE(three, most_statements_per_sale);
+    EXPECT_EQ(statements_of(20), three);
+}
+
 TEST_F(ProductSalePostingTest, TheStockRowKeepsItsSpecNumberAndDatesWhenALineShowsOthers) {
     stock(shop::water, "10");
     run("update shop_num_hp set [有效期至]=" + db.literal("2026-06-30") + ",[生产日期]=" + db.literal("2026-09-27") +
