@@ -46,7 +46,13 @@ public:
     explicit BenchShop(Target target) : bench::BenchFolder(target, std::string("admin_") + bench::target_name(target)) {
         if (!error.empty() || !install()) return;
         const db::Result filled = db::run_in_transaction(db, [this] { return fill(); });
-        if (!filled.ok) error = filled.error;
+        if (!filled.ok) {
+            error = filled.error;
+            return;
+        }
+        // Analysed once loaded, as the sale benches' large shop: the first
+        // case on a server would otherwise read by the empty tables' figures.
+        analyse_tables();
     }
 
     // Puts every checkout of the hand-over back to "not carried" and takes
@@ -89,7 +95,7 @@ public:
             return false;
         }
         earlier_rows_ = rows;
-        return true;
+        return analyse_tables();
     }
 
     // 客户结帐 holds `rows` earlier checkouts besides the listed ones, on
@@ -133,12 +139,7 @@ public:
         earlier_checkouts_ = rows;
         // What a server's own statistics would know of a shop with such a
         // history.
-        for (const char* table : {"客户结帐", "客户结帐_sk", "客户结帐_tk"}) {
-            const std::string name = platform::db::quote_identifier(table);
-            if (target == Target::PostgreSQL) db.execute("ANALYZE " + name);
-            else if (target == Target::MariaDB) db.execute("ANALYZE TABLE " + name);
-        }
-        return true;
+        return analyse_tables();
     }
 
     common::DateTime today = common::now_local();

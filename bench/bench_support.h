@@ -313,6 +313,22 @@ public:
         return true;
     }
 
+    // What a server's own statistics would know of a shop once it is
+    // loaded. A server recounts a table's rows on its own only some time
+    // after a bulk load: until then MariaDB plans reads from the statistics
+    // of the empty tables the installation left. False with the error.
+    bool analyse_tables() {
+        if (target == Target::SQLite) return true;
+        for (const db::TableDef& table : db::schema_tables()) {
+            const std::string name = platform::db::quote_identifier(table.name);
+            if (!db.execute(target == Target::PostgreSQL ? "ANALYZE " + name : "ANALYZE TABLE " + name)) {
+                error = db.last_error();
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The installed schema with the large shop at `scale`, and the first
     // 2,000 of its goods in `goods`.
     bool build_large_shop(double scale) {
@@ -323,18 +339,7 @@ public:
             error = loaded.error;
             return false;
         }
-        // What a server's own statistics would know of a shop this size. A
-        // server recounts a table's rows on its own only some time after a
-        // bulk load: until then MariaDB plans reads from the statistics of
-        // the empty tables the installation left.
-        if (target != Target::SQLite)
-            for (const db::TableDef& table : db::schema_tables()) {
-                const std::string name = platform::db::quote_identifier(table.name);
-                if (!db.execute(target == Target::PostgreSQL ? "ANALYZE " + name : "ANALYZE TABLE " + name)) {
-                    error = db.last_error();
-                    return false;
-                }
-            }
+        if (!analyse_tables()) return false;
         build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         goods_count = static_cast<double>(db::large_shop_size(scale).goods);
         goods = read_goods(db);
