@@ -21,6 +21,7 @@ inline constexpr const char* requirements_failed_message = "商品需求提交�
 inline constexpr const char* requirements_done_message = "商品需求提交成功！";
 inline constexpr const char* requirements_duplicate_question = "重复录入，请核对！是否继续？";
 inline constexpr const char* requirements_quantity_message = "需求数量必须是大于0的数字！";
+inline constexpr const char* requirements_resubmit_question = "列表中有已经提交过的商品需求，是否再次提交？";
 
 // A typed quantity: a number above 0, as a whole (blanks around it allowed);
 // nullopt for "", "abc", "0" or "-1".

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace saleslib {
 
 namespace {
@@ -147,13 +149,21 @@ void MaterialRequirementsWindow::reset_requirements_window() {
     clear_date("生产日期");
     clear_date("有效期至");
     packages_edited_ = small_units_edited_ = false;
+    submitted_.clear();
     box("名称")->setFocus();
 }
 
 void MaterialRequirementsWindow::submit_requirements() {
-    // After a successful submit the list leaves the screen, so a second
-    // press cannot store it twice.
-    if (saleslib::submit_requirements(database(), grid())) reset_requirements_window();
+    // The list stays as it is after a submit; lines sent already are only
+    // sent again when the clerk says so.
+    std::vector<std::vector<std::string>> lines;
+    for (const platform::ui::ListRow& row : grid().rows())
+        lines.emplace_back(row.cells.begin() + (row.cells.empty() ? 0 : 1), row.cells.end());
+    const bool again = std::any_of(lines.begin(), lines.end(), [this](const std::vector<std::string>& line) {
+        return std::find(submitted_.begin(), submitted_.end(), line) != submitted_.end();
+    });
+    if (again && !common::confirm_ok_cancel(&database(), requirements_resubmit_question)) return;
+    if (saleslib::submit_requirements(database(), grid())) submitted_ = std::move(lines);
 }
 
 double MaterialRequirementsWindow::factor() {

@@ -5,6 +5,7 @@
 
 #include "saleslib/core/ui/sales_window_frame.h"
 
+#include <string>
 #include <vector>
 
 namespace platform::ui {
@@ -48,6 +49,9 @@ private:
     void small_units_changed();
 
     platform::ui::ListView* grid_view_ = nullptr;
+    // The lines as they were when last submitted: the list stays on screen
+    // for printing or correcting, and sending the same lines again is asked.
+    std::vector<std::vector<std::string>> submitted_;
     bool packages_edited_ = false;
     bool small_units_edited_ = false;
 };

@@ -1,7 +1,7 @@
 // The material requirements window driven offscreen: an item found through
 // its name with its units, the two quantity boxes converting as the clerk
-// types, the duplicate question, and a submit that clears the window so a
-// second one writes nothing.
+// types, the duplicate question, and a submit that keeps the list, asking
+// before the same lines are sent again.
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/ui/core/list_model.h"
@@ -82,7 +82,7 @@ TEST_F(RequirementsWindow, TheQuantityBoxesConvertOnlyWhatTheClerkChanged) {
     EXPECT_EQ(window.text("数量"), "2.5");
 }
 
-TEST_F(RequirementsWindow, ADuplicateIsAskedAndASubmitClearsTheWindow) {
+TEST_F(RequirementsWindow, ADuplicateIsAskedAndASubmitKeepsTheList) {
     MaterialRequirementsWindow window(db);
     window.show();
     window.activateWindow();
@@ -125,11 +125,33 @@ TEST_F(RequirementsWindow, ADuplicateIsAskedAndASubmitClearsTheWindow) {
     click(&window, "超级按钮3");
     EXPECT_EQ(shown_messages().back(), requirements_done_message);
     EXPECT_EQ(common::db_count(db, "hpxq"), "2");
-    EXPECT_EQ(shown_rows(window.grid_view()), 0);
-    // A second press finds nothing to submit and writes nothing.
+    // The list stays for printing or correcting.
+    ASSERT_EQ(shown_rows(window.grid_view()), 2);
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "商品名称"), "苹果汁");
+    EXPECT_EQ(shown_cell(window.grid_view(), 1, "需求数量"), "1");
+
+    // The same lines again are asked first: Cancel writes nothing, OK writes them again.
+    const std::size_t asked = prompts.shown().size();
+    prompts.answer_cancel();
     click(&window, "超级按钮3");
-    EXPECT_EQ(shown_messages().back(), requirements_empty_message);
+    ASSERT_EQ(prompts.shown().size(), asked + 1);
+    EXPECT_EQ(prompts.shown().back().text, requirements_resubmit_question);
     EXPECT_EQ(common::db_count(db, "hpxq"), "2");
+    EXPECT_EQ(shown_rows(window.grid_view()), 2);
+    prompts.answer_ok();
+    click(&window, "超级按钮3");
+    EXPECT_EQ(shown_messages().back(), requirements_done_message);
+    EXPECT_EQ(common::db_count(db, "hpxq"), "4");
+
+    // Once corrected (a line deleted, the other changed), nothing is asked.
+    window.grid().set_current_row(0);
+    click(&window, "超级按钮4");
+    window.grid().set_cell(0, "需求数量", "3");
+    const std::size_t before = prompts.shown().size();
+    click(&window, "超级按钮3");
+    EXPECT_EQ(prompts.shown().size(), before + 1);  // the outcome only
+    EXPECT_EQ(shown_messages().back(), requirements_done_message);
+    EXPECT_EQ(common::db_count(db, "hpxq"), "5");
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
