@@ -62,6 +62,15 @@ std::optional<std::string> number_problem(Database& db, const std::string& table
     return std::nullopt;
 }
 
+std::optional<std::string> number_range_problem(Database& db, const std::string& table, const std::string& column,
+                                                const std::string& text, const std::string& caption) {
+    const std::optional<double> number = number_in_any_notation(text);
+    if (!number) return std::nullopt;
+    std::string beyond = common::number_beyond_column(caption, *number, db.column_shape(table, column));
+    if (beyond.empty()) return std::nullopt;
+    return beyond;
+}
+
 bool discount_is_number(const std::string& text) { return is_number_text(text); }
 
 std::optional<std::string> receipt_discount_problem(const std::string& text, double total) {

@@ -33,6 +33,13 @@ enum class NumberRule {
 std::optional<std::string> number_problem(Database& db, const std::string& table, const std::string& column,
                                           const std::string& text, NumberRule rule, const std::string& caption = {});
 
+// Only the range part of number_problem: the column's range message for a
+// text that reads as a number in any notation (an exponent, digits beyond a
+// double) too large for `column` of `table`; nullopt for anything else. For
+// a box whose text is read as a number, where the other checks are its own.
+std::optional<std::string> number_range_problem(Database& db, const std::string& table, const std::string& column,
+                                                const std::string& text, const std::string& caption);
+
 // Shown when the 优惠金额 box holds something that is not a number.
 inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
 

@@ -1,9 +1,11 @@
 #include "saleslib/queries/customer_queries.h"
 
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/document_form.h"
 #include "common/documents/posting.h"
 #include "common/documents/writing.h"
+#include "common/messages.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -154,6 +156,12 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                 }
                 const std::optional<double> value = strict_number(cell);
                 if (!value) return PriceUpdateResult::bad_price;
+                if (const std::string beyond =
+                        common::number_beyond_column(column, *value, db.column_shape("cost_sale", column));
+                    !beyond.empty()) {
+                    common::show_message(beyond, common::message_warning);
+                    return PriceUpdateResult::price_too_large;
+                }
                 values.emplace_back(column, platform::text::stored_number(*value, price_decimals));
             }
             typed.emplace_back(row.id, std::move(values));
@@ -168,6 +176,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
         ids += (ids.empty() ? "" : ",") + std::to_string(id);
     for (const auto& [id, values] : typed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
     long long matched = 0;
+    bool too_large = false;
     // The rows read under their locks, each with the prices it gets.
     std::vector<std::pair<long long, std::vector<std::pair<std::string, std::string>>>> planned;
     common::Posting prices;
@@ -194,8 +203,15 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
             for (const char* column : {"单价", "单价/kg"}) {
                 const std::string stored = platform::text::trim(rows.text(column));
                 if (stored.empty()) continue;
-                values.emplace_back(
-                    column, platform::text::stored_number(platform::text::to_number(stored) * *factor, price_decimals));
+                const double scaled = platform::text::to_number(stored) * *factor;
+                // Refused here, with the words a typed price gets, not by the database.
+                if (const std::string beyond =
+                        common::number_beyond_column(column, scaled, db.column_shape("cost_sale", column));
+                    !beyond.empty()) {
+                    too_large = true;
+                    return common::refuse_posting(beyond);
+                }
+                values.emplace_back(column, platform::text::stored_number(scaled, price_decimals));
             }
             planned.emplace_back(id, std::move(values));
         }
@@ -222,7 +238,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
         return true;
     };
     const bool written = common::run_posting(db, prices);
-    if (!written) return PriceUpdateResult::failed;
+    if (!written) return too_large ? PriceUpdateResult::price_too_large : PriceUpdateResult::failed;
     return matched > 0 ? PriceUpdateResult::updated : PriceUpdateResult::nothing_changed;
 }
 

@@ -83,6 +83,7 @@ enum class PriceUpdateResult {
     empty_percentage, // "请输入调价比例"
     bad_percentage,   // not a number above 0
     bad_price,        // a typed price is not a number
+    price_too_large,  // a scaled or typed price beyond what its column holds: refused with the range message
     failed,           // a statement failed: nothing was written
 };
 

@@ -1136,6 +1136,9 @@ TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTy
             enter_apple_juice(*window);
             type(*window, "数量", "1");
             type(*window, c.box, c.typed);
+            // Nothing is worked out from a figure that will be refused: the
+            // amount never shows what no column holds.
+            EXPECT_LE(window->text("金额").size(), 20u) << window->text("金额");
             prompts.clear();
             click(window.get(), "超级按钮2");
             EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});

@@ -225,20 +225,29 @@ void LinePanel::build(QWidget* page) {
     connect(button("超级按钮4"), &QPushButton::clicked, this, [this] { delete_grid_line(); });
 
     // Each character typed into a figure box.
-    const auto typed = [this](const char* name, std::function<void(LineFigures&, double)> step) {
-        connect(box(name), &QLineEdit::textEdited, this, [this, name, step] {
+    const auto typed = [this](const char* name, const char* column, std::function<void(LineFigures&, double)> step) {
+        connect(box(name), &QLineEdit::textEdited, this, [this, name, column, step] {
             last_figure_typed_ = name;
+            if (!figure_to_follow(name, column)) return;
             LineFigures values = figures();
             step(values, factor());
             show_figures(values);
             if (variant_.total_from_grid_on_recompute) recompute_total();
         });
     };
-    typed("数量", quantity_typed);
-    typed("其他", other_typed);
-    typed("单价", unit_price_typed);
-    typed("kg单价", [this](LineFigures& values, double f) { kg_price_typed(values, f, variant_); });
-    typed("总重量", total_weight_typed);
+    typed("数量", "数量", quantity_typed);
+    typed("其他", "其他", other_typed);
+    typed("单价", "单价", unit_price_typed);
+    typed("kg单价", "单价/kg", [this](LineFigures& values, double f) { kg_price_typed(values, f, variant_); });
+    typed("总重量", "总重量", total_weight_typed);
+}
+
+bool LinePanel::figure_to_follow(const char* name, const char* column) {
+    const std::string typed = text(name);
+    if (platform::text::trim(typed).empty()) return true;
+    if (!platform::text::typed_number(typed)) return false;
+    if (!line_table_) line_table_ = common::line_table_of_form(database(), description_.form);
+    return !number_range_problem(database(), *line_table_, column, typed, column);
 }
 
 void LinePanel::keep_hidden_columns() {

@@ -128,6 +128,11 @@ private:
     // zero, 其他 a number, each fitting its column; a figure that is not is
     // refused naming its box, which takes the focus.
     bool panel_figures_sound();
+    // Whether the other figures may follow from what the box holds now: it
+    // is empty or a number a box holds that fits its column. Text, an
+    // exponent or an overflow is refused when the line is added, and meanwhile
+    // nothing is worked out from it.
+    bool figure_to_follow(const char* box, const char* column);
     void lines_changed();
 
     // The window's controls, database, grid and total.
@@ -150,6 +155,8 @@ private:
     // The figure box typed last: a figure refused is looked for there first,
     // since the others may only follow from it.
     std::string last_figure_typed_;
+    // The form's line table, read once.
+    std::optional<std::string> line_table_;
 };
 
 } // namespace saleslib

@@ -17,6 +17,7 @@
 #include "saleslib/core/entries.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
+#include "saleslib/core/typed_figures.h"
 #include "saleslib/core/ui/descriptive_item_windows.h"
 #include "saleslib/queries/customer_queries.h"
 
@@ -110,6 +111,16 @@ void BulkQuoteUpdateWindow::update() {
     }
     plan.today = today();
     plan.percentage = platform::text::trim(text("比例"));
+    // A percentage no price could be scaled by is refused in its box, before any question.
+    if (const std::optional<std::string> beyond =
+            number_range_problem(db, "cost_sale", "单价", plan.percentage, "调价比例")) {
+        common::show_message(*beyond, common::message_warning);
+        if (QLineEdit* box = this->box("比例")) {
+            box->setFocus();
+            box->selectAll();
+        }
+        return;
+    }
     const ListModel& list = main_list();
     // Every answer is gathered before anything is written.
     if (common::confirm_ok_cancel(&db, "是否对当前客户的所有商品报价进行智能更新?")) {
@@ -156,6 +167,7 @@ void BulkQuoteUpdateWindow::update() {
     case PriceUpdateResult::bad_price:
         common::show_message("单价必须是数字，没有更新任何报价！", common::message_warning);
         break;
+    case PriceUpdateResult::price_too_large: break; // refused with the range message
     case PriceUpdateResult::failed:
         common::show_message("报价更新失败，没有更新任何报价！", common::message_error);
         break;

@@ -252,6 +252,10 @@ TEST_F(CustomerQueries, ABadPercentageOrPriceChangesNothing) {
         {PriceScope::all_of_customer, "-10", "", PriceUpdateResult::bad_percentage},
         {PriceScope::all_of_customer, "12abc", "", PriceUpdateResult::bad_percentage},
         {PriceScope::manual, "", "1x", PriceUpdateResult::bad_price},
+        // A price the column cannot hold, scaled or typed: the range message, not the database's refusal.
+        {PriceScope::all_of_customer, "1e308", "", PriceUpdateResult::price_too_large},
+        {PriceScope::listed, "1e16", "", PriceUpdateResult::price_too_large},
+        {PriceScope::manual, "", "1e308", PriceUpdateResult::price_too_large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percentage + std::string("/") + c.typed);
@@ -265,6 +269,11 @@ TEST_F(CustomerQueries, ABadPercentageOrPriceChangesNothing) {
         EXPECT_EQ(update_customer_prices(db, update), c.result);
         EXPECT_EQ(price("K1", "G1"), "10");
         EXPECT_EQ(quoted("BJ2", "G1"), "10");
+        if (c.result == PriceUpdateResult::price_too_large) {
+            ASSERT_FALSE(shown_messages().empty());
+            EXPECT_EQ(shown_messages().back(), "“单价”的数值超出范围（整数部分最多15位），请修改！");
+            EXPECT_TRUE(error_dialogs.empty());
+        }
     }
     PriceUpdate none;
     none.customer = "K1";

@@ -593,6 +593,18 @@ TEST_F(CustomerWindows, TheBulkUpdateScalesPricesAndTheChosenQuotations) {
     EXPECT_EQ(shown_messages().back(), "调价比例必须是大于0的数字！");
     EXPECT_EQ(price("K1", "G1"), "10");
 
+    // A percentage no price can be scaled by is refused in its box with the
+    // range message, before any question, and nothing is written.
+    window.box("比例")->setText("1e308");
+    prompts.clear();
+    click(window, "超级按钮3");
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"“调价比例”的数值超出范围（整数部分最多15位），请修改！"});
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(window.box("比例")->hasFocus());
+    EXPECT_EQ(window.text("比例"), "1e308");
+    EXPECT_EQ(price("K1", "G1"), "10");
+    EXPECT_TRUE(error_dialogs.empty());
+
     // 110 % on every price, then the confirmed quotations only.
     window.box("比例")->setText("110");
     prompts.answer_ok().answer_ok().answer_cancel().answer_ok();
