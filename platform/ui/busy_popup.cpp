@@ -1,11 +1,14 @@
 #include "platform/ui/busy_popup.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform::ui {
 
@@ -22,6 +25,9 @@ BusyState& state() {
     static BusyState busy;
     return busy;
 }
+
+// How long a new popup may take to reach the screen.
+constexpr int exposure_wait_ms = 500;
 
 Qt::WindowFlags popup_flags(bool topmost) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -84,6 +90,22 @@ void show_busy_window(QWidget* first, QWidget* second) {
             busy.popup->move(screen->availableGeometry().center() - busy.popup->rect().center());
     }
     busy.popup->show();
+    paint_now(busy.popup);
+}
+
+void paint_now(QWidget* window) {
+    // The work that follows holds the event loop until it ends, so the popup
+    // must be on the screen before it starts: the display server maps the
+    // new window and tells it so only through events, and a paint before
+    // that draws nothing anyone sees. Input and timers wait; a popup the
+    // display never maps is given up on after a moment rather than holding
+    // the work.
+    QWindow* handle = window->windowHandle();
+    const QDeadlineTimer deadline(exposure_wait_ms);
+    while (handle && !handle->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers, 10);
+    window->repaint();
 }
 
 void close_busy_popup() {

@@ -37,8 +37,13 @@ private:
 };
 
 // Disables the objects given (either may be null), remembers them, and
-// shows the popup (the one already open, if any) without blocking.
+// shows the popup (the one already open, if any) without blocking. It is on
+// the screen and painted when this returns, so a long read that follows and
+// holds the event loop has the sign in sight all along.
 void show_busy_window(QWidget* first = nullptr, QWidget* second = nullptr);
+// Waits (events other than input) until the shown window is on the screen,
+// then paints it at once.
+void paint_now(QWidget* window);
 // Destroys the popup, which enables the remembered object; nothing when
 // it is not open.
 void close_busy_popup();

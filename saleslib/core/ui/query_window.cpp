@@ -155,7 +155,7 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
 
     // The search: its button, Enter in the keyword box, or every change of it.
     if (QPushButton* b = button(description_.search_button))
-        connect(b, &QPushButton::clicked, this, [this] { search(); });
+        connect(b, &QPushButton::clicked, this, [this] { search_with_busy_sign(); });
     if (QLineEdit* keyword = box(description_.keyword_box)) {
         if (description_.search_on_typing && description_.typing_pause_ms > 0) {
             // A search of a long period per typed character would keep the
@@ -164,18 +164,18 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
             typing_pause_ = platform::ui::make_timer();
             typing_pause_->set_handler([this] {
                 typing_pause_->stop();
-                search();
+                search_with_busy_sign();
             });
             connect(keyword, &QLineEdit::textEdited, this,
                     [this] { typing_pause_->start(description_.typing_pause_ms); });
             connect(keyword, &QLineEdit::returnPressed, this, [this] {
                 typing_pause_->stop();
-                search();
+                search_with_busy_sign();
             });
         } else if (description_.search_on_typing) {
             connect(keyword, &QLineEdit::textEdited, this, [this] { search(); });
         } else {
-            connect(keyword, &QLineEdit::returnPressed, this, [this] { search(); });
+            connect(keyword, &QLineEdit::returnPressed, this, [this] { search_with_busy_sign(); });
         }
     }
     if (description_.on_search) search_ = [this] { description_.on_search(*this); };
@@ -282,6 +282,14 @@ void QueryWindow::search() {
     else load_main_list();
 }
 
+void QueryWindow::search_with_busy_sign() {
+    // A long period keeps the clerk waiting: the sign says so, over the
+    // search button, until the list is in.
+    platform::ui::show_busy_window(button(description_.search_button));
+    search();
+    platform::ui::close_busy_popup();
+}
+
 int QueryWindow::load_main_list() {
     const int rows = load_query_list(database(), main_list(), description_.list, criteria());
     if (!shows_profit()) hide_profit_columns(main_list());
@@ -373,8 +381,6 @@ void QueryWindow::load_every_page() {
     if (!has_unread_rows()) return;
     // One read of the rest, however long; the busy sign meanwhile.
     platform::ui::show_busy_window();
-    // Painted now: the read holds the event loop until it ends.
-    if (QWidget* popup = platform::ui::busy_popup()) popup->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     read_page(rows_read_, -1, false);
     QApplication::restoreOverrideCursor();

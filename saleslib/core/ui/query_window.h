@@ -150,6 +150,9 @@ public:
     QueryCriteria criteria() const;
     // The search: the window's own, or the main list from its constants.
     void search();
+    // The search as the clerk starts it (the search button, Enter, a pause
+    // in the typing): with the busy sign in sight while it reads.
+    void search_with_busy_sign();
     // The main list from the description's constants; the rows shown.
     int load_main_list();
     // The grid from a statement (laid out by its designed columns when it

@@ -16,7 +16,12 @@
 namespace testsupport {
 
 template <typename Window> void when_modal(std::function<void(Window&)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
+    // A timer, not a posted call: the busy sign is brought onto the screen
+    // with the events other than input and timers, before the window opens.
+    auto* timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        timer->deleteLater();
         QWidget* active = QApplication::activeModalWidget();
         if (auto* window = qobject_cast<Window*>(active)) {
             act(*window);
@@ -25,6 +30,7 @@ template <typename Window> void when_modal(std::function<void(Window&)> act) {
         ADD_FAILURE() << "the expected modal window is not open";
         if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->done(QDialog::Rejected);
     });
+    timer->start(0);
 }
 
 // Ends any modal window that opens while it lives and remembers that one

@@ -5,19 +5,25 @@
 // driven through its widgets.
 #include "common/documents/posting.h"
 #include "common/list_query.h"
+#include "common/ui/print_query_window.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/query_lists.h"
 #include "saleslib/core/ui/query_window.h"
+#include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/queries/query_fixture.h"
 #include "tests/support/view_probe.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <set>
@@ -257,6 +263,74 @@ TEST_F(QueryWindowTest, TheSearchBarFillsTheListAndTheChosenRowFillsItsPage) {
     ASSERT_EQ(testsupport::shown_rows(list), 1);
     EXPECT_EQ(testsupport::shown_cell(list, 0, "客户编号"), "K2");
     window.grab().save("/tmp/query_window.png");
+}
+
+// Counts the paints the busy sign has had.
+class BusySignPaints : public QObject {
+public:
+    BusySignPaints() { qApp->installEventFilter(this); }
+    ~BusySignPaints() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<platform::ui::BusyPopup*>(watched)) ++paints;
+        return false;
+    }
+};
+
+// A long read holds the event loop until it ends: the busy sign must be on
+// the screen and painted before it starts, for the search as for the print
+// that reads every row.
+TEST_F(QueryWindowTest, TheBusySignIsInSightWhileALongReadRuns) {
+    QueryDescription d;
+    d.caption = "订单查询";
+    d.search_controls = {{.name = "关键字", .label = "关键字"}};
+    d.search_buttons = {{"超级按钮2", "查询"}, {"按钮6", "打印"}};
+    d.from_box = "";
+    d.to_box = "";
+    d.list = orders();
+    d.on_search = [](QueryWindow& w) { w.load_first_page(); };
+    d.prints = {{"按钮6", "订单"}};
+    QueryWindow window(db, d);
+    window.show();
+    BusySignPaints sign;
+    std::vector<std::string> reads;  // what the busy sign was like during each read
+    PagedList paged;
+    paged.key_column = "销售订货单编号";
+    paged.page_rows = 1;
+    paged.read = [&](platform::ui::ListModel& page, const PageRequest& request) {
+        platform::ui::BusyPopup* popup = platform::ui::busy_popup();
+        const QLabel* label = popup ? popup->findChild<QLabel*>(QStringLiteral("透明标签1")) : nullptr;
+        const bool in_sight = popup && popup->isVisible() && popup->windowHandle() &&
+                              popup->windowHandle()->isExposed() && label && label->isVisible() &&
+                              label->text() == QStringLiteral("正在处理数据,请稍候 ...");
+        reads.push_back(std::string(in_sight ? "shown" : "not shown") + (sign.paints > 0 ? ", painted" : ""));
+        page.add_column({});
+        platform::ui::ListColumn number;
+        number.title = "销售订货单编号";
+        page.add_column(number);
+        for (long long row = request.offset; row < 3 && (request.limit < 0 || row < request.offset + request.limit);
+             ++row)
+            page.set_cell(page.add_row(), 1, "SO" + std::to_string(row + 1));
+        return true;
+    };
+    window.set_paged_list(std::move(paged));
+
+    QTest::mouseClick(window.button("超级按钮2"), Qt::LeftButton);
+    EXPECT_EQ(reads, std::vector<std::string>{"shown, painted"});
+    EXPECT_EQ(testsupport::shown_rows(window.main_view()), 1);
+    // Gone once the list is in, and the search button takes clicks again.
+    EXPECT_EQ(platform::ui::busy_popup(), nullptr);
+    EXPECT_TRUE(window.button("超级按钮2")->isEnabled());
+
+    reads.clear();
+    sign.paints = 0;
+    testsupport::when_modal<common::PrintQueryWindow>([](common::PrintQueryWindow& print) { print.reject(); });
+    QTest::mouseClick(window.button("按钮6"), Qt::LeftButton);
+    EXPECT_EQ(reads, std::vector<std::string>{"shown, painted"});
+    EXPECT_EQ(testsupport::shown_rows(window.main_view()), 3);
+    EXPECT_EQ(platform::ui::busy_popup(), nullptr);
 }
 
 } // namespace
