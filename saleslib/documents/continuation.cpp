@@ -92,6 +92,9 @@ void fill_order_continuation(platform::db::Database& db, const std::string& orde
             row, "金额",
             number(platform::text::round_half_away(to_number(open_lines.cell(row, "单价")) * quantity + other, 2)));
     }
+    // A line delivered in full is done: it shows under 完成 only.
+    for (int row = open_lines.row_count() - 1; row >= 0; --row)
+        if (platform::text::is_zero(to_number(open_lines.cell(row, "数量")))) open_lines.remove_row(row);
     for (int row = 0; row < delivered_lines.row_count(); ++row)
         for (const char* column : {"数量", "总重量", "单价", "单价/kg", "其他", "金额"})
             delivered_lines.set_cell(row, column, number(to_number(delivered_lines.cell(row, column))));

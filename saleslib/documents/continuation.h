@@ -25,7 +25,8 @@ inline constexpr const char* continuation_columns[] = {
 // last of them (an over-delivery shows a negative 数量). The deliveries'
 // 其他 reduces the lines' 其他 the same way (never below 0), so that each
 // line's 其他 is billed once over all its deliveries. Then 总重量 := 数量 x
-// the package factor and 金额 := 单价 x 数量 + 其他 (2 decimals).
+// the package factor and 金额 := 单价 x 数量 + 其他 (2 decimals). A line
+// delivered in full (数量 0) is left out of `open_lines`.
 void fill_order_continuation(platform::db::Database& db, const std::string& order_number,
                              platform::ui::ListModel& open_lines, platform::ui::ListModel& delivered_lines);
 

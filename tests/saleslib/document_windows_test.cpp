@@ -433,10 +433,10 @@ TEST_F(DocumentWindows, TheContinuationOffersWhatIsLeftOfEachOrderLineAndFillsTh
     const std::string preview = window.text("销售送货单编号");
     prompts.answer_pick(order_id + "|DH1").answer_ok();
     testsupport::when_modal<OrderContinuationDialog>([](OrderContinuationDialog& dialog) {
-        EXPECT_EQ(shown_rows(dialog.remaining()), 2);
-        EXPECT_EQ(shown_cell(dialog.remaining(), 0, "数量"), "0");
-        EXPECT_EQ(shown_cell(dialog.remaining(), 1, "数量"), "5");
-        EXPECT_EQ(shown_cell(dialog.remaining(), 1, "金额"), "120.00");
+        // The line delivered in full shows under 完成 only.
+        ASSERT_EQ(shown_rows(dialog.remaining()), 1);
+        EXPECT_EQ(shown_cell(dialog.remaining(), 0, "数量"), "5");
+        EXPECT_EQ(shown_cell(dialog.remaining(), 0, "金额"), "120.00");
         EXPECT_EQ(shown_rows(dialog.delivered()), 1);
         click(&dialog, "超级按钮9");
         click(&dialog, "按钮3");

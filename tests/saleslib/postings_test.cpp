@@ -746,12 +746,12 @@ TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSp
         {"two lines of one goods: the first is used up first",
          {{&shop::water, "3", "2"}, {&shop::water, "2", "2"}},
          {{{&shop::water, "4", "2"}}},
-         {"0", "1"},
+         {"1"},  // a line delivered in full is no longer open
          true},
         {"two deliveries count once each",
          {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
          {{{&shop::water, "1", "2"}}, {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}}},
-         {"0", "0"},
+         {},
          false},
         {"over-delivered: negative, and it does not offset another line",
          {{&shop::water, "3", "2"}, {&shop::crisps, "2", "8"}},
@@ -761,7 +761,7 @@ TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSp
         {"another spec is another line",
          {{&shop::water, "3", "2", "", "箱"}, {&shop::water, "2", "2"}},
          {{{&shop::water, "2", "2"}}},
-         {"3", "0"},
+         {"3"},
          true},
         {"fully delivered, one over and one under",
          {{&shop::water, "2", "2"}, {&shop::crisps, "2", "8"}},
@@ -791,7 +791,9 @@ TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSp
         for (const std::vector<Line>& delivered : c.deliveries) delivered_lines += delivered.size();
         EXPECT_EQ(static_cast<std::size_t>(done.row_count()), delivered_lines);
         // The amount follows the quantity left.
-        EXPECT_EQ(open.cell(0, "金额"), platform::text::number_text(2 * platform::text::to_number(c.left[0])));
+        if (!c.left.empty()) {
+            EXPECT_EQ(open.cell(0, "金额"), platform::text::number_text(2 * platform::text::to_number(c.left[0])));
+        }
     }
 }
 
@@ -818,8 +820,8 @@ TEST_F(OrderContinuationTest, EachLinesOtherIsBilledOnceOverItsDeliveries) {
         {"two lines of one goods: the first line's other first",
          {{&shop::water, "2", "2.5", "1"}, {&shop::water, "2", "2.5", "2"}},
          {{&shop::water, "3", "2.5", "1.5"}},
-         {"0", "1.5"},
-         {"0", "4"}},
+         {"1.5"},  // the first line, delivered in full, is no longer open
+         {"4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
