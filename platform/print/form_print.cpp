@@ -59,6 +59,15 @@ bool is_internal(const std::string& column) {
                        [&column](const char* name) { return column == name; });
 }
 
+// An order's links to the documents that followed it and their states: the
+// office's workflow, not what the customer ordered. The form's own number
+// column always stays (a stock-out's or a checkout's number is its key).
+bool is_workflow(const std::string& column) {
+    static const char* const workflow[] = {"送货状态", "出库状态", "出库单编号", "客户结帐单编号", "结帐状态"};
+    return std::any_of(std::begin(workflow), std::end(workflow),
+                       [&column](const char* name) { return column == name; });
+}
+
 HiddenColumnRule& hidden_column_rule() {
     static HiddenColumnRule rule;
     return rule;
@@ -110,6 +119,7 @@ std::optional<FormPage> form_page(Database& db, const std::string& form_name, co
     for (int f = 1; f <= header.field_count(); ++f) {
         const std::string& column = header.field_name(f);
         if (is_id(column) || is_internal(column) || hidden(db, column)) continue;
+        if (is_workflow(column) && !platform::text::iequals(column, key_column)) continue;
         std::string value = shown_value(db, header_table, column, header.text(f));
         // The header as the clerk reads it: nothing empty.
         if (as_window && platform::text::trim(value).empty()) continue;

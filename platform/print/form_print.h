@@ -26,7 +26,9 @@ void set_hidden_column_rule(HiddenColumnRule rule);
 // The page of one document: the form name as title, every column of the
 // header row but [ID] and the office's internal ones (the audits' 审核状态,
 // 利润审核, 预算毛利, 毛利率, 总纯利, 总纯利率, the numbering group's 组码
-// and 分组流水号, the 操作员) as a field (in the table's column order), and
+// and 分组流水号, the 操作员; an order's workflow: 送货状态, 出库状态,
+// 出库单编号, 客户结帐单编号 and 结帐状态 unless one is the form's own
+// number) as a field (in the table's column order), and
 // the line rows (in the order they were stored) with every column but [ID]
 // and the key column, leaving out columns that are empty on every line.
 // Columns hidden from the operator (set_hidden_column_rule) are left out of

@@ -216,9 +216,16 @@ TEST_F(FormPrintTest, ACustomersFormShowsMoneyAsMoneyAndNoneOfTheOfficesOwnField
                         {"审核状态", "已审核"},
                         {"组码", "G1"},
                         {"分组流水号", "9"},
-                        {"操作员", "开单员"}});
-    const char* const internal[] = {"审核状态", "预算毛利", "毛利率",     "总纯利", "总纯利率",
-                                    "利润审核", "组码",     "分组流水号", "操作员"};
+                        {"操作员", "开单员"},
+                        {"送货状态", "已送货"},
+                        {"出库状态", "已出库"},
+                        {"出库单编号", "CK1"},
+                        {"客户结帐单编号", "JZ1"},
+                        {"结帐状态", "已结帐"}});
+    // The office's own fields, and an order's workflow (as an exchange prints the sale's order).
+    const char* const internal[] = {"审核状态", "预算毛利",   "毛利率",         "总纯利",  "总纯利率",
+                                    "利润审核", "组码",       "分组流水号",     "操作员",  "送货状态",
+                                    "出库状态", "出库单编号", "客户结帐单编号", "结帐状态"};
     const struct {
         const char* form;
         const char* number;
