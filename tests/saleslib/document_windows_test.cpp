@@ -46,6 +46,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +487,46 @@ TEST_F(DocumentWindows, StrictDeliveryRefusesAWarehouseThatCannotServeTheSummedL
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.choice().confirmed);
     EXPECT_EQ(dialog.choice().warehouse, "二号仓");
+}
+
+// The caption the clerk reads beside a box: the label left of it in its panel.
+std::string caption_beside(QWidget* box) {
+    for (QWidget* parent = box->parentWidget(); parent; parent = parent->parentWidget())
+        for (QGridLayout* grid : parent->findChildren<QGridLayout*>()) {
+            const int index = grid->indexOf(box);
+            if (index < 0) continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            QLayoutItem* left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            auto* label = left ? qobject_cast<QLabel*>(left->widget()) : nullptr;
+            return label && label->isVisible() ? label->text().toStdString() : std::string("<none>");
+        }
+    return "<none>";
+}
+
+TEST_F(DocumentWindows, EachLinePanelCaptionsItsBoxesAsItsWindowDoes) {
+    struct Case {
+        WindowOpener open;
+        std::vector<std::pair<const char*, const char*>> captions;  // box -> caption
+    };
+    const Case cases[] = {
+        {opener<ProductSalesWindow>(), {{"kg单价", "折合单价"}, {"总重量", "折合数量"}, {"数量", "数量"}}},
+        {opener<SalesQuotationWindow>(), {{"单价", "*单价"}, {"kg单价", "折合单价"}}},
+        {opener<SampleDeliveryWindow>(),
+         {{"规格", "*规格"}, {"数量", "*数量"}, {"kg单价", "折合单价"}, {"总重量", "折合数量"}}},
+        {opener<TransferDeliveryWindow>(),
+         {{"规格", "*规格"}, {"数量", "*数量"}, {"kg单价", "规格单价"}, {"总重量", "折合数量"}}},
+        {opener<SalesOrderWindow>(), {{"kg单价", "单价/kg"}, {"数量", "数量"}}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<DocumentWindow> window = c.open(db);
+        window->show();
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        for (const auto& [box, caption] : c.captions) {
+            ASSERT_NE(window->box(box), nullptr) << box;
+            EXPECT_EQ(caption_beside(window->box(box)), caption) << box;
+        }
+    }
 }
 
 TEST_F(DocumentWindows, TheWarehouseDialogEndsOnlyThroughItsButtonsAndCancelAnswersByTheSetting) {

@@ -94,6 +94,30 @@ const std::vector<std::pair<const char*, const char*>>& line_panel_bindings() {
     return boxes;
 }
 
+namespace {
+
+// Where a window's panel captions a box otherwise than by its column: the
+// figures a line needs marked "*", the small-unit figures by what they are.
+const char* panel_caption(LinePanelKind kind, const std::string& box) {
+    struct Caption {
+        LinePanelKind kind;
+        const char* box;
+        const char* caption;
+    };
+    using K = LinePanelKind;
+    static const Caption captions[] = {
+        {K::wizard, "kg单价", "折合单价"},    {K::wizard, "总重量", "折合数量"},   {K::quotation, "单价", "*单价"},
+        {K::quotation, "kg单价", "折合单价"}, {K::sample, "规格", "*规格"},        {K::sample, "数量", "*数量"},
+        {K::sample, "kg单价", "折合单价"},    {K::sample, "总重量", "折合数量"},   {K::transfer, "规格", "*规格"},
+        {K::transfer, "数量", "*数量"},       {K::transfer, "kg单价", "规格单价"}, {K::transfer, "总重量", "折合数量"},
+    };
+    for (const Caption& c : captions)
+        if (c.kind == kind && box == c.box) return c.caption;
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant) {
     std::vector<ControlSpec> controls;
     int binding = 402001;
@@ -102,10 +126,11 @@ std::vector<ControlSpec> line_panel_controls(const LinePanelVariant& variant) {
         // Filled by the lookups or from the date boxes, not typed.
         const bool kept =
             shown == "编号" || shown == "规格编号" || shown == "生产日期_编辑框" || shown == "有效期至_编辑框";
-        const char* label = shown == "名称"         ? "商品名称"
-                            : shown == "条码输入框" ? "条形码"
-                            : shown == "kg单价"     ? "单价/kg"
-                                                    : name;
+        const char* label = panel_caption(variant.kind, shown) ? panel_caption(variant.kind, shown)
+                            : shown == "名称"                  ? "商品名称"
+                            : shown == "条码输入框"            ? "条形码"
+                            : shown == "kg单价"                ? "单价/kg"
+                                                               : name;
         controls.push_back({.name = name,
                             .label = label,
                             .binding = binding++,
