@@ -545,6 +545,12 @@ TEST_F(DocumentWindows, TheWarehouseDialogEndsOnlyThroughItsButtonsAndCancelAnsw
         dialog.warehouses()->setCurrentIndex(0);
         dialog.close();
         EXPECT_TRUE(dialog.isVisible()) << c.strict << c.button;
+        // Esc is no answer either, wherever the focus is.
+        for (QWidget* focus : {static_cast<QWidget*>(dialog.warehouses()), static_cast<QWidget*>(dialog.lines())}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Escape);
+            EXPECT_TRUE(dialog.isVisible()) << c.strict << c.button;
+        }
         click(&dialog, c.button);
         EXPECT_FALSE(dialog.isVisible()) << c.strict << c.button;
         EXPECT_EQ(dialog.choice().confirmed, c.confirmed) << c.strict << c.button;
