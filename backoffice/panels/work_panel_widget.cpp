@@ -54,7 +54,6 @@ WorkPanel::WorkPanel(const PanelConstants& panel, platform::db::Database& db, QW
     from_->setDate(QDate(today.year(), today.month(), 1));
     auto* between = platform::ui::make_label(bar_, QStringLiteral("至"), {}, p + "标签1");
     to_ = platform::ui::make_date_box(bar_, p + "日期框2");
-    for (QDateEdit* date : {from_, to_}) date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     keyword_ = platform::ui::make_box(bar_, p + "关键字");
     keyword_->installEventFilter(this);
     query_ = make_button(bar_, p + "超级按钮1", "查询", "查询数据");

@@ -220,6 +220,8 @@ TEST_F(PanelTest, ThePanelShowsItsPageAndPagesWithTheLastQuery) {
     panel.show();
     child<QDateEdit>(panel, "进货_日期框1")->setDate(QDate(2026, 3, 1));
     child<QDateEdit>(panel, "进货_日期框2")->setDate(QDate(2026, 3, 31));
+    // The date boxes read zero-padded, as every other date box does.
+    EXPECT_EQ(child<QDateEdit>(panel, "进货_日期框1")->text().toStdString(), "2026-03-01");
     QLineEdit* keyword = child<QLineEdit>(panel, "进货_关键字");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(keyword, &enter);
