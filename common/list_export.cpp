@@ -60,7 +60,10 @@ XlsxCell export_cell(const std::string& text, bool numeric_column) {
         if (text.size() > 1 && text.back() == '%') {
             const std::string rate = text.substr(0, text.size() - 1);
             const int places = plain_number_decimals(rate);
-            if (places >= 0) return XlsxCell::of_percent(platform::text::to_number(rate) / 100, places);
+            // Rounded to the places it was written with, without the float's noise (0.7407, not 0.7406999999999999).
+            if (places >= 0)
+                return XlsxCell::of_percent(
+                    platform::text::round_half_away(platform::text::to_number(rate) / 100, places + 2), places);
         }
     }
     int year = 0, month = 0, day = 0;

@@ -48,6 +48,7 @@ TEST(ExportCell, EachTextKeepsItsType) {
         {"33.33%", true, XlsxCell::Kind::Number, 0.3333, 2, true},
         {"100%", true, XlsxCell::Kind::Number, 1, 0, true},
         {"-12.5%", true, XlsxCell::Kind::Number, -0.125, 1, true},
+        {"74.07%", true, XlsxCell::Kind::Number, 0.7407, 2, true},  // not 0.7406999999999999
         {"33.33%", false, XlsxCell::Kind::Text, 0, 0},
         {"%", true, XlsxCell::Kind::Text, 0, 0},
         {"1.2.3%", true, XlsxCell::Kind::Text, 0, 0},
@@ -56,8 +57,7 @@ TEST(ExportCell, EachTextKeepsItsType) {
         const XlsxCell cell = common::export_cell(c.text, c.numeric_column);
         EXPECT_EQ(cell.kind, c.kind) << c.text;
         if (c.kind == XlsxCell::Kind::Number) {
-            if (c.percent) EXPECT_DOUBLE_EQ(cell.number, c.number) << c.text;
-            else EXPECT_EQ(cell.number, c.number) << c.text;
+            EXPECT_EQ(cell.number, c.number) << c.text;
             EXPECT_EQ(cell.decimals, c.decimals) << c.text;
             EXPECT_EQ(cell.percent, c.percent) << c.text;
         }
