@@ -73,6 +73,8 @@ DocumentDescription quotation_description() {
     d.grid_tag = "list_baojia_grd";
     d.grid_columns = {"商品编号", "商品名称", "条形码", "单位",    "包装规格", "产品批号",
                       "生产日期", "有效期至", "单价",   "单价/kg", "备注",     "规格编号"};
+    // The spec number is the program's own key: neither shown nor printed.
+    d.hidden_grid_columns = {"规格编号"};
     d.panel = LinePanelKind::quotation;
     d.buttons = {
         {"按钮1", "选客户", [](DocumentWindow& w) { quotation(w).customer_chosen(false); }},

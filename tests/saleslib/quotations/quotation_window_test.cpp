@@ -5,6 +5,7 @@
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
+#include "platform/print/form_print.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
@@ -71,6 +72,10 @@ TEST_F(QuotationWindow, ATypedQuotationIsConfirmedAndItsPricesBecomeTheCustomers
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "产品批号"), "B1");
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "单价"), "30");
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "单价/kg"), "2.5");
+    // The spec number is the program's own key: neither shown nor printed.
+    for (const std::string& title : testsupport::shown_columns(window.grid_view())) EXPECT_NE(title, "规格编号");
+    for (const platform::print::FormColumn& column : platform::print::shown_columns(window.grid()))
+        EXPECT_NE(column.title, "规格编号");
     window.grab().save("/tmp/sales_quotation_window.png");
 
     // The same goods again: Cancel adds nothing.
