@@ -6,6 +6,7 @@
 #include "common/ui/print_query_window.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
+#include "platform/text/text.h"
 #include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/entries.h"
@@ -121,6 +122,12 @@ DocumentDescription sample_description() {
         .after_open =
             [](DocumentWindow& w) {
                 if (!w.text("客户编号框").empty()) sample(w).fill_contact();
+                // The stored amounts as a typed line shows them, with their two decimals.
+                platform::ui::ListModel& lines = w.grid();
+                const int amount = lines.column_index("金额");
+                for (int row = 0; amount >= 0 && row < lines.row_count(); ++row)
+                    lines.set_cell(row, amount,
+                                   platform::text::money_text(platform::text::to_number(lines.cell(row, amount))));
             },
     };
     return d;

@@ -89,6 +89,8 @@ TEST_F(SampleWindow, AConfirmedSampleHasItsPendingStockOutAndLogAndOpensReadOnly
     EXPECT_EQ(window.text("状态框"), "已处理");
     EXPECT_EQ(shown_rows(window.grid_view()), 1);
     EXPECT_EQ(shown_cell(window.grid_view(), 0, "数量"), "2");
+    // The amount reads as it did when typed.
+    EXPECT_EQ(shown_cell(window.grid_view(), 0, "金额"), "48.00");
     EXPECT_FALSE(window.button("保存")->isEnabled());
     EXPECT_FALSE(window.button("处理")->isEnabled());
 }
