@@ -39,8 +39,10 @@ std::string stored_return_status(Database& db, const SalesReturnInput& input) {
 
 // More than the delivery has left of a line, in quantity or in money, or a
 // return total beyond what its lines refund: the refusal, or nullopt.
+// `meanwhile`: the lines were within what was left when the clerk was asked,
+// so another return of the sale took it since, and the clerk is told so.
 std::optional<std::string> over_return(Database& db, const std::string& delivery, const ListModel& lines,
-                                       const std::string& total) {
+                                       const std::string& total, bool meanwhile = false) {
     if (delivery.empty()) return std::nullopt;
     const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
         common::returnable::lines_left(db, delivery);
@@ -48,9 +50,13 @@ std::optional<std::string> over_return(Database& db, const std::string& delivery
         common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return "无法读取销售送货单：" + delivery;
     }
-    if (const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, lines))
-        return "商品[" + common::returnable::item_of_key(over->key) +
+    if (const std::optional<common::returnable::OverReturn> over =
+            common::returnable::first_over_refund(*left, lines)) {
+        const std::string item = common::returnable::item_of_key(over->key);
+        if (meanwhile) return returned_meanwhile_message(item);
+        return "商品[" + item +
                (over->money ? "]的退货金额超过了销售金额，请重新核对！" : "]的退货数量超过了销售数量，请重新核对！");
+    }
     double refunded = 0;
     for (int row = 0; row < lines.row_count(); ++row) refunded += to_number(lines.cell(row, "金额"));
     if (to_number(total) - refunded > 0.005 + platform::text::zero_tolerance) return std::string(return_total_message);
@@ -226,6 +232,7 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
         return plan;
     }
     plan.warehouse = input.warehouse;
+    plan.lines_fit = !input.销售送货单编号.empty() && !over_return(db, input.销售送货单编号, lines, input.退货总额);
     // Goods that never left go back onto the stock-out, into no warehouse:
     // each line is matched to the stock-out's line, and nothing is asked.
     plan.into_pending_stock_out = common::returnable::stock_out_pending(db, input.销售送货单编号);
@@ -276,7 +283,11 @@ ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInpu
 
 PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,
                                          PostingMode mode, common::PlanStep<SalesReturnPlan> planned) {
-    if (const std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
+    if (std::optional<std::string> refusal = sales_return_refusal(db, input, lines, mode)) {
+        // Answers handed in for lines that fitted then: another return took the rest since.
+        if (mode == post_mode && planned->lines_fit)
+            if (std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额, true))
+                refusal = std::move(over);
         common::show_message(*refusal);
         return posting_refused;
     }
@@ -351,7 +362,8 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         if (!posting) return true;
-        if (const std::optional<std::string> over = over_return(db, input.销售送货单编号, lines, input.退货总额))
+        if (const std::optional<std::string> over =
+                over_return(db, input.销售送货单编号, lines, input.退货总额, plan.lines_fit))
             return refuse(*over);
         // Goods asked about as waiting on the stock-out have left meanwhile
         // (or the other way round): the answers no longer hold.

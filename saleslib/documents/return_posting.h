@@ -73,7 +73,15 @@ struct SalesReturnPlan {
     // stock-in is numbered. The posting refuses when that changed meanwhile.
     bool into_pending_stock_out = false;
     std::vector<ReturnLineMatch> lines;  // one per grid row
+    // The lines were within what the delivery had left when asked: a refusal
+    // for too much under the locks then means another return took it since.
+    bool lines_fit = false;
 };
+
+// Told to the clerk whose return of a sale another return overtook.
+inline std::string returned_meanwhile_message(const std::string& item) {
+    return "商品[" + item + "]在此期间已被其他退货单退回，剩余可退数量不足，请重新核对！";
+}
 
 inline constexpr const char* return_posted_message = "此销售退货单已处理！";
 // A return of a delivery refunds no more than its lines' amounts.

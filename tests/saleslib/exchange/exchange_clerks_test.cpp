@@ -27,7 +27,7 @@ TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
     };
     const Case cases[] = {
         {"two exchanges", false, "该销售单已换货，不能进行换货处理！"},
-        {"an exchange and a return", true, "商品[A]的退货数量超过了销售数量，请重新核对！"},
+        {"an exchange and a return", true, "商品[A]在此期间已被其他退货单退回，剩余可退数量不足，请重新核对！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,8 +45,8 @@ TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne
     EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_posted), 1)
         << testing::PrintToString(messages);
     EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_refused), 1);
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "商品[A]的退货数量超过了销售数量，请重新核对！"),
-              messages.end())
+    // She typed what was sold: she is told the other return took it meanwhile.
+    EXPECT_NE(std::find(messages.begin(), messages.end(), saleslib::returned_meanwhile_message("A")), messages.end())
         << testing::PrintToString(messages);
     EXPECT_EQ(returns_stored(), 1);
     EXPECT_EQ(count("商品入库"), 1);
