@@ -321,8 +321,10 @@ private:
                      const std::string& category_name) {
         platform::db::RecordSet& rules = rules_;
         if (!rules.is_open()) {
-            common::show_message("当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
-                                 common::message_error, true);
+            // One read of the rules failed for every line: told once, not per line.
+            if (!goods_rules_failure_told_)
+                common::show_message("当前商品赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
+            goods_rules_failure_told_ = true;
             return true;
         }
         for (rules.first(); !rules.at_end(); rules.next()) {
@@ -357,6 +359,7 @@ private:
     MemberRewardsResult& result_;
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
+    bool goods_rules_failure_told_ = false;
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
     common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;

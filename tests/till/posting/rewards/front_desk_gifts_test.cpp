@@ -3,6 +3,8 @@
 #include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
+#include <algorithm>
+
 namespace rewards_test {
 namespace {
 
@@ -279,6 +281,19 @@ TEST_F(FrontDeskGifts, ASaleWithoutGiftsIssuesNothing) {
     EXPECT_TRUE(table("商品赠品").empty());
     EXPECT_EQ(member_row().at("兑换次数"), "1");
     EXPECT_EQ(result.gift_collection_height, std::nullopt);
+}
+
+// The goods' gift rules cannot be read (a link lost, here a table gone): the
+// cashier is told once for the sale, not once per line.
+TEST_F(FrontDeskGifts, GiftRulesThatCannotBeReadAreToldOnceForTheSale) {
+    run("drop table shop_gift");
+    till::SaleScreen screen = member_sale({{crisps, 1}, {water, 1}, {biscuits, 1}});
+    const till::PaidSale paid = pay(screen);
+    const std::vector<std::string> shown = messages();
+    const auto told = std::count(shown.begin(), shown.end(), "当前商品赠品兑换信息取出失败，请稍后再试，谢谢！");
+    // An engine that ends the transaction at the failed read refuses the sale before the rules are walked.
+    EXPECT_EQ(told, paid.ok ? 1 : 0) << testing::PrintToString(shown);
+    error_dialogs.clear();
 }
 
 struct CashbackCase {
