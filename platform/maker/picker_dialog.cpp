@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 
 #include <utility>
 
@@ -37,7 +39,6 @@ PickerDialog::PickerDialog(const QString& title, PickerList rows, Search search,
     setTitle(title);
     resize(design_width, design_height);
     QWidget* panel = background();
-    const int inner_width = design_width - 16;
 
     auto* label = new QLabel(QStringLiteral("查找："), panel);
     label->setObjectName(QStringLiteral("查找标签"));
@@ -45,27 +46,24 @@ PickerDialog::PickerDialog(const QString& title, PickerList rows, Search search,
 
     查找框 = new QLineEdit(initial_search, panel);
     查找框->setObjectName(QStringLiteral("查找框"));
-    查找框->setGeometry(54, 8, inner_width - 54, 22);
     查找框->installEventFilter(this);
 
     列表框 = new platform::ui::ListView(panel);
     列表框->setObjectName(QStringLiteral("列表框"));
-    列表框->setGeometry(8, 36, inner_width - 8, design_height - 36 - 84);
     connect(列表框, &platform::ui::ListView::rowActivated, this, [this](int) { choose(); });
     列表框->installEventFilter(this);
 
     确定按钮 = new platform::ui::PictureButton(QStringLiteral("确定[Enter]"), panel);
     确定按钮->setObjectName(QStringLiteral("确定按钮"));
     确定按钮->setFocusPolicy(Qt::NoFocus);
-    确定按钮->setGeometry(inner_width - 220, design_height - 74, 106, 24);
     connect(确定按钮, &platform::ui::PictureButton::clicked, this, [this] { choose(); });
 
     取消按钮 = new platform::ui::PictureButton(QStringLiteral("取消[Esc]"), panel);
     取消按钮->setObjectName(QStringLiteral("取消按钮"));
     取消按钮->setFocusPolicy(Qt::NoFocus);
-    取消按钮->setGeometry(inner_width - 106, design_height - 74, 106, 24);
     connect(取消按钮, &platform::ui::PictureButton::clicked, this, [this] { cancel(); });
 
+    lay_out_controls();
     showRows(rows);
     layoutSkin();
     platform::ui::centre_on_screen(this);
@@ -108,6 +106,34 @@ void PickerDialog::showRows(const PickerList& rows) {
     if (start < list.row_count() && !rows_.rows[static_cast<std::size_t>(start)].takeable)
         start = first_takeable_row(rows_);
     list.set_current_row(list.row_count() > 0 ? start : -1);
+    widen_to_columns();
+}
+
+void PickerDialog::lay_out_controls() {
+    // Laid out as designed; a window widened for its columns gives the room
+    // to the search box and the list, and keeps the buttons at the right.
+    if (!查找框 || !列表框 || !确定按钮 || !取消按钮) return;
+    const int inner_width = width() - 16;
+    查找框->setGeometry(54, 8, inner_width - 54, 22);
+    列表框->setGeometry(8, 36, inner_width - 8, design_height - 36 - 84);
+    确定按钮->setGeometry(inner_width - 220, design_height - 74, 106, 24);
+    取消按钮->setGeometry(inner_width - 106, design_height - 74, 106, 24);
+}
+
+void PickerDialog::skinLaidOut(const platform::ui::SkinGeometry&) { lay_out_controls(); }
+
+void PickerDialog::widen_to_columns() {
+    // Every column in sight, the last ones (a stock line's 数量 and 分仓)
+    // above all: the window grows by what the columns need beyond the list,
+    // never beyond the screen, never narrower than designed.
+    const ListModel& list = 列表框->list();
+    int columns = 0;
+    for (int column = 0; column < list.column_count(); ++column) columns += list.column_width(column);
+    const int room = 列表框->width() - 2 * 列表框->frameWidth() -
+                     列表框->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, 列表框);
+    int wanted = std::max(static_cast<int>(design_width), width() + columns - room);
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted != width()) resize(std::max(wanted, static_cast<int>(design_width)), height());
 }
 
 void PickerDialog::search() {

@@ -54,9 +54,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void skinLaidOut(const platform::ui::SkinGeometry& geometry) override;
 
 private:
     void showRows(const PickerList& rows);
+    // The search box, the list and the buttons for the window's width.
+    void lay_out_controls();
+    // Wider, when the list's columns need more than it has.
+    void widen_to_columns();
 
     Search search_;
     PickerList rows_;
@@ -64,10 +69,10 @@ private:
     std::string typed_ahead_;
     bool scanning_ = false;   // characters came since the last Enter
 
-    QLineEdit* 查找框;
-    platform::ui::ListView* 列表框;
-    platform::ui::PictureButton* 确定按钮;
-    platform::ui::PictureButton* 取消按钮;
+    QLineEdit* 查找框 = nullptr;
+    platform::ui::ListView* 列表框 = nullptr;
+    platform::ui::PictureButton* 确定按钮 = nullptr;
+    platform::ui::PictureButton* 取消按钮 = nullptr;
 };
 
 // A picker's question: when `may_answer_at_once` and the rows leave no

@@ -225,6 +225,31 @@ TEST_F(PickerWindows, TheStockLinePickerAsksWhichBatchAndTheWarehousePickerWhich
     EXPECT_EQ(pick("选择分仓", {handle(), "商品", ""}), reply(store.at("ID"), "门店仓", "", ""));
 }
 
+// Stock lines wider than the designed window: it grows so that every
+// column, the warehouse last, is whole and in sight.
+TEST_F(PickerWindows, AStockLineWiderThanTheWindowKeepsItsWarehouseInSight) {
+    platform::maker::PickerList rows;
+    rows.columns = {"条形码", "规格", "产品批号", "生产日期", "有效期至", "数量", "分仓"};
+    rows.rows.push_back({{"6920000000258001", "550ml*24瓶装礼盒", "P20261103-A", "2026-11-03", "2027-11-03", "130",
+                          "城东第二配送中心仓库"},
+                         "1|6920000000258001|550ml*24瓶装礼盒|城东第二配送中心仓库"});
+    PickerDialog dialog(QStringLiteral("分仓详细商品选择"), rows, {});
+    dialog.show();
+    QApplication::processEvents();
+    const platform::ui::ListView* view = dialog.list();
+    const platform::ui::ListModel& list = view->list();
+    EXPECT_GT(dialog.width(), PickerDialog::design_width);
+    for (int column = 1; column < list.column_count(); ++column) {
+        EXPECT_GE(list.column_width(column), list.content_width(column)) << list.column_title(column);
+        EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column), view->viewport()->width())
+            << list.column_title(column);
+    }
+    // The buttons stay inside the window.
+    const auto* cancel = dialog.findChild<PictureButton*>(QStringLiteral("取消按钮"));
+    EXPECT_LE(cancel->mapTo(&dialog, QPoint(cancel->width(), 0)).x(), dialog.width());
+    EXPECT_EQ(testsupport::shown_cell(dialog.list(), 0, "分仓"), "城东第二配送中心仓库");
+}
+
 TEST_F(PickerWindows, TheOperatorPickerAnswersTheLoginName) {
     const Row admin = first("select * from system_password where [登陆名]='管理员'");
     testsupport::when_modal<PickerDialog>([](PickerDialog& dialog) {
