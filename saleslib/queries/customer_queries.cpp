@@ -34,6 +34,18 @@ std::optional<double> strict_number(const std::string& text) {
 // The decimals of the price columns of cost_sale and the quotation lines.
 constexpr int price_decimals = 3;
 
+// The price columns of cost_sale, DECIMAL(18,3): a price beyond them is
+// refused before the statement, without asking the catalogue in the middle
+// of the update.
+platform::db::ColumnShape price_shape() {
+    platform::db::ColumnShape shape;
+    shape.known = true;
+    shape.text = false;
+    shape.precision = 18;
+    shape.scale = price_decimals;
+    return shape;
+}
+
 const char* const counted_states = "([状态]='已确认' or [状态]='已锁定' or [状态]='已处理')";
 
 double month_sum(Database& db, const std::string& form, const std::string& total, const std::string& date_column,
@@ -156,8 +168,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                 }
                 const std::optional<double> value = strict_number(cell);
                 if (!value) return PriceUpdateResult::bad_price;
-                if (const std::string beyond =
-                        common::number_beyond_column(column, *value, db.column_shape("cost_sale", column));
+                if (const std::string beyond = common::number_beyond_column(column, *value, price_shape());
                     !beyond.empty()) {
                     common::show_message(beyond, common::message_warning);
                     return PriceUpdateResult::price_too_large;
@@ -205,8 +216,7 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                 if (stored.empty()) continue;
                 const double scaled = platform::text::to_number(stored) * *factor;
                 // Refused here, with the words a typed price gets, not by the database.
-                if (const std::string beyond =
-                        common::number_beyond_column(column, scaled, db.column_shape("cost_sale", column));
+                if (const std::string beyond = common::number_beyond_column(column, scaled, price_shape());
                     !beyond.empty()) {
                     too_large = true;
                     return common::refuse_posting(beyond);
