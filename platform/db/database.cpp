@@ -353,8 +353,15 @@ public:
         }
         std::string text = connection_text;
         SQLSMALLINT out_length = 0;
-        SQLRETURN rc =
-            SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc = SQL_ERROR;
+        {
+            // psqlODBC calls setlocale while it connects, and two threads
+            // connecting at once free each other's locale strings: one
+            // connect at a time in the process.
+            static std::mutex connecting;
+            const std::lock_guard<std::mutex> one_at_a_time(connecting);
+            rc = SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        }
         connected = SQL_SUCCEEDED(rc);
         if (!connected) {
             error = diagnostics(SQL_HANDLE_DBC, dbc);
