@@ -295,7 +295,25 @@ void note_statement(std::string_view statement) {
     if (StatementCapture* capture = active_capture.load(std::memory_order_acquire)) capture->add(statement);
 }
 
+std::atomic<bool> commit_fault_hooked{false};
+std::mutex commit_fault_mutex;
+CommitFaultHook commit_fault_hook;
+
+CommitFault commit_fault() {
+    if (!commit_fault_hooked.load(std::memory_order_acquire)) return CommitFault::none;
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    return commit_fault_hook ? commit_fault_hook() : CommitFault::none;
+}
+
+constexpr const char* injected_link_loss = "08S01 communication link failure around the commit (injected by a test)";
+
 } // namespace
+
+void set_commit_fault_hook(CommitFaultHook hook) {
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    commit_fault_hook = std::move(hook);
+    commit_fault_hooked.store(static_cast<bool>(commit_fault_hook), std::memory_order_release);
+}
 
 struct StatementCapture::State {
     mutable std::mutex mutex;
@@ -554,7 +572,20 @@ public:
             error = "a statement of the transaction failed; the whole transaction was rolled back";
             return false;
         }
+        const CommitFault fault = commit ? commit_fault() : CommitFault::none;
+        if (fault == CommitFault::lost_before) {
+            // The server never sees the COMMIT and drops the work with the link.
+            run("ROLLBACK", nullptr);
+            lost = true;
+            error = injected_link_loss;
+            return end_lost_transaction(commit);
+        }
         bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
+        if (ok && fault == CommitFault::answer_lost) {
+            // Committed, but the answer never arrives.
+            lost = true;
+            error = injected_link_loss;
+        }
         if (lost) return end_lost_transaction(commit);
         if (!ok && commit) {
             std::string reason = error;

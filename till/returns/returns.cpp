@@ -895,6 +895,13 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         if (!write_refund_checkout(db, screen, documents, money, stored)) return false;
         return apply_reward_reversal(db, plan->reversal, total, screen.框, screen.赠品框, cashback_figure, gift_rows);
     };
+    // A commit answered with a lost link: the return is stored when a
+    // return is under the number its numbers step reserved, which no other
+    // posting can store. Stored, it is done, and is not posted again.
+    posting.stored_already = [&] {
+        return common::stored_where(db, common::header_table_of_form(db, "销售退货"),
+                                    common::sql_eq(db, "销售退货单编号", reserved.numbers.at("销售退货")));
+    };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};
