@@ -95,7 +95,7 @@ std::optional<bool> already_redeemed(Database& db, const std::string& header_tab
 }
 
 GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeader& given, std::string& document_number,
-                           ListModel& lines, int mode, int edit) {
+                           ListModel& lines, int mode, int edit, const std::string& reserved_number) {
     const bool existing = edit != 0;
     IssueHeader header = given;
     if (mode == 1) header.status = redeemed;
@@ -120,12 +120,18 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         };
     }
-    if (!existing) {
-        // A new issue's number is reserved in a numbers step of its own, as
-        // every posting's are: apart, before the issue's transaction, when
-        // the issue runs on its own (an issue that fails leaves a gap); in
-        // the caller's transaction when it runs inside one, which a
-        // connection cannot step out of. Reports a failure once.
+    if (!existing && !reserved_number.empty()) {
+        number = reserved_number;
+    } else if (!existing && db.in_transaction()) {
+        // A serial drawn inside the caller's transaction would hold every
+        // other till's numbers of the form until that transaction ends: a
+        // posting that hands out an issue reserves its number in its own
+        // numbers step. One handed none is a fault of that posting.
+        issue.numbers = [&] { return writing::has_reserved_number(db, form.form_name, number); };
+    } else if (!existing) {
+        // An issue of its own reserves its number as every posting does:
+        // apart, before its transaction (an issue that fails leaves a gap).
+        // Reports a failure once.
         issue.numbers = [&] {
             const ReservedNumbers reserved = reserve_numbers_apart(db, {form.form_name}, {});
             if (!reserved.ok) return false;
@@ -210,7 +216,7 @@ GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout
                                        const std::string& status, const std::string& category_code,
                                        const std::string& member_number, const std::string& member_name,
                                        const std::string& issue_date, const std::string& handler, ListModel& lines,
-                                       int mode, int edit) {
+                                       int mode, int edit, const std::string& reserved_number) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,
@@ -220,7 +226,7 @@ GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout
                              {category_code, member_number, member_name},
                              issue_date,
                              handler};
-    return save_issue(db, member_issue, header, document_number, lines, mode, edit);
+    return save_issue(db, member_issue, header, document_number, lines, mode, edit, reserved_number);
 }
 
 GiftIssueResult save_gift_collection_slip(Database& db, const std::string& checkout_number,
@@ -229,7 +235,8 @@ GiftIssueResult save_gift_collection_slip(Database& db, const std::string& check
                                           const std::string& voucher_number, const std::string& status,
                                           const std::string& warehouse, const std::string& goods_number,
                                           const std::string& goods_name, const std::string& issue_date,
-                                          const std::string& handler, ListModel& lines, int mode, int edit) {
+                                          const std::string& handler, ListModel& lines, int mode, int edit,
+                                          const std::string& reserved_number) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,
@@ -239,7 +246,7 @@ GiftIssueResult save_gift_collection_slip(Database& db, const std::string& check
                              {warehouse, goods_number, goods_name},
                              issue_date,
                              handler};
-    return save_issue(db, goods_issue, header, document_number, lines, mode, edit);
+    return save_issue(db, goods_issue, header, document_number, lines, mode, edit, reserved_number);
 }
 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,

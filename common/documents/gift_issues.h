@@ -33,10 +33,16 @@ enum class GiftIssueResult {
 // Saves (mode 0) or posts (mode 1) a member gift issue. `lines` is a grid
 // with the columns 商品编号, 商品名称, 数量, 包装规格, 规格编号, 条形码 and 分仓.
 //
-// edit 0: a new issue under a freshly reserved number, which replaces the
-// caller's document number. Any other edit value rewrites the issue stored
-// under the given number; an issue that is already 已兑换 is never rewritten
-// (its stock has left; a second posting would move it again).
+// edit 0: a new issue, stored under `reserved_number` when the caller's
+// numbers step reserved one (as a posting that hands out issues inside its
+// transaction does), else under a number reserved apart before the issue's
+// own transaction; either replaces the caller's document number. Inside the
+// caller's transaction a new issue handed no number is refused as a fault of
+// that posting (reported): no serial is ever drawn there, where it would
+// hold other tills' numbers until the commit. Any other edit value rewrites
+// the issue stored under the given number; an issue that is already 已兑换
+// is never rewritten (its stock has left; a second posting would move it
+// again).
 //
 // Posting sets 状态 to 已兑换 whatever was passed and, for every line, moves
 // its 数量 out of the gift stock and out of the goods stock (kind 出库, summary
@@ -48,7 +54,7 @@ save_member_gift_issue(Database& db, const std::string& checkout_number, std::st
                        const std::string& handout_method, const std::string& voucher_number, const std::string& status,
                        const std::string& category_code, const std::string& member_number,
                        const std::string& member_name, const std::string& issue_date, const std::string& handler,
-                       platform::ui::ListModel& lines, int mode, int edit);
+                       platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {});
 
 // The same for a goods gift issue: the header names the sale's warehouse and
 // the sale line's goods number and name; the summary of its stock movements
@@ -59,7 +65,7 @@ save_gift_collection_slip(Database& db, const std::string& checkout_number, std:
                           const std::string& handout_method, const std::string& voucher_number,
                           const std::string& status, const std::string& warehouse, const std::string& goods_number,
                           const std::string& goods_name, const std::string& issue_date, const std::string& handler,
-                          platform::ui::ListModel& lines, int mode, int edit);
+                          platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {});
 
 // Records `amount` (the checkout's whole cash-back so far, not an increment)
 // as collected (后台领取, 已领取) for the checkout, with the checkout's status

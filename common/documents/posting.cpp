@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/writing.h"
+#include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
@@ -10,11 +11,30 @@
 #include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 
+#include <algorithm>
+
 namespace common {
 
 using writing::report_posting_failure;
 
 namespace {
+
+// A commit of a posting that can look itself up failed with a lost link:
+// stored after all, the posting is done (said and logged); otherwise the
+// failure is reported as any failed commit, as a lost link.
+bool settle_lost_commit(const Posting& posting, const std::string& failure) {
+    const CommitLookup found = posting.stored_already();
+    if (found == CommitLookup::stored) {
+        log_error(posting.what + "提交时连接中断，已保存：" + failure);
+        show_message(stored_despite_lost_link_message, message_info, true);
+        return true;
+    }
+    log_error(posting.what + "无法提交事务：" + failure);
+    // The look-up may have linked again: the cashier still hears that the
+    // server was out of reach, and that what is on screen is kept.
+    show_message(connection_lost_message, message_warning, true);
+    return false;
+}
 
 bool run_once(Database& db, const Posting& posting, std::string& failure) {
     const LockOrderScope order; // each try takes its ranks afresh
@@ -32,6 +52,13 @@ bool run_once(Database& db, const Posting& posting, std::string& failure) {
     }
     if (!transaction.commit()) {
         failure = db.last_error();
+        // Only a lost link leaves the outcome open: a server that answered
+        // has said that nothing was kept.
+        if (posting.stored_already && db.link_lost()) {
+            if (!settle_lost_commit(posting, failure)) return false;
+            failure.clear();
+            return true;
+        }
         report_posting_failure(db, posting.what + "无法提交事务");
         return false;
     }
@@ -76,6 +103,12 @@ bool run_posting(Database& db, const Posting& posting) {
     return retry_deadlock_victim(db, [&](std::string& failure) { return run_once(db, posting, failure); }, put_back);
 }
 
+CommitLookup stored_where(Database& db, const std::string& table, const std::string& where_clause) {
+    platform::db::RecordSet found = db.query("select count(*) from " + sql_table(table) + " where " + where_clause);
+    if (!found.is_open() || !found.first()) return CommitLookup::unknown;
+    return found.number(1) > 0 ? CommitLookup::stored : CommitLookup::absent;
+}
+
 bool refuse_posting(const std::string& message) {
     show_message(message);
     return false;
@@ -96,15 +129,32 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
         report_posting_failure(db, "单据编号无法开始事务");
         return {};
     }
-    const std::vector<NumberReservation> taken = reserve_document_numbers_once(db, forms);
+    // Each form once in the one statement that advances them together; a
+    // form asked again is advanced once more for each further number, on the
+    // rows this transaction already holds.
+    std::vector<std::string> first_asked;
+    std::vector<std::size_t> asked_again;
     for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (std::find(first_asked.begin(), first_asked.end(), forms[i]) == first_asked.end())
+            first_asked.push_back(forms[i]);
+        else asked_again.push_back(i);
+    }
+    std::vector<NumberReservation> taken = reserve_document_numbers_once(db, first_asked);
+    for (const std::size_t i : asked_again) taken.push_back(reserve_document_numbers_once(db, {forms[i]}).front());
+    std::vector<std::string> taken_forms = first_asked;
+    for (const std::size_t i : asked_again) taken_forms.push_back(forms[i]);
+    std::map<std::string, std::vector<std::string>> by_form;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
         if (!taken[i].number || taken[i].number->empty()) {
             // A serial whose update failed has been reported where it failed.
-            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
+            if (!taken[i].reported) report_posting_failure(db, "无法取得" + taken_forms[i] + "单据编号");
             return {};
         }
-        reserved.numbers[forms[i]] = *taken[i].number;
+        by_form[taken_forms[i]].push_back(*taken[i].number);
     }
+    std::map<std::string, std::size_t> handed;
+    for (const std::string& form : forms) reserved.in_order.push_back(by_form[form][handed[form]++]);
+    for (const auto& [form, numbers] : by_form) reserved.numbers[form] = numbers.front();
     // Pairs without their row stay empty, as advance_group_serials leaves them.
     const GroupSerials serials = groups_in_use ? advance_group_serials(db, groups)
                                                : GroupSerials{std::vector<std::string>(groups.size()), false};

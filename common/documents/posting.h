@@ -65,6 +65,18 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 
 // ---- the runner ----------------------------------------------------------------------
 
+// What a posting whose commit was answered with a lost link finds when it
+// looks itself up afterwards (Posting::stored_already).
+enum class CommitLookup {
+    stored,   // the server committed; only its answer was lost
+    absent,   // the server never committed: nothing of the posting is stored
+    unknown,  // the look-up could not be made either (the server is still out of reach)
+};
+
+// Said once a posting whose commit was answered with a lost link is found
+// stored: it is done, and nothing of it is to be stored again.
+inline constexpr const char* stored_despite_lost_link_message = "提交时与数据库的连接中断，经核对当前单据已保存成功！";
+
 // One posting, as its steps. A step left empty has nothing to do; a step
 // that returns false ends the posting with nothing written (it has shown or
 // reported why).
@@ -89,6 +101,17 @@ struct Posting {
     // Writes the posting. A write may take a lock of a later rank where it
     // holds the row briefly on purpose.
     std::function<bool()> writes;
+    // Looks up, after a commit that failed with a lost link, whether the
+    // posting is stored after all: a link that drops once COMMIT was sent
+    // leaves the posting unable to tell a commit the server made from one
+    // it never saw, and a posting stored twice is worse than one refused.
+    // It reads outside the transaction (the component links again) what only
+    // this posting could have stored, such as the row of a number reserved in
+    // its numbers step. Stored: the posting is done, as if the commit had
+    // answered, and the runner says so (stored_despite_lost_link_message);
+    // absent or unknown: the failed commit is reported as any is. A posting
+    // without it reports every failed commit.
+    std::function<CommitLookup()> stored_already;
     // Undoes what a failed try changed in memory, before a deadlock victim's
     // transaction is tried again (locks, recheck and writes; the plan and the
     // numbers are not run again).
@@ -151,6 +174,11 @@ private:
 // holds, the steps join it once and the caller commits or rolls back.
 bool run_posting(Database& db, const Posting& posting);
 
+// For a posting's stored_already: stored when a row of `table` meets
+// `where_clause` (built with quoting), absent when none does, unknown when
+// the read failed.
+CommitLookup stored_where(Database& db, const std::string& table, const std::string& where_clause);
+
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
 bool refuse_posting(const std::string& message);
@@ -164,11 +192,14 @@ bool refuse_posting(const std::string& message);
 // leaves a gap, never a duplicate.
 struct ReservedNumbers {
     bool ok = false;
-    std::map<std::string, std::string> numbers;        // form -> number
+    std::map<std::string, std::string> numbers;        // form -> number (the first, for a form asked again)
     std::map<std::string, std::string> group_serials;  // form -> [分组流水号]
+    std::vector<std::string> in_order;                 // one number per form asked, in the order asked
 };
 
 // `forms` get a number each, `groups` (form, group code) a group serial each.
+// A form asked several times (a posting that writes several documents of
+// it) gets that many numbers, one after the other.
 ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
                                       const std::vector<std::pair<std::string, std::string>>& groups);
 

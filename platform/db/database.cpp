@@ -327,7 +327,25 @@ void note_statement(std::string_view statement) {
     if (StatementCapture* capture = active_capture.load(std::memory_order_acquire)) capture->add(statement);
 }
 
+std::atomic<bool> commit_fault_hooked{false};
+std::mutex commit_fault_mutex;
+CommitFaultHook commit_fault_hook;
+
+CommitFault commit_fault() {
+    if (!commit_fault_hooked.load(std::memory_order_acquire)) return CommitFault::none;
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    return commit_fault_hook ? commit_fault_hook() : CommitFault::none;
+}
+
+constexpr const char* injected_link_loss = "08S01 communication link failure around the commit (injected by a test)";
+
 } // namespace
+
+void set_commit_fault_hook(CommitFaultHook hook) {
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    commit_fault_hook = std::move(hook);
+    commit_fault_hooked.store(static_cast<bool>(commit_fault_hook), std::memory_order_release);
+}
 
 struct StatementCapture::State {
     mutable std::mutex mutex;
@@ -385,8 +403,15 @@ public:
         }
         std::string text = connection_text;
         SQLSMALLINT out_length = 0;
-        SQLRETURN rc =
-            SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc = SQL_ERROR;
+        {
+            // psqlODBC calls setlocale while it connects, and two threads
+            // connecting at once free each other's locale strings: one
+            // connect at a time in the process.
+            static std::mutex connecting;
+            const std::lock_guard<std::mutex> one_at_a_time(connecting);
+            rc = SQLDriverConnect(dbc, nullptr, sql_text(text), SQL_NTS, nullptr, 0, &out_length, SQL_DRIVER_NOPROMPT);
+        }
         connected = SQL_SUCCEEDED(rc);
         if (!connected) {
             error = diagnostics(SQL_HANDLE_DBC, dbc);
@@ -579,7 +604,20 @@ public:
             error = "a statement of the transaction failed; the whole transaction was rolled back";
             return false;
         }
+        const CommitFault fault = commit ? commit_fault() : CommitFault::none;
+        if (fault == CommitFault::lost_before) {
+            // The server never sees the COMMIT and drops the work with the link.
+            run("ROLLBACK", nullptr);
+            lost = true;
+            error = injected_link_loss;
+            return end_lost_transaction(commit);
+        }
         bool ok = run(commit ? "COMMIT" : "ROLLBACK", nullptr);
+        if (ok && fault == CommitFault::answer_lost) {
+            // Committed, but the answer never arrives.
+            lost = true;
+            error = injected_link_loss;
+        }
         if (lost) return end_lost_transaction(commit);
         if (!ok && commit) {
             std::string reason = error;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -304,6 +305,24 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// ---- Commit faults (tests) -------------------------------------------------
+// What a commit meets when the link to the server drops around it: what the
+// tests of a posting whose commit failed make happen on any engine.
+enum class CommitFault {
+    none,
+    // The link drops before COMMIT reaches the server: the server throws the
+    // work away, and the commit fails with a lost link.
+    lost_before,
+    // The link drops after the server committed and before its answer came
+    // back: the work is stored, and the commit fails with a lost link all the
+    // same, as the client cannot tell the two apart.
+    answer_lost,
+};
+// Asked at every commit sent on any connection of the process for the fault
+// that commit meets; without a hook (an empty one puts it back) none.
+using CommitFaultHook = std::function<CommitFault()>;
+void set_commit_fault_hook(CommitFaultHook hook);
 
 // ---- ConnectionHandle registry ----------------------------------------------
 // A process-wide table of open connections. A ConnectionHandle is the

@@ -2,9 +2,9 @@
 // platform's display-free half, put back to what a test program starts
 // with; and the base of the fixtures, which does so when each test ends.
 // A hook a test installs (the SQL-error dialog as a recorder, a login
-// command, a number wait window, a connection opener) would otherwise reach
-// into the next test of the same program, often into a fixture or a local
-// that is gone.
+// command, a number wait window, a connection opener, a commit fault) would
+// otherwise reach into the next test of the same program, often into a
+// fixture or a local that is gone.
 //
 // Left alone on purpose:
 // - the prompter and the end-program handler: the fixtures hold them in
@@ -24,6 +24,7 @@
 #include "common/messages.h"
 #include "common/number_retry.h"
 #include "common/program.h"
+#include "platform/db/database.h"
 #include "platform/ui/core/busy_window.h"
 #include "platform/ui/core/prompter.h"
 #include "platform/ui/core/timer.h"
@@ -39,6 +40,8 @@ inline void reset_program_hooks() {
     common::set_module_message_title("");
     common::set_number_wait_window({});
     common::set_connection_opener({});
+    // A commit fault a test armed and its commits never met.
+    platform::db::set_commit_fault_hook({});
     // No main window has published its connection yet.
     common::main_connection_address() = 0;
     common::chooser_request().clear();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace till {
 
@@ -42,8 +43,9 @@ struct Gift {
 
 class AfterSale {
 public:
-    AfterSale(SaleScreen& screen, Database& db, MemberRewardsResult& result)
-        : screen_(screen), db_(db), result_(result) {}
+    AfterSale(SaleScreen& screen, Database& db, const SaleGiftRules& rules, MemberRewardsResult& result)
+        : screen_(screen), db_(db), result_(result), rules_(rules.goods), member_rules_(rules.member),
+          member_issue_number_(rules.member_issue_number), goods_issue_numbers_(rules.goods_issue_numbers) {}
 
     bool run(const std::function<bool(MemberAccount&)>& with_member) {
         const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
@@ -68,23 +70,10 @@ private:
     // could hand out with this sale (the member's rules of any level, the
     // goods rules of its lines, at the till) has its gift stock row locked
     // first, and the picking reads the rows already held. The rules read
-    // here are the ones the picking goes through.
+    // before the transaction (read_sale_gift_rules) are the ones the picking
+    // goes through.
     bool lock_candidate_gifts(bool member) {
-        const ListModel& sale = screen_.销售商品列表框1;
-        std::string items;
-        for (int row = 0; row < sale.row_count(); ++row)
-            items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
-        if (!items.empty())
-            rules_ = db_.query("select * from shop_gift where " + common::sql_eq(db_, "商品分仓", screen_.分仓) +
-                               " and [商品编号] in (" + items + ") order by [ID]");
-        if (member) {
-            // Every rule of the member's category: the level the sale leaves
-            // the member at is not known before the member's row is read.
-            const std::string member_table = common::sql_table(common::object_table_name(db_, "会员"));
-            member_rules_ =
-                db_.query("select * from member_gift where [分类码] in (select [分类码] from " + member_table +
-                          " where " + common::sql_eq(db_, "会员编号", screen_.会员编号) + ") order by [ID]");
-        }
+        if (!member) member_rules_ = {};
         std::vector<StockKey> keys;
         for (platform::db::RecordSet* rules : {&rules_, &member_rules_}) {
             if (!rules->is_open()) continue;
@@ -163,7 +152,7 @@ private:
         const common::GiftIssueResult posted = save_member_gift_issue(
             db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换",
             account.分类码(), screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()),
-            common::read_current_user(), screen_.赠品列表框1, 1, 0);
+            common::read_current_user(), screen_.赠品列表框1, 1, 0, member_issue_number_);
         if (posted != GiftIssueResult::posted) return false;
         result_.member_gift_issue = number;
         return record_gift_lines(db_, "会员赠品", number, gift_lines, account.record());
@@ -339,10 +328,15 @@ private:
         }
 
         if (screen_.赠品列表框1.row_count() == 0) return true;
+        // The next number reserved for a line's issue; none left is a fault
+        // of the posting, which the issue reports.
         std::string number;
-        const common::GiftIssueResult posted = save_gift_collection_slip(
-            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
-            item, name, common::date_text(common::now_local()), common::read_current_user(), screen_.赠品列表框1, 1, 0);
+        const std::string reserved =
+            goods_issues_taken_ < goods_issue_numbers_.size() ? goods_issue_numbers_[goods_issues_taken_++] : "";
+        const common::GiftIssueResult posted =
+            save_gift_collection_slip(db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号,
+                                      "未兑换", screen_.分仓, item, name, common::date_text(common::now_local()),
+                                      common::read_current_user(), screen_.赠品列表框1, 1, 0, reserved);
         if (posted != GiftIssueResult::posted) return false;
         result_.goods_gift_issues.push_back(number);
         return true;
@@ -360,6 +354,9 @@ private:
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
     bool goods_rules_failure_told_ = false;
+    std::string member_issue_number_;               // reserved for the member's gift issue
+    std::vector<std::string> goods_issue_numbers_;  // reserved for the lines' gift issues, in line order
+    std::size_t goods_issues_taken_ = 0;
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
     common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
@@ -370,7 +367,54 @@ private:
 
 } // namespace
 
-MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
+std::vector<std::string> SaleGiftRules::issue_forms() const {
+    std::vector<std::string> forms;
+    if (member_issue) forms.emplace_back("会员赠品");
+    forms.insert(forms.end(), static_cast<std::size_t>(goods_issues), "商品赠品");
+    return forms;
+}
+
+void SaleGiftRules::take_numbers(const std::vector<std::string>& numbers) {
+    std::size_t next = 0;
+    const auto take = [&] { return next < numbers.size() ? numbers[next++] : std::string(); };
+    member_issue_number = member_issue ? take() : std::string();
+    goods_issue_numbers.clear();
+    for (int n = 0; n < goods_issues; ++n) goods_issue_numbers.push_back(take());
+}
+
+SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db) {
+    SaleGiftRules rules;
+    const ListModel& sale = screen.销售商品列表框1;
+    std::string items;
+    for (int row = 0; row < sale.row_count(); ++row) items += (row ? "," : "") + db.literal(sale.cell(row, "商品编号"));
+    if (!items.empty())
+        rules.goods = db.query("select * from shop_gift where " + common::sql_eq(db, "商品分仓", screen.分仓) +
+                               " and [商品编号] in (" + items + ") order by [ID]");
+    if (screen.member_selected == 1 && !screen.会员编号.empty()) {
+        // Every rule of the member's category: the level the sale leaves
+        // the member at is not known before the member's row is read.
+        const std::string member_table = common::sql_table(common::object_table_name(db, "会员"));
+        rules.member = db.query("select * from member_gift where [分类码] in (select [分类码] from " + member_table +
+                                " where " + common::sql_eq(db, "会员编号", screen.会员编号) + ") order by [ID]");
+    }
+    // What the rewards hand out at the till: a rule with a gift whose
+    // 销售前台兑换 is "Y".
+    const auto at_the_till = [](const platform::db::RecordSet& rule) {
+        return !rule.text("赠品编号").empty() && rule.text("销售前台兑换") == "Y";
+    };
+    platform::db::RecordSet& member = rules.member;
+    for (bool more = member.first(); more && !rules.member_issue; more = member.next())
+        rules.member_issue = at_the_till(member);
+    std::set<std::string> giving;   // goods a rule gives a gift for at the till
+    platform::db::RecordSet& goods = rules.goods;
+    for (bool more = goods.first(); more; more = goods.next())
+        if (at_the_till(goods)) giving.insert(goods.text("商品编号"));
+    for (int row = 0; row < sale.row_count(); ++row)
+        if (giving.contains(sale.cell(row, "商品编号"))) ++rules.goods_issues;
+    return rules;
+}
+
+MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
                                             const std::function<bool(MemberAccount&)>& with_member) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
@@ -379,7 +423,7 @@ MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
 
     // Inside the pay's transaction, which holds "数量不足", "积分不足" and a
     // failure until it is over, and rolls back what a failure wrote.
-    if (!AfterSale(screen, db, result).run(with_member)) {
+    if (!AfterSale(screen, db, rules, result).run(with_member)) {
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

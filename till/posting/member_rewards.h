@@ -4,12 +4,13 @@
 // the member's cash-back recorded as collected.
 #pragma once
 
+#include "platform/db/database.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
 namespace till {
@@ -63,6 +64,37 @@ double line_cashback(const CashbackTerms& member, const std::string& front_desk_
 // the sale's cash-back has been decided.
 std::string cashback_label(double amount);
 
+// The gift rules a sale's rewards go by, and the gift issues they can hand
+// out with it. They are read in the pay's numbers step, before its
+// transaction (they are the shop's settings, read as they stand), so that
+// the issues' numbers are reserved with the sale's and no serial is drawn
+// while the sale holds its rows: each issue is stored under a number
+// reserved for it, and one the sale does not hand out leaves its number
+// unused (a gap in the serial, as a failed posting does).
+struct SaleGiftRules {
+    platform::db::RecordSet goods;    // shop_gift rows of the sale's goods in its warehouse
+    platform::db::RecordSet member;   // member_gift rows of the attached member's category
+    // A member rule hands out a gift at the till (one 会员赠品 issue at most).
+    bool member_issue = false;
+    // The sale lines a goods rule hands out a gift for at the till (one
+    // 商品赠品 issue each at most).
+    int goods_issues = 0;
+    // The numbers reserved for them (take_numbers).
+    std::string member_issue_number;
+    std::vector<std::string> goods_issue_numbers;
+
+    // The forms to reserve a number of, one per issue the rules can hand out.
+    std::vector<std::string> issue_forms() const;
+    // Takes the numbers reserved for issue_forms(), in that order.
+    void take_numbers(const std::vector<std::string>& numbers);
+};
+
+// Reads the gift rules of the sale's lines and of its member (with
+// member_selected and 会员编号), and counts the issues they can hand out.
+// A rule set that could not be read stays not open: the rewards then tell
+// the cashier, as they do for any rules they cannot read.
+SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
+
 // Runs in the pay command's transaction, after the posting and before the
 // pay books the money rows and stores the checkout (单据编号 is the number
 // the checkout is stored under). With a member attached (member_selected
@@ -78,8 +110,10 @@ std::string cashback_label(double amount);
 // once the checkout is stored (record_member_cashback), and shows its
 // running total in 销售会员返现.
 //
-// A gift is handed out only when the gift stock still holds its quantity
-// after what this run already gave, and a points gift only when the balance
+// The rules are `rules`, read before the transaction; each gift issue is
+// stored under a number they hold (read_sale_gift_rules). A gift is handed
+// out only when the gift stock still holds its quantity after what this run
+// already gave, and a points gift only when the balance
 // holds its points; otherwise the cashier is told and the sale goes on
 // without that gift. The gift stock rows of every gift the rules could hand
 // out with the sale are locked first, before the member's row, as the stock
@@ -91,7 +125,7 @@ std::string cashback_label(double amount);
 //
 // Runs inside the pay's transaction (the caller's): a failure leaves the
 // rollback to it.
-[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db,
+[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
                                                           const std::function<bool(MemberAccount&)>& with_member = {});
 
 // Records the sale's cash-back (result.cashback, when above zero) as

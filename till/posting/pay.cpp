@@ -195,7 +195,7 @@ namespace {
 // for every sale: the goods documents, the stock rows locked, checked and
 // taken out, the member's rewards, then the checkout with its money rows,
 // the rounding record and the cash-back collection.
-bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
+bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGiftRules& gift_rules) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     book_tender(screen);
@@ -220,7 +220,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid) {
     const PaymentState confirmed = screen.payment;
     sum_money_grids(screen);
     paid.rewards = hand_out_member_rewards(
-        screen, db, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); });
+        screen, db, gift_rules, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); });
     if (!paid.rewards.ok) return false;
     if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
     add_rounding_rows(screen);
@@ -243,10 +243,15 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // its numbers unused.
     PaidSale paid;
     PayScreenState before;
+    SaleGiftRules gift_rules;
     common::Posting pay;
     pay.what = "销售付款";
     pay.numbers = [&] {
-        paid.posting = reserve_sale_numbers_apart(screen, db);
+        // The gift issues the sale can hand out take their numbers with the
+        // sale's, so that none is drawn inside the sale's transaction.
+        gift_rules = read_sale_gift_rules(screen, db);
+        paid.posting = reserve_sale_numbers_apart(screen, db, gift_rules.issue_forms());
+        gift_rules.take_numbers(paid.posting.further_numbers);
         before = PayScreenState::of(screen);
         return paid.posting.ok;
     };
@@ -258,7 +263,17 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // A resumed sale must also still be as resuming saw it (its stamp).
     HeldSaleFound found = HeldSaleFound::held;
     pay.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
-    pay.writes = [&] { return store_sale(screen, db, paid); };
+    pay.writes = [&] { return store_sale(screen, db, paid, gift_rules); };
+    // A commit answered with a lost link: the sale is stored when its
+    // checkout is, settled, under the number the numbers step gave it (a new
+    // sale's is its own; a resumed sale's was held, not settled). Stored,
+    // the sale is done and goes on to its receipt and a new sale, instead
+    // of being paid again under new numbers.
+    pay.stored_already = [&] {
+        return common::stored_where(db, common::header_table_of_form(db, checkout_form),
+                                    common::sql_eq(db, "客户结帐单编号", paid.posting.checkout_number) + " and " +
+                                        common::sql_eq(db, "状态", "已结帐"));
+    };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

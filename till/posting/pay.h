@@ -87,13 +87,14 @@ struct PaidSale {
 };
 
 // Everything a confirmed payment writes, as the steps of one posting
-// (common::run_posting). The numbers: the sale's, in a short transaction of
-// their own (reserve_sale_numbers_apart), so that tills never wait on each
-// other's postings for them. Then one transaction (joined when the caller
-// already runs one). Its locks step: a resumed sale's held checkout, still
-// held and as resuming saw it (lock_resumed_checkout; one deleted or paid
-// at another till leaves the lines as a new sale,
-// keep_lost_held_sale_as_new). Its
+// (common::run_posting). The numbers: the sale's, with those of the gift
+// issues its gift rules can hand out (read_sale_gift_rules), in a short
+// transaction of their own (reserve_sale_numbers_apart), so that tills
+// never wait on each other's postings for them. Then one transaction
+// (joined when the caller already runs one). Its locks step: a resumed
+// sale's held checkout, still held and as resuming saw it
+// (lock_resumed_checkout; one deleted or paid at another till leaves the
+// lines as a new sale, keep_lost_held_sale_as_new). Its
 // writes, in one order for every sale, with or without a member: the
 // receipt rows of the tender (book_tender, till/posting/tender.h) and the
 // sale's documents (mode 1); the stock rows of the
@@ -108,7 +109,10 @@ struct PaidSale {
 // under the numbers, the rounding record and the cash-back collection. The first failure rolls that
 // transaction back (it has been reported), leaving only the numbers unused;
 // the caller then puts the screen back from the one PayScreenState it took
-// before the pay. A deadlock victim is tried again (deadlock_attempts). On
+// before the pay. A deadlock victim is tried again (deadlock_attempts). A
+// commit answered with a lost link is followed by a look-up of the checkout
+// under its number: found settled, the sale was stored and the pay succeeds
+// (the cashier is told), so that the same screen is never stored twice. On
 // success 单据编号 is the stored checkout number.
 PaidSale store_paid_sale(SaleScreen& screen, Database& db);
 

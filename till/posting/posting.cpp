@@ -122,14 +122,25 @@ PostingResult resumed_sale_numbers(const SaleScreen& screen, Database& db) {
 
 } // namespace
 
-PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db) {
-    if (screen.editing_existing_sale != 0) return resumed_sale_numbers(screen, db);
+PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db,
+                                         const std::vector<std::string>& further_forms) {
+    if (screen.editing_existing_sale != 0) {
+        PostingResult numbers = resumed_sale_numbers(screen, db);
+        if (further_forms.empty()) return numbers;
+        const common::ReservedNumbers further = common::reserve_numbers_apart(db, further_forms, {});
+        if (!further.ok) return {};
+        numbers.further_numbers = further.in_order;
+        return numbers;
+    }
+    std::vector<std::string> forms{"销售订货", "销售送货", "商品出库", "客户结帐"};
+    forms.insert(forms.end(), further_forms.begin(), further_forms.end());
     const common::ReservedNumbers reserved =
-        common::reserve_numbers_apart(db, {"销售订货", "销售送货", "商品出库", "客户结帐"},
+        common::reserve_numbers_apart(db, forms,
                                       {{"销售订货", common::role_group_number(db, "销售订货")},
                                        {"销售送货", common::role_group_number(db, "销售送货")}});
     if (!reserved.ok) return {};
     PostingResult numbers;
+    numbers.further_numbers.assign(reserved.in_order.begin() + 4, reserved.in_order.end());
     numbers.stamped_at = common::now_local();
     numbers.order_number = reserved.numbers.at("销售订货");
     numbers.delivery_number = reserved.numbers.at("销售送货");

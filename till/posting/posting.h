@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace common { class InsertBatch; }
@@ -56,6 +57,9 @@ struct PostingResult {
     // reserved with the numbers (reserve_sale_numbers_apart); unset for a
     // resumed sale, whose documents keep theirs.
     std::optional<std::string> order_group_serial, delivery_group_serial;
+    // The numbers of the further documents the posting asked for with the
+    // sale's (reserve_sale_numbers_apart), in the order asked.
+    std::vector<std::string> further_numbers;
 };
 
 // A resumed sale one of whose held documents other than its checkout was
@@ -113,8 +117,10 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // indexes still refuse any number twice). Inside a transaction the caller
 // already runs they join it instead. stamped_at is the clock now. ok false
 // when a number could not be reserved or the reservation not committed
-// (reported).
-[[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db);
+// (reported). `further_forms` get a number each in the same reservation,
+// for a resumed sale too (the documents the pay hands out with the sale).
+[[nodiscard]] PostingResult reserve_sale_numbers_apart(const SaleScreen& screen, Database& db,
+                                                       const std::vector<std::string>& further_forms = {});
 
 // The writes of a sale, every row once under `numbers`, inside the caller's
 // transaction, in two halves so that a pay can work between them; posting

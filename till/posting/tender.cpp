@@ -205,13 +205,6 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
 
 // ---- cash paid out outside a sale ----------------------------------------------------
 
-std::string reserve_cash_out_number(Database& db) {
-    const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {"客户结帐"}, {});
-    if (!reserved.ok) return {};
-    const auto found = reserved.numbers.find("客户结帐");
-    return found == reserved.numbers.end() ? std::string() : found->second;
-}
-
 bool book_cash_out(Database& db, const CashOut& cash_out) {
     if (!platform::text::above_zero(cents(cash_out.amount))) return true;
     if (cash_out.number.empty()) {

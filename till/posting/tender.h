@@ -85,15 +85,11 @@ std::optional<std::string> sale_money_fault(const SaleScreen& screen, const Paym
 inline constexpr const char* cash_out_kind = "销售返现";
 
 struct CashOut {
-    std::string number;       // the checkout's number, reserved apart (reserve_cash_out_number)
+    std::string number;       // the checkout's (客户结帐) number, reserved in the posting's numbers step
     std::string sale;         // the sale's checkout number
     std::string member;       // the member paid
     double amount = 0;        // nothing is booked for an amount not above zero
 };
-
-// The checkout number of a cash-out, reserved apart before the posting's
-// transaction: empty when it could not be (reported).
-std::string reserve_cash_out_number(Database& db);
 
 // Inside the caller's transaction: the cash-out's checkout, its money rows
 // checked before they are written. False after the first failed write, or

@@ -54,6 +54,7 @@ struct PlannedIssue {
     std::string goods_number, goods_name;   // the purchased line of a goods-gift document
     std::string category;                   // the member's 分类码 for a member-gift document
     ListModel lines;
+    std::string number;                     // reserved in the redemption's numbers step
 };
 
 struct GiftPlan {
@@ -419,17 +420,18 @@ bool write_redemption(GiftScreen& screen, Database& db, GiftPlan& plan, std::str
     for (PlannedIssue& issue : plan.issues) {
         // Posted at once (已兑换, its stock moved out), dated today by the
         // cashier.
-        std::string number;
+        std::string number;   // the number stored: issue.number
         ListModel lines = issue.lines;
         const std::string today = common::date_text(common::now_local());
         const std::string cashier = common::read_current_user();
         const common::GiftIssueResult posted =
-            issue.member ? common::save_member_gift_issue(db, sale, number, "已结帐", "销售商品", "后台发放",
-                                                          plan.delivery, "未兑换", issue.category, member,
-                                                          screen.会员名称, today, cashier, lines, 1, 0)
-                         : common::save_gift_collection_slip(db, sale, number, "已结帐", "销售商品", "后台发放",
-                                                             plan.delivery, "未兑换", screen.分仓, issue.goods_number,
-                                                             issue.goods_name, today, cashier, lines, 1, 0);
+            issue.member
+                ? common::save_member_gift_issue(db, sale, number, "已结帐", "销售商品", "后台发放", plan.delivery,
+                                                 "未兑换", issue.category, member, screen.会员名称, today, cashier,
+                                                 lines, 1, 0, issue.number)
+                : common::save_gift_collection_slip(db, sale, number, "已结帐", "销售商品", "后台发放", plan.delivery,
+                                                    "未兑换", screen.分仓, issue.goods_number, issue.goods_name, today,
+                                                    cashier, lines, 1, 0, issue.number);
         if (posted != common::GiftIssueResult::posted) return false;
         if (!issue.member || !account) continue;
         // What each points gift cost, by its line of the issue: a return
@@ -739,6 +741,21 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     std::string shortage;
     common::Posting redemption;
     redemption.what = "赠品兑换";
+    // Each gift document's number, and the number of the checkout that books
+    // the cash-back paid out, reserved apart before the transaction in one
+    // reservation: no other till waits on the serial rows while the
+    // redemption writes.
+    const bool pays_out = !member.empty() && screen.gift_rebate_total - collected > tolerance;
+    redemption.numbers = [&] {
+        std::vector<std::string> forms;
+        for (const PlannedIssue& issue : plan.issues) forms.emplace_back(issue.member ? "会员赠品" : "商品赠品");
+        if (pays_out) forms.emplace_back("客户结帐");
+        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, forms, {});
+        if (!reserved.ok) return false;
+        for (std::size_t i = 0; i < plan.issues.size(); ++i) plan.issues[i].number = reserved.in_order[i];
+        if (pays_out) plan.cash_out_number = reserved.in_order.back();
+        return true;
+    };
     redemption.locks = [&] { return lock_redemption(screen, db, plan); };
     // The gift stock rows are locked and read here, after the documents'.
     redemption.recheck = [&] { return recheck_redemption(screen, db, plan, shortage); };
@@ -747,11 +764,6 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         shortage.clear();
         plan.cash_paid = 0;
     };
-    if (!member.empty() && screen.gift_rebate_total - collected > tolerance)
-        redemption.numbers = [&] {
-            plan.cash_out_number = reserve_cash_out_number(db);
-            return !plan.cash_out_number.empty();
-        };
     const bool ok = common::run_posting(db, redemption);
     if (!ok) {
         if (!shortage.empty()) warn(shortage);

@@ -890,6 +890,13 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         const ReturnedPart part{total, !anything_left(*left), plan->cashback};
         return apply_reward_reversal(db, plan->reversal, part, screen.赠品框, gift_rows, accounts) && accounts.write();
     };
+    // A commit answered with a lost link: the return is stored when a
+    // return is under the number its numbers step reserved, which no other
+    // posting can store. Stored, it is done, and is not posted again.
+    posting.stored_already = [&] {
+        return common::stored_where(db, common::header_table_of_form(db, "销售退货"),
+                                    common::sql_eq(db, "销售退货单编号", reserved.numbers.at("销售退货")));
+    };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {
         stored = {};

@@ -5,6 +5,7 @@
 #include "common/data_access.h"
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
+#include "common/error_log.h"
 #include "common/held_messages.h"
 #include "common/numbering.h"
 #include "common/stock/stock.h"
@@ -134,6 +135,83 @@ TEST_F(PostingRunnerTest, ARefusalUnderTheLocksWritesNothingAndShowsItsMessageOn
         EXPECT_EQ(name_of("T2"), "原名");
         EXPECT_NE(serial(), serial_before);
         EXPECT_TRUE(dialogs_.empty());
+    }
+}
+
+// A posting that writes several documents of one form asks for the form
+// as often: each gets a number of its own, one after the other, in the one
+// reservation, outside a transaction or inside the caller's.
+TEST_F(PostingRunnerTest, AFormAskedSeveralTimesGetsANumberEachTime) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside the caller's transaction" : "apart");
+        const long long before = std::stoll(serial());
+        if (inside) {
+            ASSERT_TRUE(db().begin());
+        }
+        const common::ReservedNumbers reserved =
+            common::reserve_numbers_apart(db(), {"销售订货", "客户结帐", "销售订货", "销售订货"}, {});
+        if (inside) {
+            ASSERT_TRUE(db().commit());
+        }
+        ASSERT_TRUE(reserved.ok);
+        ASSERT_EQ(reserved.in_order.size(), 4u);
+        EXPECT_EQ(reserved.numbers.at("销售订货"), reserved.in_order[0]);
+        EXPECT_EQ(reserved.numbers.at("客户结帐"), reserved.in_order[1]);
+        EXPECT_EQ(std::stoll(serial()), before + 3);
+        // The three of the form, in the order of their serials.
+        const auto serial_of = [](const std::string& number) { return std::stoll(number.substr(number.size() - 6)); };
+        EXPECT_EQ(serial_of(reserved.in_order[2]), serial_of(reserved.in_order[0]) + 1);
+        EXPECT_EQ(serial_of(reserved.in_order[3]), serial_of(reserved.in_order[0]) + 2);
+    }
+}
+
+// The link drops around the commit (the test hook): before COMMIT reached
+// the server, or after the server committed and before its answer came back.
+// A posting that declares stored_already looks itself up and is done when it
+// is stored (said once; nothing reported as failed); a commit that really
+// failed is reported as a lost link and leaves nothing. A posting without
+// the look-up reports every failed commit.
+TEST_F(PostingRunnerTest, ACommitWhoseAnswerIsLostIsLookedUpBeforeAnythingElse) {
+    struct Case {
+        const char* name;
+        platform::db::CommitFault fault;
+        bool looks_up;
+        bool succeeds;
+        const char* stored_name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"answer lost", platform::db::CommitFault::answer_lost, true, true, "写过",
+         common::stored_despite_lost_link_message},
+        {"commit lost", platform::db::CommitFault::lost_before, true, false, "原名", common::connection_lost_message},
+        {"answer lost, no look-up", platform::db::CommitFault::answer_lost, false, false, "写过",
+         common::connection_lost_message},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        dialogs_.clear();
+        ASSERT_TRUE(rename("T1", "原名"));
+        int commits = 0;
+        platform::db::set_commit_fault_hook([&] { return ++commits == 1 ? c.fault : platform::db::CommitFault::none; });
+        int lookups = 0;
+        Posting posting;
+        posting.what = "测试";
+        posting.writes = [&] { return rename("T1", "写过"); };
+        if (c.looks_up)
+            posting.stored_already = [&] {
+                ++lookups;
+                EXPECT_FALSE(db().in_transaction());
+                return common::stored_where(db(), "销售订货", common::sql_eq(db(), "客户名称", "写过"));
+            };
+        EXPECT_EQ(common::run_posting(db(), posting), c.succeeds);
+        platform::db::set_commit_fault_hook({});
+        EXPECT_EQ(commits, 1);
+        EXPECT_EQ(lookups, c.looks_up ? 1 : 0);
+        EXPECT_FALSE(db().in_transaction());
+        EXPECT_EQ(name_of("T1"), c.stored_name);
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.shown});
+        EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
     }
 }
 

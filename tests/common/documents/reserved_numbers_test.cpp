@@ -5,6 +5,7 @@
 #include "common/data_access.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/gift_issues.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
@@ -95,6 +96,24 @@ TEST_F(WriterWithoutNumberTest, ANewDocumentHandedNoNumberIsRefusedAndNothingIsD
          [&](platform::db::Database& db) {
              common::SalesReturnRecord header;
              return common::save_sales_return(db, header, no_lines, false, "其他", false);
+         }},
+        // A gift issue of its own reserves its number apart; one a posting
+        // hands out inside its transaction must have been handed one.
+        {"会员赠品",
+         [&](platform::db::Database& db) {
+             platform::ui::ListModel lines;
+             std::string number;
+             return common::save_member_gift_issue(db, "KJ1", number, "已结帐", "销售商品", "前台发放", "KJ1", "未兑换",
+                                                   "HY01", "M1", "王芳", "2024-3-7", "收银员", lines, 1,
+                                                   0) == common::GiftIssueResult::posted;
+         }},
+        {"商品赠品",
+         [&](platform::db::Database& db) {
+             platform::ui::ListModel lines;
+             std::string number;
+             return common::save_gift_collection_slip(db, "KJ1", number, "已结帐", "销售商品", "前台发放", "KJ1",
+                                                      "未兑换", "01", "A", "矿泉水", "2024-3-7", "收银员", lines, 1,
+                                                      0) == common::GiftIssueResult::posted;
          }},
     };
     expect_each_refused(cases, "单据没有预留的单据编号");

@@ -4,6 +4,7 @@
 #include "common/cipher.h"
 #include "tests/support/at_once.h"
 #include "tests/till/returns/returns_fixture.h"
+#include "tests/till/support/serial_draws.h"
 
 #include <algorithm>
 #include <functional>
@@ -106,6 +107,33 @@ TEST_F(GiftRedemptionTest, PreviewsWriteNothingAndTheRedemptionDeductsOnce) {
     EXPECT_FALSE(till::redeem_gifts(again, db) && count("会员赠品") != 1);
     EXPECT_EQ(count("会员赠品"), 1);
     EXPECT_DOUBLE_EQ(num(member_row().at("会员积分")), 4);
+}
+
+// The redemption's gift documents are stored under numbers reserved before
+// its transaction: no serial is advanced inside the transaction that writes
+// them, so no other till waits on the serial rows meanwhile.
+TEST_F(GiftRedemptionTest, ARedemptionDrawsNoNumberInsideItsTransaction) {
+    umbrella_rules("100", 1);
+    points_gift("6");
+    const std::string sale = sold({{water, 1}}, true);
+    run("update [会员] set [会员积分]=10");
+    const auto serial = [&](const char* form) {
+        return std::stoll(common::db_read_field_eq(db, "setup_biaodan", "流水", "表单名称", form));
+    };
+    const long long member_serial = serial("会员赠品"), goods_serial = serial("商品赠品");
+    till::GiftScreen screen = loaded(sale);
+    sign_in(screen);
+    ASSERT_EQ(screen.赠品框.row_count(), 2);
+
+    const platform::db::StatementCapture capture;
+    ASSERT_TRUE(till::redeem_gifts(screen, db));
+    const std::vector<std::string> statements = capture.statements();
+    EXPECT_EQ(testsupport::writing_transactions(statements), 1);
+    EXPECT_EQ(testsupport::serials_drawn_while_writing(statements), std::vector<std::string>{});
+    EXPECT_EQ(serial("会员赠品"), member_serial + 1);
+    EXPECT_EQ(serial("商品赠品"), goods_serial + 1);
+    EXPECT_EQ(count("会员赠品"), 1);
+    EXPECT_EQ(count("商品赠品"), 1);
 }
 
 TEST_F(GiftRedemptionTest, TwoRulesSharingAShortGiftNeverDriveItBelowZero) {

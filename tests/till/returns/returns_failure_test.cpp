@@ -2,10 +2,13 @@
 // behind: triggers make the n-th row written fail; for each n every table is
 // as it was, no success message is shown and the window keeps its lines. No
 // message of a failure is shown while the transaction is still open. A
-// return reserves its numbers before its transaction, so a failure after
-// them leaves each of its serials one further (a gap in the numbers), and
-// nothing else; so does a redemption that hands over cash-back, with the
-// number of the checkout that books it.
+// return and a redemption reserve their numbers before their transaction
+// (a redemption that hands over cash-back the number of the checkout that
+// books it too), so a failure after them leaves each of their serials one
+// further (a gap in the numbers), and nothing else. A commit whose answer
+// is lost is looked up before anything else, so the return is stored once.
+#include "common/documents/posting.h"
+#include "common/error_log.h"
 #include "tests/support/table_snapshot.h"
 #include "tests/support/write_faults.h"
 #include "tests/till/returns/returns_fixture.h"
@@ -102,6 +105,59 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfAReturnLeavesNothing) {
     EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{});
 }
 
+// The link drops around the return's commit (the test hook, on every
+// engine): after the server committed, when only its answer is lost, or
+// before the COMMIT reached it. The return looks itself up before anything
+// else: stored, it is done (said, with its closing message) and not posted
+// again; not stored, the cashier hears that the server was out of reach,
+// the window keeps its lines, and the next F5 stores it. Either way the
+// goods come back once.
+TEST_F(ReturnFailureTest, AReturnWhoseCommitAnswerIsLostIsStoredOnce) {
+    struct Case {
+        const char* name;
+        platform::db::CommitFault fault;
+        bool stored_at_once;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"answer lost", platform::db::CommitFault::answer_lost, true, common::stored_despite_lost_link_message},
+        {"commit lost", platform::db::CommitFault::lost_before, false, common::connection_lost_message},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sale = sold({{biscuits, 2}});
+        till::ReturnScreen screen = loaded_return(sale);
+        const std::string lines = grid_text(screen.框);
+        const long long returns_before = count("销售退货");
+        const double stock_before = stock("shop_num_hp", biscuits.item);
+        prompts.clear();
+        error_dialogs.clear();
+        // The first commit reserves the return's numbers; the second is the return's.
+        int commits = 0;
+        platform::db::set_commit_fault_hook([&] { return ++commits == 2 ? c.fault : platform::db::CommitFault::none; });
+        const till::ReturnPosting posted = till::post_sales_return(screen, db);
+        platform::db::set_commit_fault_hook({});
+        ASSERT_GE(commits, 2);
+
+        EXPECT_EQ(posted.ok, c.stored_at_once);
+        EXPECT_FALSE(db.in_transaction());
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        const std::vector<std::string> said = message_texts();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.front(), c.said);
+        EXPECT_EQ(shown("客户退货操作处理完毕"), c.stored_at_once);
+        if (!c.stored_at_once) {
+            EXPECT_EQ(count("销售退货"), returns_before);
+            EXPECT_EQ(grid_text(screen.框), lines) << "the window keeps its lines";
+            prompts.clear();
+            ASSERT_TRUE(till::post_sales_return(screen, db).ok);
+            EXPECT_TRUE(shown("客户退货操作处理完毕"));
+        }
+        EXPECT_EQ(count("销售退货"), returns_before + 1);
+        EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), stock_before + 2);
+    }
+}
+
 TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
     umbrella_with_water();
     run("update [shop_gift] set [销售前台兑换]='N'");
@@ -142,10 +198,12 @@ TEST_F(ReturnFailureTest, AFailedWriteAtEveryStepOfARedemptionLeavesNothing) {
         if (redeemed) break;
         SCOPED_TRACE("write " + std::to_string(n));
         EXPECT_EQ(snapshot(), before);
-        // The cash-out's number either was not reserved or stays reserved.
+        // The two gift documents' numbers and the cash-out's, reserved
+        // before the transaction, either were not reserved or stay reserved
+        // (a gap).
         const std::map<std::string, long long> now = serials();
         if (now != last_serials) {
-            EXPECT_EQ(now, testsupport::serials_further(last_serials, {"客户结帐"}, {}));
+            EXPECT_EQ(now, testsupport::serials_further(last_serials, {"会员赠品", "商品赠品", "客户结帐"}, {}));
         }
         last_serials = now;
         EXPECT_FALSE(error_dialogs.empty());

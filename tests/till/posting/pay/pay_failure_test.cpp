@@ -47,11 +47,12 @@ protected:
     std::map<std::string, long long> serials() { return testsupport::serials(db); }
 
     // The serials after one sale's numbers were reserved: each of its four
-    // forms one further, and the group serials of its order and delivery
-    // (when their rows exist).
+    // forms one further, the group serials of its order and delivery (when
+    // their rows exist), and the gift issue its line of water may hand out
+    // (an umbrella), whose number is reserved with them.
     static std::map<std::string, long long> one_sale_further(std::map<std::string, long long> serial) {
-        return testsupport::serials_further(std::move(serial), {"销售订货", "销售送货", "商品出库", "客户结帐"},
-                                            {"销售订货", "销售送货"});
+        return testsupport::serials_further(
+            std::move(serial), {"销售订货", "销售送货", "商品出库", "客户结帐", "商品赠品"}, {"销售订货", "销售送货"});
     }
 
     // What the cashier sees of a sale and what the pay command may change.
@@ -145,7 +146,7 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     // Only the writes of the reservation itself (its serial rows) give the
     // numbers back; every later failure leaves a gap.
     EXPECT_GT(gaps, 0);
-    EXPECT_EQ(gaps + 4, static_cast<int>(failed.size())) << "the four serial rows are the reservation's writes";
+    EXPECT_EQ(gaps + 5, static_cast<int>(failed.size())) << "the five serial rows are the reservation's writes";
 
     // The failures covered every kind of write, in the command's order: the
     // numbers first (in their own transaction), the rewards that decide the

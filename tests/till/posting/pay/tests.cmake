@@ -19,7 +19,8 @@ retail_test(till_pay_reconnect_tests
   LIBS till_ui dbschema test_support_qt)
 
 # The pay command when another connection cuts the till's link under its
-# transaction (KILL, pg_terminate_backend) on the shared servers.
+# transaction (KILL, pg_terminate_backend) on the shared servers, and when
+# the link drops around its commit.
 retail_test(till_pay_lost_link_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pay_fixture.h

@@ -1,6 +1,7 @@
 // Gifts handed out at the till after a sale and the member's cash-back, on
 // real databases.
 #include "tests/till/posting/rewards/rewards_fixture.h"
+#include "tests/till/support/serial_draws.h"
 #include "till/posting/member_rewards.h"
 
 #include <algorithm>
@@ -270,6 +271,42 @@ TEST_F(FrontDeskGifts, GoodsGiftsOnTwoLinesPostTwoIssues) {
     EXPECT_EQ(screen.赠品列表框1.row_count(), 0);
     EXPECT_EQ(screen.赠品领取列表框1.row_count(), 2);
     EXPECT_EQ(screen.赠品领取列表框1.cell(1, "备注"), "赠品2");
+}
+
+// The gift issues a pay hands out are stored under numbers reserved with
+// the sale's, before its transaction: no serial is advanced inside the
+// transaction that writes the sale (it would hold every other till's
+// numbers of the form until the sale commits). A line whose rule hands out
+// nothing (its gift is out of stock) leaves the number reserved for it
+// unused, a gap, as a failed posting does.
+TEST_F(FrontDeskGifts, APayDrawsNoNumberInsideItsTransaction) {
+    GiftRule umbrellas;
+    member_gift(umbrellas);
+    shop_gift(crisps, umbrellas);
+    GiftRule cups;
+    cups.gift = cup;
+    shop_gift(biscuits, cups);   // no cups in stock
+    gift_stock(umbrella, "10");
+    const auto serial = [&](const char* form) {
+        return std::stoll(common::db_read_field_eq(db, "setup_biaodan", "流水", "表单名称", form));
+    };
+    const long long member_serial = serial("会员赠品"), goods_serial = serial("商品赠品");
+
+    till::SaleScreen screen = member_sale({{crisps, 1}, {biscuits, 1}, {water, 1}});
+    const platform::db::StatementCapture capture;
+    const till::PaidSale paid = pay(screen);
+    ASSERT_TRUE(paid.ok);
+
+    const std::vector<std::string> statements = capture.statements();
+    EXPECT_EQ(testsupport::writing_transactions(statements), 1);
+    EXPECT_EQ(testsupport::serials_drawn_while_writing(statements), std::vector<std::string>{});
+    EXPECT_EQ(messages(), std::vector<std::string>{"当前赠品[Z2]数量不足，不能兑换！"});
+    ASSERT_FALSE(paid.rewards.member_gift_issue.empty());
+    ASSERT_EQ(paid.rewards.goods_gift_issues.size(), 1u);
+    EXPECT_EQ(table("会员赠品").size(), 1u);
+    EXPECT_EQ(table("商品赠品").at(0).at("商品编号"), crisps.item);
+    EXPECT_EQ(serial("会员赠品"), member_serial + 1);
+    EXPECT_EQ(serial("商品赠品"), goods_serial + 2);   // crisps' issue and the gap of biscuits'
 }
 
 TEST_F(FrontDeskGifts, ASaleWithoutGiftsIssuesNothing) {

@@ -1,6 +1,7 @@
 // Gift issue documents, cash-back collections and the cash-back amount of a
 // grid, on real databases.
 #include "common/documents/gift_issues.h"
+#include "common/documents/posting.h"
 #include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
@@ -18,11 +19,11 @@ protected:
         return grid;
     }
 
-    common::GiftIssueResult member_issue(std::string& number, int mode, int edit,
-                                         const std::string& status = "未兑换") {
+    common::GiftIssueResult member_issue(std::string& number, int mode, int edit, const std::string& status = "未兑换",
+                                         const std::string& reserved = {}) {
         return common::save_member_gift_issue(db, checkout_number, number, "已结帐", "销售商品", "后台发放",
                                               checkout_number, status, "HY01", "M001", "王芳", "2024-3-7",
-                                              db::cashier_login, lines, mode, edit);
+                                              db::cashier_login, lines, mode, edit, reserved);
     }
     std::vector<Row> ledger(const std::string& name, const std::string& number) {
         return table(name, common::sql_eq(db, "流水号", number));
@@ -202,9 +203,13 @@ TEST_F(GiftIssues, AFailedWriteLeavesNothingAndTheGridKeepsItsLines) {
 TEST_F(GiftIssues, InsideTheCallersTransactionNothingIsCommitted) {
     gift_stock(umbrella, "10");
     add_gift_line(lines, umbrella, "2");
+    // The caller's numbers step reserved the issue's number beforehand.
+    const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {"会员赠品"}, {});
+    ASSERT_TRUE(reserved.ok);
     std::string number;
     ASSERT_TRUE(db.begin());
-    ASSERT_EQ(member_issue(number, 1, 0), common::GiftIssueResult::posted);
+    ASSERT_EQ(member_issue(number, 1, 0, "未兑换", reserved.numbers.at("会员赠品")), common::GiftIssueResult::posted);
+    EXPECT_EQ(number, reserved.numbers.at("会员赠品"));
     ASSERT_TRUE(common::save_rebate_collection(db, checkout_number, "M001", "王芳", delivery_number, 2.5));
     EXPECT_TRUE(db.in_transaction());
     ASSERT_TRUE(db.rollback());
