@@ -855,8 +855,10 @@ TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthe
             const platform::ui::PrompterScope scope(tills_say);
             SaleScreen a, b;
             bool a_parked = false, b_done = false;
-            testsupport::run_at_once(
-                test_db.connection_text(),
+            // Both wait on the checkout's row inside their transactions
+            // before either gets it.
+            const testsupport::Overlap overlap = testsupport::run_overlapping(
+                test_db.connection_text(), checkout_row(db, held.checkout_number),
                 {{[&](Database& till) {
                       a = resumed_on(till, held.checkout_number);
                       add_line(a, crisps_line("B1", 1));
@@ -867,6 +869,7 @@ TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthe
                       if (!b_pays) add_line(b, biscuits_line(1));
                   },
                   [&](Database& till) { b_done = b_pays ? pay_in_cash(b, till).ok : till::park_sale(b, till).ok; }}});
+            ASSERT_EQ(overlap.failure, "");
 
             EXPECT_EQ(int(a_parked) + int(b_done), 1) << testing::PrintToString(tills_say.messages());
             EXPECT_TRUE(error_dialogs.empty());
