@@ -1,12 +1,13 @@
 // Two clerks post the same stored delivery at the same moment, each on a
 // connection of its own: it is posted once (one stock-out, one checkout),
 // and the clerk who comes second is told and writes nothing.
+#include "common/data_access.h"
 #include "tests/saleslib/posting_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/support/kept_messages.h"
 
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace posting_test {
 namespace {
@@ -27,16 +28,20 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
     std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk) {
-        clerks.emplace_back([&, clerk] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            saleslib::DeliveryInput input = stored;
-            results[clerk] = saleslib::save_delivery_document(connection, input, lines, saleslib::post_mode, plan);
+    // Both wait on the delivery's row inside their postings before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+            common::sql_eq(db, "销售送货单编号", stored.销售送货单编号),
+        2, [&](int clerk) {
+            return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                           saleslib::DeliveryInput input = stored;
+                                           results[clerk] = saleslib::save_delivery_document(connection, input, lines,
+                                                                                             saleslib::post_mode, plan);
+                                       }};
         });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    ASSERT_EQ(overlap.failure, "");
 
     ASSERT_TRUE(results[0] && results[1]);
     std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};

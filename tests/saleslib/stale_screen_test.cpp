@@ -4,6 +4,7 @@
 // the library; and clerks racing to post the same deliveries post each once.
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
+#include "tests/support/at_once.h"
 
 #include "common/data_access.h"
 #include "saleslib/documents/quotation_posting.h"
@@ -11,7 +12,6 @@
 
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace stale_screen_test {
 namespace {
@@ -413,28 +413,33 @@ TEST_F(StaleScreenTest, ClerksRacingOverTheSameDeliveriesPostEachOnce) {
     const platform::ui::PrompterScope scope(shared);
     std::mutex questions;
     std::vector<int> posted(clerks, 0), refused(clerks, 0);
-    std::vector<std::thread> threads;
-    for (int clerk = 0; clerk < clerks; ++clerk)
-        threads.emplace_back([&, clerk] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            for (const auto& [number, seen] : opened) {
-                saleslib::DeliveryInput input = delivery_input(clerk_lines[clerk]);
-                input.销售送货单编号 = number;
-                input.document_saved = true;
-                input.seen_stamp = seen;
-                saleslib::DeliveryPlan plan;
-                {
-                    const std::lock_guard<std::mutex> asking(questions);
-                    plan = saleslib::plan_delivery_document(connection, input, clerk_lines[clerk], post_mode,
-                                                            warehouse(db::main_warehouse));
-                }
-                const saleslib::PostingResult result =
-                    saleslib::save_delivery_document(connection, input, clerk_lines[clerk], post_mode, plan);
-                (result == posting_posted ? posted : refused)[clerk] += 1;
-            }
+    // Every clerk waits on the first delivery's row inside its posting
+    // before any gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+            common::sql_eq(db, "销售送货单编号", opened.front().first),
+        clerks, [&](int clerk) {
+            return testsupport::AtOnce{
+                {}, [&, clerk](platform::db::Database& connection) {
+                    for (const auto& [number, seen] : opened) {
+                        saleslib::DeliveryInput input = delivery_input(clerk_lines[clerk]);
+                        input.销售送货单编号 = number;
+                        input.document_saved = true;
+                        input.seen_stamp = seen;
+                        saleslib::DeliveryPlan plan;
+                        {
+                            const std::lock_guard<std::mutex> asking(questions);
+                            plan = saleslib::plan_delivery_document(connection, input, clerk_lines[clerk], post_mode,
+                                                                    warehouse(db::main_warehouse));
+                        }
+                        const saleslib::PostingResult result =
+                            saleslib::save_delivery_document(connection, input, clerk_lines[clerk], post_mode, plan);
+                        (result == posting_posted ? posted : refused)[clerk] += 1;
+                    }
+                }};
         });
-    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(overlap.failure, "");
 
     int posted_total = 0, refused_total = 0;
     for (int clerk = 0; clerk < clerks; ++clerk) {

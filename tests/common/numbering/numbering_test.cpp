@@ -5,6 +5,7 @@
 #include "common/number_retry.h"
 #include "common/numbering.h"
 #include "platform/ui/core/clock.h"
+#include "tests/support/at_once.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
@@ -106,32 +107,32 @@ protected:
         run("update setup_biaodan set [获取时间]=" + lit(stamp) + " where [表单名称]=" + lit(name));
     }
     // Two machines, each on a connection of its own, each calling `take`
-    // `times` times at the same moment. `take(own, machine, taken)` adds what
-    // one call took and says whether it went through. Hands back the values
-    // both machines took, each once, and the calls that did not go through.
+    // `times` times at the same moment, both seen waiting for the rows
+    // `held` reads before either gets them. `take(own, machine, taken)` adds
+    // what one call took and says whether it went through. Hands back the
+    // values both machines took, each once, and the calls that did not go
+    // through.
     struct TakenAtOnce {
         std::set<std::string> distinct;
         int failures = 0;
+        std::string overlap_failure;
     };
-    template <class Take> TakenAtOnce two_machines_at_once(int times, Take take) {
+    template <class Take> TakenAtOnce two_machines_at_once(const std::string& held, int times, Take take) {
         std::vector<std::string> taken[2];
-        int failures[2] = {0, 0};
-        auto machine = [&](int m) {
-            Database own;
-            if (!own.open(test_db.connection_text())) {
-                failures[m] = times;
-                return;
-            }
-            for (int i = 0; i < times; ++i)
-                if (!take(own, m, taken[m])) ++failures[m];
-        };
-        std::thread first(machine, 0), second(machine, 1);
-        first.join();
-        second.join();
+        int failures[2] = {times, times};
+        const testsupport::Overlap overlap =
+            testsupport::run_overlapping(test_db.connection_text(), held, 2, [&](int m) {
+                return testsupport::AtOnce{{}, [&, m](Database& own) {
+                                               failures[m] = 0;
+                                               for (int i = 0; i < times; ++i)
+                                                   if (!take(own, m, taken[m])) ++failures[m];
+                                           }};
+            });
         TakenAtOnce result;
         result.distinct.insert(taken[0].begin(), taken[0].end());
         result.distinct.insert(taken[1].begin(), taken[1].end());
         result.failures = failures[0] + failures[1];
+        result.overlap_failure = overlap.failure;
         return result;
     }
 
@@ -340,27 +341,31 @@ TEST_F(NumberingTest, TwoMachinesReservingAtOnceNeverGetTheSameNumber) {
         if (c.group) add_role_group("收银员", name, *c.group);
         if (c.group_serial) add_group_serial(name, *c.group, *c.group_serial);
 
+        // Both machines wait on the serial's row before either gets it; the
+        // group's row the first advance makes cannot be held before it
+        // exists: those machines are only released together.
+        const std::string held = c.group_serial ? "select * from setup_biaodan_z where [业务名称]=" + lit(name)
+                                 : c.group      ? std::string()
+                                                : "select * from setup_biaodan where [表单名称]=" + lit(name);
         std::vector<std::string> numbers[2];
         int failures[2] = {0, 0};
-        std::string open_error[2];
-        auto machine = [&](int m) {
-            Database own;
-            if (!own.open(test_db.connection_text())) {
-                open_error[m] = own.last_error();
-                return;
-            }
-            for (int i = 0; i < per_machine; ++i) {
-                const auto number = common::reserve_document_number(own, name);
-                if (number) numbers[m].push_back(*number);
-                else ++failures[m];
-            }
+        const auto machine = [&](int m) {
+            return testsupport::AtOnce{{}, [&, m](Database& own) {
+                                           for (int i = 0; i < per_machine; ++i) {
+                                               const auto number = common::reserve_document_number(own, name);
+                                               if (number) numbers[m].push_back(*number);
+                                               else ++failures[m];
+                                           }
+                                       }};
         };
-        std::thread first(machine, 0), second(machine, 1);
-        first.join();
-        second.join();
-
-        ASSERT_EQ(open_error[0], "");
-        ASSERT_EQ(open_error[1], "");
+        if (held.empty()) {
+            ASSERT_EQ(testsupport::run_at_once(test_db.connection_text(), 2, machine), 2);
+        } else {
+            const testsupport::Overlap overlap =
+                testsupport::run_overlapping(test_db.connection_text(), held, 2, machine);
+            ASSERT_EQ(overlap.failure, "");
+            ASSERT_EQ(overlap.opened, 2);
+        }
         EXPECT_EQ(failures[0] + failures[1], 0);
         std::set<std::string> distinct(numbers[0].begin(), numbers[0].end());
         distinct.insert(numbers[1].begin(), numbers[1].end());
@@ -426,8 +431,9 @@ TEST_F(NumberingTest, TwoMachinesAdvancingGroupSerialsAtOnceNeverShareOne) {
     add_group_serial("乙单", "A1", 1);
     add_group_serial("甲单", "A1", 1);
     constexpr int per_machine = 100;
-    const TakenAtOnce at_once =
-        two_machines_at_once(per_machine, [](Database& own, int m, std::vector<std::string>& taken) {
+    const TakenAtOnce at_once = two_machines_at_once(
+        "select * from setup_biaodan_z where [分组号]=" + lit("A1"), per_machine,
+        [](Database& own, int m, std::vector<std::string>& taken) {
             // The two machines ask for the pairs in opposite orders.
             const std::vector<std::pair<std::string, std::string>> pairs =
                 m == 0 ? std::vector<std::pair<std::string, std::string>>{{"乙单", "A1"}, {"甲单", "A1"}}
@@ -441,6 +447,7 @@ TEST_F(NumberingTest, TwoMachinesAdvancingGroupSerialsAtOnceNeverShareOne) {
             for (std::size_t p = 0; p < pairs.size(); ++p) taken.push_back(pairs[p].first + (*serials.serials)[p]);
             return true;
         });
+    ASSERT_EQ(at_once.overlap_failure, "");
     EXPECT_EQ(at_once.failures, 0);
     EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(4 * per_machine));
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
@@ -499,8 +506,9 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
     add_form("甲单", "JD", false, 6, std::nullopt);
     add_group_serial("乙单", "A1", 1);
     constexpr int per_machine = 100;
-    const TakenAtOnce at_once =
-        two_machines_at_once(per_machine, [](Database& own, int m, std::vector<std::string>& taken) {
+    const TakenAtOnce at_once = two_machines_at_once(
+        "select * from setup_biaodan where [表单名称] in (" + lit("乙单") + "," + lit("甲单") + ")", per_machine,
+        [](Database& own, int m, std::vector<std::string>& taken) {
             // The two machines ask for the forms in opposite orders.
             const std::vector<std::string> forms =
                 m == 0 ? std::vector<std::string>{"乙单", "甲单"} : std::vector<std::string>{"甲单", "乙单"};
@@ -510,6 +518,7 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
             taken.push_back("A1-" + reserved.group_serials.at("乙单"));
             return true;
         });
+    ASSERT_EQ(at_once.overlap_failure, "");
     EXPECT_EQ(at_once.failures, 0);
     EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(6 * per_machine));
     EXPECT_EQ(form_column("乙单", "流水"), std::to_string(1 + 2 * per_machine));

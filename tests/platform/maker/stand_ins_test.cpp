@@ -8,11 +8,11 @@
 #include "platform/maker/customer_editor.h"
 #include "platform/maker/packaging_loans.h"
 #include "platform/maker/pickers.h"
+#include "tests/support/at_once.h"
 #include "tests/support/installed_till_fixture.h"
 #include "tests/support/write_faults.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -51,18 +51,24 @@ protected:
     }
     static MoneyEntry cash(double amount) { return {"2026-12-13", amount, "现金", "收款"}; }
     static LoanEntry drums(double quantity) { return {"2026-12-13", quantity, ""}; }
-    // Two clerks, each on a connection of their own, do the same at once;
-    // the results, in no particular order.
-    template <typename Result, typename Act> std::vector<Result> two_clerks_at_once(Act act) {
+    // Two clerks, each on a connection of their own, do the same at once,
+    // both seen waiting for the rows `held` reads before either gets them
+    // (with no `held`, only released together); the results, in no
+    // particular order.
+    template <typename Result, typename Act> std::vector<Result> two_clerks_at_once(const std::string& held, Act act) {
         std::vector<Result> results(2);
-        std::vector<std::thread> clerks;
-        for (int clerk = 0; clerk < 2; ++clerk)
-            clerks.emplace_back([&, clerk] {
-                Database connection;
-                ASSERT_TRUE(connection.open(test_db.connection_text())) << connection.last_error();
-                results[clerk] = act(connection, clerk);
-            });
-        for (std::thread& clerk : clerks) clerk.join();
+        const auto clerk_of = [&](int clerk) {
+            return testsupport::AtOnce{{},
+                                       [&, clerk](Database& connection) { results[clerk] = act(connection, clerk); }};
+        };
+        if (held.empty()) {
+            EXPECT_EQ(testsupport::run_at_once(test_db.connection_text(), 2, clerk_of), 2);
+        } else {
+            const testsupport::Overlap overlap =
+                testsupport::run_overlapping(test_db.connection_text(), held, 2, clerk_of);
+            EXPECT_EQ(overlap.failure, "");
+            EXPECT_EQ(overlap.opened, 2);
+        }
         std::sort(results.begin(), results.end());
         return results;
     }
@@ -191,9 +197,10 @@ TEST_F(StandIns, AReceiptWhoseWriteFailsLeavesNothing) {
 
 TEST_F(StandIns, TwoClerksTakingTheLastOfADeliveryAtOnceRecordItOnce) {
     delivery_checkout("SH1", "JZ1", "100");
-    const auto results = two_clerks_at_once<MoneyResult>([](Database& connection, int) {
-        return record_checkout_money(connection, MoneyKind::receipt, "SH1", cash(100));
-    });
+    const auto results = two_clerks_at_once<MoneyResult>(
+        "select * from [客户结帐] where [客户结帐单编号]='JZ1'", [](Database& connection, int) {
+            return record_checkout_money(connection, MoneyKind::receipt, "SH1", cash(100));
+        });
     EXPECT_EQ(results, (std::vector<MoneyResult>{MoneyResult::recorded, MoneyResult::above_open}));
     EXPECT_EQ(count("客户结帐_sk"), 1);
     EXPECT_DOUBLE_EQ(num(one("select * from [客户结帐]").at("实收帐款")), 100);
@@ -223,9 +230,10 @@ TEST_F(StandIns, ACustomerBringsBackNoMoreDrumsThanItHas) {
 TEST_F(StandIns, TwoClerksBookingTheLastDrumBackAtOnceBookItOnce) {
     customer("KH01", "阳光幼儿园");
     ASSERT_EQ(record_packaging_loan(db, LoanKind::lend, "KH01", drums(1)), LoanResult::recorded);
-    const auto results = two_clerks_at_once<LoanResult>([](Database& connection, int) {
-        return record_packaging_loan(connection, LoanKind::bring_back, "KH01", drums(1));
-    });
+    const auto results =
+        two_clerks_at_once<LoanResult>("select * from [客户] where [客户编号]='KH01'", [](Database& connection, int) {
+            return record_packaging_loan(connection, LoanKind::bring_back, "KH01", drums(1));
+        });
     EXPECT_EQ(results, (std::vector<LoanResult>{LoanResult::recorded, LoanResult::more_than_out}));
     EXPECT_DOUBLE_EQ(read_packaging_balance(db, "KH01").out(), 0);
 }
@@ -271,7 +279,8 @@ TEST_F(StandIns, CustomersAreSavedWithAUniqueNumber) {
 
 TEST_F(StandIns, TwoClerksCreatingTheSameCustomerNumberAtOnceStoreItOnce) {
     const long long installed = count("客户");
-    const auto results = two_clerks_at_once<CustomerResult>([](Database& connection, int clerk) {
+    // The number is not stored yet: no row to hold.
+    const auto results = two_clerks_at_once<CustomerResult>("", [](Database& connection, int clerk) {
         return save_customer(connection, 0, {{"客户编号", "KH07"}, {"客户名称", "客户" + std::to_string(clerk)}})
             .result;
     });

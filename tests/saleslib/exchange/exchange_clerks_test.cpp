@@ -2,13 +2,14 @@
 // same moment, each having planned before either posts: two exchanges, or an
 // exchange and a plain return of most of the delivery. Exactly one goes
 // through; the other is refused with nothing written.
+#include "common/data_access.h"
 #include "common/numbering.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/till/deadlock_partner.h"
 
 #include <algorithm>
-#include <barrier>
 #include <optional>
 #include <thread>
 
@@ -42,41 +43,49 @@ TEST_F(TwoClerksExchangeTest, TwoClerksTakingBackOneSaleAtOncePostOnlyOne) {
         const saleslib::SalesExchangeInput exchange_typed = exchange_input(sale, bought, new_goods);
         SameAnswers answers;
         const platform::ui::PrompterScope scope(answers);
-        std::barrier both(2);
         std::optional<saleslib::PostingResult> results[2];  // none: not posted
-        std::vector<std::thread> clerks;
-        for (int n = 0; n < 2; ++n) {
-            clerks.emplace_back([&, n] {
-                platform::db::Database connection;
-                if (!connection.open(test_db.connection_text())) {
-                    both.arrive_and_drop();
-                    return;
-                }
-                if (n == 1 && c.second_returns) {
-                    const platform::ui::ListModel returned = lines({{&shop::water, "8", "3"}});
-                    saleslib::SalesReturnInput input;
-                    input.销售退货单编号 = "preview-TH";
-                    input.客户编号 = "K001";
-                    input.退货日期 = {2024, 3, 20};
-                    input.销售送货单编号 = sale.delivery;
-                    input.退货总额 = total_of(returned);
-                    const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
-                    const saleslib::SalesReturnPlan plan =
-                        saleslib::plan_sales_return(connection, input, returned, post_mode);
-                    both.arrive_and_wait();
-                    results[n] = sound ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
-                                             connection, input, returned, post_mode, plan))
-                                       : std::nullopt;
-                    return;
-                }
-                saleslib::SalesExchangeInput input = exchange_typed;
-                const saleslib::SalesExchangePlan plan =
-                    saleslib::plan_sales_exchange(connection, input, bought, new_goods);
-                both.arrive_and_wait();
-                results[n] = saleslib::post_sales_exchange(connection, input, bought, new_goods, plan);
+        const platform::ui::ListModel returned = lines({{&shop::water, "8", "3"}});
+        saleslib::SalesReturnInput return_typed;
+        return_typed.销售退货单编号 = "preview-TH";
+        return_typed.客户编号 = "K001";
+        return_typed.退货日期 = {2024, 3, 20};
+        return_typed.销售送货单编号 = sale.delivery;
+        return_typed.退货总额 = total_of(returned);
+        bool return_sound = false;
+        std::optional<saleslib::SalesReturnPlan> return_plan;
+        saleslib::SalesExchangeInput exchange_inputs[2] = {exchange_typed, exchange_typed};
+        std::optional<saleslib::SalesExchangePlan> exchange_plans[2];
+        const auto returns = [&](int n) { return n == 1 && c.second_returns; };
+        // Both wait on the sale's delivery inside their postings before
+        // either gets it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(),
+            "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+                common::sql_eq(db, "销售送货单编号", sale.delivery),
+            2, [&](int n) {
+                return testsupport::AtOnce{
+                    [&, n](platform::db::Database& connection) {
+                        if (returns(n)) {
+                            return_sound =
+                                !saleslib::sales_return_refusal(connection, return_typed, returned, post_mode);
+                            return_plan = saleslib::plan_sales_return(connection, return_typed, returned, post_mode);
+                            return;
+                        }
+                        exchange_plans[n] =
+                            saleslib::plan_sales_exchange(connection, exchange_inputs[n], bought, new_goods);
+                    },
+                    [&, n](platform::db::Database& connection) {
+                        if (returns(n)) {
+                            if (return_sound)
+                                results[n] = saleslib::save_sales_return_document(connection, return_typed, returned,
+                                                                                  post_mode, *return_plan);
+                            return;
+                        }
+                        results[n] = saleslib::post_sales_exchange(connection, exchange_inputs[n], bought, new_goods,
+                                                                   *exchange_plans[n]);
+                    }};
             });
-        }
-        for (std::thread& clerk : clerks) clerk.join();
+        ASSERT_EQ(overlap.failure, "");
 
         const std::vector<std::string> messages = answers.messages();
         EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_posted), 1)

@@ -4,13 +4,12 @@
 // been billed (a refund paid out refuses, writing nothing); and returns that
 // take every line off the pending stock-out close it, drawing no stock-in
 // number and asking no warehouse.
+#include "common/data_access.h"
 #include "common/numbering.h"
 #include "saleslib/queries/order_queries.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
-
-#include <barrier>
-#include <thread>
+#include "tests/support/at_once.h"
 
 namespace exchange_test {
 namespace {
@@ -141,37 +140,34 @@ TEST_F(UndoTest, AReturnPostedWhileTheChainIsDeletedNeverOutlivesIt) {
     const Sale sale = pending_sale();
     testsupport::MainWarehouseAnswers answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     std::optional<saleslib::PostingResult> returned;
     std::optional<saleslib::ChainDeleteResult> deleted;
-    std::vector<std::thread> clerks;
-    for (int n = 0; n < 2; ++n) {
-        clerks.emplace_back([&, n] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            if (n == 1) {
-                both.arrive_and_wait();
-                deleted = saleslib::delete_order_chain(connection, sale.order);
-                return;
-            }
-            const platform::ui::ListModel back = lines({{&shop::water, "1", "3"}});
-            saleslib::SalesReturnInput input;
-            input.销售退货单编号 = "preview-TH";
-            input.状态 = "未处理";
-            input.客户编号 = "K001";
-            input.客户名称 = "华联超市";
-            input.退货日期 = {2024, 3, 12};
-            input.销售送货单编号 = sale.delivery;
-            input.退货总额 = total_of(back);
-            const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, back, post_mode);
-            both.arrive_and_wait();
-            returned = saleslib::save_sales_return_document(connection, input, back, post_mode, plan);
-        });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    const platform::ui::ListModel back = lines({{&shop::water, "1", "3"}});
+    saleslib::SalesReturnInput input;
+    input.销售退货单编号 = "preview-TH";
+    input.状态 = "未处理";
+    input.客户编号 = "K001";
+    input.客户名称 = "华联超市";
+    input.退货日期 = {2024, 3, 12};
+    input.销售送货单编号 = sale.delivery;
+    input.退货总额 = total_of(back);
+    std::optional<saleslib::SalesReturnPlan> plan;
+    // Both wait on the order's row inside their transactions before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        "select * from [" + common::header_table_of_form(db, "销售订货") + "] where " +
+            common::sql_eq(db, "销售订货单编号", sale.order),
+        {{[&](platform::db::Database& connection) {
+              plan = saleslib::plan_sales_return(connection, input, back, post_mode);
+          },
+          [&](platform::db::Database& connection) {
+              returned = saleslib::save_sales_return_document(connection, input, back, post_mode, *plan);
+          }},
+         {{}, [&](platform::db::Database& connection) {
+              deleted = saleslib::delete_order_chain(connection, sale.order);
+          }}});
+    ASSERT_EQ(overlap.failure, "");
     ASSERT_TRUE(returned && deleted) << testing::PrintToString(answers.messages());
     EXPECT_EQ(*deleted, saleslib::ChainDeleteResult::deleted) << testing::PrintToString(answers.messages());
     EXPECT_EQ(count("销售退货"), 0);

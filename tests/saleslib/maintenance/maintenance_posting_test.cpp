@@ -389,13 +389,20 @@ TEST_F(MaintenancePostingTest, TwoClerksConfirmingOnePickUpMoveTheStockOnce) {
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
     std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-    testsupport::run_at_once(test_db.connection_text(), 2, [&](int clerk) {
-        return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
-                                       saleslib::MaintenanceRecord input = stored;
-                                       results[clerk] = saleslib::save_product_maintenance(connection, input, lines,
-                                                                                           post_mode, plan);
-                                   }};
-    });
+    // Both wait on the record's row inside their postings before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        std::string("select * from ") + saleslib::maintenance_table +
+            " where [维修编号]=" + db.literal(stored.维修编号),
+        2, [&](int clerk) {
+            return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                           saleslib::MaintenanceRecord input = stored;
+                                           results[clerk] = saleslib::save_product_maintenance(connection, input, lines,
+                                                                                               post_mode, plan);
+                                       }};
+        });
+    ASSERT_EQ(overlap.failure, "");
 
     ASSERT_TRUE(results[0] && results[1]);
     std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};

@@ -84,13 +84,17 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
         testsupport::NothingAsked shared;
         const platform::ui::PrompterScope scope(shared);
         std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-        testsupport::run_at_once(test_db.connection_text(), 2, [&](int clerk) {
-            return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
-                                           results[clerk] =
-                                               saleslib::post_product_sale(connection, inputs[clerk], lines[clerk],
-                                                                           saleslib::post_mode, plans[clerk]);
-                                       }};
-        });
+        // Both wait on the stock rows inside their postings before either
+        // gets them.
+        const testsupport::Overlap overlap =
+            testsupport::run_overlapping(test_db.connection_text(), "select * from shop_num_hp", 2, [&](int clerk) {
+                return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                               results[clerk] =
+                                                   saleslib::post_product_sale(connection, inputs[clerk], lines[clerk],
+                                                                               saleslib::post_mode, plans[clerk]);
+                                           }};
+            });
+        ASSERT_EQ(overlap.failure, "");
 
         ASSERT_TRUE(results[0] && results[1]);
         std::vector<saleslib::PostingResult> sorted{*results[0], *results[1]};

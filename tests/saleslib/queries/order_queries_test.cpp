@@ -4,16 +4,17 @@
 // write: an approval (once, with the right, of two clerks at once one),
 // the audit of a delivery and of a list of them, and an order's chain
 // deleted as one or not at all.
+#include "common/data_access.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/query_lists.h"
 #include "saleslib/queries/gross_profit.h"
 #include "saleslib/queries/order_queries.h"
 #include "tests/saleslib/queries/query_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/support/write_faults.h"
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -188,15 +189,19 @@ TEST_F(OrderQueries, AnOrderIsApprovedOnceAndOnlyByARoleWithTheRight) {
 
 TEST_F(OrderQueries, TwoClerksApprovingOneOrderAtOnceApproveItOnce) {
     ApprovalResult results[2] = {ApprovalResult::failed, ApprovalResult::failed};
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk) {
-        clerks.emplace_back([&, clerk] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            results[clerk] = approve_sales_order(connection, "SO1");
-        });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    // Both wait on the order's row inside their approvals before either
+    // gets it.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(test_db.connection_text(),
+                                     "select * from [" + common::header_table_of_form(db, "销售订货") + "] where " +
+                                         common::sql_eq(db, "销售订货单编号", "SO1"),
+                                     2, [&](int clerk) {
+                                         return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                                                        results[clerk] =
+                                                                            approve_sales_order(connection, "SO1");
+                                                                    }};
+                                     });
+    ASSERT_EQ(overlap.failure, "");
     std::vector<ApprovalResult> sorted{results[0], results[1]};
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<ApprovalResult>{ApprovalResult::approved, ApprovalResult::already_approved}));

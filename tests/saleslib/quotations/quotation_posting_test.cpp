@@ -5,15 +5,15 @@
 // confirming prices of one customer at once.
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/posting_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/support/write_faults.h"
 
+#include "common/data_access.h"
 #include "common/item_price.h"
 #include "saleslib/documents/quotation_posting.h"
 
-#include <barrier>
 #include <functional>
 #include <optional>
-#include <thread>
 
 namespace quotation_test {
 namespace {
@@ -276,25 +276,28 @@ TEST_F(QuotationPostingTest, TwoClerksConfirmingOneCustomersPricesAtOnceLeaveOne
     close_questions();
     QuietClerks clerks;
     const platform::ui::PrompterScope scope(clerks);
-    std::barrier both(2);
     std::optional<saleslib::PostingResult> results[2];  // none: the clerk could not connect
-    std::vector<std::thread> threads;
-    for (int n = 0; n < 2; ++n) {
-        threads.emplace_back([&, n] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            const platform::ui::ListModel lines =
-                quotation_grid({{&shop::water, n == 0 ? "2.8" : "2.9"}, {&shop::crisps, "8"}});
-            saleslib::QuotationInput input = quotation_input();
-            const saleslib::QuotationPlan plan = saleslib::plan_quotation(connection, input, post_mode);
-            both.arrive_and_wait();
-            results[n] = saleslib::save_quotation(connection, input, lines, post_mode, plan);
+    saleslib::QuotationInput inputs[2];
+    std::optional<saleslib::QuotationPlan> plans[2];
+    // Both wait on the customer's row inside their postings before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        "select * from [" + common::object_table_name(db, "客户") + "] where " +
+            common::sql_eq(db, "客户编号", quotation_input().客户编号),
+        2, [&](int n) {
+            return testsupport::AtOnce{
+                [&, n](platform::db::Database& connection) {
+                    inputs[n] = quotation_input();
+                    plans[n] = saleslib::plan_quotation(connection, inputs[n], post_mode);
+                },
+                [&, n](platform::db::Database& connection) {
+                    const platform::ui::ListModel lines =
+                        quotation_grid({{&shop::water, n == 0 ? "2.8" : "2.9"}, {&shop::crisps, "8"}});
+                    results[n] = saleslib::save_quotation(connection, inputs[n], lines, post_mode, *plans[n]);
+                }};
         });
-    }
-    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(overlap.failure, "");
     EXPECT_EQ(results[0], posting_posted) << testing::PrintToString(clerks.messages());
     EXPECT_EQ(results[1], posting_posted) << testing::PrintToString(clerks.messages());
     EXPECT_EQ(count("list_baojia"), 2);

@@ -1,11 +1,11 @@
 // Two clerks posting returns of one delivery at the same moment, each on its
 // own connection: together they never take back more than it delivered.
+#include "common/data_access.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/returns/return_fixture.h"
+#include "tests/support/at_once.h"
 
-#include <barrier>
 #include <optional>
-#include <thread>
 
 namespace return_test {
 namespace {
@@ -18,28 +18,31 @@ TEST_F(TwoClerksReturnTest, TwoClerksReturningMostOfOneDeliveryAtOncePostOnlyOne
     const std::string delivery = delivered(lines({{&shop::water, "10", "3"}}));
     SameAnswers answers;
     const platform::ui::PrompterScope scope(answers);
-    std::barrier both(2);
     std::optional<saleslib::PostingResult> results[2];  // none: not posted
-    std::vector<std::thread> clerks;
-    for (int n = 0; n < 2; ++n) {
-        clerks.emplace_back([&, n] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                both.arrive_and_drop();
-                return;
-            }
-            // Each clerk has checked and planned six of the ten before either posts.
-            const platform::ui::ListModel returned = lines({{&shop::water, "6", "3"}});
-            saleslib::SalesReturnInput input = return_input(returned, delivery);
-            const bool sound = !saleslib::sales_return_refusal(connection, input, returned, post_mode);
-            const saleslib::SalesReturnPlan plan = saleslib::plan_sales_return(connection, input, returned, post_mode);
-            both.arrive_and_wait();
-            results[n] = sound ? std::optional<saleslib::PostingResult>(
-                                     saleslib::save_sales_return_document(connection, input, returned, post_mode, plan))
-                               : std::nullopt;
+    // Each clerk has checked and planned six of the ten before either posts.
+    const platform::ui::ListModel returned = lines({{&shop::water, "6", "3"}});
+    saleslib::SalesReturnInput inputs[2] = {return_input(returned, delivery), return_input(returned, delivery)};
+    bool sound[2] = {false, false};
+    std::optional<saleslib::SalesReturnPlan> plans[2];
+    // Both wait on the delivery's row inside their postings before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(),
+        "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+            common::sql_eq(db, "销售送货单编号", delivery),
+        2, [&](int n) {
+            return testsupport::AtOnce{
+                [&, n](platform::db::Database& connection) {
+                    sound[n] = !saleslib::sales_return_refusal(connection, inputs[n], returned, post_mode);
+                    plans[n] = saleslib::plan_sales_return(connection, inputs[n], returned, post_mode);
+                },
+                [&, n](platform::db::Database& connection) {
+                    if (sound[n])
+                        results[n] =
+                            saleslib::save_sales_return_document(connection, inputs[n], returned, post_mode, *plans[n]);
+                }};
         });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    ASSERT_EQ(overlap.failure, "");
 
     const std::vector<std::string> messages = answers.messages();
     EXPECT_EQ(std::count(std::begin(results), std::end(results), posting_posted), 1)

@@ -4,6 +4,7 @@
 #include "tests/support/at_once.h"
 #include "tests/till/returns/returns_fixture.h"
 
+#include "common/data_access.h"
 #include "saleslib/documents/return_posting.h"
 #include "tests/saleslib/clerk_answers.h"
 
@@ -210,8 +211,12 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
     saleslib::SalesReturnInput input = prepared;
     bool sound = false;
     std::optional<saleslib::SalesReturnPlan> plan;
-    testsupport::run_at_once(
+    // Both wait on the sale's delivery inside their returns before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
         test_db.connection_text(),
+        "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+            common::sql_eq(db, "销售送货单编号", delivery),
         {testsupport::AtOnce{
              [&](platform::db::Database& connection) {
                  till::reset_return_window(screen, connection);
@@ -232,6 +237,7 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
                                                connection, input, returned, saleslib::post_mode, *plan))
                                          : std::nullopt;
                              }}});
+    ASSERT_EQ(overlap.failure, "");
 
     EXPECT_NE(till_posted, office_result == saleslib::posting_posted) << testing::PrintToString(answers.messages());
     EXPECT_EQ(count("销售退货"), 1);

@@ -2,7 +2,9 @@
 // balance, one transaction per checkout, and the hand-over itself.
 #include "admin_fixture.h"
 
+#include "common/data_access.h"
 #include "platform/text/text.h"
+#include "tests/support/at_once.h"
 #include "tests/support/write_faults.h"
 #include "tests/till/support/transaction_watch.h"
 #include "till/admin/hand_over.h"
@@ -142,15 +144,18 @@ TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
             insert("客户结帐_sk",
                    {{"客户结帐单编号", number}, {"收款日期", "2026-12-02"}, {"收款金额", "4"}, {"收付方式", "现金"}});
         }
-        std::vector<std::thread> tills;
         int carried[2] = {0, 0};
-        for (int n = 0; n < 2; ++n)
-            tills.emplace_back([&, n] {
-                platform::db::Database own;
-                if (!own.open(tdb_.connection_text())) return;
-                carried[n] = till::carry_forward_checkouts(own, "客户结帐", n ? "收银员" : "别人").checkouts;
+        // Both tills wait on the customers' rows inside their hand-overs
+        // before either gets them.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            tdb_.connection_text(), "select * from " + common::sql_table(common::object_table_name(db(), "客户")), 2,
+            [&](int n) {
+                return testsupport::AtOnce{
+                    {}, [&, n](platform::db::Database& own) {
+                        carried[n] = till::carry_forward_checkouts(own, "客户结帐", n ? "收银员" : "别人").checkouts;
+                    }};
             });
-        for (std::thread& till : tills) till.join();
+        ASSERT_EQ(overlap.failure, "");
         EXPECT_GE(carried[0], per_till);   // JZ4 is the other cashier's too
         EXPECT_GE(carried[1], per_till);
         // Row by row, each balance is the previous one carried on, from the

@@ -4,6 +4,7 @@
 // return's own transaction, once, also when two tills return at once; the
 // hand-over counts the card refund as a card refund, not as cash paid out.
 // Sales are paid through the real pay command on real databases.
+#include "common/data_access.h"
 #include "platform/ui/core/end_program.h"
 #include "platform/ui/list_view.h"
 #include "tests/support/at_once.h"
@@ -427,20 +428,27 @@ TEST_F(CardRefundTest, TwoTillsReturningOneCardSaleAtOnceCreditTheCardOnceForWha
         const platform::ui::PrompterScope scope(answers);
         bool posted[2] = {false, false};
         till::ReturnScreen screens[2];
-        testsupport::run_at_once(test_db.connection_text(), 2, [&](int n) {
-            return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
-                                           till::ReturnScreen& screen = screens[n];
-                                           till::reset_return_window(screen, connection);
-                                           screen.销售单编号 = sale;
-                                           till::load_sale_for_return(screen, connection);
-                                           for (int row = 0; row < screen.框.row_count(); ++row)
-                                               screen.框.set_cell(row, "数量",
-                                                                  platform::text::number_text(c.each.front().second));
-                                       },
-                                       [&, n](platform::db::Database& connection) {
-                                           posted[n] = till::post_sales_return(screens[n], connection).ok;
-                                       }};
-        });
+        // Both wait on the sale's delivery inside their returns before either
+        // gets it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(),
+            "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+                common::sql_eq(db, "销售送货单编号", delivery_of(sale)),
+            2, [&](int n) {
+                return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
+                                               till::ReturnScreen& screen = screens[n];
+                                               till::reset_return_window(screen, connection);
+                                               screen.销售单编号 = sale;
+                                               till::load_sale_for_return(screen, connection);
+                                               for (int row = 0; row < screen.框.row_count(); ++row)
+                                                   screen.框.set_cell(
+                                                       row, "数量", platform::text::number_text(c.each.front().second));
+                                           },
+                                           [&, n](platform::db::Database& connection) {
+                                               posted[n] = till::post_sales_return(screens[n], connection).ok;
+                                           }};
+            });
+        ASSERT_EQ(overlap.failure, "");
 
         EXPECT_EQ(int(posted[0]) + int(posted[1]), c.posted) << testing::PrintToString(answers.messages());
         EXPECT_EQ(count("销售退货"), c.posted);

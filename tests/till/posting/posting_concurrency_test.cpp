@@ -37,24 +37,28 @@ protected:
         std::mutex numbers_mutex;
         std::vector<std::string> checkout_numbers;
         std::atomic<int> failures{0};
-        const int opened = testsupport::run_at_once(test_db.connection_text(), tills, [&](int till_number) {
-            return testsupport::AtOnce{{}, [&, till_number](Database& connection) {
-                                           for (int n = 0; n < sales_per_till; ++n) {
-                                               till::SaleScreen screen;
-                                               fill_sale(screen, lines_of(till_number),
-                                                         "preview-" + std::to_string(till_number));
-                                               std::string checkout_number;
-                                               if (!store(screen, connection, checkout_number)) {
-                                                   ++failures;
-                                                   continue;
+        // Every till waits on the stock rows inside its first sale before
+        // any gets them.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(), "select * from shop_num_hp", tills, [&](int till_number) {
+                return testsupport::AtOnce{{}, [&, till_number](Database& connection) {
+                                               for (int n = 0; n < sales_per_till; ++n) {
+                                                   till::SaleScreen screen;
+                                                   fill_sale(screen, lines_of(till_number),
+                                                             "preview-" + std::to_string(till_number));
+                                                   std::string checkout_number;
+                                                   if (!store(screen, connection, checkout_number)) {
+                                                       ++failures;
+                                                       continue;
+                                                   }
+                                                   const std::lock_guard<std::mutex> lock(numbers_mutex);
+                                                   checkout_numbers.push_back(checkout_number);
                                                }
-                                               const std::lock_guard<std::mutex> lock(numbers_mutex);
-                                               checkout_numbers.push_back(checkout_number);
-                                           }
-                                       }};
-        });
+                                           }};
+            });
+        ASSERT_EQ(overlap.failure, "");
         // A till that could not connect stored none of its sales.
-        failures += (tills - opened) * sales_per_till;
+        failures += (tills - overlap.opened) * sales_per_till;
 
         EXPECT_EQ(failures.load(), 0);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
@@ -190,17 +194,22 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingForTheLastUnitsOfARow) {
         bool paid[2] = {false, false};
         int lines_left[2] = {0, 0};
         till::SaleScreen screens[2];
-        testsupport::run_at_once(test_db.connection_text(), 2, [&](int till_number) {
-            return testsupport::AtOnce{[&, till_number](Database&) {
-                                           fill_sale(screens[till_number], {water_line(12)},
-                                                     "preview-" + std::to_string(till_number));
-                                       },
-                                       [&, till_number](Database& connection) {
-                                           std::string checkout_number;
-                                           paid[till_number] = pay(screens[till_number], connection, checkout_number);
-                                           lines_left[till_number] = screens[till_number].销售商品列表框1.row_count();
-                                       }};
-        });
+        // Both wait on the water's stock row inside their pays before either
+        // gets it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(), "select * from shop_num_hp where " + common::sql_eq(db, "商品编号", water), 2,
+            [&](int till_number) {
+                return testsupport::AtOnce{
+                    [&, till_number](Database&) {
+                        fill_sale(screens[till_number], {water_line(12)}, "preview-" + std::to_string(till_number));
+                    },
+                    [&, till_number](Database& connection) {
+                        std::string checkout_number;
+                        paid[till_number] = pay(screens[till_number], connection, checkout_number);
+                        lines_left[till_number] = screens[till_number].销售商品列表框1.row_count();
+                    }};
+            });
+        ASSERT_EQ(overlap.failure, "");
 
         EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), c.paid);
         EXPECT_NEAR(stock_total(water), c.left, 1e-9);
@@ -247,27 +256,32 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
         bool paid[2] = {false, false};
         int lines_left[2] = {0, 0};
         till::SaleScreen screens[2];
-        testsupport::run_at_once(test_db.connection_text(), 2, [&](int till_number) {
-            return testsupport::AtOnce{[&, till_number](Database&) {
-                                           till::SaleScreen& screen = screens[till_number];
-                                           fill_sale(screen, {water_line(c.quantity)},
-                                                     "preview-" + std::to_string(till_number));
-                                           attach_member(screen);
-                                           // As the payment window leaves it once its balance check passed.
-                                           screen.payment.payment_method = c.method;
-                                           screen.payment.receivable_total = screen.合计金额;
-                                           screen.payment.card_amount = c.card;
-                                           screen.payment.tendered_amount = c.cash;
-                                           screen.payment.change_amount = "0.00";
-                                           screen.payment.voucher_amount = "0";
-                                           screen.payment.payment_confirmed = 1;
-                                       },
-                                       [&, till_number](Database& connection) {
-                                           till::SaleScreen& screen = screens[till_number];
-                                           paid[till_number] = till::store_paid_sale(screen, connection).ok;
-                                           lines_left[till_number] = screen.销售商品列表框1.row_count();
-                                       }};
-        });
+        // Both wait on the member's row inside their pays before either gets
+        // it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(), "select * from [会员] where " + common::sql_eq(db, "会员编号", member_number), 2,
+            [&](int till_number) {
+                return testsupport::AtOnce{[&, till_number](Database&) {
+                                               till::SaleScreen& screen = screens[till_number];
+                                               fill_sale(screen, {water_line(c.quantity)},
+                                                         "preview-" + std::to_string(till_number));
+                                               attach_member(screen);
+                                               // As the payment window leaves it once its balance check passed.
+                                               screen.payment.payment_method = c.method;
+                                               screen.payment.receivable_total = screen.合计金额;
+                                               screen.payment.card_amount = c.card;
+                                               screen.payment.tendered_amount = c.cash;
+                                               screen.payment.change_amount = "0.00";
+                                               screen.payment.voucher_amount = "0";
+                                               screen.payment.payment_confirmed = 1;
+                                           },
+                                           [&, till_number](Database& connection) {
+                                               till::SaleScreen& screen = screens[till_number];
+                                               paid[till_number] = till::store_paid_sale(screen, connection).ok;
+                                               lines_left[till_number] = screen.销售商品列表框1.row_count();
+                                           }};
+            });
+        ASSERT_EQ(overlap.failure, "");
 
         EXPECT_EQ(static_cast<int>(paid[0]) + static_cast<int>(paid[1]), 1);
         EXPECT_NEAR(num(one("select [帐户金额] from [会员] where " + common::sql_eq(db, "会员编号", member_number))

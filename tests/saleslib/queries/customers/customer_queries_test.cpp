@@ -4,10 +4,10 @@
 // each even when two clerks save at once.
 #include "saleslib/queries/customer_queries.h"
 #include "tests/saleslib/queries/customers/customer_fixture.h"
+#include "tests/support/at_once.h"
 #include "tests/support/write_faults.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -381,20 +381,20 @@ TEST_F(CustomerQueries, AFollowUpCaseTakesItsNumberWhenSavedAndUpdatesItAfterwar
 TEST_F(CustomerQueries, TwoClerksSavingNewCasesAtOnceGetTwoNumbers) {
     std::string numbers[2];
     FollowupSaveResult results[2] = {FollowupSaveResult::failed, FollowupSaveResult::failed};
-    std::vector<std::thread> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk) {
-        clerks.emplace_back([&, clerk] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            FollowupCase record;
-            record.number = "preview";
-            record.texts = {{"客户编号", clerk == 0 ? "K1" : "K2"}};
-            record.date = day(2026, 3, 8);
-            results[clerk] = save_followup(connection, record, false);
-            numbers[clerk] = record.number;
+    // Both wait on the form serials inside their saves before either gets
+    // them.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(test_db.connection_text(), "select * from [setup_biaodan]", 2, [&](int clerk) {
+            return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
+                                           FollowupCase record;
+                                           record.number = "preview";
+                                           record.texts = {{"客户编号", clerk == 0 ? "K1" : "K2"}};
+                                           record.date = day(2026, 3, 8);
+                                           results[clerk] = save_followup(connection, record, false);
+                                           numbers[clerk] = record.number;
+                                       }};
         });
-    }
-    for (std::thread& clerk : clerks) clerk.join();
+    ASSERT_EQ(overlap.failure, "");
     EXPECT_EQ(results[0], FollowupSaveResult::saved);
     EXPECT_EQ(results[1], FollowupSaveResult::saved);
     EXPECT_NE(numbers[0], numbers[1]);

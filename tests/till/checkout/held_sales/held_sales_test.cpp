@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -588,6 +587,12 @@ protected:
     }
 };
 
+// The select of a checkout's header row: the row two tills paying or
+// deleting one held sale at once both lock.
+std::string checkout_row(Database& db, const std::string& number) {
+    return "select * from [客户结帐] where [客户结帐单编号]=" + db.literal(number);
+}
+
 TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     // One after the other: the second screen's pay, and a park of it, find
     // the sale settled and write nothing.
@@ -617,19 +622,16 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     const PostingResult both = park({water_line(2)});
     TillsMessages tills_say;
     const platform::ui::PrompterScope scope(tills_say);
-    std::barrier start(2);
     bool paid[2] = {false, false};
-    std::vector<std::thread> tills;
-    for (int n = 0; n < 2; ++n)
-        tills.emplace_back([&, n] {
-            Database connection;
-            const bool open = connection.open(test_db.connection_text());
-            SaleScreen screen;
-            if (open) screen = resumed_on(connection, both.checkout_number);
-            start.arrive_and_wait();
-            if (open) paid[n] = pay_in_cash(screen, connection).ok;
+    SaleScreen screens[2];
+    // Both wait on the checkout's row inside their pays before either gets it.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(test_db.connection_text(), checkout_row(db, both.checkout_number), 2, [&](int n) {
+            return testsupport::AtOnce{
+                [&, n](Database& connection) { screens[n] = resumed_on(connection, both.checkout_number); },
+                [&, n](Database& connection) { paid[n] = pay_in_cash(screens[n], connection).ok; }};
         });
-    for (std::thread& till : tills) till.join();
+    ASSERT_EQ(overlap.failure, "");
     EXPECT_EQ(int(paid[0]) + int(paid[1]), 1);
     EXPECT_NEAR(stock_total(posting_test::water), 15, 1e-9);
     EXPECT_DOUBLE_EQ(receipts(both.checkout_number), 5);
@@ -700,29 +702,21 @@ TEST_F(HeldSaleOnTwoTillsTest, ADeleteAndAPayOfOneHeldSaleAtOnceNeverBothGoThrou
         const PostingResult held = park({water_line(2)});
         TillsMessages tills_say;
         const platform::ui::PrompterScope scope(tills_say);
-        std::barrier start(2);
         bool paid = false, deleted = false;
-        std::thread paying([&] {
-            Database connection;
-            const bool open = connection.open(test_db.connection_text());
-            SaleScreen screen;
-            if (open) screen = resumed_on(connection, held.checkout_number);
-            start.arrive_and_wait();
-            if (open) paid = pay_in_cash(screen, connection).ok;
-        });
-        std::thread deleting([&] {
-            Database connection;
-            const bool open = connection.open(test_db.connection_text());
-            HeldSalesForm form;
-            if (open) {
-                till::list_held_sales(form, connection);
-                select_number(form, held.checkout_number);
-            }
-            start.arrive_and_wait();
-            if (open) deleted = till::delete_held_sale(form, connection);
-        });
-        paying.join();
-        deleting.join();
+        SaleScreen screen;
+        HeldSalesForm form;
+        // Both wait on the checkout's row inside their transactions before
+        // either gets it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(), checkout_row(db, held.checkout_number),
+            {{[&](Database& connection) { screen = resumed_on(connection, held.checkout_number); },
+              [&](Database& connection) { paid = pay_in_cash(screen, connection).ok; }},
+             {[&](Database& connection) {
+                  till::list_held_sales(form, connection);
+                  select_number(form, held.checkout_number);
+              },
+              [&](Database& connection) { deleted = till::delete_held_sale(form, connection); }}});
+        ASSERT_EQ(overlap.failure, "");
 
         EXPECT_EQ(int(paid) + int(deleted), 1) << testing::PrintToString(tills_say.messages());
         // The one that came second is told what the first did.
@@ -861,8 +855,10 @@ TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthe
             const platform::ui::PrompterScope scope(tills_say);
             SaleScreen a, b;
             bool a_parked = false, b_done = false;
-            testsupport::run_at_once(
-                test_db.connection_text(),
+            // Both wait on the checkout's row inside their transactions
+            // before either gets it.
+            const testsupport::Overlap overlap = testsupport::run_overlapping(
+                test_db.connection_text(), checkout_row(db, held.checkout_number),
                 {{[&](Database& till) {
                       a = resumed_on(till, held.checkout_number);
                       add_line(a, crisps_line("B1", 1));
@@ -873,6 +869,7 @@ TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthe
                       if (!b_pays) add_line(b, biscuits_line(1));
                   },
                   [&](Database& till) { b_done = b_pays ? pay_in_cash(b, till).ok : till::park_sale(b, till).ok; }}});
+            ASSERT_EQ(overlap.failure, "");
 
             EXPECT_EQ(int(a_parked) + int(b_done), 1) << testing::PrintToString(tills_say.messages());
             EXPECT_TRUE(error_dialogs.empty());
