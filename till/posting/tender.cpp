@@ -12,6 +12,8 @@
 
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace till {
 
@@ -59,6 +61,31 @@ std::optional<std::map<std::string, double>> read_by_method(Database& db, const 
     if (!records.is_open()) return std::nullopt;
     std::map<std::string, double> sums;
     for (records.first(); !records.at_end(); records.next()) sums[records.text("方式")] += to_number(records.text("n"));
+    return sums;
+}
+
+// What the sale received, by the method a return may pay it back in: a
+// card part goes back to its card, but one whose card is not known (taken
+// before receipts named their card) or whose member is gone can only go
+// back in cash, as the return pays it.
+std::optional<std::map<std::string, double>> refundable_receipts(Database& db, const std::string& checkout,
+                                                                 const std::string& sale) {
+    platform::db::RecordSet records =
+        db.query("select [收付方式],[会员编号],sum([收款金额]) as [n] from " + common::sql_table(checkout + "_sk") +
+                 " where " + common::sql_eq(db, "客户结帐单编号", sale) + " group by [收付方式],[会员编号]");
+    if (!records.is_open()) return std::nullopt;
+    std::vector<std::tuple<std::string, std::string, double>> rows;
+    for (records.first(); !records.at_end(); records.next())
+        rows.emplace_back(records.text("收付方式"), records.text("会员编号"), to_number(records.text("n")));
+    records.close();
+    const std::string members = common::object_table_name(db, "会员");
+    std::map<std::string, double> sums;
+    for (const auto& [method, member, amount] : rows) {
+        const bool card_gone =
+            method == card_method &&
+            (member.empty() || !common::db_exists(db, members, common::sql_eq(db, "会员编号", member)));
+        sums[card_gone ? cash_method : method] += amount;
+    }
     return sums;
 }
 
@@ -177,9 +204,7 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
     const std::string T = common::sql_table(checkout);
     const std::string P = common::sql_table(checkout + "_tk");
     const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
-    const std::optional<std::map<std::string, double>> received = read_by_method(
-        db, "select [收付方式] as [方式],sum([收款金额]) as [n] from " + common::sql_table(checkout + "_sk") +
-                " where " + common::sql_eq(db, "客户结帐单编号", sale) + " group by [收付方式]");
+    const std::optional<std::map<std::string, double>> received = refundable_receipts(db, checkout, sale);
     // What the earlier returns of the delivery paid back, by method.
     const std::optional<std::map<std::string, double>> refunded = read_by_method(
         db, "select " + P + ".[收付方式] as [方式],sum(" + P + ".[付款金额]) as [n] from " + T + "," + P + "," + R +

@@ -230,6 +230,29 @@ TEST_F(CardRefundTest, EachPartOfTheSaleGoesBackByItsOwnMethod) {
     }
 }
 
+// A card part whose card cannot be credited (a receipt taken before
+// receipts named their card, or a member since removed) goes back in cash,
+// and the check of the refund against what the sale took lets it.
+TEST_F(CardRefundTest, ACardPartWhoseCardIsUnknownOrGoneGoesBackInCash) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"the receipt names no card", "update [客户结帐_sk] set [会员编号]='' where [收付方式]='储值卡'"},
+        {"the member is gone", "delete from [会员] where " + common::sql_eq(db, "会员编号", member_number)},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        const std::string sale = card_sale({PaymentMethod::Card});
+        ASSERT_FALSE(sale.empty());
+        run(change);
+        prompts.clear();
+        const till::ReturnPosting posted = give_back(sale, {{biscuits, 4}, {water, 2}});
+        ASSERT_TRUE(posted.ok) << testing::PrintToString(message_texts());
+        EXPECT_EQ(refund_payments(posted.checkout_number),
+                  (std::vector<Row>{{{"收付方式", "现金"}, {"付款金额", "25"}, {"会员编号", ""}}}));
+        EXPECT_DOUBLE_EQ(posted.card_refund, 0);
+        EXPECT_DOUBLE_EQ(posted.cash_refund, 25);
+    }
+}
+
 // ---- the hand-over ------------------------------------------------------------------
 
 // The slip's "label: amount元" lines, by label.
