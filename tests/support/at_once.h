@@ -36,12 +36,11 @@ struct AtOnce {
     std::function<void(platform::db::Database&)> contend;
 };
 
-// Runs each party on a thread of its own and waits for them all. A party
-// whose connection does not open runs nothing and drops out of the wait,
-// so the others go on without it. Returns how many connections opened.
-inline int run_at_once(const std::string& connection_text, const std::vector<AtOnce>& parties) {
-    std::barrier together(static_cast<std::ptrdiff_t>(parties.size()));
-    std::atomic<int> opened{0};
+// Starts each party on a thread of its own with a connection of its own: it
+// prepares, waits at `together` and then contends. A party whose connection
+// does not open runs nothing and drops out of the wait.
+inline std::vector<std::thread> start_parties(const std::string& connection_text, const std::vector<AtOnce>& parties,
+                                              std::barrier<>& together, std::atomic<int>& opened) {
     std::vector<std::thread> threads;
     threads.reserve(parties.size());
     for (const AtOnce& party : parties) {
@@ -57,6 +56,16 @@ inline int run_at_once(const std::string& connection_text, const std::vector<AtO
             if (party.contend) party.contend(connection);
         });
     }
+    return threads;
+}
+
+// Runs each party on a thread of its own and waits for them all. A party
+// whose connection does not open runs nothing and drops out of the wait,
+// so the others go on without it. Returns how many connections opened.
+inline int run_at_once(const std::string& connection_text, const std::vector<AtOnce>& parties) {
+    std::barrier together(static_cast<std::ptrdiff_t>(parties.size()));
+    std::atomic<int> opened{0};
+    std::vector<std::thread> threads = start_parties(connection_text, parties, together, opened);
     for (std::thread& thread : threads) thread.join();
     return opened.load();
 }
@@ -137,21 +146,7 @@ inline Overlap run_overlapping(const std::string& connection_text, const std::st
     }
     std::barrier together(static_cast<std::ptrdiff_t>(parties.size() + 1));
     std::atomic<int> opened{0};
-    std::vector<std::thread> threads;
-    threads.reserve(parties.size());
-    for (const AtOnce& party : parties) {
-        threads.emplace_back([&together, &opened, &connection_text, &party] {
-            platform::db::Database connection;
-            if (!connection.open(connection_text)) {
-                together.arrive_and_drop();
-                return;
-            }
-            ++opened;
-            if (party.prepare) party.prepare(connection);
-            together.arrive_and_wait();
-            if (party.contend) party.contend(connection);
-        });
-    }
+    std::vector<std::thread> threads = start_parties(connection_text, parties, together, opened);
     together.arrive_and_wait();
     overlap.opened = opened.load();
     int waiting = 0;
