@@ -17,9 +17,11 @@ struct LockOrder {
 
 thread_local LockOrder lock_order;
 
+// The rank named in the fault: the lowest is whatever record the posting is
+// about (an order, a quotation, a follow-up...), not an order alone.
 const char* rank_name(LockRank rank) {
     switch (rank) {
-    case LockRank::subject: return "订单";
+    case LockRank::subject: return "主记录";
     case LockRank::delivery: return "送货单";
     case LockRank::stock_out: return "出入库单";
     case LockRank::checkout: return "结帐单";

@@ -276,10 +276,10 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
         std::function<bool()> lock;
     };
     const std::vector<Case> cases{
-        {"lock_rows", LockRank::delivery, "订单", [&] { return lock(LockRank::subject, "T1").ok; }},
+        {"lock_rows", LockRank::delivery, "主记录", [&] { return lock(LockRank::subject, "T1").ok; }},
         {"lock_query", LockRank::balance_owner, "结帐单",
          [&] { return common::lock_query(db(), LockRank::checkout, t1).is_open(); }},
-        {"lock_own_header", LockRank::checkout, "订单",
+        {"lock_own_header", LockRank::checkout, "主记录",
          [&] {
              std::string status;
              return common::lock_own_header(db(), LockRank::subject, "销售订货", "销售订货单编号", "T1", status);
