@@ -15,6 +15,7 @@
 #include "platform/files/ini_file.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/program_folder.h"
+#include "tests/support/other_schema_version.h"
 
 #include <fstream>
 
@@ -95,19 +96,9 @@ TEST_F(SystemCommands, NobodySigningInEndsWithoutAWindow) {
 // A database whose tables are of another version than the back office's:
 // it says what to do and stops (exit code 1) before the main window.
 TEST_F(SystemCommands, TablesOfAnotherVersionStopTheBackOfficeWithWhatToDo) {
-    const struct {
-        const char* what;
-        std::string version, description, said;
-    } cases[] = {
-        {"older", "old", "", common::older_database_text},
-        {"newer", "future", common::schema_description() + "未来表\t编号\n", common::newer_database_text},
-    };
-    for (const auto& c : cases) {
+    for (const testsupport::OtherSchemaVersion& c : testsupport::other_schema_versions()) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(
-            db.execute("update system_info set [项目值]=" + db.literal(c.version) + " where [项目]='数据库版本'"));
-        ASSERT_TRUE(db.execute("update system_info_text set [内容]=" + db.literal(c.description) +
-                               " where [项目]='数据库结构'"));
+        ASSERT_TRUE(testsupport::store_schema_version(db, c)) << db.last_error();
         prompts.clear();
         int loops = 0;
         try {

@@ -4,6 +4,7 @@
 #include "common/schema.h"
 #include "common/ui/common_windows.h"
 #include "common/ui/login_dialog.h"
+#include "tests/support/other_schema_version.h"
 
 #include "modal_driver.h"
 #include "platform/files/record_file.h"
@@ -224,20 +225,9 @@ TEST_F(LoginTest, TheLoginCommandConnectsItsOwnDatabase) {
 // program.
 TEST_F(LoginTest, TheLoginCommandRefusesTablesOfAnotherVersion) {
     common::install_common_windows();
-    const std::string description = common::schema_description();
-    const struct {
-        const char* what;
-        std::string version, description, said;
-    } cases[] = {
-        {"older", "old", "", common::older_database_text},
-        {"newer", "future", description + "未来表\t编号\n", common::newer_database_text},
-    };
-    for (const auto& c : cases) {
+    for (const testsupport::OtherSchemaVersion& c : testsupport::other_schema_versions()) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(
-            db().execute("update system_info set [项目值]=" + db().literal(c.version) + " where [项目]='数据库版本'"));
-        ASSERT_TRUE(db().execute("update system_info_text set [内容]=" + db().literal(c.description) +
-                                 " where [项目]='数据库结构'"));
+        ASSERT_TRUE(testsupport::store_schema_version(db(), c)) << db().last_error();
         prompter_.clear();
         testsupport::ModalGuard no_dialog;
         int address = 0;

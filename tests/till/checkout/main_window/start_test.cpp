@@ -2,6 +2,7 @@
 // login and the main window's creation, with each way the start can end.
 #include "common/connection.h"
 #include "common/schema.h"
+#include "tests/support/other_schema_version.h"
 #include "till/main_window/ui/main_till_window.h"
 #include "till/start/ui/till_program.h"
 #include "till_folder.h"
@@ -112,19 +113,9 @@ TEST_F(TillStart, ALockedAccountIsStoppedAfterTheFirstSaleWasPrepared) {
 // posted into tables it does not know.
 TEST_F(TillStart, TablesOfAnotherVersionStopTheTillWithWhatToDo) {
     install();
-    const struct {
-        const char* what;
-        std::string version, description, said;
-    } cases[] = {
-        {"older", "old", "", common::older_database_text},
-        {"newer", "future", common::schema_description() + "未来表\t编号\n", common::newer_database_text},
-    };
-    for (const auto& c : cases) {
+    for (const testsupport::OtherSchemaVersion& c : testsupport::other_schema_versions()) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(
-            db.execute("update system_info set [项目值]=" + db.literal(c.version) + " where [项目]='数据库版本'"));
-        ASSERT_TRUE(db.execute("update system_info_text set [内容]=" + db.literal(c.description) +
-                               " where [项目]='数据库结构'"));
+        ASSERT_TRUE(testsupport::store_schema_version(db, c)) << db.last_error();
         prompts.clear();
         EXPECT_EQ(start(), 1000 + platform::ui::exit_fatal);
         EXPECT_EQ(shown_messages(), std::vector<std::string>{c.said});
