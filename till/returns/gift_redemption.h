@@ -1,13 +1,13 @@
 // The gift-redemption window's data and rules without the window: a settled
 // sale's purchased goods, the member signing in, the preview of the gifts
-// and cash-back the sale entitles to, and the redemption (member-gift and
-// goods-gift documents posted, points deducted, cash-back recorded) in one
-// transaction.
+// and cash-back the sale entitles to, and the redemption (its posting, in
+// till/posting/redemption_posting.h, writes what the collection found in one
+// transaction).
 //
 // Every change in the window runs evaluate_gifts in preview mode, which
 // writes nothing and shows its warnings; F5 runs the same collection as a
-// preview (so its questions and warnings come first) and then writes what it
-// found inside one transaction.
+// preview (so its questions and warnings come first) and then posts what it
+// found.
 #pragma once
 
 #include "common/datetime.h"

@@ -1,10 +1,7 @@
 // The sales-return window's data and rules without the window: the sale a
 // return is loaded from, the return lines the cashier trims, the limits on
-// what may come back, and the posting of the return (the return document,
-// the stock-in with its stock movements (or, for goods still waiting on the
-// sale's stock-out, that stock-out's lines taken down), the refund
-// checkout, the lock and
-// the reversal of the member's rewards) in one transaction.
+// what may come back, and F5, which checks the return and hands it to its
+// posting (till/posting/return_posting.h).
 //
 // The window (ui/sales_return_window.h) shows a ReturnScreen and calls these
 // routines; message boxes, questions and input boxes go through the Prompter.
@@ -12,6 +9,7 @@
 
 #include "common/datetime.h"
 #include "platform/ui/core/list_model.h"
+#include "till/posting/return_posting.h"
 
 #include <functional>
 #include <optional>
@@ -108,36 +106,10 @@ void clear_return_grids(ReturnScreen& screen);
 
 // ---- posting ------------------------------------------------------------------------
 
-struct ReturnPosting {
-    bool ok = false;
-    std::string return_number;     // 销售退货单编号 stored
-    std::string stock_in_number;   // 入库单编号 ("" when the goods came off a pending stock-out)
-    std::string checkout_number;   // 客户结帐单编号 of the refund
-    double net_refund = 0;         // paid back less taken back
-    // What of the refund went back to the member's stored-value card the
-    // sale was paid by (whose number is card_member), and the rest of the
-    // net refund, in cash (negative: the customer pays the difference).
-    std::string card_member;
-    double card_refund = 0;
-    // What went back as vouchers (the sale's voucher part).
-    double voucher_refund = 0;
-    double cash_refund = 0;
-};
-
-// F5. Checks the return (the loaded sale, every line within what is left),
-// then posts it through the posting runner: its plan asks the cash-back and
-// rounding take-back and offers each gift of the sale back; its numbers (the
-// return's, the stock-in's and the refund checkout's) are reserved apart;
-// then everything is written in one transaction, the checks run again under
-// its locks. A sale paid by a member's
-// stored-value card is paid back to that card first (the balance restored in
-// the same transaction), never more than the card paid less what earlier
-// returns paid back to it; then the sale's voucher part goes back as
-// vouchers (as far as earlier returns left it), and the rest by the sale's
-// method, in cash for a card, voucher or combined sale: each part its own
-// refund row with its own method. The first failed write
-// rolls it all back (reported) and the screen keeps what was typed; only
-// after the commit the closing message "客户退货操作处理完毕！..." is shown.
+// F5. Checks the return (the loaded sale, every line within what is left,
+// a warehouse for the goods), stamps its date, then posts it (post_return):
+// the screen keeps what was typed when it fails; only after the commit the
+// closing message "客户退货操作处理完毕！..." is shown.
 ReturnPosting post_sales_return(ReturnScreen& screen, Database& db);
 
 } // namespace till

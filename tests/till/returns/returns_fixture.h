@@ -6,10 +6,10 @@
 #pragma once
 
 #include "tests/till/posting/pay/pay_fixture.h"
+#include "till/posting/reversal.h"
+#include "till/posting/sale_lookup.h"
 #include "till/returns/gift_redemption.h"
 #include "till/returns/returns.h"
-#include "till/returns/reversal.h"
-#include "till/returns/sale_lookup.h"
 
 #include <mutex>
 

@@ -39,6 +39,8 @@ double returned_quantity(Database& db, const std::string& delivery_number, const
 // back office's returns keep too: common/documents/returnable.h.
 using common::returnable::line_key;
 using common::returnable::quantities_left;
+// Something of some line is left (above zero).
+bool anything_left(const std::map<std::string, double>& left);
 
 // Appends the delivery's lines (all, or those of `item`) to a grid: each
 // column from the field of its title, 折扣 the line's [其他] per unit. With

@@ -1,4 +1,4 @@
-#include "till/returns/sale_lookup.h"
+#include "till/posting/sale_lookup.h"
 
 #include "common/data_access.h"
 #include "common/datetime.h"
@@ -217,6 +217,11 @@ std::string sale_warehouse(Database& db, const std::string& delivery_number) {
     return common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓",
                                        common::sql_eq(db, "凭证单号", delivery_number) + " and " +
                                            common::sql_eq(db, "状态", "已出库") + " order by [ID]");
+}
+
+bool anything_left(const std::map<std::string, double>& left) {
+    return std::any_of(left.begin(), left.end(),
+                       [](const auto& key) { return platform::text::above_zero(key.second); });
 }
 
 } // namespace till::sale_lookup

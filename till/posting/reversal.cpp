@@ -1,4 +1,4 @@
-#include "till/returns/reversal.h"
+#include "till/posting/reversal.h"
 
 #include "common/data_access.h"
 #include "common/datetime.h"
@@ -9,9 +9,9 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/posting/gift_stock.h"
 #include "till/posting/member_account.h"
-#include "till/returns/gift_stock.h"
-#include "till/returns/sale_lookup.h"
+#include "till/posting/sale_lookup.h"
 
 #include <algorithm>
 #include <cmath>

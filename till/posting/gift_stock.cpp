@@ -1,4 +1,4 @@
-#include "till/returns/gift_stock.h"
+#include "till/posting/gift_stock.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"

@@ -1,0 +1,79 @@
+// The posting of a gift redemption at the till, through the posting
+// runner: the member-gift and goods-gift documents the collector found
+// (posted at once, their stock moved out), the member's points deducted, the
+// cash-back recorded and what of it is paid out booked, in one transaction.
+//
+// The redemption window's operations (till/returns/gift_redemption.h) sign
+// the member in, collect the gifts into a GiftPlan and call post_redemption.
+#pragma once
+
+#include "platform/ui/core/list_model.h"
+#include "till/posting/member_account.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::db { class Database; }
+
+namespace till {
+
+using platform::db::Database;
+
+// One gift document the redemption will post.
+struct PlannedIssue {
+    bool member = false;
+    std::string goods_number, goods_name;   // the purchased line of a goods-gift document
+    std::string category;                   // the member's 分类码 for a member-gift document
+    platform::ui::ListModel lines;
+    std::string number;                     // reserved in the redemption's numbers step
+};
+
+// What the gift collector found for a redemption: the gift documents to
+// post, the points they need and the cash-back the purchased lines earn.
+struct GiftPlan {
+    std::string delivery;
+    bool member_part = false;        // the member's gifts were evaluated (M given, not yet redeemed)
+    double points_deducted = 0;      // points of points-paid gifts that deduct them
+    // Every points gift added, in the order the preview checked it: the
+    // points it needs, whether it deducts them and its row of the member's
+    // gift document. The points are checked again in that order under the
+    // member's lock, also for a gift that deducts none (it still needs the
+    // member to hold them).
+    struct PointsGift {
+        double needed = 0;
+        bool deducts = false;
+        int row = 0;   // from 1
+    };
+    std::vector<PointsGift> points_checks;
+    std::vector<PlannedIssue> issues;
+    // The cash-back the redemption hands over, booked as cash paid out
+    // under a checkout number of its own (reserved when the preview finds
+    // cash-back to pay).
+    std::string cash_out_number;
+    double cash_paid = 0;
+    // The cash-back of each purchased line, with the minimum it needed.
+    std::vector<MemberRecordLine> cashback_lines;
+    double cashback_minimum = 0;
+};
+
+// Who redeems what: the sale, the member who signed in (empty: none) and
+// the sale's warehouse, with what the collector found of the cash-back.
+struct RedemptionInput {
+    std::string sale;
+    std::string member;
+    std::string member_name;
+    std::string warehouse;
+    bool has_lines = false;    // purchased goods are on screen
+    double rebate_total = 0;   // the cash-back the purchased lines earn
+    bool pays_out = false;     // cash-back is left to pay out: a checkout books it
+};
+
+// The redemption through the posting runner: each gift document's number,
+// and the cash-out checkout's, reserved apart; the sale and its gifts'
+// stock locked and what the collector found checked again under the locks
+// (a shortage in `shortage`, for the caller to show after the rollback);
+// then everything written. True when it was stored; `plan.cash_paid` is then
+// the cash-back booked as paid out.
+bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage);
+
+} // namespace till
