@@ -434,9 +434,14 @@ TEST_F(InstallExecutable, AnUpgradeSaysWhatItChangedAndBringsTheSalesLibraryUp) 
                            "VALUES ('G1','S1','前台发放','M1')"))
         << db.last_error();
     const std::string library = file("modules/libsalvane.so");
+    // Read whole in one call: the debug library is about 100 MB, which a
+    // character-by-character read takes most of a minute over.
     const auto bytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string content(static_cast<std::size_t>(fs::file_size(path)), '\0');
+        in.read(content.data(), static_cast<std::streamsize>(content.size()));
+        content.resize(static_cast<std::size_t>(in.gcount()));
+        return content;
     };
     std::ofstream(library, std::ios::binary | std::ios::trunc) << "the earlier version's library";
 
