@@ -18,45 +18,19 @@
 #include "platform/db/database.h"
 #include "platform/db/row_lock.h"
 #include "platform/files/error_log_file.h"
+#include "tests/support/at_once.h"
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace testsupport {
 
 // Whether a connection to the database `db` is connected to waits for a row
-// lock now; other tests may share the server. MariaDB's INNODB_TRX table
-// can leave out a transaction that waits for a row lock, so there the
-// engine's own status report is read: it names the table of every lock a
-// transaction waits for. Not for SQLite.
-inline bool lock_waited_for(platform::db::Database& db) {
-    if (db.engine() == platform::db::Engine::MySQL) {
-        const std::string waiting_here = "of table `" + db.query("select database()").text(1) + "`.";
-        // Only the transactions now running: the report also keeps the last
-        // deadlock, whose waits are over.
-        const std::string status = db.query("show engine innodb status").text(3);
-        const std::size_t running = status.find("LIST OF TRANSACTIONS FOR EACH SESSION:");
-        const std::size_t over = status.find("\nFILE I/O", running);
-        for (std::size_t start = running; start < std::min(over, status.size());) {
-            std::size_t end = status.find('\n', start);
-            if (end == std::string::npos) end = status.size();
-            const std::string_view line(status.data() + start, end - start);
-            if (line.find(waiting_here) != std::string_view::npos && line.find(" waiting") != std::string_view::npos)
-                return true;
-            start = end + 1;
-        }
-        return false;
-    }
-    db.query("select pg_stat_clear_snapshot()");
-    return db.query("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                    "where not l.granted and a.datname = current_database()")
-               .number(1) > 0;
-}
+// lock now (see lock_waits). Not for SQLite.
+inline bool lock_waited_for(platform::db::Database& db) { return lock_waits(db) > 0; }
 
 // Waits up to a minute for lock_waited_for.
 inline bool wait_until_lock_waited_for(platform::db::Database& db) {

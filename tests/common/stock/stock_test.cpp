@@ -1,11 +1,9 @@
 #include "tests/common/stock/stock_fixture.h"
+#include "tests/support/at_once.h"
 
 #include "common/data_access.h"
 #include "common/datetime.h"
 #include "common/stock/stock.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -539,10 +537,8 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
     const std::string connection = tdb_.connection_text();
     constexpr int per_till = 100;
 
-    // Separate processes, as two tills are: each opens its own connection.
-    const auto till_process = [&]() -> int {
-        platform::db::Database own;
-        if (!own.open(connection)) return 2;
+    // A till on a connection of its own: 0, or the step it failed at.
+    const auto till_sells = [&](platform::db::Database& own, int till) -> int {
         const StockKey key{"A", "主仓", {}, {}, {{"产品批号", "B1"}}};
         for (int i = 0; i < per_till; ++i) {
             if (!own.begin()) return 3;
@@ -552,7 +548,7 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
                 return 4;
             }
             StockMovement out;
-            out.document_number = "CK" + std::to_string(::getpid()) + "-" + std::to_string(i);
+            out.document_number = "CK" + std::to_string(till) + "-" + std::to_string(i);
             out.warehouse = "主仓";
             out.item_number = "A";
             out.moved_quantity = 1;
@@ -567,22 +563,19 @@ TEST_F(StockTest, ConcurrentOutMovementsUnderLockLoseNothing) {
             }
             if (!own.commit()) return 6;
         }
-        own.close();
         return 0;
     };
 
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(till_process());
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    int failed_at[2] = {1, 1};
+    // Both wait on the stock row inside their first movement before either
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        connection, "select * from [shop_num_hp] where [ID]=" + std::to_string(id), 2, [&](int till) {
+            return testsupport::AtOnce{
+                {}, [&, till](platform::db::Database& own) { failed_at[till] = till_sells(own, till); }};
+        });
+    ASSERT_EQ(overlap.failure, "");
+    for (int step : failed_at) EXPECT_EQ(step, 0);
 
     EXPECT_DOUBLE_EQ(quantity_of_row("shop_num_hp", id), 1000 - 2 * per_till);
     EXPECT_DOUBLE_EQ(common::current_stock_quantity(db(), "主仓", "A"), 1500 - 2 * per_till);

@@ -1,11 +1,10 @@
 #include "tests/platform/db/db_test_helpers.h"
+#include "tests/support/at_once.h"
 
 #include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace platform::db {
 namespace {
@@ -133,12 +132,7 @@ TEST_F(TransactionTest, ConcurrentReadModifyWriteLosesNoUpdate) {
     ASSERT_TRUE(db.execute("insert into [counter] values (1, 0)"));
     constexpr int rounds = 100;
 
-    auto worker = [&](std::string* failure) {
-        Database own;
-        if (!own.open(tdb.connection_text())) {
-            *failure = "open: " + own.last_error();
-            return;
-        }
+    auto worker = [&](Database& own, std::string* failure) {
         for (int i = 0; i < rounds; ++i) {
             if (!own.begin()) {
                 *failure = "begin: " + own.last_error();
@@ -159,12 +153,17 @@ TEST_F(TransactionTest, ConcurrentReadModifyWriteLosesNoUpdate) {
             }
         }
     };
-    std::string failure1, failure2;
-    std::thread t1(worker, &failure1), t2(worker, &failure2);
-    t1.join();
-    t2.join();
-    EXPECT_EQ(failure1, "");
-    EXPECT_EQ(failure2, "");
+    std::string failures[2];
+    // Both wait on the counter's row inside their first round before either
+    // gets it.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(tdb.connection_text(), "select [n] from [counter] where [ID]=1", 2, [&](int n) {
+            return testsupport::AtOnce{{}, [&, n](Database& own) { worker(own, &failures[n]); }};
+        });
+    ASSERT_EQ(overlap.failure, "");
+    ASSERT_EQ(overlap.opened, 2);
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
     EXPECT_EQ(db.query("select [n] from [counter] where [ID]=1").number(1), 2 * rounds);
 }
 

@@ -453,19 +453,11 @@ TEST_F(CardRefundTest, TwoTillsReturningOneCardSaleAtOnceCreditTheCardOnceForWha
         till::ReturnScreen screens[2];
         // Both wait on the sale's delivery inside their returns before either
         // gets it.
-        const testsupport::Overlap overlap = testsupport::run_overlapping(
-            test_db.connection_text(),
-            "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
-                common::sql_eq(db, "销售送货单编号", delivery_of(sale)),
-            2, [&](int n) {
+        const testsupport::Overlap overlap =
+            testsupport::run_overlapping(test_db.connection_text(), delivery_row(sale), 2, [&](int n) {
                 return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
-                                               till::ReturnScreen& screen = screens[n];
-                                               till::reset_return_window(screen, connection);
-                                               screen.销售单编号 = sale;
-                                               till::load_sale_for_return(screen, connection);
-                                               for (int row = 0; row < screen.框.row_count(); ++row)
-                                                   screen.框.set_cell(
-                                                       row, "数量", platform::text::number_text(c.each.front().second));
+                                               load_return(screens[n], connection, sale,
+                                                           platform::text::number_text(c.each.front().second));
                                            },
                                            [&, n](platform::db::Database& connection) {
                                                posted[n] = till::post_sales_return(screens[n], connection).ok;

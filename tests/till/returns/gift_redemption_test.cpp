@@ -49,15 +49,25 @@ protected:
     }
     till::GiftScreen loaded(const std::string& sale) {
         till::GiftScreen screen;
-        till::reset_gift_window(screen);
-        screen.销售单编号 = sale;
-        till::load_sale_for_gifts(screen, db);
+        load_gifts(screen, db, sale);
         return screen;
     }
     void sign_in(till::GiftScreen& screen) {
         till::set_gift_member_box(screen, db, true);
         screen.会员编号 = member_number;
         till::sign_in_gift_member(screen, db);
+    }
+    // Another till returns the whole sale, on a connection and a thread of
+    // its own as another machine would, and is done before this one goes on:
+    // whether the return was posted.
+    bool another_till_returns(const std::string& sale) {
+        bool returned = false;
+        std::thread other_till([&] {
+            platform::db::Database connection;
+            if (connection.open(test_db.connection_text())) returned = return_sale(connection, sale);
+        });
+        other_till.join();
+        return returned;
     }
 };
 
@@ -325,26 +335,17 @@ TEST_F(GiftRedemptionTest, ARedemptionAndAReturnOfTheSameSaleAtOnceNeverKeepAGif
         bool redeemed = false, returned = false;
         till::GiftScreen gift_screen;
         till::ReturnScreen return_screen;
-        testsupport::run_at_once(test_db.connection_text(),
-                                 {testsupport::AtOnce{[&](platform::db::Database& connection) {
-                                                          till::reset_gift_window(gift_screen);
-                                                          gift_screen.销售单编号 = sale;
-                                                          till::load_sale_for_gifts(gift_screen, connection);
-                                                      },
-                                                      [&](platform::db::Database& connection) {
-                                                          redeemed = till::redeem_gifts(gift_screen, connection);
-                                                      }},
-                                  testsupport::AtOnce{[&](platform::db::Database& connection) {
-                                                          till::reset_return_window(return_screen, connection);
-                                                          return_screen.销售单编号 = sale;
-                                                          till::load_sale_for_return(return_screen, connection);
-                                                          for (int row = 0; row < return_screen.框.row_count(); ++row)
-                                                              return_screen.框.set_cell(row, "数量", "1");
-                                                      },
-                                                      [&](platform::db::Database& connection) {
-                                                          returned =
-                                                              till::post_sales_return(return_screen, connection).ok;
-                                                      }}});
+        // Both wait on the sale's delivery inside their postings before
+        // either gets it.
+        const testsupport::Overlap overlap = testsupport::run_overlapping(
+            test_db.connection_text(), delivery_row(sale),
+            {{[&](platform::db::Database& connection) { load_gifts(gift_screen, connection, sale); },
+              [&](platform::db::Database& connection) { redeemed = till::redeem_gifts(gift_screen, connection); }},
+             {[&](platform::db::Database& connection) { load_return(return_screen, connection, sale, "1"); },
+              [&](platform::db::Database& connection) {
+                  returned = till::post_sales_return(return_screen, connection).ok;
+              }}});
+        ASSERT_EQ(overlap.failure, "");
 
         // Either one is refused, or the redemption came first and the return
         // (read after it) took the umbrella back.
@@ -387,18 +388,7 @@ TEST_F(GiftRedemptionTest, ASaleReturnedWhileTheRedemptionWarnsGetsNoGift) {
     ASSERT_EQ(screen.赠品框.row_count(), 2);
     run("update [shop_num_zp] set [数量]=1");   // another till took one umbrella
     bool returned = false;
-    answers.arm([&] {
-        std::thread other_till([&] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            till::ReturnScreen returning;
-            till::reset_return_window(returning, connection);
-            returning.销售单编号 = sale;
-            till::load_sale_for_return(returning, connection);
-            returned = till::post_sales_return(returning, connection).ok;
-        });
-        other_till.join();
-    });
+    answers.arm([&] { returned = another_till_returns(sale); });
     answers.clear();
     EXPECT_FALSE(till::redeem_gifts(screen, db));
     ASSERT_TRUE(returned) << testing::PrintToString(answers.messages());
@@ -444,18 +434,7 @@ TEST_F(GiftRedemptionTest, APointsGiftThatDeductsNoPointsIsCheckedAgainUnderTheL
     ASSERT_EQ(screen.赠品框.row_count(), 2) << testing::PrintToString(answers.messages());
     run("update [shop_num_zp] set [数量]=1");   // another till took one umbrella
     bool returned = false;
-    answers.arm([&] {
-        std::thread other_till([&] {
-            platform::db::Database connection;
-            if (!connection.open(test_db.connection_text())) return;
-            till::ReturnScreen returning;
-            till::reset_return_window(returning, connection);
-            returning.销售单编号 = earlier;
-            till::load_sale_for_return(returning, connection);
-            returned = till::post_sales_return(returning, connection).ok;
-        });
-        other_till.join();
-    });
+    answers.arm([&] { returned = another_till_returns(earlier); });
     answers.clear();
     EXPECT_FALSE(till::redeem_gifts(screen, db)) << testing::PrintToString(answers.messages());
     ASSERT_TRUE(returned) << testing::PrintToString(answers.messages());

@@ -2,6 +2,7 @@
 // connection: the return reserves its numbers before its transaction, so a
 // pay never waits on the serial rows while a return writes.
 #include "tests/till/deadlock_partner.h"
+#include "tests/till/posting/paying.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include "platform/db/row_lock.h"
@@ -25,12 +26,7 @@ TEST_F(ReturnNumbersTest, APayTakesItsNumbersWhileAReturnIsHeldInsideItsTransact
     if (db.engine() == platform::db::Engine::SQLite)
         GTEST_SKIP() << "SQLite has one writer at a time: a till inside its transaction holds every other till";
     const std::string sale = sold({{biscuits, 2}}, true);
-    till::SaleScreen paying = this->sale({{water, 1}});
-    paying.payment.payment_method = "现金";
-    paying.payment.receivable_total = paying.合计金额;
-    paying.payment.tendered_amount = paying.合计金额;
-    paying.payment.change_amount = "0.00";
-    paying.payment.payment_confirmed = 1;
+    till::SaleScreen pay_screen = this->sale({{water, 1}});
 
     platform::db::Database holder;
     ASSERT_TRUE(holder.open(test_db.connection_text())) << holder.last_error();
@@ -46,10 +42,7 @@ TEST_F(ReturnNumbersTest, APayTakesItsNumbersWhileAReturnIsHeldInsideItsTransact
         platform::db::Database connection;
         if (!connection.open(test_db.connection_text())) return till::ReturnPosting{};
         till::ReturnScreen screen;
-        till::reset_return_window(screen, connection);
-        screen.销售单编号 = sale;
-        till::load_sale_for_return(screen, connection);
-        for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", "1");
+        load_return(screen, connection, sale, "1");
         return till::post_sales_return(screen, connection);
     });
     // The return has written its refund checkout and waits for the member's row.
@@ -57,7 +50,7 @@ TEST_F(ReturnNumbersTest, APayTakesItsNumbersWhileAReturnIsHeldInsideItsTransact
     std::future<till::PaidSale> paid = std::async(std::launch::async, [&] {
         platform::db::Database connection;
         if (!connection.open(test_db.connection_text())) return till::PaidSale{};
-        return till::store_paid_sale(paying, connection);
+        return paying::pay_in_cash(pay_screen, connection);
     });
     const bool paid_while_held = paid.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     holder.rollback();

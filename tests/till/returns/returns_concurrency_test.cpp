@@ -3,10 +3,10 @@
 // goods nor the cash-back is taken back more than the sale had.
 #include "tests/support/at_once.h"
 #include "tests/till/deadlock_partner.h"
+#include "tests/till/posting/paying.h"
 #include "tests/till/returns/returns_fixture.h"
 
 #include <atomic>
-#include <thread>
 
 namespace returns_test {
 namespace {
@@ -23,20 +23,17 @@ TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtO
     const platform::ui::PrompterScope scope(answers);
     bool posted[2] = {false, false};
     till::ReturnScreen screens[2];
-    testsupport::run_at_once(test_db.connection_text(), 2, [&](int n) {
-        return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
-                                       // Each till returns one biscuit of the four, offered the umbrella.
-                                       till::ReturnScreen& screen = screens[n];
-                                       till::reset_return_window(screen, connection);
-                                       screen.销售单编号 = sale;
-                                       till::load_sale_for_return(screen, connection);
-                                       for (int row = 0; row < screen.框.row_count(); ++row)
-                                           screen.框.set_cell(row, "数量", "1");
-                                   },
-                                   [&, n](platform::db::Database& connection) {
-                                       posted[n] = till::post_sales_return(screens[n], connection).ok;
-                                   }};
-    });
+    // Each till returns one biscuit of the four, offered the umbrella; both
+    // wait on the sale's delivery inside their returns before either gets it.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(test_db.connection_text(), delivery_row(sale), 2, [&](int n) {
+            return testsupport::AtOnce{
+                [&, n](platform::db::Database& connection) { load_return(screens[n], connection, sale, "1"); },
+                [&, n](platform::db::Database& connection) {
+                    posted[n] = till::post_sales_return(screens[n], connection).ok;
+                }};
+        });
+    ASSERT_EQ(overlap.failure, "");
 
     EXPECT_TRUE(posted[0] && posted[1]) << testing::PrintToString(answers.messages());
     EXPECT_EQ(count("销售退货"), 2);
@@ -90,41 +87,30 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGoodsNeverDeadlock) {
     constexpr int rounds = 8;
     std::vector<std::string> sales;
     for (int n = 0; n < rounds; ++n) sales.push_back(sold({{water, 1}, {crisps, 1}, {biscuits, 1}}));
-    // The pays' lines in both orders, paid in cash as the payment window
-    // leaves it for the pay command.
+    // The pays' lines in both orders, paid in cash.
     std::vector<till::SaleScreen> screens;
-    for (int n = 0; n < rounds; ++n) {
-        till::SaleScreen& screen = screens.emplace_back(n % 2 == 0 ? sale({{water, 1}, {crisps, 1}, {biscuits, 1}})
-                                                                   : sale({{biscuits, 1}, {crisps, 1}, {water, 1}}));
-        screen.payment.payment_method = "现金";
-        screen.payment.receivable_total = screen.合计金额;
-        screen.payment.tendered_amount = screen.合计金额;
-        screen.payment.change_amount = "0.00";
-        screen.payment.payment_confirmed = 1;
-    }
+    for (int n = 0; n < rounds; ++n)
+        screens.push_back(n % 2 == 0 ? sale({{water, 1}, {crisps, 1}, {biscuits, 1}})
+                                     : sale({{biscuits, 1}, {crisps, 1}, {water, 1}}));
     const double water_before = stock("shop_num_hp", water.item);
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
     std::atomic<int> returned{0}, paid{0};
-    testsupport::run_at_once(test_db.connection_text(),
-                             {testsupport::AtOnce{{},
-                                                  [&](platform::db::Database& connection) {
-                                                      for (const std::string& number : sales) {
-                                                          till::ReturnScreen screen;
-                                                          till::reset_return_window(screen, connection);
-                                                          screen.销售单编号 = number;
-                                                          till::load_sale_for_return(screen, connection);
-                                                          for (int row = 0; row < screen.框.row_count(); ++row)
-                                                              screen.框.set_cell(row, "数量", "1");
-                                                          if (till::post_sales_return(screen, connection).ok)
-                                                              ++returned;
-                                                      }
-                                                  }},
-                              testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
-                                                      for (till::SaleScreen& screen : screens)
-                                                          if (till::store_paid_sale(screen, connection).ok) ++paid;
-                                                  }}});
+    // Both wait on the goods' stock rows inside their first posting before
+    // either gets them.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(), stock_rows("shop_num_hp", {water.item, crisps.item, biscuits.item}),
+        {{{},
+          [&](platform::db::Database& connection) {
+              for (const std::string& number : sales)
+                  if (return_sale(connection, number, "1")) ++returned;
+          }},
+         {{}, [&](platform::db::Database& connection) {
+              for (till::SaleScreen& screen : screens)
+                  if (paying::pay_in_cash(screen, connection).ok) ++paid;
+          }}});
+    ASSERT_EQ(overlap.failure, "");
 
     EXPECT_EQ(returned.load(), rounds);
     EXPECT_EQ(paid.load(), rounds);
@@ -144,35 +130,25 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) 
     for (int n = 0; n < rounds; ++n) sales.push_back(sold({{biscuits, 1}}, true));
     ASSERT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100 - rounds);
     std::vector<till::SaleScreen> screens;
-    for (int n = 0; n < rounds; ++n) {
-        till::SaleScreen& screen = screens.emplace_back(sale({{biscuits, 1}}));
-        attach_member(screen);
-        screen.payment.payment_method = "现金";
-        screen.payment.receivable_total = screen.合计金额;
-        screen.payment.tendered_amount = screen.合计金额;
-        screen.payment.change_amount = "0.00";
-        screen.payment.payment_confirmed = 1;
-    }
+    for (int n = 0; n < rounds; ++n) attach_member(screens.emplace_back(sale({{biscuits, 1}})));
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
     std::atomic<int> returned{0}, paid{0};
-    testsupport::run_at_once(test_db.connection_text(),
-                             {testsupport::AtOnce{{},
-                                                  [&](platform::db::Database& connection) {
-                                                      for (const std::string& number : sales) {
-                                                          till::ReturnScreen screen;
-                                                          till::reset_return_window(screen, connection);
-                                                          screen.销售单编号 = number;
-                                                          till::load_sale_for_return(screen, connection);
-                                                          if (till::post_sales_return(screen, connection).ok)
-                                                              ++returned;
-                                                      }
-                                                  }},
-                              testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
-                                                      for (till::SaleScreen& screen : screens)
-                                                          if (till::store_paid_sale(screen, connection).ok) ++paid;
-                                                  }}});
+    // Both wait on the umbrella's gift stock row inside their first posting
+    // before either gets it.
+    const testsupport::Overlap overlap =
+        testsupport::run_overlapping(test_db.connection_text(), stock_rows("shop_num_zp", {umbrella.item}),
+                                     {{{},
+                                       [&](platform::db::Database& connection) {
+                                           for (const std::string& number : sales)
+                                               if (return_sale(connection, number)) ++returned;
+                                       }},
+                                      {{}, [&](platform::db::Database& connection) {
+                                           for (till::SaleScreen& screen : screens)
+                                               if (paying::pay_in_cash(screen, connection).ok) ++paid;
+                                       }}});
+    ASSERT_EQ(overlap.failure, "");
 
     EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
     EXPECT_EQ(paid.load(), rounds);
@@ -223,15 +199,8 @@ TEST_F(TwoTillsReturnTest, APayOrARedemptionTakesTheGiftsRowsInTheReturnsOrder) 
         till::load_receipt_settings(db);
         till::SaleScreen pay = sale({{biscuits, 1}});
         attach_member(pay);
-        pay.payment.payment_method = "现金";
-        pay.payment.receivable_total = pay.合计金额;
-        pay.payment.tendered_amount = pay.合计金额;
-        pay.payment.change_amount = "0.00";
-        pay.payment.payment_confirmed = 1;
         till::GiftScreen redemption;
-        till::reset_gift_window(redemption);
-        redemption.销售单编号 = sold({{crisps, 1}});
-        till::load_sale_for_gifts(redemption, db);
+        load_gifts(redemption, db, sold({{crisps, 1}}));
         ASSERT_EQ(redemption.赠品框.row_count(), 1);
         const double gifts_before = stock("shop_num_zp", umbrella.item);
 
@@ -243,7 +212,7 @@ TEST_F(TwoTillsReturnTest, APayOrARedemptionTakesTheGiftsRowsInTheReturnsOrder) 
         if (c.redemption) {
             EXPECT_TRUE(till::redeem_gifts(redemption, db)) << testing::PrintToString(answers.messages());
         } else {
-            EXPECT_TRUE(till::store_paid_sale(pay, db).ok) << testing::PrintToString(answers.messages());
+            EXPECT_TRUE(paying::pay_in_cash(pay, db).ok) << testing::PrintToString(answers.messages());
         }
         EXPECT_TRUE(returning.finish()) << returning.error();
         EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
@@ -286,27 +255,20 @@ TEST_F(TwoTillsReturnTest, RedemptionsAndReturnsOfTheSameGiftNeverDeadlock) {
         EveryTillAgrees answers;
         const platform::ui::PrompterScope scope(answers);
         std::atomic<int> returned{0}, redeemed{0};
-        testsupport::run_at_once(test_db.connection_text(),
-                                 {testsupport::AtOnce{{},
-                                                      [&](platform::db::Database& connection) {
-                                                          for (const std::string& number : returns) {
-                                                              till::ReturnScreen screen;
-                                                              till::reset_return_window(screen, connection);
-                                                              screen.销售单编号 = number;
-                                                              till::load_sale_for_return(screen, connection);
-                                                              if (till::post_sales_return(screen, connection).ok)
-                                                                  ++returned;
-                                                          }
-                                                      }},
-                                  testsupport::AtOnce{{}, [&](platform::db::Database& connection) {
-                                                          for (const std::string& number : redemptions) {
-                                                              till::GiftScreen screen;
-                                                              till::reset_gift_window(screen);
-                                                              screen.销售单编号 = number;
-                                                              till::load_sale_for_gifts(screen, connection);
-                                                              if (till::redeem_gifts(screen, connection)) ++redeemed;
-                                                          }
-                                                      }}});
+        // Both wait on the umbrella's gift stock row inside their first
+        // posting before either gets it.
+        const testsupport::Overlap overlap =
+            testsupport::run_overlapping(test_db.connection_text(), stock_rows("shop_num_zp", {umbrella.item}),
+                                         {{{},
+                                           [&](platform::db::Database& connection) {
+                                               for (const std::string& number : returns)
+                                                   if (return_sale(connection, number)) ++returned;
+                                           }},
+                                          {{}, [&](platform::db::Database& connection) {
+                                               for (const std::string& number : redemptions)
+                                                   if (redeem_sale(connection, number)) ++redeemed;
+                                           }}});
+        ASSERT_EQ(overlap.failure, "");
 
         EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
         EXPECT_EQ(redeemed.load(), rounds) << testing::PrintToString(answers.messages());

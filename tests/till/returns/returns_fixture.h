@@ -5,6 +5,7 @@
 // prompter.
 #pragma once
 
+#include "common/data_access.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "till/posting/reversal.h"
 #include "till/posting/sale_lookup.h"
@@ -111,10 +112,45 @@ protected:
     // The return window after a sale number was typed and Enter pressed.
     till::ReturnScreen loaded_return(const std::string& sale_number) {
         till::ReturnScreen screen;
-        till::reset_return_window(screen, db);
-        screen.销售单编号 = sale_number;
-        till::load_sale_for_return(screen, db);
+        load_return(screen, db, sale_number);
         return screen;
+    }
+
+    // The return window of a till on `connection` after the sale number was
+    // typed and Enter pressed; with a `quantity`, that quantity typed into
+    // every row.
+    static void load_return(till::ReturnScreen& screen, platform::db::Database& connection,
+                            const std::string& sale_number, const std::string& quantity = {}) {
+        till::reset_return_window(screen, connection);
+        screen.销售单编号 = sale_number;
+        till::load_sale_for_return(screen, connection);
+        if (!quantity.empty())
+            for (int row = 0; row < screen.框.row_count(); ++row) screen.框.set_cell(row, "数量", quantity);
+    }
+
+    // A till on `connection` returns the sale (every row, or `quantity` of
+    // each): whether the return was posted.
+    static bool return_sale(platform::db::Database& connection, const std::string& sale_number,
+                            const std::string& quantity = {}) {
+        till::ReturnScreen screen;
+        load_return(screen, connection, sale_number, quantity);
+        return till::post_sales_return(screen, connection).ok;
+    }
+
+    // The redemption window of a till on `connection` after the sale number
+    // was typed and Enter pressed.
+    static void load_gifts(till::GiftScreen& screen, platform::db::Database& connection,
+                           const std::string& sale_number) {
+        till::reset_gift_window(screen);
+        screen.销售单编号 = sale_number;
+        till::load_sale_for_gifts(screen, connection);
+    }
+
+    // A till on `connection` redeems the sale's gifts: whether it did.
+    static bool redeem_sale(platform::db::Database& connection, const std::string& sale_number) {
+        till::GiftScreen screen;
+        load_gifts(screen, connection, sale_number);
+        return till::redeem_gifts(screen, connection);
     }
 
     // Sets the quantity of the row of an item through the quantity box.
@@ -131,6 +167,16 @@ protected:
     }
     Row member_row() { return one("select * from [会员] where " + common::sql_eq(db, "会员编号", member_number)); }
     std::string delivery_of(const std::string& sale_number) { return checkout(sale_number).at("货单编号"); }
+    // The sale's delivery row, which every return and gift redemption of the
+    // sale locks first: the row tills acting on one sale at once wait for.
+    std::string delivery_row(const std::string& sale_number) {
+        return "select * from [" + common::header_table_of_form(db, "销售送货") + "] where " +
+               common::sql_eq(db, "销售送货单编号", delivery_of(sale_number));
+    }
+    // The stock rows of `table` of the items.
+    std::string stock_rows(const std::string& table, const std::vector<std::string>& items) {
+        return "select * from [" + table + "] where " + common::sql_in(db, "商品编号", items);
+    }
     std::vector<std::string> message_texts() const {
         std::vector<std::string> texts;
         for (const platform::ui::Shown& shown : prompts.messages()) texts.push_back(shown.text);

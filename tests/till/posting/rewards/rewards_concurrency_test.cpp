@@ -1,12 +1,13 @@
 // Four tills, each with its own connection, are paid sales of the same
 // member with the same gifts at once: no points, counters or gift stock may
 // be lost between them.
+#include "tests/support/at_once.h"
 #include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
 #include <atomic>
 #include <set>
-#include <thread>
+#include <vector>
 
 namespace rewards_test {
 namespace {
@@ -31,23 +32,25 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
                                       common::sql_assign(db, "shop_num_hp", {{"数量", std::to_string(sales)}}),
                                       common::sql_eq(db, "商品编号", goods->item)));
 
+    // Each till's sales as its screen holds them when the cashier pays.
+    std::vector<std::vector<till::SaleScreen>> screens(tills);
+    for (std::vector<till::SaleScreen>& own : screens)
+        for (int n = 0; n < sales_per_till; ++n) attach(own.emplace_back(sale({{crisps, 1}})), m);   // 10.00
+
     std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int till_number = 0; till_number < tills; ++till_number) {
-        threads.emplace_back([&] {
-            Database connection;
-            if (!connection.open(test_db.connection_text())) {
-                failures += sales_per_till;
-                return;
-            }
-            for (int n = 0; n < sales_per_till; ++n) {
-                till::SaleScreen screen = sale({{crisps, 1}});   // 10.00
-                attach(screen, m);
-                if (!paying::pay_in_cash(screen, connection).ok) ++failures;
-            }
+    // Every till waits on the member's row inside its first pay before any
+    // gets it.
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(), "select * from [会员] where " + common::sql_eq(db, "会员编号", m.number), tills,
+        [&](int till_number) {
+            return testsupport::AtOnce{{}, [&, till_number](Database& connection) {
+                                           for (till::SaleScreen& screen : screens[till_number])
+                                               if (!paying::pay_in_cash(screen, connection).ok) ++failures;
+                                       }};
         });
-    }
-    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(overlap.failure, "");
+    // A till that could not connect paid none of its sales.
+    failures += (tills - overlap.opened) * sales_per_till;
 
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
