@@ -6,12 +6,45 @@
 #include "tests/till/posting/paying.h"
 #include "tests/till/returns/returns_fixture.h"
 
-#include <atomic>
+#include <functional>
 
 namespace returns_test {
 namespace {
 
-using TwoTillsReturnTest = ReturnsFixture;
+class TwoTillsReturnTest : public ReturnsFixture {
+protected:
+    // What each of two tills got through, or why they were not seen at once.
+    struct Through {
+        int returned = 0;
+        int other = 0;
+        std::string failure;
+    };
+
+    // One till returns the sales one after the other (`quantity` of each
+    // row, else every row) while another does `other` `times` times (the
+    // n-th from 0), each on a connection of its own; both are seen waiting
+    // for the rows `held` reads inside their first posting before either
+    // gets them.
+    Through returns_alongside(const std::vector<std::string>& sales, const std::string& quantity,
+                              const std::string& held, int times,
+                              const std::function<bool(platform::db::Database&, int)>& other) {
+        Through through;
+        through.failure = testsupport::run_overlapping(test_db.connection_text(), held,
+                                                       {{{},
+                                                         [&](platform::db::Database& connection) {
+                                                             for (const std::string& number : sales)
+                                                                 if (return_sale(connection, number, quantity))
+                                                                     ++through.returned;
+                                                         }},
+                                                        {{},
+                                                         [&](platform::db::Database& connection) {
+                                                             for (int n = 0; n < times; ++n)
+                                                                 if (other(connection, n)) ++through.other;
+                                                         }}})
+                              .failure;
+        return through;
+    }
+};
 
 TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtOnce) {
     umbrella_for_members();
@@ -96,24 +129,13 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGoodsNeverDeadlock) {
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
-    std::atomic<int> returned{0}, paid{0};
-    // Both wait on the goods' stock rows inside their first posting before
-    // either gets them.
-    const testsupport::Overlap overlap = testsupport::run_overlapping(
-        test_db.connection_text(), stock_rows("shop_num_hp", {water.item, crisps.item, biscuits.item}),
-        {{{},
-          [&](platform::db::Database& connection) {
-              for (const std::string& number : sales)
-                  if (return_sale(connection, number, "1")) ++returned;
-          }},
-         {{}, [&](platform::db::Database& connection) {
-              for (till::SaleScreen& screen : screens)
-                  if (paying::pay_in_cash(screen, connection).ok) ++paid;
-          }}});
-    ASSERT_EQ(overlap.failure, "");
+    const Through through = returns_alongside(
+        sales, "1", stock_rows("shop_num_hp", {water.item, crisps.item, biscuits.item}), rounds,
+        [&](platform::db::Database& connection, int n) { return paying::pay_in_cash(screens[n], connection).ok; });
+    ASSERT_EQ(through.failure, "");
 
-    EXPECT_EQ(returned.load(), rounds);
-    EXPECT_EQ(paid.load(), rounds);
+    EXPECT_EQ(through.returned, rounds);
+    EXPECT_EQ(through.other, rounds);
     EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", water.item), water_before);
@@ -134,24 +156,13 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) 
 
     EveryTillAgrees answers;
     const platform::ui::PrompterScope scope(answers);
-    std::atomic<int> returned{0}, paid{0};
-    // Both wait on the umbrella's gift stock row inside their first posting
-    // before either gets it.
-    const testsupport::Overlap overlap =
-        testsupport::run_overlapping(test_db.connection_text(), stock_rows("shop_num_zp", {umbrella.item}),
-                                     {{{},
-                                       [&](platform::db::Database& connection) {
-                                           for (const std::string& number : sales)
-                                               if (return_sale(connection, number)) ++returned;
-                                       }},
-                                      {{}, [&](platform::db::Database& connection) {
-                                           for (till::SaleScreen& screen : screens)
-                                               if (paying::pay_in_cash(screen, connection).ok) ++paid;
-                                       }}});
-    ASSERT_EQ(overlap.failure, "");
+    const Through through = returns_alongside(
+        sales, "", stock_rows("shop_num_zp", {umbrella.item}), rounds,
+        [&](platform::db::Database& connection, int n) { return paying::pay_in_cash(screens[n], connection).ok; });
+    ASSERT_EQ(through.failure, "");
 
-    EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
-    EXPECT_EQ(paid.load(), rounds);
+    EXPECT_EQ(through.returned, rounds) << testing::PrintToString(answers.messages());
+    EXPECT_EQ(through.other, rounds);
     EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     // Every sale before the race gave its umbrella back, every sale in it took one.
@@ -254,24 +265,13 @@ TEST_F(TwoTillsReturnTest, RedemptionsAndReturnsOfTheSameGiftNeverDeadlock) {
 
         EveryTillAgrees answers;
         const platform::ui::PrompterScope scope(answers);
-        std::atomic<int> returned{0}, redeemed{0};
-        // Both wait on the umbrella's gift stock row inside their first
-        // posting before either gets it.
-        const testsupport::Overlap overlap =
-            testsupport::run_overlapping(test_db.connection_text(), stock_rows("shop_num_zp", {umbrella.item}),
-                                         {{{},
-                                           [&](platform::db::Database& connection) {
-                                               for (const std::string& number : returns)
-                                                   if (return_sale(connection, number)) ++returned;
-                                           }},
-                                          {{}, [&](platform::db::Database& connection) {
-                                               for (const std::string& number : redemptions)
-                                                   if (redeem_sale(connection, number)) ++redeemed;
-                                           }}});
-        ASSERT_EQ(overlap.failure, "");
+        const Through through = returns_alongside(
+            returns, "", stock_rows("shop_num_zp", {umbrella.item}), rounds,
+            [&](platform::db::Database& connection, int n) { return redeem_sale(connection, redemptions[n]); });
+        ASSERT_EQ(through.failure, "");
 
-        EXPECT_EQ(returned.load(), rounds) << testing::PrintToString(answers.messages());
-        EXPECT_EQ(redeemed.load(), rounds) << testing::PrintToString(answers.messages());
+        EXPECT_EQ(through.returned, rounds) << testing::PrintToString(answers.messages());
+        EXPECT_EQ(through.other, rounds) << testing::PrintToString(answers.messages());
         EXPECT_FALSE(testsupport::deadlock_logged(home + "/lib/errorlog.dat"));
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
         // Each return put one back, each redemption took one.
