@@ -173,8 +173,8 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
                                                  "未兑换", issue.category, member, input.member_name, today, cashier,
                                                  lines, 1, 0, issue.number)
                 : common::save_gift_collection_slip(db, sale, number, "已结帐", "销售商品", "后台发放", plan.delivery,
-                                                    "未兑换", input.warehouse, issue.goods_number, issue.goods_name, today,
-                                                    cashier, lines, 1, 0, issue.number);
+                                                    "未兑换", input.warehouse, issue.goods_number, issue.goods_name,
+                                                    today, cashier, lines, 1, 0, issue.number);
         if (posted != common::GiftIssueResult::posted) return false;
         if (!issue.member || !account) continue;
         // What each points gift cost, by its line of the issue: a return
@@ -193,8 +193,7 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
     }
     if (account && !account->write()) return false;
 
-    if (input.has_lines && input.rebate_total > tolerance && !sale.empty() &&
-        !member.empty() &&
+    if (input.has_lines && input.rebate_total > tolerance && !sale.empty() && !member.empty() &&
         !common::save_rebate_collection(db, sale, member, input.member_name, plan.delivery, input.rebate_total,
                                         &plan.cash_paid))
         return false;
