@@ -9,6 +9,7 @@
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
 #include "bench/bench_support.h"
+#include "common/documents/posting_mode.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "saleslib/core/library_context.h"
@@ -81,9 +82,8 @@ void product_sale_posting(benchmark::State& state, Target target) {
         input.订货总额 = platform::text::money_text(total);
         const long long before = s.db.statement_count();
         if (timed) timed->ResumeTiming();
-        const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(s.db, input, lines, saleslib::post_mode);
-        const saleslib::PostingResult result =
-            saleslib::post_product_sale(s.db, input, lines, saleslib::post_mode, plan);
+        const saleslib::ProductSalePlan plan = saleslib::plan_product_sale(s.db, input, lines, common::post_mode);
+        const saleslib::PostingResult result = saleslib::post_product_sale(s.db, input, lines, common::post_mode, plan);
         if (timed) timed->PauseTiming();
         if (result == saleslib::posting_posted) return s.db.statement_count() - before;
         failure = plan.refusal ? *plan.refusal : "a product sale failed";
@@ -143,9 +143,9 @@ void delivery_posting(benchmark::State& state, Target target) {
         const long long before = s.db.statement_count();
         if (timed) timed->ResumeTiming();
         const saleslib::DeliveryPlan plan =
-            saleslib::plan_delivery_document(s.db, input, lines, saleslib::post_mode, chooser);
+            saleslib::plan_delivery_document(s.db, input, lines, common::post_mode, chooser);
         const saleslib::PostingResult result =
-            saleslib::save_delivery_document(s.db, input, lines, saleslib::post_mode, plan);
+            saleslib::save_delivery_document(s.db, input, lines, common::post_mode, plan);
         if (timed) timed->PauseTiming();
         return result == saleslib::posting_posted ? s.db.statement_count() - before : -1;
     };

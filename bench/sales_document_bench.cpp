@@ -6,6 +6,7 @@
 //   sales_document_bench                SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 #include "bench/bench_support.h"
+#include "common/documents/posting_mode.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "saleslib/documents/postings.h"
@@ -87,7 +88,7 @@ void post_order_and_delivery(benchmark::State& state, Target target, bool delive
         order.create_delivery = order.create_stock_out = true;
         if (delivery_step) {
             // The order comes first, outside the measurement.
-            if (saleslib::save_sales_order(s.db, order, lines, saleslib::post_mode) != saleslib::posting_posted) {
+            if (saleslib::save_sales_order(s.db, order, lines, common::post_mode) != saleslib::posting_posted) {
                 state.SkipWithError("an order posting failed");
                 break;
             }
@@ -95,7 +96,7 @@ void post_order_and_delivery(benchmark::State& state, Target target, bool delive
         }
         state.ResumeTiming();
         if (!delivery_step) {
-            if (saleslib::save_sales_order(s.db, order, lines, saleslib::post_mode) != saleslib::posting_posted) {
+            if (saleslib::save_sales_order(s.db, order, lines, common::post_mode) != saleslib::posting_posted) {
                 state.SkipWithError("an order posting failed");
                 break;
             }
@@ -110,8 +111,8 @@ void post_order_and_delivery(benchmark::State& state, Target target, bool delive
         delivery.送货总额 = order.订货总额;
         delivery.document_saved = true;
         const saleslib::DeliveryPlan plan =
-            saleslib::plan_delivery_document(s.db, delivery, lines, saleslib::post_mode, confirm);
-        if (saleslib::save_delivery_document(s.db, delivery, lines, saleslib::post_mode, plan) !=
+            saleslib::plan_delivery_document(s.db, delivery, lines, common::post_mode, confirm);
+        if (saleslib::save_delivery_document(s.db, delivery, lines, common::post_mode, plan) !=
             saleslib::posting_posted) {
             state.SkipWithError("a delivery posting failed");
             break;

@@ -9,6 +9,7 @@
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
 #include "common/documents/order_links.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/stock_in.h"
 
 #include <optional>
@@ -95,9 +96,9 @@ struct CheckoutOf {
     // times 数量) or for the whole line (the sales library's 其他).
     std::string other_column = "其他";
     bool other_per_unit = false;
-    // park_mode: the checkout waits (待结帐); post_mode: it is settled with
+    // save_mode: the checkout waits (待结帐); post_mode: it is settled with
     // the sale (the till's pay).
-    int mode = 0;
+    PostingMode mode = save_mode;
     // The member the sale is made for ("" for none); unset leaves it as stored.
     std::optional<std::string> member;
 

@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/datetime.h"
 #include "common/documents/grid_rows.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -15,8 +16,8 @@ using namespace writing;
 
 using platform::ui::ListModel;
 
-bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids, int mode,
-                            bool existing, bool clerk_flag) {
+bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids,
+                            PostingMode mode, bool existing, bool clerk_flag) {
     const std::string header_table = header_table_of_form(db, "客户结帐");
     const std::string line_table = line_table_of_form(db, "客户结帐");
     const std::string status = mode == post_mode ? "已结帐" : checkout.状态;

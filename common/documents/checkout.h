@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting_mode.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ struct CustomerCheckoutRecord {
     // must not wipe what the receipt dialog wrote.
     std::optional<std::string> 结帐方式;  // the payment method
     std::string 结帐类型;        // "销售商品" for a sale, "销售退货" for a return
-    std::string 状态;            // "待结帐" from the sale chain; mode 1 writes "已结帐"
+    std::string 状态;            // "待结帐" from the sale chain; post_mode writes "已结帐"
     DateTime 结帐日期;   // gives 结帐日期, and 结帐时间 unless it is a date alone (then the clock does)
     std::optional<std::string> 出纳, 会计;
     std::string 业务员, 发票号码;
@@ -65,7 +66,7 @@ struct CheckoutGrids {
 // tables, and sets the carry-over status. The clerk flag is on unless the
 // caller turns it off. False after the first failed write.
 [[nodiscard]] bool save_customer_checkout(Database& db, CustomerCheckoutRecord& checkout, const CheckoutGrids& grids,
-                                          int mode, bool existing, bool clerk_flag = true);
+                                          PostingMode mode, bool existing, bool clerk_flag = true);
 
 // Sets the amount of one receivable item (_skxm, by [应收款项]) of a stored
 // checkout, inserting the row with its summary when the checkout has none.

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/documents/order_links.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "common/numbering.h"
 #include "common/stock/stock.h"
@@ -153,7 +154,7 @@ bool write_ledger_rows(Database& db, const StockOutRecord& stock_out, const Ledg
 
 } // namespace
 
-bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, int mode,
+bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const ListModel& sale_grid, PostingMode mode,
                          bool existing) {
     const std::string status = mode == post_mode ? "已处理" : delivery.状态;
     const std::string header_status = mode == post_mode ? delivery.posted_status.value_or(status) : status;
@@ -200,7 +201,8 @@ bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery, const List
                             delivery.销售送货单编号, existing);
 }
 
-bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, int mode, bool existing) {
+bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sale_grid, PostingMode mode,
+                    bool existing) {
     const std::string status = mode == post_mode ? "已出库" : stock_out.状态;
     const std::string header_table = header_table_of_form(db, "商品出库");
     const std::string line_table = line_table_of_form(db, "商品出库");

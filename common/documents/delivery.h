@@ -5,6 +5,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/header_columns.h"
+#include "common/documents/posting_mode.h"
 #include "common/stock/stock.h"
 
 #include <functional>
@@ -45,7 +46,7 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
     // number (reserve_numbers_apart); a new document without one is refused
     // (writing::reserved_group_serial).
     std::optional<std::string> reserved_group_serial;
-    std::string 状态;            // "待处理" from the chain; mode 1 writes "已处理"
+    std::string 状态;            // "待处理" from the chain; post_mode writes "已处理"
     // 发票号码 is not written: an update leaves the stored invoice number
     // (the sales order's posting refreshes its delivery without knowing it).
     bool keep_stored_invoice = false;
@@ -54,7 +55,7 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
     std::string other_column = "其他";
     bool other_per_unit = true;
     std::string 操作员;          // the login name; not written when empty
-    // The status mode 1 stores in the header; a chain that locks its
+    // The status post_mode stores in the header; a chain that locks its
     // documents as it posts them gives "已锁定". Unset: "已处理". The
     // order's back-link gets "已处理" either way.
     std::optional<std::string> posted_status;
@@ -69,7 +70,7 @@ struct SalesDeliveryRecord : SalesDeliveryHeader {
 // was stored with), links it into its sales order (number and status, and
 // the total its deliveries sent) and replaces its lines.
 [[nodiscard]] bool save_sales_delivery(Database& db, SalesDeliveryRecord& delivery,
-                                       const platform::ui::ListModel& sale_grid, int mode, bool existing);
+                                       const platform::ui::ListModel& sale_grid, PostingMode mode, bool existing);
 
 // A stock row that the lines of a stock-out would take below zero.
 struct StockShortfall {
@@ -83,7 +84,7 @@ struct StockOutRecord {
     // The number of a resumed stock-out, or the number reserved for a new
     // one (writing::has_reserved_number): the writer draws none.
     std::string 出库单编号;
-    std::string 状态;        // "待出库" from the chain; mode 1 writes "已出库"
+    std::string 状态;        // "待出库" from the chain; post_mode writes "已出库"
     std::string 分仓;        // the warehouse the goods leave
     DateTime 出库日期;
     std::string 仓管员;
@@ -114,7 +115,7 @@ struct StockOutRecord {
 };
 
 // Writes the stock-out (new under its number, or in place when
-// `existing`; mode 1 stores it "已出库"), links it into the sales order of
+// `existing`; post_mode stores it "已出库"), links it into the sales order of
 // its delivery and replaces its lines, each under its barcode
 // (line_barcodes); a grid with a 分仓 column gives each line its warehouse,
 // one with 总重量 its weight. It moves no stock: the stock of a posted
@@ -122,7 +123,7 @@ struct StockOutRecord {
 // transaction, so that its stock rows are locked for the fewest statements,
 // unless the caller took it out itself and handed in the barcodes.
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
-                                  int mode, bool existing);
+                                  PostingMode mode, bool existing);
 // Takes the lines of a stock-out written by save_stock_out out of stock and
 // writes their ledger rows under its number. The lines' stock rows
 // (warehouse, item, package, barcode, batch) are read under row locks in one

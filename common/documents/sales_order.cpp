@@ -1,6 +1,7 @@
 #include "common/documents/sales_order.h"
 
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "common/numbering.h"
 #include "platform/db/database.h"
@@ -38,7 +39,8 @@ const std::vector<HeaderColumn<SalesOrderHeader>>& sales_order_header_columns() 
     return columns;
 }
 
-bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sale_grid, int mode, bool existing) {
+bool save_sales_order(Database& db, SalesOrderRecord& order, const ListModel& sale_grid, PostingMode mode,
+                      bool existing) {
     const std::string status = mode == post_mode ? order.posted_status.value_or("已确认") : order.状态;
     const std::string header_table = header_table_of_form(db, "销售订货");
     const std::string line_table = line_table_of_form(db, "销售订货");

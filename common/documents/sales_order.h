@@ -4,6 +4,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/header_columns.h"
+#include "common/documents/posting_mode.h"
 
 #include <optional>
 #include <string>
@@ -41,13 +42,13 @@ struct SalesOrderRecord : SalesOrderHeader {
     // number (reserve_numbers_apart); a new document without one is refused
     // (writing::reserved_group_serial).
     std::optional<std::string> reserved_group_serial;
-    std::string 状态;            // "未确认" from the chain; mode 1 writes "已确认"
+    std::string 状态;            // "未确认" from the chain; post_mode writes "已确认"
     // Where the grid holds a line's 其他 and whether per unit (the till's
     // 折扣, times 数量) or for the whole line (the sales library's 其他).
     std::string other_column = "其他";
     bool other_per_unit = true;
     std::string 操作员;          // the login name; not written when empty
-    // The status mode 1 stores; a chain that locks its documents as it posts
+    // The status post_mode stores; a chain that locks its documents as it posts
     // them gives "已锁定". Unset: "已确认".
     std::optional<std::string> posted_status;
     // The back-links to the delivery and the stock-out of the same chain,
@@ -63,6 +64,6 @@ struct SalesOrderRecord : SalesOrderHeader {
 // place when `existing`, keeping the group serial it was stored with) and
 // replaces the lines with one row per sale-grid row.
 [[nodiscard]] bool save_sales_order(Database& db, SalesOrderRecord& order, const platform::ui::ListModel& sale_grid,
-                                    int mode, bool existing);
+                                    PostingMode mode, bool existing);
 
 } // namespace common

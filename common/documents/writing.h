@@ -1,6 +1,6 @@
-// What the document writers share: the two modes, the stored form of grid
-// cells, the number a new document is stored under (reserved by its posting
-// beforehand), and reporting a failure once, where it happens.
+// What the document writers share: the stored form of grid cells and the
+// number a new document is stored under (reserved by its posting
+// beforehand). The mode a writer is asked in is common/documents/posting_mode.h.
 //
 // A writer never begins or ends a transaction itself (the caller holds a
 // platform::db::Transaction); it returns false after the first failed write,
@@ -20,9 +20,6 @@ namespace platform::ui { class ListModel; }
 namespace common {
 
 using platform::db::Database;
-
-inline constexpr int park_mode = 0;
-inline constexpr int post_mode = 1;
 
 namespace writing {
 

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/documents/chain.h"
 #include "common/documents/locked_status.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace saleslib {
+
+using common::post_mode;
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The steps every posting of the sales library is built from. In saleslib:
-// the modes and result codes, the settings the postings read, the line
-// checks, the stock-out warehouse chooser and the stock check a window also
-// shows. In saleslib::posting_steps, for the postings only: the checks made
-// before anything is asked, the stock-out's warehouse choice and its
-// re-check, and the names of the common posting runner's parts. The runner
-// itself, with the transaction a posting runs in, the numbers reserved apart
-// and the row locks taken inside it, is common::run_posting
-// (common/documents/posting.h); it is no part of the library. A new posting
-// is its own plan and writes put together from these, never a copy of them.
+// the result codes (the modes are the document writers' common::PostingMode),
+// the settings the postings read, the line checks, the stock-out warehouse
+// chooser and the stock check a window also shows. In saleslib::posting_steps,
+// for the postings only: the checks made before anything is asked, the
+// stock-out's warehouse choice and its re-check. The runner, with the
+// transaction a posting runs in, the numbers reserved apart and the row
+// locks taken inside it, is common::run_posting (common/documents/posting.h,
+// which a posting includes itself); it is no part of the library. A new
+// posting is its own plan and writes put together from these, never a copy
+// of them.
 //
 // Order of work in every posting:
 //   stop_before_posting (mode and refusals, once) -> run_posting { the plan
@@ -39,15 +40,7 @@ namespace saleslib {
 using platform::db::Database;
 using platform::ui::ListModel;
 
-// ---- modes and results --------------------------------------------------------------
-
-// What a posting is asked to do.
-enum class PostingMode {
-    save,  // 保存: a draft
-    post,  // 处理 / 确认
-};
-inline constexpr PostingMode save_mode = PostingMode::save;
-inline constexpr PostingMode post_mode = PostingMode::post;
+// ---- results --------------------------------------------------------------
 
 // What a posting did.
 enum class PostingResult {
@@ -60,10 +53,6 @@ inline constexpr PostingResult posting_refused = PostingResult::refused;
 inline constexpr PostingResult posting_saved = PostingResult::saved;
 inline constexpr PostingResult posting_posted = PostingResult::posted;
 inline constexpr PostingResult posting_stockout_cancelled = PostingResult::stockout_cancelled;
-
-// The mode of the common document writers (common/documents/writing.h),
-// which the till shares.
-inline int writer_mode(PostingMode mode) { return mode == PostingMode::post ? common::post_mode : common::park_mode; }
 
 // ---- messages ----------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace saleslib {
+
+using common::post_mode;
+using common::PostingMode;
 
 using namespace posting_steps;
 
@@ -206,7 +210,7 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
         return true;
     };
     save.writes = [&] {
-        if (!common::save_sales_order(db, order, lines, writer_mode(mode), was_saved)) return false;
+        if (!common::save_sales_order(db, order, lines, mode, was_saved)) return false;
 
         if (refresh_delivery) {
             common::SalesDeliveryRecord delivery = common::chain::delivery_from_order(
@@ -215,7 +219,7 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
                 number, common::chain::party_of(input), input.订货日期, input.交货日期, delivery_group, input.订货总额,
                 order.操作员);
             delivery.状态 = delivery_status.empty() ? pending_status : delivery_status;
-            if (!common::save_sales_delivery(db, delivery, lines, common::park_mode, !plan.found_delivery.empty()))
+            if (!common::save_sales_delivery(db, delivery, lines, common::save_mode, !plan.found_delivery.empty()))
                 return false;
             delivery_written = true;
         }
@@ -226,7 +230,7 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
                                                                  .customer = input.客户编号,
                                                                  .date = input.订货日期});
             stock_out.经办人 = input.业务员;
-            if (!common::save_stock_out(db, stock_out, lines, common::park_mode, !plan.found_stock_out.empty()))
+            if (!common::save_stock_out(db, stock_out, lines, common::save_mode, !plan.found_stock_out.empty()))
                 return false;
             stock_out_number = stock_out.出库单编号;
             stock_out_written = true;
@@ -438,7 +442,7 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
         return !to_stock_out || recheck_stock(db, plan.warehouse.warehouse, lines);
     };
     save.writes = [&] {
-        if (!common::save_sales_delivery(db, delivery, lines, writer_mode(mode), was_saved)) return false;
+        if (!common::save_sales_delivery(db, delivery, lines, mode, was_saved)) return false;
         if (!posting) return true;
 
         if (to_stock_out) {
@@ -460,7 +464,7 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
                     !common::chain::remove_stock_outs(db, {plan.found_stock_out}, input.销售订货单编号))
                     return false;
             } else {
-                if (!common::save_stock_out(db, stock_out, shipped, common::park_mode, !plan.found_stock_out.empty()))
+                if (!common::save_stock_out(db, stock_out, shipped, common::save_mode, !plan.found_stock_out.empty()))
                     return false;
                 stock_out_number = stock_out.出库单编号;
             }
@@ -663,7 +667,7 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
         stock_out.出库类型 = document.stock_out_type;
         stock_out.凭证类型 = document.source_type;
         stock_out.link_order = !document.order_number.empty();
-        if (!common::save_stock_out(db, stock_out, lines, common::park_mode, !plan.found_stock_out.empty()))
+        if (!common::save_stock_out(db, stock_out, lines, common::save_mode, !plan.found_stock_out.empty()))
             return false;
         written_stock_out = stock_out.出库单编号;
         return true;

@@ -33,6 +33,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
 
@@ -75,12 +76,12 @@ struct SalesOrderPlan {
 
 // Asks the questions of a posting (post_mode) that the input's flags call for
 // (none under 关闭流程询问窗口 "Y": all answered yes). save_mode asks nothing.
-SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, PostingMode mode);
+SalesOrderPlan plan_sales_order(Database& db, const SalesOrderInput& input, common::PostingMode mode);
 
 // Saves (save_mode) or posts (post_mode) the order; a posting asks
 // plan_sales_order's questions unless a plan is handed in.
 // Results: posting_refused, posting_saved, posting_posted.
-PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, PostingMode mode,
+PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListModel& lines, common::PostingMode mode,
                                common::PlanStep<SalesOrderPlan> plan = {});
 
 // ---- the sales delivery (销售送货) -------------------------------------------------
@@ -114,7 +115,8 @@ struct DeliveryPlan {
 
 // Asks the stock-out question, the warehouse (through `chooser`) and the
 // checkout question of a posting (post_mode); save_mode asks nothing.
-DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines, PostingMode mode,
+DeliveryPlan plan_delivery_document(Database& db, const DeliveryInput& input, const ListModel& lines,
+                                    common::PostingMode mode,
                                     const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
 // A delivery an exchange withdrew (its status 已换货) is neither saved nor
@@ -126,8 +128,8 @@ inline constexpr const char* withdrawn_delivery_message = "此销售送货单已
 // is handed in. Results: posting_refused, posting_saved, posting_posted,
 // posting_stockout_cancelled (strict delivery, warehouse not confirmed:
 // nothing written).
-PostingResult save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines, PostingMode mode,
-                                     common::PlanStep<DeliveryPlan> plan = {});
+PostingResult save_delivery_document(Database& db, DeliveryInput& input, const ListModel& lines,
+                                     common::PostingMode mode, common::PlanStep<DeliveryPlan> plan = {});
 
 // ---- the sample delivery (样品送货) and the transfer delivery (调拨送货) ----------
 
@@ -178,10 +180,10 @@ struct StockOutPlan {
 };
 
 StockOutPlan plan_sample_delivery_document(Database& db, const SampleDeliveryInput& input, const ListModel& lines,
-                                           PostingMode mode,
+                                           common::PostingMode mode,
                                            const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliveryInput& input, const ListModel& lines,
-                                             PostingMode mode,
+                                             common::PostingMode mode,
                                              const StockOutWarehouseChooser& chooser = stockout_warehouse_chooser());
 
 // Saves (save_mode) or confirms (post_mode) the document; a confirmation asks
@@ -192,8 +194,8 @@ StockOutPlan plan_transfer_delivery_document(Database& db, const TransferDeliver
 // stock-out question was declined), posting_stockout_cancelled (strict
 // delivery, warehouse not confirmed: nothing written).
 PostingResult save_sample_delivery_document(Database& db, SampleDeliveryInput& input, const ListModel& lines,
-                                            PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
+                                            common::PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
 PostingResult save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines,
-                                              PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
+                                              common::PostingMode mode, common::PlanStep<StockOutPlan> plan = {});
 
 } // namespace saleslib

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/documents/grid_rows.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "common/held_messages.h"
 #include "common/maker_commands.h"
@@ -19,6 +20,9 @@
 #include <algorithm>
 
 namespace saleslib {
+
+using common::post_mode;
+using common::PostingMode;
 
 namespace {
 

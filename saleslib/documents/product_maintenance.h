@@ -15,6 +15,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "saleslib/documents/posting_steps.h"
 
 #include <functional>
@@ -87,7 +88,8 @@ PartStockChooser part_stock_chooser();
 // stock row of every part (its model and colour then come from the row
 // where the row has them). Asks nothing for 保存 or any other state.
 MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& record, const ListModel& parts,
-                                         PostingMode mode, const PartStockChooser& chooser = part_stock_chooser());
+                                         common::PostingMode mode,
+                                         const PartStockChooser& chooser = part_stock_chooser());
 
 // Saves (save_mode) or confirms (post_mode) the record with
 // the plan's stock rows, in one transaction; "维护处理完毕！" afterwards.
@@ -97,7 +99,7 @@ MaintenancePlan plan_product_maintenance(Database& db, const MaintenanceRecord& 
 // shown), posting_saved, posting_posted. A free-text
 // customer or product (number empty) is stored with its name as number.
 PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, const ListModel& parts,
-                                       PostingMode mode, common::PlanStep<MaintenancePlan> plan = {});
+                                       common::PostingMode mode, common::PlanStep<MaintenancePlan> plan = {});
 
 // The repair cost: the sum over the rows of 单价 x 数量, 2 decimals.
 std::string recompute_repair_cost(const ListModel& parts);

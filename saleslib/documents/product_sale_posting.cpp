@@ -5,6 +5,7 @@
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"
@@ -26,6 +27,10 @@
 #include <utility>
 
 namespace saleslib {
+
+using common::post_mode;
+using common::PostingMode;
+using common::save_mode;
 
 namespace {
 
@@ -470,7 +475,7 @@ PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListM
             return true;
         };
     }
-    save.writes = [&] { return common::save_sales_order(db, order, lines, common::park_mode, was_saved); };
+    save.writes = [&] { return common::save_sales_order(db, order, lines, common::save_mode, was_saved); };
     const bool ok = run_posting(db, save);
     if (!ok) return posting_refused;
     input.销售订货单编号 = order.销售订货单编号;

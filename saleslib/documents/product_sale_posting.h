@@ -33,6 +33,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
 
@@ -121,7 +122,7 @@ bool stock_row_exists(Database& db, const std::string& item_number,
 // picked for the rest of a line its warehouse cannot serve is that line's
 // only. A pick the clerk cancels withdraws the posting without a message.
 ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, const ListModel& lines,
-                                  PostingMode mode);
+                                  common::PostingMode mode);
 
 // The numbers a posting (post_mode) with this plan stores its new documents
 // under, reserved apart (not ok when that failed).
@@ -133,7 +134,7 @@ posting_steps::ReservedNumbers reserve_product_sale_numbers(Database& db, const 
 // posting_posted.
 // A posting asks plan_product_sale's questions as its plan step (after the
 // refusals, which are checked once) unless a plan is handed in.
-PostingResult post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, PostingMode mode,
+PostingResult post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, common::PostingMode mode,
                                 common::PlanStep<ProductSalePlan> plan = {});
 
 } // namespace saleslib

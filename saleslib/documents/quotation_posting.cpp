@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/grid_rows.h"
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -12,6 +13,9 @@
 #include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
+
+using common::post_mode;
+using common::PostingMode;
 
 namespace {
 

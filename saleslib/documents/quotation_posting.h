@@ -10,6 +10,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/header_columns.h"
+#include "common/documents/posting_mode.h"
 #include "saleslib/documents/postings.h"
 
 #include <optional>
@@ -53,7 +54,7 @@ inline constexpr const char* quotation_posted_message = "此销售报价单已�
 std::optional<std::string> quotation_refusal(Database& db, const QuotationInput& input, const ListModel& lines);
 
 // The question of a confirmation (post_mode); save_mode asks nothing.
-QuotationPlan plan_quotation(Database& db, const QuotationInput& input, PostingMode mode);
+QuotationPlan plan_quotation(Database& db, const QuotationInput& input, common::PostingMode mode);
 
 // Saves (save_mode) or confirms (post_mode) the quotation; a confirmation asks
 // plan_quotation's question unless a plan is handed in (a document another
@@ -62,7 +63,7 @@ QuotationPlan plan_quotation(Database& db, const QuotationInput& input, PostingM
 // The grid holds the quotation's columns by title (商品编号,
 // 商品名称, 条形码, 单位, 包装规格, 产品批号, 生产日期, 有效期至, 单价,
 // 单价/kg, 备注, 规格编号) after the mark column.
-PostingResult save_quotation(Database& db, QuotationInput& input, const ListModel& lines, PostingMode mode,
+PostingResult save_quotation(Database& db, QuotationInput& input, const ListModel& lines, common::PostingMode mode,
                              common::PlanStep<QuotationPlan> plan = {});
 
 } // namespace saleslib

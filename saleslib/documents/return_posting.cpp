@@ -4,6 +4,7 @@
 #include "common/data_files.h"
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
@@ -18,6 +19,9 @@
 #include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
+
+using common::post_mode;
+using common::PostingMode;
 
 namespace {
 

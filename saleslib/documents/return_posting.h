@@ -21,6 +21,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_return.h"
 #include "saleslib/documents/postings.h"
 
@@ -92,7 +93,7 @@ inline constexpr const char* return_total_message = "退货总额超过了退货
 // incomplete, a line that is not sound, a quantity not above zero, or more
 // than the delivery has left of a line. nullopt when it may go on.
 std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
-                                                PostingMode mode);
+                                                common::PostingMode mode);
 
 // The questions of a posting (post_mode), in order: the warehouse (选择分仓;
 // none chosen ends the posting), whether to choose a warehouse per line,
@@ -101,19 +102,19 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
 // per line when so answered, the barcode input box). save_mode asks nothing,
 // nor does a return whose goods come off the delivery's pending stock-out.
 SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, const ListModel& lines,
-                                  PostingMode mode);
+                                  common::PostingMode mode);
 
 // The numbers a save (save_mode) or posting (post_mode) of the return stores its
 // new documents under, reserved apart (not ok when that failed); a stock-in
 // number only when the goods go into stock (`stock_in`).
 posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
-                                                            PostingMode mode, bool stock_in = true);
+                                                            common::PostingMode mode, bool stock_in = true);
 
 // The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.
 // Results: posting_refused (nothing written), posting_saved,
 // posting_posted.
 PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,
-                                         PostingMode mode, common::PlanStep<SalesReturnPlan> plan = {});
+                                         common::PostingMode mode, common::PlanStep<SalesReturnPlan> plan = {});
 
 } // namespace saleslib

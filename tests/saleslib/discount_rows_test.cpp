@@ -2,14 +2,15 @@
 // discount of a return: a discount taken back on a later posting no longer
 // reduces what the customer owes, and a discount that is not a number is
 // refused with nothing written.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 #include "tests/saleslib/returns/return_fixture.h"
 
 namespace discount_test {
 namespace {
 
+using common::post_mode;
 using posting_test::Line;
-using saleslib::post_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using testsupport::Row;

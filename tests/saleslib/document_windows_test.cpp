@@ -4,6 +4,7 @@
 // delivery reached through an order, what of an order is left to deliver,
 // and the stock-out warehouse under strict delivery.
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/login.h"
 #include "common/message_title.h"
 #include "common/messages.h"
@@ -341,7 +342,7 @@ TEST_F(DocumentWindows, ADeliveryAnotherClerkPostedAfterItWasOpenedIsNotWrittenO
              {std::pair{"商品编号", "G1"}, {"商品名称", "苹果汁"}, {"数量", "3"}, {"单价", "24"}, {"金额", "72"}})
             lines.set_cell(0, title, value);
         prompts.answer_cancel().answer_cancel();  // no stock-out, no checkout
-        ASSERT_EQ(save_delivery_document(other, posted, lines, post_mode), posting_posted);
+        ASSERT_EQ(save_delivery_document(other, posted, lines, common::post_mode), posting_posted);
     }
     const std::string quantity = stored("销售送货明细", "数量", common::sql_eq(db, "销售送货单编号", "SH5"));
 

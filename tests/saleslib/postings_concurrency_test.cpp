@@ -2,6 +2,7 @@
 // connection of its own: it is posted once (one stock-out, one checkout),
 // and the clerk who comes second is told and writes nothing.
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/posting_fixture.h"
 #include "tests/support/at_once.h"
 #include "tests/support/kept_messages.h"
@@ -18,12 +19,12 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
     close_questions();
     const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8"}});
     saleslib::DeliveryInput stored = delivery_input(lines);
-    ASSERT_EQ(saleslib::save_delivery_document(db, stored, lines, saleslib::save_mode), saleslib::posting_saved);
+    ASSERT_EQ(saleslib::save_delivery_document(db, stored, lines, common::save_mode), saleslib::posting_saved);
 
     // Both clerks opened the delivery and answered the questions before
     // either posted.
     const saleslib::DeliveryPlan plan =
-        saleslib::plan_delivery_document(db, stored, lines, saleslib::post_mode, warehouse(db::main_warehouse));
+        saleslib::plan_delivery_document(db, stored, lines, common::post_mode, warehouse(db::main_warehouse));
 
     testsupport::NothingAsked shared;
     const platform::ui::PrompterScope scope(shared);
@@ -38,7 +39,7 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
             return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
                                            saleslib::DeliveryInput input = stored;
                                            results[clerk] = saleslib::save_delivery_document(connection, input, lines,
-                                                                                             saleslib::post_mode, plan);
+                                                                                             common::post_mode, plan);
                                        }};
         });
     ASSERT_EQ(overlap.failure, "");

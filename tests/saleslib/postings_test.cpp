@@ -2,6 +2,7 @@
 // on a real database: numbers, the pending documents they create, the
 // re-posting that refreshes instead of duplicating, the refusals that write
 // nothing, the strict stock check, and a failed write at any step.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/posting_fixture.h"
 #include "tests/support/kept_messages.h"
 #include "tests/support/write_faults.h"
@@ -15,12 +16,12 @@
 namespace posting_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
 using saleslib::posting_stockout_cancelled;
-using saleslib::save_mode;
 
 class OrderPostingTest : public PostingFixture {};
 
@@ -256,7 +257,7 @@ TEST_F(DeliveryPostingTest, APostedDeliveryIsNotWrittenOnceItsGoodsLeftOrItIsSet
         ASSERT_EQ(post_delivery(input, lines, warehouse(db::main_warehouse)), posting_posted);
         run(std::string("update [") + c.table + "] set [状态]='" + c.status + "'");
         const long long lines_before = count("销售送货明细");
-        for (saleslib::PostingMode mode : {save_mode, post_mode}) {
+        for (common::PostingMode mode : {save_mode, post_mode}) {
             prompts.clear();
             saleslib::DeliveryInput again = input;
             again.状态 = "待处理";

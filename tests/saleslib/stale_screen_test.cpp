@@ -2,6 +2,7 @@
 // of its own: once one of them posts, saves or deletes it, the other one's
 // save and posting are refused with nothing written, in every posting of
 // the library; and clerks racing to post the same deliveries post each once.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 #include "tests/support/at_once.h"
@@ -16,12 +17,12 @@
 namespace stale_screen_test {
 namespace {
 
+using common::post_mode;
+using common::save_mode;
 using posting_test::Line;
-using saleslib::post_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 using testsupport::Row;
 namespace shop = testsupport::shop;
 using ListModel = platform::ui::ListModel;
@@ -32,8 +33,8 @@ using ListModel = platform::ui::ListModel;
 struct Kind {
     const char* form;
     std::function<std::string(platform::db::Database&, const ListModel&)> create;
-    std::function<saleslib::PostingResult(platform::db::Database&, const std::string& number,
-                                          saleslib::PostingMode mode, const ListModel&, const std::string& seen)>
+    std::function<saleslib::PostingResult(platform::db::Database&, const std::string& number, common::PostingMode mode,
+                                          const ListModel&, const std::string& seen)>
         write;
 };
 
@@ -80,7 +81,7 @@ protected:
                            EXPECT_EQ(saleslib::save_sales_order(on, input, lines, save_mode), posting_saved);
                            return input.销售订货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [this](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                               const ListModel& lines, const std::string& seen) {
                            saleslib::SalesOrderInput input = order_input(lines);
                            input.销售订货单编号 = number;
@@ -94,7 +95,7 @@ protected:
                            EXPECT_EQ(saleslib::save_delivery_document(on, input, lines, save_mode), posting_saved);
                            return input.销售送货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [this](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                               const ListModel& lines, const std::string& seen) {
                            saleslib::DeliveryInput input = delivery_input(lines);
                            input.销售送货单编号 = number;
@@ -117,7 +118,7 @@ protected:
                                      posting_saved);
                            return input.样品送货单编号;
                        },
-                       [sample](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [sample](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                                 const ListModel& lines, const std::string& seen) {
                            saleslib::SampleDeliveryInput input = sample(lines);
                            input.样品送货单编号 = number;
@@ -141,7 +142,7 @@ protected:
                                      posting_saved);
                            return input.调拨送货单编号;
                        },
-                       [transfer](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [transfer](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                                   const ListModel& lines, const std::string& seen) {
                            saleslib::TransferDeliveryInput input = transfer(lines);
                            input.调拨送货单编号 = number;
@@ -164,7 +165,7 @@ protected:
                            EXPECT_EQ(saleslib::save_quotation(on, input, quoted(lines), save_mode), posting_saved);
                            return input.销售报价单编号;
                        },
-                       [quotation](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [quotation](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                                    const ListModel& lines, const std::string& seen) {
                            saleslib::QuotationInput input = quotation();
                            input.销售报价单编号 = number;
@@ -188,8 +189,8 @@ protected:
                            EXPECT_EQ(saleslib::save_sales_return_document(on, input, lines, save_mode), posting_saved);
                            return input.销售退货单编号;
                        },
-                       [this, returned](platform::db::Database& on, const std::string& number,
-                                        saleslib::PostingMode mode, const ListModel& lines, const std::string& seen) {
+                       [this, returned](platform::db::Database& on, const std::string& number, common::PostingMode mode,
+                                        const ListModel& lines, const std::string& seen) {
                            saleslib::SalesReturnInput input = returned(lines);
                            input.销售退货单编号 = number;
                            input.document_saved = true;
@@ -205,7 +206,7 @@ protected:
                            EXPECT_EQ(saleslib::post_product_sale(on, input, lines, save_mode), posting_saved);
                            return input.销售订货单编号;
                        },
-                       [this](platform::db::Database& on, const std::string& number, saleslib::PostingMode mode,
+                       [this](platform::db::Database& on, const std::string& number, common::PostingMode mode,
                               const ListModel& lines, const std::string& seen) {
                            saleslib::ProductSaleInput input = sale_input(lines);
                            input.销售订货单编号 = number;
@@ -256,7 +257,7 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
             } else {
                 // The product sale's posting asks whether the clerk matches each line's warehouse.
                 if (kind_index == 6 && change == Change::post) prompts.answer_cancel();
-                const saleslib::PostingMode mode = change == Change::post ? post_mode : save_mode;
+                const common::PostingMode mode = change == Change::post ? post_mode : save_mode;
                 ASSERT_EQ(kind.write(clerk_a, number, mode, a_lines, seen),
                           mode == post_mode ? posting_posted : posting_saved)
                     << testing::PrintToString(shown_messages());
@@ -264,10 +265,10 @@ TEST_F(StaleScreenTest, AnotherClerksPostSaveOrDeleteRefusesTheStaleScreen) {
             const std::string after_a = stamp(kind, number);
             prompts.clear();
             // The product sale's posting would ask its warehouse questions first.
-            const std::vector<saleslib::PostingMode> modes =
-                kind_index == 6 ? std::vector<saleslib::PostingMode>{save_mode}
-                                : std::vector<saleslib::PostingMode>{save_mode, post_mode};
-            for (const saleslib::PostingMode mode : modes)
+            const std::vector<common::PostingMode> modes = kind_index == 6
+                                                               ? std::vector<common::PostingMode>{save_mode}
+                                                               : std::vector<common::PostingMode>{save_mode, post_mode};
+            for (const common::PostingMode mode : modes)
                 EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused)
                     << (mode == post_mode ? "post" : "save");
             const std::vector<std::string> shown = shown_messages();
@@ -336,10 +337,10 @@ TEST_F(StaleScreenTest, AnApprovalAHeaderEditOrALineChangedInPlaceRefusesTheStal
             ASSERT_NE(after_a, seen);
 
             prompts.clear();
-            const std::vector<saleslib::PostingMode> modes =
-                kind_index == 6 ? std::vector<saleslib::PostingMode>{save_mode}
-                                : std::vector<saleslib::PostingMode>{save_mode, post_mode};
-            for (const saleslib::PostingMode mode : modes)
+            const std::vector<common::PostingMode> modes = kind_index == 6
+                                                               ? std::vector<common::PostingMode>{save_mode}
+                                                               : std::vector<common::PostingMode>{save_mode, post_mode};
+            for (const common::PostingMode mode : modes)
                 EXPECT_EQ(kind.write(clerk_b, number, mode, b_lines, seen), posting_refused)
                     << (mode == post_mode ? "post" : "save");
             EXPECT_EQ(shown_messages(), std::vector<std::string>(modes.size(), saleslib::document_changed_message));

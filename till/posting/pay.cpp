@@ -5,6 +5,7 @@
 #include "common/datetime.h"
 #include "common/documents/checkout.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "common/grid_loader.h"
 #include "common/held_messages.h"
@@ -202,7 +203,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
     common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
-    if (!write_sale_goods_documents(screen, db, post_mode, paid.posting, log, stock_out)) return false;
+    if (!write_sale_goods_documents(screen, db, common::post_mode, paid.posting, log, stock_out)) return false;
     // The stock rows are the rows other tills selling the same goods wait
     // for, so they are locked here, after the documents, not in the locks
     // step: a lock of a later rank inside the writes, which the runner
@@ -226,7 +227,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     add_rounding_rows(screen);
     sum_money_grids(screen);
     if (!check_sale_money(db, screen, confirmed)) return false;
-    return write_sale_checkout(screen, db, post_mode, paid.posting, log) &&
+    return write_sale_checkout(screen, db, common::post_mode, paid.posting, log) &&
            save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
            record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
 }

@@ -97,7 +97,7 @@ struct PaidSale {
 // lines as a new sale, keep_lost_held_sale_as_new). Its
 // writes, in one order for every sale, with or without a member: the
 // receipt rows of the tender (book_tender, till/posting/tender.h) and the
-// sale's documents (mode 1); the stock rows of the
+// sale's documents (post_mode); the stock rows of the
 // lines, locked only now (common::take_sale_stock_out: a lock of a later
 // rank inside the writes, which the runner allows, so that other tills
 // selling the same goods wait on them for the fewest statements), checked

@@ -7,6 +7,7 @@
 #include "common/documents/delivery.h"
 #include "common/documents/locked_status.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/stamp.h"
 #include "common/documents/writing.h"
@@ -185,12 +186,12 @@ std::string log_prefix(const SaleScreen& screen) { return screen.editing_existin
 
 } // namespace
 
-bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                                common::InsertBatch& log, StockOutRecord& stock_out) {
+bool write_sale_goods_documents(const SaleScreen& screen, Database& db, common::PostingMode mode,
+                                const PostingResult& numbers, common::InsertBatch& log, StockOutRecord& stock_out) {
     const bool existing = screen.editing_existing_sale != 0;
     const ListModel& grid = screen.销售商品列表框1;
     const std::string locked = locked_status;
-    const std::string delivery_status = mode == post_mode ? "已处理" : "待处理";
+    const std::string delivery_status = mode == common::post_mode ? "已处理" : "待处理";
     stock_out = sale_stock_out(screen, numbers);
 
     SalesOrderRecord order;
@@ -210,8 +211,9 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     // A new order is inserted linked to the delivery and stock-out that
     // follow, with the statuses their writers store.
     if (!existing)
-        order.links = SalesOrderRecord::Links{numbers.delivery_number, delivery_status, screen.合计金额,
-                                              mode == post_mode ? "已出库" : stock_out.状态, numbers.stock_out_number};
+        order.links =
+            SalesOrderRecord::Links{numbers.delivery_number, delivery_status, screen.合计金额,
+                                    mode == common::post_mode ? "已出库" : stock_out.状态, numbers.stock_out_number};
     if (!common::save_sales_order(db, order, grid, mode, existing)) return false;
     common::add_operation_log(db, log, screen.客户编号, log_prefix(screen) + "销售订货",
                               "销售订货单编号：" + numbers.order_number);
@@ -233,7 +235,7 @@ bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode
     return common::save_stock_out(db, stock_out, grid, mode, existing);
 }
 
-bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
+bool write_sale_checkout(const SaleScreen& screen, Database& db, common::PostingMode mode, const PostingResult& numbers,
                          common::InsertBatch& log) {
     const bool existing = screen.editing_existing_sale != 0;
     const ListModel& grid = screen.销售商品列表框1;
@@ -242,7 +244,7 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
     checkout.existing = existing;
     checkout.document_number = numbers.delivery_number;
     // The status the delivery writer has stored.
-    checkout.document_status = mode == post_mode ? locked_status : "待处理";
+    checkout.document_status = mode == common::post_mode ? locked_status : "待处理";
     checkout.party = sale_party(screen);
     checkout.date = numbers.stamped_at;
     checkout.other_column = sale_discount_column;
@@ -267,8 +269,8 @@ bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const
                               "客户结帐单编号：" + numbers.checkout_number);
     if (!log.write(db)) return false;
 
-    if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != park_mode, numbers.checkout_number,
-                                            screen.会员编号, screen.会员名称, existing))
+    if (!common::save_member_suspended_sale(db, screen.member_selected != 0, mode != common::save_mode,
+                                            numbers.checkout_number, screen.会员编号, screen.会员名称, existing))
         return false;
     return true;
 }
@@ -281,8 +283,8 @@ bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& 
     // The operation log's rows go in together once the documents are written.
     common::InsertBatch log("list_log");
     StockOutRecord stock_out;
-    return write_sale_goods_documents(screen, db, park_mode, result, log, stock_out) &&
-           write_sale_checkout(screen, db, park_mode, result, log);
+    return write_sale_goods_documents(screen, db, common::save_mode, result, log, stock_out) &&
+           write_sale_checkout(screen, db, common::save_mode, result, log);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Sale posting: the sale on the main till window becomes a chain of four
 // documents (sales order, delivery, stock-out, customer checkout with its
-// money tables), parked (mode 0), or posted (mode 1) by the pay.
+// money tables), parked (save_mode), or posted (post_mode) by the pay.
 //
 // The chain is one transaction: every write goes through the connection the
 // caller gives, the first write that fails ends the chain, the transaction is
@@ -22,6 +22,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 
 #include <functional>
@@ -37,9 +38,6 @@ namespace till {
 struct SaleScreen;
 
 using platform::db::Database;
-
-using common::park_mode;
-using common::post_mode;
 
 // What a posting stored. ok is false when the sale was refused as incomplete
 // or a write failed and everything was rolled back; the numbers are then
@@ -124,18 +122,18 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 
 // The writes of a sale, every row once under `numbers`, inside the caller's
 // transaction, in two halves so that a pay can work between them; posting
-// (mode 1) stores the sales order, the delivery and the checkout's
+// (post_mode) stores the sales order, the delivery and the checkout's
 // [货单状态] locked ("已锁定") at once, and a new sale's order is inserted
 // with its links to the delivery and the stock-out. First the sales order,
 // the delivery and the stock-out (`stock_out` as written: a posted one's
 // stock is the caller's to take out, common::take_sale_stock_out); then the checkout with its money rows and
 // the hang list. The operation log's rows gather in `log` and are written
 // by the second.
-[[nodiscard]] bool write_sale_goods_documents(const SaleScreen& screen, Database& db, int mode,
+[[nodiscard]] bool write_sale_goods_documents(const SaleScreen& screen, Database& db, common::PostingMode mode,
                                               const PostingResult& numbers, common::InsertBatch& log,
                                               common::StockOutRecord& stock_out);
-[[nodiscard]] bool write_sale_checkout(const SaleScreen& screen, Database& db, int mode, const PostingResult& numbers,
-                                       common::InsertBatch& log);
+[[nodiscard]] bool write_sale_checkout(const SaleScreen& screen, Database& db, common::PostingMode mode,
+                                       const PostingResult& numbers, common::InsertBatch& log);
 
 // What a posting changes on the screen: 单据编号 becomes the number the
 // checkout is stored under, 销售日期框1 and 销售日期 the time it is stamped

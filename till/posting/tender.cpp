@@ -5,6 +5,7 @@
 #include "common/datetime.h"
 #include "common/documents/checkout.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"

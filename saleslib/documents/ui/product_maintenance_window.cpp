@@ -2,6 +2,7 @@
 
 #include "common/choosers.h"
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/maker_commands.h"
 #include "common/message_title.h"
 #include "common/messages.h"
@@ -191,8 +192,8 @@ ProductMaintenanceWindow::ProductMaintenanceWindow(platform::db::Database& db, Q
     };
     on_click("超级按钮6", [this] { reset_maintenance_window(); });
     on_click("超级按钮8", [this] { open_stored_record(); });
-    on_click("保存", [this] { save_product_maintenance("保存", save_mode); });
-    on_click("处理", [this] { save_product_maintenance("处理", post_mode); });
+    on_click("保存", [this] { save_product_maintenance("保存", common::save_mode); });
+    on_click("处理", [this] { save_product_maintenance("处理", common::post_mode); });
     on_click("超级按钮1", [this] { print_form(); });
     on_click("按钮9", [this] { print_parts(); });
     on_click("按钮8", [this] { close(); });
@@ -255,7 +256,7 @@ void ProductMaintenanceWindow::recompute_repair_cost() {
     set_text("维修费用", saleslib::recompute_repair_cost(grid()));
 }
 
-void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, PostingMode mode) {
+void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, common::PostingMode mode) {
     platform::db::Database& db = database();
     MaintenanceRecord record;
     record.维修编号 = text("维修编号");
@@ -300,7 +301,7 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, Pos
     set_text("维修费用", record.维修费用);
     set_maintenance_date_boxes();
     if (record.状态 != "未确认") button("保存")->setEnabled(false);
-    if (mode == save_mode) reset_maintenance_window();
+    if (mode == common::save_mode) reset_maintenance_window();
 }
 
 void ProductMaintenanceWindow::open_stored_record() {

@@ -4,6 +4,7 @@
 // customer's pick-up locks the record and takes the parts out of stock.
 #pragma once
 
+#include "common/documents/posting_mode.h"
 #include "saleslib/core/ui/sales_window_frame.h"
 
 #include <vector>
@@ -16,7 +17,6 @@ class ListView;
 namespace saleslib {
 
 struct SalesEntry;
-enum class PostingMode;  // documents/posting_steps.h
 
 // The record's controls (bound 401/501/601 to the maintenance header
 // table) and the parts panel's (bound 402 to the parts table), in layout order.
@@ -35,7 +35,7 @@ public:
     void set_maintenance_date_boxes();
     void recompute_repair_cost();
     // save_mode 保存, post_mode 处理; `pressed` is the button that was pressed.
-    void save_product_maintenance(const char* pressed, PostingMode mode);
+    void save_product_maintenance(const char* pressed, common::PostingMode mode);
     void open_stored_record();
     void print_form();
     void print_parts();

@@ -1,5 +1,6 @@
 #include "saleslib/documents/ui/product_sales_window.h"
 
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
@@ -67,7 +68,7 @@ DocumentDescription product_sales_description() {
     d.steps.store = [](DocumentWindow& w, bool post) {
         if (!post) return StoreOutcome{};
         ProductSaleInput input = sale_input(w);
-        const bool done = post_product_sale(w.database(), input, w.grid(), post_mode) == posting_posted;
+        const bool done = post_product_sale(w.database(), input, w.grid(), common::post_mode) == posting_posted;
         StoreOutcome outcome{.done = done, .stored = done, .number = input.销售订货单编号};
         outcome.after_posting = [&w, delivery = input.delivery_number] {
             if (w.check("选择框2")->isChecked())

@@ -1,6 +1,7 @@
 #include "saleslib/documents/ui/sales_delivery_window.h"
 
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
@@ -127,7 +128,7 @@ DocumentDescription delivery_description() {
             [](DocumentWindow& w, bool post) {
                 DeliveryInput input = delivery_input(w);
                 const PostingResult result =
-                    save_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                    save_delivery_document(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done,
                                      .stored = done,

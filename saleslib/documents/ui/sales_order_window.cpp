@@ -2,6 +2,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
@@ -183,7 +184,7 @@ DocumentDescription sales_order_description() {
             [](DocumentWindow& w, bool post) {
                 SalesOrderInput input = order_input(w);
                 const PostingResult result =
-                    save_sales_order(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                    save_sales_order(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 return StoreOutcome{.done = done, .stored = done, .number = input.销售订货单编号};
             },

@@ -1,6 +1,7 @@
 #include "saleslib/documents/ui/sales_quotation_window.h"
 
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/print/form_print.h"
@@ -107,7 +108,7 @@ DocumentDescription quotation_description() {
             [](DocumentWindow& w, bool post) {
                 QuotationInput input = quotation_input(w);
                 const PostingResult result =
-                    save_quotation(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                    save_quotation(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done, .stored = done, .number = input.销售报价单编号};
                 if (!post) outcome.status = input.状态;

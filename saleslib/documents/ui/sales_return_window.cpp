@@ -1,6 +1,7 @@
 #include "saleslib/documents/ui/sales_return_window.h"
 
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/messages.h"
 #include "common/report_print.h"
@@ -116,8 +117,8 @@ DocumentDescription return_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SalesReturnInput input = return_input(w);
-                const PostingResult result =
-                    save_sales_return_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const PostingResult result = save_sales_return_document(w.database(), input, w.grid(),
+                                                                        post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
                 StoreOutcome outcome{.done = done, .stored = done, .number = input.销售退货单编号};
                 if (!post) outcome.status = input.状态;

@@ -1,6 +1,7 @@
 #include "saleslib/documents/ui/transfer_delivery_window.h"
 
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "common/report_print.h"
 #include "common/ui/print_query_window.h"
@@ -100,8 +101,8 @@ DocumentDescription transfer_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 TransferDeliveryInput input = transfer_input(w);
-                const PostingResult result =
-                    save_transfer_delivery_document(w.database(), input, w.grid(), post ? post_mode : save_mode);
+                const PostingResult result = save_transfer_delivery_document(
+                    w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 // A refused posting stored nothing, whatever was stored before.
                 return stored_before_warehouse(
                     post, post ? (result == posting_saved || result == posting_posted) : result == posting_saved,

@@ -6,6 +6,7 @@
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
 #include "common/documents/gift_issues.h"
+#include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
@@ -67,25 +68,25 @@ TEST_F(WriterWithoutNumberTest, ANewDocumentHandedNoNumberIsRefusedAndNothingIsD
         {"销售订货",
          [&](platform::db::Database& db) {
              common::SalesOrderRecord order;
-             return common::save_sales_order(db, order, no_lines, common::park_mode, false);
+             return common::save_sales_order(db, order, no_lines, common::save_mode, false);
          }},
         {"销售送货",
          [&](platform::db::Database& db) {
              common::SalesDeliveryRecord delivery;
              delivery.link_order = false;
-             return common::save_sales_delivery(db, delivery, no_lines, common::park_mode, false);
+             return common::save_sales_delivery(db, delivery, no_lines, common::save_mode, false);
          }},
         {"商品出库",
          [&](platform::db::Database& db) {
              common::StockOutRecord stock_out;
              stock_out.link_order = false;
-             return common::save_stock_out(db, stock_out, no_lines, common::park_mode, false);
+             return common::save_stock_out(db, stock_out, no_lines, common::save_mode, false);
          }},
         {"客户结帐",
          [&](platform::db::Database& db) {
              common::CustomerCheckoutRecord checkout;
              const common::CheckoutGrids grids{no_lines, no_lines, no_lines, no_lines, no_lines};
-             return common::save_customer_checkout(db, checkout, grids, common::park_mode, false);
+             return common::save_customer_checkout(db, checkout, grids, common::save_mode, false);
          }},
         {"商品入库",
          [&](platform::db::Database& db) {
@@ -129,14 +130,14 @@ TEST_F(WriterWithoutNumberTest, ANewSalesDocumentHandedNoGroupSerialIsRefused) {
          [&](platform::db::Database& db) {
              common::SalesOrderRecord order;
              order.销售订货单编号 = "SO-NO-SERIAL";
-             return common::save_sales_order(db, order, no_lines, common::park_mode, false);
+             return common::save_sales_order(db, order, no_lines, common::save_mode, false);
          }},
         {"销售送货",
          [&](platform::db::Database& db) {
              common::SalesDeliveryRecord delivery;
              delivery.销售送货单编号 = "SD-NO-SERIAL";
              delivery.link_order = false;
-             return common::save_sales_delivery(db, delivery, no_lines, common::park_mode, false);
+             return common::save_sales_delivery(db, delivery, no_lines, common::save_mode, false);
          }},
         {"销售退货",
          [&](platform::db::Database& db) {

@@ -3,6 +3,7 @@
 // exchange and a plain return of most of the delivery. Exactly one goes
 // through; the other is refused with nothing written.
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/numbering.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"

@@ -4,6 +4,7 @@
 // shown, and the exchange window's boxes as an input record.
 #pragma once
 
+#include "common/documents/posting_mode.h"
 #include "saleslib/documents/exchange_posting.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 
@@ -13,7 +14,7 @@
 namespace exchange_test {
 
 using namespace product_sale_test;
-using saleslib::post_mode;
+using common::post_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using testsupport::num;

@@ -2,6 +2,7 @@
 // the customer pays or gets back, goods bought held to what the delivery
 // has left, the refusals that write nothing, goods that never left the
 // stock, and a failed write at any step.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
 #include "tests/support/write_faults.h"
 

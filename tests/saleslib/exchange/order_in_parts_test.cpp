@@ -2,6 +2,7 @@
 // window (the later one from what the order continuation leaves): every
 // part stays a sale of its own that can be exchanged, and the order sends
 // what its parts sent together.
+#include "common/documents/posting_mode.h"
 #include "saleslib/documents/continuation.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
 

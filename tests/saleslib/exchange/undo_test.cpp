@@ -5,6 +5,7 @@
 // take every line off the pending stock-out close it, drawing no stock-in
 // number and asking no warehouse.
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "common/numbering.h"
 #include "saleslib/queries/order_queries.h"
 #include "tests/saleslib/clerk_answers.h"

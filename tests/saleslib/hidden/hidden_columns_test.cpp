@@ -6,6 +6,7 @@
 
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/documents/posting_mode.h"
 #include "common/grid_loader.h"
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 namespace posting_test {
 namespace {
 
+using common::save_mode;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 
 enum class Kind { order, delivery, sample };
 

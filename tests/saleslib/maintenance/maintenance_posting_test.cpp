@@ -1,6 +1,7 @@
 // Product maintenance records: what each save and repair state stores, the
 // parts leaving the stock only when the customer picked the goods up, the
 // refusals that write nothing, and two clerks confirming one pick-up at once.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/maintenance/maintenance_fixture.h"
 #include "tests/support/at_once.h"
 
@@ -16,11 +17,11 @@
 namespace maintenance_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 
 class MaintenancePostingTest : public MaintenanceFixture {};
 
@@ -28,7 +29,7 @@ class MaintenancePostingTest : public MaintenanceFixture {};
 // its parts under a reserved number with the cost of the parts.
 TEST_F(MaintenancePostingTest, OnlyAConfirmedPickUpTakesThePartsOutOfStock) {
     struct Case {
-        saleslib::PostingMode mode;
+        common::PostingMode mode;
         const char* repair_state;
         saleslib::PostingResult result;
         const char* stored_status;
@@ -198,7 +199,7 @@ TEST_F(MaintenancePostingTest, APartsFiguresAreRefusedBeforeItsStockRowIsAsked) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity + std::string(" ") + c.price);
         const platform::ui::ListModel lines = parts({{&shop::water, c.quantity, c.price}});
-        for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
+        for (const common::PostingMode mode : {save_mode, post_mode}) {
             saleslib::MaintenanceRecord r = record(saleslib::picked_up_state);
             int asked = 0;
             const auto plan = saleslib::plan_product_maintenance(

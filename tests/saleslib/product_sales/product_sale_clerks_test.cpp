@@ -2,6 +2,7 @@
 // plan and the posting refuses the sale with nothing written, and two sales
 // posted at the same moment never take more than the stock holds, never
 // lose a movement and never wait for each other for good.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 #include "tests/support/at_once.h"
 #include "tests/support/kept_messages.h"
@@ -21,7 +22,7 @@ protected:
     saleslib::ProductSalePlan plan_for(const saleslib::ProductSaleInput& input, const platform::ui::ListModel& lines) {
         prompts.clear();
         prompts.answer_cancel();
-        saleslib::ProductSalePlan plan = saleslib::plan_product_sale(db, input, lines, saleslib::post_mode);
+        saleslib::ProductSalePlan plan = saleslib::plan_product_sale(db, input, lines, common::post_mode);
         EXPECT_FALSE(plan.refusal) << *plan.refusal;
         return plan;
     }
@@ -41,14 +42,14 @@ TEST_F(ProductSaleClerksTest, StockTakenByAnotherClerkAfterThePlanRefusesWithNot
     const std::string before = snapshot(false);
 
     prompts.clear();
-    EXPECT_EQ(saleslib::post_product_sale(db, input, lines, saleslib::post_mode, plan), saleslib::posting_refused);
+    EXPECT_EQ(saleslib::post_product_sale(db, input, lines, common::post_mode, plan), saleslib::posting_refused);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"第2行[B]库存已被其他用户修改，请重新处理！"});
     EXPECT_EQ(snapshot(false), before);
     EXPECT_FALSE(input.document_saved);
     // A stock row deleted since the plan is refused the same way.
     ASSERT_TRUE(other.execute("delete from shop_num_hp where [商品编号]='A'")) << other.last_error();
     prompts.clear();
-    EXPECT_EQ(saleslib::post_product_sale(db, input, lines, saleslib::post_mode, plan), saleslib::posting_refused);
+    EXPECT_EQ(saleslib::post_product_sale(db, input, lines, common::post_mode, plan), saleslib::posting_refused);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"第1行[A]库存已被其他用户修改，请重新处理！"});
     EXPECT_EQ(count("销售订货"), 0);
     EXPECT_EQ(count("shop_num_hp"), 1);
@@ -91,7 +92,7 @@ TEST_F(ProductSaleClerksTest, TwoClerksPostingAtOnceNeverTakeMoreThanTheStock) {
                 return testsupport::AtOnce{{}, [&, clerk](platform::db::Database& connection) {
                                                results[clerk] =
                                                    saleslib::post_product_sale(connection, inputs[clerk], lines[clerk],
-                                                                               saleslib::post_mode, plans[clerk]);
+                                                                               common::post_mode, plans[clerk]);
                                            }};
             });
         ASSERT_EQ(overlap.failure, "");

@@ -2,6 +2,7 @@
 // stock taken warehouse by warehouse, the refusals that write nothing, an
 // existing chain updated in place, the exchange's call inside its own
 // transaction, and a failed write at every step.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -14,11 +15,11 @@
 namespace product_sale_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 
 class ProductSalePostingTest : public ProductSaleFixture {};
 

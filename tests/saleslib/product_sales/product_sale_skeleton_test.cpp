@@ -6,6 +6,7 @@
 
 #include "common/data_access.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 #include "platform/db/database.h"
 #include "tests/till/deadlock_partner.h"
 
@@ -14,7 +15,7 @@
 namespace product_sale_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
 using saleslib::posting_posted;
 
 class PostingSkeletonTest : public ProductSaleFixture {

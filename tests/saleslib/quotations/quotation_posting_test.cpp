@@ -3,6 +3,7 @@
 // goods, spec, barcode and batch; the last line of a key wins), the
 // question, the refusals, a failed write at any step, and two clerks
 // confirming prices of one customer at once.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/posting_fixture.h"
 #include "tests/support/at_once.h"
@@ -18,11 +19,11 @@
 namespace quotation_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 using testsupport::num;
 using testsupport::Row;
 namespace shop = testsupport::shop;
@@ -189,7 +190,7 @@ TEST_F(QuotationPostingTest, ADraftKeepsItsNumberAndIsConfirmedOnceWithOrWithout
         EXPECT_EQ(latest_prices().size(), c.updated ? 1u : 0u);
 
         // Confirmed is confirmed: neither saved nor confirmed again.
-        for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
+        for (const common::PostingMode mode : {save_mode, post_mode}) {
             prompts.clear();
             saleslib::QuotationInput again = input;
             again.状态 = "未确认";

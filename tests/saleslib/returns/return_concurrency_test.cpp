@@ -1,6 +1,7 @@
 // Two clerks posting returns of one delivery at the same moment, each on its
 // own connection: together they never take back more than it delivered.
 #include "common/data_access.h"
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/returns/return_fixture.h"
 #include "tests/support/at_once.h"

@@ -4,6 +4,7 @@
 // scripted prompter.
 #pragma once
 
+#include "common/documents/posting_mode.h"
 #include "saleslib/documents/return_posting.h"
 #include "tests/saleslib/posting_fixture.h"
 
@@ -14,11 +15,11 @@ namespace return_test {
 
 using posting_test::Line;
 namespace shop = testsupport::shop;
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 using testsupport::num;
 using testsupport::Row;
 

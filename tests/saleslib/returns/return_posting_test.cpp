@@ -2,6 +2,7 @@
 // in parts up to what it delivered and refused beyond, drafts posted once,
 // the refusals that write nothing, how a line finds its stock row and
 // warehouse, and a failed write at any step.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/returns/return_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -222,7 +223,7 @@ TEST_F(ReturnPostingTest, ADraftIsStoredUnprocessedAndTakesNothingUntilPostedOnc
     EXPECT_EQ(document("list_log", "业务内容", "销售退货单编号：" + number).at("业务对象"), "修改销售退货");
 
     // Posted is posted: saving or posting it again is refused.
-    for (const saleslib::PostingMode mode : {save_mode, post_mode}) {
+    for (const common::PostingMode mode : {save_mode, post_mode}) {
         prompts.clear();
         saleslib::SalesReturnInput again = input;
         again.状态 = "未处理";

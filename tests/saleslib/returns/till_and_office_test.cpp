@@ -1,6 +1,7 @@
 // A sale paid at the till, returned partly in the back office and partly at
 // the till: both returns count against one limit per delivery line, in
 // whichever order they come.
+#include "common/documents/posting_mode.h"
 #include "tests/support/at_once.h"
 #include "tests/till/returns/returns_fixture.h"
 
@@ -64,7 +65,7 @@ protected:
         // once and closed without a choice.
         prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel().answer_pick("");
         const saleslib::PostingResult result =
-            saleslib::save_sales_return_document(db, input, returned, saleslib::post_mode);
+            saleslib::save_sales_return_document(db, input, returned, common::post_mode);
         // A refusal comes before the questions: their answers are left.
         prompts.clear();
         return result;
@@ -156,10 +157,10 @@ TEST_F(TillAndOfficeReturnTest, EveryCheckoutStoresTheTimeItWasWrittenAlike) {
     input.订货日期 = input.送货日期 = {started.year, started.month, started.day};
     input.送货总额 = "2.50";
     const saleslib::DeliveryPlan plan = saleslib::plan_delivery_document(
-        db, input, lines, saleslib::post_mode, [](platform::db::Database&, const saleslib::StockOutWarehouseRequest&) {
+        db, input, lines, common::post_mode, [](platform::db::Database&, const saleslib::StockOutWarehouseRequest&) {
             return saleslib::StockOutWarehouseChoice{true, db::main_warehouse};
         });
-    ASSERT_EQ(saleslib::save_delivery_document(db, input, lines, saleslib::post_mode, plan), saleslib::posting_posted);
+    ASSERT_EQ(saleslib::save_delivery_document(db, input, lines, common::post_mode, plan), saleslib::posting_posted);
     const common::DateTime ended = common::now_local();
     if (ended.day != started.day) GTEST_SKIP() << "the test ran over midnight";
 
@@ -227,14 +228,14 @@ TEST_F(TillAndOfficeReturnTest, ATillAndABackOfficeReturningMostOfASaleAtOncePos
              [&](platform::db::Database& connection) { till_posted = till::post_sales_return(screen, connection).ok; }},
          testsupport::AtOnce{[&](platform::db::Database& connection) {
                                  sound =
-                                     !saleslib::sales_return_refusal(connection, input, returned, saleslib::post_mode);
-                                 plan = saleslib::plan_sales_return(connection, input, returned, saleslib::post_mode);
+                                     !saleslib::sales_return_refusal(connection, input, returned, common::post_mode);
+                                 plan = saleslib::plan_sales_return(connection, input, returned, common::post_mode);
                              },
                              [&](platform::db::Database& connection) {
                                  office_result =
                                      sound
                                          ? std::optional<saleslib::PostingResult>(saleslib::save_sales_return_document(
-                                               connection, input, returned, saleslib::post_mode, *plan))
+                                               connection, input, returned, common::post_mode, *plan))
                                          : std::nullopt;
                              }}});
     ASSERT_EQ(overlap.failure, "");

@@ -1,6 +1,7 @@
 // The sample delivery's confirmation writes its operation-log row in the
 // same transaction as the document and its stock-out: a write that fails at
 // any step leaves neither the document nor the log. A transfer is not logged.
+#include "common/documents/posting_mode.h"
 #include "tests/saleslib/posting_fixture.h"
 #include "tests/support/write_faults.h"
 
@@ -9,11 +10,11 @@
 namespace posting_test {
 namespace {
 
-using saleslib::post_mode;
+using common::post_mode;
+using common::save_mode;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
-using saleslib::save_mode;
 
 class SampleConfirmationWriteFailureTest : public PostingFixture {
 protected:

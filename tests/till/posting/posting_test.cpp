@@ -5,6 +5,7 @@
 
 #include "common/documents/checkout.h"
 #include "common/documents/posting.h"
+#include "common/documents/posting_mode.h"
 
 namespace posting_test {
 namespace {
@@ -227,13 +228,13 @@ TEST_F(PostingTest, AResumedSaleKeepsItsNumbersAndAdvancesNoSerial) {
     const std::string serials_after_first_park = serials();
 
     // Resumed, changed, parked again; then resumed and posted.
-    for (const int mode : {till::park_mode, till::post_mode}) {
-        SCOPED_TRACE(mode);
+    for (const common::PostingMode mode : {common::save_mode, common::post_mode}) {
+        SCOPED_TRACE(mode == common::post_mode ? "post" : "save");
         SaleScreen again = sale({water_line(2), crisps_line("B1", 1)});
         attach_member(again);
         resume(again, parked.checkout_number);
         PostingResult stored;
-        if (mode == till::park_mode) {
+        if (mode == common::save_mode) {
             pay_in_cash(again);
             stored = till::park_current_sale(again, db);
         } else {
@@ -346,7 +347,7 @@ TEST_F(PostingTest, TheClerkIsTheClerkBoxElseTheCashier) {
         checkout.状态 = "待结帐";
         checkout.营业员 = c.clerk;
         ASSERT_TRUE(db.begin());
-        ASSERT_TRUE(common::save_customer_checkout(db, checkout, grids, till::park_mode, false, c.flag));
+        ASSERT_TRUE(common::save_customer_checkout(db, checkout, grids, common::save_mode, false, c.flag));
         ASSERT_TRUE(db.commit());
         EXPECT_EQ(document("客户结帐", "客户结帐单编号", checkout.客户结帐单编号).at("营业员"), "");
     }
