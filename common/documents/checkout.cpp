@@ -13,6 +13,7 @@
 namespace common {
 
 using namespace writing;
+using platform::text::stored_number;
 
 using platform::ui::ListModel;
 
@@ -201,7 +202,7 @@ bool save_rounding_record(Database& db, const std::string& checkout_number, cons
                                 {{"客户结帐单编号", checkout_number},
                                  {"结帐状态", "已结帐"},
                                  {"结帐类型", "销售商品"},
-                                 {"抹零金额", writing::stored_number(platform::text::to_number(amount), 2)},
+                                 {"抹零金额", platform::text::stored_number(platform::text::to_number(amount), 2)},
                                  {"结帐日期", sql_date_text(now)},
                                  {"结帐时间", time_text(now)},
                                  {"营业员", read_current_user()}}));

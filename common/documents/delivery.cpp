@@ -6,6 +6,7 @@
 #include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"

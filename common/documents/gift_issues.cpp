@@ -7,6 +7,7 @@
 #include "common/documents/writing.h"
 #include "common/error_log.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -72,8 +73,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
     const std::string spec_number = lines.cell(row, "规格编号");
     if (!spec_number.empty()) move.row_stamps = {{"规格编号", spec_number}};
     const StockMoveResult moved = move_stock(db, move);
-    if (moved == StockMoveResult::not_locked)
-        writing::report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
+    if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
     return moved == StockMoveResult::moved;
 }
 
@@ -86,7 +86,7 @@ std::optional<bool> already_redeemed(Database& db, const std::string& header_tab
         lock_query(db, LockRank::subject,
                    "select [状态] from " + sql_table(header_table) + " where " + sql_eq(db, form.key_column, number));
     if (!records.is_open()) {
-        writing::report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
+        report_posting_failure(db, std::string("无法读取") + form.form_name + "：" + number);
         return std::nullopt;
     }
     for (records.first(); !records.at_end(); records.next())
@@ -164,7 +164,7 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
 
         if (!db_delete(db, line_table, key_where)) {
             // Logged by db_delete; the cashier must learn that nothing was stored.
-            writing::show_storage_failure(db);
+            show_storage_failure(db);
             return false;
         }
         for (int row = 0; row < lines.row_count(); ++row) {
@@ -271,7 +271,7 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
                                                          sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
                                                          sql_eq(db, "状态", "已领取") + " order by [ID]");
         if (!records.is_open()) {
-            writing::report_posting_failure(db, "无法读取返现领取：" + checkout_number);
+            report_posting_failure(db, "无法读取返现领取：" + checkout_number);
             return false;
         }
         collected = 0;

@@ -6,6 +6,7 @@
 #include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/session.h"
 #include "platform/db/database.h"
 #include "platform/db/row_lock.h"
@@ -15,7 +16,7 @@
 
 namespace common {
 
-using writing::report_posting_failure;
+using common::report_posting_failure;
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 namespace common {
 
+using platform::text::stored_number;
 using platform::text::to_number;
 using writing::stored_date;
-using writing::stored_number;
 
 const std::vector<HeaderColumn<SalesReturnHeader>>& sales_return_header_columns() {
     using H = SalesReturnHeader;

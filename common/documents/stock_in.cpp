@@ -2,15 +2,17 @@
 
 #include "common/data_access.h"
 #include "common/documents/writing.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
+#include "platform/text/text.h"
 
 #include <utility>
 
 namespace common {
 
+using platform::text::stored_number;
 using writing::stored_date;
-using writing::stored_number;
 
 bool write_stock_in_header(platform::db::Database& db, StockInRecord& header) {
     const std::string form = "商品入库";
@@ -88,7 +90,7 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
     std::vector<StockKey> keys;
     for (const StockInLine& line : lines) keys.push_back(line_key(header, line));
     if (!lock_stock_rows(db, keys, held)) {
-        writing::report_posting_failure(db, "无法锁定库存：" + header.分仓);
+        report_posting_failure(db, "无法锁定库存：" + header.分仓);
         return false;
     }
     if (!write_stock_in_header(db, header)) return false;
@@ -112,7 +114,7 @@ bool post_stock_in(platform::db::Database& db, StockInRecord& header, std::vecto
                                {"生产日期", stored_date(line.生产日期)},
                                {"有效期至", stored_date(line.有效期至)}};
         const StockMoveResult moved = move_stock(db, move, &held, &ledger);
-        if (moved == StockMoveResult::not_locked) writing::report_posting_failure(db, "无法锁定库存：" + line.商品编号);
+        if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + line.商品编号);
         if (moved != StockMoveResult::moved) return false;
     }
     return write_held_stock_rows(db, held) && stored.write(db) && ledger.write(db);

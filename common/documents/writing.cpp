@@ -5,12 +5,14 @@
 #include "common/documents/hidden_cells.h"
 #include "common/error_log.h"
 #include "common/messages.h"
+#include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
 namespace common {
 
+using platform::text::stored_number;
 using platform::ui::ListModel;
 
 namespace writing {

@@ -8,9 +8,6 @@
 // caller can stop and roll back.
 #pragma once
 
-#include "common/posting_failure.h"
-#include "platform/text/text.h"
-
 #include <optional>
 #include <string>
 
@@ -34,18 +31,12 @@ std::string quantity_cell(const platform::ui::ListModel& grid, int row, const st
 // grids), which is stored as it is.
 std::string line_other_amount(const platform::ui::ListModel& grid, int row, const std::string& column = "其他",
                               bool per_unit = true);
-// A number as stored with `decimals` places: rounded half away from zero once.
-using platform::text::stored_number;
 // A date cell as written into a DATE column: empty when it is not a date.
 std::string stored_date(const std::string& text);
 
 // Deletes and reports a failure like a failed insert (error log and the
 // SQL-error dialog), since inside a posting a failed delete ends the chain.
 [[nodiscard]] bool delete_rows(Database& db, const std::string& table, const std::string& where_clause);
-
-// The writers report as every posting does (common/posting_failure.h).
-using common::report_posting_failure;
-using common::show_storage_failure;
 
 // Shown when a document that a posting updates is no longer stored (deleted
 // elsewhere since it was loaded).

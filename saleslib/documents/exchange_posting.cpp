@@ -3,12 +3,14 @@
 #include "common/data_access.h"
 #include "common/documents/chain.h"
 #include "common/documents/locked_status.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -24,7 +26,12 @@
 
 namespace saleslib {
 
+using common::lock_rows;
+using common::LockedRows;
+using common::LockRank;
 using common::post_mode;
+using common::Posting;
+using common::run_posting;
 
 namespace {
 
@@ -348,7 +355,7 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
         // Then the sale's delivery, which every return of it locks: what is
         // left to return is read after the others committed.
         if (!common::returnable::lock_delivery(db, plan.sale.delivery_number)) {
-            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
+            common::report_posting_failure(db, "无法锁定销售送货单：" + plan.sale.delivery_number);
             return false;
         }
         // A sale withdrawn takes its returns with it: they rank with the
@@ -383,7 +390,7 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
         // The stock rows of both halves in one stable order, before either
         // half moves them.
         if (!common::lock_goods_stock_rows(db, goods)) {
-            common::writing::report_posting_failure(db, "无法锁定库存");
+            common::report_posting_failure(db, "无法锁定库存");
             return false;
         }
         if (plan.returns_goods &&

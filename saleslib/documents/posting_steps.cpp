@@ -4,10 +4,12 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/held_messages.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/session.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
@@ -23,10 +25,14 @@
 
 namespace saleslib {
 
+using common::lock_rows;
+using common::LockedRows;
+using common::LockRank;
+using common::ReservedNumbers;
 namespace {
 
+using common::report_posting_failure;
 using common::sql_eq;
-using common::writing::report_posting_failure;
 using platform::text::to_number;
 
 std::string row_name(int row) { return "第" + std::to_string(row + 1) + "行"; }

@@ -191,9 +191,7 @@ std::string stored_status(Database& db, const std::string& form, const std::stri
 // ---- what the clerk saw ----------------------------------------------------------
 
 // What a window saw of a stored document when it opened it (or stored it
-// itself): saleslib::document_stamp (core/forms.h), which the windows take
-// too.
-using saleslib::document_stamp;
+// itself) is its saleslib::document_stamp (core/forms.h).
 
 // Before the first question of a posting: the stored document is still
 // what the window saw (`seen`; nothing to check when ""), read without a
@@ -209,17 +207,7 @@ bool still_as_seen(Database& db, const std::string& form, const std::string& num
 // The stock-out whose source ([凭证单号]) is `number`: its number ("" none).
 std::string stock_out_of(Database& db, const std::string& number);
 
-// ---- numbers, the transaction and row locks ----------------------------------------
-
-// The one posting runner and its parts (common/documents/posting.h).
-using common::lock_own_header;
-using common::lock_rows;
-using common::LockedRows;
-using common::LockRank;
-using common::Posting;
-using common::reserve_numbers_apart;
-using common::ReservedNumbers;
-using common::run_posting;
+// ---- refusing inside a posting -----------------------------------------------------
 
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
@@ -242,7 +230,7 @@ StockOutWarehouseChoice choose_warehouse(Database& db, const StockOutWarehouseCh
 // The stock-out of a delivery-type document `of` (under the number found,
 // or the one reserved when `found` is ""), with status `found_status` (or
 // 待出库) and the operator.
-common::StockOutRecord stock_out_record(const std::string& found, const ReservedNumbers& reserved,
+common::StockOutRecord stock_out_record(const std::string& found, const common::ReservedNumbers& reserved,
                                         const std::string& found_status, common::chain::StockOutOf of);
 
 // Under strict delivery the chosen warehouse must still hold the lines: read

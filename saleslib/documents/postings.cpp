@@ -5,12 +5,14 @@
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/session.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
@@ -24,8 +26,16 @@
 
 namespace saleslib {
 
+using common::lock_own_header;
+using common::lock_rows;
+using common::LockedRows;
+using common::LockRank;
 using common::post_mode;
+using common::Posting;
 using common::PostingMode;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 
 using namespace posting_steps;
 
@@ -265,7 +275,7 @@ std::optional<std::string> below_returned(Database& db, const std::string& numbe
     const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
         common::returnable::returned_lines(db, number);
     if (!returned) {
-        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        common::report_posting_failure(db, "无法读取销售退货单：" + number);
         return "无法读取销售退货单：" + number;
     }
     if (const std::optional<common::returnable::OverReturn> under =
@@ -306,7 +316,7 @@ bool ship_what_is_left(Database& db, const std::string& number, ListModel& lines
     const std::optional<std::map<std::string, common::returnable::LineLeft>> returned =
         common::returnable::returned_lines(db, number);
     if (!returned) {
-        common::writing::report_posting_failure(db, "无法读取销售退货单：" + number);
+        common::report_posting_failure(db, "无法读取销售退货单：" + number);
         return false;
     }
     if (returned->empty()) return true;

@@ -9,6 +9,7 @@
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/session.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
@@ -26,8 +27,8 @@ using common::PostingMode;
 
 namespace {
 
+using common::report_posting_failure;
 using common::sql_eq;
-using common::writing::report_posting_failure;
 using platform::text::to_number;
 
 const char* const unconfirmed = "未确认";

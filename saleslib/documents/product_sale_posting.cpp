@@ -5,12 +5,14 @@
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "common/documents/writing.h"
 #include "common/maker_commands.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -28,14 +30,22 @@
 
 namespace saleslib {
 
+using common::lock_own_header;
+using common::lock_rows;
+using common::LockedRows;
+using common::LockRank;
 using common::post_mode;
+using common::Posting;
 using common::PostingMode;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 using common::save_mode;
 
 namespace {
 
+using common::report_posting_failure;
 using common::sql_eq;
-using common::writing::report_posting_failure;
 using platform::text::to_number;
 using namespace posting_steps;
 

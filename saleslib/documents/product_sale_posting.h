@@ -33,6 +33,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/sales_order.h"
 #include "saleslib/documents/posting_steps.h"
@@ -68,7 +69,7 @@ struct ProductSaleInput : common::SalesOrderHeader {
     // Numbers reserved by the caller before its transaction
     // (reserve_product_sale_numbers; an exchange reserves all of its own
     // apart before it opens one); unset, the posting reserves them.
-    std::optional<posting_steps::ReservedNumbers> reserved;
+    std::optional<common::ReservedNumbers> reserved;
     // out: the delivery, stock-out and checkout the posting wrote.
     std::string delivery_number, stock_out_number, checkout_number;
 };
@@ -126,8 +127,8 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
 
 // The numbers a posting (post_mode) with this plan stores its new documents
 // under, reserved apart (not ok when that failed).
-posting_steps::ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input,
-                                                            const ProductSalePlan& plan);
+common::ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input,
+                                                     const ProductSalePlan& plan);
 
 // post_mode posts the whole chain with the plan's takes; save_mode stores the
 // order alone. Results: posting_refused (nothing written), posting_saved,

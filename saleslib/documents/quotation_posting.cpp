@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/grid_rows.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/messages.h"
 #include "platform/db/database.h"
@@ -10,18 +11,21 @@
 #include "platform/ui/core/list_model.h"
 #include "saleslib/core/forms.h"
 #include "saleslib/documents/posting_steps.h"
-#include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
 
+using common::lock_rows;
 using common::post_mode;
+using common::Posting;
 using common::PostingMode;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 
 namespace {
 
 using common::sql_eq;
 using platform::text::to_number;
-using namespace posting_support;
 using posting_steps::refuse;
 
 const char* const form = "销售报价";

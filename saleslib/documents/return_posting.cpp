@@ -4,11 +4,13 @@
 #include "common/data_files.h"
 #include "common/documents/chain.h"
 #include "common/documents/checkout.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
 #include "common/messages.h"
+#include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
@@ -16,18 +18,22 @@
 #include "saleslib/core/forms.h"
 #include "saleslib/core/prompts.h"
 #include "saleslib/documents/posting_steps.h"
-#include "saleslib/documents/posting_support.h"
 
 namespace saleslib {
 
+using common::lock_rows;
+using common::LockedRows;
 using common::post_mode;
+using common::Posting;
 using common::PostingMode;
+using common::reserve_numbers_apart;
+using common::ReservedNumbers;
+using common::run_posting;
 
 namespace {
 
 using common::sql_eq;
 using platform::text::to_number;
-using namespace posting_support;
 using posting_steps::refuse;
 
 const char* const form = "销售退货";
@@ -51,7 +57,7 @@ std::optional<std::string> over_return(Database& db, const std::string& delivery
     const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
         common::returnable::lines_left(db, delivery);
     if (!left) {
-        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+        common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return "无法读取销售送货单：" + delivery;
     }
     if (const std::optional<common::returnable::OverReturn> over =
@@ -338,7 +344,7 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.
         if (posting && !common::returnable::lock_order_and_delivery(db, input.销售送货单编号)) {
-            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + input.销售送货单编号);
+            common::report_posting_failure(db, "无法锁定销售送货单：" + input.销售送货单编号);
             return false;
         }
         if (was_saved) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/sales_return.h"
 #include "saleslib/documents/postings.h"
@@ -55,7 +56,7 @@ struct SalesReturnInput : common::SalesReturnHeader {
     // goods come off a stock-out still pending as any return's do.
     bool for_exchange = false;
     std::string warehouse;
-    std::optional<posting_steps::ReservedNumbers> reserved;
+    std::optional<common::ReservedNumbers> reserved;
 };
 
 // Where one returned line goes and what it is matched to.
@@ -107,8 +108,8 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
 // The numbers a save (save_mode) or posting (post_mode) of the return stores its
 // new documents under, reserved apart (not ok when that failed); a stock-in
 // number only when the goods go into stock (`stock_in`).
-posting_steps::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
-                                                            common::PostingMode mode, bool stock_in = true);
+common::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
+                                                     common::PostingMode mode, bool stock_in = true);
 
 // The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.

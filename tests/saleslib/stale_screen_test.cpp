@@ -3,6 +3,7 @@
 // save and posting are refused with nothing written, in every posting of
 // the library; and clerks racing to post the same deliveries post each once.
 #include "common/documents/posting_mode.h"
+#include "saleslib/core/forms.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
 #include "tests/support/at_once.h"
@@ -218,7 +219,7 @@ protected:
     }
 
     std::string stamp(const Kind& kind, const std::string& number) {
-        return saleslib::posting_steps::document_stamp(db, kind.form, number);
+        return saleslib::document_stamp(db, kind.form, number);
     }
 
     void open(platform::db::Database& connection) {
@@ -351,10 +352,10 @@ TEST_F(StaleScreenTest, AnApprovalAHeaderEditOrALineChangedInPlaceRefusesTheStal
 
             // B opens it afresh and saves twice, reading her stamp after each save.
             prompts.clear();
-            std::string own = saleslib::posting_steps::document_stamp(clerk_b, kind.form, number);
+            std::string own = saleslib::document_stamp(clerk_b, kind.form, number);
             for (int save = 0; save < 2; ++save) {
                 EXPECT_EQ(kind.write(clerk_b, number, save_mode, b_lines, own), posting_saved) << save;
-                own = saleslib::posting_steps::document_stamp(clerk_b, kind.form, number);
+                own = saleslib::document_stamp(clerk_b, kind.form, number);
             }
             const std::vector<std::string> shown = shown_messages();
             EXPECT_EQ(std::count(shown.begin(), shown.end(), saleslib::document_changed_message), 0)
@@ -376,7 +377,7 @@ TEST_F(StaleScreenTest, AFreshScreenSavesAndADraftSaveKeepsAConfirmedOrderConfir
     platform::db::Database other;
     open(other);
     saleslib::SalesOrderInput reopened = input;
-    reopened.seen_stamp = saleslib::posting_steps::document_stamp(other, "销售订货", input.销售订货单编号);
+    reopened.seen_stamp = saleslib::document_stamp(other, "销售订货", input.销售订货单编号);
     reopened.状态 = "未确认";  // the status list on screen set back
     ASSERT_EQ(saleslib::save_sales_order(other, reopened, water("4"), save_mode), posting_saved);
     EXPECT_EQ(document("销售订货", "销售订货单编号", input.销售订货单编号).at("状态"), "已确认");
@@ -385,7 +386,7 @@ TEST_F(StaleScreenTest, AFreshScreenSavesAndADraftSaveKeepsAConfirmedOrderConfir
     saleslib::ProductSaleInput sale = sale_input(lines);
     sale.销售订货单编号 = input.销售订货单编号;
     sale.document_saved = true;
-    sale.seen_stamp = saleslib::posting_steps::document_stamp(other, "销售订货", input.销售订货单编号);
+    sale.seen_stamp = saleslib::document_stamp(other, "销售订货", input.销售订货单编号);
     ASSERT_EQ(saleslib::post_product_sale(other, sale, lines, save_mode), posting_saved);
     EXPECT_EQ(document("销售订货", "销售订货单编号", input.销售订货单编号).at("状态"), "已确认");
 }
@@ -401,8 +402,7 @@ TEST_F(StaleScreenTest, ClerksRacingOverTheSameDeliveriesPostEachOnce) {
     for (int i = 0; i < deliveries; ++i) {
         saleslib::DeliveryInput input = delivery_input(typed);
         ASSERT_EQ(saleslib::save_delivery_document(db, input, typed, save_mode), posting_saved);
-        opened.emplace_back(input.销售送货单编号,
-                            saleslib::posting_steps::document_stamp(db, "销售送货", input.销售送货单编号));
+        opened.emplace_back(input.销售送货单编号, saleslib::document_stamp(db, "销售送货", input.销售送货单编号));
     }
     // Every clerk typed a line of its own and had the deliveries open before
     // anyone posted; each answers a delivery's questions just before posting

@@ -3,6 +3,7 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/writing.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -30,7 +31,7 @@ bool move_line_stock(Database& db, StockKind kind, const StockLine& line, bool i
     move.date = date;
     move.summary = summary;
     const StockMoveResult moved = common::move_stock(db, move, held);
-    if (moved == StockMoveResult::not_locked) common::writing::report_posting_failure(db, "无法锁定库存：" + line.item);
+    if (moved == StockMoveResult::not_locked) common::report_posting_failure(db, "无法锁定库存：" + line.item);
     return moved == StockMoveResult::moved;
 }
 
@@ -53,7 +54,7 @@ bool lock_gift_and_goods_stock(Database& db, const std::vector<StockLine>& lines
     // Goods before gifts, as the pay takes them.
     for (const StockKind kind : {StockKind::goods, StockKind::gift})
         if (!lock_stock_rows(db, keys, held, kind)) {
-            common::writing::report_posting_failure(db, "无法锁定库存：" + lines.front().item);
+            common::report_posting_failure(db, "无法锁定库存：" + lines.front().item);
             return false;
         }
     return true;

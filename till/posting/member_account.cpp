@@ -6,6 +6,7 @@
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
+#include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
@@ -168,7 +169,7 @@ bool record_gift_lines(Database& db, const std::string& gift_form, const std::st
         db.query("select [ID] from " + common::sql_table(common::line_table_of_form(db, gift_form)) + " where " +
                  common::sql_eq(db, key, issue_number) + " order by [ID]");
     if (!rows.is_open()) {
-        common::writing::report_posting_failure(db, "无法读取赠品领取单：" + issue_number);
+        common::report_posting_failure(db, "无法读取赠品领取单：" + issue_number);
         return false;
     }
     // The issue writes its lines in the order of its grid.
@@ -196,7 +197,7 @@ bool MemberAccount::lock() {
                            "select * from " + common::sql_table(table) + " where " +
                                common::sql_eq(db_, "会员编号", number_) + " order by [ID]");
     if (!records.is_open()) {
-        common::writing::report_posting_failure(db_, "无法锁定会员：" + number_);
+        common::report_posting_failure(db_, "无法锁定会员：" + number_);
         return false;
     }
     locked_ = true;
@@ -454,7 +455,7 @@ bool MemberAccount::write_record() {
         common::sql_eq(db_, "单据编号", r.document_number) + " and " + common::sql_eq(db_, "会员编号", number_) +
             " and " + common::sql_eq(db_, "记录类型", r.kind) + " order by [ID] desc");
     if (id.empty()) {
-        common::writing::report_posting_failure(db_, "无法读取会员记录：" + r.document_number);
+        common::report_posting_failure(db_, "无法读取会员记录：" + r.document_number);
         return false;
     }
     common::InsertBatch lines(record_line_table);

@@ -7,6 +7,7 @@
 #include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "common/messages.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -89,11 +90,11 @@ private:
         // of the same gift takes them in that order), whether or not the
         // shop lets the goods stock go below zero.
         if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
-            common::writing::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
+            common::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
             return false;
         }
         if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
-            common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
+            common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
             return false;
         }
         return true;
@@ -201,14 +202,14 @@ private:
         const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
         const std::optional<double> gift_stock = row_now(key, StockKind::gift);
         if (!gift_stock) {
-            common::writing::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
+            common::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
             return false;
         }
         double available = *gift_stock;
         if (goods_checked_) {
             const std::optional<double> goods_stock = row_now(key, StockKind::goods);
             if (!goods_stock) {
-                common::writing::report_posting_failure(db_, "无法锁定库存：" + gift.number);
+                common::report_posting_failure(db_, "无法锁定库存：" + gift.number);
                 return false;
             }
             available = std::min(available, *goods_stock);

@@ -42,7 +42,7 @@ constexpr const char* cashback_prefix = "客户结帐单编号：";
 constexpr const char* card_method = "储值卡";
 
 // A receipt amount as its plain number, rounded once to the cent.
-std::string plain_amount(double value) { return common::writing::stored_number(value, 2); }
+std::string plain_amount(double value) { return platform::text::stored_number(value, 2); }
 
 bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
 

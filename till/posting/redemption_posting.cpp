@@ -6,6 +6,7 @@
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -38,7 +39,7 @@ bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan&
     // order a return takes them (its delivery, then its checkout); what
     // another till redeemed or returned meanwhile is seen under the locks.
     if (!common::returnable::lock_delivery(db, plan.delivery)) {
-        common::writing::report_posting_failure(db, "无法锁定销售送货单：" + plan.delivery);
+        common::report_posting_failure(db, "无法锁定销售送货单：" + plan.delivery);
         return false;
     }
     platform::db::RecordSet locked =
@@ -46,7 +47,7 @@ bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan&
                            "select [状态] from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) +
                                " where " + common::sql_eq(db, "客户结帐单编号", sale));
     if (!locked.is_open()) {
-        common::writing::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
+        common::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
         return false;
     }
     return true;
@@ -94,7 +95,7 @@ bool recheck_redemption(Database& db, const RedemptionInput& input, const GiftPl
             std::optional<double> stock =
                 gift_stock::gift_stock_locked(db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
             if (!stock) {
-                common::writing::report_posting_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
+                common::report_posting_failure(db, "无法锁定赠品库存：" + cell("商品编号"));
                 return false;
             }
             // The goods row the gift leaves, where negative stock is forbidden.
@@ -102,7 +103,7 @@ bool recheck_redemption(Database& db, const RedemptionInput& input, const GiftPl
                 const std::optional<double> goods = gift_stock::gift_goods_row_locked(
                     db, cell("分仓"), cell("商品编号"), cell("包装规格"), cell("条形码"));
                 if (!goods) {
-                    common::writing::report_posting_failure(db, "无法锁定库存：" + cell("商品编号"));
+                    common::report_posting_failure(db, "无法锁定库存：" + cell("商品编号"));
                     return false;
                 }
                 stock = std::min(*stock, *goods);

@@ -11,6 +11,7 @@
 #include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -156,7 +157,7 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
     const std::string& member = input.member;
     const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
     if (!limits) {
-        common::writing::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
+        common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
         return std::nullopt;
     }
     ReturnPlan plan;
@@ -387,7 +388,7 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
     const std::optional<std::map<std::string, common::returnable::LineLeft>> left =
         common::returnable::lines_left(db, delivery);
     if (!left) {
-        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+        common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return std::string();
     }
     const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, grid);
@@ -443,7 +444,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         // redemptions of one sale wait for each other, so two clerks never
         // both take what is left of it: the checks run again under the locks.
         if (!common::returnable::lock_order_and_delivery(db, delivery)) {
-            common::writing::report_posting_failure(db, "无法锁定销售送货单：" + delivery);
+            common::report_posting_failure(db, "无法锁定销售送货单：" + delivery);
             return false;
         }
         pending = common::returnable::lock_pending_stock_out(db, delivery);
@@ -452,7 +453,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
                                                             "select [状态] from " + common::sql_table(checkout_table) +
                                                                 " where " + common::sql_eq(db, "客户结帐单编号", sale));
         if (!locked.is_open()) {
-            common::writing::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
+            common::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
             return false;
         }
         return true;
@@ -470,7 +471,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         }
         const auto issued = issued_gift_lines(db, sale);
         if (!issued) {
-            common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale);
+            common::report_posting_failure(db, "无法读取销售单的赠品：" + sale);
             return false;
         }
         if (*issued != *plan->reversal.issued_lines) {
@@ -481,7 +482,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         // cash-back or the rounding back already.
         now = take_back_limits(db, sale, delivery);
         if (!now) {
-            common::writing::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
+            common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
             return false;
         }
         if (!within(plan->cashback, now->cashback_left()) || !within(plan->rounding, now->rounding_left())) {
@@ -510,7 +511,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         // its lines are stored.
         const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
         if (!left) {
-            common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+            common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
             return false;
         }
         const ReturnedPart part{total, !sale_lookup::anything_left(*left), plan->cashback};

@@ -5,6 +5,7 @@
 #include "common/documents/posting.h"
 #include "common/documents/writing.h"
 #include "common/messages.h"
+#include "common/posting_failure.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -58,7 +59,7 @@ bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         " order by " + L + ".[ID]";
     platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) {
-        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         return false;
     }
     for (bool more = records.first(); more; more = records.next()) {
@@ -101,7 +102,7 @@ bool offer_member_gifts(Database& db, const std::string& sale_number, std::set<s
                  db.literal(sale_number) + " and " + H + ".[结帐状态]=" + db.literal("已结帐") + " and " + H +
                  ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L) + " order by " + L + ".[ID]");
     if (!records.is_open()) {
-        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         return false;
     }
     std::vector<ReturnedGift> found;
@@ -146,7 +147,7 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
     // return is refused instead of going on without offering that gift back.
     plan.issued_lines = issued_gift_lines(db, sale_number);
     if (!plan.issued_lines) {
-        common::writing::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
+        common::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
         plan.failed = true;
         return plan;
     }
@@ -237,7 +238,7 @@ std::optional<double> cashback_due(Database& db, const std::string& sale_number,
                                    const ListModel& return_grid, double taken_before, double left) {
     const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale_number);
     if (!records) {
-        common::writing::report_posting_failure(db, "无法读取会员记录：" + sale_number);
+        common::report_posting_failure(db, "无法读取会员记录：" + sale_number);
         return std::nullopt;
     }
     const std::optional<CashbackStillEarned> still = cashback_still_earned(db, *records, delivery_number, return_grid);
@@ -256,7 +257,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const R
         // sale's earlier returns took back of it.
         const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, plan.sale_number);
         if (!records) {
-            common::writing::report_posting_failure(db, "无法读取会员记录：" + plan.sale_number);
+            common::report_posting_failure(db, "无法读取会员记录：" + plan.sale_number);
             return false;
         }
         const MemberPostingRecord* sale = nullptr;

@@ -7,6 +7,7 @@
 #include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
+#include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "till/checkout/sale_screen.h"
@@ -91,7 +92,7 @@ std::optional<std::map<std::string, double>> refundable_receipts(Database& db, c
 }
 
 bool refuse(Database& db, const std::string& what, const std::string& fault) {
-    common::writing::report_posting_failure(db, what + "：" + fault);
+    common::report_posting_failure(db, what + "：" + fault);
     return false;
 }
 
@@ -214,7 +215,7 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
                 ".[销售送货单编号]=" + db.literal(delivery) + " and (" + R + ".[状态]=" + db.literal("已处理") +
                 " or " + R + ".[状态]=" + db.literal("已锁定") + ") group by " + P + ".[收付方式]");
     if (!received || !refunded) {
-        common::writing::report_posting_failure(db, "无法读取销售单的收款：" + sale);
+        common::report_posting_failure(db, "无法读取销售单的收款：" + sale);
         return false;
     }
     for (const auto& [method, amount] : by_method(refund.payments, "付款金额")) {
@@ -234,7 +235,7 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
 bool book_cash_out(Database& db, const CashOut& cash_out) {
     if (!platform::text::above_zero(cents(cash_out.amount))) return true;
     if (cash_out.number.empty()) {
-        common::writing::report_posting_failure(db, "无法取得客户结帐单据编号");
+        common::report_posting_failure(db, "无法取得客户结帐单据编号");
         return false;
     }
     const common::DateTime now = common::now_local();

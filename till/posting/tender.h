@@ -7,7 +7,7 @@
 //
 // A posting whose money rows fail the check is refused as a fault of the
 // posting: the fault is logged and shown as a storage failure
-// (common::writing::report_posting_failure), the posting's transaction rolls
+// (common::report_posting_failure), the posting's transaction rolls
 // back and nothing is stored.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
+#include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
@@ -174,7 +175,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     // What is left of each line of the delivery, whatever the grid holds now.
     std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
     if (!left) {
-        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+        common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         screen.focus = "销售单编号";
         return;
     }
@@ -254,7 +255,7 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
     // What is left beside the lines already on the return.
     std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
     if (!left) {
-        common::writing::report_posting_failure(db, "无法读取销售送货单：" + delivery);
+        common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return;
     }
     std::map<std::string, double> beside = left_beside_grid(std::move(*left), screen.框);

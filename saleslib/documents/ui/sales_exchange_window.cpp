@@ -13,6 +13,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/entries.h"
+#include "saleslib/core/forms.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/line_panel.h"
 #include "saleslib/core/ui/document_steps.h"
@@ -196,7 +197,7 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     library_context().document_saved = 1;
     sale_order_ = sale.order_number;
     // The sale as picked: another clerk's posting of it refuses the exchange.
-    library_context().document_stamp = posting_steps::document_stamp(db, "销售送货", sale.delivery_number);
+    library_context().document_stamp = document_stamp(db, "销售送货", sale.delivery_number);
     load_stored_header(common::header_table_of_form(db, order_form), std::to_string(sale.order_id));
     // The sale's box holds the checkout taken, not the order's number.
     set_text("销售订货单编号", number);

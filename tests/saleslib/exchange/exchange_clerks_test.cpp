@@ -5,6 +5,7 @@
 #include "common/data_access.h"
 #include "common/documents/posting_mode.h"
 #include "common/numbering.h"
+#include "saleslib/core/forms.h"
 #include "tests/saleslib/clerk_answers.h"
 #include "tests/saleslib/exchange/exchange_fixture.h"
 #include "tests/support/at_once.h"
@@ -128,7 +129,7 @@ TEST_F(TwoClerksExchangeTest, ASaleAnotherClerkPostedAgainAfterItWasPickedIsNotE
     const Sale sale{delivery.checkout_number, order.delivery_number, order.销售订货单编号};
     const platform::ui::ListModel new_goods = lines({{&shop::crisps, "1", "8"}});
     saleslib::SalesExchangeInput input = exchange_input(sale, bought, new_goods);
-    input.seen_stamp = saleslib::posting_steps::document_stamp(db, "销售送货", sale.delivery);
+    input.seen_stamp = saleslib::document_stamp(db, "销售送货", sale.delivery);
 
     platform::db::Database other;
     ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
