@@ -10,7 +10,7 @@ namespace discount_test {
 namespace {
 
 using common::post_mode;
-using posting_test::Line;
+using library_posting_test::Line;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using testsupport::Row;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace posting_test {
+namespace library_posting_test {
 
 using testsupport::Row;
 namespace shop = testsupport::shop;
@@ -26,7 +26,7 @@ struct Line {
     std::string weight = "";  // 总重量
 };
 
-class PostingFixture : public testsupport::InstalledTillFixture {
+class LibraryPostingFixture : public testsupport::InstalledTillFixture {
 protected:
     void SetUp() override {
         InstalledTillFixture::SetUp();
@@ -132,4 +132,4 @@ protected:
     }
 };
 
-} // namespace posting_test
+} // namespace library_posting_test

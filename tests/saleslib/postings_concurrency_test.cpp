@@ -10,10 +10,10 @@
 #include <mutex>
 #include <optional>
 
-namespace posting_test {
+namespace library_posting_test {
 namespace {
 
-class TwoClerksTest : public PostingFixture {};
+class TwoClerksTest : public LibraryPostingFixture {};
 
 TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
     close_questions();
@@ -60,4 +60,4 @@ TEST_F(TwoClerksTest, TheSameDeliveryPostedAtOnceIsPostedOnce) {
 }
 
 } // namespace
-} // namespace posting_test
+} // namespace library_posting_test

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace posting_test {
+namespace library_posting_test {
 namespace {
 
 using common::post_mode;
@@ -23,7 +23,7 @@ using saleslib::posting_refused;
 using saleslib::posting_saved;
 using saleslib::posting_stockout_cancelled;
 
-class OrderPostingTest : public PostingFixture {};
+class OrderPostingTest : public LibraryPostingFixture {};
 
 TEST_F(OrderPostingTest, SavedTwiceKeepsOneNumberAndItsGroupSerial) {
     const platform::ui::ListModel lines = grid({{&shop::water, "2", "2.5"}, {&shop::crisps, "1", "8", "1.5"}});
@@ -192,7 +192,7 @@ TEST_F(OrderPostingTest, AnOrderDeletedElsewhereIsNotWrittenAgain) {
     EXPECT_EQ(count("销售订货明细"), 1);
 }
 
-class DeliveryPostingTest : public PostingFixture {
+class DeliveryPostingTest : public LibraryPostingFixture {
 protected:
     // A delivery saved as a draft, then posted with `chooser`.
     saleslib::PostingResult post_delivery(saleslib::DeliveryInput& input, const platform::ui::ListModel& lines,
@@ -353,7 +353,7 @@ TEST_F(DeliveryPostingTest, NotStrictTheWarehouseDialogMayLeaveTheWarehouseEmpty
     EXPECT_EQ(saleslib::library_context().stockout.stockout_source_form, "销售送货");
 }
 
-class SampleAndTransferPostingTest : public PostingFixture {};
+class SampleAndTransferPostingTest : public LibraryPostingFixture {};
 
 TEST_F(SampleAndTransferPostingTest, ConfirmingWritesTheStockOutOfEachKind) {
     close_questions();
@@ -493,7 +493,7 @@ TEST_F(SampleAndTransferPostingTest, ASampleLinksOnlyAnUndeliveredOrderOfItsCust
 // column, and a header text longer than its column, are refused by every
 // delivery-type posting before anything is asked or written, on every
 // engine (SQLite would store the text and the huge number as typed).
-class PlanStepTest : public PostingFixture {};
+class PlanStepTest : public LibraryPostingFixture {};
 
 // A posting whose questions would be asked inside a transaction the caller
 // holds is refused before anything is asked: nobody is waited for while
@@ -573,7 +573,7 @@ TEST_F(PlanStepTest, QuestionsInsideTheCallersTransactionAreRefusedBeforeAnyIsAs
     EXPECT_EQ(count("客户结帐"), 0);
 }
 
-class TypedInputTest : public PostingFixture {};
+class TypedInputTest : public LibraryPostingFixture {};
 
 TEST_F(TypedInputTest, FiguresAndTextsAreRefusedBeforeAnythingIsAsked) {
     struct Case {
@@ -674,7 +674,7 @@ TEST_F(TypedInputTest, EveryDeliveryHeaderTextIsCheckedByItsColumnRow) {
 
 // Every write of a posting failing in turn: each failure leaves the tables as
 // they were; past the last write the posting goes through.
-class PostingWriteFaultTest : public PostingFixture {
+class PostingWriteFaultTest : public LibraryPostingFixture {
 protected:
     static constexpr const char* tables[] = {"销售订货",      "销售订货明细", "销售送货", "销售送货明细",
                                              "商品出库",      "商品出库明细", "客户结帐", "客户结帐明细",
@@ -733,7 +733,7 @@ TEST_F(PostingWriteFaultTest, ADeliveryPostingLeavesNothingAtAnyStep) {
     EXPECT_EQ(count("客户结帐"), 1);
 }
 
-class OrderContinuationTest : public PostingFixture {};
+class OrderContinuationTest : public LibraryPostingFixture {};
 
 TEST_F(OrderContinuationTest, DeliveredLinesReduceTheOrderLinesOfTheirGoodsAndSpecOnce) {
     struct Case {
@@ -847,4 +847,4 @@ TEST_F(OrderContinuationTest, EachLinesOtherIsBilledOnceOverItsDeliveries) {
 }
 
 } // namespace
-} // namespace posting_test
+} // namespace library_posting_test

@@ -20,7 +20,7 @@ namespace {
 
 using common::post_mode;
 using common::save_mode;
-using posting_test::Line;
+using library_posting_test::Line;
 using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;

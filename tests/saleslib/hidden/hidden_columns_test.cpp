@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <ostream>
 
-namespace posting_test {
+namespace library_posting_test {
 namespace {
 
 using common::save_mode;
@@ -29,7 +29,7 @@ struct DocumentKind {
 
 void PrintTo(const DocumentKind& kind, std::ostream* out) { *out << kind.form; }
 
-class HiddenColumnTest : public PostingFixture, public ::testing::WithParamInterface<DocumentKind> {
+class HiddenColumnTest : public LibraryPostingFixture, public ::testing::WithParamInterface<DocumentKind> {
 protected:
     void hide(const std::string& column) {
         insert("system_col_limit", {{"用户名", db::cashier_login}, {"屏蔽字段名称", column}});
@@ -195,4 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, HiddenColumnTest,
                          });
 
 } // namespace
-} // namespace posting_test
+} // namespace library_posting_test

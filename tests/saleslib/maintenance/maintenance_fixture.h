@@ -13,7 +13,7 @@
 
 namespace maintenance_test {
 
-using posting_test::PostingFixture;
+using library_posting_test::LibraryPostingFixture;
 using testsupport::Row;
 namespace shop = testsupport::shop;
 
@@ -25,7 +25,7 @@ struct Part {
     std::string colour = "";
 };
 
-class MaintenanceFixture : public PostingFixture {
+class MaintenanceFixture : public LibraryPostingFixture {
 protected:
     static platform::ui::ListModel parts(const std::vector<Part>& lines) {
         platform::ui::ListModel model;

@@ -11,21 +11,21 @@
 
 namespace product_sale_test {
 
-using namespace posting_test;
+using namespace library_posting_test;
 
 inline constexpr const char* second_warehouse = "二号仓";
 
-class ProductSaleFixture : public PostingFixture {
+class ProductSaleFixture : public LibraryPostingFixture {
 protected:
     void SetUp() override {
-        PostingFixture::SetUp();
+        LibraryPostingFixture::SetUp();
         if (HasFatalFailure()) return;
         saleslib::reset_library_context();
         saleslib::library_context().stockout.stockout_warehouse = db::main_warehouse;
     }
     void TearDown() override {
         saleslib::reset_library_context();
-        PostingFixture::TearDown();
+        LibraryPostingFixture::TearDown();
     }
 
     saleslib::ProductSaleInput sale_input(const platform::ui::ListModel& lines) {

@@ -37,7 +37,7 @@ struct Quoted {
     std::string kg_price = "";
 };
 
-class QuotationPostingTest : public posting_test::PostingFixture {
+class QuotationPostingTest : public library_posting_test::LibraryPostingFixture {
 protected:
     static platform::ui::ListModel quotation_grid(const std::vector<Quoted>& lines) {
         platform::ui::ListModel model;

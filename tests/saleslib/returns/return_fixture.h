@@ -13,7 +13,7 @@
 
 namespace return_test {
 
-using posting_test::Line;
+using library_posting_test::Line;
 namespace shop = testsupport::shop;
 using common::post_mode;
 using common::save_mode;
@@ -23,7 +23,7 @@ using saleslib::posting_saved;
 using testsupport::num;
 using testsupport::Row;
 
-class ReturnFixture : public posting_test::PostingFixture {
+class ReturnFixture : public library_posting_test::LibraryPostingFixture {
 protected:
     // The lines as the windows hold them, each with the spec number GG1 and
     // the package spec 标准装 (the spec of every line is then known and no

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace posting_test {
+namespace library_posting_test {
 namespace {
 
 using common::post_mode;
@@ -16,7 +16,7 @@ using saleslib::posting_posted;
 using saleslib::posting_refused;
 using saleslib::posting_saved;
 
-class SampleConfirmationWriteFailureTest : public PostingFixture {
+class SampleConfirmationWriteFailureTest : public LibraryPostingFixture {
 protected:
     static constexpr const char* tables[] = {"样品送货", "样品送货明细", "销售订货",
                                              "商品出库", "商品出库明细", "list_log"};
@@ -100,4 +100,4 @@ TEST_F(SampleConfirmationWriteFailureTest, ASampleConfirmationIsLoggedWithItAndL
 }
 
 } // namespace
-} // namespace posting_test
+} // namespace library_posting_test
