@@ -102,6 +102,29 @@ protected:
                                {"单位", "个"},
                                {"数量", quantity}});
     }
+    // A goods gift rule (shop_gift), every column the till matches a sale
+    // line on written: each line of `sold` sold from the main warehouse earns
+    // `quantity` of `gift`, handed out at the till when `at_the_till` is "Y",
+    // otherwise left to the gift redemption window.
+    void goods_gift_rule(const Goods& sold, const Goods& gift, const std::string& quantity,
+                         const std::string& at_the_till) {
+        insert("shop_gift", {{"分类码", sold.category},
+                             {"分类名称", sold.category_name},
+                             {"商品编号", sold.item},
+                             {"商品名称", sold.name},
+                             {"商品规格", sold.spec},
+                             {"商品规格编号", sold.spec_number},
+                             {"商品条码", sold.barcode},
+                             {"商品分仓", db::main_warehouse},
+                             {"赠品编号", gift.item},
+                             {"赠品名称", gift.name},
+                             {"分仓", db::main_warehouse},
+                             {"规格", gift.spec},
+                             {"规格编号", gift.spec_number},
+                             {"条形码", gift.barcode},
+                             {"数量", quantity},
+                             {"销售前台兑换", at_the_till}});
+    }
     // The shop's member M001 王芳 in the HY01 category, with the columns
     // the suite needs besides.
     void add_shop_member(const Values& more = {}) {

@@ -21,18 +21,7 @@ protected:
         umbrella_with_water();
         run("update [shop_gift] set [销售前台兑换]='N'");
         run("update [shop_num_zp] set [数量]=" + gift_stock);
-        for (int i = 1; i < rules; ++i)
-            insert("shop_gift", {{"分类码", water.category},
-                                 {"分类名称", water.category_name},
-                                 {"商品编号", water.item},
-                                 {"商品名称", water.name},
-                                 {"商品条码", water.barcode},
-                                 {"商品分仓", db::main_warehouse},
-                                 {"赠品编号", umbrella.item},
-                                 {"赠品名称", umbrella.name},
-                                 {"分仓", db::main_warehouse},
-                                 {"条形码", umbrella.barcode},
-                                 {"数量", "1"}});
+        for (int i = 1; i < rules; ++i) goods_gift_rule(water, umbrella, "1", "N");
     }
     void points_gift(const char* points, const char* deducted = "Y") {
         insert("member_gift", {{"分类码", "HY01"},
@@ -411,17 +400,7 @@ TEST_F(GiftRedemptionTest, APointsGiftThatDeductsNoPointsIsCheckedAgainUnderTheL
     umbrella_for_members();
     const std::string earlier = sold({{biscuits, 10}}, true);   // 50.00: 5 points
     run("delete from [member_gift]");
-    insert("shop_gift", {{"分类码", water.category},
-                         {"分类名称", water.category_name},
-                         {"商品编号", water.item},
-                         {"商品名称", water.name},
-                         {"商品条码", water.barcode},
-                         {"商品分仓", db::main_warehouse},
-                         {"赠品编号", umbrella.item},
-                         {"赠品名称", umbrella.name},
-                         {"分仓", db::main_warehouse},
-                         {"条形码", umbrella.barcode},
-                         {"数量", "1"}});
+    goods_gift_rule(water, umbrella, "1", "N");
     points_gift("6", "N");
     run("update [shop_num_zp] set [数量]=2");
     const std::string sale = sold({{water, 2}}, true);

@@ -179,18 +179,7 @@ TEST_F(TwoTillsReturnTest, PaysAndReturnsOfTheSameGiftTakeItsStockRowTheOneWay) 
 TEST_F(TwoTillsReturnTest, APayOrARedemptionTakesTheGiftsRowsInTheReturnsOrder) {
     if (db.engine() == platform::db::Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no deadlock";
     umbrella_for_members();
-    insert("shop_gift", {{"分类码", crisps.category},
-                         {"分类名称", crisps.category_name},
-                         {"商品编号", crisps.item},
-                         {"商品名称", crisps.name},
-                         {"商品条码", crisps.barcode},
-                         {"商品分仓", db::main_warehouse},
-                         {"赠品编号", umbrella.item},
-                         {"赠品名称", umbrella.name},
-                         {"分仓", db::main_warehouse},
-                         {"条形码", umbrella.barcode},
-                         {"数量", "1"},
-                         {"销售前台兑换", "N"}});
+    goods_gift_rule(crisps, umbrella, "1", "N");
     struct Case {
         const char* name;
         const char* negative_stock; // neinavsale
@@ -239,18 +228,7 @@ TEST_F(TwoTillsReturnTest, APayOrARedemptionTakesTheGiftsRowsInTheReturnsOrder) 
 TEST_F(TwoTillsReturnTest, RedemptionsAndReturnsOfTheSameGiftNeverDeadlock) {
     umbrella_for_members(); // handed out at the till with members' sales
     // Crisps earn the umbrella too, handed out in the redemption window.
-    insert("shop_gift", {{"分类码", crisps.category},
-                         {"分类名称", crisps.category_name},
-                         {"商品编号", crisps.item},
-                         {"商品名称", crisps.name},
-                         {"商品条码", crisps.barcode},
-                         {"商品分仓", db::main_warehouse},
-                         {"赠品编号", umbrella.item},
-                         {"赠品名称", umbrella.name},
-                         {"分仓", db::main_warehouse},
-                         {"条形码", umbrella.barcode},
-                         {"数量", "1"},
-                         {"销售前台兑换", "N"}});
+    goods_gift_rule(crisps, umbrella, "1", "N");
     constexpr int rounds = 6;
     for (const char* negative_stock : {"0", "1"}) {
         SCOPED_TRACE(std::string("neinavsale ") + negative_stock);

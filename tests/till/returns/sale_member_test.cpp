@@ -164,18 +164,7 @@ TEST_F(SaleMemberTest, AGiftItsGoodsRowCannotCoverIsShortWhereNegativeStockIsFor
 
     // Goods gifts of three water lines over two umbrellas on the shelf,
     // left to the redemption window.
-    insert("shop_gift", {{"分类码", water.category},
-                         {"分类名称", water.category_name},
-                         {"商品编号", water.item},
-                         {"商品名称", water.name},
-                         {"商品条码", water.barcode},
-                         {"商品分仓", db::main_warehouse},
-                         {"赠品编号", umbrella.item},
-                         {"赠品名称", umbrella.name},
-                         {"分仓", db::main_warehouse},
-                         {"条形码", umbrella.barcode},
-                         {"数量", "1"},
-                         {"销售前台兑换", "N"}});
+    goods_gift_rule(water, umbrella, "1", "N");
     run("update [shop_num_hp] set [数量]=2 where " + common::sql_eq(db, "商品编号", umbrella.item));
     const std::string walk_in = sold({{water, 1}, {water, 1}, {water, 1}});
     prompts.clear();

@@ -141,18 +141,7 @@ protected:
                            {"条形码", umbrella.barcode},
                            {"单位", "个"},
                            {"数量", "100"}});
-        insert("shop_gift", {{"分类码", water.category},
-                             {"分类名称", water.category_name},
-                             {"商品编号", water.item},
-                             {"商品名称", water.name},
-                             {"商品条码", water.barcode},
-                             {"商品分仓", db::main_warehouse},
-                             {"赠品编号", umbrella.item},
-                             {"赠品名称", umbrella.name},
-                             {"分仓", db::main_warehouse},
-                             {"条形码", umbrella.barcode},
-                             {"数量", "1"},
-                             {"销售前台兑换", "Y"}});
+        goods_gift_rule(water, umbrella, "1", "Y");
     }
 
     // ---- the sale and the payment window

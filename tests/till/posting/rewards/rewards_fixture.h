@@ -149,24 +149,7 @@ protected:
     }
 
     // A goods gift rule for a sale line of `sold` sold from the main warehouse.
-    void shop_gift(const Goods& sold, const GiftRule& r) {
-        insert("shop_gift", {{"分类码", sold.category},
-                             {"分类名称", sold.category_name},
-                             {"商品编号", sold.item},
-                             {"商品名称", sold.name},
-                             {"商品规格", sold.spec},
-                             {"商品规格编号", sold.spec_number},
-                             {"商品条码", sold.barcode},
-                             {"商品分仓", db::main_warehouse},
-                             {"赠品编号", r.gift.item},
-                             {"赠品名称", r.gift.name},
-                             {"分仓", db::main_warehouse},
-                             {"规格", r.gift.spec},
-                             {"规格编号", r.gift.spec_number},
-                             {"条形码", r.gift.barcode},
-                             {"数量", r.quantity},
-                             {"销售前台兑换", r.front_desk}});
-    }
+    void shop_gift(const Goods& sold, const GiftRule& r) { goods_gift_rule(sold, r.gift, r.quantity, r.front_desk); }
 
     // ---- the sale, as the screen holds it when the cashier pays
 
