@@ -1,4 +1,4 @@
-#include "till/checkout/main_window_layout.h"
+#include "till/main_window/main_window_layout.h"
 
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
@@ -139,29 +139,6 @@ void apply_column_shares(SaleScreen& screen, int grid_width) {
     apply(screen.赠品列表框1, gifts);
     apply(screen.赠品领取列表框1, gifts);
     apply(screen.销售商品列表框2, {{0, 0}, {1, 0.1}, {2, 0.115}, {3, 0.1}, {4, 0.1}, {5, 0.085}});
-}
-
-std::vector<HeaderSlot> header_slots(const platform::ui::ListModel& list) {
-    std::vector<HeaderSlot> slots;
-    int x = 0;
-    for (int column = 0; column < list.column_count(); ++column) {
-        const int width = list.column_width(column);
-        if (width <= 0) continue;
-        slots.push_back({list.column_title(column), x, width});
-        x += width;
-    }
-    return slots;
-}
-
-std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts) {
-    std::vector<HeaderSlot> slots;
-    int x = 0;
-    for (const StatusPart& part : parts) {
-        if (part.width <= 0) continue;
-        slots.push_back({part.text, x, part.width});
-        x += part.width;
-    }
-    return slots;
 }
 
 // ---- the controls' tables ---------------------------------------------------------

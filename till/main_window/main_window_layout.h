@@ -18,8 +18,6 @@
 #include <utility>
 #include <vector>
 
-namespace platform::ui { class ListModel; }
-
 namespace till {
 
 struct SaleScreen;
@@ -94,26 +92,6 @@ void layout_till_window(TillWindowGeometry& geometry, int width, int height);
 // The column widths of the four lists as shares of the sale grid's width,
 // cut to integers. Columns the rule does not name keep their widths.
 void apply_column_shares(SaleScreen& screen, int sale_grid_width);
-
-// One slot of a painted header or status bar: the title drawn in
-// [x, x + width) and the separator line drawn at x + width.
-struct HeaderSlot {
-    std::string title;
-    int x = 0;
-    int width = 0;
-};
-
-// The walk of the header painter: the columns with a width above 0, from
-// the first, each starting where the last one ended. Hidden columns take no
-// room and show no title.
-std::vector<HeaderSlot> header_slots(const platform::ui::ListModel& list);
-
-// The same walk over the parts of a status bar.
-struct StatusPart {
-    std::string text;
-    int width = 0;
-};
-std::vector<HeaderSlot> status_slots(const std::vector<StatusPart>& parts);
 
 // ---- the controls' tables
 // What the window does to its controls by name, as data: which screen text

@@ -1,6 +1,6 @@
 #include "till/checkout/ui/drawing_board.h"
 
-#include "till/checkout/main_window_layout.h"
+#include "till/checkout/header_slots.h"
 
 #include <QPainter>
 #include <QResizeEvent>

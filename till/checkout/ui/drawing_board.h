@@ -9,7 +9,7 @@
 // till shows it through the board laid over it.
 #pragma once
 
-#include "till/checkout/main_window_layout.h"
+#include "till/checkout/header_slots.h"
 
 #include <QColor>
 #include <QFont>

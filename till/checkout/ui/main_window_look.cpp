@@ -2,7 +2,7 @@
 
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/dialog_words.h"
-#include "till/checkout/main_window_layout.h"
+#include "till/checkout/header_slots.h"
 #include "till/checkout/ui/drawing_board.h"
 
 #include <QColorDialog>

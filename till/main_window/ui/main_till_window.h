@@ -21,13 +21,13 @@
 // buttons and the pop-up menu 系统功能 (a left press on the logo 图片框1)
 // run the same commands through runCommand (main_window_commands.cpp). The
 // names, texts and colours of the controls are tables beside the layout
-// (till/checkout/main_window_layout.h).
+// (till/main_window/main_window_layout.h).
 #pragma once
 
 #include "platform/db/database.h"
 #include "till/checkout/key_dispatch.h"
-#include "till/checkout/main_window_layout.h"
 #include "till/checkout/sale_screen.h"
+#include "till/main_window/main_window_layout.h"
 #include "till/main_window/ui/main_window_commands.h"
 
 #include <QWidget>

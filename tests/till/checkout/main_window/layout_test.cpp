@@ -1,6 +1,7 @@
 #include "platform/ui/core/list_model.h"
-#include "till/checkout/main_window_layout.h"
+#include "till/checkout/header_slots.h"
 #include "till/checkout/sale_screen.h"
+#include "till/main_window/main_window_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "tests/support/view_probe.h"
-#include "till/checkout/main_window_layout.h"
 #include "till/checkout/ui/drawing_board.h"
 #include "till/checkout/ui/main_window_look.h"
+#include "till/main_window/main_window_layout.h"
 #include "till/main_window/ui/main_till_window.h"
 #include "till_folder.h"
 
