@@ -40,7 +40,7 @@ namespace saleslib {
 using platform::db::Database;
 using platform::ui::ListModel;
 
-// ---- results --------------------------------------------------------------
+// ---- results -----------------------------------------------------------------------
 
 // What a posting did.
 enum class PostingResult {
