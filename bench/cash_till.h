@@ -72,7 +72,7 @@ public:
 
     // The pay key; true when the sale was stored and a new one begun. Then
     // the event loop has its turn, as in the till program between two keys:
-    // posted events are handled and the popup the pay closed is deleted.
+    // posted events are handled and what the pay let go of is deleted.
     bool pay() {
         const bool stored = till::pay_current_sale(screen, db_, nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -26,18 +26,15 @@ QPointer<PaymentInfoPopup>& open_popup() {
 PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidget* parent, double cashback)
     : SkinnedDialog(
           parent,
-          dialog_skin(design_width, design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0))) {
-    const PaymentInfo info = payment_info(state, cashback);
-    const bool with_cashback = !info.付款信息标签8.empty();
-    const int extra = with_cashback ? cashback_row_height : 0;
+          dialog_skin(design_width, design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0))),
+      inface_(inface), skin_height_(design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0)) {
     setTitle(QStringLiteral("付款信息"));
-    resize(design_width, design_height + extra);
     const QColor colour = windows_colour(inface);
     const QColor ink = text_colour_on(colour);
     setWindowColour(colour);
 
     QWidget* panel = background();
-    付款信息面板框1 = make_coloured_frame(panel, "付款信息面板框1", QRect(4, 4, 382, 228 + extra), colour);
+    付款信息面板框1 = make_coloured_frame(panel, "付款信息面板框1", QRect(4, 4, 382, 228), colour);
 
     QWidget* p = 付款信息面板框1;
     付款信息标签1 = make_label(p, "付款信息标签1", QStringLiteral("应付金额："), QRect(20, 24, 140, 40));
@@ -57,15 +54,29 @@ PaymentInfoPopup::PaymentInfoPopup(const PaymentState& state, int inface, QWidge
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     }
 
+    // The labels let the mouse through to the panel beneath them.
+    付款信息面板框1->installEventFilter(this);
+    showPayment(state, cashback);
+}
+
+void PaymentInfoPopup::showPayment(const PaymentState& state, double cashback) {
+    const PaymentInfo info = payment_info(state, cashback);
+    const bool with_cashback = !info.付款信息标签8.empty();
+    const int extra = with_cashback ? cashback_row_height : 0;
+    const int skin_height = design_height + (platform::text::above_zero(cashback) ? cashback_row_height : 0);
+    if (skin_height != skin_height_) {
+        setSkinDesign(dialog_skin(design_width, skin_height));
+        skin_height_ = skin_height;
+    }
+    resize(design_width, design_height + extra);
+    付款信息面板框1->resize(382, 228 + extra);
+
     付款信息标签3->setText(QString::fromStdString(info.付款信息标签3));
     付款信息标签6->setText(QString::fromStdString(info.付款信息标签6));
     付款信息标签5->setText(QString::fromStdString(info.付款信息标签5));
     付款信息标签8->setText(QString::fromStdString(info.付款信息标签8));
     付款信息标签7->setVisible(with_cashback);
     付款信息标签8->setVisible(with_cashback);
-
-    // The labels let the mouse through to the panel beneath them.
-    付款信息面板框1->installEventFilter(this);
     layoutSkin();
 }
 
@@ -87,11 +98,23 @@ bool PaymentInfoPopup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner, double cashback) {
-    close_payment_info_popup();
-    auto* popup = new PaymentInfoPopup(state, inface, owner, cashback);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    // The cashier goes on typing in the main window.
-    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    // One popup serves every payment: built and styled once, it shows the
+    // next payment in place. One kept for another window or colour goes.
+    PaymentInfoPopup* popup = open_popup().data();
+    if (popup != nullptr && (popup->parentWidget() != owner || popup->inface() != inface)) {
+        open_popup() = nullptr;
+        popup->hide();
+        popup->deleteLater();
+        popup = nullptr;
+    }
+    if (popup == nullptr) {
+        popup = new PaymentInfoPopup(state, inface, owner, cashback);
+        // The cashier goes on typing in the main window.
+        popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        open_popup() = popup;
+    } else {
+        popup->showPayment(state, cashback);
+    }
     if (owner != nullptr) {
         QRect placed = popup->frameGeometry();
         placed.moveCenter(owner->frameGeometry().center());
@@ -99,22 +122,18 @@ PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface,
     } else {
         platform::ui::centre_on_screen(popup);
     }
-    open_popup() = popup;
     popup->show();
     return popup;
 }
 
 PaymentInfoPopup* payment_info_popup() {
-    // A popup that closed itself is gone even before its deletion runs.
+    // A closed popup is only hidden, kept for the next payment.
     PaymentInfoPopup* popup = open_popup().data();
     return popup != nullptr && popup->isVisible() ? popup : nullptr;
 }
 
 void close_payment_info_popup() {
-    if (PaymentInfoPopup* popup = open_popup().data()) {
-        open_popup() = nullptr;
-        popup->close();
-    }
+    if (PaymentInfoPopup* popup = payment_info_popup()) popup->close();
 }
 
 } // namespace till

@@ -2,9 +2,10 @@
 // amount due, the amount paid and the change in view while the cashier goes
 // on with the next sale; and, when the member is handed cash-back with the
 // sale, the cash-back too (a fourth row "返现金额："). Non-modal and shown without taking the keyboard
-// from the main window; it reads PaymentState once, when it is created.
+// from the main window; it reads PaymentState once, when it is shown.
 //
-// At most one is open. It closes on a left or right button press or a
+// At most one is open, and one is built: closed, it is hidden and kept, and
+// the next payment shows in it again. It closes on a left or right button press or a
 // double click on its panel and by its close box; the till closes it
 // (close_payment_info_popup) when a later payment is cancelled, when a
 // character is typed into the goods-code or quantity box, and when a held
@@ -39,6 +40,10 @@ public:
     QLabel* changeLabel() const { return 付款信息标签5; }
     // Shown only when there is cash-back to hand over.
     QLabel* cashbackLabel() const { return 付款信息标签8; }
+    int inface() const { return inface_; }
+
+    // Shows another confirmed payment in place of the one shown.
+    void showPayment(const PaymentState& state, double cashback = 0);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,10 +58,12 @@ private:
     QLabel* 付款信息标签6 = nullptr;
     QLabel* 付款信息标签7 = nullptr;
     QLabel* 付款信息标签8 = nullptr;
+    int inface_ = 0;
+    int skin_height_ = 0; // the height the skin is designed for
 };
 
 // Opens the popup over `owner` for a confirmed payment, in place of one
-// still open, and hands it back (it deletes itself when it closes).
+// still open, and hands it back (it stays the till's popup when it closes).
 // `cashback` is what the stored sale hands the member (0: none).
 PaymentInfoPopup* show_payment_info_popup(const PaymentState& state, int inface, QWidget* owner, double cashback = 0);
 // The open popup, or nullptr.
