@@ -255,11 +255,18 @@ bool db_insert(Database& db, const std::string& table, const std::string& column
 }
 
 void InsertBatch::add(Database& db, const std::vector<std::pair<std::string, std::string>>& values) {
-    const std::string both = sql_values(db, table_, values);
-    const std::string::size_type split = both.find(") values (");
-    if (split == std::string::npos) return;
-    std::string names = both.substr(0, split + 1);
-    std::string row = both.substr(split + 9);
+    // The names and the row are written apart, as sql_values writes them.
+    std::string names = "(", row = "(";
+    for (const auto& [column, value] : values) {
+        if (names.size() > 1) {
+            names += ',';
+            row += ',';
+        }
+        names += column_name(column);
+        row += db.value_literal(table_, column, value);
+    }
+    names += ')';
+    row += ')';
     // Only the last group takes the row, so the rows are inserted in the
     // order they were added.
     if (!groups_.empty() && groups_.back().first == names) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace platform::db {
 
@@ -28,6 +29,23 @@ std::string lower_ascii(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+// The catalogue's caches are keyed by lower-case names and searched with a
+// name as written: lower-cased into `scratch` only when it has a capital.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ColumnShapes = std::unordered_map<std::string, ColumnShape, NameHash, std::equal_to<>>;
+
+std::string_view lower_key(std::string_view name, std::string& scratch) {
+    for (const char c : name)
+        if (c >= 'A' && c <= 'Z') {
+            scratch = lower_ascii(name);
+            return scratch;
+        }
+    return name;
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -643,8 +661,8 @@ public:
 
     // Column name (lower case) -> its shape, from the catalogue; empty when
     // the table is unknown. The last error is left as it was.
-    std::map<std::string, ColumnShape> read_columns(std::string_view table) {
-        std::map<std::string, ColumnShape> columns;
+    ColumnShapes read_columns(std::string_view table) {
+        ColumnShapes columns;
         std::string saved = error;
         RecordSet rows;
         // The catalogue call below goes to the link directly: a lost one is
@@ -776,7 +794,7 @@ public:
     // Holds the messages of this thread back while the transaction runs.
     std::unique_ptr<ui::MessageHold> message_hold;
     // Lower-case table name -> lower-case column name -> its shape.
-    std::map<std::string, std::map<std::string, ColumnShape>> text_columns;
+    std::unordered_map<std::string, ColumnShapes, NameHash, std::equal_to<>> text_columns;
     // Table name as asked -> its column names; only tables found are kept
     // (one not there may be made later), as are the tables known to exist.
     std::map<std::string, std::vector<std::string>, std::less<>> column_lists;
@@ -985,14 +1003,14 @@ bool Database::column_is_text(std::string_view table, std::string_view column) {
 ColumnShape Database::column_shape(std::string_view table, std::string_view column) {
     if (!connection_) return {};
     auto& cache = connection_->text_columns;
-    std::string key = lower_ascii(table);
-    auto known = cache.find(key);
+    std::string scratch;
+    auto known = cache.find(lower_key(table, scratch));
     if (known == cache.end()) {
         auto columns = connection_->read_columns(table);
         if (columns.empty()) return {}; // not cached: the table may be created later
-        known = cache.emplace(std::move(key), std::move(columns)).first;
+        known = cache.emplace(lower_ascii(table), std::move(columns)).first;
     }
-    auto found = known->second.find(lower_ascii(column));
+    auto found = known->second.find(lower_key(column, scratch));
     return found == known->second.end() ? ColumnShape{} : found->second;
 }
 

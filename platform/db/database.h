@@ -82,7 +82,8 @@ struct Field {
 
 // The rows of a query, fetched whole when the statement ran, so first/next
 // and before-first work on any driver. A failed query gives a record set
-// that is not open, is at its end, and reads every field as empty.
+// that is not open, is at its end, and reads every field as empty. Copies
+// share the rows (nothing changes them once fetched); each has its own cursor.
 class RecordSet {
 public:
     RecordSet() = default;
@@ -100,9 +101,9 @@ public:
     // for an empty or failed result (which is then at its start and its end).
     bool at_start() const;
     void before_first();
-    std::size_t row_count() const { return rows_.size(); }
+    std::size_t row_count() const { return data_ ? data_->rows.size() : 0; }
 
-    int field_count() const { return static_cast<int>(names_.size()); }
+    int field_count() const { return data_ ? static_cast<int>(data_->names.size()) : 0; }
     const std::string& field_name(int position) const; // 1-based
     // Field of the current row by name (case-insensitive) or by 1-based
     // position; an unknown name or position, or no current row, reads empty.
@@ -119,14 +120,17 @@ public:
 
     // Used by the component to build a result.
     void assign(std::vector<std::string> names, std::vector<std::vector<Field>> rows);
-    void set_date_fields(std::vector<bool> dates) { dates_ = std::move(dates); }
+    void set_date_fields(std::vector<bool> dates);
 
 private:
+    struct Rows {
+        std::vector<std::string> names;
+        std::vector<bool> dates;
+        std::vector<std::vector<Field>> rows;
+    };
     bool open_ = false;
-    std::vector<std::string> names_;
-    std::vector<bool> dates_;
-    std::vector<std::vector<Field>> rows_;
-    std::size_t cursor_ = 0; // index of the current row; rows_.size() = at end
+    std::shared_ptr<Rows> data_; // null: no columns, no rows
+    std::size_t cursor_ = 0;     // index of the current row; row_count() = at end
     bool before_ = true;
 };
 

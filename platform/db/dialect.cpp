@@ -35,6 +35,12 @@ char identifier_quote(Engine engine) {
     }
 }
 
+// The first position from `from` on that holds `a` or `b`, or the text's size.
+std::size_t find_either(std::string_view text, std::size_t from, char a, char b) {
+    while (from < text.size() && text[from] != a && text[from] != b) ++from;
+    return from;
+}
+
 } // namespace
 
 std::string render_identifiers(Engine engine, std::string_view statement) {
@@ -42,44 +48,53 @@ std::string render_identifiers(Engine engine, std::string_view statement) {
     if (quote == 0) return std::string(statement);
     const bool backslash_escapes = engine == Engine::MySQL;
 
+    // Every statement passes here: the text between a literal's or a name's
+    // bounds is copied in runs, not character by character.
     std::string out;
-    out.reserve(statement.size());
+    out.reserve(statement.size() + 16);
     std::size_t i = 0;
     while (i < statement.size()) {
-        char c = statement[i];
-        if (c == '\'') {
+        const std::size_t special = find_either(statement, i, '\'', '[');
+        out.append(statement.substr(i, special - i));
+        if (special == statement.size()) break;
+        i = special;
+        if (statement[i] == '\'') {
             // Copy the literal as it stands, up to its closing quote ('' is a
             // quote inside it, and on MySQL so is \').
             std::size_t j = i + 1;
             while (j < statement.size()) {
-                if (backslash_escapes && statement[j] == '\\' && j + 1 < statement.size()) {
+                j = find_either(statement, j, '\'', backslash_escapes ? '\\' : '\'');
+                if (j == statement.size()) {
+                    break;
+                } else if (statement[j] == '\\') {
+                    j = j + 2 < statement.size() ? j + 2 : statement.size();
+                } else if (j + 1 < statement.size() && statement[j + 1] == '\'') {
                     j += 2;
-                } else if (statement[j] == '\'') {
-                    if (j + 1 < statement.size() && statement[j + 1] == '\'') j += 2;
-                    else break;
                 } else {
-                    ++j;
+                    break;
                 }
             }
             std::size_t end = j < statement.size() ? j + 1 : j;
             out.append(statement.substr(i, end - i));
             i = end;
-        } else if (c == '[') {
+        } else {
             std::size_t close = statement.find(']', i + 1);
             if (close == std::string_view::npos) {
                 out.append(statement.substr(i));
                 break;
             }
             out += quote;
-            for (char n : statement.substr(i + 1, close - i - 1)) {
-                if (n == quote) out += quote;
-                out += n;
+            const std::string_view name = statement.substr(i + 1, close - i - 1);
+            if (name.find(quote) == std::string_view::npos) {
+                out.append(name);
+            } else {
+                for (char n : name) {
+                    if (n == quote) out += quote;
+                    out += n;
+                }
             }
             out += quote;
             i = close + 1;
-        } else {
-            out += c;
-            ++i;
         }
     }
     return out;
@@ -87,24 +102,41 @@ std::string render_identifiers(Engine engine, std::string_view statement) {
 
 std::string sql_literal(Engine engine, std::string_view value) {
     const bool backslash_escapes = engine == Engine::MySQL;
+    // A NUL ends a text inside some drivers while the statement's length
+    // says more follows: one reads past its buffers, another sees an
+    // unclosed literal. No column of ours holds one, so it is dropped.
     std::string out;
     out.reserve(value.size() + 2);
     out += '\'';
-    for (char c : value) {
-        // A NUL ends a text inside some drivers while the statement's length
-        // says more follows: one reads past its buffers, another sees an
-        // unclosed literal. No column of ours holds one, so it is dropped.
-        if (c == '\0') continue;
-        if (c == '\'' || (backslash_escapes && c == '\\')) out += c;
-        out += c;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        std::size_t special = i;
+        while (special < value.size() && value[special] != '\'' && value[special] != '\0' &&
+               !(backslash_escapes && value[special] == '\\'))
+            ++special;
+        out.append(value.substr(i, special - i));
+        if (special == value.size()) break;
+        const char c = value[special];
+        if (c != '\0') {
+            out += c;
+            out += c;
+        }
+        i = special + 1;
     }
     out += '\'';
     return out;
 }
 
 std::string quote_identifier(std::string_view name) {
-    if (name.empty() || name.find_first_of(std::string_view("]\n\r\0", 4)) != std::string_view::npos) return {};
-    return "[" + std::string(name) + "]";
+    if (name.empty()) return {};
+    for (const char c : name)
+        if (c == ']' || c == '\n' || c == '\r' || c == '\0') return {};
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '[';
+    quoted.append(name);
+    quoted += ']';
+    return quoted;
 }
 
 namespace {

@@ -32,6 +32,9 @@ TEST(RenderIdentifiers, RendersBracketsPerEngineAndLeavesLiteralsAlone) {
         // Unfinished brackets and literals are copied as they are.
         {Engine::MySQL, "select [abc", "select [abc"},
         {Engine::MySQL, "select 'abc [x]", "select 'abc [x]"},
+        {Engine::MySQL, "where [a]='x\\", "where `a`='x\\"},
+        {Engine::MySQL, "where [a]='x\\'", "where `a`='x\\'"},
+        {Engine::PostgreSQL, "where [a]='''' and [b]=''", "where \"a\"='''' and \"b\"=''"},
         {Engine::MySQL, "", ""},
     };
     for (const auto& c : cases)
