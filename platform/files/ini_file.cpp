@@ -3,7 +3,11 @@
 #include "platform/files/whole_file.h"
 #include "platform/text/text.h"
 
+#include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,6 +35,70 @@ std::optional<Lines> load(const std::string& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         at = end + 1;
+    }
+    return lines;
+}
+
+// A file's lines as last read, kept while the file is the same file with the
+// same size and times: a till reads its settings file at every sale, and a
+// read is an open, a GBK conversion and a parse. A file written within the
+// last seconds is never kept, since a change made within one tick of the
+// file system's clock may leave its times as they were; every change made
+// after that moves them. A rewrite is a new file (a rename), so it is seen
+// at once.
+struct KeptFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    std::shared_ptr<const Lines> lines;
+};
+
+constexpr std::time_t settle_seconds = 5;
+
+std::mutex& kept_files_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, KeptFile>& kept_files() {
+    static std::map<std::string, KeptFile> files;
+    return files;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+void forget_kept(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(kept_files_mutex());
+    kept_files().erase(path);
+}
+
+// The file's lines, read again unless it is as it was when kept; null when
+// it cannot be read.
+std::shared_ptr<const Lines> read_lines(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        forget_kept(path);
+        return nullptr;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(kept_files_mutex());
+        const auto found = kept_files().find(path);
+        if (found != kept_files().end()) {
+            const KeptFile& k = found->second;
+            if (k.device == st.st_dev && k.inode == st.st_ino && k.size == st.st_size &&
+                same_time(k.modified, st.st_mtim) && same_time(k.changed, st.st_ctim))
+                return k.lines;
+            kept_files().erase(found);
+        }
+    }
+    std::optional<Lines> loaded = load(path);
+    if (!loaded) return nullptr;
+    auto lines = std::make_shared<const Lines>(std::move(*loaded));
+    const std::time_t now = std::time(nullptr);
+    if (st.st_mtim.tv_sec + settle_seconds < now && st.st_ctim.tv_sec + settle_seconds < now) {
+        const std::lock_guard<std::mutex> lock(kept_files_mutex());
+        kept_files()[path] = KeptFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lines};
     }
     return lines;
 }
@@ -98,6 +166,7 @@ private:
 // Under the lock: loads the file (empty when missing), lets `change` edit the
 // lines, and writes them back in GBK with CR LF when `change` says so.
 template <typename Change> bool rewrite(const std::string& path, Change change) {
+    forget_kept(path);
     WriteLock lock(path);
     if (!lock.held()) return false;
     struct stat st{};
@@ -118,7 +187,7 @@ template <typename Change> bool rewrite(const std::string& path, Change change) 
 
 std::string ini_read(const std::string& path, const std::string& section, const std::string& key,
                      const std::string& default_value) {
-    std::optional<Lines> lines = load(path);
+    const std::shared_ptr<const Lines> lines = read_lines(path);
     if (!lines) return default_value;
     auto range = find_section(*lines, section);
     std::optional<std::size_t> at = find_key(*lines, range, key);
@@ -164,7 +233,7 @@ bool ini_delete_section(const std::string& path, const std::string& section) {
 
 std::vector<std::string> ini_sections(const std::string& path) {
     std::vector<std::string> sections;
-    if (std::optional<Lines> lines = load(path))
+    if (const std::shared_ptr<const Lines> lines = read_lines(path))
         for (const std::string& line : *lines)
             if (auto name = section_of(line)) sections.push_back(*name);
     return sections;
@@ -172,7 +241,7 @@ std::vector<std::string> ini_sections(const std::string& path) {
 
 std::vector<std::string> ini_keys(const std::string& path, const std::string& section) {
     std::vector<std::string> keys;
-    std::optional<Lines> lines = load(path);
+    const std::shared_ptr<const Lines> lines = read_lines(path);
     if (!lines) return keys;
     auto range = find_section(*lines, section);
     for (std::size_t i = range.first + 1; i < range.second; ++i)

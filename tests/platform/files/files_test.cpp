@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -253,6 +254,30 @@ TEST_F(IniFile, ProfileSemantics) {
     std::string fresh = path("new.ini");
     EXPECT_TRUE(ini_write(fresh, "a", "b", "c"));
     EXPECT_EQ(raw(fresh), "[a]\r\nb=c\r\n");
+}
+
+// A read may keep what it read, but never past a change: the same size
+// written in place, a file put in its place, a file taken away.
+TEST_F(IniFile, EveryReadSeesTheFileAsItIsNow) {
+    const std::string ini = path("sysset.ini");
+    const std::string other = path("other.ini");
+    const std::pair<std::function<void()>, const char*> steps[] = {
+        {[&] { put_raw(ini, "[possale]\r\nprintchuku=0\r\n"); }, "0"},
+        {[&] { put_raw(ini, "[possale]\r\nprintchuku=1\r\n"); }, "1"},
+        {[&] {
+             put_raw(other, "[possale]\r\nprintchuku=2\r\n");
+             fs::rename(other, ini);
+         },
+         "2"},
+        {[&] { EXPECT_TRUE(ini_write(ini, "possale", "printchuku", "3")); }, "3"},
+        {[&] { fs::remove(ini); }, "none"},
+        {[&] { put_raw(ini, "[possale]\r\nprintchuku=4\r\n"); }, "4"},
+    };
+    for (const auto& [change, expected] : steps) {
+        change();
+        for (int read = 0; read < 2; ++read)
+            EXPECT_EQ(ini_read(ini, "possale", "printchuku", "none"), expected) << "read " << read;
+    }
 }
 
 TEST_F(IniFile, ChineseIsStoredAsGbkOnDisk) {
