@@ -255,18 +255,32 @@ bool db_insert(Database& db, const std::string& table, const std::string& column
 }
 
 void InsertBatch::add(Database& db, const std::vector<std::pair<std::string, std::string>>& values) {
-    // The names and the row are written apart, as sql_values writes them.
-    std::string names = "(", row = "(";
-    for (const auto& [column, value] : values) {
-        if (names.size() > 1) {
-            names += ',';
-            row += ',';
-        }
-        names += column_name(column);
+    std::size_t length = 2;
+    for (const auto& column_value : values) length += column_value.second.size() + 3;
+    std::string row;
+    row.reserve(length);
+    row += '(';
+    bool same_columns = !groups_.empty() && last_columns_.size() == values.size();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& [column, value] = values[i];
+        if (i > 0) row += ',';
         row += db.value_literal(table_, column, value);
+        same_columns = same_columns && last_columns_[i] == column;
+    }
+    row += ')';
+    // A row of the last group's columns joins it: its names are written once.
+    if (same_columns) {
+        groups_.back().second.push_back(std::move(row));
+        return;
+    }
+    std::string names = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) names += ',';
+        names += column_name(values[i].first);
     }
     names += ')';
-    row += ')';
+    last_columns_.clear();
+    for (const auto& column_value : values) last_columns_.push_back(column_value.first);
     // Only the last group takes the row, so the rows are inserted in the
     // order they were added.
     if (!groups_.empty() && groups_.back().first == names) {

@@ -107,6 +107,7 @@ public:
 private:
     std::string table_;
     std::vector<std::pair<std::string, std::vector<std::string>>> groups_; // "(cols)" -> "(values)"
+    std::vector<std::string> last_columns_; // the columns of the last group, as named
 };
 
 // "delete from T[ where W];" — no where clause deletes every row.
