@@ -14,6 +14,12 @@
 // tills wait on each other's stock rows; `tills_posting_mariadb` runs the tills as
 // threads on connections of their own that store each paid sale alone
 // (store_paid_sale, without the rest of the pay command).
+// `pays_shared_goods_<engine>` and `pays_own_goods_<engine>` (1 and 8 tills)
+// pay back to back, with no scans between the pays: each sale's ten lines
+// are on the screen at once, as the goods entry leaves them, and only the
+// whole pay command runs, so that the tills meet at the stock rows as often
+// as they can; every till takes 10 of the same 20 goods, or 10 of 20 goods
+// of its own. What the shared goods cost is the one beside the other.
 //   posting_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -166,9 +172,12 @@ void tills_posting_mariadb(benchmark::State& state) {
 // sales one after the other until that time has passed and says "paid
 // <sales>" followed by each pay's time in microseconds, or "failed" when a
 // goods was refused or a sale could not be stored. Ends when its input
-// closes.
+// closes. A sixth argument "rung_up" puts each sale's lines on the screen
+// as the goods entry leaves them instead of scanning them, so that the
+// till pays back to back.
 int paying_till(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 5) return 2;
+    if (arguments.size() != 5 && arguments.size() != 6) return 2;
+    const bool scans = arguments.size() == 5 || arguments[5] != "rung_up";
     const Target target = arguments[0] == bench::target_name(Target::PostgreSQL) ? Target::PostgreSQL : Target::MariaDB;
     const std::optional<bench::Server> server = bench::server(target);
     if (!server) return 2;
@@ -197,7 +206,8 @@ int paying_till(const std::vector<std::string>& arguments) {
         std::vector<long long> pay_times;
         bool stored = true;
         while (stored && std::chrono::steady_clock::now() < until) {
-            stored = till.scan(goods, next, lines_per_sale);
+            if (scans) stored = till.scan(goods, next, lines_per_sale);
+            else till.ring_up(goods, next, lines_per_sale);
             next = next_in_stretch(next, stretch_start, stretch);
             if (!stored) break;
             const auto paying = std::chrono::steady_clock::now();
@@ -255,19 +265,28 @@ std::optional<long long> read_paid(const std::string& reply, std::vector<long lo
     return sales;
 }
 
+// How the tills of a case sell.
+struct Selling {
+    bool shared = false;     // every till from the first shared_goods
+    bool scans = true;       // else each sale's lines are rung up and only paid
+    std::size_t stretch = 0; // goods of a till's own; 0: an eighth of the shop's
+};
+
 // Each iteration every till sells for selling_milliseconds, all tills at
 // once and each at its own pace, as the tills of a shop do; the time runs
 // from the word to sell to the last till's answer. Each till sells from its
-// own stretch of the goods, or with `shared` every till from the first
-// shared_goods.
-void paying_tills(benchmark::State& state, Target target, bool shared) {
+// own stretch of the goods (an eighth of the shop apart), or when shared
+// every till from the first shared_goods.
+void paying_tills(benchmark::State& state, Target target, Selling selling) {
     bench::BenchFolder& s = bench::large_shop(target);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
     }
     const int till_count = static_cast<int>(state.range(0));
-    const std::size_t stretch = shared ? shared_goods : s.goods.size() / 8;
+    const std::size_t apart = s.goods.size() / 8;
+    const bool shared = selling.shared;
+    const std::size_t stretch = shared ? shared_goods : selling.stretch ? selling.stretch : apart;
     // Stock for every sale of the run: the goods entry refuses goods the
     // warehouse has run out of.
     if (const std::string error = bench::restock(s); !error.empty()) {
@@ -275,11 +294,13 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
         return;
     }
     std::vector<std::unique_ptr<bench::HelperProcess>> tills;
-    for (int t = 0; t < till_count; ++t)
-        tills.push_back(std::make_unique<bench::HelperProcess>(
-            "paying_till", std::vector<std::string>{bench::target_name(target), s.database, s.folder,
-                                                    std::to_string(shared ? 0 : static_cast<std::size_t>(t) * stretch),
-                                                    std::to_string(stretch)}));
+    for (int t = 0; t < till_count; ++t) {
+        std::vector<std::string> arguments{bench::target_name(target), s.database, s.folder,
+                                           std::to_string(shared ? 0 : static_cast<std::size_t>(t) * apart),
+                                           std::to_string(stretch)};
+        if (!selling.scans) arguments.emplace_back("rung_up");
+        tills.push_back(std::make_unique<bench::HelperProcess>("paying_till", arguments));
+    }
     for (auto& paying : tills) {
         const std::optional<std::string> reply = paying->receive();
         if (reply != "ready") {
@@ -348,10 +369,21 @@ void paying_tills(benchmark::State& state, Target target, bool shared) {
     state.counters["warm_up_rounds"] = rounds;
 }
 
-void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, false); }
-void tills_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, false); }
-void tills_shared_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, true); }
-void tills_shared_goods_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, true); }
+void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, {}); }
+void tills_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, {}); }
+void tills_shared_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, {.shared = true}); }
+void tills_shared_goods_postgresql(benchmark::State& state) {
+    paying_tills(state, Target::PostgreSQL, {.shared = true});
+}
+// Back to back, the same 20 goods or 20 goods of each till's own.
+constexpr Selling shared_back_to_back{.shared = true, .scans = false};
+constexpr Selling own_back_to_back{.shared = false, .scans = false, .stretch = shared_goods};
+void pays_shared_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, shared_back_to_back); }
+void pays_shared_goods_postgresql(benchmark::State& state) {
+    paying_tills(state, Target::PostgreSQL, shared_back_to_back);
+}
+void pays_own_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, own_back_to_back); }
+void pays_own_goods_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, own_back_to_back); }
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }
@@ -374,6 +406,11 @@ void for_each_selling_till_count(benchmark::internal::Benchmark* bench) {
         ->UseRealTime();
 }
 
+// One till and eight, each selling for three windows.
+void for_one_and_eight_tills(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("tills")->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(posting_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -384,3 +421,7 @@ BENCHMARK(tills_postgresql)->Apply(for_each_selling_till_count);
 BENCHMARK(tills_shared_goods_mariadb)->Apply(for_each_selling_till_count);
 BENCHMARK(tills_shared_goods_postgresql)->Apply(for_each_selling_till_count);
 BENCHMARK(tills_posting_mariadb)->Apply(for_each_till_count);
+BENCHMARK(pays_shared_goods_mariadb)->Apply(for_one_and_eight_tills);
+BENCHMARK(pays_own_goods_mariadb)->Apply(for_one_and_eight_tills);
+BENCHMARK(pays_shared_goods_postgresql)->Apply(for_one_and_eight_tills);
+BENCHMARK(pays_own_goods_postgresql)->Apply(for_one_and_eight_tills);

@@ -25,8 +25,8 @@ const char* rank_name(LockRank rank) {
     case LockRank::delivery: return "送货单";
     case LockRank::stock_out: return "出入库单";
     case LockRank::checkout: return "结帐单";
-    case LockRank::stock_rows: return "库存";
     case LockRank::balance_owner: return "往来帐户";
+    case LockRank::stock_rows: return "库存";
     }
     return "";
 }

@@ -4,18 +4,21 @@
 //
 // The ranks, lowest first: the record the posting is about (an order, a
 // quotation, a maintenance record, a goods' price rows, a follow-up), the
-// delivery (a return), the stock-out (a stock-in), the checkout, the stock
-// rows, then the owners of running balances (a customer, a member). A lock
-// of a lower rank after one of a higher rank in the same posting is refused
-// as a fault of the posting (reported, nothing written); stock rows are
-// locked by [ID] in [ID] order within their rank.
+// delivery (a return), the stock-out (a stock-in), the checkout, the owners
+// of running balances (a customer, a member), then the stock rows. The
+// stock rows come last as the rows every till selling the same goods
+// waits for: a posting takes them after all its other rows and holds them
+// for as few statements as it can. A lock of a lower rank after one of a
+// higher rank in the same posting is refused as a fault of the posting
+// (reported, nothing written); stock rows are locked by [ID] in [ID] order
+// within their rank.
 #pragma once
 
 namespace platform::db { class Database; }
 
 namespace common {
 
-enum class LockRank { subject = 1, delivery, stock_out, checkout, stock_rows, balance_owner };
+enum class LockRank { subject = 1, delivery, stock_out, checkout, balance_owner, stock_rows };
 
 // Takes `rank` in this posting's lock order: false (reported) when a higher
 // rank was taken already. Every lock routine calls it before it locks;

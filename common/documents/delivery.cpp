@@ -107,15 +107,19 @@ std::optional<StockShortfall> shortfall_of(Database& db, const std::vector<Stock
 // go on from the balance the last one left; the rows' own columns (spec
 // number, dates) stay as they are. The ledger rows wait for the stock-out's
 // number.
-bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, LedgerRows& ledger) {
+bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid, LedgerRows& ledger,
+                    const std::vector<StockKey>& further, HeldStock& held) {
     ledger.clear();
     std::vector<StockKey> keys;
     for (int row = 0; row < sale_grid.row_count(); ++row)
         keys.push_back(
             line_stock_key(sale_grid, row, stock_out.分仓, stock_out.line_barcodes[static_cast<std::size_t>(row)]));
-    HeldStock held;
     held.hold_row_writes = true;
-    if (!lock_stock_rows(db, keys, held)) {
+    // The further keys' rows are locked in the same statement as the lines':
+    // one statement, in [ID] order, for every row the posting holds.
+    std::vector<StockKey> locked = keys;
+    locked.insert(locked.end(), further.begin(), further.end());
+    if (!lock_stock_rows(db, locked, held)) {
         report_posting_failure(db, "无法锁定库存：" + stock_out.分仓);
         return false;
     }
@@ -267,9 +271,19 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
     return lines.write(db);
 }
 
-bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid) {
+bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
+                         const std::vector<StockKey>& further, HeldStock* further_rows) {
     LedgerRows ledger;
-    return move_lines_out(db, stock_out, sale_grid, ledger) && write_ledger_rows(db, stock_out, ledger);
+    HeldStock held;
+    if (!move_lines_out(db, stock_out, sale_grid, ledger, further, held) || !write_ledger_rows(db, stock_out, ledger))
+        return false;
+    if (further_rows) {
+        // Written already: a later movement of these rows reads them as they
+        // stand and writes at once.
+        held.hold_row_writes = false;
+        *further_rows = std::move(held);
+    }
+    return true;
 }
 
 } // namespace common

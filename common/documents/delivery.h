@@ -130,8 +130,12 @@ struct StockOutRecord {
 // statement (lock_stock_rows), checked where the shop forbids negative stock
 // (shortage_message), and each line's row gets its own quantity less the
 // line's; the rows' own spec number and dates stay as they are. False after
-// the first failure (reported).
+// the first failure (reported). The goods rows of `further` keys (the gifts
+// a sale may hand out) are locked in the same statement as the lines', and
+// every row held is handed back in `further_rows`, written, for the
+// posting's later movements of them.
 [[nodiscard]] bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out,
-                                       const platform::ui::ListModel& sale_grid);
+                                       const platform::ui::ListModel& sale_grid,
+                                       const std::vector<StockKey>& further = {}, HeldStock* further_rows = nullptr);
 
 } // namespace common

@@ -44,37 +44,40 @@ struct Gift {
 
 class AfterSale {
 public:
-    AfterSale(SaleScreen& screen, Database& db, const SaleGiftRules& rules, MemberRewardsResult& result)
+    AfterSale(SaleScreen& screen, Database& db, const SaleGiftRules& rules, MemberRewardsResult& result,
+              const SaleStockTaker& take_stock)
         : screen_(screen), db_(db), result_(result), rules_(rules.goods), member_rules_(rules.member),
-          member_issue_number_(rules.member_issue_number), goods_issue_numbers_(rules.goods_issue_numbers) {}
+          member_issue_number_(rules.member_issue_number), goods_issue_numbers_(rules.goods_issue_numbers),
+          take_stock_(take_stock) {}
 
     bool run(const std::function<bool(MemberAccount&)>& with_member) {
         const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
-        if (!lock_candidate_gifts(member)) return false;
+        if (!member) member_rules_ = {};
         if (member) {
-            // The member's row ranks after every stock row, the gifts' too.
+            // The member's row ranks before every stock row, the gifts' too.
             account_.emplace(db_, screen_.会员编号);
             if (!account_->lock()) return false;
             MemberPostingRecord& record = account_->record();
             record.kind = member_record_sale;
             record.document_number = record.sale_number = screen_.单据编号;
             if (with_member && !with_member(*account_)) return false;
-            if (account_->found() && !member_part()) return false;
         }
+        if (!lock_candidate_gifts()) return false;
+        if (member && account_->found() && !member_part()) return false;
         if (!goods_part()) return false;
         return !account_ || account_->write();
     }
 
 private:
-    // The gifts are picked from the points read under the member's lock, but
-    // their stock rows rank before the member's row: every gift the rules
-    // could hand out with this sale (the member's rules of any level, the
-    // goods rules of its lines, at the till) has its gift stock row locked
-    // first, and the picking reads the rows already held. The rules read
-    // before the transaction (read_sale_gift_rules) are the ones the picking
-    // goes through.
-    bool lock_candidate_gifts(bool member) {
-        if (!member) member_rules_ = {};
+    // The gifts are picked from the points read under the member's lock and
+    // from their stock rows, which rank after the member's row: every gift
+    // the rules could hand out with this sale (the member's rules of any
+    // level, the goods rules of its lines, at the till) has its stock rows
+    // locked before any is picked, and the picking reads the rows already
+    // held. The rules read before the transaction (read_sale_gift_rules) are
+    // the ones the picking goes through. A sale no rule can give a gift
+    // with locks no stock row here.
+    bool lock_candidate_gifts() {
         std::vector<StockKey> keys;
         for (platform::db::RecordSet* rules : {&rules_, &member_rules_}) {
             if (!rules->is_open()) continue;
@@ -88,8 +91,12 @@ private:
         // A gift leaves the goods stock too: its goods rows are locked with
         // the gift rows, goods first as every posting takes them (a return
         // of the same gift takes them in that order), whether or not the
-        // shop lets the goods stock go below zero.
-        if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
+        // shop lets the goods stock go below zero. The pay locks them in the
+        // one statement that locks its lines' rows, and takes its lines out
+        // first, so that the gifts see what the sale left.
+        if (take_stock_) {
+            if (!take_stock_(keys, goods_rows_)) return false;
+        } else if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
             common::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
             return false;
         }
@@ -178,7 +185,7 @@ private:
     }
 
     // What the row a gift issue takes the gift from holds now: the row was
-    // locked with the other candidates before the member's row
+    // locked with the other candidates after the member's row
     // (lock_candidate_gifts) and is read again as it stands in this
     // transaction, after the sale's own stock-out and the gift issues already
     // posted by this run. nullopt when it could not be read under a lock.
@@ -361,6 +368,7 @@ private:
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
     common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
+    const SaleStockTaker& take_stock_;       // the pay's own stock-out, with the gifts' goods rows
     std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift
@@ -416,7 +424,8 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db) {
 }
 
 MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
-                                            const std::function<bool(MemberAccount&)>& with_member) {
+                                            const std::function<bool(MemberAccount&)>& with_member,
+                                            const SaleStockTaker& take_stock) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
     screen.赠品领取列表框1.clear_rows();
@@ -424,7 +433,7 @@ MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, co
 
     // Inside the pay's transaction, which holds "数量不足", "积分不足" and a
     // failure until it is over, and rolls back what a failure wrote.
-    if (!AfterSale(screen, db, rules, result).run(with_member)) {
+    if (!AfterSale(screen, db, rules, result, take_stock).run(with_member)) {
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

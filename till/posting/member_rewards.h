@@ -4,6 +4,7 @@
 // the member's cash-back recorded as collected.
 #pragma once
 
+#include "common/stock/stock.h"
 #include "platform/db/database.h"
 
 #include <functional>
@@ -115,18 +116,27 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 // out only when the gift stock still holds its quantity after what this run
 // already gave, and a points gift only when the balance
 // holds its points; otherwise the cashier is told and the sale goes on
-// without that gift. The gift stock rows of every gift the rules could hand
-// out with the sale are locked first, before the member's row, as the stock
-// rows rank before it; the gifts are then picked from the rows held.
-// `with_member` runs once the candidate gifts' stock rows and then the
-// member's account are locked, before the points: the pay's own work on the
+// without that gift. The member's row is locked first, as it ranks before
+// every stock row; then, when the rules could hand out a gift with the sale
+// at all, the stock rows of every such gift (its goods rows, then its gift
+// rows), and the gifts are picked from the rows held. A sale no rule gives
+// a gift with locks no stock row here. `with_member` runs once the
+// member's account is locked, before the points: the pay's own work on the
 // account (the card's debit) goes there; false from it ends the rewards as
 // a failure.
 //
+// `take_stock`, when given, locks the gifts' goods rows (the keys it is
+// handed) in the statement that locks the sale lines' own rows, takes the
+// lines out of stock and hands every row it holds back; it runs only when
+// a gift could be handed out, and the caller takes its lines out itself
+// otherwise. Without it the rewards lock the gifts' goods rows themselves.
+//
 // Runs inside the pay's transaction (the caller's): a failure leaves the
 // rollback to it.
+using SaleStockTaker = std::function<bool(const std::vector<common::StockKey>&, common::HeldStock&)>;
 [[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
-                                                          const std::function<bool(MemberAccount&)>& with_member = {});
+                                                          const std::function<bool(MemberAccount&)>& with_member = {},
+                                                          const SaleStockTaker& take_stock = {});
 
 // Records the sale's cash-back (result.cashback, when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery

@@ -193,9 +193,16 @@ void PayScreenState::restore(SaleScreen& screen) const {
 namespace {
 
 // The writes of the sale, inside the posting's transaction, in one order
-// for every sale: the goods documents, the stock rows locked, checked and
-// taken out, the member's rewards, then the checkout with its money rows,
-// the rounding record and the cash-back collection.
+// for every sale: the goods documents, the member's rewards, the checkout
+// with its money rows, the rounding record and the cash-back collection,
+// and the stock rows last. The stock rows are the rows other tills selling
+// the same goods wait for, so they are locked after every other row the
+// sale holds (the checkout's, the member's: they rank before the stock
+// rows), in one statement by [ID] on every till, and held only for their
+// update, the ledger rows and the commit. A sale the rules could give a
+// gift with takes its stock out inside the rewards instead, since the gifts
+// are picked from the rows held: the gifts' goods rows are locked in that
+// same statement.
 bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGiftRules& gift_rules) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
@@ -204,32 +211,30 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     common::InsertBatch log("list_log");
     common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
     if (!write_sale_goods_documents(screen, db, common::post_mode, paid.posting, log, stock_out)) return false;
-    // The stock rows are the rows other tills selling the same goods wait
-    // for, so they are locked here, after the documents, not in the locks
-    // step: a lock of a later rank inside the writes, which the runner
-    // allows, held for as few statements as one order of writes leaves.
-    // They are locked in one statement by [ID] on every till, before the
-    // gifts' rows and the member's row (the order a return takes them in
-    // too), so that two tills never each hold a row the other waits for.
-    if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) return false;
+    bool stock_taken = false;
+    const SaleStockTaker take_stock = [&](const std::vector<common::StockKey>& gifts, common::HeldStock& held) {
+        stock_taken = true;
+        return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &held);
+    };
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable. They lock the
-    // stock rows of the gifts the sale could earn, then the member's
-    // account, on which the card is debited before the points: the stock
-    // rows rank before the member's row.
+    // member's account, on which the card is debited before the points.
     const PaymentState confirmed = screen.payment;
     sum_money_grids(screen);
     paid.rewards = hand_out_member_rewards(
-        screen, db, gift_rules, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); });
+        screen, db, gift_rules, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); },
+        take_stock);
     if (!paid.rewards.ok) return false;
     if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
     add_rounding_rows(screen);
     sum_money_grids(screen);
     if (!check_sale_money(db, screen, confirmed)) return false;
-    return write_sale_checkout(screen, db, common::post_mode, paid.posting, log) &&
-           save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
-           record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number);
+    if (!write_sale_checkout(screen, db, common::post_mode, paid.posting, log) ||
+        !save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) ||
+        !record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number))
+        return false;
+    return stock_taken || common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1);
 }
 
 } // namespace
@@ -258,9 +263,9 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     };
     // The locks step: a resumed sale's held checkout, which must still be
     // held (the same held sale open on two screens is paid once). The
-    // stock rows are locked inside the writes, after the documents
-    // (store_sale): on purpose, as the shared-goods tills bench shows
-    // (eight tills' pays waited twice as long with them locked here).
+    // stock rows are locked at the end of the writes (store_sale): on
+    // purpose, as the shared-goods tills bench shows (eight tills' pays
+    // waited twice as long with them locked here).
     // A resumed sale must also still be as resuming saw it (its stamp).
     HeldSaleFound found = HeldSaleFound::held;
     pay.locks = [&] { return lock_resumed_checkout(screen, db, &found); };

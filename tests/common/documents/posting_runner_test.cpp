@@ -274,7 +274,12 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
         LockRank above; // a rank taken before that it must refuse to follow
         const char* refused; // the name of its rank in the log
         std::function<bool()> lock;
+        // Takes `above` through a routine of its own instead of lock_query:
+        // the stock rows rank last, so theirs is shown taken by the lock of
+        // a lower rank that must then refuse to follow them.
+        std::function<bool()> lock_above = {};
     };
+    common::HeldStock held;
     const std::vector<Case> cases{
         {"lock_rows", LockRank::delivery, "主记录", [&] { return lock(LockRank::subject, "T1").ok; }},
         {"lock_query", LockRank::balance_owner, "结帐单",
@@ -285,12 +290,14 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
              return common::lock_own_header(db(), LockRank::subject, "销售订货", "销售订货单编号", "T1", status);
          }},
         {"lock_delivery", LockRank::stock_out, "送货单", [&] { return common::returnable::lock_delivery(db(), "D1"); }},
-        {"lock_stock_rows", LockRank::balance_owner, "库存",
+        {"lock_query after lock_stock_rows", LockRank::stock_rows, "往来帐户",
+         [&] { return common::lock_query(db(), LockRank::balance_owner, t1).is_open(); },
          [&] {
-             common::HeldStock held;
+             held = {};
              return common::lock_stock_rows(db(), {key}, held);
          }},
-        {"locked_stock_quantity", LockRank::balance_owner, "库存",
+        {"lock_query after locked_stock_quantity", LockRank::stock_rows, "往来帐户",
+         [&] { return common::lock_query(db(), LockRank::balance_owner, t1).is_open(); },
          [&] { return common::locked_stock_quantity(db(), key).has_value(); }},
     };
     for (const Case& c : cases) {
@@ -302,9 +309,12 @@ TEST_F(PostingRunnerTest, EveryLockRoutineRefusesARankBelowOneTaken) {
             posting.what = "测试";
             posting.locks = [&] {
                 const LockRank first = out_of_order ? c.above : LockRank::subject;
-                return common::lock_query(db(), first, "select [ID] from [销售订货] where [销售订货单编号]='T2'")
-                           .is_open() &&
-                       c.lock();
+                const bool taken =
+                    out_of_order && c.lock_above
+                        ? c.lock_above()
+                        : common::lock_query(db(), first, "select [ID] from [销售订货] where [销售订货单编号]='T2'")
+                              .is_open();
+                return taken && c.lock();
             };
             posting.writes = [&] { return rename("T1", "写过"); };
             EXPECT_EQ(common::run_posting(db(), posting), !out_of_order);

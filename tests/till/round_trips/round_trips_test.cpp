@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pay_test {
@@ -173,6 +175,92 @@ TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
     ASSERT_GE(last_serial, 0) << listing;
     EXPECT_LT(last_serial, first_stock_write) << listing;
     EXPECT_EQ(checkout_numbers().size(), 2u);
+}
+
+// The stock rows are the rows every till selling the same goods waits for:
+// a pay locks them last, after every other row it holds (the checkout's,
+// the member's), in one statement, and holds them only for their update and
+// their ledger rows before it commits. A sale whose gift rules could hand
+// out a gift locks the gift's goods row in that same statement.
+TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
+    umbrella_with_water();
+    pay_with({});
+    // The first pay of the session reads the shapes of the tables it writes.
+    till::SaleScreen first = sale({{water, 1}, {crisps, 1}});
+    attach_member(first);
+    ASSERT_TRUE(pay(first));
+    struct Case {
+        const char* what;
+        bool member;
+        bool gift;   // the sale holds water, which hands out an umbrella
+    };
+    const Case cases[] = {{"walk-in", false, false}, {"member", true, false}, {"member with a gift", true, true}};
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const auto stock_id = [&](const Goods& g) {
+        return one("select [ID] from shop_num_hp where [商品编号]='" + std::string(g.item) + "' and [分仓]='" +
+                   std::string(db::main_warehouse) + "'")
+            .at("ID");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<Goods, double>> lines;
+        for (int n = 0; n < 10; ++n) lines.emplace_back(n % 2 == 0 || !c.gift ? crisps : water, 1);
+        till::SaleScreen screen = sale(lines);
+        if (c.member) attach_member(screen);
+        std::vector<std::string> ran;
+        {
+            platform::db::StatementCapture capture;
+            ASSERT_TRUE(pay(screen));
+            ran = capture.statements();
+        }
+        std::string listing;
+        for (std::size_t i = 0; i < ran.size(); ++i) listing += std::to_string(i) + ": " + ran[i] + "\n";
+        std::vector<std::size_t> locks;
+        for (std::size_t i = 0; i < ran.size(); ++i) {
+            const std::string statement = lower(ran[i]);
+            if (statement.rfind("select", 0) == 0 && statement.find("shop_num_hp") != std::string::npos &&
+                statement.find("[id] in (") != std::string::npos)
+                locks.push_back(i);
+        }
+        ASSERT_FALSE(locks.empty()) << listing;
+        // The [ID]s the first lock names, as their literals or bare.
+        const std::string lock = lower(ran[locks.front()]);
+        const std::size_t open = lock.find("[id] in (") + 9;
+        std::set<std::string> locked;
+        std::string id;
+        for (std::size_t i = open; i < lock.size() && lock[i] != ')'; ++i) {
+            if (lock[i] == ',') locked.insert(std::exchange(id, {}));
+            else if (std::isdigit(static_cast<unsigned char>(lock[i]))) id += lock[i];
+        }
+        locked.insert(id);
+        std::set<std::string> expected{stock_id(crisps)};
+        if (c.gift) expected.insert({stock_id(water), stock_id(umbrella)});
+        EXPECT_EQ(locked, expected) << listing;
+        if (c.gift) continue;
+        // The lock, the rows' update and the ledger rows; then the commit
+        // (a statement where the driver sends it) and what the till reads
+        // for the next sale: nothing written, nothing locked.
+        EXPECT_EQ(locks.size(), 1u) << listing;
+        std::size_t held = locks.front() + 1;
+        const auto on_stock = [&](const std::string& statement) {
+            return statement.find("shop_num_hp") != std::string::npos ||
+                   statement.find("jcb_shop_hp") != std::string::npos;
+        };
+        while (held < ran.size() && on_stock(lower(ran[held]))) ++held;
+        EXPECT_LE(held - locks.front(), 3u) << listing;
+        for (std::size_t i = held; i < ran.size(); ++i) {
+            const std::string statement = lower(ran[i]);
+            EXPECT_TRUE(statement == "commit" ||
+                        (statement.rfind("select", 0) == 0 && statement.find("for update") == std::string::npos))
+                << i << "\n"
+                << listing;
+        }
+    }
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
 }
 
 } // namespace
