@@ -32,8 +32,12 @@ constexpr double tolerance = platform::text::zero_tolerance;
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
 
-// The redemption's locks, inside the transaction.
-bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan& plan) {
+// The redemption's locks, inside the transaction: the delivery, the
+// checkout, then the member's account when the redemption changes it (its
+// points, or the cash-back it collects), which ranks before the gifts'
+// stock rows the recheck locks.
+bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan& plan,
+                     std::optional<MemberAccount>& account) {
     const std::string& sale = input.sale;
     // Redemptions and returns of one sale wait for each other here, in the
     // order a return takes them (its delivery, then its checkout); what
@@ -49,6 +53,12 @@ bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan&
     if (!locked.is_open()) {
         common::report_posting_failure(db, "无法锁定客户结帐单：" + sale);
         return false;
+    }
+    account.reset();
+    const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty();
+    if (!input.member.empty() && (plan.member_part || collects)) {
+        account.emplace(db, input.member);
+        if (!account->lock()) return false;
     }
     return true;
 }
@@ -119,23 +129,18 @@ bool recheck_redemption(Database& db, const RedemptionInput& input, const GiftPl
     return true;
 }
 
-// Writes what the preview found, inside the transaction. The member's row is
-// locked last, as the owner of a running balance, with its points checked
-// under that lock (a shortage in `shortage`).
-bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage) {
+// Writes what the preview found, inside the transaction, with the points
+// checked under the member's lock (a shortage in `shortage`).
+bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage,
+                      std::optional<MemberAccount>& account) {
     const std::string& sale = input.sale;
     const std::string& member = input.member;
 
-    // The member's account, locked after the gifts' stock rows. The points
+    // The member's account, locked with the redemption's locks. The points
     // the preview saw may be gone: a return posted meanwhile lowers them.
     // Each points gift is checked again as the preview checked it, against
     // the points left by the gifts before it.
-    std::optional<MemberAccount> account;
     const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty();
-    if (!member.empty() && (plan.member_part || collects)) {
-        account.emplace(db, member);
-        if (!account->lock()) return false;
-    }
     if (account && plan.member_part) {
         double left = account->会员积分();
         for (const GiftPlan::PointsGift& gift : plan.points_checks) {
@@ -222,10 +227,11 @@ bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan,
         if (input.pays_out) plan.cash_out_number = reserved.in_order.back();
         return true;
     };
-    redemption.locks = [&] { return lock_redemption(db, input, plan); };
+    std::optional<MemberAccount> account;
+    redemption.locks = [&] { return lock_redemption(db, input, plan, account); };
     // The gift stock rows are locked and read here, after the documents'.
     redemption.recheck = [&] { return recheck_redemption(db, input, plan, shortage); };
-    redemption.writes = [&] { return write_redemption(db, input, plan, shortage); };
+    redemption.writes = [&] { return write_redemption(db, input, plan, shortage, account); };
     redemption.put_back = [&] {
         shortage.clear();
         plan.cash_paid = 0;

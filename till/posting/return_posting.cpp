@@ -263,7 +263,7 @@ bool write_return_documents(Database& db, const ReturnInput& input, const Return
 // What the sale took from a member's card goes back to that card first, as
 // far as earlier returns have not paid it back already (read under the
 // locks on the delivery and the checkout), onto the member's account
-// locked after the stock rows, as the pay locks it. A member gone
+// locked before the stock rows, as the pay locks it. A member gone
 // meanwhile is paid back in cash.
 double card_refund_due(const TakeBackLimits& now, double total) {
     const double due = std::min(total, now.card_left());
@@ -492,15 +492,16 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         return true;
     };
     posting.writes = [&] {
-        const ReturnDocuments documents{sale_row, delivery, member, warehouse, login, total, reserved};
-        if (!write_return_documents(db, input, documents, pending, stored)) return false;
-        // The stock rows of the gifts taken back rank before the members'
-        // rows: locked here, moved by the reversal below. Then the members'
-        // accounts, the card's among them, each locked once.
-        if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
+        // The members' accounts, the card's among them, each locked once,
+        // rank before every stock row: locked first. Then the documents,
+        // which take the returned goods back into stock, and the stock rows
+        // of the gifts taken back, moved by the reversal below.
         if (!lock_return_accounts(accounts, plan->reversal,
                                   above_zero(card_refund_due(*now, total)) ? now->card_member : std::string()))
             return false;
+        const ReturnDocuments documents{sale_row, delivery, member, warehouse, login, total, reserved};
+        if (!write_return_documents(db, input, documents, pending, stored)) return false;
+        if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
         accounts.set_record(member_record_return, stored.return_number, sale);
         refund_to_card(accounts, *now, total, stored);
         fill_refund_money(money, *now, documents, input.date, sale, *plan, stored);

@@ -299,7 +299,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const R
             continue;
         }
         // Back into both stocks with the quantity that was issued, on the
-        // rows locked before the members'.
+        // rows locked after the members'.
         const gift_stock::StockLine line = gift_stock_line(gift);
         const std::string summary = "销售退货-赠品退还：" + gift.issue_number;
         if (!gift_stock::move_gift_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;

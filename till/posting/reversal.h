@@ -78,13 +78,13 @@ struct ReturnedPart {
 // were charged to. `gift_grid` gets the gifts taken back. The accounts
 // record what the return did; the caller writes them. False after the first
 // failed read or write (reported). The gifts' stock rows are the ones
-// lock_reversal_gift_stock put into `gift_rows` before the members' rows
+// lock_reversal_gift_stock put into `gift_rows` after the members' rows
 // were locked.
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part,
                            platform::ui::ListModel& gift_grid, common::HeldStock& gift_rows, MemberAccounts& accounts);
 
-// The members a return changes, locked in number order after the stock
-// rows: the sale's member, the member whose card the sale was paid from
+// The members a return changes, locked in number order before any stock
+// row: the sale's member, the member whose card the sale was paid from
 // (`card_member`, empty when nothing goes back to a card) and the members
 // whose gifts give points back. False when a lock failed (reported).
 bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& plan, const std::string& card_member);
@@ -98,8 +98,8 @@ bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& pl
 std::optional<double> cashback_due(Database& db, const std::string& sale_number, const std::string& delivery_number,
                                    const platform::ui::ListModel& return_grid, double taken_before, double left);
 
-// Inside the caller's transaction, before the member's row (or any row of a
-// later rank) is locked: the goods and gift stock rows of the gifts the
+// Inside the caller's transaction, after the members' rows (the stock rows
+// rank last): the goods and gift stock rows of the gifts the
 // cashier agreed to take back, locked at the stock rows' rank into
 // `gift_rows`. False when they could not be locked (reported).
 bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, common::HeldStock& gift_rows);
