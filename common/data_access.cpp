@@ -290,21 +290,42 @@ void InsertBatch::add(Database& db, const std::vector<std::pair<std::string, std
     groups_.emplace_back(std::move(names), std::vector<std::string>{std::move(row)});
 }
 
-bool InsertBatch::write(Database& db) {
-    const auto groups = std::move(groups_);
-    groups_.clear();
+namespace {
+
+// The columns and values of each insert a batch sends.
+std::vector<std::string> batch_values(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {
+    std::vector<std::string> statements;
     for (const auto& [names, rows] : groups) {
-        for (std::size_t first = 0; first < rows.size(); first += rows_per_statement) {
+        for (std::size_t first = 0; first < rows.size(); first += InsertBatch::rows_per_statement) {
             std::string values = names + " values ";
-            const std::size_t end = std::min(rows.size(), first + rows_per_statement);
+            const std::size_t end = std::min(rows.size(), first + InsertBatch::rows_per_statement);
             for (std::size_t row = first; row < end; ++row) {
                 if (row != first) values += ",";
                 values += rows[row];
             }
-            if (!db_insert(db, table_, values)) return false;
+            statements.push_back(std::move(values));
         }
     }
+    return statements;
+}
+
+} // namespace
+
+bool InsertBatch::write(Database& db) {
+    const auto groups = std::move(groups_);
+    groups_.clear();
+    for (const std::string& values : batch_values(groups))
+        if (!db_insert(db, table_, values)) return false;
     return true;
+}
+
+std::vector<std::string> InsertBatch::take_statements() {
+    const auto groups = std::move(groups_);
+    groups_.clear();
+    std::vector<std::string> statements;
+    for (std::string& values : batch_values(groups))
+        statements.push_back("insert into " + sql_table(table_) + " " + values);
+    return statements;
 }
 
 bool db_delete(Database& db, const std::string& table, const std::optional<std::string>& where_clause) {

@@ -103,6 +103,9 @@ public:
     // Writes and empties the batch; false at the first failed insert (logged
     // and shown by db_insert).
     [[nodiscard]] bool write(Database& db);
+    // Empties the batch into the inserts write would send, for a caller that
+    // sends them with other work (each "insert into T ... values ...", no ";").
+    std::vector<std::string> take_statements();
 
 private:
     std::string table_;

@@ -147,14 +147,31 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
             report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
         if (moved != StockMoveResult::moved) return false;
     }
-    return write_held_stock_rows(db, held);
+    return true;
 }
 
-// The ledger rows are written together, under the stock-out's number.
-bool write_ledger_rows(Database& db, const StockOutRecord& stock_out, const LedgerRows& rows) {
+// The moved rows, then their ledger rows together under the stock-out's
+// number. On PostgreSQL the rows' last update is a step of the ledger's
+// first insert, one statement: the rows, locked by then, are held one
+// round trip less.
+bool write_rows_and_ledger(Database& db, HeldStock& held, const StockOutRecord& stock_out, const LedgerRows& rows) {
     InsertBatch ledger("jcb_shop_hp");
     for (const LedgerRow& row : rows) add_ledger_row(db, ledger, row, stock_out.出库单编号);
-    return ledger.write(db);
+    if (db.engine() != platform::db::Engine::PostgreSQL) return write_held_stock_rows(db, held) && ledger.write(db);
+    const std::vector<std::string> updates = take_held_stock_row_updates(db, held);
+    const std::vector<std::string> inserts = ledger.take_statements();
+    for (std::size_t n = 0; n + 1 < updates.size(); ++n)
+        if (!db_update_statement(db, "shop_num_hp", updates[n] + ";")) return false;
+    std::size_t next_insert = 0;
+    if (!updates.empty()) {
+        const std::string last =
+            inserts.empty() ? updates.back() + ";" : "with moved as (" + updates.back() + ") " + inserts.front() + ";";
+        if (!db_update_statement(db, "shop_num_hp", last)) return false;
+        next_insert = inserts.empty() ? 0 : 1;
+    }
+    for (std::size_t n = next_insert; n < inserts.size(); ++n)
+        if (!db_update_statement(db, "jcb_shop_hp", inserts[n] + ";")) return false;
+    return true;
 }
 
 } // namespace
@@ -275,7 +292,8 @@ bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const Li
                          const std::vector<StockKey>& further, HeldStock* further_rows) {
     LedgerRows ledger;
     HeldStock held;
-    if (!move_lines_out(db, stock_out, sale_grid, ledger, further, held) || !write_ledger_rows(db, stock_out, ledger))
+    if (!move_lines_out(db, stock_out, sale_grid, ledger, further, held) ||
+        !write_rows_and_ledger(db, held, stock_out, ledger))
         return false;
     if (further_rows) {
         // Written already: a later movement of these rows reads them as they

@@ -714,7 +714,12 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     return StockMoveResult::moved;
 }
 
-bool write_held_stock_rows(Database& db, HeldStock& held) {
+namespace {
+
+// The updates of the writes `held` kept back, each with its table; the
+// writes forgotten.
+std::vector<std::pair<std::string, std::string>> take_held_updates(Database& db, HeldStock& held) {
+    std::vector<std::pair<std::string, std::string>> updates;
     std::vector<HeldRowWrite> writes = std::move(held.held_writes);
     held.held_writes.clear();
     // Rows that get the same further columns share a statement; the
@@ -747,10 +752,25 @@ bool write_held_stock_rows(Database& db, HeldStock& held) {
                 assignments = platform::db::quote_identifier(book.quantity_column) + "=" + choice + " end";
                 if (!shared.second.empty()) assignments += "," + sql_assign(db, table, shared.second);
             }
-            if (!db_update(db, table, assignments, "[ID] in (" + ids + ")")) return false;
+            updates.emplace_back(table,
+                                 "update " + sql_table(table) + " set " + assignments + " where [ID] in (" + ids + ")");
         }
     }
+    return updates;
+}
+
+} // namespace
+
+bool write_held_stock_rows(Database& db, HeldStock& held) {
+    for (const auto& [table, update] : take_held_updates(db, held))
+        if (!db_update_statement(db, table, update + ";")) return false;
     return true;
+}
+
+std::vector<std::string> take_held_stock_row_updates(Database& db, HeldStock& held) {
+    std::vector<std::string> updates;
+    for (auto& [table, update] : take_held_updates(db, held)) updates.push_back(std::move(update));
+    return updates;
 }
 
 } // namespace common

@@ -222,6 +222,10 @@ struct HeldStock {
 // rows), their quantities by [ID]. Inside the posting's transaction; false
 // when a write failed (reported by the data-access helpers).
 [[nodiscard]] bool write_held_stock_rows(Database& db, HeldStock& held);
+// The updates write_held_stock_rows would send (each "update T set ... where
+// ...", no ";"), the writes forgotten, for a caller that sends them with
+// other work.
+std::vector<std::string> take_held_stock_row_updates(Database& db, HeldStock& held);
 
 // The one way a posting locks stock rows: the keys' rows are read without a
 // lock (one statement for up to 50 keys), then locked by their [ID] in [ID]

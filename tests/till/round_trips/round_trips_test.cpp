@@ -163,7 +163,9 @@ TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
     long long first_stock_write = -1, last_serial = -1;
     for (std::size_t i = 0; i < ran.size(); ++i) {
         const std::string statement = lower(ran[i]);
-        const bool writes = statement.rfind("update", 0) == 0 || statement.rfind("insert", 0) == 0;
+        // An update that is a step of an insert ("with ... as (update ...)") writes too.
+        const bool writes =
+            statement.rfind("update", 0) == 0 || statement.rfind("insert", 0) == 0 || statement.rfind("with", 0) == 0;
         if (first_stock_write < 0 && writes &&
             (statement.find("shop_num_hp") != std::string::npos || statement.find("shop_num_zp") != std::string::npos))
             first_stock_write = static_cast<long long>(i);
@@ -241,9 +243,11 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         if (c.gift) expected.insert({stock_id(water), stock_id(umbrella)});
         EXPECT_EQ(locked, expected) << listing;
         if (c.gift) continue;
-        // The lock, the rows' update and the ledger rows; then the commit
-        // (a statement where the driver sends it) and what the till reads
-        // for the next sale: nothing written, nothing locked.
+        // The lock, the rows' update and the ledger rows (on PostgreSQL the
+        // update a step of the insert); then the commit (a statement where
+        // the driver sends it) and what the till reads for the next sale:
+        // nothing written, nothing locked.
+        const std::size_t most_held = db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3;
         EXPECT_EQ(locks.size(), 1u) << listing;
         std::size_t held = locks.front() + 1;
         const auto on_stock = [&](const std::string& statement) {
@@ -251,7 +255,7 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
                    statement.find("jcb_shop_hp") != std::string::npos;
         };
         while (held < ran.size() && on_stock(lower(ran[held]))) ++held;
-        EXPECT_LE(held - locks.front(), 3u) << listing;
+        EXPECT_LE(held - locks.front(), most_held) << listing;
         for (std::size_t i = held; i < ran.size(); ++i) {
             const std::string statement = lower(ran[i]);
             EXPECT_TRUE(statement == "commit" ||
