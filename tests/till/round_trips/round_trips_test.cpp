@@ -2,6 +2,7 @@
 // connection: a scan that adds a line, the pay of a 10-line sale and the
 // return of one. The first of each in a session reads the configuration it
 // keeps; the counts are of the ones after it, what every further sale costs.
+#include "common/data_access.h"
 #include "platform/db/database.h"
 #include "tests/till/posting/pay/pay_fixture.h"
 #include "tests/till/returns/returns_fixture.h"
@@ -195,8 +196,13 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         const char* what;
         bool member;
         bool gift;   // the sale holds water, which hands out an umbrella
+        int lines = 10;
     };
-    const Case cases[] = {{"walk-in", false, false}, {"member", true, false}, {"member with a gift", true, true}};
+    // More lines than one insert writes: the ledger rows take a further one.
+    const Case cases[] = {{"walk-in", false, false},
+                          {"member", true, false},
+                          {"member with a gift", true, true},
+                          {"walk-in, 60 lines", false, false, 60}};
     const auto lower = [](std::string text) {
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -210,7 +216,17 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<Goods, double>> lines;
-        for (int n = 0; n < 10; ++n) lines.emplace_back(n % 2 == 0 || !c.gift ? crisps : water, 1);
+        for (int n = 0; n < c.lines; ++n) lines.emplace_back(n % 2 == 0 || !c.gift ? crisps : water, 1);
+        const int crisps_lines = c.gift ? c.lines / 2 : c.lines;
+        const auto crisps_stock = [&] {
+            return num(one("select [数量] from shop_num_hp where [ID]=" + stock_id(crisps)).at("数量"));
+        };
+        const auto crisps_ledger = [&] {
+            return num(
+                one("select count(*) as [n] from jcb_shop_hp where [商品编号]='" + std::string(crisps.item) + "'")
+                    .at("n"));
+        };
+        const double stock_before = crisps_stock(), ledger_before = crisps_ledger();
         till::SaleScreen screen = sale(lines);
         if (c.member) attach_member(screen);
         std::vector<std::string> ran;
@@ -221,6 +237,8 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         }
         std::string listing;
         for (std::size_t i = 0; i < ran.size(); ++i) listing += std::to_string(i) + ": " + ran[i] + "\n";
+        EXPECT_EQ(stock_before - crisps_stock(), crisps_lines);
+        EXPECT_EQ(crisps_ledger() - ledger_before, crisps_lines);
         std::vector<std::size_t> locks;
         for (std::size_t i = 0; i < ran.size(); ++i) {
             const std::string statement = lower(ran[i]);
@@ -247,7 +265,8 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         // update a step of the insert); then the commit (a statement where
         // the driver sends it) and what the till reads for the next sale:
         // nothing written, nothing locked.
-        const std::size_t most_held = db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3;
+        const std::size_t most_held = (db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3) +
+                                      static_cast<std::size_t>(c.lines - 1) / common::InsertBatch::rows_per_statement;
         EXPECT_EQ(locks.size(), 1u) << listing;
         std::size_t held = locks.front() + 1;
         const auto on_stock = [&](const std::string& statement) {
