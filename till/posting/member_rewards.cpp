@@ -91,15 +91,10 @@ private:
         // A gift leaves the goods stock too: its goods rows are locked with
         // the gift rows, goods first as every posting takes them (a return
         // of the same gift takes them in that order), whether or not the
-        // shop lets the goods stock go below zero. The pay locks them in the
-        // one statement that locks its lines' rows, and takes its lines out
-        // first, so that the gifts see what the sale left.
-        if (take_stock_) {
-            if (!take_stock_(keys, goods_rows_)) return false;
-        } else if (!common::lock_stock_rows(db_, keys, goods_rows_, StockKind::goods)) {
-            common::report_posting_failure(db_, "无法锁定库存：" + keys.front().item_number);
-            return false;
-        }
+        // shop lets the goods stock go below zero. They are locked in the
+        // one statement that locks the sale lines' rows, and the lines are
+        // taken out first, so that the gifts see what the sale left.
+        if (!take_stock_(keys, goods_rows_)) return false;
         if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
             common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
             return false;
@@ -368,7 +363,7 @@ private:
     common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
     common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
-    const SaleStockTaker& take_stock_;       // the pay's own stock-out, with the gifts' goods rows
+    const SaleStockTaker& take_stock_;       // the sale's own stock-out, with the gifts' goods rows
     std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale
     std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift

@@ -125,18 +125,17 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 // account (the card's debit) goes there; false from it ends the rewards as
 // a failure.
 //
-// `take_stock`, when given, locks the gifts' goods rows (the keys it is
-// handed) in the statement that locks the sale lines' own rows, takes the
-// lines out of stock and hands every row it holds back; it runs only when
-// a gift could be handed out, and the caller takes its lines out itself
-// otherwise. Without it the rewards lock the gifts' goods rows themselves.
+// `take_stock` locks the gifts' goods rows (the keys it is handed) in the
+// statement that locks the sale lines' own rows, takes the lines out of
+// stock and hands every row it holds back; it runs only when a gift could
+// be handed out, and the caller takes its lines out itself otherwise.
 //
 // Runs inside the pay's transaction (the caller's): a failure leaves the
 // rollback to it.
 using SaleStockTaker = std::function<bool(const std::vector<common::StockKey>&, common::HeldStock&)>;
 [[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
-                                                          const std::function<bool(MemberAccount&)>& with_member = {},
-                                                          const SaleStockTaker& take_stock = {});
+                                                          const std::function<bool(MemberAccount&)>& with_member,
+                                                          const SaleStockTaker& take_stock);
 
 // Records the sale's cash-back (result.cashback, when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery
