@@ -42,6 +42,22 @@ struct Gift {
     std::string number, name, warehouse, spec, spec_number, barcode, quantity;
 };
 
+// A member rule's gift that the sale hands out at the till, with what it
+// costs in points.
+struct MemberGift {
+    Gift gift;
+    bool needs_points = false;   // 积分兑换 "Y"
+    double points = 0;           // 需要积分
+    bool deducts = false;        // 扣除积分 "Y"
+};
+
+// A sale line as the rewards see it: the goods the issue of its gifts
+// names, and the gifts its goods rules hand out at the till.
+struct SaleLineGifts {
+    std::string item, name;
+    std::vector<Gift> gifts;
+};
+
 class AfterSale {
 public:
     AfterSale(SaleScreen& screen, Database& db, const SaleGiftRules& rules, MemberRewardsResult& result,
@@ -50,50 +66,177 @@ public:
           member_issue_number_(rules.member_issue_number), goods_issue_numbers_(rules.goods_issue_numbers),
           take_stock_(take_stock) {}
 
-    bool run(const std::function<bool(MemberAccount&)>& with_member) {
+    // The member's row first (it ranks before every stock row), the card
+    // and the points on it; then what the sale gives is decided from the
+    // rules and the lines: the gifts to try and the cash-back. A sale with
+    // no gift to try writes the member's account, books its checkout and
+    // locks its stock rows last. A sale with one books its checkout first,
+    // then locks its stock rows with the gifts' rows and picks the gifts
+    // from the rows held, so that it too holds the stock rows only after
+    // every other row it writes but the gifts' own.
+    bool run(const std::function<bool(MemberAccount&)>& with_member,
+             const std::function<bool(const MemberRewardsResult&)>& before_stock) {
         const bool member = screen_.member_selected == 1 && !screen_.会员编号.empty();
         if (!member) member_rules_ = {};
         if (member) {
-            // The member's row ranks before every stock row, the gifts' too.
             account_.emplace(db_, screen_.会员编号);
             if (!account_->lock()) return false;
             MemberPostingRecord& record = account_->record();
             record.kind = member_record_sale;
             record.document_number = record.sale_number = screen_.单据编号;
             if (with_member && !with_member(*account_)) return false;
+            if (account_->found()) {
+                account_->earn_sale(to_number(screen_.payment.receivable_total));
+                level_ = account_->会员等级();
+            }
         }
-        if (!lock_candidate_gifts()) return false;
-        if (member && account_->found() && !member_part()) return false;
-        if (!goods_part()) return false;
+        if (!decide()) return false;
+        const std::vector<StockKey> keys = gifts_to_try();
+        if (keys.empty()) {
+            if (!hand_out_gifts()) return false;
+            if (account_ && !account_->write()) return false;
+            if (before_stock && !before_stock(result_)) return false;
+            common::HeldStock none;
+            return take_stock_({}, none);
+        }
+        if (before_stock && !before_stock(result_)) return false;
+        if (!lock_gifts(keys)) return false;
+        if (!hand_out_gifts()) return false;
         return !account_ || account_->write();
     }
 
 private:
-    // The gifts are picked from the points read under the member's lock and
-    // from their stock rows, which rank after the member's row: every gift
-    // the rules could hand out with this sale (the member's rules of any
-    // level, the goods rules of its lines, at the till) has its stock rows
-    // locked before any is picked, and the picking reads the rows already
-    // held. The rules read before the transaction (read_sale_gift_rules) are
-    // the ones the picking goes through. A sale no rule can give a gift
-    // with locks no stock row here.
-    bool lock_candidate_gifts() {
-        std::vector<StockKey> keys;
-        for (platform::db::RecordSet* rules : {&rules_, &member_rules_}) {
-            if (!rules->is_open()) continue;
-            for (rules->first(); !rules->at_end(); rules->next()) {
-                if (rules->text("赠品编号").empty() || rules->text("销售前台兑换") != "Y") continue;
-                keys.push_back(StockKey{
-                    rules->text("赠品编号"), rules->text("分仓"), rules->text("规格"), rules->text("条形码"), {}});
+    bool member_found() const { return account_ && account_->found(); }
+
+    // The rules of the member's category given to the member by name or to
+    // the level the sale leaves the member at.
+    bool member_rule_applies(const platform::db::RecordSet& rules) const {
+        const MemberAccount& account = *account_;
+        return same(rules, "分类码", account.分类码()) && same(rules, "分类名称", account.分类名称()) &&
+               ((same(rules, "会员编号", screen_.会员编号) && same(rules, "会员名称", screen_.会员名称)) ||
+                same(rules, "会员等级", level_));
+    }
+
+    // Which member gifts and goods gifts the sale tries at the till, and
+    // its cash-back: read from the rules and the lines alone, before any
+    // stock row is locked (whether a gift's stock holds it is known only
+    // under the lock, in hand_out_gifts). A line earns cash-back by the
+    // 销售前台兑换 of the last gift rule row read before it (the member's
+    // rules first, then each line's own).
+    bool decide() {
+        std::string front_desk_flag;
+        if (member_found() && member_rules_.is_open()) {
+            platform::db::RecordSet& rules = member_rules_;
+            for (rules.first(); !rules.at_end(); rules.next()) {
+                if (!member_rule_applies(rules)) continue;
+                const std::optional<Gift> gift = front_desk_gift(rules, front_desk_flag);
+                if (!gift) continue;
+                member_gifts_.push_back(MemberGift{*gift, rules.text("积分兑换") == "Y", rules.number("需要积分"),
+                                                   rules.text("扣除积分") == "Y"});
             }
         }
-        if (keys.empty()) return true;
-        // A gift leaves the goods stock too: its goods rows are locked with
-        // the gift rows, goods first as every posting takes them (a return
-        // of the same gift takes them in that order), whether or not the
-        // shop lets the goods stock go below zero. They are locked in the
-        // one statement that locks the sale lines' rows, and the lines are
-        // taken out first, so that the gifts see what the sale left.
+
+        const ListModel& sale = screen_.销售商品列表框1;
+        const std::string& warehouse = screen_.分仓;
+        const double sale_total = common::grid_column_sum(sale, common::grid_column_index(sale, "金额"));
+        CashbackTerms terms;
+        if (member_found()) terms = CashbackTerms{true, account_->限品种(), account_->返(), account_->信用额度()};
+        // No gift for these goods and no member to earn cash back: the lines
+        // have nothing to give, and their goods rows need not be read.
+        if (rules_.is_open() && rules_.row_count() == 0 && !terms.attached) return true;
+
+        // The goods rows of every line in one read; each line then takes
+        // the rows its own values select.
+        const std::string goods_table = common::object_table_name(db_, "商品");
+        std::string items;
+        for (int row = 0; row < sale.row_count(); ++row)
+            items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
+        platform::db::RecordSet goods = db_.query("select * from " + common::sql_table(goods_table) +
+                                                  " where [商品编号] in (" + items + ") order by [ID]");
+
+        for (int row = 0; row < sale.row_count(); ++row) {
+            const std::string item = sale.cell(row, "商品编号");
+            const std::string name = sale.cell(row, "商品名称");
+            SaleLineGifts line_gifts{item, name, {}};
+            const std::string spec = sale.cell(row, "包装规格");
+            const std::string spec_number = sale.cell(row, "规格编号");
+            // The barcode the line was sold under; a line without one takes
+            // its stock row's.
+            std::string barcode = sale.cell(row, "条形码");
+            if (barcode.empty())
+                barcode = common::db_read_field_where(db_, "shop_num_hp", "条形码",
+                                                      common::sql_eq(db_, "分仓", warehouse) + " and " +
+                                                          common::sql_eq(db_, "商品编号", item) + " and " +
+                                                          common::sql_eq(db_, "规格", spec) + " order by [ID]");
+
+            // The line's own category: a line whose goods row is missing has
+            // none, rather than the previous line's or the member's.
+            std::string category, category_name;
+            for (goods.first(); !goods.at_end(); goods.next()) {
+                if (!same(goods, "商品名称", name) || !same(goods, "商品编号", item) ||
+                    !same(goods, "包装规格", spec) || !same(goods, "规格编号", spec_number))
+                    continue;
+                category = goods.text("分类码");
+                category_name = goods.text("分类名称");
+            }
+
+            if (rules_.is_open()) {
+                platform::db::RecordSet& rules = rules_;
+                for (rules.first(); !rules.at_end(); rules.next()) {
+                    if (!same(rules, "分类码", category) || !same(rules, "分类名称", category_name) ||
+                        !same(rules, "商品编号", item) || !same(rules, "商品名称", name) ||
+                        !same(rules, "商品规格", spec) || !same(rules, "商品规格编号", spec_number) ||
+                        !same(rules, "商品条码", barcode))
+                        continue;
+                    const std::optional<Gift> gift = front_desk_gift(rules, front_desk_flag);
+                    if (gift) line_gifts.gifts.push_back(*gift);
+                }
+            }
+            lines_.push_back(std::move(line_gifts));
+
+            const double earned = line_cashback(terms, front_desk_flag, category, sale_total);
+            if (earned <= tolerance) continue;
+            result_.cashback += earned;
+            // What the line earned and under which minimum: a return takes
+            // back what the lines it leaves no longer earn.
+            MemberRecordLine line;
+            line.kind = member_line_cashback;
+            line.line_number = row + 1;
+            line.商品编号 = item;
+            line.规格编号 = spec_number;
+            line.包装规格 = spec;
+            line.产品批号 = sale.cell(row, "产品批号");
+            line.单价 = to_number(sale.cell(row, "单价"));
+            line.数量 = to_number(sale.cell(row, "数量"));
+            line.cashback = earned;
+            cashback_lines_.push_back(line);
+            MemberPostingRecord& record = account_->record();
+            record.cashback += earned;
+            record.cashback_minimum = terms.信用额度;
+            screen_.销售会员返现 = cashback_label(result_.cashback);
+        }
+        return true;
+    }
+
+    // The stock keys of every gift the sale tries.
+    std::vector<StockKey> gifts_to_try() const {
+        std::vector<StockKey> keys;
+        const auto add = [&](const Gift& gift) {
+            keys.push_back(StockKey{gift.number, gift.warehouse, gift.spec, gift.barcode, {}});
+        };
+        for (const MemberGift& member_gift : member_gifts_) add(member_gift.gift);
+        for (const SaleLineGifts& line : lines_)
+            for (const Gift& gift : line.gifts) add(gift);
+        return keys;
+    }
+
+    // The sale's own stock rows and the gifts' rows, locked last: a gift
+    // leaves the goods stock too, so its goods rows are locked in the one
+    // statement that locks the sale lines' rows (goods first, as every
+    // posting takes them, whether or not the shop lets the goods stock go
+    // below zero), then its gift rows. The lines are taken out first, so
+    // that the gifts see what the sale left.
+    bool lock_gifts(const std::vector<StockKey>& keys) {
         if (!take_stock_(keys, goods_rows_)) return false;
         if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
             common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
@@ -102,51 +245,51 @@ private:
         return true;
     }
 
-    bool member_part() {
-        MemberAccount& account = *account_;
-        account.earn_sale(to_number(screen_.payment.receivable_total));
-        level_ = account.会员等级();
-        if (!member_gifts(account)) return false;
-        account.count_sale(!result_.member_gift_issue.empty());
+    // Hands out the gifts decide() chose where their stock holds them, and
+    // posts their issues; counts the sale and records the cash-back lines
+    // on the member.
+    bool hand_out_gifts() {
+        if (member_found()) {
+            if (!member_gifts(*account_)) return false;
+            account_->count_sale(!result_.member_gift_issue.empty());
+        }
+        if (!rules_.is_open() && !lines_.empty())
+            common::show_message("当前商品赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
+        for (const SaleLineGifts& line : lines_)
+            if (!goods_gifts(line)) return false;
+        screen_.赠品列表框1.clear_rows();
+        if (account_) {
+            std::vector<MemberRecordLine>& lines = account_->record().lines;
+            lines.insert(lines.end(), cashback_lines_.begin(), cashback_lines_.end());
+        }
         return true;
     }
 
     bool member_gifts(MemberAccount& account) {
-        platform::db::RecordSet& rules = member_rules_;
-        if (!rules.is_open()) {
+        if (!member_rules_.is_open()) {
             common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
             return true;
         }
         std::vector<MemberRecordLine> gift_lines;
-        for (rules.first(); !rules.at_end(); rules.next()) {
-            // The rules of the member's category given to the member by
-            // name or to the level the sale leaves the member at.
-            if (!same(rules, "分类码", account.分类码()) || !same(rules, "分类名称", account.分类名称()) ||
-                !((same(rules, "会员编号", screen_.会员编号) && same(rules, "会员名称", screen_.会员名称)) ||
-                  same(rules, "会员等级", level_)))
-                continue;
-            std::optional<Gift> gift = front_desk_gift(rules);
-            if (!gift) continue;
-            const bool needs_points = rules.text("积分兑换") == "Y";
-            const double points = rules.number("需要积分");
-            if (needs_points && account.会员积分() - points < -tolerance) {
-                common::show_message("当前会员积分不足，不能兑换当前赠品[" + gift->number + "]。",
+        for (const MemberGift& member_gift : member_gifts_) {
+            const Gift& gift = member_gift.gift;
+            if (member_gift.needs_points && account.会员积分() - member_gift.points < -tolerance) {
+                common::show_message("当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。",
                                      common::message_warning, true);
                 continue;
             }
             bool added = false;
-            if (!hand_out(*gift, added)) return false;
-            if (!added || !needs_points) continue;
-            const bool deducts = rules.text("扣除积分") == "Y";
-            account.spend_gift_points(points, deducts);
+            if (!hand_out(gift, added)) return false;
+            if (!added || !member_gift.needs_points) continue;
+            account.spend_gift_points(member_gift.points, member_gift.deducts);
             // What the gift cost, by its line of the issue: a return gives
             // back exactly that, whatever the rules say then.
             MemberRecordLine line;
             line.kind = member_line_gift;
             line.line_number = screen_.赠品列表框1.row_count();
             line.gift_form = "会员赠品";
-            line.points = points;
-            line.deducted = deducts;
+            line.points = member_gift.points;
+            line.deducted = member_gift.deducts;
             gift_lines.push_back(line);
         }
 
@@ -164,12 +307,12 @@ private:
     // The gift of a rule row that is handed out at the till; nullopt for a
     // row without a gift or one left to the gift-redemption window. Every
     // row with a gift sets the front-desk flag.
-    std::optional<Gift> front_desk_gift(const platform::db::RecordSet& rule) {
+    static std::optional<Gift> front_desk_gift(const platform::db::RecordSet& rule, std::string& front_desk_flag) {
         Gift gift;
         gift.number = rule.text("赠品编号");
         if (gift.number.empty()) return std::nullopt;
-        front_desk_flag_ = rule.text("销售前台兑换");
-        if (front_desk_flag_ != "Y") return std::nullopt;
+        front_desk_flag = rule.text("销售前台兑换");
+        if (front_desk_flag != "Y") return std::nullopt;
         gift.name = rule.text("赠品名称");
         gift.warehouse = rule.text("分仓");
         gift.spec = rule.text("规格");
@@ -180,10 +323,10 @@ private:
     }
 
     // What the row a gift issue takes the gift from holds now: the row was
-    // locked with the other candidates after the member's row
-    // (lock_candidate_gifts) and is read again as it stands in this
-    // transaction, after the sale's own stock-out and the gift issues already
-    // posted by this run. nullopt when it could not be read under a lock.
+    // locked with the other gifts' rows (lock_gifts) and is read again as it
+    // stands in this transaction, after the sale's own stock-out and the
+    // gift issues already posted by this run. nullopt when it could not be
+    // read under a lock.
     std::optional<double> row_now(const StockKey& key, StockKind kind) {
         const std::optional<LockedStock> stock =
             common::lock_key_stock(db_, key, kind == StockKind::gift ? gift_rows_ : goods_rows_, kind);
@@ -232,114 +375,22 @@ private:
         return true;
     }
 
-    bool goods_part() {
-        const ListModel& sale = screen_.销售商品列表框1;
-        const std::string& warehouse = screen_.分仓;
-        const std::string goods_table = common::object_table_name(db_, "商品");
-        const double sale_total = common::grid_column_sum(sale, common::grid_column_index(sale, "金额"));
-        CashbackTerms terms;
-        if (account_ && account_->found())
-            terms = CashbackTerms{true, account_->限品种(), account_->返(), account_->信用额度()};
-
-        // The gift rules (read with the candidate gifts) and goods rows of
-        // every line in one read each; each line then takes the rows its own
-        // values select.
-        std::string items;
-        for (int row = 0; row < sale.row_count(); ++row)
-            items += (row ? "," : "") + db_.literal(sale.cell(row, "商品编号"));
-        // No gift for these goods and no member to earn cash back: the lines
-        // have nothing to give, and their goods rows need not be read.
-        if (rules_.is_open() && rules_.row_count() == 0 && !terms.attached) {
-            screen_.赠品列表框1.clear_rows();
-            return true;
-        }
-        platform::db::RecordSet goods = db_.query("select * from " + common::sql_table(goods_table) +
-                                                  " where [商品编号] in (" + items + ") order by [ID]");
-
-        for (int row = 0; row < sale.row_count(); ++row) {
-            const std::string item = sale.cell(row, "商品编号");
-            const std::string name = sale.cell(row, "商品名称");
-            const std::string spec = sale.cell(row, "包装规格");
-            const std::string spec_number = sale.cell(row, "规格编号");
-            // The barcode the line was sold under; a line without one takes
-            // its stock row's.
-            std::string barcode = sale.cell(row, "条形码");
-            if (barcode.empty())
-                barcode = common::db_read_field_where(db_, "shop_num_hp", "条形码",
-                                                      common::sql_eq(db_, "分仓", warehouse) + " and " +
-                                                          common::sql_eq(db_, "商品编号", item) + " and " +
-                                                          common::sql_eq(db_, "规格", spec) + " order by [ID]");
-
-            // The line's own category: a line whose goods row is missing has
-            // none, rather than the previous line's or the member's.
-            std::string category, category_name;
-            for (goods.first(); !goods.at_end(); goods.next()) {
-                if (!same(goods, "商品名称", name) || !same(goods, "商品编号", item) ||
-                    !same(goods, "包装规格", spec) || !same(goods, "规格编号", spec_number))
-                    continue;
-                category = goods.text("分类码");
-                category_name = goods.text("分类名称");
-            }
-
-            if (!goods_gifts(item, name, spec, spec_number, barcode, category, category_name)) return false;
-
-            const double earned = line_cashback(terms, front_desk_flag_, category, sale_total);
-            if (earned <= tolerance) continue;
-            result_.cashback += earned;
-            // What the line earned and under which minimum: a return takes
-            // back what the lines it leaves no longer earn.
-            MemberPostingRecord& record = account_->record();
-            MemberRecordLine line;
-            line.kind = member_line_cashback;
-            line.line_number = row + 1;
-            line.商品编号 = item;
-            line.规格编号 = spec_number;
-            line.包装规格 = spec;
-            line.产品批号 = sale.cell(row, "产品批号");
-            line.单价 = to_number(sale.cell(row, "单价"));
-            line.数量 = to_number(sale.cell(row, "数量"));
-            line.cashback = earned;
-            record.lines.push_back(line);
-            record.cashback += earned;
-            record.cashback_minimum = terms.信用额度;
-            screen_.销售会员返现 = cashback_label(result_.cashback);
-        }
-        screen_.赠品列表框1.clear_rows();
-        return true;
-    }
-
-    bool goods_gifts(const std::string& item, const std::string& name, const std::string& spec,
-                     const std::string& spec_number, const std::string& barcode, const std::string& category,
-                     const std::string& category_name) {
-        platform::db::RecordSet& rules = rules_;
-        if (!rules.is_open()) {
-            // One read of the rules failed for every line: told once, not per line.
-            if (!goods_rules_failure_told_)
-                common::show_message("当前商品赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
-            goods_rules_failure_told_ = true;
-            return true;
-        }
-        for (rules.first(); !rules.at_end(); rules.next()) {
-            if (!same(rules, "分类码", category) || !same(rules, "分类名称", category_name) ||
-                !same(rules, "商品编号", item) || !same(rules, "商品名称", name) || !same(rules, "商品规格", spec) ||
-                !same(rules, "商品规格编号", spec_number) || !same(rules, "商品条码", barcode))
-                continue;
-            const std::optional<Gift> gift = front_desk_gift(rules);
-            if (!gift) continue;
+    // The line's goods gifts handed out where their stock holds them, as one
+    // issue under the next number reserved for a line's issue (none left is
+    // a fault of the posting, which the issue reports).
+    bool goods_gifts(const SaleLineGifts& line) {
+        for (const Gift& gift : line.gifts) {
             bool added = false;
-            if (!hand_out(*gift, added)) return false;
+            if (!hand_out(gift, added)) return false;
         }
-
         if (screen_.赠品列表框1.row_count() == 0) return true;
-        // The next number reserved for a line's issue; none left is a fault
-        // of the posting, which the issue reports.
         std::string number;
         const std::string reserved =
             goods_issues_taken_ < goods_issue_numbers_.size() ? goods_issue_numbers_[goods_issues_taken_++] : "";
-        const common::GiftIssueResult posted =
-            save_gift_collection_slip(db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号,
-                                      "未兑换", screen_.分仓, item, name, common::date_text(common::now_local()),
-                                      common::read_current_user(), screen_.赠品列表框1, 1, 0, reserved);
+        const common::GiftIssueResult posted = save_gift_collection_slip(
+            db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
+            line.item, line.name, common::date_text(common::now_local()), common::read_current_user(),
+            screen_.赠品列表框1, 1, 0, reserved);
         if (posted != GiftIssueResult::posted) return false;
         result_.goods_gift_issues.push_back(number);
         return true;
@@ -356,17 +407,18 @@ private:
     MemberRewardsResult& result_;
     platform::db::RecordSet rules_;          // shop_gift rows of the sale's goods
     platform::db::RecordSet member_rules_;   // member_gift rows the member's rules may take
-    bool goods_rules_failure_told_ = false;
     std::string member_issue_number_;               // reserved for the member's gift issue
     std::vector<std::string> goods_issue_numbers_;  // reserved for the lines' gift issues, in line order
     std::size_t goods_issues_taken_ = 0;
-    common::HeldStock gift_rows_;            // the candidate gifts' stock rows, locked
+    std::vector<MemberGift> member_gifts_;          // the member gifts the sale tries, in rule order
+    std::vector<SaleLineGifts> lines_;              // the sale's lines with the goods gifts they try
+    std::vector<MemberRecordLine> cashback_lines_;  // the lines' cash-back, recorded after the gift lines
+    common::HeldStock gift_rows_;            // the gifts' stock rows, locked
     common::HeldStock goods_rows_;           // their goods rows, locked before them
     const bool goods_checked_ = allow_negative_stock() == 0;
     const SaleStockTaker& take_stock_;       // the sale's own stock-out, with the gifts' goods rows
     std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale
-    std::string front_desk_flag_;   // 销售前台兑换 of the last rule row with a gift
 };
 
 } // namespace
@@ -420,6 +472,7 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db) {
 
 MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
                                             const std::function<bool(MemberAccount&)>& with_member,
+                                            const std::function<bool(const MemberRewardsResult&)>& before_stock,
                                             const SaleStockTaker& take_stock) {
     MemberRewardsResult result;
     screen.赠品列表框1.clear_rows();
@@ -428,7 +481,7 @@ MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, co
 
     // Inside the pay's transaction, which holds "数量不足", "积分不足" and a
     // failure until it is over, and rolls back what a failure wrote.
-    if (!AfterSale(screen, db, rules, result, take_stock).run(with_member)) {
+    if (!AfterSale(screen, db, rules, result, take_stock).run(with_member, before_stock)) {
         // Nothing was handed out: the lists and the label must not say otherwise.
         screen.赠品列表框1.clear_rows();
         screen.赠品领取列表框1.clear_rows();

@@ -96,9 +96,9 @@ struct SaleGiftRules {
 // the cashier, as they do for any rules they cannot read.
 SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 
-// Runs in the pay command's transaction, after the posting and before the
-// pay books the money rows and stores the checkout (单据编号 is the number
-// the checkout is stored under). With a member attached (member_selected
+// Runs in the pay command's transaction, after the posting; the pay books
+// the money rows and stores the checkout in `before_stock` (单据编号 is the
+// number the checkout is stored under). With a member attached (member_selected
 // and 会员编号): locks the member's account (till/posting/member_account.h),
 // adds the sale amount (payment.receivable_total) to the points by the
 // points rule of the member's category and level, moves the member to the
@@ -116,26 +116,33 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 // out only when the gift stock still holds its quantity after what this run
 // already gave, and a points gift only when the balance
 // holds its points; otherwise the cashier is told and the sale goes on
-// without that gift. The member's row is locked first, as it ranks before
-// every stock row; then, when the rules could hand out a gift with the sale
-// at all, the stock rows of every such gift (its goods rows, then its gift
-// rows), and the gifts are picked from the rows held. A sale no rule gives
-// a gift with locks no stock row here. `with_member` runs once the
-// member's account is locked, before the points: the pay's own work on the
-// account (the card's debit) goes there; false from it ends the rewards as
-// a failure.
+// without that gift.
 //
-// `take_stock` locks the gifts' goods rows (the keys it is handed) in the
-// statement that locks the sale lines' own rows, takes the lines out of
-// stock and hands every row it holds back; it runs only when a gift could
-// be handed out, and the caller takes its lines out itself otherwise.
+// The order, for the fewest statements with stock rows held: the member's
+// row is locked first, as it ranks before every stock row, and
+// `with_member` runs once it is: the pay's own work on the account (the
+// card's debit) goes there, before the points; false from it ends the
+// rewards as a failure. Then the points, the level, and which gifts the
+// rules give with this sale and its cash-back are decided from the rules
+// and the lines alone. A sale that tries no gift writes the member's
+// account, then runs `before_stock` (the pay books its checkout there,
+// with the cash-back decided in the result) and `take_stock` with no keys.
+// A sale that tries a gift runs `before_stock`, then `take_stock` with the
+// gifts' keys, locks the gifts' own stock rows, picks the gifts from the
+// rows held, posts their issues and writes the member's account.
+//
+// `take_stock` locks the sale lines' stock rows and the goods rows of the
+// keys it is handed in one statement, takes the lines out of stock and
+// hands every row it holds back.
 //
 // Runs inside the pay's transaction (the caller's): a failure leaves the
 // rollback to it.
 using SaleStockTaker = std::function<bool(const std::vector<common::StockKey>&, common::HeldStock&)>;
-[[nodiscard]] MemberRewardsResult hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
-                                                          const std::function<bool(MemberAccount&)>& with_member,
-                                                          const SaleStockTaker& take_stock);
+[[nodiscard]] MemberRewardsResult
+hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
+                        const std::function<bool(MemberAccount&)>& with_member,
+                        const std::function<bool(const MemberRewardsResult&)>& before_stock,
+                        const SaleStockTaker& take_stock);
 
 // Records the sale's cash-back (result.cashback, when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery

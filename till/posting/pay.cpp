@@ -199,42 +199,38 @@ namespace {
 // the same goods wait for, so they are locked after every other row the
 // sale holds (the checkout's, the member's: they rank before the stock
 // rows), in one statement by [ID] on every till, and held only for their
-// update, the ledger rows and the commit. A sale the rules could give a
-// gift with takes its stock out inside the rewards instead, since the gifts
-// are picked from the rows held: the gifts' goods rows are locked in that
-// same statement.
+// update, the ledger rows and the commit. A sale that tries a gift locks
+// the gifts' goods rows in that same statement and hands the gifts out
+// after it, since whether a gift's stock holds it is read under the lock.
 bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGiftRules& gift_rules) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     book_tender(screen);
     const bool member = member_attached(screen);
     common::InsertBatch log("list_log");
-    common::StockOutRecord stock_out; // written with the goods documents, its stock taken out below
+    common::StockOutRecord stock_out; // written with the goods documents, its stock taken out last
     if (!write_sale_goods_documents(screen, db, common::post_mode, paid.posting, log, stock_out)) return false;
-    bool stock_taken = false;
-    const SaleStockTaker take_stock = [&](const std::vector<common::StockKey>& gifts, common::HeldStock& held) {
-        stock_taken = true;
-        return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &held);
-    };
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
     // have collected; they count the sale's full receivable. They lock the
     // member's account, on which the card is debited before the points.
     const PaymentState confirmed = screen.payment;
     sum_money_grids(screen);
-    paid.rewards = hand_out_member_rewards(
-        screen, db, gift_rules, [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); },
-        take_stock);
-    if (!paid.rewards.ok) return false;
-    if (member) add_member_cashback_rows(screen, paid.rewards.cashback);
-    add_rounding_rows(screen);
-    sum_money_grids(screen);
-    if (!check_sale_money(db, screen, confirmed)) return false;
-    if (!write_sale_checkout(screen, db, common::post_mode, paid.posting, log) ||
-        !save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) ||
-        !record_member_cashback(screen, db, paid.rewards, paid.posting.delivery_number))
-        return false;
-    return stock_taken || common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1);
+    const auto debit_card = [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); };
+    const auto book_checkout = [&](const MemberRewardsResult& rewards) {
+        if (member) add_member_cashback_rows(screen, rewards.cashback);
+        add_rounding_rows(screen);
+        sum_money_grids(screen);
+        return check_sale_money(db, screen, confirmed) &&
+               write_sale_checkout(screen, db, common::post_mode, paid.posting, log) &&
+               save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
+               record_member_cashback(screen, db, rewards, paid.posting.delivery_number);
+    };
+    const SaleStockTaker take_stock = [&](const std::vector<common::StockKey>& gifts, common::HeldStock& held) {
+        return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &held);
+    };
+    paid.rewards = hand_out_member_rewards(screen, db, gift_rules, debit_card, book_checkout, take_stock);
+    return paid.rewards.ok;
 }
 
 } // namespace

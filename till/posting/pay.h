@@ -97,20 +97,19 @@ struct PaidSale {
 // lines as a new sale, keep_lost_held_sale_as_new). Its
 // writes, in one order for every sale, with or without a member: the
 // receipt rows of the tender (book_tender, till/posting/tender.h) and the
-// sale's documents (post_mode); the member's points and gifts with the
-// cash-back they decide and the stored-value debit
-// (hand_out_member_rewards, which locks the member's row); then the
-// cash-back and rounding rows, the money rows checked against the tender
-// and the totals (check_sale_money: a fault refuses the posting), and the
-// checkout booked under the numbers, the rounding record and the cash-back
-// collection; last the stock rows of the lines, locked only now
-// (common::take_sale_stock_out: the last rank, locked inside the writes,
-// which the runner allows, so that other tills selling the same goods wait
-// on them for the fewest statements: the lock, the rows' update and the
-// ledger rows), checked where the shop forbids negative stock and taken
-// out. A sale its gift rules could give a gift with takes its lines out
-// inside the rewards, with the gifts' goods rows locked in the same
-// statement, before the gifts are picked from them. The first failure rolls that
+// sale's documents (post_mode); the member's points with the cash-back
+// they decide and the stored-value debit (hand_out_member_rewards, which
+// locks the member's row); then the cash-back and rounding rows, the money
+// rows checked against the tender and the totals (check_sale_money: a
+// fault refuses the posting), and the checkout booked under the numbers,
+// the rounding record and the cash-back collection; last the stock rows of
+// the lines, locked only now (common::take_sale_stock_out: the last rank,
+// locked inside the writes, which the runner allows, so that other tills
+// selling the same goods wait on them for the fewest statements: the lock,
+// the rows' update and the ledger rows), checked where the shop forbids
+// negative stock and taken out. A sale that tries a gift locks the gifts'
+// goods rows in the same statement, and hands the gifts out after it,
+// picked from the rows held. The first failure rolls that
 // transaction back (it has been reported), leaving only the numbers unused;
 // the caller then puts the screen back from the one PayScreenState it took
 // before the pay. A deadlock victim is tried again (deadlock_attempts). A

@@ -260,7 +260,15 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         std::set<std::string> expected{stock_id(crisps)};
         if (c.gift) expected.insert({stock_id(water), stock_id(umbrella)});
         EXPECT_EQ(locked, expected) << listing;
-        if (c.gift) continue;
+        if (c.gift) {
+            // The gifts are picked from the rows held, so their issues and
+            // the member's points come after the lock; the checkout with its
+            // money, rounding and cash-back rows does not.
+            for (std::size_t i = locks.front(); i < ran.size(); ++i)
+                for (const char* write : {"insert into [客户结帐", "update [客户结帐", "delete from [客户结帐"})
+                    EXPECT_NE(lower(ran[i]).rfind(write, 0), 0u) << i << "\n" << listing;
+            continue;
+        }
         // The lock, the rows' update and the ledger rows (on PostgreSQL the
         // update a step of the insert); then the commit (a statement where
         // the driver sends it) and what the till reads for the next sale:
