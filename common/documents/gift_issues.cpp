@@ -53,11 +53,12 @@ std::string date_column_text(const std::string& text) {
     return date ? sql_date_text(*date) : std::string();
 }
 
-// Takes one gift line out of one stock (its row locked, the new balance
-// worked out from that row's own quantity); the line's spec number is
+// Takes one gift line out of one stock (its row locked, or held by the
+// caller's posting, the new balance worked out from that row's own quantity
+// and the posting's earlier movements of it); the line's spec number is
 // stamped on the row it came out of.
 bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
-                   const DateTime& date, const std::string& summary) {
+                   const DateTime& date, const std::string& summary, HeldStock* held) {
     StockMove move;
     move.kind = kind;
     move.key = StockKey{lines.cell(row, "商品编号"),
@@ -72,7 +73,7 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
     move.summary = summary;
     const std::string spec_number = lines.cell(row, "规格编号");
     if (!spec_number.empty()) move.row_stamps = {{"规格编号", spec_number}};
-    const StockMoveResult moved = move_stock(db, move);
+    const StockMoveResult moved = move_stock(db, move, held);
     if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
     return moved == StockMoveResult::moved;
 }
@@ -95,7 +96,8 @@ std::optional<bool> already_redeemed(Database& db, const std::string& header_tab
 }
 
 GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeader& given, std::string& document_number,
-                           ListModel& lines, int mode, int edit, const std::string& reserved_number) {
+                           ListModel& lines, int mode, int edit, const std::string& reserved_number,
+                           const IssueStockRows& held) {
     const bool existing = edit != 0;
     IssueHeader header = given;
     if (mode == 1) header.status = redeemed;
@@ -194,8 +196,8 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
         const DateTime moved_on = parse_datetime(header.issue_date).value_or(now_local());
         const std::string summary = header.handout_method + header.party[1];
         for (int row = 0; row < lines.row_count(); ++row) {
-            if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary)) return false;
-            if (!move_line_out(db, StockKind::goods, number, lines, row, moved_on, summary)) return false;
+            if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary, held.gifts)) return false;
+            if (!move_line_out(db, StockKind::goods, number, lines, row, moved_on, summary, held.goods)) return false;
         }
         result = GiftIssueResult::posted;
         return true;
@@ -216,7 +218,8 @@ GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout
                                        const std::string& status, const std::string& category_code,
                                        const std::string& member_number, const std::string& member_name,
                                        const std::string& issue_date, const std::string& handler, ListModel& lines,
-                                       int mode, int edit, const std::string& reserved_number) {
+                                       int mode, int edit, const std::string& reserved_number,
+                                       const IssueStockRows& held) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,
@@ -226,7 +229,7 @@ GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout
                              {category_code, member_number, member_name},
                              issue_date,
                              handler};
-    return save_issue(db, member_issue, header, document_number, lines, mode, edit, reserved_number);
+    return save_issue(db, member_issue, header, document_number, lines, mode, edit, reserved_number, held);
 }
 
 GiftIssueResult save_gift_collection_slip(Database& db, const std::string& checkout_number,
@@ -236,7 +239,7 @@ GiftIssueResult save_gift_collection_slip(Database& db, const std::string& check
                                           const std::string& warehouse, const std::string& goods_number,
                                           const std::string& goods_name, const std::string& issue_date,
                                           const std::string& handler, ListModel& lines, int mode, int edit,
-                                          const std::string& reserved_number) {
+                                          const std::string& reserved_number, const IssueStockRows& held) {
     const IssueHeader header{checkout_number,
                              checkout_status,
                              checkout_type,
@@ -246,7 +249,7 @@ GiftIssueResult save_gift_collection_slip(Database& db, const std::string& check
                              {warehouse, goods_number, goods_name},
                              issue_date,
                              handler};
-    return save_issue(db, goods_issue, header, document_number, lines, mode, edit, reserved_number);
+    return save_issue(db, goods_issue, header, document_number, lines, mode, edit, reserved_number, held);
 }
 
 bool save_rebate_collection(Database& db, const std::string& checkout_number, const std::string& member_number,

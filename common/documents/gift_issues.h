@@ -20,6 +20,16 @@ namespace platform::ui { class ListModel; }
 namespace common {
 
 using platform::db::Database;
+struct HeldStock;
+
+// The stock rows a posting that hands out issues inside its transaction
+// holds already (the pay's, locked with its lines): an issue's movements go
+// on from them, without locking or reading the rows again. Null: the issue
+// locks each row itself.
+struct IssueStockRows {
+    HeldStock* goods = nullptr;
+    HeldStock* gifts = nullptr;
+};
 
 // What save_member_gift_issue and save_gift_collection_slip did.
 enum class GiftIssueResult {
@@ -54,7 +64,8 @@ save_member_gift_issue(Database& db, const std::string& checkout_number, std::st
                        const std::string& handout_method, const std::string& voucher_number, const std::string& status,
                        const std::string& category_code, const std::string& member_number,
                        const std::string& member_name, const std::string& issue_date, const std::string& handler,
-                       platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {});
+                       platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {},
+                       const IssueStockRows& held = {});
 
 // The same for a goods gift issue: the header names the sale's warehouse and
 // the sale line's goods number and name; the summary of its stock movements
@@ -65,7 +76,8 @@ save_gift_collection_slip(Database& db, const std::string& checkout_number, std:
                           const std::string& handout_method, const std::string& voucher_number,
                           const std::string& status, const std::string& warehouse, const std::string& goods_number,
                           const std::string& goods_name, const std::string& issue_date, const std::string& handler,
-                          platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {});
+                          platform::ui::ListModel& lines, int mode, int edit, const std::string& reserved_number = {},
+                          const IssueStockRows& held = {});
 
 // Records `amount` (the checkout's whole cash-back so far, not an increment)
 // as collected (后台领取, 已领取) for the checkout, with the checkout's status

@@ -298,7 +298,8 @@ private:
         const common::GiftIssueResult posted = save_member_gift_issue(
             db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换",
             account.分类码(), screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()),
-            common::read_current_user(), screen_.赠品列表框1, 1, 0, member_issue_number_);
+            common::read_current_user(), screen_.赠品列表框1, 1, 0, member_issue_number_,
+            IssueStockRows{&goods_rows_, &gift_rows_});
         if (posted != GiftIssueResult::posted) return false;
         result_.member_gift_issue = number;
         return record_gift_lines(db_, "会员赠品", number, gift_lines, account.record());
@@ -323,18 +324,16 @@ private:
     }
 
     // What the row a gift issue takes the gift from holds now: the row was
-    // locked with the other gifts' rows (lock_gifts) and is read again as it
-    // stands in this transaction, after the sale's own stock-out and the
-    // gift issues already posted by this run. nullopt when it could not be
-    // read under a lock.
+    // locked with the other gifts' rows (lock_gifts), and its quantity as
+    // read then goes on by this transaction's movements of it (the sale's
+    // own stock-out and the gift issues already posted by this run, which
+    // move the rows held). nullopt when it could not be read under a lock.
     std::optional<double> row_now(const StockKey& key, StockKind kind) {
         const std::optional<LockedStock> stock =
             common::lock_key_stock(db_, key, kind == StockKind::gift ? gift_rows_ : goods_rows_, kind);
         if (!stock) return std::nullopt;
         if (stock->row_id == 0) return 0.0;   // no row: nothing to give
-        const char* table = kind == StockKind::gift ? "shop_num_zp" : "shop_num_hp";
-        return platform::text::round_half_away(
-            to_number(common::db_read_field_eq(db_, table, "数量", "ID", std::to_string(stock->row_id))), 2);
+        return platform::text::round_half_away(stock->row_quantity, 2);
     }
 
     // Adds the gift to the gift lists when the gift stock (and, where the
@@ -390,7 +389,7 @@ private:
         const common::GiftIssueResult posted = save_gift_collection_slip(
             db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
             line.item, line.name, common::date_text(common::now_local()), common::read_current_user(),
-            screen_.赠品列表框1, 1, 0, reserved);
+            screen_.赠品列表框1, 1, 0, reserved, IssueStockRows{&goods_rows_, &gift_rows_});
         if (posted != GiftIssueResult::posted) return false;
         result_.goods_gift_issues.push_back(number);
         return true;

@@ -267,6 +267,17 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
             for (std::size_t i = locks.front(); i < ran.size(); ++i)
                 for (const char* write : {"insert into [客户结帐", "update [客户结帐", "delete from [客户结帐"})
                     EXPECT_NE(lower(ran[i]).rfind(write, 0), 0u) << i << "\n" << listing;
+            // After the lines' rows, the gifts' own rows: their keys, then
+            // their lock. The gift issues take the gifts out of the rows
+            // held, without reading or locking any again.
+            std::size_t stock_reads = 0;
+            for (std::size_t i = locks.front() + 1; i < ran.size(); ++i) {
+                const std::string statement = lower(ran[i]);
+                if (statement.rfind("select", 0) == 0 && (statement.find("shop_num_hp") != std::string::npos ||
+                                                          statement.find("shop_num_zp") != std::string::npos))
+                    ++stock_reads;
+            }
+            EXPECT_EQ(stock_reads, 2u) << listing;
             continue;
         }
         // The lock, the rows' update and the ledger rows (on PostgreSQL the
