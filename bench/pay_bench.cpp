@@ -271,29 +271,6 @@ public:
                    sale[i]->barcode + "','" + out + "','',NULL,NULL)";
         if (!run(sql)) return 0;
 
-        // The stock rows: found by their key, locked by [ID], set in one update.
-        sql = stock_rows_;
-        for (std::size_t i = 0; i < sale.size(); ++i)
-            sql +=
-                (i ? " or " : "") + stock_key_ + sale[i]->number + stock_key_rest_ + sale[i]->barcode + stock_key_end_;
-        if (!run(sql, &rows_)) return 0;
-        std::string ids;
-        for (const std::vector<std::string>& row : rows_) ids += (ids.empty() ? "'" : ",'") + row[0] + "'";
-        if (!run(lock_rows_ + ids + lock_rows_end_, &rows_)) return 0;
-        sql = set_rows_;
-        std::vector<std::string> left;
-        for (const std::vector<std::string>& row : rows_) {
-            left.push_back(fixed(std::stod(row[1]) - 1, 5));
-            sql += " when '" + row[0] + "' then cast('" + left.back() + "' as decimal(18,5))";
-        }
-        if (!run(sql + set_rows_end_ + ids + ")")) return 0;
-        sql = ledger_;
-        for (std::size_t i = 0; i < sale.size(); ++i)
-            sql += (i ? ",('" : "('") + sale[i]->number + "','" + sale[i]->name + "','" +
-                   (i < left.size() ? left[i] : std::string("0")) + "','主仓库','标准','件','0.00000','1.00000','" +
-                   out + "','" + day_ + "','出库','销售出库LL000000','" + sale[i]->barcode + "','')";
-        if (!run(sql)) return 0;
-
         // The checkout with its money rows, and the operation log.
         sql = checkout_ + "'" + checkout + "','已结帐','未结存','LL000000','零售普通客户','" + day_ + "','12:00:00','" +
               sum + "','0','" + sum + "','0','','','现金','','" + delivery +
@@ -310,7 +287,34 @@ public:
         sql = log_ + "('LL000000','销售订货','销售订货单编号：" + order + "','" + day_ +
               "','收银员'),('LL000000','销售送货','销售送货单编号：" + delivery + "','" + day_ +
               "','收银员'),('LL000000','客户结帐','客户结帐单编号：" + checkout + "','" + day_ + "','收银员')";
-        if (!run(sql) || !run("COMMIT")) return 0;
+        if (!run(sql)) return 0;
+
+        // Last, the stock rows: found by their key, locked by [ID], set in one update.
+        sql = stock_rows_;
+        for (std::size_t i = 0; i < sale.size(); ++i)
+            sql +=
+                (i ? " or " : "") + stock_key_ + sale[i]->number + stock_key_rest_ + sale[i]->barcode + stock_key_end_;
+        if (!run(sql, &rows_)) return 0;
+        std::string ids;
+        for (const std::vector<std::string>& row : rows_) ids += (ids.empty() ? "'" : ",'") + row[0] + "'";
+        if (!run(lock_rows_ + ids + lock_rows_end_, &rows_)) return 0;
+        sql = set_rows_;
+        std::vector<std::string> left;
+        for (const std::vector<std::string>& row : rows_) {
+            left.push_back(fixed(std::stod(row[1]) - 1, 5));
+            sql += " when '" + row[0] + "' then cast('" + left.back() + "' as decimal(18,5))";
+        }
+        const std::string set_rows = sql + set_rows_end_ + ids + ")";
+        // On PostgreSQL the rows' update is a step of the ledger's insert.
+        if (target_ != Target::PostgreSQL && !run(set_rows)) return 0;
+        sql = target_ == Target::PostgreSQL ? "with moved as (" + set_rows + ") " + ledger_ : ledger_;
+        for (std::size_t i = 0; i < sale.size(); ++i)
+            sql += (i ? ",('" : "('") + sale[i]->number + "','" + sale[i]->name + "','" +
+                   (i < left.size() ? left[i] : std::string("0")) + "','主仓库','标准','件','0.00000','1.00000','" +
+                   out + "','" + day_ + "','出库','销售出库LL000000','" + sale[i]->barcode + "','')";
+        if (!run(sql)) return 0;
+
+        if (!run("COMMIT")) return 0;
         // The next sale's number, as the new sale previews it.
         if (!run(next_preview_, &rows_)) return 0;
         return statements_;
