@@ -424,6 +424,14 @@ inline std::string restock(BenchFolder& shop) {
     return error.empty() ? std::string("the stock could not be restocked") : error;
 }
 
+// The large shop restocked for a case that sells; nullptr with `error` set
+// when the shop could not be built or restocked.
+inline BenchFolder* restocked_large_shop(Target target, std::string& error) {
+    BenchFolder& shop = large_shop(target);
+    error = shop.error.empty() ? restock(shop) : shop.error;
+    return error.empty() ? &shop : nullptr;
+}
+
 // `count` lines of one of each goods from goods[first] on, quantity 1, as
 // the goods entry leaves them; gives the sale's total.
 inline double add_sale_lines(platform::ui::ListModel& grid, const std::vector<Goods>& goods, std::size_t first,

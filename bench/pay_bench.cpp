@@ -29,17 +29,15 @@ using bench::Target;
 
 // Argument: the lines of the sale.
 void pay_sale(benchmark::State& state, Target target) {
-    bench::BenchFolder& s = bench::large_shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
     // The shop's rows hold a few hundred units: without stock for every
     // repetition the case would end in a refusal instead of a figure.
-    if (const std::string error = bench::restock(s); !error.empty()) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
         state.SkipWithError(error.c_str());
         return;
     }
+    bench::BenchFolder& s = *shop;
     const int lines = static_cast<int>(state.range(0));
     bench::CashTill till(s.db);
     std::size_t first = 0;
@@ -357,15 +355,13 @@ private:
 
 // Argument: the lines of the sale (10).
 void pay_floor(benchmark::State& state, Target target) {
-    bench::BenchFolder& s = bench::large_shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    if (const std::string error = bench::restock(s); !error.empty()) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
         state.SkipWithError(error.c_str());
         return;
     }
+    bench::BenchFolder& s = *shop;
     FloorPay floor(target);
     if (!floor.connect(s.connection_text)) {
         state.SkipWithError(floor.link.error.c_str());

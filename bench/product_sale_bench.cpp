@@ -54,17 +54,15 @@ platform::ui::ListModel sale_lines(const std::vector<bench::Goods>& goods, std::
 }
 
 void product_sale_posting(benchmark::State& state, Target target) {
-    bench::BenchFolder& s = bench::large_shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
     // The shop's rows hold a few hundred units: without stock for every
     // repetition the case would end in a refusal instead of a figure.
-    if (const std::string error = bench::restock(s); !error.empty()) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
         state.SkipWithError(error.c_str());
         return;
     }
+    bench::BenchFolder& s = *shop;
     // Every line from the main warehouse: the quiet prompter answers the
     // matching question with Cancel.
     saleslib::library_context().stockout.stockout_warehouse = db::main_warehouse;
@@ -111,17 +109,15 @@ void product_sale_posting(benchmark::State& state, Target target) {
 // A delivery of the same 20 lines posted with its pending stock-out and
 // checkout (the questions closed), beside the product sale.
 void delivery_posting(benchmark::State& state, Target target) {
-    bench::BenchFolder& s = bench::large_shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
     // The shop's rows hold a few hundred units: without stock for every
     // repetition the case would end in a refusal instead of a figure.
-    if (const std::string error = bench::restock(s); !error.empty()) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
         state.SkipWithError(error.c_str());
         return;
     }
+    bench::BenchFolder& s = *shop;
     s.db.execute("delete from [system_setup] where [项目]=" + s.db.literal("关闭流程询问窗口"));
     s.db.execute("insert into [system_setup] ([项目],[设置]) values (" + s.db.literal("关闭流程询问窗口") + "," +
                  s.db.literal("Y") + ")");

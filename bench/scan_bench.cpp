@@ -26,17 +26,15 @@ using bench::Target;
 enum class ScanBy { number, barcode };
 
 void scan_to_line(benchmark::State& state, Target target, ScanBy by) {
-    bench::BenchFolder& s = bench::large_shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
     // The shop's rows hold a few hundred units: without stock for every
     // repetition the case would end in a refusal instead of a figure.
-    if (const std::string error = bench::restock(s); !error.empty()) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
         state.SkipWithError(error.c_str());
         return;
     }
+    bench::BenchFolder& s = *shop;
     till::load_receipt_settings(s.db);
     // A goods in the middle of the shop's first goods.
     const bench::Goods& goods = s.goods[s.goods.size() / 2];

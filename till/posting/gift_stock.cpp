@@ -60,13 +60,21 @@ bool lock_gift_and_goods_stock(Database& db, const std::vector<StockLine>& lines
     return true;
 }
 
-std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
-                                        const std::string& spec, const std::string& barcode) {
+namespace {
+
+// The key's row of one stock, read under its lock, to 2 decimals.
+std::optional<double> locked_row_quantity(Database& db, const StockKey& key, StockKind kind) {
     HeldStock held;
-    const std::optional<LockedStock> stock =
-        lock_key_stock(db, StockKey{item, warehouse, spec, barcode, {}}, held, StockKind::gift);
+    const std::optional<LockedStock> stock = lock_key_stock(db, key, held, kind);
     if (!stock) return std::nullopt;
     return platform::text::round_half_away(stock->row_quantity, 2);
+}
+
+} // namespace
+
+std::optional<double> gift_stock_locked(Database& db, const std::string& warehouse, const std::string& item,
+                                        const std::string& spec, const std::string& barcode) {
+    return locked_row_quantity(db, StockKey{item, warehouse, spec, barcode, {}}, StockKind::gift);
 }
 
 double gift_goods_row_now(Database& db, const std::string& warehouse, const std::string& item, const std::string& spec,
@@ -79,11 +87,7 @@ double gift_goods_row_now(Database& db, const std::string& warehouse, const std:
 
 std::optional<double> gift_goods_row_locked(Database& db, const std::string& warehouse, const std::string& item,
                                             const std::string& spec, const std::string& barcode) {
-    HeldStock held;
-    const std::optional<LockedStock> stock =
-        lock_key_stock(db, StockKey{item, warehouse, spec, barcode, {}}, held, StockKind::goods);
-    if (!stock) return std::nullopt;
-    return platform::text::round_half_away(stock->row_quantity, 2);
+    return locked_row_quantity(db, StockKey{item, warehouse, spec, barcode, {}}, StockKind::goods);
 }
 
 } // namespace till::gift_stock

@@ -32,6 +32,23 @@ using sale_lookup::gift_taken_back;
 
 using sale_lookup::gift_not_taken_back;
 
+// An issue line as read by the two gift queries below: its [ID] as 明细ID,
+// its issue as 赠品领取单编号 and the gift's name in `name_column`.
+ReturnedGift issued_gift(const platform::db::RecordSet& records, bool member_gift, const char* name_column) {
+    ReturnedGift gift;
+    gift.member_gift = member_gift;
+    gift.line_id = platform::text::to_integer(records.text("明细ID"));
+    gift.issue_number = records.text("赠品领取单编号");
+    gift.赠品编号 = records.text("商品编号");
+    gift.赠品名称 = records.text(name_column);
+    gift.分仓 = records.text("分仓");
+    gift.规格 = records.text("包装规格");
+    gift.条形码 = records.text("条形码");
+    gift.规格编号 = records.text("规格编号");
+    gift.数量 = to_number(records.text("数量"));
+    return gift;
+}
+
 // The issued gift lines of a form on the sale joined with their rules;
 // lines already taken back are left out. Each rule table is read with its
 // own columns: only member gifts cost points. `rule_conditions` gets the
@@ -63,20 +80,10 @@ bool offer_gifts(Database& db, const std::string& form_name, bool member_gift, c
         return false;
     }
     for (bool more = records.first(); more; more = records.next()) {
-        ReturnedGift gift;
-        gift.member_gift = member_gift;
-        gift.line_id = platform::text::to_integer(records.text("明细ID"));
+        ReturnedGift gift = issued_gift(records, member_gift, "赠品名称");
         // One issue line is offered once, however many rules or return lines
         // lead to it; the two gift forms number their lines apart.
         if (!offered.insert({member_gift, gift.line_id}).second) continue;
-        gift.issue_number = records.text("赠品领取单编号");
-        gift.赠品编号 = records.text("商品编号");
-        gift.赠品名称 = records.text("赠品名称");
-        gift.分仓 = records.text("分仓");
-        gift.规格 = records.text("包装规格");
-        gift.条形码 = records.text("条形码");
-        gift.规格编号 = records.text("规格编号");
-        gift.数量 = to_number(records.text("数量"));
         if (member_gift && records.text("积分兑换") == "Y" && records.text("扣除积分") == "Y")
             gift.refund_points = to_number(records.text("需要积分"));
         candidates.push_back(gift);
@@ -107,18 +114,8 @@ bool offer_member_gifts(Database& db, const std::string& sale_number, std::set<s
     }
     std::vector<ReturnedGift> found;
     for (bool more = records.first(); more; more = records.next()) {
-        ReturnedGift gift;
-        gift.member_gift = true;
-        gift.line_id = platform::text::to_integer(records.text("明细ID"));
+        ReturnedGift gift = issued_gift(records, true, "商品名称");
         if (!offered.insert({true, gift.line_id}).second) continue;
-        gift.issue_number = records.text("赠品领取单编号");
-        gift.赠品编号 = records.text("商品编号");
-        gift.赠品名称 = records.text("商品名称");
-        gift.分仓 = records.text("分仓");
-        gift.规格 = records.text("包装规格");
-        gift.条形码 = records.text("条形码");
-        gift.规格编号 = records.text("规格编号");
-        gift.数量 = to_number(records.text("数量"));
         gift.member_number = platform::text::trim(records.text("领取会员"));
         found.push_back(std::move(gift));
     }
