@@ -262,6 +262,21 @@ bool write_connection_file(const std::string& path, const ConnectionSettings& se
     return files::write_record_file(path, fields, files::data_file_key()) == files::RecordFileError::None;
 }
 
+std::optional<ConnectionSettings> read_connection_file(const std::string& path, std::string* error) {
+    std::vector<files::RecordField> fields;
+    const std::vector<files::RecordField::Kind> expected(connection_field_count, files::RecordField::Kind::Text);
+    const files::RecordFileError read = files::read_record_file(path, files::data_file_key(), fields, expected);
+    if (read != files::RecordFileError::None) {
+        if (error) *error = files::record_file_error_text(read);
+        return std::nullopt;
+    }
+    ConnectionSettings settings;
+    std::string* const targets[] = {&settings.last_connection, &settings.server, &settings.database, &settings.user,
+                                    &settings.password,        &settings.port,   &settings.kind};
+    for (std::size_t i = 0; i < std::size(targets); ++i) *targets[i] = decipher(fields[i].value);
+    return settings;
+}
+
 void connection_failed() { fatal_message(connection_failed_text); }
 
 bool connect_window_database(Database& database) {

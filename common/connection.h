@@ -90,6 +90,10 @@ std::string read_connection_settings(const ConnectionSettingsOutputs& outputs = 
 
 // Writes a whole connection-settings file (the installation tool).
 bool write_connection_file(const std::string& path, const ConnectionSettings& settings);
+// Reads the connection-settings file at `path` (the installation tool's
+// upgrade of a folder), deciphered; nothing when it cannot be read, with why
+// in `error`.
+std::optional<ConnectionSettings> read_connection_file(const std::string& path, std::string* error = nullptr);
 
 // The message every window shows when its connection fails.
 inline constexpr const char* connection_failed_text = "连接数据库服务器失败，请与管理员联系！main";

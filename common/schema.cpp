@@ -441,6 +441,26 @@ std::string schema_description() {
     return description;
 }
 
+namespace {
+
+// Tables of another version than this program's, by their description: a
+// table, column or index this program does not know means a later program
+// wrote it; none described means an earlier one.
+SchemaAge age_of_other_version(const std::optional<std::string>& description) {
+    if (!description || description->empty()) return SchemaAge::older;
+    const std::set<std::string> ours = description_facts(schema_description());
+    for (const std::string& fact : description_facts(*description))
+        if (!ours.count(fact)) return SchemaAge::newer;
+    return SchemaAge::older;
+}
+
+std::string newer_backup_refusal(const std::string& version) {
+    return "备份文件的数据库版本（" + (version.empty() ? std::string("无") : version) +
+           "）比本程序新，请用较新的程序恢复，未作任何恢复！";
+}
+
+} // namespace
+
 SchemaStanding schema_standing(platform::db::Database& database) {
     SchemaStanding standing;
     const std::optional<std::string> version = stored_text(database,
@@ -457,11 +477,7 @@ SchemaStanding schema_standing(platform::db::Database& database) {
     const std::optional<std::string> stored = stored_text(
         database, "SELECT [内容] FROM system_info_text WHERE [项目]=" + database.literal(schema_description_item),
         error);
-    standing.age = SchemaAge::older;
-    if (!stored || stored->empty()) return standing;
-    const std::set<std::string> ours = description_facts(schema_description());
-    for (const std::string& fact : description_facts(*stored))
-        if (!ours.count(fact)) standing.age = SchemaAge::newer;
+    standing.age = age_of_other_version(stored);
     return standing;
 }
 
@@ -542,8 +558,7 @@ platform::maker::MaintenanceOutcome bring_restored_tables_up(platform::db::Datab
     const std::string version = standing.version.empty() ? std::string("无") : standing.version;
     switch (standing.age) {
     case SchemaAge::current: return {true, {}};
-    case SchemaAge::newer:
-        return {false, "备份文件的数据库版本（" + version + "）比本程序新，请用较新的程序恢复，未作任何恢复！"};
+    case SchemaAge::newer: return {false, newer_backup_refusal(standing.version)};
     case SchemaAge::unreadable:
         return {false, std::string(platform::maker::restore_undone_text) + "\n" + standing.error};
     case SchemaAge::older: break;
@@ -553,6 +568,12 @@ platform::maker::MaintenanceOutcome bring_restored_tables_up(platform::db::Datab
                            "\n备份文件的数据库未能升级到本程序的版本：" + upgraded.error};
     return {true, "备份文件的数据库版本（" + version + "）比本程序旧，恢复后已升级到本程序的版本（" + schema_version() +
                       "）。"};
+}
+
+std::string restored_backup_refusal(const platform::maker::BackupTables& backup) {
+    if (backup.version == schema_version()) return {};
+    return age_of_other_version(backup.description) == SchemaAge::newer ? newer_backup_refusal(backup.version)
+                                                                        : std::string();
 }
 
 SchemaResult upgrade_schema(platform::db::Database& database, std::vector<std::string>* added) {

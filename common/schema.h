@@ -69,7 +69,7 @@ SchemaResult create_schema(platform::db::Database& database);
 // The system_info_text item that describes the tables a database was
 // installed or last upgraded with (schema_description), stored with the
 // version so that a later program can tell an older database from a newer.
-inline constexpr const char* schema_description_item = "数据库结构";
+inline constexpr const char* schema_description_item = platform::maker::schema_description_item;
 
 // This program's tables, one line each for every table ("table T"), column
 // ("column T.c") and index ("index T (a, b)", "unique T (a, b)").
@@ -140,6 +140,12 @@ inline constexpr const char* newer_database_text =
 // version are brought up (upgrade_schema) and the restore says so; a newer
 // backup, or an upgrade that fails, is refused and the restore undone.
 platform::maker::MaintenanceOutcome bring_restored_tables_up(platform::db::Database& database);
+// The check a restore makes before it loads a backup of another version
+// (the second half of set_restored_tables_step), from what the backup says
+// of its tables, judged as schema_standing judges a database: "" for an
+// older backup, which bring_restored_tables_up brings up once loaded; the
+// refusal for a newer one, before anything is changed.
+std::string restored_backup_refusal(const platform::maker::BackupTables& backup);
 
 // Writes the description and the version into the database (an install
 // does it with the installation data, an upgrade last).

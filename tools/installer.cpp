@@ -9,10 +9,12 @@
 #include "platform/db/database.h"
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
+#include "platform/maker/maintenance.h"
 #include "platform/text/text.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -179,13 +181,15 @@ const char* usage_text =
     "usage: retail-install --folder DIR --kind 0|4|7 [--server HOST] [--database NAME] [--user USER]\n"
     "                      [--port PORT] [--password-env VAR | --password TEXT] [--demo]\n"
     "                      [--title TEXT] [--caption TEXT]\n"
-    "       retail-install --upgrade --folder DIR --kind 0|4|7 [connection fields as above]\n"
+    "       retail-install --upgrade --folder DIR [--kind 0|4|7] [connection fields as above]\n"
     "  kind 0: MySQL or MariaDB; kind 4: any ODBC source, --database holds the whole\n"
     "  connection text; kind 7: PostgreSQL. The database password is read from the\n"
     "  variable named by --password-env, else from RETAIL_DB_PASSWORD; --password\n"
     "  puts it on the command line, where other users can see it. --upgrade brings the\n"
     "  database of an installed shop up to this version's tables, says what it changed,\n"
-    "  and replaces the folder's modules/libsalvane.so with this version's.\n";
+    "  and replaces the folder's modules/libsalvane.so with this version's; it connects\n"
+    "  as the folder's lib/Connect.dat says, but for the fields given, and first backs\n"
+    "  the shop up into a file beside the folder.\n";
 
 // What the upgrade did, a line each: the tables, columns and indexes added, and
 // how many stored rows a column added since got its value, how many not
@@ -441,7 +445,56 @@ InstallResult install_program_folder(const InstallOptions& options) {
     return written;
 }
 
-InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report) {
+namespace {
+
+// A new file name beside the program folder for the backup an upgrade makes
+// first: "<folder>-before-upgrade-<date>-<time>.bak", numbered on when taken.
+std::string upgrade_backup_path(const std::string& program_folder) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(program_folder, ec).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    char stamp[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder.string() + "-before-upgrade-" + stamp;
+    std::string path = base + ".bak";
+    for (int n = 1; fs::exists(path, ec) || fs::exists(path + ".part", ec); ++n)
+        path = base + "-" + std::to_string(n) + ".bak";
+    return path;
+}
+
+} // namespace
+
+InstallResult connection_from_folder(InstallOptions& options, const common::ConnectionOverrides& given) {
+    const std::pair<const std::optional<std::string>*, std::string*> fields[] = {
+        {&given.server, &options.server},     {&given.database, &options.database}, {&given.user, &options.user},
+        {&given.password, &options.password}, {&given.port, &options.port},         {&given.kind, &options.kind},
+    };
+    // Kind 4 connects with its database field alone.
+    const bool text_only = given.kind && canonical_kind(*given.kind) == "4";
+    bool all_given = true;
+    for (const auto& [value, target] : fields) {
+        if (*value) *target = **value;
+        else if (!text_only || value == &given.database) all_given = false;
+    }
+    if (all_given) return {};
+    if (options.program_folder.empty()) return bad("no program folder given");
+    const std::string connect = path_in(path_in(options.program_folder, "lib"), "Connect.dat");
+    std::string error;
+    const std::optional<common::ConnectionSettings> stored = common::read_connection_file(connect, &error);
+    if (!stored)
+        return failed("cannot read the connection of the program folder from " + connect + " (" + error +
+                      "); give every connection field");
+    const std::string* const stored_fields[] = {&stored->server,   &stored->database, &stored->user,
+                                                &stored->password, &stored->port,     &stored->kind};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if (!*fields[i].first) *fields[i].second = *stored_fields[i];
+    return {};
+}
+
+InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report, std::string* backup_file) {
     if (InstallResult r = check(options); !r.ok()) return r;
     platform::db::Database database;
     std::string connect_error;
@@ -451,6 +504,16 @@ InstallResult upgrade_database(const InstallOptions& options, common::UpgradeRep
         connect_error = database.last_error();
     }
     if (!connected) return failed("cannot connect to the database: " + connect_error);
+    // The shop as it was, before the upgrade touches it; a database that
+    // cannot be read or that a later version upgraded is refused below,
+    // unchanged, and needs none.
+    const common::SchemaAge age = common::schema_standing(database).age;
+    if (age == common::SchemaAge::older || age == common::SchemaAge::current) {
+        const std::string file = upgrade_backup_path(options.program_folder);
+        const platform::maker::MaintenanceOutcome backup = platform::maker::backup_database(database, file);
+        if (!backup.ok) return failed("cannot back the database up before the upgrade: " + backup.message);
+        if (backup_file) *backup_file = file;
+    }
     if (db::Result r = db::upgrade_schema(database, report); !r) return failed("cannot upgrade the tables: " + r.error);
     database.close();
     // The programs of this version load the sales library of this version.
@@ -477,6 +540,7 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         {"--database", &o.database},       {"--user", &o.user},   {"--port", &o.port},
         {"--password-env", &password_env}, {"--title", &o.title}, {"--caption", &o.caption},
     };
+    std::vector<std::string> given_names;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -507,6 +571,7 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
             return 2;
         }
         *target = argv[++i];
+        given_names.push_back(arg);
     }
     if (!password_env.empty()) {
         if (password_given) {
@@ -520,7 +585,10 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
         }
         o.password = value;
     } else if (!password_given) {
-        if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) o.password = value;
+        if (const char* value = std::getenv("RETAIL_DB_PASSWORD")) {
+            o.password = value;
+            password_given = true;
+        }
     }
 
     // A refused argument shows the usage and exits 2, any other failure 1;
@@ -540,8 +608,26 @@ int run_install_command(int argc, const char* const* argv, std::ostream& out, st
     std::error_code self_error;
     o.sales_library = sales_library_beside(fs::read_symlink("/proc/self/exe", self_error).string());
     if (upgrade) {
+        // What is not given is the folder's own connection.
+        const auto given = [&](const char* name, const std::string& value) {
+            for (const std::string& n : given_names)
+                if (n == name) return std::optional<std::string>(value);
+            return std::optional<std::string>();
+        };
+        common::ConnectionOverrides fields;
+        fields.server = given("--server", o.server);
+        fields.database = given("--database", o.database);
+        fields.user = given("--user", o.user);
+        fields.port = given("--port", o.port);
+        fields.kind = given("--kind", o.kind);
+        if (password_given || !password_env.empty()) fields.password = o.password;
+        if (const int code = failure_code(connection_from_folder(o, fields))) return code;
         common::UpgradeReport report;
-        if (const int code = failure_code(upgrade_database(o, &report))) return code;
+        std::string backup_file;
+        const InstallResult upgraded = upgrade_database(o, &report, &backup_file);
+        if (!backup_file.empty())
+            out << "retail-install: the database was backed up to " << backup_file << " before the upgrade.\n";
+        if (const int code = failure_code(upgraded)) return code;
         print_upgrade_report(report, out);
         out << "retail-install: the database of " << o.program_folder << " is up to date.\n";
         const std::string library = path_in(path_in(o.program_folder, "modules"), db::sales_library_file);

@@ -11,6 +11,7 @@
 // database it made, so nothing half-made is left behind.
 #pragma once
 
+#include "common/connection.h"
 #include "common/schema.h"
 
 #include <iosfwd>
@@ -60,8 +61,18 @@ InstallResult write_program_folder(const InstallOptions& options);
 // version; `report` receives what was done), then replaces modules/'s sales
 // library with `sales_library` when one is given; the rest of the program
 // folder and every other row are left as they are. A database a later
-// version upgraded is refused.
-InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report = nullptr);
+// version upgraded is refused. Before it changes anything it backs the
+// shop up beside the program folder, as the back office's backup does
+// (platform::maker::backup_database: mode 0600, with the schema version),
+// into "<folder>-before-upgrade-<date>-<time>.bak"; `backup_file` receives
+// its path, and a backup that fails stops the upgrade.
+InstallResult upgrade_database(const InstallOptions& options, common::UpgradeReport* report = nullptr,
+                               std::string* backup_file = nullptr);
+
+// The connection fields of an upgrade: each one `given` holds, else the one
+// the program folder's lib/Connect.dat holds (read only when a field is
+// missing), into `options` (whose program_folder names the folder).
+InstallResult connection_from_folder(InstallOptions& options, const common::ConnectionOverrides& given);
 
 // The connection texts the programs build from the fields, in the order they
 // try them (two for PostgreSQL); empty for a kind the tool does not install.

@@ -43,6 +43,8 @@ std::string lower(std::string text) {
 
 std::string dump_header(Engine engine) { return std::string("-- retail suite backup: ") + db::engine_name(engine); }
 constexpr const char* dump_end_prefix = "-- retail suite backup end sha256=";
+// The second line of a dump: the description of its tables, in base64.
+constexpr const char* dump_tables_prefix = "-- retail suite tables: ";
 
 std::string version_text(const std::string& version) { return version.empty() ? "无" : version; }
 
@@ -69,12 +71,27 @@ RestoredTablesStep& restored_tables_step() {
     return step;
 }
 
+BackupTablesCheck& backup_tables_check() {
+    static BackupTablesCheck check;
+    return check;
+}
+
 // A backup of another schema version than the live database's: refused,
-// unless the program brings restored tables up (the step decides once the
-// backup is loaded).
-std::string version_refusal_unless_step(const std::string& backup, const std::string& live) {
-    if (backup == live || restored_tables_step()) return {};
-    return version_refusal(backup, live);
+// unless the program brings restored tables up; what its tables say is
+// judged here, before anything is loaded, when the program can judge it.
+std::string version_refusal_unless_step(const BackupTables& backup, const std::string& live) {
+    if (backup.version == live) return {};
+    if (backup_tables_check()) return backup_tables_check()(backup);
+    if (restored_tables_step()) return {};
+    return version_refusal(backup.version, live);
+}
+
+// The live database's description of its tables; none when it has none.
+std::optional<std::string> live_schema_description(Database& db) {
+    platform::db::RecordSet rows =
+        db.query("select [内容] from system_info_text where [项目]=" + db.literal(schema_description_item));
+    if (!rows.is_open() || !rows.first()) return std::nullopt;
+    return rows.text(1);
 }
 
 // Why a restore cannot begin when the live database cannot be read.
@@ -223,12 +240,16 @@ std::string sqlite_refusal(Database& db, const std::string& file) {
     const std::optional<std::string> tables = backup.single(
         std::string("select count(*) from sqlite_master where type='table' and name in (") + marker_tables + ")");
     if (tables != "3") return not_a_backup_text;
-    const std::string version =
+    BackupTables tables_said;
+    tables_said.version =
         backup.single("select [项目值] from system_info where [项目]=?", schema_version_item).value_or("");
+    const std::optional<std::string> described =
+        backup.single("select [内容] from system_info_text where [项目]=?", schema_description_item);
+    if (described && !described->empty()) tables_said.description = described;
     std::string error;
     const std::optional<std::string> live = live_schema_version(db, &error);
     if (!live) return unreachable_refusal(error);
-    if (std::string refusal = version_refusal_unless_step(version, *live); !refusal.empty()) return refusal;
+    if (std::string refusal = version_refusal_unless_step(tables_said, *live); !refusal.empty()) return refusal;
     return {};
 }
 
@@ -362,6 +383,8 @@ ToolRun write_dump(Database& db, const std::string& file) {
         const std::optional<std::string> version = live_schema_version(db, &error);
         if (!version) return {false, "无法连接数据库服务器：" + error};
         out << dump_header(db.engine()) << "; schema " << *version << "\n";
+        if (const std::optional<std::string> described = live_schema_description(db); described && !described->empty())
+            out << dump_tables_prefix << QByteArray::fromStdString(*described).toBase64().toStdString() << "\n";
         if (!out) return {false, cannot_write(file)};
     }
     ToolRun run;
@@ -389,11 +412,41 @@ ToolRun write_dump(Database& db, const std::string& file) {
     return {true, {}};
 }
 
-// Runs the statements of a checked dump against the server database;
-// PostgreSQL's run is one transaction.
+// Drops every table of the MariaDB database, so that what a dump loads
+// next is all the database holds.
+ToolRun drop_mariadb_tables(Database& db) {
+    platform::db::RecordSet rows = db.query("select table_name from information_schema.tables "
+                                            "where table_schema=database() and table_type='BASE TABLE'");
+    if (!rows.is_open()) return {false, db.last_error()};
+    std::string tables;
+    for (rows.first(); !rows.at_end(); rows.next()) {
+        const std::string quoted = platform::db::quote_identifier(rows.text(1));
+        if (quoted.empty()) return {false, "不能删除数据表 " + rows.text(1)};
+        tables += (tables.empty() ? "" : ",") + quoted;
+    }
+    if (!tables.empty() && !db.execute("drop table if exists " + tables)) return {false, db.last_error()};
+    return {true, {}};
+}
+
+// What psql runs before a dump, in the dump's transaction: every table of
+// the schema the dump goes into is dropped (an extension's own tables
+// apart), so that what the dump loads is all the database holds.
+constexpr const char* drop_postgresql_tables =
+    "DO $$DECLARE t record; BEGIN "
+    "FOR t IN SELECT c.relname FROM pg_class c "
+    "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r','p') "
+    "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid "
+    "AND d.deptype = 'e') LOOP "
+    "EXECUTE format('DROP TABLE IF EXISTS %I.%I CASCADE', current_schema(), t.relname); "
+    "END LOOP; END$$";
+
+// Replaces the server database with the statements of a checked dump:
+// every table goes first, then the dump is run. PostgreSQL's run, drop and
+// all, is one transaction; MariaDB commits each statement by itself.
 ToolRun load_dump(Database& db, const std::string& file) {
     const ServerFields f = server_fields(db);
     if (db.engine() == Engine::MySQL) {
+        if (ToolRun dropped = drop_mariadb_tables(db); !dropped.ok) return dropped;
         QStringList arguments = {QStringLiteral("--default-character-set=utf8mb4"), qt_text(f.database)};
         return run_tool(QStringLiteral("mariadb"), arguments, f, db.engine(), qt_text(file), {});
     }
@@ -402,6 +455,8 @@ ToolRun load_dump(Database& db, const std::string& file) {
                              QStringLiteral("-v"),
                              QStringLiteral("ON_ERROR_STOP=1"),
                              QStringLiteral("--single-transaction"),
+                             QStringLiteral("-c"),
+                             QString::fromLatin1(drop_postgresql_tables),
                              QStringLiteral("-h"),
                              qt_text(f.server),
                              QStringLiteral("-U"),
@@ -423,11 +478,14 @@ std::string dump_refusal(Database& db, const std::string& file) {
     if (first.compare(0, header.size(), header) != 0 || first.empty() || first.back() != '\n') return not_a_backup_text;
     const std::string rest = first.substr(header.size(), first.size() - header.size() - 1);
     if (!rest.empty() && rest.compare(0, schema.size(), schema) != 0) return not_a_backup_text;
-    const std::string version = rest.empty() ? std::string() : rest.substr(schema.size());
-    std::string error;
-    const std::optional<std::string> live = live_schema_version(db, &error);
-    if (!live) return unreachable_refusal(error);
-    if (std::string refusal = version_refusal_unless_step(version, *live); !refusal.empty()) return refusal;
+    BackupTables tables_said;
+    tables_said.version = rest.empty() ? std::string() : rest.substr(schema.size());
+    const QByteArray tables_prefix(dump_tables_prefix);
+    if (dump.peek(tables_prefix.size()) == tables_prefix) {
+        const QByteArray second = dump.readLine();
+        if (!second.endsWith('\n')) return damaged_backup_text;
+        tables_said.description = QByteArray::fromBase64(second.mid(tables_prefix.size()).trimmed()).toStdString();
+    }
 
     // The last line holds the digest of everything before it.
     const qint64 size = dump.size();
@@ -442,7 +500,12 @@ std::string dump_refusal(Database& db, const std::string& file) {
         return damaged_backup_text;
     const QByteArray digest = digest_of(dump, body);
     if (digest.isEmpty() || last != end_line(digest)) return damaged_backup_text;
-    return {};
+
+    // The file is whole: what it says of its tables can be trusted.
+    std::string error;
+    const std::optional<std::string> live = live_schema_version(db, &error);
+    if (!live) return unreachable_refusal(error);
+    return version_refusal_unless_step(tables_said, *live);
 }
 
 MaintenanceOutcome server_backup(Database& db, const std::string& file) {
@@ -557,16 +620,20 @@ MaintenanceOutcome restore_database(Database& db, const std::string& file) {
     return {false, refused.empty() ? std::string(restore_undone_text) + "\n" + error : refused};
 }
 
-void set_restored_tables_step(RestoredTablesStep step) { restored_tables_step() = std::move(step); }
+void set_restored_tables_step(RestoredTablesStep step, BackupTablesCheck check) {
+    restored_tables_step() = std::move(step);
+    backup_tables_check() = std::move(check);
+}
 
 std::string backup_end_line(const std::string& body) {
     return end_line(QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256));
 }
 
 MaintenanceOutcome initialise_business_data(Database& db) {
-    std::set<std::string> tables = {"jcb_shop_hp", "jcb_shop_zp",  "jcb_sk",         "list_log",     "list_tx",
-                                    "list_tx_js",  "list_sk_hygd", "list_sk_skyh",   "list_fk_fkyh", "list_bzt",
-                                    "hpxq",        "list_jh_hp",   "list_jh_hp_grd", "list_zzd_hp",  "list_zzd_hp_kz"};
+    std::set<std::string> tables = {"jcb_shop_hp",  "jcb_shop_zp",   "jcb_sk",     "会员记录",     "会员记录明细",
+                                    "list_log",     "list_tx",       "list_tx_js", "list_sk_hygd", "list_sk_skyh",
+                                    "list_fk_fkyh", "list_bzt",      "hpxq",       "list_jh_hp",   "list_jh_hp_grd",
+                                    "list_zzd_hp",  "list_zzd_hp_kz"};
     platform::db::RecordSet forms = db.query("select [表单名称],[库],[表] from setup_biaodan");
     for (forms.first(); !forms.at_end(); forms.next()) {
         for (const char* column : {"库", "表"})

@@ -10,18 +10,23 @@
 // with a line of ours holding the SHA-256 of everything before it, so a
 // restore takes only a whole backup this system made of the same kind of
 // database with the same tables, or, when the program has a step for it
-// (set_restored_tables_step), with tables it can bring up to its own.
+// (set_restored_tables_step), with tables it can bring up to its own. A
+// dump's second line carries the description of its tables, so that a
+// backup a later version made is refused before anything is loaded.
 // Backups are written with mode 0600.
 //
 // A restore checks the whole file before it touches the database, keeps a
-// safety copy of the current database, restores (PostgreSQL in one
-// transaction; SQLite's page copy is one transaction by itself; MariaDB's
-// dump commits table by table), and on any failure puts the safety copy
-// back: the user is told that nothing changed, or, when even that failed,
-// where the safety copy is.
+// safety copy of the current database, replaces the whole database with
+// the backup (every table of the live database goes, so a table the backup
+// lacks is not left with rows the backup never held; PostgreSQL in one
+// transaction; SQLite's page copy is one transaction by itself; MariaDB
+// commits table by table), and on any failure puts the safety copy back
+// the same way: the user is told that nothing changed, or, when even that
+// failed, where the safety copy is.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
@@ -40,6 +45,18 @@ std::string connection_field(const std::string& connection_text, const std::stri
 // The system_info item that holds the schema version of the database's
 // tables; a backup carries it and a restore wants the same.
 inline constexpr const char* schema_version_item = "数据库版本";
+// The system_info_text item that describes the tables (one line a fact);
+// a backup carries it beside the version.
+inline constexpr const char* schema_description_item = "数据库结构";
+
+// What a backup says of its tables, read from the file before anything is
+// loaded: its version ("" when none) and its description (none when the
+// backup carries none: its database predates descriptions, or an earlier
+// program made it).
+struct BackupTables {
+    std::string version;
+    std::optional<std::string> description;
+};
 
 MaintenanceOutcome backup_database(platform::db::Database& db, const std::string& file);
 // Why `file` cannot be restored into `db`, in the user's words: not a
@@ -59,7 +76,12 @@ MaintenanceOutcome restore_database(platform::db::Database& db, const std::strin
 // common services' to bring up; without it such a backup is refused
 // before anything is asked (backup_refusal). An empty step takes it away.
 using RestoredTablesStep = std::function<MaintenanceOutcome(platform::db::Database&)>;
-void set_restored_tables_step(RestoredTablesStep step);
+// What a restore asks of a backup of another schema version before it
+// loads anything: "" when the step can bring its tables up, else why not
+// (a newer backup's), and the restore is refused with nothing changed.
+// Without it the step alone decides, once the backup is loaded.
+using BackupTablesCheck = std::function<std::string(const BackupTables&)>;
+void set_restored_tables_step(RestoredTablesStep step, BackupTablesCheck check = {});
 
 // The last line of a dump whose bytes before it are `body`: a restore takes
 // a dump only when its last line matches the rest.
@@ -79,16 +101,16 @@ inline constexpr const char* restore_undone_text = "数据库恢复失败，当�
 inline constexpr const char* restore_not_undone_text = "数据库恢复失败，未能放回恢复前的数据库！恢复前的数据库保存在：";
 inline constexpr const char* initialise_question =
     "系统数据初始化将清空：全部单据（订货、送货、出入库、退货、结帐、赠品、报价等）、库存流水帐、客户往来帐、"
-    "生产计划、提醒和操作日志。\n"
+    "会员记录、生产计划、提醒和操作日志。\n"
     "保留：系统设置、帐号与权限、商品客户会员等资料、价格表、表单定义，以及各库存的现有数量（作为期初数）。\n"
     "清空后不能撤销，确定要初始化吗？";
 inline constexpr const char* initialise_backup_question = "初始化之前要先备份数据库吗？";
 
 // Empties the business tables in one transaction: the header and line
 // tables of every form of setup_biaodan with the customer checkout's money
-// tables, the stock and gift stock ledgers, the customer ledger, production
-// plans and requirements, parked members, discounts, reminders and the
-// operation log. Set-up, accounts, rights, master data, the price lists
+// tables, the stock and gift stock ledgers, the customer ledger, the member
+// records of the postings (会员记录 with its lines), production plans and
+// requirements, parked members, discounts, reminders and the operation log. Set-up, accounts, rights, master data, the price lists
 // (cost_shop, cost_sale), the forms (with their numbering) and the stock
 // rows with their quantities, which become the opening balance, stay: the
 // shop still sells what it has on hand.

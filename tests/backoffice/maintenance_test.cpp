@@ -13,6 +13,7 @@
 #include "platform/ui/qt_prompter.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/table_snapshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -106,9 +107,13 @@ TEST_F(Maintenance, BackupThenRestoreBringsBackTheSale) {
     ASSERT_TRUE(backup.ok) << backup.message;
     EXPECT_EQ(backup.message, "数据库已备份到：" + backup_file());
 
-    // Work goes on after the backup: the sale is voided, another one made.
+    const std::string whole = testsupport::whole_database_snapshot(db);
+    // Work goes on after the backup: the sale is voided, another one made,
+    // a table made.
     ASSERT_TRUE(db.execute("delete from 客户结帐 where [客户结帐单编号]='JZ-001'"));
     add_sale("JZ-002", "12.00");
+    ASSERT_TRUE(db.execute("create table [后建表] ([ID] integer, [内容] varchar(20))")) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [后建表] ([ID],[内容]) values (1,'后来的')")) << db.last_error();
     ASSERT_NE(sales(), backed_up);
 
     // Cancelling the question changes nothing.
@@ -120,6 +125,8 @@ TEST_F(Maintenance, BackupThenRestoreBringsBackTheSale) {
     EXPECT_TRUE(run_restore(db, backup_file()));
     EXPECT_EQ(sales(), backed_up);
     EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=88.50"}));
+    // The database holds what the backup held, and nothing else.
+    EXPECT_EQ(testsupport::whole_database_snapshot(db), whole);
     ASSERT_EQ(prompts.shown().size(), 3u);
     EXPECT_EQ(prompts.shown()[0].text, restore_question);
     EXPECT_EQ(prompts.shown()[2].text, "数据库已从备份恢复：" + backup_file());
@@ -350,7 +357,7 @@ TEST_F(Maintenance, ABackupOfAnotherSchemaVersionOrTheLiveDatabaseItselfIsRefuse
 // backup's sales on this version's tables. A backup a later version made is
 // refused, and the database stays as it was, with no safety copy left.
 TEST_F(Maintenance, ABackupOfAnOlderVersionIsBroughtUpAsItIsRestoredAndANewerOneRefused) {
-    platform::maker::set_restored_tables_step(common::bring_restored_tables_up);
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up, common::restored_backup_refusal);
     const std::string current = common::schema_version();
     const auto stored_version = [&] {
         return common::db_read_field_eq(db, "system_info", "项目值", "项目", schema_version_item);
@@ -389,21 +396,80 @@ TEST_F(Maintenance, ABackupOfAnOlderVersionIsBroughtUpAsItIsRestoredAndANewerOne
     EXPECT_TRUE(common::check_login(db, db::cashier_login, db::cashier_initial_password()));
     add_sale("JZ-003", "1.00");
 
-    // A later version's backup: a table this program does not know.
+    // A later version's backup: a table this program does not know, with
+    // a row, and a sale this shop does not have.
     ASSERT_TRUE(db.execute("update system_info set [项目值]='future' where [项目]=" + db.literal(schema_version_item)));
     ASSERT_TRUE(db.execute("update system_info_text set [内容]=" +
                            db.literal(common::schema_description() + "未来表\t编号\n") + " where [项目]='数据库结构'"));
+    ASSERT_TRUE(db.execute("create table [未来表] ([ID] integer, [编号] varchar(20))")) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [未来表] ([ID],[编号]) values (1,'F1')")) << db.last_error();
+    add_sale("JZ-005", "3.00");
     ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    ASSERT_TRUE(db.execute("drop table [未来表]")) << db.last_error();
+    ASSERT_TRUE(db.execute("delete from 客户结帐 where [客户结帐单编号]='JZ-005'"));
     ASSERT_TRUE(common::stamp_schema_version(db));
+    db.forget_catalogue();
     add_sale("JZ-004", "2.00");
-    const std::string before = shop_state();
+    const std::string before = testsupport::whole_database_snapshot(db);
+    // Refused from what the file says, before anything is asked or loaded.
+    EXPECT_EQ(backup_refusal(db, backup_file()),
+              "备份文件的数据库版本（future）比本程序新，请用较新的程序恢复，未作任何恢复！");
     prompts.clear();
     prompts.answer_ok();
     EXPECT_FALSE(run_restore(db, backup_file()));
     EXPECT_EQ(shown_messages(),
               std::vector<std::string>{"备份文件的数据库版本（future）比本程序新，请用较新的程序恢复，未作任何恢复！"});
-    EXPECT_EQ(shop_state(), before);
+    // Whatever step decides, a refused backup leaves every table as it was:
+    // without the check the step refuses it once loaded, and the safety
+    // copy goes back whole.
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up);
+    EXPECT_EQ(restore_database(db, backup_file()).message,
+              "备份文件的数据库版本（future）比本程序新，请用较新的程序恢复，未作任何恢复！");
+    db.forget_catalogue();
+    EXPECT_EQ(testsupport::whole_database_snapshot(db), before);
+    const std::vector<std::string> tables = testsupport::live_table_names(db);
+    EXPECT_EQ(std::find(tables.begin(), tables.end(), "未来表"), tables.end());
     EXPECT_EQ(stored_version(), current);
+    EXPECT_EQ(safety_copies(), 0u);
+}
+
+// A backup made before the upgrade that brought in the member records,
+// restored after it: the database holds what the backup held, brought up
+// (the member records made empty by the upgrade that follows), and neither
+// the member records of the sales the restore took away nor a table made
+// after the backup is left.
+TEST_F(Maintenance, ARestoreReplacesTheWholeShop) {
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up, common::restored_backup_refusal);
+    add_sale("JZ-001", "5.00");
+    for (const char* table : {"会员记录明细", "会员记录"})
+        ASSERT_TRUE(db.execute(std::string("drop table [") + table + "]")) << db.last_error();
+    ASSERT_TRUE(db.execute("update system_info set [项目值]='old' where [项目]=" + db.literal(schema_version_item)));
+    ASSERT_TRUE(db.execute("delete from system_info_text where [项目]='数据库结构'"));
+    db.forget_catalogue();
+    ASSERT_TRUE(backup_database(db, backup_file()).ok);
+    ASSERT_TRUE(common::upgrade_schema(db));
+    // What the backup holds, brought up to this version's tables.
+    const std::string restored = testsupport::whole_database_snapshot(db);
+    ASSERT_NE(restored.find("# 会员记录\n"), std::string::npos);
+
+    // Sales after the upgrade, with their member records, and a table.
+    ASSERT_TRUE(db.execute("delete from 客户结帐"));
+    add_sale("JZ-002", "7.00");
+    ASSERT_TRUE(db.execute("insert into [会员记录] ([记录类型],[单据编号],[销售单编号],[会员编号]) "
+                           "values ('消费','JZ-002','JZ-002','M1')"))
+        << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [会员记录明细] ([记录ID],[明细类型],[行号]) values (1,'积分',1)"))
+        << db.last_error();
+    ASSERT_TRUE(db.execute("create table [后建表] ([ID] integer, [内容] varchar(20))")) << db.last_error();
+    ASSERT_TRUE(db.execute("insert into [后建表] ([ID],[内容]) values (1,'后来的')")) << db.last_error();
+
+    const MaintenanceOutcome restore = restore_database(db, backup_file());
+    ASSERT_TRUE(restore.ok) << restore.message;
+    EXPECT_EQ(sales(), (std::vector<std::string>{"JZ-001=5.00"}));
+    for (const char* table : {"会员记录", "会员记录明细"}) EXPECT_EQ(common::db_count(db, table), "0") << table;
+    const std::vector<std::string> tables = testsupport::live_table_names(db);
+    EXPECT_EQ(std::find(tables.begin(), tables.end(), "后建表"), tables.end());
+    EXPECT_EQ(testsupport::whole_database_snapshot(db), restored);
     EXPECT_EQ(safety_copies(), 0u);
 }
 
@@ -496,6 +562,9 @@ TEST_F(Maintenance, AFileThatIsNoBackupOfThisSystemIsRefusedAndNothingChanges) {
 TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
     add_sale("JZ-001", "5.00");
     ASSERT_TRUE(db.execute("insert into jcb_shop_hp ([商品编号],[流水类型]) values ('X','出库')"));
+    ASSERT_TRUE(db.execute("insert into [会员记录] ([记录类型],[单据编号],[销售单编号],[会员编号]) "
+                           "values ('消费','JZ-001','JZ-001','M1')"));
+    ASSERT_TRUE(db.execute("insert into [会员记录明细] ([记录ID],[明细类型],[行号]) values (1,'积分',1)"));
     ASSERT_GT(std::stoi(common::db_count(db, "shop_num_hp")), 0);
     ASSERT_GT(std::stoi(common::db_count(db, "cost_shop")), 0);
     // What stays: set-up, accounts, master data, price lists and the stock
@@ -532,7 +601,8 @@ TEST_F(Maintenance, DataInitialisationEmptiesTheBusinessTablesOnly) {
     EXPECT_TRUE(run_data_initialisation(db));
     set_backup_file_chooser({});
     EXPECT_EQ(shown_messages(), (std::vector<std::string>{"数据库已备份到：" + backup_file(), "系统数据初始化完成！"}));
-    for (const char* table : {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "jcb_shop_hp", "list_log"})
+    for (const char* table :
+         {"客户结帐", "客户结帐_sk", "销售订货", "销售订货明细", "jcb_shop_hp", "list_log", "会员记录", "会员记录明细"})
         EXPECT_EQ(common::db_count(db, table), "0") << table;
     for (const auto& [table, rows] : kept) EXPECT_EQ(common::db_count(db, table), rows) << table;
     EXPECT_EQ(on_hand(), stock);

@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "tests/support/program_folder.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -36,6 +37,27 @@ template <class Tables> std::string table_snapshot(platform::db::Database& db, c
         }
     }
     return text;
+}
+
+// Every table the database holds, the schema's or not, by name.
+inline std::vector<std::string> live_table_names(platform::db::Database& db) {
+    using platform::db::Engine;
+    const char* statement =
+        db.engine() == Engine::SQLite ? "select name from sqlite_master where type='table' and name not like 'sqlite_%'"
+        : db.engine() == Engine::MySQL ? "select table_name as name from information_schema.tables "
+                                         "where table_schema=database() and table_type='BASE TABLE'"
+                                       : "select tablename as name from pg_tables where schemaname=current_schema()";
+    std::vector<std::string> names;
+    for (const Row& row : rows_of(db, statement)) names.push_back(row.begin()->second);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every row of every table the database holds: equal when the database
+// holds the same tables with the same rows.
+inline std::string whole_database_snapshot(platform::db::Database& db) {
+    const std::vector<std::string> names = live_table_names(db);
+    return table_snapshot(db, names, false);
 }
 
 // Every serial: a form's own by its name, a group's by form|group.

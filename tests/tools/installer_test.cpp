@@ -10,6 +10,7 @@
 #include "platform/files/error_log_file.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/record_file.h"
+#include "platform/maker/maintenance.h"
 #include "tests/support/env_setting.h"
 #include "tests/support/program_hooks.h"
 #include "tests/support/test_db.h"
@@ -420,9 +421,11 @@ TEST_F(InstallExecutable, InstallsWithThePasswordFromTheEnvironment) {
               fs::file_size(fs::path(RETAIL_INSTALL_EXE).parent_path().parent_path() / "saleslib/libsalvane.so"));
 }
 
-// A shop installed by an earlier version: --upgrade says what it added and
-// filled in, and the folder's sales library becomes this version's. A
-// database that a later version upgraded is refused, and nothing changes.
+// A shop installed by an earlier version: --upgrade on the folder alone
+// connects as its lib/Connect.dat says, backs the shop up beside the folder
+// first, says what it added and filled in, and the folder's sales library
+// becomes this version's. A field given wins over the folder's. A database
+// that a later version upgraded is refused, and nothing changes.
 TEST_F(InstallExecutable, AnUpgradeSaysWhatItChangedAndBringsTheSalesLibraryUp) {
     ASSERT_TRUE(tools::install_program_folder(options()).ok());
     platform::db::Database& db = tdb_.db();
@@ -445,23 +448,55 @@ TEST_F(InstallExecutable, AnUpgradeSaysWhatItChangedAndBringsTheSalesLibraryUp) 
     };
     std::ofstream(library, std::ios::binary | std::ios::trunc) << "the earlier version's library";
 
-    std::vector<std::string> args = {"--upgrade",  "--folder",    folder_,      "--kind",     tdb_.kind,
-                                     "--database", tdb_.database, "--password", tdb_.password};
-    if (tdb_.kind != "4")
-        for (const auto& extra :
-             {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user, std::string("--port"), tdb_.port})
-            args.push_back(extra);
+    // The backups an upgrade left beside the folder.
+    const auto backups = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(tdb_.folder()))
+            if (entry.path().filename().string().rfind("program-before-upgrade-", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
+
     std::string out, err;
-    ASSERT_EQ(run_tool(args, err, &out), 0) << err;
+    ASSERT_EQ(run_tool({"--upgrade", "--folder", folder_}, err, &out), 0) << err;
     for (const char* said : {"added the column 客户结帐.会员编号\n", "客户结帐.会员编号: filled in for 1 stored row\n",
                              "is up to date", "libsalvane.so was replaced with this version's sales library"})
         EXPECT_NE(out.find(said), std::string::npos) << said << " in:\n" << out;
+    // The shop as it was before the upgrade, as the back office backs it up.
+    const std::vector<std::string> made = backups();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(out.find("backed up to " + made[0] + " before the upgrade"), std::string::npos) << out;
+    EXPECT_EQ(fs::status(made[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(platform::maker::backup_refusal(db, made[0]),
+              "备份文件的数据库版本（old）与当前数据库的版本（" + common::schema_version() + "）不同，未作任何恢复！");
     EXPECT_EQ(bytes(library),
               bytes((fs::path(RETAIL_INSTALL_EXE).parent_path().parent_path() / "saleslib/libsalvane.so").string()));
     auto member = db.query("SELECT [会员编号] FROM [客户结帐] WHERE [客户结帐单编号]='S1'");
     ASSERT_TRUE(member.first()) << db.last_error();
     EXPECT_EQ(member.text(1), "M1");
 
+    // A field given wins over the folder's: the folder's database is wrong.
+    const std::string right_database = tdb_.database;
+    {
+        const std::optional<common::ConnectionSettings> stored = common::read_connection_file(lib("Connect.dat"));
+        ASSERT_TRUE(stored);
+        common::ConnectionSettings wrong = *stored;
+        wrong.database = tdb_.kind == "4" ? "DRIVER={SQLite3};Database=" + tdb_.folder() + "/no/such/shop.db;"
+                                          : std::string("no_such_shop");
+        ASSERT_TRUE(common::write_connection_file(lib("Connect.dat"), wrong));
+    }
+    EXPECT_EQ(run_tool({"--upgrade", "--folder", folder_}, err, &out), 1);
+    EXPECT_NE(err.find("cannot connect to the database"), std::string::npos) << err;
+    EXPECT_EQ(run_tool({"--upgrade", "--folder", folder_, "--database", right_database}, err, &out), 0) << err;
+    EXPECT_NE(out.find("no table needed a change"), std::string::npos) << out;
+    EXPECT_EQ(backups().size(), 2u);
+
+    std::vector<std::string> args = {"--upgrade",  "--folder",    folder_,      "--kind",     tdb_.kind,
+                                     "--database", tdb_.database, "--password", tdb_.password};
+    if (tdb_.kind != "4")
+        for (const auto& extra :
+             {std::string("--server"), tdb_.server, std::string("--user"), tdb_.user, std::string("--port"), tdb_.port})
+            args.push_back(extra);
     const std::string description = common::schema_description();
     ASSERT_TRUE(db.execute("UPDATE system_info_text SET [内容]=" + db.literal(description + "未来表\t编号\n") +
                            " WHERE [项目]='数据库结构'"));

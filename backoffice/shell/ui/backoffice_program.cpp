@@ -42,8 +42,9 @@ int start_backoffice(const std::function<int()>& run_event_loop) {
     platform::maker::register_maker_pickers();
     platform::maker::register_checkout_money_commands(common::record_checkout_money);
     platform::maker::register_system_commands();
-    // A backup made before an upgrade is brought up as it is restored.
-    platform::maker::set_restored_tables_step(common::bring_restored_tables_up);
+    // A backup made before an upgrade is brought up as it is restored; one
+    // a later version made is refused before anything is loaded.
+    platform::maker::set_restored_tables_step(common::bring_restored_tables_up, common::restored_backup_refusal);
     common::install_personal_settings();
     set_shell_opener([](const std::string& target) {
         const QString text = QString::fromStdString(target);
