@@ -1,6 +1,7 @@
 #include "common/choosers.h"
 
 #include "common/data_access.h"
+#include "common/error_log.h"
 #include "common/grid_loader.h"
 #include "common/list_query.h"
 #include "common/messages.h"
@@ -31,8 +32,12 @@ std::string& chooser_result() {
 
 bool check_document_right(Database& db, const std::string& form_name, int kind) {
     const bool allowed = has_document_right(db, form_name, kind);
-    if (!allowed) show_message("无操作权限！", message_warning);
-    return allowed;
+    if (allowed) return true;
+    // A role or a right that could not be read is no refusal: the server
+    // is out of reach, and the cashier is told so.
+    if (db.link_lost()) show_message(connection_lost_message, message_warning, true);
+    else show_message("无操作权限！", message_warning);
+    return false;
 }
 
 bool has_document_right(Database& db, const std::string& form_name, int kind) {

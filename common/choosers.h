@@ -30,7 +30,8 @@ enum DocumentRight { right_change_status = 0, right_delete = 1, right_print = 2,
 // guize_cl_yw row for the role and the form, which is enough to open
 // them; printing, deleting and changing the status also need "√" in that
 // row's [打印], [删除] or [改变状态]. A refusal shows "无操作权限！" as a
-// warning and answers false.
+// warning and answers false; a role or right that could not be read because
+// the server is out of reach shows connection_lost_message instead.
 bool check_document_right(platform::db::Database& db, const std::string& form_name, int kind);
 // The same answer without the message, for what a window shows or hides.
 bool has_document_right(platform::db::Database& db, const std::string& form_name, int kind);

@@ -20,20 +20,35 @@ using common::report_posting_failure;
 
 namespace {
 
-// A commit of a posting that can look itself up failed with a lost link:
-// stored after all, the posting is done (said and logged); otherwise the
-// failure is reported as any failed commit, as a lost link.
-bool settle_lost_commit(const Posting& posting, const std::string& failure) {
-    const CommitLookup found = posting.stored_already();
+// The look-up of a posting whose commit failed with a lost link; none for
+// a posting that reserves no number and declares none.
+std::function<CommitLookup()> look_up_of(const Posting& posting) {
+    if (posting.numbers) return [&posting] { return posting.numbers.look_up(); };
+    return posting.stored_already;
+}
+
+// Said of a posting whose outcome is still open after its look-up: the
+// server was out of reach, what is on screen is kept.
+void say_outcome_open(const Posting& posting, const std::string& failure) {
+    log_error(posting.what + "无法提交事务：" + failure);
+    show_message(connection_lost_message, message_warning, true);
+}
+
+// A commit of a posting failed with a lost link: stored after all, the
+// posting is done (said and logged); otherwise the failure is reported as a
+// lost link, and numbers whose outcome is unknown stay with the screen.
+bool settle_lost_commit(const Posting& posting, const std::function<CommitLookup()>& look_up,
+                        const std::string& failure) {
+    const CommitLookup found = look_up();
+    posting.numbers.keep(posting.what, found == CommitLookup::unknown);
     if (found == CommitLookup::stored) {
         log_error(posting.what + "提交时连接中断，已保存：" + failure);
         show_message(stored_despite_lost_link_message, message_info, true);
         return true;
     }
-    log_error(posting.what + "无法提交事务：" + failure);
     // The look-up may have linked again: the cashier still hears that the
     // server was out of reach, and that what is on screen is kept.
-    show_message(connection_lost_message, message_warning, true);
+    say_outcome_open(posting, failure);
     return false;
 }
 
@@ -55,8 +70,9 @@ bool run_once(Database& db, const Posting& posting, std::string& failure) {
         failure = db.last_error();
         // Only a lost link leaves the outcome open: a server that answered
         // has said that nothing was kept.
-        if (posting.stored_already && db.link_lost()) {
-            if (!settle_lost_commit(posting, failure)) return false;
+        const std::function<CommitLookup()> look_up = look_up_of(posting);
+        if (look_up && db.link_lost()) {
+            if (!settle_lost_commit(posting, look_up, failure)) return false;
             failure.clear();
             return true;
         }
@@ -81,6 +97,33 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 }
 
 bool run_posting(Database& db, const Posting& posting) {
+    bool kept = false;
+    if (posting.numbers) {
+        if (!posting.numbers.declared_whole()) {
+            // A reservation without its look-up would store a document twice
+            // after a lost answer: a fault of the posting.
+            report_posting_failure(db, posting.what + "的单据编号没有核对步骤");
+            return false;
+        }
+        kept = posting.numbers.take_kept();
+        if (kept) {
+            // An earlier attempt's outcome is open: its numbers are looked
+            // up before anything is asked, and the posting goes on under
+            // them only when nothing is stored under them.
+            const CommitLookup found = posting.numbers.look_up();
+            if (found == CommitLookup::unknown) {
+                say_outcome_open(posting, db.last_error());
+                return false;
+            }
+            posting.numbers.keep(posting.what, false);
+            if (found == CommitLookup::stored) {
+                log_error(posting.what + "提交时连接中断，经核对已保存");
+                if (posting.stored_earlier) posting.stored_earlier();
+                show_message(stored_despite_lost_link_message, message_info, true);
+                return true;
+            }
+        }
+    }
     if (posting.plan) {
         if (db.in_transaction()) {
             // A question now would keep the caller's locks while a person
@@ -90,7 +133,7 @@ bool run_posting(Database& db, const Posting& posting) {
         }
         if (!posting.plan()) return false;
     }
-    if (posting.numbers && !posting.numbers()) return false;
+    if (posting.numbers && !posting.numbers.reserve(kept)) return false;
     // The kept values as the first try finds them.
     std::vector<std::function<void()>> restore;
     restore.reserve(posting.kept.size());
@@ -108,6 +151,25 @@ CommitLookup stored_where(Database& db, const std::string& table, const std::str
     platform::db::RecordSet found = db.query("select count(*) from " + sql_table(table) + " where " + where_clause);
     if (!found.is_open() || !found.first()) return CommitLookup::unknown;
     return found.number(1) > 0 ? CommitLookup::stored : CommitLookup::absent;
+}
+
+CommitLookup stored_document(Database& db, const std::string& form, const std::string& key_column,
+                             const std::string& number) {
+    if (number.empty()) return CommitLookup::absent;
+    return stored_where(db, header_table_of_form(db, form), sql_eq(db, key_column, number));
+}
+
+std::string document_key_column(const std::string& form) {
+    if (form == "商品出库") return "出库单编号";
+    if (form == "商品入库") return "入库单编号";
+    if (form == "会员赠品" || form == "商品赠品") return form + "领取单编号";
+    return form + "单编号";
+}
+
+CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, const std::string& form) {
+    const auto number = reserved.numbers.find(form);
+    if (number == reserved.numbers.end() || number->second.empty()) return CommitLookup::unknown;
+    return stored_document(db, form, document_key_column(form), number->second);
 }
 
 bool refuse_posting(const std::string& message) {

@@ -26,6 +26,7 @@
 
 #include "common/lock_ranks.h"
 
+#include <any>
 #include <functional>
 #include <map>
 #include <optional>
@@ -66,7 +67,7 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 // ---- the runner ----------------------------------------------------------------------
 
 // What a posting whose commit was answered with a lost link finds when it
-// looks itself up afterwards (Posting::stored_already).
+// looks itself up afterwards (NumbersStep, Posting::stored_already).
 enum class CommitLookup {
     stored,   // the server committed; only its answer was lost
     absent,   // the server never committed: nothing of the posting is stored
@@ -76,6 +77,92 @@ enum class CommitLookup {
 // Said once a posting whose commit was answered with a lost link is found
 // stored: it is done, and nothing of it is to be stored again.
 inline constexpr const char* stored_despite_lost_link_message = "提交时与数据库的连接中断，经核对当前单据已保存成功！";
+
+// What a screen keeps of a posting whose outcome is unknown: its commit was
+// answered with a lost link and the look-up could not reach the database
+// either. The numbers it reserved stay here, so that the next attempt looks
+// them up first and posts under them only when they are not stored: never
+// the same document again under new numbers. In memory only: a till that
+// restarts meanwhile loses the screen, and so never stores it twice.
+class KeptNumbers {
+public:
+    bool held() const { return numbers_.has_value(); }
+    // The posting that left them (Posting::what) and what it was about (a
+    // sale number; empty for the screen's own document).
+    const std::string& posting() const { return posting_; }
+    const std::string& about() const { return about_; }
+    template <class Numbers> const Numbers* numbers() const { return std::any_cast<Numbers>(&numbers_); }
+    template <class Numbers> void keep(std::string posting, std::string about, const Numbers& numbers) {
+        posting_ = std::move(posting);
+        about_ = std::move(about);
+        numbers_ = numbers;
+    }
+    void forget() {
+        numbers_.reset();
+        posting_.clear();
+        about_.clear();
+    }
+
+private:
+    std::any numbers_;
+    std::string posting_, about_;
+};
+
+// The numbers step of a posting, with the look-up that goes with it: a
+// posting that reserves numbers is declared only with the look-up of what it
+// stores under them (there is no way to make the step of a reservation
+// alone), so that a commit answered with a lost link is settled for every
+// such posting.
+class NumbersStep {
+public:
+    NumbersStep() = default;
+    // `reserve` reserves the new documents' numbers apart
+    // (reserve_numbers_apart) into the posting's own variables; `look_up`
+    // reads, outside any transaction, whether what only this posting could
+    // have stored under them is there (stored_where).
+    NumbersStep(std::function<bool()> reserve, std::function<CommitLookup()> look_up)
+        : reserve_([reserve = std::move(reserve)](bool) { return reserve(); }), look_up_(std::move(look_up)) {}
+    // The same for a screen that keeps the numbers of an unknown outcome in
+    // `kept`: `numbers` is the variable the steps read them from. `reserve`
+    // is told whether the numbers kept from an earlier attempt are in place
+    // already (they were looked up and found not stored), and reserves only
+    // when they are not; it does the rest of its preparation either way.
+    template <class Numbers>
+    NumbersStep(KeptNumbers& kept, std::string about, Numbers& numbers, std::function<bool(bool kept)> reserve,
+                std::function<CommitLookup()> look_up)
+        : reserve_(std::move(reserve)), look_up_(std::move(look_up)) {
+        take_kept_ = [&kept, &numbers] {
+            const Numbers* held = kept.held() ? kept.numbers<Numbers>() : nullptr;
+            if (held == nullptr) return false;
+            numbers = *held;
+            return true;
+        };
+        keep_ = [&kept, &numbers, about = std::move(about)](const std::string& posting, bool keep) {
+            if (keep) kept.keep(posting, about, numbers);
+            else kept.forget();
+        };
+    }
+
+    explicit operator bool() const { return static_cast<bool>(reserve_); }
+    bool declared_whole() const { return reserve_ && look_up_; }
+    bool reserve(bool kept) const { return reserve_(kept); }
+    CommitLookup look_up() const { return look_up_(); }
+    // Puts the numbers an earlier attempt left unsettled in place; false
+    // when none are kept.
+    bool take_kept() const { return take_kept_ && take_kept_(); }
+    // Keeps the numbers in place as those of an unknown outcome, or forgets
+    // what was kept.
+    void keep(const std::string& posting, bool keep) const {
+        if (keep_) keep_(posting, keep);
+    }
+    bool keeps() const { return static_cast<bool>(keep_); }
+
+private:
+    std::function<bool(bool)> reserve_;
+    std::function<CommitLookup()> look_up_;
+    std::function<bool()> take_kept_;
+    std::function<void(const std::string&, bool)> keep_;
+};
 
 // One posting, as its steps. A step left empty has nothing to do; a step
 // that returns false ends the posting with nothing written (it has shown or
@@ -90,8 +177,9 @@ struct Posting {
     // waited for while rows are locked.
     std::function<bool()> plan;
     // Reserves the new documents' numbers apart (reserve_numbers_apart),
-    // after the plan and before the posting's transaction.
-    std::function<bool()> numbers;
+    // after the plan and before the posting's transaction, and looks them up
+    // after a commit answered with a lost link (NumbersStep).
+    NumbersStep numbers;
     // Takes the posting's row locks in rank order. A lock routine that finds
     // its row gone or locked refuses here.
     std::function<bool()> locks;
@@ -101,17 +189,22 @@ struct Posting {
     // Writes the posting. A write may take a lock of a later rank where it
     // holds the row briefly on purpose.
     std::function<bool()> writes;
-    // Looks up, after a commit that failed with a lost link, whether the
-    // posting is stored after all: a link that drops once COMMIT was sent
-    // leaves the posting unable to tell a commit the server made from one
-    // it never saw, and a posting stored twice is worse than one refused.
-    // It reads outside the transaction (the component links again) what only
-    // this posting could have stored, such as the row of a number reserved in
-    // its numbers step. Stored: the posting is done, as if the commit had
-    // answered, and the runner says so (stored_despite_lost_link_message);
-    // absent or unknown: the failed commit is reported as any is. A posting
-    // without it reports every failed commit.
+    // A commit that failed with a lost link leaves the posting unable to
+    // tell a commit the server made from one it never saw, and a posting
+    // stored twice is worse than one refused: the runner then looks the
+    // posting up, outside the transaction (the component links again), by
+    // its numbers step's look-up, or by this one for a posting that reserves
+    // no number but can tell what only it stores (optional there). Stored:
+    // the posting is done, as if the commit had answered, and the runner
+    // says so (stored_despite_lost_link_message); absent: the failed commit
+    // is reported as a lost link; unknown: the same, and a screen that keeps
+    // numbers (NumbersStep) keeps them for the next attempt.
     std::function<CommitLookup()> stored_already;
+    // Runs when the numbers an earlier attempt left unsettled are found
+    // stored before anything is written: the posting is done without its
+    // writes, and this puts in memory what the caller reads of a stored
+    // posting (its numbers).
+    std::function<void()> stored_earlier;
     // Undoes what a failed try changed in memory, before a deadlock victim's
     // transaction is tried again (locks, recheck and writes; the plan and the
     // numbers are not run again).
@@ -174,10 +267,16 @@ private:
 // holds, the steps join it once and the caller commits or rolls back.
 bool run_posting(Database& db, const Posting& posting);
 
-// For a posting's stored_already: stored when a row of `table` meets
+// For a posting's look-up: stored when a row of `table` meets
 // `where_clause` (built with quoting), absent when none does, unknown when
 // the read failed.
 CommitLookup stored_where(Database& db, const std::string& table, const std::string& where_clause);
+
+// For a posting's look-up: stored when the header of `form` holds a row
+// whose `key_column` is `number`; absent for an empty number (none was
+// reserved, nothing can be stored under it).
+CommitLookup stored_document(Database& db, const std::string& form, const std::string& key_column,
+                             const std::string& number);
 
 // A refusal inside the posting: the message shows after the rollback.
 // Always false, so that `return refuse(...)` ends the work.
@@ -202,6 +301,19 @@ struct ReservedNumbers {
 // it) gets that many numbers, one after the other.
 ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::string>& forms,
                                       const std::vector<std::pair<std::string, std::string>>& groups);
+
+// The column the header of `form` keys its documents by: the form's name
+// followed by 单编号, but for the stock-out and stock-in notes and the gift
+// issues.
+std::string document_key_column(const std::string& form);
+
+// For the look-up of a posting: stored when a document of `form`, which the
+// posting always writes when it reserved its number, is under the number
+// `reserved` holds for it (the posting's documents are stored together or
+// not at all). Unknown when none was reserved for it (a document saved again
+// under its own number, whose commit cannot be told apart) or the read
+// failed.
+CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, const std::string& form);
 
 // ---- row locks -----------------------------------------------------------------------
 

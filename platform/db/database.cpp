@@ -2,6 +2,7 @@
 // what a record set holds is what the driver shows; numbers are read from
 // it with the system's text-to-number rule.
 #include "platform/db/database.h"
+#include "platform/db/link_faults.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/message_hold.h"
 
@@ -355,9 +356,25 @@ CommitFault commit_fault() {
     return commit_fault_hook ? commit_fault_hook() : CommitFault::none;
 }
 
+std::atomic<bool> relink_refusal_hooked{false};
+RelinkRefusalHook relink_refusal_hook;
+
+bool relink_refused() {
+    if (!relink_refusal_hooked.load(std::memory_order_acquire)) return false;
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    return relink_refusal_hook && relink_refusal_hook();
+}
+
 constexpr const char* injected_link_loss = "08S01 communication link failure around the commit (injected by a test)";
+constexpr const char* injected_refusal = "08001 the server refused the link (injected by a test)";
 
 } // namespace
+
+void set_relink_refusal_hook(RelinkRefusalHook hook) {
+    const std::lock_guard<std::mutex> lock(commit_fault_mutex);
+    relink_refusal_hook = std::move(hook);
+    relink_refusal_hooked.store(static_cast<bool>(relink_refusal_hook), std::memory_order_release);
+}
 
 void set_commit_fault_hook(CommitFaultHook hook) {
     const std::lock_guard<std::mutex> lock(commit_fault_mutex);
@@ -462,6 +479,10 @@ public:
     bool relink() {
         std::string reason = error;
         drop_link();
+        if (relink_refused()) {
+            error = reason.empty() ? injected_refusal : reason + "\n" + injected_refusal;
+            return false;
+        }
         if (!link(relink_text)) {
             error = reason.empty() ? error : reason + "\n" + error;
             return false;

@@ -321,22 +321,26 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
     common::chain::ReturnsOf returns;
     // Every number of both halves is reserved apart, before the exchange's
     // transaction: the serial rows are never held for the length of it.
-    exchange.numbers = [&] {
-        if (!plan.asked) return false;
-        if (plan.refusal) {
-            if (!plan.refusal->empty()) common::show_message(*plan.refusal);
-            return false;
-        }
-        returned = return_input(db, input, plan);
-        sale = sale_input(input, plan);
-        if (plan.returns_goods) {
-            returned.reserved =
-                reserve_sales_return_numbers(db, returned, post_mode, !plan.return_plan.into_pending_stock_out);
-            if (!returned.reserved->ok) return false;
-        }
-        sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
-        return sale.reserved->ok;
-    };
+    exchange.numbers = {[&] {
+                            if (!plan.asked) return false;
+                            if (plan.refusal) {
+                                if (!plan.refusal->empty()) common::show_message(*plan.refusal);
+                                return false;
+                            }
+                            returned = return_input(db, input, plan);
+                            sale = sale_input(input, plan);
+                            if (plan.returns_goods) {
+                                returned.reserved = reserve_sales_return_numbers(
+                                    db, returned, post_mode, !plan.return_plan.into_pending_stock_out);
+                                if (!returned.reserved->ok) return false;
+                            }
+                            sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
+                            return sale.reserved->ok;
+                        },
+                        [&] {
+                            return sale.reserved ? common::stored_reserved(db, *sale.reserved, "客户结帐")
+                                                 : common::CommitLookup::unknown;
+                        }};
     // Each half marks its input stored once its writes are done; a try the
     // server ended as a deadlock victim stored nothing, so the next one
     // starts from the halves as they were before the first.

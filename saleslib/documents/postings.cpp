@@ -159,27 +159,30 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
     LockedRows own, deliveries;
     std::string delivery_status, stock_out_status;
     bool refresh_delivery = false;
-    save.numbers = [&] {
+    save.numbers = {[&] {
         // What the answers call for, now that they are in.
-        to_delivery = posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
-        if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
-        std::vector<std::string> forms;
-        std::vector<std::pair<std::string, std::string>> groups;
-        if (!was_saved) {
-            forms.push_back("销售订货");
-            groups.emplace_back("销售订货", input.组码);
-        }
-        if (to_delivery && plan.found_delivery.empty()) {
-            forms.push_back("销售送货");
-            groups.emplace_back("销售送货", delivery_group);
-        }
-        if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-        reserved = reserve_numbers_apart(db, forms, groups);
-        if (!reserved.ok) return false;
-        order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
-        if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
-        return true;
-    };
+                        to_delivery = posting && plan.create_delivery &&
+                                      (!plan.found_delivery.empty() || plan.create_missing_delivery);
+                        if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
+                        std::vector<std::string> forms;
+                        std::vector<std::pair<std::string, std::string>> groups;
+                        if (!was_saved) {
+                            forms.push_back("销售订货");
+                            groups.emplace_back("销售订货", input.组码);
+                        }
+                        if (to_delivery && plan.found_delivery.empty()) {
+                            forms.push_back("销售送货");
+                            groups.emplace_back("销售送货", delivery_group);
+                        }
+                        if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty())
+                            forms.push_back("商品出库");
+                        reserved = reserve_numbers_apart(db, forms, groups);
+                        if (!reserved.ok) return false;
+                        order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
+                        if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
+                        return true;
+                    },
+                    [&] { return common::stored_reserved(db, reserved, "销售订货"); }};
     save.locks = [&] {
         delivery_written = stock_out_written = false;
         delivery_status.clear();
@@ -390,27 +393,28 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
 
     std::string stock_out_number, checkout_number, stored;
     LockedRows order, checkout_found;
-    save.numbers = [&] {
+    save.numbers = {[&] {
         // Under strict delivery a cancelled warehouse choice ends the posting
         // before anything is written, so the document keeps its status.
-        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
-        if (cancelled) return false;
-        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
-        to_checkout = posting && plan.create_checkout;
-        std::vector<std::string> forms;
-        std::vector<std::pair<std::string, std::string>> groups;
-        if (!was_saved) {
-            forms.push_back("销售送货");
-            groups.emplace_back("销售送货", input.组码);
-        }
-        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-        if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
-        reserved = reserve_numbers_apart(db, forms, groups);
-        if (!reserved.ok) return false;
-        delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
-        if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
-        return true;
-    };
+                        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+                        if (cancelled) return false;
+                        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+                        to_checkout = posting && plan.create_checkout;
+                        std::vector<std::string> forms;
+                        std::vector<std::pair<std::string, std::string>> groups;
+                        if (!was_saved) {
+                            forms.push_back("销售送货");
+                            groups.emplace_back("销售送货", input.组码);
+                        }
+                        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+                        if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
+                        reserved = reserve_numbers_apart(db, forms, groups);
+                        if (!reserved.ok) return false;
+                        delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
+                        if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+                        return true;
+                    },
+                    [&] { return common::stored_reserved(db, reserved, "销售送货"); }};
     save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout. The order's row also keeps two parts
@@ -615,23 +619,25 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
     std::string stored_number = number;
     std::optional<std::string> group_serial;
     std::string written_stock_out, stored;
-    save.numbers = [&] {
-        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
-        if (cancelled) return false;
-        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
-        std::vector<std::string> forms;
-        std::vector<std::pair<std::string, std::string>> groups;
-        if (!was_saved) {
-            forms.push_back(document.form);
-            if (document.group_serial) groups.emplace_back(document.form, group);
-        }
-        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-        reserved = reserve_numbers_apart(db, forms, groups);
-        if (!reserved.ok) return false;
-        if (!was_saved) stored_number = reserved.numbers.at(document.form);
-        if (!was_saved && document.group_serial) group_serial = reserved.group_serials.at(document.form);
-        return true;
-    };
+    save.numbers = {[&] {
+                        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+                        if (cancelled) return false;
+                        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+                        std::vector<std::string> forms;
+                        std::vector<std::pair<std::string, std::string>> groups;
+                        if (!was_saved) {
+                            forms.push_back(document.form);
+                            if (document.group_serial) groups.emplace_back(document.form, group);
+                        }
+                        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+                        reserved = reserve_numbers_apart(db, forms, groups);
+                        if (!reserved.ok) return false;
+                        if (!was_saved) stored_number = reserved.numbers.at(document.form);
+                        if (!was_saved && document.group_serial)
+                            group_serial = reserved.group_serials.at(document.form);
+                        return true;
+                    },
+                    [&] { return common::stored_reserved(db, reserved, document.form); }};
     save.locks = [&] {
         if (!document.order_number.empty() &&
             !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))

@@ -467,13 +467,15 @@ PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListM
     std::string stored;
     Posting save;
     save.what = "销售订货";
-    save.numbers = [&] {
-        const ReservedNumbers reserved = reserve_numbers_apart(db, forms, groups);
-        if (!reserved.ok) return false;
-        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
-                             reserved);
-        return true;
-    };
+    ReservedNumbers reserved;
+    save.numbers = {[&] {
+                        reserved = reserve_numbers_apart(db, forms, groups);
+                        if (!reserved.ok) return false;
+                        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"),
+                                             !was_saved, reserved);
+                        return true;
+                    },
+                    [&] { return common::stored_reserved(db, reserved, "销售订货"); }};
     if (was_saved) {
         save.locks = [&] {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
@@ -625,23 +627,27 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
     LockedRows deliveries, stock_out_found, checkout_found;
     common::HeldStock held;
 
-    sale.numbers = [&] {
-        if (!plan.asked) return false;
-        if (plan.refusal) {
-            show_refusal(*plan.refusal);
-            return false;
-        }
-        out_lines = stock_out_lines(lines, plan);
-        reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
-        if (!reserved.ok) return false;
-        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
-                             reserved);
-        number = order.销售订货单编号;
-        delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
-        stock_out_number = plan.found_stock_out.empty() ? reserved.numbers.at("商品出库") : plan.found_stock_out;
-        checkout_number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
-        return true;
-    };
+    sale.numbers = {
+        [&] {
+            if (!plan.asked) return false;
+            if (plan.refusal) {
+                show_refusal(*plan.refusal);
+                return false;
+            }
+            out_lines = stock_out_lines(lines, plan);
+            reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
+            if (!reserved.ok) return false;
+            order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
+                                 reserved);
+            number = order.销售订货单编号;
+            delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
+            stock_out_number = plan.found_stock_out.empty() ? reserved.numbers.at("商品出库") : plan.found_stock_out;
+            checkout_number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
+            return true;
+        },
+                    // The checkout is written whenever its number was
+                    // reserved; the delivery too.
+        [&] { return common::stored_reserved(db, reserved, plan.found_checkout.empty() ? "客户结帐" : "销售送货"); }};
     sale.locks = [&] {
         // Locks in the order every posting takes them: the order, its
         // delivery, the stock-out, the checkout; then the stock rows. A new

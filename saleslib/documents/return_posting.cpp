@@ -326,20 +326,23 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
     std::string stored, stock_in_number, checkout_number;
     LockedRows stock_in_found, checkout_found;
     common::returnable::PendingStockOut pending;
-    sales_return.numbers = [&] {
+    sales_return.numbers = {
+        [&] {
         // A warehouse not chosen, or answers not for these lines: nothing is written.
-        if (posting && (!plan.asked || !plan.ready || plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
-            return false;
-        reserved = input.reserved ? *input.reserved
-                                  : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out);
-        if (!reserved.ok) return false;
-        if (!was_saved) {
-            number = reserved.numbers.at(form);
-            header.reserved_group_serial = reserved.group_serials.at(form);
-        }
-        header.销售退货单编号 = number;
-        return true;
-    };
+            if (posting &&
+                (!plan.asked || !plan.ready || plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
+                return false;
+            reserved = input.reserved ? *input.reserved
+                                      : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out);
+            if (!reserved.ok) return false;
+            if (!was_saved) {
+                number = reserved.numbers.at(form);
+                header.reserved_group_serial = reserved.group_serials.at(form);
+            }
+            header.销售退货单编号 = number;
+            return true;
+        },
+        [&] { return common::stored_reserved(db, reserved, was_saved ? "客户结帐" : form); }};
     sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.

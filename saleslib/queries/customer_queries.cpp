@@ -317,12 +317,14 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
         // A new record's number is reserved apart before the transaction, as
         // every posting's is: two clerks saving at once never share one, and
         // neither waits on the serial row for the other's save.
-        save.numbers = [&] {
-            const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {followup_form}, {});
-            if (!reserved.ok) return false;
-            number = reserved.numbers.at(followup_form);
-            return true;
-        };
+        save.numbers = {
+            [&] {
+                const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {followup_form}, {});
+                if (!reserved.ok) return false;
+                number = reserved.numbers.at(followup_form);
+                return true;
+            },
+            [&] { return common::stored_where(db, tables->header, common::sql_eq(db, tables->key, number)); }};
     }
     save.writes = [&] {
         if (!stored) {

@@ -235,6 +235,18 @@ bool carry_together(Database& db, const std::string& checkout_table, const std::
         balances.clear();
         written = 0;
     };
+    // A commit answered with a lost link: the carry is stored when every
+    // checkout of it is marked carried, which only a carry writes, so that
+    // the checkouts are counted carried, not failed.
+    carry.stored_already = [&] {
+        std::vector<std::string> numbers;
+        for (const CheckoutToCarry& checkout : checkouts) numbers.push_back(checkout.number);
+        const std::string of_these = common::sql_in(db, "客户结帐单编号", numbers);
+        const common::CommitLookup left =
+            common::stored_where(db, checkout_table, of_these + " and " + not_marked(db, "[结存状态]", "已结存"));
+        if (left == common::CommitLookup::unknown) return left;
+        return left == common::CommitLookup::absent ? common::CommitLookup::stored : common::CommitLookup::absent;
+    };
     const bool carried = common::run_posting(db, carry);
     if (carried && rows) *rows += written;
     return carried;

@@ -252,6 +252,8 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
     ListModel& grid = screen.销售商品列表框1;
     screen.held_sale_stamp = common::document_stamp(db, checkout_form, checkout_number);
     screen.单据编号 = checkout_number;
+    // Another sale on screen: what an earlier pay or park left open is not its.
+    screen.kept_numbers.forget();
     restore_held_sale_member(screen, db, checkout_number);
 
     const std::string delivery = common::db_read_field_eq(db, common::header_table_of_form(db, checkout_form),

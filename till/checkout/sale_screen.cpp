@@ -125,6 +125,7 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     PaymentState& payment = screen.payment;
     screen.editing_existing_sale = 0;
     screen.held_sale_stamp.clear();
+    screen.kept_numbers.forget();
     payment.print_receipt = 0;
     payment.payment_confirmed = 0;
     screen.member_selected = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "platform/ui/core/list_model.h"
 
 #include <string>
@@ -87,6 +88,10 @@ struct SaleScreen {
     // checkout); its pay and its park-again are refused once the stored sale
     // no longer reads so. Empty for a new sale.
     std::string held_sale_stamp;
+    // The numbers of a pay or park whose outcome is unknown (its commit's
+    // answer was lost and the look-up could not reach the database): the
+    // next pay or park looks them up before anything else.
+    common::KeptNumbers kept_numbers;
     int member_selected = 0;
     int clear_guide_after_sale = 0;  // [possale] cleardaogou
     int clear_clerk_after_sale = 0;  // [possale] clearyinye

@@ -236,7 +236,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
 } // namespace
 
 PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
-    if (refuse_incomplete_sale(screen, db)) return {};
+    if (refuse_incomplete_sale(screen, db) || !settle_kept_park(screen, db)) return {};
     common::HeldMessages held; // shown once the transaction has ended
     // The numbers come first, so that every money row below is booked once,
     // under the number it is stored with. They are reserved and committed
@@ -248,15 +248,25 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     SaleGiftRules gift_rules;
     common::Posting pay;
     pay.what = "销售付款";
-    pay.numbers = [&] {
-        // The gift issues the sale can hand out take their numbers with the
-        // sale's, so that none is drawn inside the sale's transaction.
-        gift_rules = read_sale_gift_rules(screen, db);
-        paid.posting = reserve_sale_numbers_apart(screen, db, gift_rules.issue_forms());
-        gift_rules.take_numbers(paid.posting.further_numbers);
-        before = PayScreenState::of(screen);
-        return paid.posting.ok;
-    };
+    pay.numbers = common::NumbersStep(
+        screen.kept_numbers, {}, paid.posting,
+        [&](bool kept) {
+            // The gift issues the sale can hand out take their numbers with
+            // the sale's, so that none is drawn inside the sale's transaction.
+            gift_rules = read_sale_gift_rules(screen, db);
+            if (!kept) paid.posting = reserve_sale_numbers_apart(screen, db, gift_rules.issue_forms());
+            gift_rules.take_numbers(paid.posting.further_numbers);
+            before = PayScreenState::of(screen);
+            return paid.posting.ok;
+        },
+        // A commit answered with a lost link: the sale is stored when its
+        // checkout is, settled, under the number the numbers step gave it (a
+        // new sale's is its own; a resumed sale's was held, not settled).
+        // Stored, the sale is done and goes on to its receipt and a new
+        // sale, instead of being paid again under new numbers.
+        [&] { return sale_stored(screen, db, paid.posting, common::post_mode); });
+    // Found paid by an earlier attempt: the screen shows what it was stored as.
+    pay.stored_earlier = [&] { apply_posting_result(screen, paid.posting); };
     // The locks step: a resumed sale's held checkout, which must still be
     // held (the same held sale open on two screens is paid once). The
     // stock rows are locked at the end of the writes (store_sale): on
@@ -266,16 +276,6 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     HeldSaleFound found = HeldSaleFound::held;
     pay.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
     pay.writes = [&] { return store_sale(screen, db, paid, gift_rules); };
-    // A commit answered with a lost link: the sale is stored when its
-    // checkout is, settled, under the number the numbers step gave it (a new
-    // sale's is its own; a resumed sale's was held, not settled). Stored,
-    // the sale is done and goes on to its receipt and a new sale, instead
-    // of being paid again under new numbers.
-    pay.stored_already = [&] {
-        return common::stored_where(db, common::header_table_of_form(db, checkout_form),
-                                    common::sql_eq(db, "客户结帐单编号", paid.posting.checkout_number) + " and " +
-                                        common::sql_eq(db, "状态", "已结帐"));
-    };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

@@ -80,25 +80,34 @@ bool lock_resumed_checkout(const SaleScreen& screen, Database& db, HeldSaleFound
     const common::LockedDocument held =
         common::lock_stamped_document(db, common::LockRank::checkout, "客户结帐", screen.单据编号);
     if (!held.ok) return false;
-    const auto lost = [&](HeldSaleFound how, const char* message) {
+    // Said by keep_lost_held_sale_as_new, once the new number is read.
+    const auto lost = [&](HeldSaleFound how) {
         if (found != nullptr) *found = how;
-        return common::refuse_posting(message);
+        return false;
     };
-    if (!held.header.found()) return lost(HeldSaleFound::deleted, held_sale_deleted_message);
-    if (held.header.first("状态") != "待结帐") return lost(HeldSaleFound::paid, held_sale_paid_message);
+    if (!held.header.found()) return lost(HeldSaleFound::deleted);
+    if (held.header.first("状态") != "待结帐") return lost(HeldSaleFound::paid);
     // A resumed sale without a stamp was never seen as stored: refused as
     // changed, never paid unchecked.
     if (held.stamp != screen.held_sale_stamp) return common::refuse_posting(common::document_changed_message);
     return true;
 }
 
-void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found) {
+std::string held_sale_lost_message(HeldSaleFound found, const std::string& new_number, bool paying) {
+    std::string message = found == HeldSaleFound::paid ? "该挂单已在其他收银台结帐，" : "该挂单已在其他收银台被删除，";
+    message += "屏幕上的商品尚未保存";
+    if (!new_number.empty()) message += "，已转为新销售单" + new_number;
+    return message + (paying ? "，请重新结帐！" : "，请重新挂单！");
+}
+
+void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found, bool paying) {
     if (found == HeldSaleFound::held || screen.editing_existing_sale == 0) return;
     screen.editing_existing_sale = 0;
     screen.held_sale_stamp.clear();
     // A preview only; left empty when it cannot be read, the pay reads it
     // again (refuse_incomplete_sale).
     screen.单据编号 = common::next_document_number(db, "客户结帐", false);
+    common::show_message(held_sale_lost_message(found, screen.单据编号, paying));
 }
 
 namespace {
@@ -289,6 +298,45 @@ bool park_sale_documents(const SaleScreen& screen, Database& db, PostingResult& 
 
 } // namespace
 
+common::CommitLookup sale_stored(const SaleScreen& screen, Database& db, const PostingResult& numbers,
+                                 common::PostingMode mode) {
+    const std::string table = common::header_table_of_form(db, "客户结帐");
+    std::string where = common::sql_eq(db, "客户结帐单编号", numbers.checkout_number);
+    // A resumed sale's checkout was there before; paid, it is settled.
+    if (mode == common::post_mode) where += " and " + common::sql_eq(db, "状态", "已结帐");
+    const common::CommitLookup found = common::stored_where(db, table, where);
+    if (found != common::CommitLookup::stored || mode == common::post_mode || screen.editing_existing_sale == 0)
+        return found;
+    // Parked again: every park rewrites the held checkout, so it no longer
+    // reads as resuming saw it.
+    const std::string stamp = common::document_stamp(db, "客户结帐", numbers.checkout_number);
+    if (stamp.empty()) return db.link_lost() ? common::CommitLookup::unknown : common::CommitLookup::absent;
+    return stamp != screen.held_sale_stamp ? common::CommitLookup::stored : common::CommitLookup::absent;
+}
+
+bool settle_kept_park(SaleScreen& screen, Database& db) {
+    common::KeptNumbers& kept = screen.kept_numbers;
+    if (!kept.held() || kept.posting() != park_posting) return true;
+    const PostingResult* numbers = kept.numbers<PostingResult>();
+    if (numbers == nullptr) {
+        kept.forget();
+        return true;
+    }
+    const common::CommitLookup found = sale_stored(screen, db, *numbers, common::save_mode);
+    if (found == common::CommitLookup::unknown) {
+        common::show_message(common::connection_lost_message, common::message_warning, true);
+        return false;
+    }
+    if (found == common::CommitLookup::stored) {
+        // Held as the park stored it: the pay pays that held sale.
+        screen.editing_existing_sale = 1;
+        screen.单据编号 = numbers->checkout_number;
+        screen.held_sale_stamp = common::document_stamp(db, "客户结帐", numbers->checkout_number);
+    }
+    kept.forget();
+    return true;
+}
+
 PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     if (refuse_incomplete_sale(screen, db)) return {};
 
@@ -298,11 +346,17 @@ PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     PostingResult numbers;
     PostingResult result;
     common::Posting posting;
-    posting.what = "销售过帐";
-    posting.numbers = [&] {
-        numbers = reserve_sale_numbers_apart(screen, db);
-        return numbers.ok;
-    };
+    posting.what = park_posting;
+    // A pay's numbers kept on the screen are looked up as a park's: a
+    // checkout stored under them is the sale, paid or held.
+    posting.numbers = common::NumbersStep(
+        screen.kept_numbers, {}, numbers,
+        [&](bool kept) {
+            if (!kept) numbers = reserve_sale_numbers_apart(screen, db);
+            return numbers.ok;
+        },
+        [&] { return sale_stored(screen, db, numbers, common::save_mode); });
+    posting.stored_earlier = [&] { result = numbers; };
     HeldSaleFound found = HeldSaleFound::held;
     posting.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
     posting.writes = [&] {
@@ -311,7 +365,7 @@ PostingResult park_current_sale(SaleScreen& screen, Database& db) {
     };
     posting.put_back = [&] { result = {}; };
     if (!common::run_posting(db, posting)) {
-        keep_lost_held_sale_as_new(screen, db, found);
+        keep_lost_held_sale_as_new(screen, db, found, false);
         return {};
     }
     apply_posting_result(screen, result);

@@ -22,6 +22,7 @@
 
 #include "common/datetime.h"
 #include "common/documents/delivery.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
 #include "common/documents/writing.h"
 
@@ -70,18 +71,19 @@ inline constexpr const char* held_sale_gone_message = common::writing::document_
 // resumed.
 enum class HeldSaleFound { held, deleted, paid };
 
-// The refusals of a resumed sale whose held checkout another till deleted
-// or paid meanwhile; the lines on the screen stay as a new sale
-// (keep_lost_held_sale_as_new).
-inline constexpr const char* held_sale_deleted_message = "该挂单已在其他收银台被删除，屏幕上的商品将作为新销售单保存！";
-inline constexpr const char* held_sale_paid_message = "该挂单已在其他收银台结帐，屏幕上的商品将作为新销售单保存！";
+// What the cashier is told when a pay or a park of a resumed sale finds its
+// held checkout deleted (`found` deleted) or paid at another till: nothing
+// was stored, the lines on the screen are a new sale now, under
+// `new_number` (left out when it could not be read), and they are stored
+// only once the cashier pays (`paying`) or parks them again.
+std::string held_sale_lost_message(HeldSaleFound found, const std::string& new_number, bool paying);
 
 // For a resumed sale (editing_existing_sale 1), inside the posting's
 // transaction as its first lock: its held checkout and the checkout's lines,
 // read under their row locks, must still be there, 待结帐 and as resuming
 // saw them (held_sale_stamp). Refused otherwise, writing nothing: deleted
-// (held_sale_deleted_message) or paid (held_sale_paid_message) at another
-// till, which `found` tells the caller; changed since, parked again with
+// or paid at another till, which `found` tells the caller (who says so,
+// keep_lost_held_sale_as_new); changed since, parked again with
 // other lines or another member (common::document_changed_message: the
 // cashier resumes it again to see it as it is). Two screens paying or
 // parking the same held sale, or a pay meeting a delete in the held-sale
@@ -92,8 +94,10 @@ inline constexpr const char* held_sale_paid_message = "该挂单已在其他收�
 // After a pay or a park refused because the resumed sale's held checkout
 // was deleted or paid at another till (`found`): the lines on the screen
 // are a new sale, which the next pay or park stores under new numbers;
-// 单据编号 previews the next checkout number. Nothing for a sale still held.
-void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found);
+// 单据编号 previews the next checkout number, and the cashier is told so
+// (held_sale_lost_message, for a pay unless `paying` is false). Nothing for
+// a sale still held.
+void keep_lost_held_sale_as_new(SaleScreen& screen, Database& db, HeldSaleFound found, bool paying = true);
 
 // A sale without lines or without a checkout number: "数据不完整！" is shown
 // and true returned, before anything is written. A new sale whose number
@@ -140,6 +144,23 @@ inline constexpr const char* database_unreachable_message = "暂时无法连接�
 // with. Nothing for a failed one.
 void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 
+// What a pay or a park whose commit was answered with a lost link finds
+// of the sale under `numbers`, read outside any transaction: a new sale's
+// checkout under its reserved number (a paid one, in post_mode); a resumed
+// sale's checkout paid (post_mode) or, parked again, no longer as resuming
+// saw it. Unknown while the database cannot be reached.
+common::CommitLookup sale_stored(const SaleScreen& screen, Database& db, const PostingResult& numbers,
+                                 common::PostingMode mode);
+
+// Before a pay, when the screen keeps the numbers of a park whose outcome
+// is unknown: they are looked up first. Found parked, the screen is that
+// held sale now, and the pay pays it; not stored, they are forgotten. False
+// while the database still cannot be reached (said): the pay stops there.
+bool settle_kept_park(SaleScreen& screen, Database& db);
+
+// The name of the park's posting (common::Posting::what).
+inline constexpr const char* park_posting = "销售过帐";
+
 // Parks the sale on the screen (a paid sale is stored by the pay,
 // store_paid_sale). A sale without lines or without a checkout number is
 // refused with "数据不完整！" before anything is written. A resumed sale
@@ -154,6 +175,9 @@ void apply_posting_result(SaleScreen& screen, const PostingResult& result);
 //
 // On success the screen's 单据编号 shows the number the checkout was stored
 // under (a new sale's preview may have been taken by another till meanwhile).
+// A commit answered with a lost link is settled by sale_stored; while that
+// cannot be read, the screen keeps the numbers (kept_numbers), and the next
+// park or pay looks them up first, so that the sale is never held twice.
 [[nodiscard]] PostingResult park_current_sale(SaleScreen& screen, Database& db);
 
 // The park command: parks the sale and starts a new one. A sale that could

@@ -217,16 +217,35 @@ bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan,
     // the cash-back paid out, reserved apart before the transaction in one
     // reservation: no other till waits on the serial rows while the
     // redemption writes.
-    redemption.numbers = [&] {
-        std::vector<std::string> forms;
-        for (const PlannedIssue& issue : plan.issues) forms.emplace_back(issue.member ? "会员赠品" : "商品赠品");
-        if (input.pays_out) forms.emplace_back("客户结帐");
-        const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, forms, {});
-        if (!reserved.ok) return false;
-        for (std::size_t i = 0; i < plan.issues.size(); ++i) plan.issues[i].number = reserved.in_order[i];
-        if (input.pays_out) plan.cash_out_number = reserved.in_order.back();
-        return true;
-    };
+    std::vector<std::string> forms;
+    for (const PlannedIssue& issue : plan.issues) forms.emplace_back(issue.member ? "会员赠品" : "商品赠品");
+    if (input.pays_out) forms.emplace_back("客户结帐");
+    common::ReservedNumbers reserved;
+    common::KeptNumbers no_screen;
+    common::KeptNumbers& kept = input.kept != nullptr ? *input.kept : no_screen;
+    if (kept.about() != input.sale) kept.forget(); // another sale's redemption is no business of this one
+    redemption.numbers = common::NumbersStep(
+        kept, input.sale, reserved,
+        [&](bool kept_in_place) {
+            // Numbers kept for other documents than these are not reused.
+            if (kept_in_place && reserved.in_order.size() != forms.size()) kept_in_place = false;
+            if (!kept_in_place) reserved = common::reserve_numbers_apart(db, forms, {});
+            if (!reserved.ok) return false;
+            for (std::size_t i = 0; i < plan.issues.size(); ++i) plan.issues[i].number = reserved.in_order[i];
+            if (input.pays_out) plan.cash_out_number = reserved.in_order.back();
+            return true;
+        },
+        // Every document of the redemption is written in its one
+        // transaction: the first numbered one tells whether it was stored.
+        // A redemption that numbers nothing has nothing to tell apart.
+        [&] {
+            if (reserved.numbers.empty()) return common::CommitLookup::absent;
+            const auto& [form, number] = *reserved.numbers.begin();
+            const char* key = form == "会员赠品"   ? "会员赠品领取单编号"
+                              : form == "商品赠品" ? "商品赠品领取单编号"
+                                                   : "客户结帐单编号";
+            return common::stored_document(db, form, key, number);
+        });
     std::optional<MemberAccount> account;
     redemption.locks = [&] { return lock_redemption(db, input, plan, account); };
     // The gift stock rows are locked and read here, after the documents'.

@@ -7,6 +7,7 @@
 // the member in, collect the gifts into a GiftPlan and call post_redemption.
 #pragma once
 
+#include "common/documents/posting.h"
 #include "platform/ui/core/list_model.h"
 #include "till/posting/member_account.h"
 
@@ -66,6 +67,9 @@ struct RedemptionInput {
     bool has_lines = false;    // purchased goods are on screen
     double rebate_total = 0;   // the cash-back the purchased lines earn
     bool pays_out = false;     // cash-back is left to pay out: a checkout books it
+    // Where the screen keeps the numbers of a redemption of this sale whose
+    // outcome is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // The redemption through the posting runner: each gift document's number,
@@ -73,7 +77,10 @@ struct RedemptionInput {
 // stock locked and what the collector found checked again under the locks
 // (a shortage in `shortage`, for the caller to show after the rollback);
 // then everything written. True when it was stored; `plan.cash_paid` is then
-// the cash-back booked as paid out.
+// the cash-back booked as paid out. A commit answered with a lost link is
+// settled by looking up the documents under the reserved numbers; while
+// that cannot be read, `input.kept` keeps them and the next attempt for the
+// same sale looks them up before it posts.
 bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage);
 
 } // namespace till

@@ -423,11 +423,25 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     // still pending may leave meanwhile); it goes unused when none is
     // written.
     common::ReservedNumbers reserved;
-    posting.numbers = [&] {
-        reserved =
-            common::reserve_numbers_apart(db, {"销售退货", "商品入库", "客户结帐"}, {{"销售退货", sale_row.组码}});
-        return reserved.ok;
+    common::KeptNumbers no_screen;
+    common::KeptNumbers& kept = input.kept != nullptr ? *input.kept : no_screen;
+    if (kept.about() != sale) kept.forget(); // another sale's return is no business of this one
+    const auto return_number = [&] {
+        const auto found = reserved.numbers.find("销售退货");
+        return found == reserved.numbers.end() ? std::string() : found->second;
     };
+    posting.numbers = common::NumbersStep(
+        kept, sale, reserved,
+        [&](bool kept_in_place) {
+            if (!kept_in_place)
+                reserved = common::reserve_numbers_apart(db, {"销售退货", "商品入库", "客户结帐"},
+                                                         {{"销售退货", sale_row.组码}});
+            return reserved.ok;
+        },
+        // A commit answered with a lost link: the return is stored when a
+        // return is under the number its numbers step reserved, which no
+        // other posting can store. Stored, it is done, and is not posted again.
+        [&] { return common::stored_document(db, "销售退货", "销售退货单编号", return_number()); });
 
     // ---- everything written, in one transaction
     const ListModel gifts_before = input.gifts;
@@ -518,12 +532,10 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         const ReturnedPart part{total, !sale_lookup::anything_left(*left), plan->cashback};
         return apply_reward_reversal(db, plan->reversal, part, input.gifts, gift_rows, accounts) && accounts.write();
     };
-    // A commit answered with a lost link: the return is stored when a
-    // return is under the number its numbers step reserved, which no other
-    // posting can store. Stored, it is done, and is not posted again.
-    posting.stored_already = [&] {
-        return common::stored_where(db, common::header_table_of_form(db, "销售退货"),
-                                    common::sql_eq(db, "销售退货单编号", reserved.numbers.at("销售退货")));
+    // Found stored by an earlier attempt: its numbers are what is known of it.
+    posting.stored_earlier = [&] {
+        stored.return_number = return_number();
+        stored.checkout_number = reserved.numbers.count("客户结帐") ? reserved.numbers.at("客户结帐") : std::string();
     };
     // A try the server ended as a deadlock victim starts again from here.
     posting.put_back = [&] {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct ReturnInput {
     // The gifts of the sale; after a posting those taken back, after a
     // failed one what they were.
     platform::ui::ListModel& gifts;
+    // Where the screen keeps the numbers of a return of this sale whose
+    // outcome is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // The lines of a return checked against the delivery: every quantity a
@@ -74,7 +78,10 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
 // left it), and the rest by the sale's method, in cash for a card, voucher
 // or combined sale: each part its own refund row with its own method. The
 // first failed write rolls it all back (reported); a refusal found under the
-// locks comes back in `refusal`, for the caller to show.
+// locks comes back in `refusal`, for the caller to show. A commit answered
+// with a lost link is settled by looking the return up under its reserved
+// number; while that cannot be read, `input.kept` keeps the numbers and the
+// next attempt for the same sale looks them up before it posts.
 ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal);
 
 } // namespace till

@@ -533,7 +533,8 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
                                 .warehouse = screen.分仓,
                                 .has_lines = screen.所购商品框1.row_count() > 0,
                                 .rebate_total = screen.gift_rebate_total,
-                                .pays_out = !member.empty() && screen.gift_rebate_total - collected > tolerance};
+                                .pays_out = !member.empty() && screen.gift_rebate_total - collected > tolerance,
+                                .kept = &screen.kept_numbers};
     std::string shortage;
     const bool ok = post_redemption(db, input, plan, shortage);
     if (!ok) {

@@ -52,6 +52,8 @@ struct GiftScreen {
     // The warnings shown since the sale was loaded: each comes once, not at
     // every preview.
     std::set<std::string> warned;
+    // The numbers of a redemption whose outcome is unknown (post_redemption).
+    common::KeptNumbers kept_numbers;
     std::string focus;
 };
 

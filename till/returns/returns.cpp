@@ -388,10 +388,16 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         common::show_message("数据不完整，请重新核对！", common::message_error, true);
         return result;
     }
-    if (const std::optional<std::string> refused = check_return_lines(db, delivery, screen.框)) {
-        if (!refused->empty()) warn(*refused);
-        return result;
-    }
+    // A return of this sale whose outcome is still open is looked up first
+    // (post_return): stored, its lines are no longer left to return, and the
+    // cashier is told it is stored, not that they exceed what is left. The
+    // lines are checked again under the locks all the same.
+    const bool outcome_open = screen.kept_numbers.held() && screen.kept_numbers.about() == sale;
+    if (!outcome_open)
+        if (const std::optional<std::string> refused = check_return_lines(db, delivery, screen.框)) {
+            if (!refused->empty()) warn(*refused);
+            return result;
+        }
     const double total = recompute_line_amounts(screen.框);
     stamp_return_date(screen);
 
@@ -410,7 +416,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                       .total = total,
                       .warehouse = warehouse,
                       .lines = screen.框,
-                      .gifts = screen.赠品框};
+                      .gifts = screen.赠品框,
+                      .kept = &screen.kept_numbers};
     std::string refusal;
     const ReturnPosting stored = post_return(db, input, refusal);
     layout_return_grids(screen);

@@ -48,6 +48,8 @@ struct ReturnScreen {
     // by a refused one. Posting refuses when 销售单编号 names another sale.
     std::string loaded_sale;
     std::string loaded_delivery;
+    // The numbers of a return whose outcome is unknown (post_return).
+    common::KeptNumbers kept_numbers;
 
     // Layout of the two grids (layout_return_grids).
     int 框_height = 399;

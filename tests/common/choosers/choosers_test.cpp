@@ -1,7 +1,10 @@
 // The chooser routines without a display: document rights, pick-list
 // combos, the keyword list, the document list and its reply.
 #include "chooser_fixture.h"
+#include "common/error_log.h"
 #include "common/grid_loader.h"
+#include "platform/db/database.h"
+#include "platform/db/link_faults.h"
 
 namespace chooser_test {
 namespace {
@@ -49,6 +52,30 @@ TEST_F(DocumentRights, TheAdministratorAlwaysMayOtherRolesByTheirRightsRow) {
             EXPECT_EQ(prompter_.messages()[0].icon, platform::ui::MessageIcon::Warning);
         }
     }
+}
+
+// The link to the server is lost and cannot be made again while the rights
+// are checked: what could not be read is no refusal. The cashier hears that
+// the server is out of reach, not that the role lacks the right; once it
+// answers again the same check passes.
+TEST_F(DocumentRights, ARightThatCannotBeReadIsAConnectionFailure) {
+    write_user("收银员");
+    bool refusing = true;
+    platform::db::set_relink_refusal_hook([&] { return refusing; });
+    platform::db::set_commit_fault_hook([] { return platform::db::CommitFault::lost_before; });
+    ASSERT_TRUE(db().begin());
+    EXPECT_FALSE(db().commit());
+    platform::db::set_commit_fault_hook({});
+    ASSERT_TRUE(db().link_lost());
+    prompter_.clear();
+    EXPECT_FALSE(common::check_document_right(db(), "客户结帐", common::right_open));
+    EXPECT_EQ(message_texts(), std::vector<std::string>{common::connection_lost_message});
+
+    refusing = false;
+    platform::db::set_relink_refusal_hook({});
+    prompter_.clear();
+    EXPECT_TRUE(common::check_document_right(db(), "客户结帐", common::right_open));
+    EXPECT_TRUE(message_texts().empty());
 }
 
 TEST_F(DocumentRights, TheRightsRowIsLookedUpForTheRoleAsTyped) {

@@ -10,6 +10,7 @@
 #include "common/numbering.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
+#include "platform/db/link_faults.h"
 #include "tests/common/stock/stock_fixture.h"
 #include "tests/till/deadlock_partner.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -27,6 +29,11 @@ namespace {
 template <class Db>
 concept reads_raw_row_locks = requires(Db& db) { db.query_for_update(std::string_view()); };
 static_assert(!reads_raw_row_locks<platform::db::Database>);
+
+// A posting that reserves numbers cannot be declared without its look-up:
+// its numbers step is no reservation alone.
+static_assert(!std::is_assignable_v<common::NumbersStep&, std::function<bool()>>);
+static_assert(!std::is_constructible_v<common::NumbersStep, std::function<bool()>>);
 
 using common::LockRank;
 using common::Posting;
@@ -66,10 +73,11 @@ TEST_F(PostingRunnerTest, EachStepRunsInItsPlace) {
     Posting posting;
     posting.what = "测试";
     posting.plan = [&] { return step("plan"); };
-    posting.numbers = [&] {
-        reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
-        return step("numbers") && reserved.ok;
-    };
+    posting.numbers = {[&] {
+                           reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
+                           return step("numbers") && reserved.ok;
+                       },
+                       [&] { return common::stored_reserved(db(), reserved, "销售订货"); }};
     posting.locks = [&] { return step("locks") && lock(LockRank::subject, "T1").ok; };
     posting.recheck = [&] { return step("recheck"); };
     posting.writes = [&] { return step("writes") && rename("T1", reserved.numbers.at("销售订货")); };
@@ -120,7 +128,8 @@ TEST_F(PostingRunnerTest, ARefusalUnderTheLocksWritesNothingAndShowsItsMessageOn
         };
         Posting posting;
         posting.what = "测试";
-        posting.numbers = [&] { return common::reserve_numbers_apart(db(), {"销售订货"}, {}).ok; };
+        posting.numbers = {[&] { return common::reserve_numbers_apart(db(), {"销售订货"}, {}).ok; },
+                           [] { return common::CommitLookup::absent; }};
         posting.locks = [&] { return rename("T1", "锁后改") && lock(LockRank::subject, "T2").ok; };
         posting.recheck = [&] { return c.refuse_in_recheck ? refuse() : true; };
         posting.writes = [&] {
@@ -215,6 +224,72 @@ TEST_F(PostingRunnerTest, ACommitWhoseAnswerIsLostIsLookedUpBeforeAnythingElse) 
     }
 }
 
+// The link drops around the commit and the look-up cannot link again
+// either: the outcome is unknown. The screen keeps the numbers; the next
+// attempt looks them up before anything else: stored, the posting is done
+// (said once) without writing again; not stored, it posts under the same
+// numbers, reserving none. Either way the document is stored once.
+TEST_F(PostingRunnerTest, AnUnknownOutcomeKeepsItsNumbersAndTheNextAttemptLooksThemUpFirst) {
+    struct Case {
+        const char* name;
+        platform::db::CommitFault fault;
+        const char* then_shown; // at the next attempt; none when it posts
+    };
+    for (const Case& c :
+         {Case{"answer lost", platform::db::CommitFault::answer_lost, common::stored_despite_lost_link_message},
+          Case{"commit lost", platform::db::CommitFault::lost_before, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        dialogs_.clear();
+        ASSERT_TRUE(rename("T1", "原名"));
+        common::KeptNumbers kept;
+        common::ReservedNumbers reserved;
+        int reservations = 0, writes = 0;
+        const auto number = [&] { return reserved.numbers.at("销售订货"); };
+        Posting posting;
+        posting.what = "测试";
+        posting.numbers = common::NumbersStep(
+            kept, "T1", reserved,
+            [&](bool kept_in_place) {
+                if (!kept_in_place) {
+                    ++reservations;
+                    reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
+                }
+                return reserved.ok;
+            },
+            [&] { return common::stored_where(db(), "销售订货", common::sql_eq(db(), "客户名称", number())); });
+        posting.writes = [&] {
+            ++writes;
+            return rename("T1", number());
+        };
+        int commits = 0; // the first commits the reservation
+        platform::db::set_commit_fault_hook([&] { return ++commits == 2 ? c.fault : platform::db::CommitFault::none; });
+        bool refusing = true;
+        platform::db::set_relink_refusal_hook([&] { return refusing; });
+        EXPECT_FALSE(common::run_posting(db(), posting));
+        platform::db::set_commit_fault_hook({});
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{common::connection_lost_message});
+        EXPECT_TRUE(kept.held()) << "the numbers stay with the screen";
+        // Still out of reach: the next attempt says so, and writes nothing.
+        prompts.clear();
+        EXPECT_FALSE(common::run_posting(db(), posting));
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{common::connection_lost_message});
+        EXPECT_EQ(writes, 1);
+        EXPECT_TRUE(kept.held());
+
+        refusing = false;
+        platform::db::set_relink_refusal_hook({});
+        prompts.clear();
+        EXPECT_TRUE(common::run_posting(db(), posting));
+        EXPECT_EQ(reservations, 1) << "no new numbers";
+        EXPECT_EQ(writes, c.then_shown ? 1 : 2);
+        EXPECT_EQ(shown_messages(), c.then_shown ? std::vector<std::string>{c.then_shown} : std::vector<std::string>{});
+        EXPECT_FALSE(kept.held());
+        EXPECT_EQ(name_of("T1"), number());
+        EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
+    }
+}
+
 // A second connection holds T2 and then asks for T1, which this posting
 // has locked while it waits for T2: the server ends this posting's
 // transaction. It is run again from its locks (its plan and numbers once),
@@ -232,7 +307,7 @@ TEST_F(PostingRunnerTest, ADeadlockVictimRunsItsLocksRecheckAndWritesAgainAfterP
     Posting posting;
     posting.what = "测试";
     posting.plan = [&] { return ++plans > 0; };
-    posting.numbers = [&] { return ++numbers > 0; };
+    posting.numbers = {[&] { return ++numbers > 0; }, [] { return common::CommitLookup::absent; }};
     posting.locks = [&] {
         ++locks;
         return lock(LockRank::subject, "T1").ok;

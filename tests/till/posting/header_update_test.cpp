@@ -68,7 +68,8 @@ TEST_F(HeaderUpdateTest, AResumedSaleWhoseCheckoutIsGoneIsRefused) {
     EXPECT_FALSE(pay_in_cash(screen, db).ok);
     const auto shown = prompts.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, till::held_sale_deleted_message);
+    EXPECT_EQ(shown[0].text,
+              "该挂单已在其他收银台被删除，屏幕上的商品尚未保存，已转为新销售单" + screen.单据编号 + "，请重新结帐！");
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -13,6 +13,15 @@ retail_test(till_returns_tests
   LIBS till_ui dbschema test_support_qt
   DATABASE)
 
+# Every posting of the till whose commit's answer is lost, with its look-up
+# answered or refused: stored once.
+retail_test(till_lost_outcome_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/returns_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/lost_outcome_test.cpp
+  LIBS till_ui dbschema test_support_qt
+  DATABASE)
+
 # The two windows offscreen.
 retail_test(till_return_windows_tests
   SOURCES

@@ -610,7 +610,8 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     prompts.clear();
 
     EXPECT_FALSE(pay_in_cash(b, second).ok);
-    EXPECT_EQ(messages_shown(), std::vector<std::string>{till::held_sale_paid_message});
+    EXPECT_EQ(messages_shown(),
+              std::vector<std::string>{till::held_sale_lost_message(till::HeldSaleFound::paid, b.单据编号, true)});
     EXPECT_EQ(b.销售商品列表框1.row_count(), 1) << "the sale stays on the screen";
     pay_in_cash(c);
     EXPECT_FALSE(till::park_current_sale(c, second).ok);
@@ -635,7 +636,8 @@ TEST_F(HeldSaleOnTwoTillsTest, AHeldSaleOpenOnTwoScreensIsPaidOnce) {
     EXPECT_EQ(int(paid[0]) + int(paid[1]), 1);
     EXPECT_NEAR(stock_total(posting_test::water), 15, 1e-9);
     EXPECT_DOUBLE_EQ(receipts(both.checkout_number), 5);
-    EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_paid_message});
+    EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_lost_message(
+                                        till::HeldSaleFound::paid, screens[paid[0] ? 1 : 0].单据编号, true)});
     EXPECT_TRUE(error_dialogs.empty());
 }
 
@@ -722,7 +724,8 @@ TEST_F(HeldSaleOnTwoTillsTest, ADeleteAndAPayOfOneHeldSaleAtOnceNeverBothGoThrou
         // The one that came second is told what the first did.
         const std::vector<std::string> said = tills_say.messages();
         EXPECT_NE(std::find(said.begin(), said.end(),
-                            paid ? till::held_sale_not_held_message : till::held_sale_deleted_message),
+                            paid ? till::held_sale_not_held_message
+                                 : till::held_sale_lost_message(till::HeldSaleFound::deleted, screen.单据编号, true)),
                   said.end())
             << testing::PrintToString(said);
         if (paid) {
@@ -879,7 +882,8 @@ TEST_F(StampedHeldSaleTest, TwoTillsActingOnOneResumedSaleAtOnceNeverLoseTheOthe
                 EXPECT_EQ(status_of(held), "待结帐");
             } else if (b_pays) {
                 // B paid first: A's screen is a new sale that A can still sell.
-                EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_paid_message});
+                EXPECT_EQ(tills_say.messages(), std::vector<std::string>{till::held_sale_lost_message(
+                                                    till::HeldSaleFound::paid, a.单据编号, false)});
                 EXPECT_EQ(document_lines(held), expected_lines(" 矿泉水x2"));
                 EXPECT_EQ(status_of(held), "已结帐");
                 EXPECT_EQ(a.editing_existing_sale, 0);
@@ -964,8 +968,13 @@ TEST_F(StampedHeldSaleTest, AResumedSaleDeletedOrPaidElsewhereIsSoldAsANewSale) 
         prompts.clear();
 
         EXPECT_FALSE(c.then_pay ? pay_in_cash(a, db).ok : till::park_sale(a, db).ok);
-        EXPECT_EQ(messages_shown(), std::vector<std::string>{c.paid_elsewhere ? till::held_sale_paid_message
-                                                                              : till::held_sale_deleted_message});
+        // Said as it is: nothing was stored, the goods are a new sale under
+        // the number on screen, stored once the cashier pays or parks again.
+        EXPECT_EQ(messages_shown(),
+                  std::vector<std::string>{
+                      std::string(c.paid_elsewhere ? "该挂单已在其他收银台结帐，" : "该挂单已在其他收银台被删除，") +
+                      "屏幕上的商品尚未保存，已转为新销售单" + a.单据编号 +
+                      (c.then_pay ? "，请重新结帐！" : "，请重新挂单！")});
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(a.editing_existing_sale, 0);
         EXPECT_EQ(a.held_sale_stamp, "");
