@@ -234,7 +234,7 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
 
 // The labels of the payment-info popup "付款信息", from the confirmed payment
 // and the member's cash-back that the stored sale hands over
-// (line_cashback): every amount the cashier hands over is in view.
+// (decide_rewards): every amount the cashier hands over is in view.
 struct PaymentInfo {
     std::string 付款信息标签3; // amount due
     std::string 付款信息标签6; // amount paid: tendered + card + voucher

@@ -512,17 +512,20 @@ bool MemberAccounts::write() {
 
 // ---- what a return reads of the record ------------------------------------------
 
-std::optional<CashbackStillEarned> cashback_still_earned(Database& db, const std::vector<MemberPostingRecord>& records,
-                                                         const std::string& delivery_number,
-                                                         const platform::ui::ListModel& returned) {
-    // The last record that collected the sale's cash-back: a redemption's
-    // collection replaces what the till collected.
+const MemberPostingRecord* cashback_terms(const std::vector<MemberPostingRecord>& records) {
     const MemberPostingRecord* terms = nullptr;
     for (const MemberPostingRecord& r : records)
         if (r.kind != member_record_return &&
             std::any_of(r.lines.begin(), r.lines.end(),
                         [](const MemberRecordLine& line) { return line.kind == member_line_cashback; }))
             terms = &r;
+    return terms;
+}
+
+std::optional<CashbackStillEarned> cashback_still_earned(Database& db, const std::vector<MemberPostingRecord>& records,
+                                                         const std::string& delivery_number,
+                                                         const platform::ui::ListModel& returned) {
+    const MemberPostingRecord* terms = cashback_terms(records);
     if (!terms) return std::nullopt;
     CashbackStillEarned still;
     for (const MemberRecordLine& line : terms->lines)

@@ -211,6 +211,11 @@ private:
 
 // ---- what a return reads of the record ------------------------------------------
 
+// The record whose cash-back lines are the sale's terms now: the last one,
+// not a return's, that collected the sale's cash-back (a redemption's
+// collection carries the sale's whole terms on); nullptr when none did.
+const MemberPostingRecord* cashback_terms(const std::vector<MemberPostingRecord>& records);
+
 // The cash-back a sale's lines still earn once `returned` (a return's lines,
 // columns 商品编号, 规格编号, 包装规格, 产品批号, 单价, 数量, 金额) is taken
 // off what is left of its delivery, under the terms the last record that

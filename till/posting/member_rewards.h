@@ -6,8 +6,8 @@
 
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
+#include "till/posting/member_account.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +17,6 @@ namespace platform::ui { class ListModel; }
 namespace till {
 
 struct SaleScreen;
-class MemberAccount;
 
 using platform::db::Database;
 
@@ -25,41 +24,17 @@ using platform::db::Database;
 inline constexpr int gift_collection_list_height = 100;
 
 struct MemberRewardsResult {
-    // False when a read under lock or a write failed: the failure has been
-    // reported, and the transaction must be rolled back (it already was when
-    // the routine ran its own). The gift lists are then empty and the
-    // cash-back label is as it was.
+    // False until the pay stored the sale with them; the gift lists are then
+    // empty and the cash-back label is as it was.
     bool ok = false;
     std::string member_gift_issue;                // number of the posted 会员赠品 issue, empty when none
     std::vector<std::string> goods_gift_issues;   // numbers of the posted 商品赠品 issues, one per earning line
     // gift_collection_list_height once a gift was added: the window shows
     // 赠品领取列表框1 with it.
     std::optional<int> gift_collection_height;
-    // The cash-back handed over with the sale (line_cashback summed over
-    // its lines); 0 when none.
+    // The cash-back handed over with the sale (decide_rewards); 0 when none.
     double cashback = 0;
 };
-
-// The member's terms that decide the cash-back at the till.
-struct CashbackTerms {
-    bool attached = false;      // member_selected with a 会员编号
-    std::string 限品种;          // empty: every category
-    double 返 = 0;              // per qualifying line
-    double 信用额度 = 0;         // the sale must reach it
-};
-
-// The one rule for the cash-back a member is handed with a sale: the money
-// rows booked as paid out (销售返现), the label 销售会员返现, the payment-info
-// popup, the receipt and the collection row "_fx" all show what it decides.
-// A line earns the member's 返 only when a gift rule handed out at the till
-// has been met (front_desk_flag "Y", the 销售前台兑换 of the last gift rule
-// row read), the line's goods category is the member's 限品种 (any category
-// when that is empty), 返 is above zero and the sale's total reaches the
-// member's 信用额度. Cash-back that is not handed out at the till is left to
-// the gift-redemption window. Returns the line's cash-back, 0 when it earns
-// none; the quantity of a line does not matter.
-double line_cashback(const CashbackTerms& member, const std::string& front_desk_flag, const std::string& line_category,
-                     double sale_total);
 
 // "总返现额：" + the amount with 2 decimals: what 销售会员返现 shows once
 // the sale's cash-back has been decided.
@@ -90,65 +65,153 @@ struct SaleGiftRules {
     void take_numbers(const std::vector<std::string>& numbers);
 };
 
-// Reads the gift rules of the sale's lines and of its member (with
-// member_selected and 会员编号), and counts the issues they can hand out.
-// A rule set that could not be read stays not open: the rewards then tell
-// the cashier, as they do for any rules they cannot read.
+// The gift rules of the goods of `lines` (column 商品编号) in the warehouse
+// and, with a member number, of that member's category. A rule set that
+// could not be read stays not open: the callers tell the cashier.
+SaleGiftRules read_gift_rules(Database& db, const std::string& warehouse, const platform::ui::ListModel& lines,
+                              const std::string& member_number);
+
+// read_gift_rules of the sale's lines and of its member (with
+// member_selected and 会员编号), with the issues they can hand out at the
+// till counted.
 SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 
-// Runs in the pay command's transaction, after the posting; the pay books
-// the money rows and stores the checkout in `before_stock` (单据编号 is the
-// number the checkout is stored under). With a member attached (member_selected
-// and 会员编号): locks the member's account (till/posting/member_account.h),
-// adds the sale amount (payment.receivable_total) to the points by the
-// points rule of the member's category and level, moves the member to the
-// level band that holds the new lifetime points, hands out the member gifts
-// at the till, counts the sale and records what the sale did to the member
-// (the points and their rule, the remainder, each points gift line, each
-// line's cash-back, the card). For every sale line, member or not: hands out the goods
-// gifts at the till; with a member, decides the cash-back of qualifying
-// lines (result.cashback), which the pay pays out and records as collected
-// once the checkout is stored (record_member_cashback), and shows its
-// running total in 销售会员返现.
-//
-// The rules are `rules`, read before the transaction; each gift issue is
-// stored under a number they hold (read_sale_gift_rules). A gift is handed
-// out only when the gift stock still holds its quantity after what this run
-// already gave, and a points gift only when the balance
-// holds its points; otherwise the cashier is told and the sale goes on
-// without that gift.
-//
-// The order, for the fewest statements with stock rows held: the member's
-// row is locked first, as it ranks before every stock row, and
-// `with_member` runs once it is: the pay's own work on the account (the
-// card's debit) goes there, before the points; false from it ends the
-// rewards as a failure. Then the points, the level, and which gifts the
-// rules give with this sale and its cash-back are decided from the rules
-// and the lines alone. A sale that tries no gift writes the member's
-// account, then runs `before_stock` (the pay books its checkout there,
-// with the cash-back decided in the result) and `take_stock` with no keys.
-// A sale that tries a gift runs `before_stock`, then `take_stock` with the
-// gifts' keys, locks the gifts' own stock rows, picks the gifts from the
-// rows held, posts their issues and writes the member's account.
-//
-// `take_stock` locks the sale lines' stock rows and the goods rows of the
-// keys it is handed in one statement, takes the lines out of stock and
-// hands every row it holds back.
-//
-// Runs inside the pay's transaction (the caller's): a failure leaves the
-// rollback to it.
-using SaleStockTaker = std::function<bool(const std::vector<common::StockKey>&, common::HeldStock&)>;
-[[nodiscard]] MemberRewardsResult
-hand_out_member_rewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules,
-                        const std::function<bool(MemberAccount&)>& with_member,
-                        const std::function<bool(const MemberRewardsResult&)>& before_stock,
-                        const SaleStockTaker& take_stock);
+// ---- the one decision ----------------------------------------------------------------
 
-// Records the sale's cash-back (result.cashback, when above zero) as
+// Where the rewards are decided. With the sale at the till, only the rules
+// handed out there count (销售前台兑换 "Y"), and a line earns cash-back only
+// once such a rule was met (the 销售前台兑换 of the last rule row with a gift
+// read before it: the member's rules first, then each line's own). In the
+// gift-redemption window every rule with a gift counts and the cash-back
+// needs no rule: what is not handed out at the till is left to it.
+enum class RewardsPlace { till, redemption };
+
+// A gift as a rule names it, with what a member rule's gift costs in points.
+struct RuleGift {
+    std::string number, name, warehouse, spec, spec_number, barcode;
+    double quantity = 0;
+    bool needs_points = false;   // 积分兑换 "Y"
+    double points = 0;           // 需要积分
+    bool deducts = false;        // 扣除积分 "Y"
+};
+
+// The member as the rewards see it: empty number for none. The level is the
+// one the member's rules are chosen by (at the till: the level the sale
+// leaves the member at).
+struct RewardsMember {
+    std::string number, name, 分类码, 分类名称, 会员等级, 限品种;
+    double 返 = 0, 信用额度 = 0;
+};
+
+// One line of the sale: its goods gifts and its cash-back.
+struct LineRewards {
+    std::string item, name;
+    std::vector<RuleGift> gifts;
+    double cashback = 0;
+};
+
+struct RewardsDecision {
+    std::vector<RuleGift> member_gifts;   // in rule order
+    std::vector<LineRewards> lines;       // one per line, in line order
+    // Each earning line's cash-back, with its key, for the member's record.
+    std::vector<MemberRecordLine> cashback_lines;
+    double cashback = 0;           // their sum
+    double cashback_minimum = 0;   // the sale total it needed (信用额度)
+};
+
+// The one rule of the gifts and the cash-back a sale's lines (columns
+// 商品编号, 商品名称, 包装规格, 规格编号, 金额, and where the grid has them
+// 条形码, 产品批号, 单价, 数量) give: the member rules of the member's category
+// given to the member by number and name or to the level; each line's goods
+// rules of its category, goods, spec, spec number and barcode (the line's,
+// else its stock row's); and, for a member, 返 per line whose goods category
+// is the member's 限品种 (any category when that is empty) when 返 is above
+// zero and the lines' total reaches 信用额度, the quantity of a line not
+// mattering. Whether a gift's stock or the member's points hold it is the
+// caller's to test. Reads the lines' goods rows (and a line's barcode where
+// it has none); `rules` as read_gift_rules read them.
+RewardsDecision decide_rewards(Database& db, RewardsPlace place, const std::string& warehouse,
+                               const platform::ui::ListModel& lines, const RewardsMember& member,
+                               const SaleGiftRules& rules);
+
+// ---- the pay's steps ----------------------------------------------------------------
+
+// The rewards of one paid sale, in the steps the pay runs inside its
+// transaction, in the order it sets (store_sale, till/posting/pay.cpp). With
+// a member attached (member_selected and 会员编号): the member's account is
+// locked (till/posting/member_account.h), the sale amount
+// (payment.receivable_total) adds the points by the member's rule and moves
+// the level, the member gifts are handed out at the till, the sale is
+// counted and recorded on the member (the points and their rule, the
+// remainder, each points gift line, each line's cash-back, the card). For
+// every sale line, member or not, the goods gifts are handed out at the
+// till; with a member the lines' cash-back is decided (result().cashback)
+// and its running total shown in 销售会员返现.
+//
+// A gift is handed out only when the gift stock still holds its quantity
+// after what this sale already gave (and, where the shop forbids negative
+// stock, the goods row it leaves), and a points gift only when the
+// balance holds its points; otherwise the cashier is told and the sale goes
+// on without that gift. Each gift issue is stored under a number the rules
+// hold (read_sale_gift_rules). A failed read under lock or write has been
+// reported, and the caller rolls back.
+class SaleRewards {
+public:
+    // Empties the gift lists; the label is kept for failed().
+    SaleRewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules);
+
+    // With a member attached, locks the member's row (it ranks before every
+    // stock row). False when the lock failed.
+    [[nodiscard]] bool lock_member();
+    // The member's locked account; nullptr without a member.
+    MemberAccount* account() { return account_ ? &*account_ : nullptr; }
+    // The sale's points and level on the account.
+    void earn_points();
+    // Which gifts the sale tries and its cash-back (decide_rewards at the
+    // till), from the rules and the lines alone.
+    void decide();
+    // The stock keys of every gift the sale tries; empty when none.
+    std::vector<common::StockKey> gifts_to_try() const;
+    // Where the sale's stock-out hands back the goods rows it locked with
+    // the gifts' keys.
+    common::HeldStock& gift_goods_rows() { return goods_rows_; }
+    // The gifts' own stock rows, locked after their goods rows.
+    [[nodiscard]] bool lock_gift_rows(const std::vector<common::StockKey>& keys);
+    // Hands out the gifts decide() chose where their stock holds them, posts
+    // their issues, counts the sale and records the cash-back lines.
+    [[nodiscard]] bool hand_out_gifts();
+    // Writes the member's account and its record.
+    [[nodiscard]] bool write_member();
+
+    const MemberRewardsResult& result() const { return result_; }
+    // Puts the lists and the label back as they were: nothing was handed
+    // out. Returns false, for the pay's failure paths.
+    bool failed();
+
+private:
+    bool member_gifts(MemberAccount& account);
+    bool goods_gifts(const LineRewards& line);
+    bool hand_out(const RuleGift& gift, bool& added);
+    std::optional<double> row_now(const common::StockKey& key, common::StockKind kind);
+
+    SaleScreen& screen_;
+    Database& db_;
+    const SaleGiftRules& rules_;
+    MemberRewardsResult result_;
+    std::string label_before_;
+    RewardsDecision decision_;
+    std::size_t goods_issues_taken_ = 0;
+    common::HeldStock gift_rows_;    // the gifts' stock rows, locked
+    common::HeldStock goods_rows_;   // their goods rows, locked before them
+    bool goods_checked_ = false;     // the shop forbids negative stock
+    std::optional<MemberAccount> account_;
+};
+
+// Records the sale's cash-back (when above zero) as
 // collected in the checkout's "_fx" table under 单据编号, with the delivery
 // number as voucher. Joins the caller's transaction; false after a failed
 // write (reported).
-[[nodiscard]] bool record_member_cashback(const SaleScreen& screen, Database& db, const MemberRewardsResult& result,
+[[nodiscard]] bool record_member_cashback(const SaleScreen& screen, Database& db, double cashback,
                                           const std::string& delivery_number);
 
 // Adds one gift to a gift grid (商品编号, 商品名称, 数量, 包装规格, 规格编号,
@@ -159,11 +222,5 @@ void append_gift_line(platform::ui::ListModel& gift_grid, platform::ui::ListMode
                       const std::string& goods_number, const std::string& goods_name, const std::string& quantity,
                       const std::string& package_spec, const std::string& spec_number, const std::string& barcode,
                       const std::string& warehouse, std::optional<int> collection_height = std::nullopt);
-
-// The member's cash-back for the lines of a grid (columns 商品名称, 商品编号,
-// 包装规格, 规格编号): the member's 返 once per line whose goods category is
-// the member's 限品种, or per line when 限品种 is empty. The quantity of a line
-// does not matter. 0 for an unknown member.
-double member_cashback_amount(Database& db, const std::string& member_number, const platform::ui::ListModel& grid);
 
 } // namespace till

@@ -212,25 +212,48 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     if (!write_sale_goods_documents(screen, db, common::post_mode, paid.posting, log, stock_out)) return false;
     // The rewards decide the cash-back before the money rows are booked, so
     // that the rows paid out are the cash-back the member is recorded to
-    // have collected; they count the sale's full receivable. They lock the
-    // member's account, on which the card is debited before the points.
+    // have collected; they count the sale's full receivable.
     const PaymentState confirmed = screen.payment;
     sum_money_grids(screen);
-    const auto debit_card = [&](MemberAccount& account) { return debit_member_card(screen, confirmed, account); };
-    const auto book_checkout = [&](const MemberRewardsResult& rewards) {
-        if (member) add_member_cashback_rows(screen, rewards.cashback);
+    const auto book_checkout = [&](double cashback) {
+        if (member) add_member_cashback_rows(screen, cashback);
         add_rounding_rows(screen);
         sum_money_grids(screen);
         return check_sale_money(db, screen, confirmed) &&
                write_sale_checkout(screen, db, common::post_mode, paid.posting, log) &&
                save_rounding_record(db, paid.posting.checkout_number, screen.payment.rounding_amount) &&
-               record_member_cashback(screen, db, rewards, paid.posting.delivery_number);
+               record_member_cashback(screen, db, cashback, paid.posting.delivery_number);
     };
-    const SaleStockTaker take_stock = [&](const std::vector<common::StockKey>& gifts, common::HeldStock& held) {
-        return common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &held);
-    };
-    paid.rewards = hand_out_member_rewards(screen, db, gift_rules, debit_card, book_checkout, take_stock);
-    return paid.rewards.ok;
+
+    // The member's row first, as it ranks before every stock row: the card
+    // is debited on it before the points. Then which gifts the sale tries
+    // and its cash-back, from the rules and the lines alone.
+    SaleRewards rewards(screen, db, gift_rules);
+    if (!rewards.lock_member()) return rewards.failed();
+    if (MemberAccount* account = rewards.account(); account && !debit_member_card(screen, confirmed, *account))
+        return rewards.failed();
+    rewards.earn_points();
+    rewards.decide();
+    const std::vector<common::StockKey> gifts = rewards.gifts_to_try();
+    if (gifts.empty()) {
+        // No gift to try: the member's account, the checkout, then the
+        // lines' stock rows locked last.
+        if (!rewards.hand_out_gifts() || !rewards.write_member() || !book_checkout(rewards.result().cashback))
+            return rewards.failed();
+        if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) return rewards.failed();
+    } else {
+        // A gift to try: the checkout first, then the lines' stock rows with
+        // the gifts' goods rows in one statement (the lines taken out first,
+        // so that the gifts see what the sale left), the gifts' own rows, and
+        // the gifts picked from the rows held; the member's account last.
+        if (!book_checkout(rewards.result().cashback) ||
+            !common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &rewards.gift_goods_rows()) ||
+            !rewards.lock_gift_rows(gifts) || !rewards.hand_out_gifts() || !rewards.write_member())
+            return rewards.failed();
+    }
+    paid.rewards = rewards.result();
+    paid.rewards.ok = true;
+    return true;
 }
 
 } // namespace

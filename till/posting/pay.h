@@ -48,7 +48,7 @@ void fill_receivable_rows(SaleScreen& screen, const std::string& document_number
 // 应付金额 and 付款金额, 2 decimals.
 void sum_money_grids(SaleScreen& screen);
 
-// The member's cash-back, as the rewards decided it (line_cashback), as the
+// The member's cash-back, as the rewards decided it (decide_rewards), as the
 // payable 销售返现 and a 现金 payment; nothing when it is zero.
 void add_member_cashback_rows(SaleScreen& screen, double amount);
 
@@ -98,7 +98,7 @@ struct PaidSale {
 // writes, in one order for every sale, with or without a member: the
 // receipt rows of the tender (book_tender, till/posting/tender.h) and the
 // sale's documents (post_mode); the member's points with the cash-back
-// they decide and the stored-value debit (hand_out_member_rewards, which
+// they decide and the stored-value debit (SaleRewards, which
 // locks the member's row); then the cash-back and rounding rows, the money
 // rows checked against the tender and the totals (check_sale_money: a
 // fault refuses the posting), and the checkout booked under the numbers,

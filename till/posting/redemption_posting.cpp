@@ -140,7 +140,18 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
     // the preview saw may be gone: a return posted meanwhile lowers them.
     // Each points gift is checked again as the preview checked it, against
     // the points left by the gifts before it.
-    const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty();
+    // What the redemption adds to the cash-back the sale collected, worked
+    // out again under the checkout's lock: never less than what was
+    // collected, and the sale's terms kept.
+    const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty() && !member.empty();
+    CashbackTopUp top_up;
+    if (collects) {
+        const std::optional<CashbackTopUp> found =
+            cashback_top_up(db, sale, plan.cashback_lines, plan.cashback_minimum);
+        if (!found) return false;
+        top_up = *found;
+    }
+    const bool adds = platform::text::above_zero(top_up.added);
     if (account && plan.member_part) {
         double left = account->会员积分();
         for (const GiftPlan::PointsGift& gift : plan.points_checks) {
@@ -159,10 +170,12 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
         MemberPostingRecord& record = account->record();
         record.kind = member_record_redemption;
         record.document_number = record.sale_number = sale;
-        if (collects) {
-            record.lines = plan.cashback_lines;
-            record.cashback = input.rebate_total;
-            record.cashback_minimum = plan.cashback_minimum;
+        if (adds) {
+            // The sale's whole terms, so that a return reads them from this
+            // record on; what the redemption collected on top.
+            record.lines = top_up.lines;
+            record.cashback = top_up.added;
+            record.cashback_minimum = top_up.minimum;
         }
     }
 
@@ -199,9 +212,8 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
     }
     if (account && !account->write()) return false;
 
-    if (input.has_lines && input.rebate_total > tolerance && !sale.empty() && !member.empty() &&
-        !common::save_rebate_collection(db, sale, member, input.member_name, plan.delivery, input.rebate_total,
-                                        &plan.cash_paid))
+    if (adds && !common::save_rebate_collection(db, sale, member, input.member_name, plan.delivery, top_up.total(),
+                                                &plan.cash_paid))
         return false;
     // The cash-back handed over leaves the drawer: booked, so that the
     // hand-over counts it.
@@ -209,6 +221,47 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
 }
 
 } // namespace
+
+std::optional<CashbackTopUp> cashback_top_up(Database& db, const std::string& sale,
+                                             const std::vector<MemberRecordLine>& decided, double decided_minimum) {
+    const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale);
+    if (!records) {
+        common::report_posting_failure(db, "无法读取会员记录：" + sale);
+        return std::nullopt;
+    }
+    CashbackTopUp top_up;
+    top_up.collected =
+        common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
+                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
+    top_up.minimum = decided_minimum;
+    if (const MemberPostingRecord* terms = cashback_terms(*records)) {
+        top_up.minimum = terms->cashback_minimum;
+        for (const MemberRecordLine& line : terms->lines)
+            if (line.kind == member_line_cashback) top_up.lines.push_back(line);
+    }
+    // A line by its goods, spec and price: the purchased lines on screen
+    // know no batch.
+    const auto key = [](const MemberRecordLine& line) {
+        return common::returnable::line_key(line.商品编号, line.规格编号, line.包装规格, {}, line.单价);
+    };
+    std::vector<bool> raised(top_up.lines.size(), false);
+    for (const MemberRecordLine& line : decided) {
+        bool found = false;
+        for (std::size_t i = 0; i < top_up.lines.size() && !found; ++i) {
+            if (raised[i] || key(top_up.lines[i]) != key(line)) continue;
+            raised[i] = found = true;
+            top_up.lines[i].cashback = std::max(top_up.lines[i].cashback, line.cashback);
+        }
+        if (found) continue;
+        top_up.lines.push_back(line);
+        raised.push_back(true);
+    }
+    double total = 0;
+    for (const MemberRecordLine& line : top_up.lines) total += line.cashback;
+    top_up.added =
+        std::max(0.0, platform::text::round_half_away(total, 2) - platform::text::round_half_away(top_up.collected, 2));
+    return top_up;
+}
 
 bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage) {
     common::Posting redemption;

@@ -11,6 +11,7 @@
 #include "platform/ui/core/list_model.h"
 #include "till/posting/member_account.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,27 @@ struct RedemptionInput {
     // outcome is unknown (none: nothing is kept between attempts).
     common::KeptNumbers* kept = nullptr;
 };
+
+// What a redemption adds to the cash-back a sale collected. The sale's
+// terms (the lines its records say collected it, with their minimum) are
+// kept: each line the redemption decided raises the terms' line of the
+// same goods, spec and price to what it decided, never lowers it, and a
+// line the terms lack joins them. What those lines come to beyond what the
+// sale collected is what the redemption adds; a redemption that decides
+// less adds nothing and changes nothing.
+struct CashbackTopUp {
+    std::vector<MemberRecordLine> lines;   // the sale's terms after the redemption
+    double minimum = 0;                    // the sale total they need (the sale's, once it has terms)
+    double collected = 0;                  // what the sale collected before
+    double added = 0;                      // what the redemption adds to it (at least 0)
+    double total() const { return collected + added; }
+};
+
+// The top-up of `decided` (decide_rewards in the redemption window) on the
+// sale's records and collection as they stand; nullopt when the records
+// could not be read (reported).
+std::optional<CashbackTopUp> cashback_top_up(Database& db, const std::string& sale,
+                                             const std::vector<MemberRecordLine>& decided, double decided_minimum);
 
 // The redemption through the posting runner: each gift document's number,
 // and the cash-out checkout's, reserved apart; the sale and its gifts'

@@ -137,12 +137,45 @@ double column_total(const ListModel& grid, const char* title) {
 
 // ---- the steps of a return's posting ----------------------------------------------
 
+// What a return proposes to take back of what the sale granted, worked out
+// from the sale's record and what is left of its delivery, cash-back and
+// rounding: shown to the cashier in the plan, and worked out again under
+// the return's locks.
+struct Proposal {
+    bool asks_cashback = false;   // the cash-back question is asked
+    double cashback = 0;          // the cash-back the record says the return takes back
+    double rounding = 0;          // the rounding left to take back
+    bool operator==(const Proposal& other) const {
+        return asks_cashback == other.asks_cashback && money_text(cashback) == money_text(other.cashback) &&
+               money_text(rounding) == money_text(other.rounding);
+    }
+};
+
+// The sale's member records; nullopt when they could not be read (reported).
+std::optional<std::vector<MemberPostingRecord>> sale_records(Database& db, const std::string& sale) {
+    std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale);
+    if (!records) common::report_posting_failure(db, "无法读取会员记录：" + sale);
+    return records;
+}
+
+// The proposal of a return of `input` under `limits` and the sale's records.
+Proposal propose(Database& db, const ReturnInput& input, const TakeBackLimits& limits,
+                 const std::vector<MemberPostingRecord>& records) {
+    Proposal proposal;
+    proposal.asks_cashback = !input.member.empty() || above_zero(limits.cashback_left());
+    if (proposal.asks_cashback)
+        proposal.cashback =
+            cashback_due(db, records, input.delivery, input.lines, limits.cashback_taken, limits.cashback_left());
+    proposal.rounding = limits.rounding_left();
+    return proposal;
+}
+
 // The answers a return needs before it writes: what of the cash-back and
 // the rounding the sale granted is taken back, and the gifts of the sale the
 // cashier agreed to take back.
 struct ReturnPlan {
     double cashback = 0, rounding = 0;
-    double cashback_due = 0;   // what the record says the return takes back
+    Proposal shown;   // what the cashier was proposed
     RewardReversalPlan reversal;
 };
 
@@ -160,13 +193,12 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
         common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
         return std::nullopt;
     }
+    const std::optional<std::vector<MemberPostingRecord>> records = sale_records(db, sale);
+    if (!records) return std::nullopt;
     ReturnPlan plan;
-    if (!member.empty() || above_zero(limits->cashback_left())) {
-        const std::optional<double> found_due =
-            cashback_due(db, sale, delivery, input.lines, limits->cashback_taken, limits->cashback_left());
-        if (!found_due) return std::nullopt;
-        const double due = *found_due;
-        plan.cashback_due = due;
+    plan.shown = propose(db, input, *limits, *records);
+    if (plan.shown.asks_cashback) {
+        const double due = plan.shown.cashback;
         const std::optional<double> typed = platform::ui::prompter().input_number(
             "销售单已返现：" + money_text(limits->cashback_granted) + "\r\n退货单应返现：" + money_text(due) +
                 "\r\n请输入实际应退回返现额：",
@@ -177,8 +209,8 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
             return std::nullopt;
         }
     }
-    if (above_zero(limits->rounding_left())) {
-        const double left = limits->rounding_left();
+    if (above_zero(plan.shown.rounding)) {
+        const double left = plan.shown.rounding;
         const std::optional<double> typed = platform::ui::prompter().input_number(
             "销售单已抹零：" + money_text(limits->rounding_granted) + "\r\n退货单应抹零：" + money_text(left) +
                 "\r\n请输入实际应退回抹零额：",
@@ -448,6 +480,9 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     ReturnPosting stored;
     RefundMoney money;
     std::optional<TakeBackLimits> now;
+    // The sale's member records as read under the locks: the proposal is
+    // checked and the reversal made from the same.
+    std::optional<std::vector<MemberPostingRecord>> records;
     common::returnable::PendingStockOut pending;
     common::HeldStock gift_rows;
     MemberAccounts accounts(db);
@@ -493,13 +528,19 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
             return false;
         }
         // A return of the same sale posted meanwhile may have taken the
-        // cash-back or the rounding back already.
+        // cash-back or the rounding back already, or left lines that no
+        // longer earn the cash-back: what the cashier was proposed is worked
+        // out again from the record and what is left now, and must still be
+        // what it was.
         now = take_back_limits(db, sale, delivery);
         if (!now) {
             common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
             return false;
         }
-        if (!within(plan->cashback, now->cashback_left()) || !within(plan->rounding, now->rounding_left())) {
+        records = sale_records(db, sale);
+        if (!records) return false;
+        if (!(propose(db, input, *now, *records) == plan->shown) || !within(plan->cashback, now->cashback_left()) ||
+            !within(plan->rounding, now->rounding_left())) {
             refusal = taken_back_meanwhile;
             return false;
         }
@@ -530,7 +571,8 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
             return false;
         }
         const ReturnedPart part{total, !sale_lookup::anything_left(*left), plan->cashback};
-        return apply_reward_reversal(db, plan->reversal, part, input.gifts, gift_rows, accounts) && accounts.write();
+        return apply_reward_reversal(db, plan->reversal, part, *records, input.gifts, gift_rows, accounts) &&
+               accounts.write();
     };
     // Found stored by an earlier attempt: its numbers are what is known of it.
     posting.stored_earlier = [&] {
@@ -556,7 +598,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     stored.ok = true;
     stored.net_refund = column_total(money.实付框, "付款金额") - column_total(money.实收框, "收款金额");
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
-    stored.cashback_due = plan->cashback_due;
+    stored.cashback_due = plan->shown.cashback;
     return stored;
 }
 

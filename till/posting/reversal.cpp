@@ -140,8 +140,9 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
     RewardReversalPlan plan;
     plan.sale_number = sale_number;
     // Read before the offers: a gift redeemed at another till while they are
-    // read then differs from these lines under the return's locks, and the
-    // return is refused instead of going on without offering that gift back.
+    // read, or taken back by another return, then differs from these lines
+    // under the return's locks, and the return is refused instead of going
+    // on with offers the cashier no longer saw.
     plan.issued_lines = issued_gift_lines(db, sale_number);
     if (!plan.issued_lines) {
         common::report_posting_failure(db, "无法读取销售单的赠品：" + sale_number);
@@ -199,10 +200,10 @@ std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Databas
         const std::string key = member_gift ? "会员赠品领取单编号" : "商品赠品领取单编号";
         const std::string H = common::sql_table(common::header_table_of_form(db, form));
         const std::string L = common::sql_table(common::line_table_of_form(db, form));
-        platform::db::RecordSet records =
-            db.query("select " + L + ".[ID] as [明细ID] from " + H + "," + L + " where " + L + ".[" + key + "]=" + H +
-                     ".[" + key + "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
-                     ".[状态]=" + db.literal("已兑换") + " order by " + L + ".[ID]");
+        platform::db::RecordSet records = db.query(
+            "select " + L + ".[ID] as [明细ID] from " + H + "," + L + " where " + L + ".[" + key + "]=" + H + ".[" +
+            key + "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
+            ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L) + " order by " + L + ".[ID]");
         if (!records.is_open()) return std::nullopt;
         for (bool more = records.first(); more; more = records.next())
             found.emplace_back(member_gift, platform::text::to_integer(records.text("明细ID")));
@@ -231,14 +232,9 @@ bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& pl
     return accounts.lock(members);
 }
 
-std::optional<double> cashback_due(Database& db, const std::string& sale_number, const std::string& delivery_number,
-                                   const ListModel& return_grid, double taken_before, double left) {
-    const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale_number);
-    if (!records) {
-        common::report_posting_failure(db, "无法读取会员记录：" + sale_number);
-        return std::nullopt;
-    }
-    const std::optional<CashbackStillEarned> still = cashback_still_earned(db, *records, delivery_number, return_grid);
+double cashback_due(Database& db, const std::vector<MemberPostingRecord>& records, const std::string& delivery_number,
+                    const ListModel& return_grid, double taken_before, double left) {
+    const std::optional<CashbackStillEarned> still = cashback_still_earned(db, records, delivery_number, return_grid);
     // A sale with no record of its cash-back (none collected at the till or
     // at a redemption, or one stored before sales kept their records):
     // whatever is left of what was collected is proposed.
@@ -246,20 +242,16 @@ std::optional<double> cashback_due(Database& db, const std::string& sale_number,
     return std::clamp(still->collected - still->kept - taken_before, 0.0, std::max(0.0, left));
 }
 
-bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part, ListModel& gift_grid,
+bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part,
+                           const std::vector<MemberPostingRecord>& records, ListModel& gift_grid,
                            common::HeldStock& gift_rows, MemberAccounts& accounts) {
     gift_grid.clear_rows();
     if (MemberAccount* member = accounts.find(plan.member_number)) {
         // What the sale did to this member, as it recorded it, and what the
         // sale's earlier returns took back of it.
-        const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, plan.sale_number);
-        if (!records) {
-            common::report_posting_failure(db, "无法读取会员记录：" + plan.sale_number);
-            return false;
-        }
         const MemberPostingRecord* sale = nullptr;
         double returned_before = 0;
-        for (const MemberPostingRecord& record : *records) {
+        for (const MemberPostingRecord& record : records) {
             if (record.member_number != plan.member_number) continue;
             if (record.kind == member_record_sale && !sale) sale = &record;
             else if (record.kind == member_record_return) returned_before -= record.amount;

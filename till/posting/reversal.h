@@ -17,7 +17,10 @@
 #include <vector>
 
 namespace common { struct HeldStock; }
-namespace till { class MemberAccounts; }
+namespace till {
+class MemberAccounts;
+struct MemberPostingRecord;
+} // namespace till
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
 
@@ -40,8 +43,9 @@ struct RewardReversalPlan {
     std::string member_number;   // empty: no member (or none on file)
     std::string sale_number;
     std::vector<ReturnedGift> gifts;
-    // Every gift line issued on the sale when the plan was made (form, [ID]):
-    // a gift redeemed since then makes the return's questions stale.
+    // Every gift line issued on the sale and not taken back when the plan
+    // was made (form, [ID]): a gift redeemed or taken back since then makes
+    // the return's questions stale.
     std::optional<std::vector<std::pair<bool, long long>>> issued_lines;
     // The gifts could not be read (reported): the return must not go on.
     bool failed = false;
@@ -55,7 +59,8 @@ struct RewardReversalPlan {
 RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_number, const std::string& sale_number,
                                         const platform::ui::ListModel& return_grid);
 
-// The gift lines issued (已兑换) on the sale, by form (true: 会员赠品) and
+// The gift lines issued (已兑换) on the sale and not taken back by a
+// return: the lines a return can offer back, by form (true: 会员赠品) and
 // [ID]; nullopt when they could not be read.
 std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Database& db, const std::string& sale_number);
 
@@ -69,7 +74,8 @@ struct ReturnedPart {
 
 // Inside the caller's transaction, once lock_return_accounts locked the
 // members: the points, spend and remainder that the part of the sale it
-// keeps no longer makes, by the sale's record and what its earlier returns
+// keeps no longer makes, by the sale's record (`records`, read under the
+// return's locks) and what its earlier returns
 // took (a return that completes the sale takes the rest of what it gave),
 // the level looked up again; then each accepted gift booked back into the
 // gift and goods stock with the issued quantity, its issue line marked
@@ -81,7 +87,8 @@ struct ReturnedPart {
 // lock_reversal_gift_stock put into `gift_rows` after the members' rows
 // were locked.
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part,
-                           platform::ui::ListModel& gift_grid, common::HeldStock& gift_rows, MemberAccounts& accounts);
+                           const std::vector<MemberPostingRecord>& records, platform::ui::ListModel& gift_grid,
+                           common::HeldStock& gift_rows, MemberAccounts& accounts);
 
 // The members a return changes, locked in number order before any stock
 // row: the sale's member, the member whose card the sale was paid from
@@ -90,13 +97,12 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const R
 bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& plan, const std::string& card_member);
 
 // The cash-back a return takes back unless the cashier says otherwise: what
-// the sale's record collected less what the lines the return leaves still
-// earn under the recorded terms (its minimum included) and what earlier
-// returns took back (`taken_before`), within what is left (`left`); `left`
-// itself for a sale with no record of its cash-back. nullopt when the
-// record could not be read (reported).
-std::optional<double> cashback_due(Database& db, const std::string& sale_number, const std::string& delivery_number,
-                                   const platform::ui::ListModel& return_grid, double taken_before, double left);
+// the sale's record (`records`, read_member_records) collected less what the
+// lines the return leaves still earn under the recorded terms (its minimum
+// included) and what earlier returns took back (`taken_before`), within what
+// is left (`left`); `left` itself for a sale with no record of its cash-back.
+double cashback_due(Database& db, const std::vector<MemberPostingRecord>& records, const std::string& delivery_number,
+                    const platform::ui::ListModel& return_grid, double taken_before, double left);
 
 // Inside the caller's transaction, after the members' rows (the stock rows
 // rank last): the goods and gift stock rows of the gifts the

@@ -71,175 +71,128 @@ private:
     std::map<StockKey, double> left_;
 };
 
-struct Rule {
-    std::string number, name, warehouse, spec, barcode, spec_number;
-    double quantity = 0;
+// The signed-in member as the rewards see it, with the points the preview
+// checks points gifts against; an empty number without one.
+struct RedeemingMember {
+    RewardsMember terms;
+    double points = 0;
 };
 
-Rule rule_of(const platform::db::RecordSet& records) {
-    Rule rule;
-    rule.number = records.text("赠品编号");
-    rule.name = records.text("赠品名称");
-    rule.warehouse = records.text("分仓");
-    rule.spec = records.text("规格");
-    rule.barcode = records.text("条形码");
-    rule.spec_number = records.text("规格编号");
-    rule.quantity = to_number(records.text("数量"));
-    return rule;
+RedeemingMember read_redeeming_member(Database& db, const std::string& number, const std::string& name) {
+    RedeemingMember member;
+    if (number.empty()) return member;
+    platform::db::RecordSet row = db.query("select * from " + common::sql_table(member_table(db)) + " where " +
+                                           common::sql_eq(db, "会员编号", number) + " order by [ID]");
+    member.terms.number = number;
+    member.terms.name = name;
+    if (row.is_open() && row.first()) {
+        member.terms.分类码 = row.text("分类码");
+        member.terms.分类名称 = row.text("分类名称");
+        member.terms.会员等级 = row.text("会员等级");
+        member.terms.限品种 = row.text("限品种");
+        member.terms.返 = to_number(row.text("返"));
+        member.terms.信用额度 = to_number(row.text("信用额度"));
+        member.points = to_number(row.text("会员积分"));
+    }
+    return member;
 }
 
+// The window's side of the one decision (decide_rewards in the redemption
+// window): which gifts the purchased lines and the signed-in member give,
+// tried against the gift stock and the member's points as the preview
+// reads them, and the cash-back of the lines.
 class Collector {
 public:
-    Collector(GiftScreen& screen, Database& db, GiftPlan& plan) : screen_(screen), db_(db), plan_(plan), stock_(db) {}
+    Collector(GiftScreen& screen, Database& db, GiftPlan& plan)
+        : screen_(screen), db_(db), plan_(plan), stock_(db),
+          member_(read_redeeming_member(db, gift_member(screen), screen.会员名称)) {
+        rules_ = read_gift_rules(db, screen.分仓, screen.所购商品框1, member_.terms.number);
+        decision_ =
+            decide_rewards(db, RewardsPlace::redemption, screen.分仓, screen.所购商品框1, member_.terms, rules_);
+    }
 
     void member_gifts() {
         screen_.赠品列表框1.clear_rows();
-        const std::string member = gift_member(screen_);
-        if (member.empty()) return;
+        if (member_.terms.number.empty()) return;
         plan_.member_part = true;
-        platform::db::RecordSet row = db_.query("select * from " + common::sql_table(member_table(db_)) + " where " +
-                                                common::sql_eq(db_, "会员编号", member) + " order by [ID]");
-        std::string category, category_name, level;
-        double points = 0;
-        if (row.is_open() && row.first()) {
-            category = row.text("分类码");
-            category_name = row.text("分类名称");
-            level = row.text("会员等级");
-            points = to_number(row.text("会员积分"));
-        }
-        row.close();
-        platform::db::RecordSet rules = db_.query(
-            "select * from member_gift where " + common::sql_eq(db_, "分类码", category) + " and " +
-            common::sql_eq(db_, "分类名称", category_name) + " and ((" + common::sql_eq(db_, "会员编号", member) +
-            " and " + common::sql_eq(db_, "会员名称", screen_.会员名称) + ") or " +
-            common::sql_eq(db_, "会员等级", level) + ") order by [ID]");
-        if (!rules.is_open()) {
+        if (!rules_.member.is_open()) {
             show_once(screen_, "当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error);
             return;
         }
-        for (bool more = rules.first(); more; more = rules.next()) {
-            const Rule rule = rule_of(rules);
-            if (rule.number.empty()) continue;
-            const bool needs_points = rules.text("积分兑换") == "Y";
-            const double needed = to_number(rules.text("需要积分"));
-            if (needs_points && points - needed < -tolerance) {
-                show_once(screen_, "当前会员积分不足，不能兑换当前赠品[" + rule.number + "]。");
+        double points = member_.points;
+        for (const RuleGift& gift : decision_.member_gifts) {
+            if (gift.needs_points && points - gift.points < -tolerance) {
+                show_once(screen_, "当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。");
                 continue;
             }
-            if (!add(rule)) continue;
-            const bool deducts = needs_points && rules.text("扣除积分") == "Y";
-            if (needs_points) plan_.points_checks.push_back({needed, deducts, screen_.赠品列表框1.row_count()});
+            if (!add(gift)) continue;
+            const bool deducts = gift.needs_points && gift.deducts;
+            if (gift.needs_points)
+                plan_.points_checks.push_back({gift.points, deducts, screen_.赠品列表框1.row_count()});
             if (deducts) {
-                points -= needed;
-                plan_.points_deducted += needed;
+                points -= gift.points;
+                plan_.points_deducted += gift.points;
             }
         }
-        rules.close();
         if (screen_.赠品列表框1.row_count() > 0) {
             PlannedIssue issue;
             issue.member = true;
-            issue.category = category;
+            issue.category = member_.terms.分类码;
             issue.lines = screen_.赠品列表框1;
             plan_.issues.push_back(std::move(issue));
         }
         screen_.赠品列表框1.clear_rows();
     }
 
-    void goods_gifts() {
+    // The goods gifts of the purchased lines from `first` on, and their
+    // cash-back; with `preview_only` they are only shown.
+    void goods_gifts(int first = 0, bool preview_only = false) {
         screen_.赠品列表框1.clear_rows();
-        for (int row = 0; row < screen_.所购商品框1.row_count(); ++row) line_gifts(row, false);
-        screen_.赠品列表框1.clear_rows();
-    }
-
-    // The goods gifts of one purchased line; with `plan_it` false only shown.
-    void line_gifts(int row, bool preview_only) {
-        const ListModel& bought = screen_.所购商品框1;
-        const std::string id = bought.cell(row, "商品编号");
-        const std::string name = bought.cell(row, "商品名称");
-        const std::string spec = bought.cell(row, "包装规格");
-        const std::string spec_number = bought.cell(row, "规格编号");
-        const std::string& warehouse = screen_.分仓;
-        const std::string barcode = common::db_read_field_where(
-            db_, "shop_num_hp", "条形码",
-            common::sql_eq(db_, "分仓", warehouse) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
-                common::sql_eq(db_, "规格", spec) + " order by [ID]");
-        std::string category, category_name;
-        platform::db::RecordSet goods =
-            db_.query("select * from " + common::sql_table(common::object_table_name(db_, "商品")) + " where " +
-                      common::sql_eq(db_, "商品名称", name) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
-                      common::sql_eq(db_, "包装规格", spec) + " and " + common::sql_eq(db_, "规格编号", spec_number) +
-                      " order by [ID]");
-        for (bool more = goods.is_open() && goods.first(); more; more = goods.next()) {
-            category = goods.text("分类码");
-            category_name = goods.text("分类名称");
-        }
-        goods.close();
-        platform::db::RecordSet rules = db_.query(
-            "select * from shop_gift where " + common::sql_eq(db_, "分类码", category) + " and " +
-            common::sql_eq(db_, "分类名称", category_name) + " and " + common::sql_eq(db_, "商品编号", id) + " and " +
-            common::sql_eq(db_, "商品名称", name) + " and " + common::sql_eq(db_, "商品分仓", warehouse) + " and " +
-            common::sql_eq(db_, "商品规格", spec) + " and " + common::sql_eq(db_, "商品规格编号", spec_number) +
-            " and " + common::sql_eq(db_, "商品条码", barcode) + " order by [ID]");
-        if (!rules.is_open()) {
-            show_once(screen_, "当前商品[" + name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
-                      preview_only ? common::message_info : common::message_error);
-        } else {
-            for (bool more = rules.first(); more; more = rules.next()) {
-                const Rule rule = rule_of(rules);
-                if (!rule.number.empty()) add(rule);
+        for (std::size_t row = static_cast<std::size_t>(first); row < decision_.lines.size(); ++row) {
+            const LineRewards& line = decision_.lines[row];
+            if (!rules_.goods.is_open()) {
+                show_once(screen_, "当前商品[" + line.name + "]赠品兑换信息取出失败，请稍后再试，谢谢！",
+                          preview_only ? common::message_info : common::message_error);
+            } else {
+                for (const RuleGift& gift : line.gifts) add(gift);
             }
-            rules.close();
+            if (!preview_only && screen_.赠品列表框1.row_count() > 0) {
+                PlannedIssue issue;
+                issue.goods_number = line.item;
+                issue.goods_name = line.name;
+                issue.lines = screen_.赠品列表框1;
+                plan_.issues.push_back(std::move(issue));
+            }
+            screen_.赠品列表框1.clear_rows();
         }
-        if (!preview_only && screen_.赠品列表框1.row_count() > 0) {
-            PlannedIssue issue;
-            issue.goods_number = id;
-            issue.goods_name = name;
-            issue.lines = screen_.赠品列表框1;
-            plan_.issues.push_back(std::move(issue));
-        }
-        screen_.赠品列表框1.clear_rows();
-        add_line_rebate(row, category);
+        add_cashback(first);
     }
 
 private:
     // Adds the gift when the stock left for this run holds it.
-    bool add(const Rule& rule) {
-        const StockKey key{rule.warehouse, rule.number, rule.spec, rule.barcode};
-        if (rule.quantity - stock_.available(key) > tolerance) {
-            show_once(screen_, "当前赠品[" + rule.number + "]数量不足，不能兑换！");
+    bool add(const RuleGift& gift) {
+        const StockKey key{gift.warehouse, gift.number, gift.spec, gift.barcode};
+        if (gift.quantity - stock_.available(key) > tolerance) {
+            show_once(screen_, "当前赠品[" + gift.number + "]数量不足，不能兑换！");
             return false;
         }
-        stock_.take(key, rule.quantity);
-        append_gift_line(screen_.赠品列表框1, screen_.赠品框, rule.number, rule.name, number_text(rule.quantity),
-                         rule.spec, rule.spec_number, rule.barcode, rule.warehouse);
+        stock_.take(key, gift.quantity);
+        append_gift_line(screen_.赠品列表框1, screen_.赠品框, gift.number, gift.name, number_text(gift.quantity),
+                         gift.spec, gift.spec_number, gift.barcode, gift.warehouse);
         return true;
     }
 
-    void add_line_rebate(int row, const std::string& category) {
-        const std::string member = gift_member(screen_);
-        if (screen_.销售单编号.empty() || member.empty()) return;
-        const std::string table = member_table(db_);
-        const double limit = to_number(common::db_read_field_eq(db_, table, "信用额度", "会员编号", member));
-        const std::string restricted = common::db_read_field_eq(db_, table, "限品种", "会员编号", member);
-        if (!restricted.empty() && restricted != category) return;
-        const double rebate = to_number(common::db_read_field_eq(db_, table, "返", "会员编号", member));
-        const ListModel& bought = screen_.所购商品框1;
-        const double total = common::grid_column_sum(bought, common::grid_column_index(bought, "金额"));
-        if (!(rebate > tolerance) || total - limit < -tolerance) return;
+    // The cash-back the lines from `first` on earn, for the sale on screen.
+    void add_cashback(int first) {
+        if (screen_.销售单编号.empty() || member_.terms.number.empty()) return;
+        for (const MemberRecordLine& line : decision_.cashback_lines) {
+            if (line.line_number <= first) continue;
+            screen_.gift_rebate_total += line.cashback;
+            plan_.cashback_lines.push_back(line);
+            plan_.cashback_minimum = decision_.cashback_minimum;
+        }
+        if (screen_.gift_rebate_total <= tolerance) return;
         screen_.返现_visible = true;
-        screen_.gift_rebate_total += rebate;
-        // What the line earned and the minimum it needed, for the record.
-        MemberRecordLine line;
-        line.kind = member_line_cashback;
-        line.line_number = row + 1;
-        line.商品编号 = bought.cell(row, "商品编号");
-        line.规格编号 = bought.cell(row, "规格编号");
-        line.包装规格 = bought.cell(row, "包装规格");
-        line.单价 = to_number(bought.cell(row, "单价"));
-        line.数量 = to_number(bought.cell(row, "数量"));
-        line.cashback = rebate;
-        plan_.cashback_lines.push_back(line);
-        plan_.cashback_minimum = limit;
         screen_.销售会员返现 = "应返现额：" + money_text(screen_.gift_rebate_total);
     }
 
@@ -247,6 +200,9 @@ private:
     Database& db_;
     GiftPlan& plan_;
     GiftStockBook stock_;
+    RedeemingMember member_;
+    SaleGiftRules rules_;
+    RewardsDecision decision_;
 };
 
 } // namespace
@@ -448,8 +404,7 @@ void append_purchased_lines(GiftScreen& screen, Database& db, const std::string&
     const int first = bought.row_count();
     sale_lookup::append_delivery_lines(db, bought, delivery_number, item);
     GiftPlan ignored;
-    Collector collector(screen, db, ignored);
-    for (int row = first; row < bought.row_count(); ++row) collector.line_gifts(row, true);
+    Collector(screen, db, ignored).goods_gifts(first, true);
     bought.set_current_row(bought.row_count() - 1);
 }
 
@@ -509,16 +464,26 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     }
     const std::string& sale = screen.销售单编号;
     const bool has_lines = !sale.empty() && screen.所购商品框1.row_count() > 0;
-    Collector collector(screen, db, plan);
-    if (!member_gifts_redeemed(screen, db) && has_lines) collector.member_gifts();
-    if (!goods_gifts_redeemed(screen, db) && has_lines) collector.goods_gifts();
+    const bool member_part = !member_gifts_redeemed(screen, db) && has_lines;
+    const bool goods_part = !goods_gifts_redeemed(screen, db) && has_lines;
+    if (member_part || goods_part) {
+        Collector collector(screen, db, plan);
+        if (member_part) collector.member_gifts();
+        if (goods_part) collector.goods_gifts();
+    }
 
-    const double collected =
-        common::db_sum(db, common::header_table_of_form(db, "客户结帐") + "_fx", "总返现额",
-                       common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
+    // What the redemption adds to the cash-back the sale collected: never
+    // less than that, whatever lines are on screen or the member's terms
+    // say now.
     const std::string member = gift_member(screen);
-    if (!sale.empty() && !member.empty() && screen.gift_rebate_total > tolerance && collected > tolerance)
-        screen.销售会员返现 = "应返现额：" + money_text(screen.gift_rebate_total - collected);
+    double to_pay = 0;
+    if (!sale.empty() && !member.empty() && screen.gift_rebate_total > tolerance) {
+        const std::optional<CashbackTopUp> top_up =
+            cashback_top_up(db, sale, plan.cashback_lines, plan.cashback_minimum);
+        if (!top_up) return false;
+        to_pay = top_up->added;
+        screen.销售会员返现 = "应返现额：" + money_text(to_pay);
+    }
     if (mode != gift_process) return true;
 
     // The redemption writes only for the sale its goods were loaded from.
@@ -533,7 +498,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
                                 .warehouse = screen.分仓,
                                 .has_lines = screen.所购商品框1.row_count() > 0,
                                 .rebate_total = screen.gift_rebate_total,
-                                .pays_out = !member.empty() && screen.gift_rebate_total - collected > tolerance,
+                                .pays_out = to_pay > tolerance,
                                 .kept = &screen.kept_numbers};
     std::string shortage;
     const bool ok = post_redemption(db, input, plan, shortage);
@@ -556,8 +521,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         }
     }
     // The cash-back as the redemption booked it, paid out now.
-    const double to_pay = plan.cash_paid;
-    if (to_pay > tolerance) done += "\r\n应付返现额：" + money_text(to_pay) + "元";
+    if (plan.cash_paid > tolerance) done += "\r\n应付返现额：" + money_text(plan.cash_paid) + "元";
     reset_gift_window(screen);
     platform::ui::prompter().message(done, "赠品兑换", platform::ui::MessageIcon::Information);
     return true;

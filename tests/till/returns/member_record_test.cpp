@@ -260,6 +260,97 @@ TEST_F(MemberRecordTest, AReturnTakesBackTheCashBackTheKeptLinesNoLongerEarn) {
     }
 }
 
+// After the till paid 3.00 cash-back (4 waters and crisps, 1.50 a line),
+// the redemption window decides the cash-back by the same rule and only
+// adds what the sale has not collected: neither with a line deleted from
+// 所购商品 nor after the office lowered 返 to 1.00 does it write less over
+// the 3.00 or the terms the sale recorded, nor pay anything out, and a full
+// return then takes back the 3.00 the customer was paid.
+TEST_F(MemberRecordTest, ARedemptionNeverLowersTheCashBackTheSaleCollected) {
+    umbrella_for_members();   // handed out at the till: the cash-back is too
+    struct Case {
+        const char* name;
+        const char* office;   // run after the sale
+        bool delete_line;     // the crisps deleted from 所购商品
+    };
+    const Case cases[] = {{"a line deleted from 所购商品", "", true},
+                          {"返 lowered to 1.00 by the office", "update [会员] set [返]=1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("update [会员] set [返]=1.5,[信用额度]=0");
+        const std::string sale = sold({{water, 4}, {crisps, 1}}, true);
+        const auto collected = [&] {
+            return num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " +
+                           common::sql_eq(db, "客户结帐单编号", sale))
+                           .at("n"));
+        };
+        ASSERT_DOUBLE_EQ(collected(), 3);
+        if (*c.office) run(c.office);
+        const std::size_t checkouts = checkout_numbers().size();
+        {
+            const platform::ui::PrompterScope scope(answers);
+            till::GiftScreen screen;
+            load_gifts(screen, db, sale);
+            till::set_gift_member_box(screen, db, true);
+            screen.会员编号 = member_number;
+            till::sign_in_gift_member(screen, db);
+            if (c.delete_line) {
+                screen.所购商品框1.set_current_row(1);
+                till::delete_purchased_line(screen, db);
+            }
+            ASSERT_EQ(screen.所购商品框1.row_count(), c.delete_line ? 1 : 2);
+            EXPECT_EQ(screen.销售会员返现, "应返现额：0.00");
+            EXPECT_TRUE(till::redeem_gifts(screen, db)) << testing::PrintToString(answers.messages);
+        }
+        EXPECT_DOUBLE_EQ(collected(), 3);
+        EXPECT_EQ(checkout_numbers().size(), checkouts);   // no cash paid out
+        answers.proposed.clear();
+        {
+            const platform::ui::PrompterScope scope(answers);
+            till::ReturnScreen screen = loaded_return(sale);
+            ASSERT_EQ(screen.框.row_count(), 2);
+            EXPECT_TRUE(till::post_sales_return(screen, db).ok) << testing::PrintToString(answers.messages);
+        }
+        EXPECT_EQ(answers.proposed, std::vector<std::string>{"3.00"});
+        EXPECT_DOUBLE_EQ(num(one("select sum([应收金额]) as [n] from [客户结帐_skxm] where " +
+                                 common::sql_eq(db, "应收款项", "退销售已返现款") + " and " +
+                                 common::sql_eq(db, "摘要", "销售结帐单编号：" + sale))
+                                 .at("n")),
+                         3);
+    }
+}
+
+// A redemption that decides more than the sale collected (返 raised to 2.00
+// by the office) pays out only the difference, and the sale's terms it
+// records carry the whole 4.00 to a return.
+TEST_F(MemberRecordTest, ARedemptionAddsOnlyWhatTheSaleHasNotCollected) {
+    umbrella_for_members();
+    run("update [会员] set [返]=1.5,[信用额度]=0");
+    const std::string sale = sold({{water, 4}, {crisps, 1}}, true);
+    run("update [会员] set [返]=2");
+    {
+        const platform::ui::PrompterScope scope(answers);
+        till::GiftScreen screen;
+        load_gifts(screen, db, sale);
+        till::set_gift_member_box(screen, db, true);
+        screen.会员编号 = member_number;
+        till::sign_in_gift_member(screen, db);
+        EXPECT_EQ(screen.销售会员返现, "应返现额：1.00");
+        answers.messages.clear();
+        EXPECT_TRUE(till::redeem_gifts(screen, db));
+        ASSERT_FALSE(answers.messages.empty());
+        EXPECT_NE(answers.messages.back().find("应付返现额：1.00元"), std::string::npos) << answers.messages.back();
+    }
+    EXPECT_DOUBLE_EQ(
+        num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " + common::sql_eq(db, "客户结帐单编号", sale))
+                .at("n")),
+        4);
+    answers.proposed.clear();
+    EXPECT_TRUE(return_of(sale, crisps, 1));
+    EXPECT_TRUE(return_of(sale, water, 4));
+    EXPECT_EQ(answers.proposed, (std::vector<std::string>{"2.00", "2.00"}));
+}
+
 // The account checks the member on the row it locks: a card the office
 // locked, or a membership that ran out, since the member was attached no
 // longer pays; on its last day it still does. Nothing is written when it

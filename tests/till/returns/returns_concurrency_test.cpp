@@ -6,6 +6,7 @@
 #include "tests/till/posting/paying.h"
 #include "tests/till/returns/returns_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace returns_test {
@@ -46,6 +47,11 @@ protected:
     }
 };
 
+// Each till returns one biscuit of the four, offered the umbrella; both
+// wait on the sale's delivery inside their returns before either gets it.
+// The umbrella comes back with the first; the second was offered a gift
+// that is no longer out, so it is refused with nothing written, and read
+// again it returns its biscuit without the umbrella.
 TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtOnce) {
     umbrella_for_members();
     const std::string sale = sold({{biscuits, 4}}, true);
@@ -56,8 +62,6 @@ TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtO
     const platform::ui::PrompterScope scope(answers);
     bool posted[2] = {false, false};
     till::ReturnScreen screens[2];
-    // Each till returns one biscuit of the four, offered the umbrella; both
-    // wait on the sale's delivery inside their returns before either gets it.
     const testsupport::Overlap overlap =
         testsupport::run_overlapping(test_db.connection_text(), delivery_row(sale), 2, [&](int n) {
             return testsupport::AtOnce{
@@ -68,12 +72,104 @@ TEST_F(TwoTillsReturnTest, AGiftComesBackOnceWhenTwoTillsReturnPartsOfTheSaleAtO
         });
     ASSERT_EQ(overlap.failure, "");
 
-    EXPECT_TRUE(posted[0] && posted[1]) << testing::PrintToString(answers.messages());
+    const std::vector<std::string> told = answers.messages();
+    if (!(posted[0] && posted[1])) {
+        // Seen at once (always, where the engine lets the two meet in their
+        // transactions): the second is refused and wrote nothing.
+        EXPECT_TRUE(posted[0] || posted[1]) << testing::PrintToString(told);
+        EXPECT_NE(std::find(told.begin(), told.end(), "此销售单的赠品刚刚有了变动，请在销售单号中按回车重新读取！"),
+                  told.end())
+            << testing::PrintToString(told);
+        EXPECT_EQ(count("销售退货"), 1);
+        EXPECT_TRUE(return_sale(db, sale, "1")) << testing::PrintToString(answers.messages());
+    } else {
+        EXPECT_EQ(db.engine(), platform::db::Engine::SQLite);
+    }
     EXPECT_EQ(count("销售退货"), 2);
     EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), 100);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", umbrella.item), 100);
     EXPECT_EQ(rows("select [ID] from [jcb_shop_zp] where [入库数量]>0").size(), 1u);
     EXPECT_DOUBLE_EQ(stock("shop_num_hp", biscuits.item), 98);
+}
+
+// Takes the cash-back every return proposes and no gift back, from any
+// thread; messages are kept.
+class TakesTheProposal : public EveryTillAgrees {
+public:
+    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return false; }
+    std::optional<double> input_number(const std::string&, const std::string&, const std::string& initial,
+                                       bool) override {
+        return platform::text::to_number(initial);
+    }
+};
+
+// A member's sale of 4 waters and crisps (18.00) collected 3.00 cash-back
+// under a 信用额度 of 15. Two tills each return one water at once: either
+// alone leaves the sale above 15 and proposes nothing, both together leave
+// it below, so 3.00 is due. What each proposed is worked out again under
+// the locks from the record and what is left: the second is refused with
+// nothing written, and read again it takes back the 3.00.
+TEST_F(TwoTillsReturnTest, TwoReturnsAtOnceTakeBackTheCashBackTheirLinesTogetherNoLongerEarn) {
+    umbrella_for_members();   // handed out at the till: the cash-back is too
+    run("update [会员] set [返]=1.5,[信用额度]=15");
+    TakesTheProposal answers;
+    const platform::ui::PrompterScope scope(answers);
+    // What the returns of the sale took back of its cash-back.
+    const auto taken_back = [&](const std::string& sale) {
+        return num(one("select sum([应收金额]) as [n] from [客户结帐_skxm] where " +
+                       common::sql_eq(db, "应收款项", "退销售已返现款") + " and " +
+                       common::sql_eq(db, "摘要", "销售结帐单编号：" + sale))
+                       .at("n"));
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string sale = sold({{water, 4}, {crisps, 1}}, true);
+        ASSERT_DOUBLE_EQ(num(one("select sum([总返现额]) as [n] from [客户结帐_fx] where " +
+                                 common::sql_eq(db, "客户结帐单编号", sale))
+                                 .at("n")),
+                         3);
+        const long long returns_before = count("销售退货");
+        answers.clear();
+        bool posted[2] = {false, false};
+        till::ReturnScreen screens[2];
+        const testsupport::Overlap overlap =
+            testsupport::run_overlapping(test_db.connection_text(), delivery_row(sale), 2, [&](int n) {
+                return testsupport::AtOnce{[&, n](platform::db::Database& connection) {
+                                               load_return(screens[n], connection, sale);
+                                               // One water, the crisps kept.
+                                               for (int row = screens[n].框.row_count() - 1; row >= 0; --row)
+                                                   if (screens[n].框.cell(row, "商品编号") != water.item)
+                                                       screens[n].框.remove_row(row);
+                                               screens[n].框.set_cell(0, "数量", "1");
+                                           },
+                                           [&, n](platform::db::Database& connection) {
+                                               posted[n] = till::post_sales_return(screens[n], connection).ok;
+                                           }};
+            });
+        ASSERT_EQ(overlap.failure, "");
+        const std::vector<std::string> told = answers.messages();
+        if (!(posted[0] && posted[1])) {
+            EXPECT_TRUE(posted[0] || posted[1]) << testing::PrintToString(told);
+            EXPECT_NE(std::find(told.begin(), told.end(),
+                                "此销售单的返现或抹零刚刚已被其他退货退回，请在销售单号中按回车重新读取！"),
+                      told.end())
+                << testing::PrintToString(told);
+            EXPECT_EQ(count("销售退货"), returns_before + 1);
+            EXPECT_DOUBLE_EQ(taken_back(sale), 0);
+            // The refused till reads the sale again and returns its water.
+            till::ReturnScreen& again = screens[posted[0] ? 1 : 0];
+            load_return(again, db, sale);
+            for (int row = again.框.row_count() - 1; row >= 0; --row)
+                if (again.框.cell(row, "商品编号") != water.item) again.框.remove_row(row);
+            again.框.set_cell(0, "数量", "1");
+            EXPECT_TRUE(till::post_sales_return(again, db).ok) << testing::PrintToString(answers.messages());
+        } else {
+            // Only where the two cannot meet inside their transactions.
+            EXPECT_EQ(db.engine(), platform::db::Engine::SQLite);
+        }
+        EXPECT_EQ(count("销售退货"), returns_before + 2);
+        EXPECT_DOUBLE_EQ(taken_back(sale), 3);
+    }
 }
 
 // Another till holds the water's stock row and then asks for the sale's

@@ -267,32 +267,37 @@ TEST_F(RebateCollection, ARowHoldingNothingNeverTakesTheTotalASecondTime) {
 
 struct CashbackAmountCase {
     const char* name;
-    const char* member;
+    bool member;   // else no member signed in
     const char* restricted;
+    till::RewardsPlace place;
     double expected;
 };
 void PrintTo(const CashbackAmountCase& c, std::ostream* os) { *os << c.name; }
 
 class MemberCashbackAmount : public RewardsFixture, public ::testing::WithParamInterface<CashbackAmountCase> {};
 
+// The one decision of the cash-back, as the pay and the redemption window
+// both take it: the member's 返 once per qualifying line; at the till only
+// once a gift rule handed out there was met.
 TEST_P(MemberCashbackAmount, CountsTheMembersCashbackOncePerQualifyingLine) {
     const CashbackAmountCase& c = GetParam();
-    MemberSeed m;
-    m.cashback = "1.5";
-    m.restricted = c.restricted;
-    add_member(m);
     const till::SaleScreen screen = sale({{water, 1}, {crisps, 10}, {biscuits, 1}});
-    EXPECT_NEAR(till::member_cashback_amount(db, c.member, screen.销售商品列表框1), c.expected, 1e-9);
+    till::RewardsMember member;
+    if (c.member) member = {"M001", "王芳", "HY01", "普通会员", "银卡", c.restricted, 1.5, 0};
+    const till::RewardsDecision decided =
+        till::decide_rewards(db, c.place, screen.分仓, screen.销售商品列表框1, member, {});
+    EXPECT_NEAR(decided.cashback, c.expected, 1e-9);
+    EXPECT_EQ(decided.cashback_lines.size(), static_cast<std::size_t>(c.expected / 1.5 + 0.5));
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, MemberCashbackAmount,
-                         ::testing::Values(CashbackAmountCase{"everyLine", "M001", "", 4.5},
-                                           CashbackAmountCase{"oneCategory", "M001", "YL", 1.5},
-                                           CashbackAmountCase{"quantityDoesNotCount", "M001", "LS", 3.0},
-                                           CashbackAmountCase{"unknownMember", "M'9", "", 0}),
-                         [](const ::testing::TestParamInfo<CashbackAmountCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Members, MemberCashbackAmount,
+    ::testing::Values(CashbackAmountCase{"everyLine", true, "", till::RewardsPlace::redemption, 4.5},
+                      CashbackAmountCase{"oneCategory", true, "YL", till::RewardsPlace::redemption, 1.5},
+                      CashbackAmountCase{"quantityDoesNotCount", true, "LS", till::RewardsPlace::redemption, 3.0},
+                      CashbackAmountCase{"noMember", false, "", till::RewardsPlace::redemption, 0},
+                      CashbackAmountCase{"atTheTillWithoutAGiftRule", true, "", till::RewardsPlace::till, 0}),
+    [](const ::testing::TestParamInfo<CashbackAmountCase>& info) { return std::string(info.param.name); });
 
 TEST(AppendGiftLine, NumbersTheCollectionAndShowsItOnlyWhenAHeightIsGiven) {
     till::SaleScreen screen;
