@@ -13,6 +13,7 @@
 #include "till/posting/tender.h"
 #include "tests/till/returns/returns_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,10 +174,17 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     ASSERT_GE(commits, posting_commit);
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog: " << error_dialogs.front();
 
+    // How often the cashier was told of a stored posting, and of a server
+    // out of reach (the window's own closing message may follow).
+    const auto told = [&](const char* message) {
+        const std::vector<std::string> said = shown_messages();
+        return std::count(said.begin(), said.end(), std::string(message));
+    };
     if (!outcome.look_up_refused) {
         // Looked up at once: stored, and said so.
         EXPECT_TRUE(first);
-        EXPECT_EQ(shown_messages(), std::vector<std::string>{common::stored_despite_lost_link_message});
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), 1);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
     } else {
         // Unknown: the server is out of reach, what is on screen is kept.
         EXPECT_FALSE(first);
@@ -190,9 +198,8 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
         error_dialogs.clear();
         EXPECT_TRUE(attempt());
         const bool stored_at_first = outcome.fault == platform::db::CommitFault::answer_lost;
-        EXPECT_EQ(shown_messages(), stored_at_first && posting.keeps_numbers
-                                        ? std::vector<std::string>{common::stored_despite_lost_link_message}
-                                        : std::vector<std::string>{});
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), stored_at_first && posting.keeps_numbers ? 1 : 0);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     }
     std::map<std::string, long long> added = posting.stored(*this);
