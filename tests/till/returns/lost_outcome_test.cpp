@@ -9,10 +9,11 @@
 #include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "platform/db/link_faults.h"
+#include "tests/till/returns/returns_fixture.h"
 #include "till/admin/hand_over.h"
 #include "till/posting/tender.h"
-#include "tests/till/returns/returns_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,8 +42,7 @@ struct Outcome {
     bool look_up_refused;
 };
 
-class LostOutcomeTest : public ReturnsFixture,
-                        public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
+class LostOutcomeTest : public ReturnsFixture, public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
 public:
     // What the rows of the table use of the fixture.
     using ReturnsFixture::count;
@@ -90,15 +90,13 @@ const PostingRow postings[] = {
          auto screen = std::make_shared<till::SaleScreen>(t.sale({{water, 2}, {crisps, 1}}));
          return [&t, screen] { return t.pay(*screen); };
      },
-     sale_documents,
-     once({{"客户结帐", 1}, {"已结帐", 1}, {"销售送货", 1}, {"商品出库", 1}})},
+     sale_documents, once({{"客户结帐", 1}, {"已结帐", 1}, {"销售送货", 1}, {"商品出库", 1}})},
     {"park",
      [](LostOutcomeTest& t) -> std::function<bool()> {
          auto screen = std::make_shared<till::SaleScreen>(t.sale({{water, 2}, {crisps, 1}}));
          return [&t, screen] { return till::park_sale(*screen, t.db).ok; };
      },
-     sale_documents,
-     once({{"客户结帐", 1}, {"已结帐", 0}, {"销售送货", 1}, {"商品出库", 1}})},
+     sale_documents, once({{"客户结帐", 1}, {"已结帐", 0}, {"销售送货", 1}, {"商品出库", 1}})},
     {"return",
      [](LostOutcomeTest& t) -> std::function<bool()> {
          const std::string sale = t.sold({{water, 2}, {crisps, 1}});
@@ -173,10 +171,17 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     ASSERT_GE(commits, posting_commit);
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog: " << error_dialogs.front();
 
+    // How often the cashier was told of a stored posting, and of a server
+    // out of reach (the window's own closing message may follow).
+    const auto told = [&](const char* message) {
+        const std::vector<std::string> said = shown_messages();
+        return std::count(said.begin(), said.end(), std::string(message));
+    };
     if (!outcome.look_up_refused) {
         // Looked up at once: stored, and said so.
         EXPECT_TRUE(first);
-        EXPECT_EQ(shown_messages(), std::vector<std::string>{common::stored_despite_lost_link_message});
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), 1);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
     } else {
         // Unknown: the server is out of reach, what is on screen is kept.
         EXPECT_FALSE(first);
@@ -190,9 +195,8 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
         error_dialogs.clear();
         EXPECT_TRUE(attempt());
         const bool stored_at_first = outcome.fault == platform::db::CommitFault::answer_lost;
-        EXPECT_EQ(shown_messages(), stored_at_first && posting.keeps_numbers
-                                        ? std::vector<std::string>{common::stored_despite_lost_link_message}
-                                        : std::vector<std::string>{});
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), stored_at_first && posting.keeps_numbers ? 1 : 0);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
         EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     }
     std::map<std::string, long long> added = posting.stored(*this);
@@ -208,6 +212,41 @@ INSTANTIATE_TEST_SUITE_P(Postings, LostOutcomeTest,
                                  if (c == '-') c = '_';
                              return name + "_" + std::get<1>(info.param).name;
                          });
+
+class RefusedPayTest : public ReturnsFixture {
+protected:
+    void TearDown() override {
+        platform::db::set_commit_fault_hook({});
+        platform::db::set_relink_refusal_hook({});
+        ReturnsFixture::TearDown();
+    }
+};
+
+// The server is out of reach when the cashier pays (the link is lost and
+// cannot be made again): the pay is refused and says so in one box, which
+// tells that the sale is kept; the sale stays on screen, and once the server
+// answers the same screen is paid and stored once.
+TEST_F(RefusedPayTest, APayTheServerCannotTakeSaysSoOnceAndKeepsTheSale) {
+    till::SaleScreen screen = sale({{water, 2}, {crisps, 1}});
+    bool refusing = true;
+    platform::db::set_relink_refusal_hook([&] { return refusing; });
+    platform::db::set_commit_fault_hook([] { return platform::db::CommitFault::lost_before; });
+    ASSERT_TRUE(db.begin());
+    EXPECT_FALSE(db.commit());
+    platform::db::set_commit_fault_hook({});
+    prompts.clear();
+
+    EXPECT_FALSE(pay(screen));
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{common::connection_lost_message});
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_EQ(screen.销售商品列表框1.row_count(), 2) << "the sale stays on the screen";
+
+    refusing = false;
+    platform::db::set_relink_refusal_hook({});
+    prompts.clear();
+    EXPECT_TRUE(pay(screen));
+    EXPECT_EQ(checkout_numbers().size(), 1u);
+}
 
 } // namespace
 } // namespace returns_test
