@@ -1,5 +1,6 @@
 #include "common/schema.h"
 
+#include "common/older_member_sales.h"
 #include "platform/db/transaction.h"
 #include "platform/files/sha256.h"
 #include "platform/maker/maintenance.h"
@@ -232,8 +233,17 @@ struct AddedColumnFill {
     const char* column;
     bool (*fill)(platform::db::Database&, ColumnFill&);
 };
+// The member sales stored before sales kept their member records get one
+// (common/older_member_sales.h).
+bool fill_member_records(platform::db::Database& database, ColumnFill& fill) {
+    fill.column = "会员记录 (the member sales stored before the records)";
+    return record_older_member_sales(database, fill.filled, fill.left);
+}
+
 constexpr AddedColumnFill added_column_fills[] = {
     {"客户结帐", "会员编号", fill_sale_members},
+    // After the sales' members: a sale whose member the gifts told has one.
+    {"会员记录", "", fill_member_records},
 };
 
 std::string create_table_statement(Engine engine, const TableDef& t) {
@@ -371,6 +381,10 @@ std::string schema_version() {
         }
         description += ")";
     }
+    // The rows an upgrade fills belong to the version too: a database
+    // upgraded before a fill was added is older, and the next upgrade fills.
+    for (const AddedColumnFill& added : added_column_fills)
+        description += std::string("fill ") + added.table + "." + added.column + ",";
     static const char* const hex = "0123456789abcdef";
     std::string version;
     const platform::files::Digest digest = platform::files::sha256(description);

@@ -48,8 +48,9 @@ const TableDef* schema_table(const std::string& name);
 std::vector<std::string> render_schema(platform::db::Engine engine);
 
 // The version of the schema's tables (a digest of their names, columns and
-// types), stored as the system_info item that backups carry: a restore takes
-// only a backup of the same version, so it changes whenever a table does.
+// types, and of the stored rows the upgrade fills in), stored as the
+// system_info item that backups carry: a restore takes only a backup of the
+// same version, so it changes whenever a table does, or a fill is added.
 std::string schema_version();
 
 // Outcome of creating or loading: the first failure, in words.
@@ -99,7 +100,7 @@ SchemaStanding schema_standing(platform::db::Database& database);
 // What the upgrade did to the rows already stored in a column it brings
 // in: how many it filled, and how many it left and why, per reason.
 struct ColumnFill {
-    std::string column; // "table.column", or the table whose rows were filled
+    std::string column; // "table.column", or the table whose rows were filled (with what they are for)
     long long filled = 0;
     std::vector<std::pair<long long, std::string>> left;
 };

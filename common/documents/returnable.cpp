@@ -142,6 +142,22 @@ void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListMod
     }
 }
 
+std::optional<bool> sold_at_till(Database& db, const std::string& delivery_number) {
+    if (delivery_number.empty()) return false;
+    const auto till_lock = [&](const std::string& column) {
+        return "(" + sql_eq(db, column, "已锁定") + " or " + sql_eq(db, column, "已解锁") + ")";
+    };
+    const std::string delivery = sql_table(header_table_of_form(db, "销售送货"));
+    const std::string checkout = sql_table(header_table_of_form(db, "客户结帐"));
+    platform::db::RecordSet marks =
+        db.query("select (select count(*) from " + delivery + " where " +
+                 sql_eq(db, "销售送货单编号", delivery_number) + " and " + till_lock("状态") +
+                 ") as [送货],(select count(*) from " + checkout + " where " + sql_eq(db, "货单编号", delivery_number) +
+                 " and " + sql_eq(db, "结帐类型", "销售商品") + " and " + till_lock("货单状态") + ") as [结帐]");
+    if (!marks.is_open() || !marks.first()) return std::nullopt;
+    return to_number(marks.text("送货")) > 0 || to_number(marks.text("结帐")) > 0;
+}
+
 bool lock_delivery(Database& db, const std::string& delivery_number) {
     if (delivery_number.empty()) return true;
     platform::db::RecordSet locked =

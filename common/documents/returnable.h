@@ -74,6 +74,15 @@ std::optional<OverReturn> first_below_returned(const std::map<std::string, LineL
 // one key in order, and a line with nothing left is removed.
 void keep_what_is_left(std::map<std::string, double> left, platform::ui::ListModel& lines);
 
+// Whether the delivery is a sale made at the till: the till's pay marks the
+// sale's delivery and its checkout's [货单状态] 已锁定 as it posts them (a
+// word only the till's lock writes, 已解锁 when taken off), and books with
+// them what no other return knows of: the member's points and spend, the
+// card, vouchers, cash-back, rounding and the gifts handed out. Only the
+// till's return undoes those, so the back office's return and exchange
+// leave such a sale to it. nullopt when it could not be read.
+std::optional<bool> sold_at_till(Database& db, const std::string& delivery_number);
+
 // Locks the delivery's header row in the caller's transaction: every return
 // of one delivery (the till's and the back office's) waits here for the
 // others, so the limit is checked again, under the lock, against what they

@@ -251,6 +251,10 @@ SalesExchangePlan plan_sales_exchange(Database& db, const SalesExchangeInput& in
         return plan;
     }
     plan.sale = find_exchange_sale(db, input.销售订货单编号);
+    if (std::optional<std::string> till = till_sale_refusal(db, plan.sale.delivery_number)) {
+        plan.refusal = std::move(till);
+        return plan;
+    }
     if (plan.sale.order_number.empty()) {
         plan.refusal = exchange_incomplete_message;
         return plan;
@@ -377,6 +381,9 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
         return !plan.returns_goods || common::returnable::lock_pending_stock_out(db, plan.sale.delivery_number).ok;
     };
     exchange.recheck = [&] {
+        // Judged again under the delivery's lock, whatever the plan saw.
+        if (const std::optional<std::string> till = till_sale_refusal(db, plan.sale.delivery_number))
+            return refuse(*till);
         if (const std::optional<std::string> refusal =
                 exchange_status_refusal(order.first("状态"), plan.sale.deliveries))
             return refuse(*refusal);

@@ -203,9 +203,20 @@ std::vector<common::StockInLine> stock_in_lines(const ListModel& lines, const Sa
 
 } // namespace
 
+std::optional<std::string> till_sale_refusal(Database& db, const std::string& delivery_number) {
+    const std::optional<bool> till = common::returnable::sold_at_till(db, delivery_number);
+    if (!till) {
+        common::report_posting_failure(db, "无法读取销售送货单：" + delivery_number);
+        return "无法读取销售送货单：" + delivery_number;
+    }
+    if (*till) return std::string(till_sale_message);
+    return std::nullopt;
+}
+
 std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
                                                 PostingMode mode) {
     if (is_posted(stored_return_status(db, input))) return std::string(return_posted_message);
+    if (std::optional<std::string> till = till_sale_refusal(db, input.销售送货单编号)) return till;
     if (lines.row_count() == 0 || input.销售退货单编号.empty() || input.客户编号.empty())
         return std::string("数据不完整，请重新核对！");
     // A return's quantity keeps the return's own rule below.
@@ -375,6 +386,9 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
             if (posting && stored != plan.seen_status) return refuse(document_changed_message);
         }
         if (!posting) return true;
+        // A screen opened, or a caller that planned, before this version or
+        // without asking: the sale is judged again under its lock.
+        if (const std::optional<std::string> till = till_sale_refusal(db, input.销售送货单编号)) return refuse(*till);
         if (const std::optional<std::string> over =
                 over_return(db, input.销售送货单编号, lines, input.退货总额, plan.lines_fit))
             return refuse(*over);

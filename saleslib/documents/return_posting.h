@@ -85,13 +85,20 @@ inline std::string returned_meanwhile_message(const std::string& item) {
     return "商品[" + item + "]在此期间已被其他退货单退回，剩余可退数量不足，请重新核对！";
 }
 
+// A sale made at the till (common::returnable::sold_at_till) is returned
+// and exchanged at the till only: the back office's return and exchange
+// refuse it, writing nothing.
+inline constexpr const char* till_sale_message = "此单为前台收银销售，请在前台收银的退货窗口办理退货！";
+// till_sale_message when the delivery is a sale made at the till, the
+// read's failure (reported) when that cannot be read, else nullopt.
+std::optional<std::string> till_sale_refusal(Database& db, const std::string& delivery_number);
 inline constexpr const char* return_posted_message = "此销售退货单已处理！";
 // A return of a delivery refunds no more than its lines' amounts.
 inline constexpr const char* return_total_message = "退货总额超过了退货商品的金额，请重新核对！";
 
 // The first reason the return cannot be saved (save_mode) or posted (post_mode),
 // as the clerk sees it: already processed (judged from the stored status),
-// incomplete, a line that is not sound, a quantity not above zero, or more
+// a return of a sale made at the till (till_sale_message), incomplete, a line that is not sound, a quantity not above zero, or more
 // than the delivery has left of a line. nullopt when it may go on.
 std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnInput& input, const ListModel& lines,
                                                 common::PostingMode mode);
@@ -113,6 +120,8 @@ common::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesRe
 
 // The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.
+// Under the delivery's lock a posting refuses a sale made at the till again,
+// whatever the screen or the caller saw.
 // Results: posting_refused (nothing written), posting_saved,
 // posting_posted.
 PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,

@@ -317,8 +317,12 @@ TEST_F(OlderSales, TheUpgradeReportsTheColumnsIndexesAndFilledRows) {
     EXPECT_TRUE(db().query("SELECT [外借数量] FROM [list_bzt]").is_open()) << db().last_error();
     EXPECT_EQ(report.columns_added, std::vector<std::string>{"客户结帐.会员编号"});
     EXPECT_EQ(report.indexes_added, indexes_made);
-    ASSERT_EQ(report.fills.size(), 1u);
+    // The sales' members, then the member records of the older member
+    // sales (none here: no sale is settled at the till).
+    ASSERT_EQ(report.fills.size(), 2u);
     EXPECT_EQ(report.fills[0].column, "客户结帐.会员编号");
+    EXPECT_EQ(report.fills[1].filled, 0);
+    EXPECT_TRUE(report.fills[1].left.empty());
     EXPECT_EQ(report.fills[0].filled, 1);
     ASSERT_EQ(report.fills[0].left.size(), 2u);
     EXPECT_EQ(report.fills[0].left[0].first, 1); // S2: two members
@@ -342,7 +346,7 @@ TEST_F(OlderSales, AnUpgradeThatStoppedAfterAddingTheColumnIsFinishedByTheNextRu
     const db::Result r = db::upgrade_schema(db(), &report);
     ASSERT_TRUE(r) << r.error;
     EXPECT_TRUE(report.columns_added.empty());
-    ASSERT_EQ(report.fills.size(), 1u);
+    ASSERT_EQ(report.fills.size(), 2u);
     EXPECT_EQ(report.fills[0].filled, 1);
     EXPECT_EQ(members(), (std::vector<std::string>{"M1", "", "", ""}));
     EXPECT_EQ(stored_version(), db::schema_version());

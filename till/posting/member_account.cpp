@@ -5,6 +5,7 @@
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
 #include "common/documents/writing.h"
+#include "common/member_points.h"
 #include "common/messages.h"
 #include "common/posting_failure.h"
 #include "platform/db/database.h"
@@ -35,10 +36,6 @@ std::string money_text(double value) { return stored_number(value, 2); }
 
 std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
 
-// Whole steps of a points step in an amount, where an exact multiple of the
-// step that lands a hair below it in binary still makes the full step.
-double whole_steps(double amount, double step) { return std::floor(amount / step + tolerance); }
-
 // What a sale under `rule` earns on `amount` with the remainder `carried`
 // brought in (only where the rule carries it): its points and the
 // remainder it leaves.
@@ -46,12 +43,8 @@ struct Earned {
     double points = 0, remainder = 0;
 };
 Earned earned_on(const MemberPointsRule& rule, double amount, double carried) {
-    if (!(rule.消费 > tolerance)) return {0, carried};
-    const double base = std::max(0.0, amount) + (rule.carries() ? carried : 0);
-    const double steps = whole_steps(base, rule.消费);
-    double rest = rule.carries() ? base - steps * rule.消费 : carried;
-    if (rest <= tolerance) rest = 0;
-    return {steps * rule.积分, platform::text::round_half_away(rest, 2)};
+    const common::PointsEarned earned = common::points_earned(rule.消费, rule.积分, rule.carries(), amount, carried);
+    return {earned.points, earned.remainder};
 }
 
 // A delivery line's key without its batch: a line recorded where the batch

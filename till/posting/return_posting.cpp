@@ -188,6 +188,11 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
     const std::string& sale = input.sale;
     const std::string& delivery = input.delivery;
     const std::string& member = input.member;
+    // Nothing is asked of a return that would keep the points its goods earned.
+    if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, member, sale); !unrecorded || *unrecorded) {
+        if (unrecorded) warn(unrecorded_member_sale_message);
+        return std::nullopt;
+    }
     const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
     if (!limits) {
         common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);

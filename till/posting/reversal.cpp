@@ -242,6 +242,27 @@ double cashback_due(Database& db, const std::vector<MemberPostingRecord>& record
     return std::clamp(still->collected - still->kept - taken_before, 0.0, std::max(0.0, left));
 }
 
+std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
+                                           const std::string& sale_number) {
+    if (member_number.empty()) return false;
+    const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale_number);
+    if (!records) {
+        common::report_posting_failure(db, "无法读取会员记录：" + sale_number);
+        return std::nullopt;
+    }
+    for (const MemberPostingRecord& record : *records)
+        if (record.kind == member_record_sale && record.member_number == member_number) return false;
+    // A member no longer on file has no points to keep.
+    const std::string members = common::sql_table(common::object_table_name(db, "会员"));
+    platform::db::RecordSet found =
+        db.query("select count(*) as [n] from " + members + " where " + common::sql_eq(db, "会员编号", member_number));
+    if (!found.is_open() || !found.first()) {
+        common::report_posting_failure(db, "无法读取会员：" + member_number);
+        return std::nullopt;
+    }
+    return to_number(found.text("n")) > 0;
+}
+
 bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const ReturnedPart& part,
                            const std::vector<MemberPostingRecord>& records, ListModel& gift_grid,
                            common::HeldStock& gift_rows, MemberAccounts& accounts) {

@@ -104,6 +104,18 @@ bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& pl
 double cashback_due(Database& db, const std::vector<MemberPostingRecord>& records, const std::string& delivery_number,
                     const platform::ui::ListModel& return_grid, double taken_before, double left);
 
+// A member sale no return can undo: its member is on file and no record
+// says what the sale did to that member (a sale stored before sales kept
+// their records, which the upgrade could not record). Its return would take
+// the goods back and leave the points they earned, so it is refused.
+inline constexpr const char* unrecorded_member_sale_message =
+    "此会员销售单没有会员记录（升级数据库时未能补记），退货会留下此单所得的积分，不能退货！";
+// Whether the sale (`sale_number`) of the member (`member_number`, "" for a
+// walk-in sale) is such a sale; nullopt when it could not be read
+// (reported).
+std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
+                                           const std::string& sale_number);
+
 // Inside the caller's transaction, after the members' rows (the stock rows
 // rank last): the goods and gift stock rows of the gifts the
 // cashier agreed to take back, locked at the stock rows' rank into

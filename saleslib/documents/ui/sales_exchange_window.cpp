@@ -187,6 +187,11 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     if (id <= 0 || number.empty()) return;
     platform::db::Database& db = database();
     const ExchangeSale sale = find_exchange_sale(db, number);
+    // A sale made at the till goes back at the till: nothing of it is taken.
+    if (const std::optional<std::string> till = till_sale_refusal(db, sale.delivery_number)) {
+        common::show_message(*till);
+        return;
+    }
     if (sale.order_id < 1) {
         common::show_message(exchange_without_order_message);
         return;

@@ -174,6 +174,11 @@ void SalesReturnWindow::take_over_delivery() {
     const long long id = choose_stored_document(*this, delivery_form, number);
     if (id <= 0) return;
     platform::db::Database& db = database();
+    // A sale made at the till goes back at the till: nothing of it is taken.
+    if (const std::optional<std::string> till = till_sale_refusal(db, number)) {
+        common::show_message(*till);
+        return;
+    }
     reset_document();
     set_text("销售送货单编号", number);
     // The delivery's customer and salesperson; the return keeps its own date.

@@ -10,6 +10,7 @@ retail_test(till_returns_tests
     ${CMAKE_CURRENT_LIST_DIR}/return_numbers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sale_member_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/member_record_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/older_sale_test.cpp
   LIBS till_ui dbschema test_support_qt
   DATABASE)
 
