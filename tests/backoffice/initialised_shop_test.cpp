@@ -20,6 +20,7 @@ protected:
         const db::Result demo = db::load_demo_shop(db);
         ASSERT_TRUE(demo.ok) << demo.error;
         pay_with({});
+        keep_books();
     }
 
     // A demo item with a price, sold from one stock row of the main warehouse.
@@ -59,8 +60,12 @@ TEST_F(InitialisedShop, TheTillStillSellsADemoItemAfterTheDataInitialisation) {
     EXPECT_DOUBLE_EQ(on_hand(item), before - 1);
     const long long prices = count("cost_shop");
 
+    check_books("before the data initialisation");
     const platform::maker::MaintenanceOutcome initialised = platform::maker::initialise_business_data(db);
     ASSERT_TRUE(initialised.ok) << initialised.message;
+    // The initialisation empties the ledgers and the checkouts: the books
+    // start again from what it left.
+    keep_books();
     for (const char* table : {"客户结帐", "客户结帐明细", "商品出库", "jcb_shop_hp"})
         EXPECT_EQ(count(table), 0) << table;
     EXPECT_DOUBLE_EQ(on_hand(item), before - 1);

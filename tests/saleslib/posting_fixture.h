@@ -33,6 +33,7 @@ protected:
         if (HasFatalFailure()) return;
         load_shop();
         insert("客户", {{"客户编号", "K001"}, {"客户名称", "华联超市"}});
+        keep_books();
     }
 
     // The grid of the order and delivery windows: the mark column, then the

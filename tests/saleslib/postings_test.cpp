@@ -221,6 +221,7 @@ TEST_F(DeliveryPostingTest, PostedTwiceGivesOneStockOutAndOneCheckout) {
 
     // The receipt dialog books a receipt; the next posting must keep it.
     insert("客户结帐_sk", {{"客户结帐单编号", checkout}, {"收款金额", "5"}});
+    update("客户结帐", {{"实收帐款", "5"}}, common::sql_eq(db, "客户结帐单编号", checkout));
     lines.set_cell(0, "数量", "3");
     lines.set_cell(0, "金额", "8.5");
     input.送货总额 = total_of(lines);

@@ -24,6 +24,7 @@ protected:
         install_folder(false, "后台管理");
         ASSERT_TRUE(common::record_signed_in_user(db, db::administrator_login));
         saleslib::reset_library_context();
+        keep_books();
     }
     void TearDown() override {
         saleslib::reset_library_context();

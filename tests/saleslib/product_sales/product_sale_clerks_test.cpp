@@ -39,6 +39,8 @@ TEST_F(ProductSaleClerksTest, StockTakenByAnotherClerkAfterThePlanRefusesWithNot
     platform::db::Database other;
     ASSERT_TRUE(other.open(test_db.connection_text())) << other.last_error();
     ASSERT_TRUE(other.execute("update shop_num_hp set [数量]=5 where [商品编号]='B'")) << other.last_error();
+    // The other clerk's write stands in for a posting: the books start from it.
+    keep_books();
     const std::string before = snapshot(false);
 
     prompts.clear();
@@ -48,6 +50,7 @@ TEST_F(ProductSaleClerksTest, StockTakenByAnotherClerkAfterThePlanRefusesWithNot
     EXPECT_FALSE(input.document_saved);
     // A stock row deleted since the plan is refused the same way.
     ASSERT_TRUE(other.execute("delete from shop_num_hp where [商品编号]='A'")) << other.last_error();
+    keep_books();
     prompts.clear();
     EXPECT_EQ(saleslib::post_product_sale(db, input, lines, common::post_mode, plan), saleslib::posting_refused);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{"第1行[A]库存已被其他用户修改，请重新处理！"});

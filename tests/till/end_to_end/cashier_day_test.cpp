@@ -56,6 +56,7 @@ protected:
         TillFolder::SetUp();
         ::unsetenv("RETAIL_PRINTER");
         install(/*demo=*/true);
+        keep_books();
         int address = 0;
         ASSERT_EQ(common::call_login(address), 1);
         window = till::open_main_till_window();

@@ -61,6 +61,7 @@ protected:
         // No printer named: a receipt becomes print/<job>.pdf in the program folder.
         ::unsetenv("RETAIL_PRINTER");
         install(/*demo=*/true);
+        keep_books();
         // The receipt is printed.
         run("update system_info set [项目值]='0' where " + eq("项目", "打印收银小票"));
     }

@@ -105,6 +105,7 @@ protected:
         // No printer named: a receipt becomes print/<job>.pdf in the program folder.
         ::unsetenv("RETAIL_PRINTER");
         install(/*demo=*/true);
+        keep_books();
     }
 
     void TearDown() override {

@@ -65,6 +65,7 @@ protected:
         // No printer named: a receipt becomes print/<job>.pdf in the program folder.
         ::unsetenv("RETAIL_PRINTER");
         install(/*demo=*/true);
+        keep_books();
         int address = 0;
         ASSERT_EQ(common::call_login(address), 1);
         window = till::open_main_till_window();

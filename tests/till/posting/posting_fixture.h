@@ -73,6 +73,7 @@ protected:
         InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
+        keep_books();
     }
     void TearDown() override {
         // The till keeps the setting for the process: the next test starts

@@ -10,5 +10,6 @@ retail_test(till_posting_test
     ${CMAKE_CURRENT_LIST_DIR}/posting_concurrency_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locked_status_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/header_update_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/books_test.cpp
   LIBS till dbschema
   DATABASE)

@@ -89,9 +89,7 @@ protected:
     }
 
     void set_member(const std::vector<std::pair<std::string, std::string>>& values) {
-        ASSERT_TRUE(common::db_update(db, "会员", common::sql_assign(db, "会员", values),
-                                      common::sql_eq(db, "会员编号", posting_test::member_number)))
-            << db.last_error();
+        update("会员", values, common::sql_eq(db, "会员编号", posting_test::member_number));
     }
 
     // How many rows of `table` hold `key` in the key column.

@@ -252,7 +252,9 @@ TEST_F(HeldSalesTest, AnEmptyKeyInTheChainNeverMatchesUnrelatedRows) {
 TEST_F(HeldSalesTest, AFailedDeleteRollsTheWholeCascadeBack) {
     const PostingResult held = park({water_line(1), crisps_line("B2", 1)}, true);
     const auto before = chain_counts(held);
-    // The last table of the cascade cannot be written any more.
+    // The last table of the cascade cannot be written any more; nor can
+    // the books read the checkouts' payments then, so they are left.
+    leave_books();
     run("drop table [客户结帐_tk]");
 
     HeldSalesForm form = held_list();

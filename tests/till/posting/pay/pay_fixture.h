@@ -88,6 +88,7 @@ protected:
         sysset("vascasboin", "casboport", "COM2");
         run("update system_info set [项目值]='1' where [项目]='自动打开钱箱'");
         till::load_receipt_settings(db);
+        keep_books();
     }
 
     void TearDown() override {

@@ -28,9 +28,7 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     // Every sale is paid and takes its crisps out of the goods stock, and
     // its umbrella too: the shop forbids negative stock.
     for (const Goods* goods : {&crisps, &umbrella})
-        ASSERT_TRUE(common::db_update(db, "shop_num_hp",
-                                      common::sql_assign(db, "shop_num_hp", {{"数量", std::to_string(sales)}}),
-                                      common::sql_eq(db, "商品编号", goods->item)));
+        update("shop_num_hp", {{"数量", std::to_string(sales)}}, common::sql_eq(db, "商品编号", goods->item));
 
     // Each till's sales as its screen holds them when the cashier pays.
     std::vector<std::vector<till::SaleScreen>> screens(tills);

@@ -69,6 +69,7 @@ protected:
         InstalledTillFixture::SetUp();
         if (HasFatalFailure()) return;
         load_shop();
+        keep_books();
     }
 
     // ---- writing the shop
