@@ -12,9 +12,9 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/posting/member_account.h"
 #include "till/posting/posting.h"
 
 #include <algorithm>
@@ -85,7 +85,17 @@ public:
             record.kind = member_record_sale;
             record.document_number = record.sale_number = screen_.单据编号;
             if (with_member && !with_member(*account_)) return false;
-            if (account_->found()) {
+            // A member the office locked, or whose membership ran out, since
+            // the sale was signed in spends and earns nothing: the sale goes
+            // on as a walk-in sale (no points, member gifts or cash-back), in
+            // the member's name with a record that it gave nothing, and the
+            // cashier is told why once the sale is stored.
+            if (const std::string refusal = account_->spend_refusal(common::now_local());
+                account_->found() && !refusal.empty()) {
+                walk_in_ = true;
+                account_->keep_empty_record();
+                common::show_message(refusal + walk_in_sale_note, common::message_warning, true);
+            } else if (account_->found()) {
                 account_->earn_sale(to_number(screen_.payment.receivable_total));
                 level_ = account_->会员等级();
             }
@@ -106,7 +116,8 @@ public:
     }
 
 private:
-    bool member_found() const { return account_ && account_->found(); }
+    // A member who takes the sale's rewards: found and free to spend.
+    bool member_found() const { return account_ && account_->found() && !walk_in_; }
 
     // The rules of the member's category given to the member by name or to
     // the level the sale leaves the member at.
@@ -281,7 +292,10 @@ private:
             bool added = false;
             if (!hand_out(gift, added)) return false;
             if (!added || !member_gift.needs_points) continue;
-            account.spend_gift_points(member_gift.points, member_gift.deducts);
+            // The account checked the member's state when the sale began,
+            // under the same lock: a refusal here is a fault.
+            if (!account.spend_gift_points(member_gift.points, member_gift.deducts))
+                return common::refuse_posting(account.spend_refusal(common::now_local()));
             // What the gift cost, by its line of the issue: a return gives
             // back exactly that, whatever the rules say then.
             MemberRecordLine line;
@@ -418,6 +432,7 @@ private:
     const SaleStockTaker& take_stock_;       // the sale's own stock-out, with the gifts' goods rows
     std::optional<MemberAccount> account_;   // the attached member's, locked
     std::string level_;             // the level after this sale
+    bool walk_in_ = false;          // the member may not spend: a walk-in sale
 };
 
 } // namespace

@@ -21,6 +21,11 @@ class MemberAccount;
 
 using platform::db::Database;
 
+// Told after a sale whose member the office locked, or whose membership ran
+// out, since the sale was signed in, after why: the sale was stored as a
+// walk-in sale.
+inline constexpr const char* walk_in_sale_note = "本单已按非会员销售，不计积分，不发会员赠品和返现。";
+
 // The height the collection list is shown with once a gift was added.
 inline constexpr int gift_collection_list_height = 100;
 
@@ -99,7 +104,7 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 // Runs in the pay command's transaction, after the posting; the pay books
 // the money rows and stores the checkout in `before_stock` (单据编号 is the
 // number the checkout is stored under). With a member attached (member_selected
-// and 会员编号): locks the member's account (till/posting/member_account.h),
+// and 会员编号): locks the member's account (till/checkout/member_account.h),
 // adds the sale amount (payment.receivable_total) to the points by the
 // points rule of the member's category and level, moves the member to the
 // level band that holds the new lifetime points, hands out the member gifts
@@ -109,7 +114,11 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 // gifts at the till; with a member, decides the cash-back of qualifying
 // lines (result.cashback), which the pay pays out and records as collected
 // once the checkout is stored (record_member_cashback), and shows its
-// running total in 销售会员返现.
+// running total in 销售会员返现. A member the locked row shows locked or
+// run out since the sign-in (MemberAccount::spend_refusal) gets none of
+// the member's part: the sale goes on as a walk-in sale in the member's
+// name, recorded as giving nothing, and the cashier is told why
+// (walk_in_sale_note); a card part is refused before (the card's debit).
 //
 // The rules are `rules`, read before the transaction; each gift issue is
 // stored under a number they hold (read_sale_gift_rules). A gift is handed

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ui/core/list_model.h"
-#include "till/posting/member_account.h"
+#include "till/checkout/member_account.h"
 
 #include <string>
 #include <vector>
@@ -72,7 +72,10 @@ struct RedemptionInput {
 // and the cash-out checkout's, reserved apart; the sale and its gifts'
 // stock locked and what the collector found checked again under the locks
 // (a shortage in `shortage`, for the caller to show after the rollback);
-// then everything written. True when it was stored; `plan.cash_paid` is then
+// then everything written. A member the account, on its locked row, finds
+// locked or run out since the sign-in takes no gift and no cash-back: a
+// redemption that would hand the member either is refused, `shortage`
+// saying why, with nothing written. True when it was stored; `plan.cash_paid` is then
 // the cash-back booked as paid out.
 bool post_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan, std::string& shortage);
 
