@@ -385,7 +385,7 @@ TEST_F(MemberRecordTest, AMemberTheOfficeLockedSinceSigningInSpendsNothing) {
         const double card_after_sale = balance();
         office_sets("锁定");
         till::ReturnScreen screen = loaded_return(sale_number);
-        prompts.clear();
+        const platform::ui::PrompterScope scope(answers);
         const till::ReturnPosting stored = till::post_sales_return(screen, db);
         ASSERT_TRUE(stored.ok);
         EXPECT_DOUBLE_EQ(balance(), card_after_sale);
@@ -395,8 +395,10 @@ TEST_F(MemberRecordTest, AMemberTheOfficeLockedSinceSigningInSpendsNothing) {
         for (const Row& row : of_checkout("客户结帐_tk", stored.checkout_number))
             paid_back[row.at("收付方式")] += num(row.at("付款金额"));
         EXPECT_EQ(paid_back, (std::map<std::string, double>{{"现金", 8}}));
-        EXPECT_TRUE(shown(locked));
-        EXPECT_TRUE(shown("以现金退回"));
+        ASSERT_FALSE(answers.messages.empty());
+        EXPECT_NE(answers.messages.back().find(locked + "储值卡(" + member_number + ")应退的8.00元以现金退回。"),
+                  std::string::npos)
+            << answers.messages.back();
     }
 }
 
