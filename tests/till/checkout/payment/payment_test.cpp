@@ -411,11 +411,15 @@ TEST(TenderRules, OneTenderCheckedAsOne) {
         const till::TenderCheck check = till::check_tender(c.tender);
         EXPECT_EQ(check.result, c.result);
         EXPECT_EQ(check.message, c.message);
-        if (c.result != PaymentCheck::Confirmed) EXPECT_EQ(check.box, c.box);
+        if (c.result != PaymentCheck::Confirmed) {
+            EXPECT_EQ(check.box, c.box);
+        }
         EXPECT_DOUBLE_EQ(c.tender.change(), c.change);
         EXPECT_DOUBLE_EQ(c.tender.cash_kept(), c.cash_kept);
         // What passes never pays change beyond its cash.
-        if (c.result == PaymentCheck::Confirmed) EXPECT_LE(c.tender.change(), c.tender.cash + 1e-9);
+        if (c.result == PaymentCheck::Confirmed) {
+            EXPECT_LE(c.tender.change(), c.tender.cash + 1e-9);
+        }
     }
 }
 
