@@ -295,16 +295,15 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
 
     // The change the window shows is the change the tender makes, which
     // the pay books: the cash part less it stays in the drawer. The texts
-    // show the tender's parts as it holds them, to the cent.
-    const bool combined = tender.method == PaymentMethod::Combined;
+    // only show what was typed; the pay reads the tender.
     form.销售付款标签5 = yuan_text(tender.change());
     state.print_receipt = form.print_receipt ? 1 : 0;
     state.payment_method = payment_method_name(tender.method);
     state.sale_remark = form.销售付款编辑框2;
     state.change_amount = money_text(tender.change());
-    state.tendered_amount = money_text(combined ? tender.cash : tender.paid());
-    state.card_amount = money_text(combined ? tender.card : 0);
-    state.voucher_amount = money_text(combined ? tender.voucher : 0);
+    state.tendered_amount = strip_yuan(form.销售付款编辑框1);
+    state.card_amount = strip_yuan(form.销售付款编辑框3);
+    state.voucher_amount = strip_yuan(form.销售付款编辑框4);
     state.received_total = state.receivable_total;
     state.tender.reset();
 
