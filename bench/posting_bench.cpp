@@ -77,6 +77,8 @@ void fill_sale(till::SaleScreen& screen, const std::vector<bench::Goods>& goods,
     screen.payment.payment_method = "现金";
     screen.payment.receivable_total = screen.payment.tendered_amount = screen.合计金额;
     screen.payment.change_amount = "0.00";
+    const double due = platform::text::to_number(screen.合计金额);
+    screen.payment.tender = till::Tender{till::PaymentMethod::Cash, due, due};
     screen.payment.payment_confirmed = 1;
 }
 

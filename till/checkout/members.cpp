@@ -9,6 +9,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/line_edits.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/unit_price.h"
 
@@ -97,16 +98,12 @@ void attach_member(SaleScreen& screen, platform::db::Database& db) {
 } // namespace
 
 std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member, const std::string& number) {
-    std::string refusal;
-    if (member.会员状态 != "正常") {
-        refusal = "该会员帐号已经锁定，不能使用！";
-    } else if (const common::DateTime now = common::now_local(); member_expired(member, now)) {
-        const std::string table = member_table(db);
-        common::db_update(
-            db, table, common::sql_assign(db, table, {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(now)}}),
-            common::sql_eq(db, "会员编号", number));
-        refusal = "该会员帐号已经过期，不能使用！";
-    } else if (!member.会员密码.empty()) {
+    // The state through the member's account, which locks a membership
+    // found run out; a sign-in whose transaction failed has been reported.
+    const std::optional<std::string> state = sign_in_refusal(db, number);
+    if (!state) return member_locked_message;
+    std::string refusal = *state;
+    if (refusal.empty() && !member.会员密码.empty()) {
         const std::optional<std::string> typed =
             platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
         if (!typed || *typed != common::rc4_decrypt_hex(member.会员密码, common::text_cipher_key()))
@@ -154,6 +151,7 @@ MemberRecord read_member(platform::db::Database& db, const std::string& number) 
         member.帐户金额 = records.text("帐户金额");
         member.限品种 = records.text("限品种");
         member.信用额度 = records.text("信用额度");
+        member.会员名称 = records.text("会员名称");
     }
     return member;
 }

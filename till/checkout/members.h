@@ -36,6 +36,7 @@ struct MemberRecord {
     std::string 帐户金额;
     std::string 限品种;
     std::string 信用额度;
+    std::string 会员名称;
 };
 
 // "select *" of the member table for the number; the last row read wins.
@@ -52,12 +53,14 @@ bool member_expired(const MemberRecord& member, const common::DateTime& now);
 // [截止日期] as stored.
 bool membership_expired(const std::string& limited, const std::string& last_day, const common::DateTime& now);
 
-// The one check of a member before it is attached to a sale, whether typed,
-// picked or resumed with a held sale: the status must be "正常" (a member
-// row that no longer exists reads as locked); a membership past its time
-// limit is locked in the member table (修改日期 today) and refused; a card
-// with a password asks for it. Empty when the member may be used, else the
-// refusal message, already shown.
+// The one check of a member signing in, to a sale (typed, picked or
+// resumed with a held sale) or at the gift redemption: the state through
+// the member's account (sign_in_refusal, till/checkout/member_account.h):
+// the status must be "正常" (a member row that no longer exists reads as
+// locked); a membership past its time limit is locked in the member table
+// (修改日期 today) and refused; then a card with a password asks for it.
+// Empty when the member may be used, else the refusal message, already
+// shown.
 std::string check_member_for_sale(platform::db::Database& db, const MemberRecord& member, const std::string& number);
 
 // The member panel's six labels for an attached member.

@@ -233,30 +233,6 @@ Tender tender_of(const PaymentForm& form, const PaymentState& state) {
     return tender;
 }
 
-std::optional<Tender> tender_of(const PaymentState& confirmed) {
-    Tender tender;
-    if (confirmed.payment_method == payment_method_name(PaymentMethod::Cash)) tender.method = PaymentMethod::Cash;
-    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Voucher))
-        tender.method = PaymentMethod::Voucher;
-    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Card)) tender.method = PaymentMethod::Card;
-    else if (confirmed.payment_method == payment_method_name(PaymentMethod::Combined))
-        tender.method = PaymentMethod::Combined;
-    else return std::nullopt;
-    tender.due = cents(to_number(confirmed.receivable_total));
-    const double tendered = cents(to_number(confirmed.tendered_amount));
-    switch (tender.method) {
-    case PaymentMethod::Cash: tender.cash = tendered; break;
-    case PaymentMethod::Voucher: tender.voucher = tendered; break;
-    case PaymentMethod::Card: tender.card = tendered; break;
-    case PaymentMethod::Combined:
-        tender.cash = tendered;
-        tender.card = cents(to_number(confirmed.card_amount));
-        tender.voucher = cents(to_number(confirmed.voucher_amount));
-        break;
-    }
-    return tender;
-}
-
 TenderCheck check_tender(const Tender& tender) {
     using platform::text::above_zero;
     const std::pair<double, PaymentBox> parts[] = {{tender.cash, part_box(tender, PaymentBox::Tendered)},
@@ -265,15 +241,18 @@ TenderCheck check_tender(const Tender& tender) {
     for (const auto& [amount, box] : parts)
         if (platform::text::below_zero(amount))
             return {PaymentCheck::BelowZero, box, box_caption(tender, box) + below_zero_suffix};
-    // A card or a voucher pays what the other parts leave due, never more:
-    // what it paid beyond would leave the drawer as change.
+    // Change comes only out of the cash: the card and the voucher together
+    // pay at most what is due, whatever cash is handed over beside them, so
+    // the change (what was handed over beyond the amount due) is at most
+    // the cash part. The card is typed first; the voucher pays at most what
+    // the card leaves due.
     const auto most = [&](double others) { return std::max(0.0, cents(tender.due - others)); };
-    if (above_zero(tender.card) && above_zero(tender.card - most(tender.cash + tender.voucher)))
+    if (above_zero(tender.card) && above_zero(tender.card - most(0)))
         return {PaymentCheck::CardAboveDue, part_box(tender, PaymentBox::Card),
-                card_above_due_prefix + money_text(most(tender.cash + tender.voucher)) + card_above_due_suffix};
-    if (above_zero(tender.voucher) && above_zero(tender.voucher - most(tender.cash + tender.card)))
+                card_above_due_prefix + money_text(most(0)) + card_above_due_suffix};
+    if (above_zero(tender.voucher) && above_zero(tender.voucher - most(tender.card)))
         return {PaymentCheck::VoucherAboveDue, part_box(tender, PaymentBox::Voucher),
-                voucher_above_due_prefix + money_text(most(tender.cash + tender.card)) + voucher_above_due_suffix};
+                voucher_above_due_prefix + money_text(most(tender.card)) + voucher_above_due_suffix};
     const double difference = tender.paid() - tender.due;
     if (!platform::text::at_least_zero(difference))
         // The difference of two decimal amounts carries binary noise in its
@@ -315,18 +294,22 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     }
 
     // The change the window shows is the change the tender makes, which
-    // the pay books: the cash part less it stays in the drawer.
+    // the pay books: the cash part less it stays in the drawer. The texts
+    // only show what was typed; the pay reads the tender.
     form.销售付款标签5 = yuan_text(tender.change());
     state.print_receipt = form.print_receipt ? 1 : 0;
-    state.payment_method = form.销售付款标签8;
+    state.payment_method = payment_method_name(tender.method);
     state.sale_remark = form.销售付款编辑框2;
     state.change_amount = money_text(tender.change());
     state.tendered_amount = strip_yuan(form.销售付款编辑框1);
     state.card_amount = strip_yuan(form.销售付款编辑框3);
     state.voucher_amount = strip_yuan(form.销售付款编辑框4);
     state.received_total = state.receivable_total;
+    state.tender.reset();
 
     if (check.result == PaymentCheck::Confirmed) {
+        // The value the pay books, never read back from the texts.
+        state.tender = tender;
         state.payment_confirmed = 1;
         return PaymentCheck::Confirmed;
     }

@@ -152,8 +152,8 @@ void apply_rounding_step(PaymentForm& form, PaymentState& state, const std::stri
 enum class PaymentCheck {
     Confirmed,
     BelowZero,       // a part below zero
-    CardAboveDue,    // a card part above what the other parts leave due
-    VoucherAboveDue, // a voucher part above what the other parts leave due
+    CardAboveDue,    // a card part above the amount due
+    VoucherAboveDue, // a voucher part above what the card part leaves due
     CardShortfall,   // a card part above the member's balance
     Shortfall,       // the parts do not cover the amount due
     BadRemark,
@@ -164,13 +164,13 @@ enum class PaymentCheck {
 // the balance it reads under the member's lock no longer holds the card part.
 void show_card_shortfall();
 
-// A card part above what is due after the other parts: a stored-value card
-// gives no change, so the change only ever comes from the cash part.
+// A card part above the amount due: a stored-value card gives no change,
+// so the change only ever comes from the cash part.
 // "储值卡额不能大于" + the most the card may pay + "元，储值卡不能找零！".
 inline constexpr const char* card_above_due_prefix = "储值卡额不能大于";
 inline constexpr const char* card_above_due_suffix = "元，储值卡不能找零！";
-// The same for a voucher part: "代金券额不能大于" + the most it may pay +
-// "元，代金券不能找零！".
+// The same for a voucher part above what the card part leaves due:
+// "代金券额不能大于" + the most it may pay + "元，代金券不能找零！".
 inline constexpr const char* voucher_above_due_prefix = "代金券额不能大于";
 inline constexpr const char* voucher_above_due_suffix = "元，代金券不能找零！";
 // A part below zero: the box's caption + "不能小于零！".
@@ -191,17 +191,17 @@ struct Tender {
     double paid() const { return cash + card + voucher; }
     // What was handed over less the amount due, to the cent; below zero
     // while the parts fall short. It only ever comes out of the cash: a
-    // tender that passes check_tender with a card or voucher part has none.
+    // tender that passes check_tender has its card and voucher parts
+    // together at most the amount due, so its change is at most its cash.
     double change() const;
     // The cash the drawer keeps: the cash part less the change.
     double cash_kept() const;
 };
 
-// The tender the window's boxes hold now, the amount due from `state`.
+// The tender the window's boxes hold now, the amount due from `state`:
+// each part the box's amount rounded to the cent, once, as the window shows
+// it when the box is left.
 Tender tender_of(const PaymentForm& form, const PaymentState& state);
-// The tender of a payment as the window confirmed it into `confirmed`:
-// nothing when its method is none of the four.
-std::optional<Tender> tender_of(const PaymentState& confirmed);
 
 struct TenderCheck {
     PaymentCheck result = PaymentCheck::Confirmed;
@@ -210,11 +210,13 @@ struct TenderCheck {
 };
 
 // The tender checked as one, the first fault in this order: a part below
-// zero (BelowZero, naming its box); a card part above what the cash and
-// voucher parts leave due (CardAboveDue), then a voucher part above what
-// the cash and card parts leave due (VoucherAboveDue), since neither ever
-// gives change; parts that do not cover the amount due (Shortfall).
-// Confirmed otherwise. Needs no database and shows nothing.
+// zero (BelowZero, naming its box); a card part above the amount due
+// (CardAboveDue), then a voucher part above what the card part leaves due
+// (VoucherAboveDue): change comes only out of the cash, so the card and the
+// voucher together pay at most the amount due and the change is at most
+// the cash part, however much cash is handed over; parts that do not cover
+// the amount due (Shortfall). Confirmed otherwise. Needs no database and
+// shows nothing.
 TenderCheck check_tender(const Tender& tender);
 
 // The OK step. A remark that the checkout's 备注 cannot hold (see
@@ -224,8 +226,9 @@ TenderCheck check_tender(const Tender& tender);
 // with its message and nothing goes into `state`. With a member attached
 // and a card part above zero, the card part is checked against the
 // member's [帐户金额] (read through `db`); a shortfall shows
-// "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops. Otherwise the box
-// values go into `state`, the change as the tender makes it (the change
+// "储值卡付款金额大于储值卡帐户金额，不能支付！" and stops. Otherwise the
+// tender goes into `state` (state.tender, the value the pay books) with its
+// parts and change as texts for the receipt and the displays (the change
 // label shows the same), and when they cover the amount due
 // payment_confirmed becomes 1; a short payment shows
 // "付款金额不能小于应付金额！差额为：" + the (negative) difference. A refused

@@ -128,6 +128,7 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     screen.kept_numbers.forget();
     payment.print_receipt = 0;
     payment.payment_confirmed = 0;
+    payment.tender.reset();
     screen.member_selected = 0;
 
     screen.合计数量 = "0.00";

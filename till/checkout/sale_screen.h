@@ -8,15 +8,17 @@
 #include "common/datetime.h"
 #include "common/documents/posting.h"
 #include "platform/ui/core/list_model.h"
+#include "till/checkout/payment.h"
 
+#include <optional>
 #include <string>
 
 namespace platform::db { class Database; }
 
 namespace till {
 
-// What the payment of one sale leaves behind. Every amount is a text; a
-// number is read from it with the text-to-number rule.
+// What the payment of one sale leaves behind. Every amount but the tender
+// is a text; a number is read from it with the text-to-number rule.
 struct PaymentState {
     std::string receivable_total;  // 应收, 2 decimals
     std::string received_total;    // 收款
@@ -30,6 +32,9 @@ struct PaymentState {
     std::string voucher_amount;    // "0.00" unless the payment is combined
     std::string card_amount;       // "0.00" unless the payment is combined
     int payment_confirmed = 0;     // 1 once the payment window's OK passed its checks
+    // The tender that OK checked: the one value the pay books (its money
+    // rows and the card's debit); the texts above only show it.
+    std::optional<Tender> tender;
     int print_receipt = 0;         // the payment window's "打印小票(F3)" at OK
 };
 

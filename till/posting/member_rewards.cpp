@@ -12,9 +12,9 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/sale_screen.h"
 #include "till/checkout/till_settings.h"
-#include "till/posting/member_account.h"
 #include "till/posting/posting.h"
 
 #include <algorithm>
@@ -192,12 +192,19 @@ bool SaleRewards::lock_member() {
 }
 
 void SaleRewards::earn_points() {
-    if (account_ && account_->found()) account_->earn_sale(to_number(screen_.payment.receivable_total));
+    if (!account_ || !account_->found()) return;
+    if (const std::string refusal = account_->spend_refusal(common::now_local()); !refusal.empty()) {
+        walk_in_ = true;
+        account_->keep_empty_record();
+        common::show_message(refusal + walk_in_sale_note, common::message_warning, true);
+        return;
+    }
+    account_->earn_sale(to_number(screen_.payment.receivable_total));
 }
 
 void SaleRewards::decide() {
     RewardsMember member;
-    if (account_ && account_->found()) {
+    if (member_takes()) {
         const MemberAccount& a = *account_;
         member = RewardsMember{screen_.会员编号, screen_.会员名称, a.分类码(), a.分类名称(),
                                a.会员等级(),     a.限品种(),       a.返(),     a.信用额度()};
@@ -233,7 +240,7 @@ bool SaleRewards::lock_gift_rows(const std::vector<StockKey>& keys) {
 }
 
 bool SaleRewards::hand_out_gifts() {
-    if (account_ && account_->found()) {
+    if (member_takes()) {
         if (!member_gifts(*account_)) return false;
         account_->count_sale(!result_.member_gift_issue.empty());
     }
@@ -266,7 +273,10 @@ bool SaleRewards::member_gifts(MemberAccount& account) {
         bool added = false;
         if (!hand_out(gift, added)) return false;
         if (!added || !gift.needs_points) continue;
-        account.spend_gift_points(gift.points, gift.deducts);
+        // The account checked the member's state when the sale began,
+        // under the same lock: a refusal here is a fault.
+        if (!account.spend_gift_points(gift.points, gift.deducts))
+            return common::refuse_posting(account.spend_refusal(common::now_local()));
         // What the gift cost, by its line of the issue: a return gives
         // back exactly that, whatever the rules say then.
         MemberRecordLine line;

@@ -6,7 +6,7 @@
 
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
-#include "till/posting/member_account.h"
+#include "till/checkout/member_account.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +19,11 @@ namespace till {
 struct SaleScreen;
 
 using platform::db::Database;
+
+// Told after a sale whose member the office locked, or whose membership ran
+// out, since the sale was signed in, after why: the sale was stored as a
+// walk-in sale.
+inline constexpr const char* walk_in_sale_note = "本单已按非会员销售，不计积分，不发会员赠品和返现。";
 
 // The height the collection list is shown with once a gift was added.
 inline constexpr int gift_collection_list_height = 100;
@@ -139,7 +144,7 @@ RewardsDecision decide_rewards(Database& db, RewardsPlace place, const std::stri
 // The rewards of one paid sale, in the steps the pay runs inside its
 // transaction, in the order it sets (store_sale, till/posting/pay.cpp). With
 // a member attached (member_selected and 会员编号): the member's account is
-// locked (till/posting/member_account.h), the sale amount
+// locked (till/checkout/member_account.h), the sale amount
 // (payment.receivable_total) adds the points by the member's rule and moves
 // the level, the member gifts are handed out at the till, the sale is
 // counted and recorded on the member (the points and their rule, the
@@ -165,7 +170,12 @@ public:
     [[nodiscard]] bool lock_member();
     // The member's locked account; nullptr without a member.
     MemberAccount* account() { return account_ ? &*account_ : nullptr; }
-    // The sale's points and level on the account.
+    // The sale's points and level on the account. A member the locked row
+    // shows locked or run out since the sign-in (MemberAccount::spend_refusal)
+    // earns and spends nothing: the sale goes on as a walk-in sale in the
+    // member's name, recorded as giving nothing, and the cashier is told why
+    // (walk_in_sale_note) once it is stored; its card part was refused
+    // before, by the card's debit.
     void earn_points();
     // Which gifts the sale tries and its cash-back (decide_rewards at the
     // till), from the rules and the lines alone.
@@ -193,6 +203,8 @@ private:
     bool goods_gifts(const LineRewards& line);
     bool hand_out(const RuleGift& gift, bool& added);
     std::optional<double> row_now(const common::StockKey& key, common::StockKind kind);
+    // A member who takes the sale's rewards: found and free to spend.
+    bool member_takes() const { return account_ && account_->found() && !walk_in_; }
 
     SaleScreen& screen_;
     Database& db_;
@@ -205,6 +217,7 @@ private:
     common::HeldStock goods_rows_;   // their goods rows, locked before them
     bool goods_checked_ = false;     // the shop forbids negative stock
     std::optional<MemberAccount> account_;
+    bool walk_in_ = false;   // the member may not spend: a walk-in sale
 };
 
 // Records the sale's cash-back (when above zero) as

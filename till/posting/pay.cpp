@@ -15,10 +15,10 @@
 #include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "till/checkout/held_sales.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/payment.h"
 #include "till/checkout/receipt.h"
 #include "till/checkout/till_settings.h"
-#include "till/posting/member_account.h"
 #include "till/posting/tender.h"
 
 #include <cmath>
@@ -147,16 +147,14 @@ void add_rounding_rows(SaleScreen& screen) {
     add_cash_payment(screen, money_text(rounding), summary);
 }
 
-bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, MemberAccount& account) {
-    (void)screen;
-    double debit = 0;
-    if (payment.payment_method == "储值卡") debit = to_number(payment.receivable_total);
-    else if (payment.payment_method == "联合结帐") debit = to_number(payment.card_amount);
-    else return true;
+bool debit_member_card(const PaymentState& payment, MemberAccount& account) {
+    // The card part of the tender the window checked, the very amount its
+    // 储值卡 row books; nothing without one (the money check refuses that).
+    if (!payment.tender) return true;
     // The account, locked for the sale, refuses a card locked or run out
     // since the member was attached, and a part the balance no longer holds:
     // the sale stays on screen with nothing written.
-    return account.debit_card(debit);
+    return account.debit_card(payment.tender->card);
 }
 
 // ---- storing the paid sale ----------------------------------------------------------
@@ -230,7 +228,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     // and its cash-back, from the rules and the lines alone.
     SaleRewards rewards(screen, db, gift_rules);
     if (!rewards.lock_member()) return rewards.failed();
-    if (MemberAccount* account = rewards.account(); account && !debit_member_card(screen, confirmed, *account))
+    if (MemberAccount* account = rewards.account(); account && !debit_member_card(confirmed, *account))
         return rewards.failed();
     rewards.earn_points();
     rewards.decide();

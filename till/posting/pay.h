@@ -57,13 +57,13 @@ void add_member_cashback_rows(SaleScreen& screen, double amount);
 void add_rounding_rows(SaleScreen& screen);
 
 // The stored-value part of the payment taken from the member's 帐户金额:
-// receivable_total for 储值卡, card_amount for 联合结帐, nothing otherwise,
-// of `payment` as the payment window confirmed it (the pay sums the grids
-// again before it debits), off the member's account locked for the sale.
-// False when the card no longer pays (the member locked or the membership
-// run out since it was attached: the cashier is told why) or the balance no
-// longer holds the debit (show_card_shortfall); nothing is written then.
-bool debit_member_card(const SaleScreen& screen, const PaymentState& payment, MemberAccount& account);
+// the card part of the tender the payment window confirmed
+// (payment.tender, the amount its 储值卡 receipt books), off the member's
+// account locked for the sale. False when the card no longer pays (the
+// member locked or the membership run out since it was attached: the
+// cashier is told why) or the balance no longer holds the debit
+// (show_card_shortfall); nothing is written then.
+bool debit_member_card(const PaymentState& payment, MemberAccount& account);
 
 // ---- storing the paid sale ----------------------------------------------------------
 

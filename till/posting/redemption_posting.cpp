@@ -152,6 +152,17 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
         top_up = *found;
     }
     const bool adds = platform::text::above_zero(top_up.added);
+    bool has_member_issue = false;
+    for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
+    // A member the office locked, or whose membership ran out, since the
+    // window signed the member in takes neither a gift nor cash-back: the
+    // redemption is refused, naming why, with nothing written.
+    if (account && ((plan.member_part && has_member_issue) || adds)) {
+        if (const std::string refusal = account->spend_refusal(common::now_local()); !refusal.empty()) {
+            shortage = refusal;
+            return false;
+        }
+    }
     if (account && plan.member_part) {
         double left = account->会员积分();
         for (const GiftPlan::PointsGift& gift : plan.points_checks) {
@@ -160,10 +171,11 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
                 return false;
             }
             if (gift.deducts) left -= gift.needed;
-            account->spend_gift_points(gift.needed, gift.deducts);
+            if (!account->spend_gift_points(gift.needed, gift.deducts)) {
+                shortage = account->spend_refusal(common::now_local());
+                return false;
+            }
         }
-        bool has_member_issue = false;
-        for (const PlannedIssue& issue : plan.issues) has_member_issue = has_member_issue || issue.member;
         if (has_member_issue) account->count_redemption();
     }
     if (account) {

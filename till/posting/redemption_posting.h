@@ -9,7 +9,7 @@
 
 #include "common/documents/posting.h"
 #include "platform/ui/core/list_model.h"
-#include "till/posting/member_account.h"
+#include "till/checkout/member_account.h"
 
 #include <optional>
 #include <string>

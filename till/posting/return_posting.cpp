@@ -17,7 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
-#include "till/posting/member_account.h"
+#include "till/checkout/member_account.h"
 #include "till/posting/reversal.h"
 #include "till/posting/sale_lookup.h"
 #include "till/posting/tender.h"
@@ -301,7 +301,8 @@ bool write_return_documents(Database& db, const ReturnInput& input, const Return
 // far as earlier returns have not paid it back already (read under the
 // locks on the delivery and the checkout), onto the member's account
 // locked before the stock rows, as the pay locks it. A member gone
-// meanwhile is paid back in cash.
+// meanwhile, or one the account refuses the card to (locked or run out),
+// is paid back in cash, the cashier told why.
 double card_refund_due(const TakeBackLimits& now, double total) {
     const double due = std::min(total, now.card_left());
     return above_zero(due) ? to_number(money_text(due)) : 0.0;
@@ -312,7 +313,11 @@ void refund_to_card(MemberAccounts& accounts, const TakeBackLimits& now, double 
     if (!above_zero(card_refund)) return;
     MemberAccount* account = accounts.find(now.card_member);
     if (!account) return;
-    account->credit_card(card_refund);
+    if (!account->credit_card(card_refund)) {
+        stored.card_refused = account->spend_refusal(common::now_local()) + "储值卡(" + now.card_member + ")应退的" +
+                              money_text(card_refund) + "元以现金退回。";
+        return;
+    }
     stored.card_member = now.card_member;
     stored.card_refund = card_refund;
 }

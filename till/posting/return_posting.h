@@ -35,6 +35,9 @@ struct ReturnPosting {
     // net refund, in cash (negative: the customer pays the difference).
     std::string card_member;
     double card_refund = 0;
+    // Why the card part went back in cash instead (its member locked or run
+    // out since the sale), for the cashier; empty otherwise.
+    std::string card_refused;
     // What went back as vouchers (the sale's voucher part).
     double voucher_refund = 0;
     double cash_refund = 0;
@@ -73,7 +76,9 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
 // apart; then everything is written in one transaction, the checks run again
 // under its locks. A sale paid by a member's stored-value card is paid back
 // to that card first (the balance restored in the same transaction), never
-// more than the card paid less what earlier returns paid back to it; then
+// more than the card paid less what earlier returns paid back to it, unless
+// the member's account refuses the card (locked or run out: that part is
+// paid in cash, card_refused says why); then
 // the sale's voucher part goes back as vouchers (as far as earlier returns
 // left it), and the rest by the sale's method, in cash for a card, voucher
 // or combined sale: each part its own refund row with its own method. The

@@ -10,8 +10,8 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
+#include "till/checkout/member_account.h"
 #include "till/posting/gift_stock.h"
-#include "till/posting/member_account.h"
 #include "till/posting/sale_lookup.h"
 
 #include <algorithm>

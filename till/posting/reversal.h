@@ -1,5 +1,5 @@
 // What a return undoes of a sale's member rewards, from what the sale
-// recorded it did (till/posting/member_account.h): the member's spend,
+// recorded it did (till/checkout/member_account.h): the member's spend,
 // points and carried remainder under the rule the sale counted them by, the
 // level, the gifts handed out on the sale (each offered back to the
 // cashier), their gift and goods stock, the points that points-paid gifts

@@ -10,6 +10,7 @@
 #include "common/posting_failure.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/sale_screen.h"
 
 #include <map>
@@ -68,8 +69,9 @@ std::optional<std::map<std::string, double>> read_by_method(Database& db, const 
 
 // What the sale received, by the method a return may pay it back in: a
 // card part goes back to its card, but one whose card is not known (taken
-// before receipts named their card) or whose member is gone can only go
-// back in cash, as the return pays it.
+// before receipts named their card) or whose member is gone, locked or run
+// out (the account refuses the card: the caller holds its lock) can only
+// go back in cash, as the return pays it.
 std::optional<std::map<std::string, double>> refundable_receipts(Database& db, const std::string& checkout,
                                                                  const std::string& sale) {
     platform::db::RecordSet records =
@@ -80,13 +82,12 @@ std::optional<std::map<std::string, double>> refundable_receipts(Database& db, c
     for (records.first(); !records.at_end(); records.next())
         rows.emplace_back(records.text("收付方式"), records.text("会员编号"), to_number(records.text("n")));
     records.close();
-    const std::string members = common::object_table_name(db, "会员");
+    const common::DateTime now = common::now_local();
     std::map<std::string, double> sums;
     for (const auto& [method, member, amount] : rows) {
-        const bool card_gone =
-            method == card_method &&
-            (member.empty() || !common::db_exists(db, members, common::sql_eq(db, "会员编号", member)));
-        sums[card_gone ? cash_method : method] += amount;
+        const bool card_refused =
+            method == card_method && (member.empty() || !member_spend_refusal(db, member, now).empty());
+        sums[card_refused ? cash_method : method] += amount;
     }
     return sums;
 }
@@ -101,7 +102,7 @@ bool refuse(Database& db, const std::string& what, const std::string& fault) {
 // ---- the sale's tender ---------------------------------------------------------------
 
 void book_tender(SaleScreen& screen) {
-    const std::optional<Tender> tender = tender_of(screen.payment);
+    const std::optional<Tender>& tender = screen.payment.tender;
     if (!tender) return;
     switch (tender->method) {
     case PaymentMethod::Cash: add_receipt(screen, cash_method, tender->cash_kept()); return;
@@ -158,8 +159,11 @@ std::optional<std::string> sale_money_fault(const SaleScreen& screen, const Paym
     for (const auto& [total, sum] : headers)
         if (!same_cents(to_number(total), sum)) return "合计" + total + "与明细" + money_text(sum) + "不符";
 
-    const std::optional<Tender> tender = tender_of(confirmed);
-    if (!tender) return "付款方式不明：" + confirmed.payment_method;
+    const std::optional<Tender>& tender = confirmed.tender;
+    if (!tender) return "付款未经确认：" + confirmed.payment_method;
+    // The checkout's 结帐方式 names the tender's method.
+    if (confirmed.payment_method != payment_method_name(tender->method))
+        return "结帐方式" + confirmed.payment_method + "与付款的" + payment_method_name(tender->method) + "不符";
     const TenderCheck check = check_tender(*tender);
     if (check.result != PaymentCheck::Confirmed) return check.message;
     // The change the cashier was told to hand back is the change booked.
@@ -208,7 +212,7 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
     const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
     const std::optional<std::map<std::string, double>> received = refundable_receipts(db, checkout, sale);
     // What the earlier returns of the delivery paid back, by method.
-    const std::optional<std::map<std::string, double>> refunded = read_by_method(
+    std::optional<std::map<std::string, double>> refunded = read_by_method(
         db, "select " + P + ".[收付方式] as [方式],sum(" + P + ".[付款金额]) as [n] from " + T + "," + P + "," + R +
                 " where " + P + ".[客户结帐单编号]=" + T + ".[客户结帐单编号] and " + T + ".[货单编号]=" + R +
                 ".[销售退货单编号] and " + T + ".[结帐类型]=" + db.literal("销售退货") + " and " + R +
@@ -217,6 +221,15 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
     if (!received || !refunded) {
         common::report_posting_failure(db, "无法读取销售单的收款：" + sale);
         return false;
+    }
+    // A card that can take nothing back now: what earlier returns paid back
+    // to it comes off what may go back in cash with the card part.
+    if (!received->contains(card_method)) {
+        const auto card = refunded->find(card_method);
+        if (card != refunded->end()) {
+            (*refunded)[cash_method] += card->second;
+            refunded->erase(card_method);
+        }
     }
     for (const auto& [method, amount] : by_method(refund.payments, "付款金额")) {
         const auto value = [](const std::map<std::string, double>& sums, const std::string& key) {

@@ -28,13 +28,14 @@ using platform::db::Database;
 
 // ---- the sale's tender ---------------------------------------------------------------
 
-// The receipt rows of the confirmed tender (screen.payment) in 实收框, each
+// The receipt rows of the confirmed tender (screen.payment.tender, the
+// value the payment window checked; never its texts) in 实收框, each
 // dated 销售日期 with the summary "销售结帐单编号：" + 单据编号: 现金 books
 // the cash the drawer keeps (the cash part less the change), 代金券 and
 // 储值卡 their part; 联合结帐 books 现金 (kept), 代金券 and, with a member
 // attached, 储值卡, each even when it is zero. A 储值卡 row names the
-// member's card. A method that is none of the four books nothing, which the
-// check below refuses.
+// member's card. A payment without a confirmed tender books nothing, which
+// the check below refuses.
 void book_tender(SaleScreen& screen);
 
 // ---- the check before a posting writes its checkout ----------------------------------
@@ -54,9 +55,10 @@ std::optional<std::string> money_rows_fault(const CheckoutMoney& money);
 
 // What is wrong with a paid sale's money rows on `screen` (its totals in
 // screen.payment summed from its grids), or nothing: the rows as above;
-// the four totals as the grids sum them; the tender `confirmed` (the
+// the four totals as the grids sum them; the tender of `confirmed` (the
 // payment as the window confirmed it, its amount due after the rounding)
-// sound as check_tender finds it, with the change the cashier was shown;
+// there, named by the method, and sound as check_tender finds it, with the
+// change the cashier was shown;
 // and the receipts by method the tender's parts (the cash kept, with the
 // rounding on top, received in cash), every card receipt naming its card.
 std::optional<std::string> sale_money_fault(const SaleScreen& screen, const PaymentState& confirmed);

@@ -1,7 +1,6 @@
 #include "till/returns/gift_redemption.h"
 
 #include "common/choosers.h"
-#include "common/cipher.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/messages.h"
@@ -9,10 +8,10 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/member_account.h"
 #include "till/checkout/members.h"
 #include "till/checkout/till_settings.h"
 #include "till/posting/gift_stock.h"
-#include "till/posting/member_account.h"
 #include "till/posting/member_rewards.h"
 #include "till/posting/redemption_posting.h"
 #include "till/posting/sale_lookup.h"
@@ -310,44 +309,16 @@ void sign_in_gift_member(GiftScreen& screen, Database& db, const ReplyChooser& p
         clear_gift_member(screen);
         return;
     }
-    const std::string table = member_table(db);
-    platform::db::RecordSet row = db.query("select * from " + common::sql_table(table) + " where " +
-                                           common::sql_eq(db, "会员编号", screen.会员编号) + " order by [ID]");
-    std::string status, limited, deadline, password;
-    if (row.is_open() && row.first()) {
-        status = row.text("会员状态");
-        limited = row.text("使用期限");
-        deadline = row.text("截止日期");
-        password = row.text("会员密码");
-        screen.会员名称 = row.text("会员名称");
-        screen.赠品兑换标签6 = row.text("会员积分");
+    // The till's one sign-in check: the state through the member's account
+    // (a membership run out is locked there), then the password.
+    const MemberRecord member = read_member(db, screen.会员编号);
+    if (!member.会员编号.empty()) {
+        screen.会员名称 = member.会员名称;
+        screen.赠品兑换标签6 = member.会员积分;
     }
-    row.close();
-    if (status != "正常") {
-        warn("该会员帐号已经锁定，不能使用！");
+    if (!check_member_for_sale(db, member, screen.会员编号).empty()) {
         clear_gift_member(screen);
         return;
-    }
-    // The one expiry rule of the till: a membership runs to the end of its
-    // last day.
-    if (membership_expired(limited, deadline, common::now_local())) {
-        common::db_update(
-            db, table,
-            common::sql_assign(db, table,
-                               {{"会员状态", "锁定"}, {"修改日期", common::sql_date_text(common::now_local())}}),
-            common::sql_eq(db, "会员编号", screen.会员编号));
-        warn("该会员帐号已经过期，不能使用！");
-        clear_gift_member(screen);
-        return;
-    }
-    if (!password.empty()) {
-        const std::optional<std::string> typed =
-            platform::ui::prompter().input_text("请输入当前会员帐号密码：", "会员帐号密码", "", true);
-        if (!typed || *typed != common::rc4_decrypt_hex(password, common::text_cipher_key())) {
-            warn("会员帐号密码输入错误，请核对后重新输入！");
-            clear_gift_member(screen);
-            return;
-        }
     }
     screen.signed_in_member = screen.会员编号;
     evaluate_gifts(screen, db, gift_preview);

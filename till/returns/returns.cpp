@@ -93,6 +93,7 @@ void show_closing_message(const ReturnPosting& stored) {
     if (stored.voucher_refund > 0) closing += "\r\n其中代金券：" + money_text(stored.voucher_refund) + "元";
     if (stored.card_refund > 0 || stored.voucher_refund > 0)
         closing += "\r\n" + due("其中现金：", "其中应收现金：", stored.cash_refund);
+    if (!stored.card_refused.empty()) closing += "\r\n" + stored.card_refused;
     platform::ui::prompter().message(closing, "退货信息：", platform::ui::MessageIcon::Information);
 }
 

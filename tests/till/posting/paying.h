@@ -2,6 +2,7 @@
 // shared by the posting and the rewards tests.
 #pragma once
 
+#include "platform/text/text.h"
 #include "till/checkout/sale_screen.h"
 #include "till/posting/pay.h"
 
@@ -16,6 +17,8 @@ inline till::PaidSale pay_in_cash(till::SaleScreen& screen, platform::db::Databa
     screen.payment.receivable_total = screen.合计金额;
     screen.payment.tendered_amount = screen.合计金额;
     screen.payment.change_amount = "0.00";
+    const double due = platform::text::to_number(screen.合计金额);
+    screen.payment.tender = till::Tender{till::PaymentMethod::Cash, due, due};
     if (screen.payment.sale_remark.empty()) screen.payment.sale_remark = "谢谢";
     screen.payment.payment_confirmed = 1;
     const till::PayScreenState before = till::PayScreenState::of(screen);

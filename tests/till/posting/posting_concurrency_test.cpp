@@ -238,16 +238,15 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingForTheLastUnitsOfARow) {
 // the card never goes below zero.
 TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
     struct Case {
-        const char* method;
+        till::PaymentMethod method;
         double quantity;      // of water at 2.50
-        const char* card;     // what the card pays of the sale
-        const char* cash;
+        double card;          // what the card pays of the sale
+        double cash;
     };
-    // A card alone is tendered as the card's amount, as the window leaves it.
-    const Case cases[] = {{"储值卡", 12, "30.00", "30.00"}, {"联合结帐", 16, "30.00", "10.00"}};
+    const Case cases[] = {{till::PaymentMethod::Card, 12, 30, 0}, {till::PaymentMethod::Combined, 16, 30, 10}};
     run("update shop_num_hp set [数量]='100' where " + common::sql_eq(db, "商品编号", water));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.method);
+        SCOPED_TRACE(till::payment_method_name(c.method));
         run("update [会员] set [帐户金额]='50' where " + common::sql_eq(db, "会员编号", member_number));
         const int checkouts_before = count("客户结帐");
         const double stock_before = stock_total(water);
@@ -261,25 +260,23 @@ TEST_F(TillsAtOnceTest, TwoTillsPayingByTheSameCardAtOnceNeverOverdrawIt) {
         const testsupport::Overlap overlap = testsupport::run_overlapping(
             test_db.connection_text(), "select * from [会员] where " + common::sql_eq(db, "会员编号", member_number), 2,
             [&](int till_number) {
-                return testsupport::AtOnce{[&, till_number](Database&) {
-                                               till::SaleScreen& screen = screens[till_number];
-                                               fill_sale(screen, {water_line(c.quantity)},
-                                                         "preview-" + std::to_string(till_number));
-                                               attach_member(screen);
-                                               // As the payment window leaves it once its balance check passed.
-                                               screen.payment.payment_method = c.method;
-                                               screen.payment.receivable_total = screen.合计金额;
-                                               screen.payment.card_amount = c.card;
-                                               screen.payment.tendered_amount = c.cash;
-                                               screen.payment.change_amount = "0.00";
-                                               screen.payment.voucher_amount = "0";
-                                               screen.payment.payment_confirmed = 1;
-                                           },
-                                           [&, till_number](Database& connection) {
-                                               till::SaleScreen& screen = screens[till_number];
-                                               paid[till_number] = till::store_paid_sale(screen, connection).ok;
-                                               lines_left[till_number] = screen.销售商品列表框1.row_count();
-                                           }};
+                return testsupport::AtOnce{
+                    [&, till_number](Database&) {
+                        till::SaleScreen& screen = screens[till_number];
+                        fill_sale(screen, {water_line(c.quantity)}, "preview-" + std::to_string(till_number));
+                        attach_member(screen);
+                        // As the payment window leaves it once its balance check passed.
+                        screen.payment.payment_method = till::payment_method_name(c.method);
+                        screen.payment.receivable_total = screen.合计金额;
+                        screen.payment.change_amount = "0.00";
+                        screen.payment.tender = till::Tender{c.method, c.card + c.cash, c.cash, c.card, 0};
+                        screen.payment.payment_confirmed = 1;
+                    },
+                    [&, till_number](Database& connection) {
+                        till::SaleScreen& screen = screens[till_number];
+                        paid[till_number] = till::store_paid_sale(screen, connection).ok;
+                        lines_left[till_number] = screen.销售商品列表框1.row_count();
+                    }};
             });
         ASSERT_EQ(overlap.failure, "");
 

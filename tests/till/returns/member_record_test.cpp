@@ -7,7 +7,9 @@
 // the prompt it asks. Also the member's account refusing a card the office
 // locked or whose membership ran out since the member was attached.
 #include "tests/till/returns/returns_fixture.h"
+#include "till/checkout/members.h"
 
+#include <map>
 #include <variant>
 
 namespace returns_test {
@@ -389,6 +391,105 @@ TEST_F(MemberRecordTest, TheCardPaysOnlyForAMemberStillInGoodStanding) {
         EXPECT_EQ(checkout_numbers().size(), sales_before);
         EXPECT_EQ(member_state(), points_before);
         EXPECT_EQ(screen.销售商品列表框1.row_count(), 1);
+    }
+}
+
+// The office locks the member on a connection of its own after the till
+// signed the member in on its own: the account, reading the locked row,
+// lets the member spend nothing. The pay is stored as a walk-in sale in the
+// member's name (no points gift handed out, no points spent or earned,
+// recorded as giving nothing); the redemption refuses the points gift; a
+// refund of a card sale goes back in cash. The cashier is told why each
+// time.
+TEST_F(MemberRecordTest, AMemberTheOfficeLockedSinceSigningInSpendsNothing) {
+    umbrella_for_members();
+    run("update [member_gift] set [积分兑换]='Y',[需要积分]=5,[扣除积分]='Y'");
+    run("update [会员] set [会员积分]=20,[总积分]=20");
+    platform::db::Database office;
+    ASSERT_TRUE(office.open(test_db.connection_text()));
+    const auto office_sets = [&](const char* status) {
+        ASSERT_TRUE(office.execute("update [会员] set [会员状态]=" + office.literal(status) + " where " +
+                                   common::sql_eq(office, "会员编号", member_number)));
+    };
+    const auto signs_in = [&] {
+        EXPECT_EQ(till::check_member_for_sale(db, till::read_member(db, member_number), member_number), "");
+    };
+    const auto issued_for = [&](const std::string& sale) {
+        return rows("select * from [会员赠品] where " + common::sql_eq(db, "客户结帐单编号", sale)).size();
+    };
+    const std::string locked = "该会员帐号已经锁定，不能使用！";
+
+    // The pay: signed in, then locked by the office.
+    {
+        till::SaleScreen screen = sale({{water, 4}});
+        signs_in();
+        attach_member(screen);
+        office_sets("锁定");
+        const std::vector<std::string> before = member_state();
+        const double gifts_before = stock("shop_num_zp", umbrella.item);
+        prompts.clear();
+        ASSERT_TRUE(pay(screen));
+        const std::string sale_number = checkout_numbers().back();
+        EXPECT_EQ(member_state(), before);
+        EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before);
+        EXPECT_EQ(issued_for(sale_number), 0u);
+        EXPECT_EQ(message_texts(), std::vector<std::string>{locked + till::walk_in_sale_note});
+        // In the member's name, recorded as giving nothing.
+        EXPECT_EQ(checkout(sale_number).at("会员编号"), member_number);
+        const std::vector<Row> records =
+            rows("select * from [会员记录] where " + common::sql_eq(db, "销售单编号", sale_number));
+        ASSERT_EQ(records.size(), 1u);
+        for (const char* column : {"会员积分", "总积分", "减积分", "总消费额", "返现额", "帐户金额"})
+            EXPECT_DOUBLE_EQ(num(records[0].at(column)), 0) << column;
+    }
+
+    // The redemption: the sale left its gift to the redemption window,
+    // which signed the member in before the office locked it.
+    office_sets("正常");
+    run("update [member_gift] set [销售前台兑换]='N'");
+    {
+        const std::string sale_number = sold({{water, 4}}, true);
+        till::GiftScreen screen;
+        load_gifts(screen, db, sale_number);
+        till::set_gift_member_box(screen, db, true);
+        screen.会员编号 = member_number;
+        till::sign_in_gift_member(screen, db);
+        ASSERT_EQ(till::gift_member(screen), member_number);
+        ASSERT_GT(screen.赠品框.row_count(), 0);
+        office_sets("锁定");
+        const std::vector<std::string> before = member_state();
+        const double gifts_before = stock("shop_num_zp", umbrella.item);
+        prompts.clear();
+        EXPECT_FALSE(till::redeem_gifts(screen, db));
+        EXPECT_EQ(member_state(), before);
+        EXPECT_DOUBLE_EQ(stock("shop_num_zp", umbrella.item), gifts_before);
+        EXPECT_EQ(issued_for(sale_number), 0u);
+        EXPECT_TRUE(shown(locked));
+    }
+
+    // The card refund: a card sale, then the office locks the member and
+    // the till takes the sale back.
+    office_sets("正常");
+    pay_with({.method = till::PaymentMethod::Card});
+    {
+        const std::string sale_number = sold({{crisps, 1}}, true);
+        const double card_after_sale = balance();
+        office_sets("锁定");
+        till::ReturnScreen screen = loaded_return(sale_number);
+        const platform::ui::PrompterScope scope(answers);
+        const till::ReturnPosting stored = till::post_sales_return(screen, db);
+        ASSERT_TRUE(stored.ok);
+        EXPECT_DOUBLE_EQ(balance(), card_after_sale);
+        EXPECT_DOUBLE_EQ(stored.card_refund, 0);
+        EXPECT_DOUBLE_EQ(stored.cash_refund, 8);
+        std::map<std::string, double> paid_back;
+        for (const Row& row : of_checkout("客户结帐_tk", stored.checkout_number))
+            paid_back[row.at("收付方式")] += num(row.at("付款金额"));
+        EXPECT_EQ(paid_back, (std::map<std::string, double>{{"现金", 8}}));
+        ASSERT_FALSE(answers.messages.empty());
+        EXPECT_NE(answers.messages.back().find(locked + "储值卡(" + member_number + ")应退的8.00元以现金退回。"),
+                  std::string::npos)
+            << answers.messages.back();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "till/posting/tender.h"
 
 #include <map>
+#include <optional>
 
 namespace returns_test {
 namespace {
@@ -100,6 +101,20 @@ TEST_F(TenderTest, EachMethodBooksWhatTheWindowShowsAndTheDrawerHoldsOnlyTheCash
          PaymentCheck::Confirmed,
          {{"现金", 18}, {"代金券", 0}, {"储值卡", 0}},
          2},
+        // Change out of the cash handed over beside a voucher (refused
+        // once as "代金券额不能大于0.00元").
+        {"combined cash and voucher with change from the cash",
+         {PaymentMethod::Combined, "10", "", "10"},
+         PaymentCheck::Confirmed,
+         {{"现金", 8}, {"代金券", 10}, {"储值卡", 0}},
+         2},
+        // The card part as typed, a tenth of a cent in: booked and debited
+        // alike (the card row once said 10.01 and the card lost 10.00).
+        {"combined card part typed to a tenth of a cent",
+         {PaymentMethod::Combined, "4.99", "10.005", "3"},
+         PaymentCheck::Confirmed,
+         {{"现金", 4.99}, {"代金券", 3}, {"储值卡", 10.01}},
+         0},
         // Booked 现金 -122.00 with the voucher's 140.00.
         {"combined voucher above", {PaymentMethod::Combined, "0", "", "140"}, PaymentCheck::VoucherAboveDue, {}, 0},
         {"combined below", {PaymentMethod::Combined, "5", "", "3"}, PaymentCheck::Shortfall, {}, 0},
@@ -133,7 +148,7 @@ TEST_F(TenderTest, EachMethodBooksWhatTheWindowShowsAndTheDrawerHoldsOnlyTheCash
         };
         // The change shown is the cash handed over less the cash booked.
         EXPECT_EQ(change_shown, till::yuan_text(c.change));
-        EXPECT_DOUBLE_EQ(balance_before - balance(), part("储值卡"));
+        EXPECT_NEAR(balance_before - balance(), part("储值卡"), 1e-9);
         // The drawer holds the cash kept, nothing of the card or the voucher.
         EXPECT_NEAR(cash_due() - cash_before, part("现金"), 1e-9);
         const Row header = checkout(number);
@@ -146,11 +161,9 @@ TEST_F(TenderTest, EachMethodBooksWhatTheWindowShowsAndTheDrawerHoldsOnlyTheCash
 
 struct FaultCase {
     const char* name;
-    const char* method;
-    const char* tendered;
-    const char* card;
-    const char* voucher;
-    const char* change;   // as the window told the cashier
+    const char* method;                  // the checkout's 结帐方式
+    std::optional<till::Tender> tender;  // as the pay is handed it (none: never confirmed)
+    const char* change;                  // as the window told the cashier
 };
 
 // A payment the window no longer lets through, or whose change differs
@@ -158,14 +171,19 @@ struct FaultCase {
 // refused as a fault (error log and the storage-failure dialog), nothing is
 // stored and the card keeps its balance.
 TEST_F(TenderTest, APayWhoseMoneyRowsDoNotMakeItsTenderIsRefusedAndNothingIsStored) {
+    using till::Tender;
     const FaultCase cases[] = {
-        {"cash below zero beside the card", "联合结帐", "-82", "100", "0", "0.00"},
-        {"card part below zero", "联合结帐", "28", "-10", "0", "0.00"},
-        {"voucher above the amount due", "代金券", "20", "0", "0", "2.00"},
-        {"combined voucher above the amount due", "联合结帐", "0", "0", "140", "122.00"},
-        {"change shown that the cash does not make", "现金", "20", "0", "0", "0.00"},
-        {"short", "现金", "10", "0", "0", "-8.00"},
-        {"no such method", "支票", "18", "0", "0", "0.00"},
+        {"cash below zero beside the card", "联合结帐", Tender{PaymentMethod::Combined, 18, -82, 100}, "0.00"},
+        {"card part below zero", "联合结帐", Tender{PaymentMethod::Combined, 18, 28, -10}, "0.00"},
+        {"voucher above the amount due", "代金券", Tender{PaymentMethod::Voucher, 18, 0, 0, 20}, "2.00"},
+        {"combined voucher above the amount due", "联合结帐", Tender{PaymentMethod::Combined, 18, 0, 0, 140}, "122.00"},
+        {"card and voucher together above the amount due", "联合结帐", Tender{PaymentMethod::Combined, 18, 0, 10, 10},
+         "2.00"},
+        {"change shown that the cash does not make", "现金", Tender{PaymentMethod::Cash, 18, 20}, "0.00"},
+        {"short", "现金", Tender{PaymentMethod::Cash, 18, 10}, "-8.00"},
+        {"no such method", "支票", Tender{PaymentMethod::Cash, 18, 18}, "0.00"},
+        {"a method other than the tender's", "现金", Tender{PaymentMethod::Card, 18, 0, 18}, "0.00"},
+        {"never confirmed", "现金", std::nullopt, "0.00"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +196,7 @@ TEST_F(TenderTest, APayWhoseMoneyRowsDoNotMakeItsTenderIsRefusedAndNothingIsStor
         till::load_checkout_money_grids(screen, db);
         till::PaymentState& payment = screen.payment;
         payment.payment_method = c.method;
-        payment.tendered_amount = c.tendered;
-        payment.card_amount = c.card;
-        payment.voucher_amount = c.voucher;
+        payment.tender = c.tender;
         payment.change_amount = c.change;
         payment.received_total = payment.receivable_total;
         payment.payment_confirmed = 1;

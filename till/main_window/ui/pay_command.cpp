@@ -55,6 +55,7 @@ bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* o
     // A sale that cannot be stored goes back to how it stood before the key.
     const PayScreenState before = PayScreenState::of(screen);
     screen.payment.payment_confirmed = 0;
+    screen.payment.tender.reset();
     load_checkout_money_grids(screen, db);
 
     const PaymentWindowCall& window = installed_payment_window();

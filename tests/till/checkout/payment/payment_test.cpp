@@ -271,9 +271,10 @@ TEST(PaymentRules, PaymentInfoPopupTexts) {
 
 // ---------------------------------------------------------------- the tender
 
-// The tender as one value: the first fault and the box it names, the change
-// (only ever out of the cash) and the cash the drawer keeps; the same tender
-// read back from what OK leaves in PaymentState.
+// The tender as one value: the first fault, the box it names and what the
+// cashier is told; the change (only ever out of the cash: the card and the
+// voucher together pay at most what is due, the change at most the cash)
+// and the cash the drawer keeps.
 TEST(TenderRules, OneTenderCheckedAsOne) {
     using till::Tender;
     struct Case {
@@ -281,88 +282,145 @@ TEST(TenderRules, OneTenderCheckedAsOne) {
         Tender tender;
         PaymentCheck result;
         PaymentBox box;
+        const char* message;   // empty: confirmed
         double change;
         double cash_kept;
     };
     const Case cases[] = {
-        {"cash with change", {PaymentMethod::Cash, 18, 20}, PaymentCheck::Confirmed, PaymentBox::Tendered, 2, 18},
-        {"cash exact", {PaymentMethod::Cash, 18, 18}, PaymentCheck::Confirmed, PaymentBox::Tendered, 0, 18},
-        {"cash short", {PaymentMethod::Cash, 18, 17.99}, PaymentCheck::Shortfall, PaymentBox::Tendered, -0.01, 18},
-        {"voucher above",
+        {"cash with change", {PaymentMethod::Cash, 18, 20}, PaymentCheck::Confirmed, PaymentBox::Tendered, "", 2, 18},
+        {"cash exact", {PaymentMethod::Cash, 18, 18}, PaymentCheck::Confirmed, PaymentBox::Tendered, "", 0, 18},
+        {"cash short",
+         {PaymentMethod::Cash, 18, 17.99},
+         PaymentCheck::Shortfall,
+         PaymentBox::Tendered,
+         "付款金额不能小于应付金额！差额为：-0.01",
+         -0.01,
+         18},
+        {"voucher exact",
+         {PaymentMethod::Voucher, 18, 0, 0, 18},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         "",
+         0,
+         0},
+        {"voucher alone above due",
          {PaymentMethod::Voucher, 18, 0, 0, 20},
          PaymentCheck::VoucherAboveDue,
          PaymentBox::Tendered,
+         "代金券额不能大于18.00元，代金券不能找零！",
          2,
          -2},
-        {"card above",
+        {"card exact", {PaymentMethod::Card, 18, 0, 18}, PaymentCheck::Confirmed, PaymentBox::Tendered, "", 0, 0},
+        {"card over due",
          {PaymentMethod::Card, 18, 0, 18.01},
          PaymentCheck::CardAboveDue,
          PaymentBox::Tendered,
+         "储值卡额不能大于18.00元，储值卡不能找零！",
          0.01,
          -0.01},
+        {"combined, card over due beside cash",
+         {PaymentMethod::Combined, 18, 10, 20},
+         PaymentCheck::CardAboveDue,
+         PaymentBox::Card,
+         "储值卡额不能大于18.00元，储值卡不能找零！",
+         12,
+         -2},
         {"combined, negative cash",
          {PaymentMethod::Combined, 18, -82, 100},
          PaymentCheck::BelowZero,
          PaymentBox::Tendered,
+         "现金金额不能小于零！",
          0,
          -82},
         {"combined, negative card",
          {PaymentMethod::Combined, 18, 28, -10},
          PaymentCheck::BelowZero,
          PaymentBox::Card,
+         "储值卡额不能小于零！",
          0,
          28},
-        {"combined, voucher above",
+        {"combined, negative voucher",
+         {PaymentMethod::Combined, 18, 28, 0, -10},
+         PaymentCheck::BelowZero,
+         PaymentBox::Voucher,
+         "代金券额不能小于零！",
+         0,
+         28},
+        {"combined, voucher alone above due",
          {PaymentMethod::Combined, 135.61, 0, 0, 140},
          PaymentCheck::VoucherAboveDue,
          PaymentBox::Voucher,
+         "代金券额不能大于135.61元，代金券不能找零！",
          4.39,
          -4.39},
+        {"combined, card and voucher together above due",
+         {PaymentMethod::Combined, 18, 0, 10, 10},
+         PaymentCheck::VoucherAboveDue,
+         PaymentBox::Voucher,
+         "代金券额不能大于8.00元，代金券不能找零！",
+         2,
+         -2},
+        // 7.00 change out of 5.00 cash: the voucher would pay out the rest.
+        {"combined, change above the cash part",
+         {PaymentMethod::Combined, 18, 5, 0, 20},
+         PaymentCheck::VoucherAboveDue,
+         PaymentBox::Voucher,
+         "代金券额不能大于18.00元，代金券不能找零！",
+         7,
+         -2},
         {"combined, parts exact",
          {PaymentMethod::Combined, 18, 5, 10, 3},
          PaymentCheck::Confirmed,
          PaymentBox::Tendered,
+         "",
          0,
          5},
         {"combined, cash alone with change",
          {PaymentMethod::Combined, 18, 20},
          PaymentCheck::Confirmed,
          PaymentBox::Tendered,
+         "",
          2,
          18},
+        // Change from the cash beside a voucher: the cash pays what the
+        // voucher leaves due and the rest comes back.
+        {"cash 100 and voucher 20 on 66.15",
+         {PaymentMethod::Combined, 66.15, 100, 0, 20},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         "",
+         53.85,
+         46.15},
+        {"cash 10 and voucher 10 on 18.00",
+         {PaymentMethod::Combined, 18, 10, 0, 10},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         "",
+         2,
+         8},
+        {"cash, card and voucher with change from the cash",
+         {PaymentMethod::Combined, 18, 10, 5, 5},
+         PaymentCheck::Confirmed,
+         PaymentBox::Tendered,
+         "",
+         2,
+         8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const till::TenderCheck check = till::check_tender(c.tender);
         EXPECT_EQ(check.result, c.result);
+        EXPECT_EQ(check.message, c.message);
         if (c.result != PaymentCheck::Confirmed) {
             EXPECT_EQ(check.box, c.box);
-            EXPECT_FALSE(check.message.empty());
         }
         EXPECT_DOUBLE_EQ(c.tender.change(), c.change);
         EXPECT_DOUBLE_EQ(c.tender.cash_kept(), c.cash_kept);
+        // What passes never pays change beyond its cash.
+        if (c.result == PaymentCheck::Confirmed) {
+            EXPECT_LE(c.tender.change(), c.tender.cash + 1e-9);
+        }
     }
-
-    // What OK leaves reads back as the same tender; a method that is none
-    // of the four is no tender.
-    PaymentState state = due("18.00");
-    state.payment_method = "联合结帐";
-    state.tendered_amount = "5";
-    state.card_amount = "10.00";
-    state.voucher_amount = "3";
-    const std::optional<Tender> read = till::tender_of(state);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->method, PaymentMethod::Combined);
-    EXPECT_DOUBLE_EQ(read->due, 18);
-    EXPECT_DOUBLE_EQ(read->cash, 5);
-    EXPECT_DOUBLE_EQ(read->card, 10);
-    EXPECT_DOUBLE_EQ(read->voucher, 3);
-    state.payment_method = "储值卡";
-    state.tendered_amount = "18.00";
-    EXPECT_DOUBLE_EQ(till::tender_of(state)->card, 18);
-    EXPECT_DOUBLE_EQ(till::tender_of(state)->voucher, 0);
-    state.payment_method = "支票";
-    EXPECT_FALSE(till::tender_of(state));
 }
 
 // ---------------------------------------------------------------- OK checks
@@ -410,33 +468,34 @@ TEST_F(PaymentCheckTest, ChecksTable) {
          ""},
         {"negative balance pays by card", "M003", PaymentMethod::Combined, "90", "10", "", PaymentCheck::CardShortfall,
          ""},
-        // The card pays at most what the cash and voucher parts leave due:
-        // it never gives change.
+        // The card pays at most what is due, the voucher at most what the
+        // card leaves due: neither gives change, which comes out of the cash.
         {"card above the amount due", "M001", PaymentMethod::Card, "100.01", "", "", PaymentCheck::CardAboveDue,
          "100.00"},
         {"combined card part alone above the amount due", "M001", PaymentMethod::Combined, "0", "182", "",
          PaymentCheck::CardAboveDue, "100.00"},
-        {"combined card part above what cash leaves", "M001", PaymentMethod::Combined, "50", "60", "",
-         PaymentCheck::CardAboveDue, "50.00"},
-        {"combined card part above what cash and voucher leave", "M001", PaymentMethod::Combined, "50", "30", "25",
-         PaymentCheck::CardAboveDue, "25.00"},
-        {"combined card part where cash covers all", "M001", PaymentMethod::Combined, "120", "1", "",
-         PaymentCheck::CardAboveDue, "0.00"},
+        {"combined card part above the amount due beside cash", "M001", PaymentMethod::Combined, "50", "101", "",
+         PaymentCheck::CardAboveDue, "100.00"},
+        {"combined card and voucher with change from the cash", "M001", PaymentMethod::Combined, "50", "30", "25",
+         PaymentCheck::Confirmed, ""},
+        {"combined card part beside cash that covers all", "M001", PaymentMethod::Combined, "120", "1", "",
+         PaymentCheck::Confirmed, ""},
+        {"combined card and voucher together above the amount due", "M001", PaymentMethod::Combined, "0", "30", "80",
+         PaymentCheck::VoucherAboveDue, "70.00"},
         {"combined card part exactly what is left", "M001", PaymentMethod::Combined, "50", "25", "25",
          PaymentCheck::Confirmed, ""},
         {"combined change from cash without a card or voucher part", "M001", PaymentMethod::Combined, "120", "0", "0",
          PaymentCheck::Confirmed, ""},
-        // A voucher pays at most what the cash and card parts leave due,
-        // alone or beside them: it never gives change either.
+        // A voucher alone pays at most what is due: it never gives change.
         {"voucher above the amount due", "", PaymentMethod::Voucher, "120", "", "", PaymentCheck::VoucherAboveDue,
          "100.00"},
         {"voucher exactly the amount due", "", PaymentMethod::Voucher, "100", "", "", PaymentCheck::Confirmed, ""},
         {"combined voucher part alone above the amount due", "", PaymentMethod::Combined, "0", "", "140",
          PaymentCheck::VoucherAboveDue, "100.00"},
-        {"combined voucher part above what cash leaves", "M001", PaymentMethod::Combined, "80", "0", "25",
-         PaymentCheck::VoucherAboveDue, "20.00"},
-        {"combined voucher part where cash covers all", "", PaymentMethod::Combined, "100", "", "0.01",
-         PaymentCheck::VoucherAboveDue, "0.00"},
+        {"combined voucher beside cash with change from the cash", "M001", PaymentMethod::Combined, "80", "0", "25",
+         PaymentCheck::Confirmed, ""},
+        {"combined voucher beside cash that covers all", "", PaymentMethod::Combined, "100", "", "0.01",
+         PaymentCheck::Confirmed, ""},
         // No part below zero, whatever the other parts make up.
         {"negative cash beside a card part", "M001", PaymentMethod::Combined, "-82", "100", "", PaymentCheck::BelowZero,
          "现金金额不能小于零！"},

@@ -337,11 +337,11 @@ TEST_F(PaymentWindowTest, CardShortfallKeepsTheWindowOpen) {
     EXPECT_EQ(messages[0].caption, "储值卡额不足");
 }
 
-// The member's card pays at most what the cash and voucher parts leave due:
-// 100 typed for 10 on a sale of 18.00 with no cash would leave the drawer as
-// 82.00 change. Refused in the window, which stays open on the card box with
-// nothing written; the card part corrected, the sale is paid without change.
-TEST_F(PaymentWindowTest, ACardPartAboveWhatTheOtherPartsLeaveDueIsRefusedAndTheWindowStays) {
+// The member's card pays at most what is due: 100 typed for 10 on a sale of
+// 18.00 with no cash would leave the drawer as 82.00 change. Refused in the
+// window, which stays open on the card box with nothing written; the card
+// part corrected beside cash, the change comes out of the cash.
+TEST_F(PaymentWindowTest, ACardPartAboveWhatIsDueIsRefusedAndTheWindowStays) {
     attach_member("M001", "500");
     screen.payment.receivable_total = "18.00";
     const auto card_balance = [&] {
@@ -368,30 +368,24 @@ TEST_F(PaymentWindowTest, ACardPartAboveWhatTheOtherPartsLeaveDueIsRefusedAndThe
         EXPECT_EQ(messages[0].text, "储值卡额不能大于18.00元，储值卡不能找零！");
         EXPECT_EQ(messages[0].caption, "系统提示");
 
-        // With 10.00 in cash the card may pay 8.00 at most.
+        // 10.00 on the card beside 10.00 in cash: the change comes out of
+        // the cash.
         window.box(PaymentBox::Tendered)->setFocus();
         window.box(PaymentBox::Tendered)->selectAll();
         type("10");
         window.box(PaymentBox::Card)->setFocus();
         window.box(PaymentBox::Card)->selectAll();
         type("10");
-        window.okButton()->click();
-        EXPECT_TRUE(window.isVisible());
-        ASSERT_EQ(prompts.messages().size(), 2u);
-        EXPECT_EQ(prompts.messages()[1].text, "储值卡额不能大于8.00元，储值卡不能找零！");
-
-        window.box(PaymentBox::Card)->setFocus();
-        window.box(PaymentBox::Card)->selectAll();
-        type("8");
+        EXPECT_EQ(window.changeLabel()->text(), QStringLiteral("￥2.00"));
         press(QApplication::focusWidget(), Qt::Key_F5);
     });
     EXPECT_EQ(till::open_payment_window(screen, nullptr), 1);
     const till::PaymentState& paid = screen.payment;
     EXPECT_EQ(paid.payment_method, "联合结帐");
     EXPECT_EQ(paid.tendered_amount, "10.00");
-    EXPECT_EQ(paid.card_amount, "8.00");
-    EXPECT_EQ(paid.change_amount, "0.00");
-    EXPECT_EQ(prompts.messages().size(), 2u);
+    EXPECT_EQ(paid.card_amount, "10.00");
+    EXPECT_EQ(paid.change_amount, "2.00");
+    EXPECT_EQ(prompts.messages().size(), 1u);
 }
 
 // The boxes are one tender at OK: a voucher gives no change, alone or

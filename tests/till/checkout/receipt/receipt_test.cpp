@@ -185,6 +185,23 @@ protected:
         state.card_amount = p.card;
         state.voucher_amount = p.voucher;
         state.rounding_amount = p.rounding;
+        // The tender the window would have checked, from the same parts.
+        const auto amount = [](const std::string& text) { return platform::text::to_number(text); };
+        till::Tender tender{till::PaymentMethod::Combined, amount(state.receivable_total)};
+        for (const auto method : {till::PaymentMethod::Cash, till::PaymentMethod::Voucher, till::PaymentMethod::Card})
+            if (p.method == till::payment_method_name(method)) tender.method = method;
+        const double tendered = amount(state.tendered_amount);
+        switch (tender.method) {
+        case till::PaymentMethod::Cash: tender.cash = tendered; break;
+        case till::PaymentMethod::Voucher: tender.voucher = tendered; break;
+        case till::PaymentMethod::Card: tender.card = tendered; break;
+        case till::PaymentMethod::Combined:
+            tender.cash = tendered;
+            tender.card = amount(p.card);
+            tender.voucher = amount(p.voucher);
+            break;
+        }
+        state.tender = tender;
         state.payment_confirmed = 1;
         const till::PaidSale paid = till::store_paid_sale(screen, db);
         EXPECT_TRUE(paid.ok);

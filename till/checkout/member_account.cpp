@@ -1,4 +1,4 @@
-#include "till/posting/member_account.h"
+#include "till/checkout/member_account.h"
 
 #include "common/data_access.h"
 #include "common/data_files.h"
@@ -55,6 +55,14 @@ std::string key_without_batch(const std::string& key) {
     for (int field = 0; field < 3 && at != std::string::npos; ++field) at = key.find(separator, at + (field ? 1 : 0));
     const std::size_t next = at == std::string::npos ? at : key.find(separator, at + 1);
     return next == std::string::npos ? key : key.substr(0, at) + key.substr(next);
+}
+
+// The one state rule of a member who spends: locked (or gone), or run out.
+std::string state_refusal(bool found, const std::string& status, const std::string& limited,
+                          const std::string& last_day, const common::DateTime& now) {
+    if (!found || status != "正常") return member_locked_message;
+    if (membership_expired(limited, last_day, now)) return member_expired_message;
+    return {};
 }
 
 MemberRecordLine line_of(const platform::db::RecordSet& rows) {
@@ -177,6 +185,48 @@ bool record_gift_lines(Database& db, const std::string& gift_form, const std::st
     return true;
 }
 
+// ---- the member's state ------------------------------------------------------------
+
+std::string member_spend_refusal(Database& db, const std::string& member_number, const common::DateTime& now) {
+    platform::db::RecordSet row =
+        db.query("select [会员状态],[使用期限],[截止日期] from " + common::sql_table(member_table(db)) + " where " +
+                 common::sql_eq(db, "会员编号", member_number) + " order by [ID]");
+    bool found = false;
+    std::string status, limited, last_day;
+    // Several rows of one number: the last one read counts, as the lock
+    // reads it.
+    for (bool more = row.is_open() && row.first(); more; more = row.next()) {
+        found = true;
+        status = row.text("会员状态");
+        limited = row.text("使用期限");
+        last_day = row.text("截止日期");
+    }
+    return state_refusal(found, status, limited, last_day, now);
+}
+
+std::optional<std::string> sign_in_refusal(Database& db, const std::string& member_number) {
+    const common::DateTime now = common::now_local();
+    std::string refusal = member_spend_refusal(db, member_number, now);
+    if (refusal != member_expired_message) return refusal;
+    // Run out: locked on the member's row, so that every till and the
+    // office see it so from now on. Checked again under the lock: another
+    // till may have locked it already.
+    std::optional<MemberAccount> account;
+    common::Posting sign_in;
+    sign_in.what = "会员登录";
+    sign_in.locks = [&] {
+        account.emplace(db, member_number);
+        return account->lock();
+    };
+    sign_in.writes = [&] {
+        refusal = account->spend_refusal(now);
+        if (refusal == member_expired_message) account->lock_expired(now);
+        return account->write();
+    };
+    if (!common::run_posting(db, sign_in)) return std::nullopt;
+    return refusal;
+}
+
 // ---- the account ------------------------------------------------------------------
 
 MemberAccount::MemberAccount(Database& db, std::string member_number) : db_(db), number_(std::move(member_number)) {
@@ -225,10 +275,8 @@ bool MemberAccount::lock() {
     return true;
 }
 
-std::string MemberAccount::card_refusal(const common::DateTime& now) const {
-    if (!found_ || 会员状态_ != "正常") return "该会员帐号已经锁定，不能使用！";
-    if (membership_expired(使用期限_, 截止日期_, now)) return "该会员帐号已经过期，不能使用！";
-    return {};
+std::string MemberAccount::spend_refusal(const common::DateTime& now) const {
+    return state_refusal(found_, 会员状态_, 使用期限_, 截止日期_, now);
 }
 
 bool MemberAccount::debit_card(double amount) {
@@ -237,7 +285,7 @@ bool MemberAccount::debit_card(double amount) {
     // the payment window closed; the office may have locked the card, the
     // membership may have run out and another till may have paid from it
     // since. Under the lock the row is the one every till sees.
-    if (const std::string refusal = card_refusal(common::now_local()); !refusal.empty())
+    if (const std::string refusal = spend_refusal(common::now_local()); !refusal.empty())
         return common::refuse_posting(refusal);
     if (platform::text::above_zero(amount - 帐户金额_)) {
         show_card_shortfall();
@@ -249,11 +297,21 @@ bool MemberAccount::debit_card(double amount) {
     return true;
 }
 
-void MemberAccount::credit_card(double amount) {
-    if (!platform::text::above_zero(amount)) return;
+bool MemberAccount::credit_card(double amount) {
+    if (!platform::text::above_zero(amount)) return true;
+    // A card the office locked, or whose membership ran out, takes nothing
+    // back either: the refund leaves the drawer in cash instead.
+    if (!spend_refusal(common::now_local()).empty()) return false;
     帐户金额_ += amount;
     record_.card += amount;
     changed_.insert("帐户金额");
+    return true;
+}
+
+void MemberAccount::lock_expired(const common::DateTime& now) {
+    会员状态_ = "锁定";
+    修改日期_ = common::sql_date_text(now);
+    changed_.insert({"会员状态", "修改日期"});
 }
 
 void MemberAccount::earn_sale(double amount) {
@@ -311,13 +369,17 @@ void MemberAccount::move_level_to_band() {
     record_.level_after = 会员等级_;
 }
 
-void MemberAccount::spend_gift_points(double points, bool deducts) {
-    if (!deducts || !platform::text::above_zero(points)) return;
+bool MemberAccount::spend_gift_points(double points, bool deducts) {
+    // A points gift is a spend whether or not its rule takes the points off:
+    // a member who may not spend gets none.
+    if (!spend_refusal(common::now_local()).empty()) return false;
+    if (!deducts || !platform::text::above_zero(points)) return true;
     会员积分_ -= points;
     减积分_ += points;
     record_.points -= points;
     record_.deducted += points;
     changed_.insert({"会员积分", "减积分"});
+    return true;
 }
 
 void MemberAccount::count_sale(bool gifts_issued) {
@@ -382,10 +444,15 @@ void MemberAccount::return_gift_points(double points) {
 }
 
 bool MemberAccount::write() {
-    const bool recorded = !changed_.empty() || !record_.lines.empty() || !platform::text::is_zero(record_.cashback);
-    if (!found_ || !recorded) return true;
+    if (!found_) return true;
+    // The state columns alone are no change of the member's values.
+    const bool values_changed = std::any_of(changed_.begin(), changed_.end(), [](const std::string& column) {
+        return column != "会员状态" && column != "修改日期";
+    });
+    const bool recorded =
+        keep_record_ || values_changed || !record_.lines.empty() || !platform::text::is_zero(record_.cashback);
     if (!changed_.empty() && !write_row()) return false;
-    return write_record();
+    return !recorded || write_record();
 }
 
 bool MemberAccount::write_row() {
@@ -400,6 +467,8 @@ bool MemberAccount::write_row() {
         else if (column == "帐户金额") values.emplace_back(column, money_text(帐户金额_));
         else if (column == "会员等级") values.emplace_back(column, 会员等级_);
         else if (column == "备注") values.emplace_back(column, 备注_);
+        else if (column == "会员状态") values.emplace_back(column, 会员状态_);
+        else if (column == "修改日期") values.emplace_back(column, 修改日期_);
         else if (column == "消费次数") values.emplace_back(column, std::to_string(消费次数_));
         else if (column == "兑换次数") values.emplace_back(column, std::to_string(兑换次数_));
     }

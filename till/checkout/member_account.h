@@ -12,8 +12,16 @@
 // minimum it needed, and the card amount. A return undoes from that record,
 // never from the rules, the level or a remark as they stand today.
 //
-// Every routine here runs inside the caller's posting transaction; a
-// failed read under lock or write is reported and answers false.
+// Every spend through the account (the card's debit, the points a gift
+// costs) and every credit to the card checks the member's state on the
+// locked row: a member the office locked, or whose membership ran out,
+// since the till signed the member in spends nothing. The state a sign-in
+// writes (a membership found run out is locked) goes through it too
+// (sign_in_refusal).
+//
+// Every routine here runs inside the caller's posting transaction (but
+// sign_in_refusal, which runs its own); a failed read under lock or write
+// is reported and answers false.
 #pragma once
 
 #include "common/datetime.h"
@@ -104,6 +112,27 @@ std::optional<GiftPointsCharged> gift_points_charged(Database& db, const std::st
 // The one expiry rule is membership_expired (till/checkout/members.h): a
 // membership runs to the end of its last day.
 
+// Why a member may not spend (nor take a card refund) now: a member locked
+// (会员状态 not 正常, or no such member) "该会员帐号已经锁定，不能使用！", a
+// membership that ran out "该会员帐号已经过期，不能使用！"; "" when the
+// member may.
+inline constexpr const char* member_locked_message = "该会员帐号已经锁定，不能使用！";
+inline constexpr const char* member_expired_message = "该会员帐号已经过期，不能使用！";
+
+// The one state check of a sign-in, at the till's sale and at the gift
+// redemption: the member's row locked in a transaction of its own and its
+// state checked there; a membership found run out is locked (会员状态 锁定,
+// 修改日期 the day) through the account. "" when the member may be signed
+// in, else why not (not shown); nullopt when the transaction failed
+// (reported): the member is not signed in either.
+std::optional<std::string> sign_in_refusal(Database& db, const std::string& member_number);
+
+// The state of the member's row as the caller's transaction reads it (the
+// caller holds the member's lock): why the member may not spend or take a
+// card refund now, or "" (see MemberAccount::spend_refusal). An unreadable
+// row refuses as locked.
+std::string member_spend_refusal(Database& db, const std::string& member_number, const common::DateTime& now);
+
 class MemberAccount {
 public:
     MemberAccount(Database& db, std::string member_number);
@@ -125,15 +154,26 @@ public:
     double 信用额度() const { return 信用额度_; }
     double 帐户金额() const { return 帐户金额_; }
 
-    // "" when the member may pay from the card now, else why not: a member
-    // locked (会员状态 not 正常) or whose membership ended since it was
-    // attached.
-    std::string card_refusal(const common::DateTime& now) const;
+    // "" when the member may spend now (pay from the card, spend points on
+    // a gift, take a refund onto the card), else why not: a member locked
+    // (会员状态 not 正常, or not found) or whose membership ended, read on
+    // the locked row.
+    std::string spend_refusal(const common::DateTime& now) const;
     // Takes `amount` off the card: refused (false, the cashier told after
-    // the rollback, nothing written) when card_refusal says so or the
+    // the rollback, nothing written) when spend_refusal says so or the
     // balance no longer holds it.
     [[nodiscard]] bool debit_card(double amount);
-    void credit_card(double amount);
+    // Puts `amount` back on the card: false, nothing changed, when
+    // spend_refusal says so (the caller pays it in cash and tells why).
+    [[nodiscard]] bool credit_card(double amount);
+    // A membership that ran out, found at a sign-in: 会员状态 becomes 锁定 and
+    // 修改日期 the day of `now` (no record: none of the member's values move).
+    void lock_expired(const common::DateTime& now);
+    // A posting that changes nothing of the member still records that it
+    // did nothing (a sale in the name of a member who may not spend, sold
+    // as a walk-in sale): its return then finds a record and gives nothing
+    // back.
+    void keep_empty_record() { keep_record_ = true; }
 
     // A sale's amount under the member's own rule (category and level): the
     // spend, the whole steps of points (the remainder carried before joins
@@ -143,8 +183,10 @@ public:
     // the member's band. [备注] receives the level before the sale.
     void earn_sale(double amount);
     // A points gift handed out: its points off the balance and onto the
-    // deducted points when the rule deducts them.
-    void spend_gift_points(double points, bool deducts);
+    // deducted points when the rule deducts them. False, nothing changed,
+    // when spend_refusal says the member may not spend: the gift is not
+    // handed out.
+    [[nodiscard]] bool spend_gift_points(double points, bool deducts);
     void count_sale(bool gifts_issued);
     void count_redemption();
 
@@ -165,8 +207,11 @@ public:
     MemberPostingRecord& record() { return record_; }
 
     // Writes the changed values in one statement, then the record with its
-    // lines. Nothing for a member not found or a posting that changed and
-    // recorded nothing. False after a failed write (reported).
+    // lines: for a posting that moved any of the member's values, recorded
+    // lines or cash-back, or asked for it (keep_empty_record); a change of
+    // state alone (lock_expired) writes none. Nothing for a member not found
+    // or a posting that changed and recorded nothing. False after a failed
+    // write (reported).
     [[nodiscard]] bool write();
 
 private:
@@ -177,8 +222,8 @@ private:
 
     Database& db_;
     std::string number_;
-    bool locked_ = false, found_ = false;
-    std::string 分类码_, 分类名称_, 会员等级_, 会员状态_, 使用期限_, 截止日期_, 限品种_, 备注_;
+    bool locked_ = false, found_ = false, keep_record_ = false;
+    std::string 分类码_, 分类名称_, 会员等级_, 会员状态_, 使用期限_, 截止日期_, 限品种_, 备注_, 修改日期_;
     double 会员积分_ = 0, 总积分_ = 0, 减积分_ = 0, 总消费额_ = 0, 最新积分后余额_ = 0, 返_ = 0, 信用额度_ = 0,
            帐户金额_ = 0;
     long long 消费次数_ = 0, 兑换次数_ = 0;
