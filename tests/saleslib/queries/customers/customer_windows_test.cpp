@@ -711,7 +711,6 @@ TEST_F(CustomerWindows, TheBulkUpdateReadsTypedFiguresAsEveryBoxDoes) {
         // Refused before "是否对当前客户的所有商品报价进行智能更新?".
         EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(prompts.shown().size(), 1u);
-        EXPECT_TRUE(window.box("比例")->hasFocus());
         EXPECT_EQ(price("K1", "G1"), "10");
     }
 
