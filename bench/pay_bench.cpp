@@ -10,7 +10,9 @@
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
 #include "bench/bench_support.h"
 #include "bench/cash_till.h"
+#include "common/error_log.h"
 #include "platform/db/database.h"
+#include "platform/ui/core/prompter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -382,6 +385,74 @@ void pay_floor(benchmark::State& state, Target target) {
     state.counters["statements"] = statements;
 }
 
+// ---- a shop file another program holds ------------------------------------------
+
+// A pay against a SQLite file that another program holds (an open
+// exclusive transaction on a connection of its own): the time until the pay
+// gives up with "数据库正被其他程序占用…", which the README puts at the
+// wait set (5 s when the connection text names none), waited once.
+// Counters: `waited_s`, and `statements` the failed pay sent.
+void pay_on_held_file(benchmark::State& state) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(Target::SQLite, error);
+    if (!shop) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench::BenchFolder& s = *shop;
+    bench::CashTill till(s.db);
+    RawLink holder;
+    if (!holder.connect(s.db.connection_text())) {
+        state.SkipWithError(("the holder could not connect: " + holder.error).c_str());
+        return;
+    }
+    // What the till says, in place of its message boxes.
+    class Said : public platform::ui::QuietPrompter {
+    public:
+        std::vector<std::string> messages;
+        void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
+            messages.push_back(text);
+        }
+    } said;
+    const platform::ui::PrompterScope scope(said);
+    std::size_t first = 0;
+    double waited = 0;
+    long long statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        said.messages.clear();
+        till.ring_up(s.goods, first, 10);
+        first += 10;
+        if (!holder.run("BEGIN EXCLUSIVE")) {
+            state.SkipWithError(("the file could not be held: " + holder.error).c_str());
+            break;
+        }
+        platform::db::StatementCapture capture;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool stored = till.pay();
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        statements += static_cast<long long>(capture.count());
+        holder.run("ROLLBACK");
+        // The sale stays on the screen: a new one for the next round.
+        till::start_new_sale(till.screen, s.db);
+        state.ResumeTiming();
+        if (stored) {
+            state.SkipWithError("a pay went through a held file");
+            break;
+        }
+        if (std::find(said.messages.begin(), said.messages.end(), common::database_busy_message) ==
+            said.messages.end()) {
+            state.SkipWithError("the pay did not say that the file is held");
+            break;
+        }
+    }
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["waited_s"] = waited / rounds;
+    state.counters["statements"] = static_cast<double>(statements) / rounds;
+}
+
 BENCHMARK_CAPTURE(pay_sale, sqlite, Target::SQLite)->Apply(bench::sale_sizes);
 BENCHMARK_CAPTURE(pay_sale, mariadb, Target::MariaDB)->Apply(bench::sale_sizes);
 BENCHMARK_CAPTURE(pay_sale, postgresql, Target::PostgreSQL)->Apply(bench::sale_sizes);
@@ -392,5 +463,7 @@ void floor_size(benchmark::internal::Benchmark* bench) {
 BENCHMARK_CAPTURE(pay_floor, sqlite, Target::SQLite)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, mariadb, Target::MariaDB)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, postgresql, Target::PostgreSQL)->Apply(floor_size);
+
+BENCHMARK(pay_on_held_file)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -13,6 +13,10 @@ struct ColumnShape;
 
 namespace common {
 
+// The decimals of every price and kg price column (单价, 单价/kg, 公共报价:
+// DECIMAL(18,3)): a price is shown and stored with them, never fewer.
+inline constexpr int price_decimals = 3;
+
 // Why a box's text cannot be stored for a character no box holds: a NUL
 // (which breaks the database drivers) or another control character, tab,
 // line feed and carriage return (a multi-line box's) excepted:

@@ -2,6 +2,8 @@
 
 #include "common/configuration.h"
 
+#include "common/column_limits.h"
+
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -101,12 +103,15 @@ bool looks_like_date(const std::string& text) {
 std::string format_cell(const platform::ui::ListColumn& column, std::string text, int weight_places, bool date_column) {
     const std::string& title = column.title;
     if (text.empty() && column.alignment == platform::ui::Alignment::Right) text = "0";
-    if (title == "金额" || title == "成本单价" || title == "单价/kg") {
+    if (title == "金额" || title == "成本单价") {
         text = fixed_text(to_number(text), 2);
-    } else if (title.find("报价") != std::string::npos && title.find("报价单") == std::string::npos &&
-               title.find("报价日期") == std::string::npos && title.find("报价利润") == std::string::npos &&
-               title.find("报价规则") == std::string::npos && title.find("报价更新") == std::string::npos) {
-        text = fixed_text(to_number(text), 2);
+    } else if (title == "单价/kg" ||
+               (title.find("报价") != std::string::npos && title.find("报价单") == std::string::npos &&
+                title.find("报价日期") == std::string::npos && title.find("报价利润") == std::string::npos &&
+                title.find("报价规则") == std::string::npos && title.find("报价更新") == std::string::npos)) {
+        // A price column keeps three decimals: shown with all of them, so
+        // that a price read back and saved again is the price stored.
+        text = platform::text::shown_text(to_number(text), 2, price_decimals);
     }
     if (title == "配方量" || title == "投料量") text = fixed_text(to_number(text), weight_places);
     if (date_column && looks_like_date(text)) {

@@ -90,6 +90,12 @@ void read_totals(platform::db::Database& db, const PanelStatements& statements, 
     state.total_amount = common::is_column_hidden(db, "金额") ? "" : platform::text::stored_number(amount, 2);
 }
 
+// The row numbers' column as wide as its widest number: from 10 on they
+// would not fit the marker's width and show as "…".
+void fit_row_numbers(platform::ui::ListModel& list) {
+    if (list.column_count() > 0) list.set_column_width(0, std::max(list.column_width(0), list.content_width(0)));
+}
+
 void load_page(platform::db::Database& db, const PanelConstants& panel, PanelState& state,
                platform::ui::ListModel& list, bool new_query) {
     if (new_query) read_totals(db, panel_statements(db, panel, state.criteria, 0), state);
@@ -110,6 +116,7 @@ void load_page(platform::db::Database& db, const PanelConstants& panel, PanelSta
     state.next_enabled = list.row_count() > panel_page_rows;
     if (state.next_enabled) list.remove_row(list.row_count() - 1);
     for (int r = 0; r < list.row_count(); ++r) list.set_row_title(r, std::to_string(state.page_start + r + 1));
+    fit_row_numbers(list);
     state.previous_enabled = state.page_start > 0;
     state.rows_through_page = state.page_start + list.row_count();
 }
@@ -211,12 +218,15 @@ void panel_whole_query(platform::db::Database& db, const PanelConstants& panel, 
     common::GridLoadOptions options;
     options.row_picture = -1;
     common::load_grid_from_sql(db, list, panel_statements(db, panel, state.criteria, 0, -1).list, options);
+    fit_row_numbers(list);
 }
 
 std::string panel_print_subtitle(const PanelConstants& panel, const PanelState& state) {
     const std::string& total = panel.print_total_column == "数量" ? state.total_quantity : state.total_amount;
-    const std::string dates = panel.subtitle_date_label + common::date_text(state.criteria.from, 0) + "-" +
-                              common::date_text(state.criteria.to, 0);
+    // Zero-padded: "2026-12-01-2026-12-15" reads as two dates, where
+    // "2026-12-1-2026-12-15" does not.
+    const std::string dates = panel.subtitle_date_label + common::sql_date_text(state.criteria.from) + "-" +
+                              common::sql_date_text(state.criteria.to);
     // Blank: the column is hidden from the user.
     if (state.queried && total.empty()) return dates;
     return dates + panel.subtitle_total_label + platform::text::fixed_text(platform::text::to_number(total), 2);

@@ -3,6 +3,7 @@
 #include "common/report_print.h"
 #include "common/ui/list_export_window.h"
 #include "common/ui/print_query_window.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/widget_parts.h"
 
 #include <QDate>
@@ -118,8 +119,11 @@ void WorkPanel::previousPage() {
 void WorkPanel::printList() {
     if (list().row_count() == 0) return;
     // The report covers the whole query, every page of it, in the columns
-    // as wide as they are on screen.
+    // as wide as they are on screen; reading thousands of rows takes a
+    // while, under the busy sign.
+    platform::ui::show_busy_window(print_);
     panel_whole_query(db_, panel_, state_, printed_);
+    platform::ui::close_busy_popup();
     if (printed_.column_count() == list().column_count())
         for (int c = 0; c < printed_.column_count(); ++c) printed_.set_column_width(c, list().column_width(c));
     common::open_print_query(panel_.print_title, panel_print_subtitle(panel_, state_), printed_,
@@ -130,8 +134,10 @@ void WorkPanel::exportList() {
     // The workbook holds the whole query, as the print does, not the page
     // on screen.
     platform::ui::ListModel whole;
+    platform::ui::show_busy_window(export_);
     panel_whole_query(db_, panel_, state_, whole);
-    common::export_panel_to_excel(db_, whole, window());
+    platform::ui::close_busy_popup();
+    common::export_panel_to_excel(db_, whole, window(), panel_.print_title);
 }
 
 void WorkPanel::showState() {

@@ -6,6 +6,9 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/save_dialog.h"
 
+#include <QDateTime>
+#include <QDir>
+
 namespace common {
 
 namespace {
@@ -15,17 +18,24 @@ ExportFileChooser& chooser_store() {
     return chooser;
 }
 
-std::optional<std::string> ask_file_name(QWidget* parent) {
+// `name`: the workbook's name offered (with the time, in the user's
+// folder, as the backup offers its file); none when empty.
+std::optional<std::string> ask_file_name(QWidget* parent, const std::string& name = {}) {
     if (chooser_store()) return chooser_store()(parent);
+    const QString offered =
+        name.empty()
+            ? QString()
+            : QDir::homePath() + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral("-") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx");
     const std::string file = platform::ui::ask_save_file(
-        parent, {QStringLiteral("导出"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"), QString()});
+        parent, {QStringLiteral("导出"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"), offered});
     if (file.empty()) return std::nullopt;
     return file;
 }
 
 void run_export(const platform::ui::ListModel& list, QWidget* parent,
-                const std::function<void(const std::string&)>& say) {
-    const std::optional<std::string> path = ask_file_name(parent);
+                const std::function<void(const std::string&)>& say, const std::string& name = {}) {
+    const std::optional<std::string> path = ask_file_name(parent, name);
     if (!path || path->empty()) return;
     if (columns_to_take_away(list, 1).empty()) return;
     platform::ui::show_busy_window();
@@ -44,12 +54,13 @@ void export_list_to_excel(const platform::ui::ListModel& list, PrintVariant vari
                [variant](const std::string& text) { show_print_message(variant, text, message_info, true); });
 }
 
-void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent) {
+void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent,
+                           const std::string& name) {
     if (!user_has_right(db, "导出", PrintVariant::backoffice)) {
         show_message("无导出权限，请咨询网络管理员！", message_info, true);
         return;
     }
-    run_export(list, parent, [](const std::string& text) { show_message(text, message_info, true); });
+    run_export(list, parent, [](const std::string& text) { show_message(text, message_info, true); }, name);
 }
 
 } // namespace common

@@ -22,8 +22,10 @@ namespace common {
 void export_list_to_excel(const platform::ui::ListModel& list, PrintVariant variant = PrintVariant::backoffice,
                           QWidget* parent = nullptr);
 // The work panels' export: refused without the export right; an empty list
-// gives a workbook with the titles only.
-void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent = nullptr);
+// gives a workbook with the titles only. The save dialog offers the file
+// `name`-<date>-<time>.xlsx in the user's folder, as the backup offers its file.
+void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListModel& list, QWidget* parent = nullptr,
+                           const std::string& name = {});
 
 // The save dialog; tests install one that answers without a display. The
 // chooser returns the file name, nullopt when cancelled. The Qt dialog

@@ -92,7 +92,8 @@ void PrintQueryWindow::on_print_query_created() {
     title_label_->setText(qt_text(request_.title));
     orientation_->setCurrentIndex(stored_orientation());
 
-    if (variant_ == PrintVariant::saleslib) platform::ui::show_busy_window(close_button_);
+    // Filling the table from a long list takes a while in either program.
+    platform::ui::show_busy_window(close_button_);
     // A template that cannot be read is reported; the report then prints
     // on the built-in layout, so the list is never lost.
     if (const std::optional<std::string> failure = load_print_template(table_, print_template_path)) {
@@ -104,7 +105,7 @@ void PrintQueryWindow::on_print_query_created() {
     show_table();
     show_print_message(variant_, "");
     // The popup of this window itself, also where no message hooks are installed.
-    if (variant_ == PrintVariant::saleslib) platform::ui::close_busy_popup();
+    platform::ui::close_busy_popup();
 }
 
 void PrintQueryWindow::show_table() {

@@ -1,5 +1,7 @@
 #include "common/ui/report_printer.h"
 
+#include "platform/ui/busy_popup.h"
+
 #include "platform/files/program_folder.h"
 #include "platform/print/pdf_text_layer.h"
 #include "platform/print/printer.h"
@@ -496,7 +498,12 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
             return outcome;
         }
     }
-    if (!paint_report(table, settings, printer, &outcome.pages)) {
+    // A long report (thousands of rows) holds the program while it is laid
+    // out: the busy sign says so, whichever program prints.
+    platform::ui::show_busy_window();
+    const bool painted = paint_report(table, settings, printer, &outcome.pages);
+    platform::ui::close_busy_popup();
+    if (!painted) {
         outcome.error =
             target.to_file ? "无法写入文件 " + target.file_path : "无法在打印机 " + target.printer_name + " 上打印";
         return outcome;

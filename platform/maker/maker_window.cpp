@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace platform::maker {
@@ -47,17 +46,7 @@ void tell(const std::string& text, bool error) {
                                      true);
 }
 
-std::optional<double> typed_number(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (errno != 0 || end != trimmed.c_str() + trimmed.size() || value != value) return std::nullopt;
-    // Hexadecimal and exponent forms are nothing a clerk types as an amount.
-    if (trimmed.find_first_of("xXeEnN") != std::string::npos) return std::nullopt;
-    return value;
-}
+std::optional<double> typed_number(const std::string& text) { return platform::text::typed_number(text); }
 
 MakerForm::MakerForm(QWidget* panel, int top, int width, int caption_width)
     : panel_(panel), top_(top), width_(width), caption_width_(caption_width) {}

@@ -144,8 +144,13 @@ void PickerDialog::search() {
 void PickerDialog::choose() {
     const int row = 列表框->list().current_row();
     if (row < 0 || row >= static_cast<int>(rows_.rows.size())) return;
-    // A row with nothing to take stays in view, and the picker open.
-    if (!rows_.rows[static_cast<std::size_t>(row)].takeable) return;
+    // A row with nothing to take stays in view, and the picker open, saying why.
+    const PickerRow& chosen = rows_.rows[static_cast<std::size_t>(row)];
+    if (!chosen.takeable) {
+        if (!chosen.refusal.empty())
+            platform::ui::prompter().message(chosen.refusal, "提示", platform::ui::MessageIcon::Warning, true);
+        return;
+    }
     reply_ = rows_.rows[static_cast<std::size_t>(row)].reply;
     accept();
 }

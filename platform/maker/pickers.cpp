@@ -334,8 +334,10 @@ PickerList stock_detail_rows(Database& db, const std::string& goods_number, cons
             std::string text = records.text(column);
             if (column == "数量" && taken != allotted.end())
                 text = platform::text::number_text(platform::text::to_number(text) - taken->second);
-            if (column == "数量" && taking_out)
-                row.takeable = platform::text::above_zero(platform::text::to_number(text));
+            if (column == "数量" && taking_out && !platform::text::above_zero(platform::text::to_number(text))) {
+                row.takeable = false;
+                row.refusal = stock_row_used_up;
+            }
             row.cells.push_back(column == "数量" ? shown_quantity(text) : text);
         }
         row.reply =

@@ -29,6 +29,7 @@ struct PickerRow {
     std::vector<std::string> cells;   // one per column of the list
     std::string reply;                // what choosing the row answers
     bool takeable = true;             // false: shown, but it cannot be chosen
+    std::string refusal = {};         // why it cannot be: said when it is chosen all the same
 };
 
 struct PickerList {
@@ -126,7 +127,9 @@ PickerList document_rows(Database& db, const std::string& form_name, const std::
 // barcode contains it. With a spec, only the rows of that spec. 数量 is
 // what a row holds less what `allotted` ([ID] -> quantity) already takes
 // from it; `taking_out`: goods go out of the row, so a row with nothing
-// left cannot be taken. Reply: [ID] | 分仓 | 规格 | 条形码.
+// left cannot be taken (stock_row_used_up says why). Reply: [ID] | 分仓 |
+// 规格 | 条形码.
+inline constexpr const char* stock_row_used_up = "此分仓的库存已无剩余，不能出库，请选择其他分仓！";
 PickerList stock_detail_rows(Database& db, const std::string& goods_number, const std::string& search = {},
                              const std::string& spec = {}, const std::map<std::string, double>& allotted = {},
                              bool taking_out = false);

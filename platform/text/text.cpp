@@ -1,5 +1,6 @@
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -118,23 +119,50 @@ std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8) {
     return convert(utf8, "GBK", "UTF-8", false, true);
 }
 
-std::optional<double> typed_number(std::string_view text) {
+TypedFigure read_typed_figure(std::string_view text) {
     const std::string trimmed = trim(text);
+    if (trimmed.empty()) return {};
+    const TypedFigure not_number{TypedFigure::Kind::not_number, 0};
     bool digits = false, point = false;
+    std::size_t exponent = std::string::npos;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
         const char c = trimmed[i];
+        const bool sign_place = i == 0 || (exponent != std::string::npos && i == exponent + 1);
         if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else if (!((c == '-' || c == '+') && i == 0)) return std::nullopt;
+        else if (c == '.' && !point && exponent == std::string::npos) point = true;
+        else if ((c == 'e' || c == 'E') && digits && exponent == std::string::npos) exponent = i;
+        else if (!((c == '-' || c == '+') && sign_place)) return not_number;
     }
-    if (!digits) return std::nullopt;
+    if (!digits || (exponent != std::string::npos && exponent + 1 == trimmed.size())) return not_number;
     const char* first = trimmed.data();
+    const char* last = trimmed.data() + trimmed.size();
     if (*first == '+') ++first;
+    const bool negative = *first == '-';
+    const bool plain = exponent == std::string::npos;
     double value = 0;
-    const auto [end, error] = std::from_chars(first, trimmed.data() + trimmed.size(), value, std::chars_format::fixed);
-    // Digits beyond what a double holds come out infinite: not a number a box can hold.
-    if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const auto [end, error] =
+        std::from_chars(first, last, value, plain ? std::chars_format::fixed : std::chars_format::general);
+    if (end != last) return not_number;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond a double: too large for any box, unless it is too small
+        // to hold (a negative exponent, or no whole digit but 0), which is
+        // nothing anyone types.
+        const std::string mantissa = trimmed.substr(0, exponent);
+        const bool whole = mantissa.find_first_of("123456789") < mantissa.find('.');
+        const bool shrinks = !plain && trimmed.find('-', exponent) != std::string::npos;
+        if (!whole || shrinks) return not_number;
+        return {TypedFigure::Kind::notation, negative ? -HUGE_VAL : HUGE_VAL};
+    }
+    if (error != std::errc()) return not_number;
+    if (!std::isfinite(value)) return {TypedFigure::Kind::notation, value};
+    if (!plain) return {TypedFigure::Kind::notation, value};
+    return {TypedFigure::Kind::number, value == 0.0 ? 0.0 : value};
+}
+
+std::optional<double> typed_number(std::string_view text) {
+    const TypedFigure figure = read_typed_figure(text);
+    if (figure.kind != TypedFigure::Kind::number) return std::nullopt;
+    return figure.value;
 }
 
 double to_number(std::string_view text) {
@@ -223,6 +251,16 @@ double round_half_away(double value, int decimals) {
     double rounded = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), rounded);
     return rounded;
+}
+
+std::string shown_text(double value, int at_least, int at_most) {
+    std::string text = fixed_text(value, at_most);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    std::size_t keep = text.size();
+    while (keep > point + 1 + static_cast<std::size_t>(std::max(at_least, 0)) && text[keep - 1] == '0') --keep;
+    if (keep == point + 1) --keep; // no decimals left: no point either
+    return text.substr(0, keep);
 }
 
 std::string stored_number(double value, int decimals) { return number_text(round_half_away(value, decimals)); }

@@ -20,9 +20,21 @@ std::optional<std::string> utf8_to_gbk_strict(std::string_view utf8);
 // Text to number as the runtime read it: leading/trailing blanks ignored,
 // the longest numeric prefix read ("12abc" -> 12); empty or not a number -> 0.
 double to_number(std::string_view text);
-// A number as a clerk types it into a number box: blanks around it, an
-// optional sign, digits with at most one decimal point; nullopt for
-// anything else (the empty text, "12abc", an exponent, "inf", "nan").
+// The one reader of a figure a person types into a box. A number is
+// blanks around it, an optional sign, digits with at most one decimal
+// point ("12", " -3 ", "4.50"); the empty text is empty. A text numeric only
+// in a notation no box takes, an exponent ("1e308", "1e2"), or with more
+// digits than a double holds, is `notation` with the value it reads as
+// (+-HUGE_VAL beyond a double), so that a caller can say it is beyond its
+// column rather than no number; hex ("0x10"), "inf", "nan" and "12abc" are
+// no number. The sign rules and the column's range are the caller's.
+struct TypedFigure {
+    enum class Kind { empty, number, notation, not_number };
+    Kind kind = Kind::empty;
+    double value = 0;
+};
+TypedFigure read_typed_figure(std::string_view text);
+// read_typed_figure's number; nullopt for anything else (the empty text too).
 std::optional<double> typed_number(std::string_view text);
 // Truncation toward zero of to_number, clamped to the 64-bit range.
 long long to_integer(std::string_view text);
@@ -36,6 +48,10 @@ std::string number_text(double value);
 std::string fixed_text(double value, int decimals);
 inline std::string money_text(double value) { return fixed_text(value, 2); }
 inline std::string quantity_text(double value) { return fixed_text(value, 5); }
+// A figure as a column of `at_most` decimals holds it, written with at
+// least `at_least` (a price of a three-decimal column: 9.999 -> "9.999",
+// 10 -> "10.00", 2.5 -> "2.50").
+std::string shown_text(double value, int at_least, int at_most);
 // The rounding of fixed_text as a number.
 double round_half_away(double value, int decimals);
 

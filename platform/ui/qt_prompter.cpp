@@ -1,10 +1,11 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/text/text.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -188,9 +189,8 @@ InputBox::InputBox(const QString& prompt, const QString& caption, const QString&
 QString InputBox::text() const { return input_->text(); }
 
 double InputBox::number() const {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(input_->text().trimmed(), &ok);
-    return ok ? value : 0.0;
+    // Read as every typed figure is; anything else is 0, as the runtime's box gave it.
+    return platform::text::typed_number(input_->text().toStdString()).value_or(0.0);
 }
 
 } // namespace platform::ui

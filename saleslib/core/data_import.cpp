@@ -32,7 +32,7 @@ std::optional<int> whole_number(const std::string& text) {
     if (trimmed.empty() || trimmed.size() > 6) return std::nullopt;
     for (char ch : trimmed)
         if (ch < '0' || ch > '9') return std::nullopt;
-    return std::stoi(trimmed);
+    return static_cast<int>(platform::text::to_integer(trimmed));
 }
 
 } // namespace

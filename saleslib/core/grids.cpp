@@ -6,7 +6,6 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace saleslib {
@@ -172,11 +171,7 @@ namespace {
 bool number_cell(const std::string& cell) {
     std::string_view text = cell;
     if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    return error == std::errc() && end == text.data() + text.size();
+    return platform::text::typed_number(text).has_value();
 }
 
 } // namespace

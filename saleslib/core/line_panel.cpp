@@ -1,5 +1,6 @@
 #include "saleslib/core/line_panel.h"
 
+#include "common/column_limits.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 
@@ -243,10 +244,12 @@ void kg_price_left(LineFigures& figures, double factor) {
 void quoted_price_taken(LineFigures& figures, double factor, const std::string& price, const std::string& kg_price,
                         const LinePanelVariant& variant) {
     if (price.empty()) return;
-    figures.单价 = fixed_text(to_number(price), 2);
-    figures.kg单价 = variant.quote_kg_price_decimals < 0
-                         ? kg_price
-                         : fixed_text(to_number(kg_price), variant.quote_kg_price_decimals);
+    // Taken with every digit the price columns hold: a quoted 9.999 stays 9.999.
+    figures.单价 = platform::text::shown_text(to_number(price), 2, common::price_decimals);
+    figures.kg单价 =
+        variant.quote_kg_price_decimals < 0
+            ? kg_price
+            : platform::text::shown_text(to_number(kg_price), variant.quote_kg_price_decimals, common::price_decimals);
     recompute_line_figures(figures, factor);
 }
 

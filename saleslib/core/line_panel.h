@@ -45,7 +45,7 @@ struct LinePanelVariant {
     bool discount_box;               // 编辑框3 follows the grid's discount total
     bool import_prices;              // imported rows get a price and a unit
     int kg_entry_price_decimals;     // 单价 from a typed kg price: -1 plain number text
-    int quote_kg_price_decimals;     // the quoted kg price as returned (-1) or fixed
+    int quote_kg_price_decimals;     // the quoted kg price as returned (-1) or with at least these decimals
     bool edit_weighs_every_row;      // a row edit recomputes 总重量 of every row
     bool total_from_grid_on_recompute;  // the panel recompute also sums the grid into the total
     // The button that takes a price from the customer's quotes ("" none: the
@@ -75,7 +75,7 @@ void quantity_left(LineFigures& figures, double factor);
 void kg_price_left(LineFigures& figures, double factor);
 
 // A price taken from the customer's quotes (an empty price: nothing chosen,
-// nothing changes): 单价 with 2 decimals, the kg price as the variant keeps it,
+// nothing changes): 单价 with 2 to 3 decimals, the kg price as the variant keeps it,
 // the missing one of the two derived, then the recompute.
 void quoted_price_taken(LineFigures& figures, double factor, const std::string& price, const std::string& kg_price,
                         const LinePanelVariant& variant);

@@ -4,35 +4,29 @@
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace saleslib {
 
 namespace {
 
-// A whole text that reads as a number in any notation (digits, a point,
-// an exponent), infinite when it is beyond a double; nullopt for anything else.
+using platform::text::read_typed_figure;
+using platform::text::TypedFigure;
+
+// A whole text that reads as a number in any notation: its value
+// (infinite beyond a double); nullopt for anything else.
 std::optional<double> number_in_any_notation(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    for (const char c : trimmed)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
-    const char* first = trimmed.data();
-    if (*first == '+') ++first;
-    const char* last = trimmed.data() + trimmed.size();
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (end != last) return std::nullopt;
-    if (error == std::errc::result_out_of_range) {
-        // Too small to hold is no figure anyone types; too large is.
-        const std::size_t exponent = trimmed.find_first_of("eE");
-        if (exponent != std::string::npos && exponent + 1 < trimmed.size() && trimmed[exponent + 1] == '-')
-            return std::nullopt;
-        return *first == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    if (error != std::errc()) return std::nullopt;
-    return value;
+    const TypedFigure figure = read_typed_figure(text);
+    if (figure.kind == TypedFigure::Kind::number || figure.kind == TypedFigure::Kind::notation) return figure.value;
+    return std::nullopt;
+}
+
+// A receipt discount goes into a money column, DECIMAL(18,2).
+platform::db::ColumnShape money_shape() {
+    platform::db::ColumnShape shape;
+    shape.known = true;
+    shape.text = false;
+    shape.precision = 18;
+    shape.scale = 2;
+    return shape;
 }
 
 } // namespace
@@ -74,7 +68,13 @@ std::optional<std::string> number_range_problem(Database& db, const std::string&
 bool discount_is_number(const std::string& text) { return is_number_text(text); }
 
 std::optional<std::string> receipt_discount_problem(const std::string& text, double total) {
-    if (!discount_is_number(text)) return std::string(discount_not_number_message);
+    if (!discount_is_number(text)) {
+        // A figure too large for the column is told as too large, not as no number.
+        if (const std::optional<double> huge = number_in_any_notation(text))
+            if (std::string beyond = common::number_beyond_column("优惠金额", *huge, money_shape()); !beyond.empty())
+                return beyond;
+        return std::string(discount_not_number_message);
+    }
     const double discount = platform::text::round_half_away(platform::text::to_number(text), 2);
     if (platform::text::below_zero(discount)) return std::string("优惠金额不能小于零，请重新核对！");
     if (platform::text::above_zero(discount - platform::text::round_half_away(total, 2)))

@@ -1,5 +1,6 @@
 #include "saleslib/documents/quotation_posting.h"
 
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/grid_rows.h"
@@ -41,7 +42,7 @@ std::string stored_quotation_status(Database& db, const QuotationInput& input) {
 
 // A price as cost_sale stores it: the cell as a number, an empty one 0.
 std::string price_text(const ListModel& lines, int row, const char* column) {
-    return platform::text::stored_number(to_number(lines.cell(row, column)), 3);
+    return platform::text::stored_number(to_number(lines.cell(row, column)), common::price_decimals);
 }
 
 // One line's prices become the customer's latest: the row of its key

@@ -12,7 +12,6 @@
 #include "saleslib/core/query_lists.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace saleslib {
 
@@ -20,19 +19,7 @@ using platform::db::Database;
 
 namespace {
 
-// A whole text that reads as a finite number ("12", " 9.5 ", "-3");
-// nullopt for "", "12abc" or "x".
-std::optional<double> strict_number(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// The decimals of the price columns of cost_sale and the quotation lines.
-constexpr int price_decimals = 3;
+using common::price_decimals;
 
 // The price columns of cost_sale, DECIMAL(18,3): a price beyond them is
 // refused before the statement, without asking the catalogue in the middle
@@ -44,6 +31,13 @@ platform::db::ColumnShape price_shape() {
     shape.precision = 18;
     shape.scale = price_decimals;
     return shape;
+}
+
+// A percentage that scales a price beyond the price columns.
+std::string scaled_beyond_message(const std::string& percentage) {
+    const platform::db::ColumnShape shape = price_shape();
+    return "“调价比例”" + platform::text::trim(percentage) + "%使单价超出范围（整数部分最多" +
+           std::to_string(shape.precision - shape.scale) + "位），请修改！";
 }
 
 const char* const counted_states = "([状态]='已确认' or [状态]='已锁定' or [状态]='已处理')";
@@ -141,7 +135,7 @@ MonthTotals salesperson_month_totals(Database& db, const std::string& salesperso
 }
 
 std::optional<double> percentage_factor(const std::string& text) {
-    const std::optional<double> value = strict_number(text);
+    const std::optional<double> value = platform::text::typed_number(text);
     if (!value || *value <= platform::text::zero_tolerance) return std::nullopt;
     return *value / 100;
 }
@@ -166,14 +160,27 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                     values.emplace_back(column, "");
                     continue;
                 }
-                const std::optional<double> value = strict_number(cell);
-                if (!value) return PriceUpdateResult::bad_price;
-                if (const std::string beyond = common::number_beyond_column(column, *value, price_shape());
+                // Read as every typed figure is: no hex, no exponent, no price below zero.
+                const platform::text::TypedFigure figure = platform::text::read_typed_figure(cell);
+                if (figure.kind == platform::text::TypedFigure::Kind::notation) {
+                    if (const std::string beyond = common::number_beyond_column(column, figure.value, price_shape());
+                        !beyond.empty()) {
+                        common::show_message(beyond, common::message_warning);
+                        return PriceUpdateResult::price_too_large;
+                    }
+                }
+                if (figure.kind != platform::text::TypedFigure::Kind::number) return PriceUpdateResult::bad_price;
+                const double value = figure.value;
+                if (platform::text::below_zero(value)) {
+                    common::show_message(column + "不能小于零，请重新核对！", common::message_warning);
+                    return PriceUpdateResult::negative_price;
+                }
+                if (const std::string beyond = common::number_beyond_column(column, value, price_shape());
                     !beyond.empty()) {
                     common::show_message(beyond, common::message_warning);
                     return PriceUpdateResult::price_too_large;
                 }
-                values.emplace_back(column, platform::text::stored_number(*value, price_decimals));
+                values.emplace_back(column, platform::text::stored_number(value, price_decimals));
             }
             typed.emplace_back(row.id, std::move(values));
         }
@@ -215,11 +222,11 @@ PriceUpdateResult update_customer_prices(Database& db, const PriceUpdate& update
                 const std::string stored = platform::text::trim(rows.text(column));
                 if (stored.empty()) continue;
                 const double scaled = platform::text::to_number(stored) * *factor;
-                // Refused here, with the words a typed price gets, not by the database.
-                if (const std::string beyond = common::number_beyond_column(column, scaled, price_shape());
-                    !beyond.empty()) {
+                // Refused here, not by the database, naming what the user
+                // typed: the percentage, not the price it scaled.
+                if (!common::number_beyond_column(column, scaled, price_shape()).empty()) {
                     too_large = true;
-                    return common::refuse_posting(beyond);
+                    return common::refuse_posting(scaled_beyond_message(update.percentage));
                 }
                 values.emplace_back(column, platform::text::stored_number(scaled, price_decimals));
             }

@@ -83,7 +83,9 @@ enum class PriceUpdateResult {
     empty_percentage, // "请输入调价比例"
     bad_percentage,   // not a number above 0
     bad_price,        // a typed price is not a number
-    price_too_large,  // a scaled or typed price beyond what its column holds: refused with the range message
+    negative_price,   // a typed price below zero: refused with "<column>不能小于零，请重新核对！"
+    price_too_large,  // a typed price beyond what its column holds: refused with the range message; a
+                      // scaled one with "“调价比例”<percentage>%使单价超出范围（整数部分最多15位），请修改！"
     failed,           // a statement failed: nothing was written
 };
 

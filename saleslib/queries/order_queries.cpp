@@ -98,10 +98,16 @@ OrderCompletion order_completion(Database& db, const std::string& order_number) 
 void show_open_quantities(ListModel& lines, const OrderCompletion& completion) {
     const int column = lines.column_index("数量");
     if (column < 0) return;
-    for (int row = 0; row < lines.row_count(); ++row) {
+    for (int row = lines.row_count() - 1; row >= 0; --row) {
         const std::int64_t id = lines.item(row);
-        for (const OpenOrderLine& line : completion.lines)
-            if (line.id == id) lines.set_cell(row, column, platform::text::stored_number(line.open, 5));
+        for (const OpenOrderLine& line : completion.lines) {
+            if (line.id != id) continue;
+            // A line with nothing left to deliver is finished: it is not
+            // listed among the unfinished ones.
+            if (platform::text::at_most_zero(line.open)) lines.remove_row(row);
+            else lines.set_cell(row, column, platform::text::stored_number(line.open, 5));
+            break;
+        }
     }
 }
 

@@ -45,7 +45,8 @@ void count_completion(OrderCompletion& completion);
 OrderCompletion order_completion(platform::db::Database& db, const std::string& order_number);
 
 // Writes the open quantities into 数量 of the grid of the order's lines
-// (rows found by their item number, the line's [ID]).
+// (rows found by the line's [ID]); a line with nothing left (finished) goes
+// from the grid.
 void show_open_quantities(platform::ui::ListModel& lines, const OrderCompletion& completion);
 
 // ---- the order check ------------------------------------------------------------

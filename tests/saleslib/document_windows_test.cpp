@@ -518,6 +518,8 @@ TEST_F(DocumentWindows, EachLinePanelCaptionsItsBoxesAsItsWindowDoes) {
         {opener<TransferDeliveryWindow>(),
          {{"规格", "*规格"}, {"数量", "*数量"}, {"kg单价", "规格单价"}, {"总重量", "折合数量"}}},
         {opener<SalesOrderWindow>(), {{"kg单价", "单价/kg"}, {"数量", "数量"}}},
+        // The exchange's new goods are typed as a product sale's are.
+        {opener<SalesExchangeWindow>(), {{"kg单价", "折合单价"}, {"总重量", "折合数量"}}},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<DocumentWindow> window = c.open(db);
@@ -1162,6 +1164,9 @@ TEST_F(DocumentWindows, AFigureThatIsNoNumberOrBreaksItsRuleIsRefusedWhereItIsTy
         {"数量", "1e400", "“数量”的数值超出范围（整数部分最多13位），请修改！"},
         // An exponent the column could hold is still no figure a clerk types.
         {"数量", "1e2", "数量不是数字，请重新核对！"},
+        {"数量", "0x10", "数量不是数字，请重新核对！"},
+        {"数量", "inf", "数量不是数字，请重新核对！"},
+        {"数量", "nan", "数量不是数字，请重新核对！"},
         {"单价", "-10.5", "单价不能小于零，请重新核对！"},
         {"单价", "abc", "单价不是数字，请重新核对！"},
         {"单价", "1e15", "“单价”的数值超出范围（整数部分最多15位），请修改！"},
@@ -1218,6 +1223,9 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
     } cases[] = {{"-5", "优惠金额不能小于零，请重新核对！"},
                  {"48.01", saleslib::discount_above_total_message},
                  {"abc", saleslib::discount_not_number_message},
+                 {"0x10", saleslib::discount_not_number_message},
+                 // Too large is said so, not that it is no number.
+                 {"1e308", "“优惠金额”的数值超出范围（整数部分最多16位），请修改！"},
                  {"48", nullptr}};
     for (const auto& open : windows) {
         const std::unique_ptr<DocumentWindow> window = open(db);

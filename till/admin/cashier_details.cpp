@@ -6,6 +6,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/receipt.h"
+#include "till/posting/tender.h"
 
 #include <cmath>
 
@@ -30,12 +31,48 @@ int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 std::string header_table(Database& db) { return common::header_table_of_form(db, "客户结帐"); }
 std::string line_table(Database& db) { return common::line_table_of_form(db, "客户结帐"); }
 
-// The cashier's settled sales in the range.
-std::string cashier_conditions(Database& db, const std::string& t, const CashierQuery& query) {
+// The cashier's settled checkouts of `kind` in the range.
+std::string cashier_conditions(Database& db, const std::string& t, const CashierQuery& query,
+                               const std::string& kind = "销售商品") {
     const std::string q = common::sql_table(t);
     return q + "." + common::sql_eq(db, "操作员", query.login) + " and " + q + "." +
-           common::sql_eq(db, "结帐类型", "销售商品") + " and " + q + "." + common::sql_eq(db, "状态", "已结帐") +
-           " and " + cashier_range_condition(db.engine(), t, query.from, query.to);
+           common::sql_eq(db, "结帐类型", kind) + " and " + q + "." + common::sql_eq(db, "状态", "已结帐") + " and " +
+           cashier_range_condition(db.engine(), t, query.from, query.to);
+}
+
+// The cash the cashier paid out of the drawer outside a sale (a gift
+// redemption's cash-back, which the hand-over's 应交现金 takes off): one row
+// after the goods for each, named 销售返现 under the sale it was for, its
+// amount below zero as the cash that left. So the list's total is the
+// cash the goods brought in less the cash paid back out.
+void add_cash_outs(Database& db, ListModel& grid, const CashierQuery& query) {
+    const std::string t = header_table(db);
+    const std::string q = common::sql_table(t);
+    const std::string m = common::sql_table(t + "_tk");
+    platform::db::RecordSet records = db.query(
+        "select " + q + ".[客户结帐单编号]," + q + ".[货单编号],sum(" + m + ".[付款金额]) as [返现金额] from " + q +
+        "," + m + " where " + cashier_conditions(db, t, query, cash_out_kind) + " and " + m + ".[客户结帐单编号]=" + q +
+        ".[客户结帐单编号] group by " + q + ".[客户结帐单编号]," + q + ".[货单编号] order by " + q +
+        ".[客户结帐单编号]");
+    std::vector<platform::ui::ListRow> rows = grid.rows();
+    const auto put = [&](platform::ui::ListRow& row, const char* title, const std::string& value) {
+        const int column = grid.column_index(title);
+        if (column < 0) return;
+        if (row.cells.size() <= static_cast<std::size_t>(column))
+            row.cells.resize(static_cast<std::size_t>(column) + 1);
+        row.cells[static_cast<std::size_t>(column)] = value;
+    };
+    for (records.first(); !records.at_end(); records.next()) {
+        platform::ui::ListRow row;
+        row.cells.resize(static_cast<std::size_t>(grid.column_count()));
+        put(row, "*", std::to_string(rows.size() + 1));
+        put(row, "商品编号", records.text("货单编号"));
+        put(row, "商品名称", cash_out_kind);
+        put(row, "金额", platform::text::money_text(-records.number("返现金额")));
+        put(row, "客户结帐单编号", records.text("客户结帐单编号"));
+        rows.push_back(std::move(row));
+    }
+    grid.replace_rows(std::move(rows));
 }
 
 } // namespace
@@ -118,6 +155,7 @@ CashierTotals show_cashier_details(Database& db, ListModel& grid, const CashierQ
             grid.set_cell(row, amount, platform::text::money_text(platform::text::to_number(grid.cell(row, amount))));
         if (quantity >= 0) grid.set_cell(row, quantity, shown_quantity(grid.cell(row, quantity)));
     }
+    add_cash_outs(db, grid, query);
     return cashier_grid_totals(grid);
 }
 
@@ -132,6 +170,7 @@ CashierTotals show_cashier_summary(Database& db, ListModel& grid, const CashierQ
         rows.push_back(std::move(row));
     }
     grid.replace_rows(std::move(rows));
+    add_cash_outs(db, grid, query);
     return cashier_grid_totals(grid);
 }
 
@@ -155,8 +194,11 @@ std::vector<std::string> cashier_report_lines(const CashierReport& report, const
         const std::string name = grid.cell(row, "商品名称");
         const std::string code = grid.cell(row, "商品编号");
         const double quantity = platform::text::to_number(grid.cell(row, "数量"));
+        // A cash-out has no quantity: none is printed.
         const std::string qty =
-            platform::text::number_text(platform::text::to_number(platform::text::fixed_text(quantity, 2)));
+            platform::text::trim(grid.cell(row, "数量")).empty()
+                ? std::string()
+                : platform::text::number_text(platform::text::to_number(platform::text::fixed_text(quantity, 2)));
         const std::string amount = platform::text::money_text(platform::text::to_number(grid.cell(row, "金额")));
         const int qty_width = receipt_columns(qty);
         const int left = half_up((q - qty_width) / 2.0);

@@ -48,9 +48,11 @@ struct CashierTotals {
 
 // The designed columns of the grid 框.
 void set_cashier_grid_columns(platform::ui::ListModel& grid);
-// F2: every settled sale line of the cashier in the range, by goods number.
+// F2: every settled sale line of the cashier in the range, by goods number,
+// then each cash-out (cash_out_kind) the cashier paid in the range: 商品编号
+// the sale's checkout number, 商品名称 销售返现, no quantity, 金额 below zero.
 CashierTotals show_cashier_details(Database& db, platform::ui::ListModel& grid, const CashierQuery& query);
-// F3: the lines summed per goods number and name.
+// F3: the lines summed per goods number and name, then the cash-outs as F2 lists them.
 CashierTotals show_cashier_summary(Database& db, platform::ui::ListModel& grid, const CashierQuery& query);
 CashierTotals cashier_grid_totals(const platform::ui::ListModel& grid);
 

@@ -160,6 +160,7 @@ ShiftTotals read_shift_totals(Database& db, const std::string& login) {
     // member's card or given back as vouchers does not.
     totals.退货金额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额");
     totals.储值卡退额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "储值卡");
+    totals.代金券退额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "代金券");
     totals.已出款额 = shift_sum(db, t, login, "销售退货", "_tk", "付款金额", "现金");
     totals.应出款额 = shift_sum(db, t, login, "销售退货", "_tkxm", "应付金额");
     // The cash-back a sale paid out and its rounding (received in full and
@@ -183,8 +184,8 @@ std::string hand_over_text(const ShiftTotals& totals, const std::string& login, 
            line("入款金额: ", totals.入款金额) + line("代金券额: ", totals.代金券额) +
            line("已出款额: ", totals.已出款额) + line("销售金额: ", totals.销售金额) +
            line("应出款额: ", totals.应出款额) + line("储值卡退额: ", totals.储值卡退额) +
-           line("返现抹零额: ", totals.返现抹零额) + line("应交现金: ", totals.应交现金) +
-           "当班时间: " + common::date_text(now) + " " + common::time_text(now);
+           line("代金券退额: ", totals.代金券退额) + line("返现抹零额: ", totals.返现抹零额) +
+           line("应交现金: ", totals.应交现金) + "当班时间: " + common::date_text(now) + " " + common::time_text(now);
 }
 
 double customer_ledger_balance(Database& db, const std::string& customer_number) {

@@ -25,8 +25,8 @@ using platform::db::Database;
 // 入款金额 = 销售金额 - 退货金额 - 返现抹零额; and the cash the drawer
 // holds, 应交现金 = 现金金额 - 已出款额 - 返现抹零额. 已出款额 counts only
 // the refunds paid in cash: with the refunds to cards (储值卡退额) and those
-// given back as vouchers it makes 退货金额, so 入款金额 = 应交现金 + 储值卡额 -
-// 储值卡退额 + 代金券额 less the voucher refunds.
+// given back as vouchers (代金券退额) it makes 退货金额, so 入款金额 =
+// 应交现金 + 储值卡额 - 储值卡退额 + 代金券额 - 代金券退额.
 struct ShiftTotals {
     double 销售金额 = 0;   // receipts of sales, by any method
     double 现金金额 = 0;   // ... in cash
@@ -34,6 +34,7 @@ struct ShiftTotals {
     double 代金券额 = 0;   // ... in vouchers
     double 退货金额 = 0;   // payments of returns, by any method
     double 储值卡退额 = 0; // ... back to stored-value cards
+    double 代金券退额 = 0; // ... given back as vouchers
     double 已出款额 = 0;   // ... paid out of the drawer in cash
     double 应出款额 = 0;   // payable items of returns
     double 返现抹零额 = 0; // cash the sales paid back (cash-back, rounding) and the cash-back handed over

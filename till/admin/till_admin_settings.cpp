@@ -183,7 +183,7 @@ std::optional<std::string> invalid_device_code(const DeviceSettingsForm& f) {
     const auto valid = [](const std::string& text) {
         const std::string t = platform::text::trim(text);
         if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-        return std::stoi(t) <= 255;
+        return platform::text::typed_number(t).value_or(256) <= 255;
     };
     const std::pair<const char*, const std::string*> drawer[] = {{"钱箱字符参数一", &f.casboctra},
                                                                  {"钱箱字符参数二", &f.casboctrb},

@@ -24,6 +24,14 @@ void show_information(const std::string& text, const std::string& caption) {
 }
 
 void recompute_change(PaymentForm& form, const PaymentState& state) {
+    // A part below zero makes no tender: no change is shown for it (a
+    // negative part would otherwise pass for change the drawer never gives).
+    const Tender tender = tender_of(form, state);
+    for (const double part : {tender.cash, tender.card, tender.voucher})
+        if (platform::text::below_zero(part)) {
+            form.销售付款标签5.clear();
+            return;
+        }
     const double paid = payment_amount(form.销售付款编辑框1) + payment_amount(form.销售付款编辑框3) +
                         payment_amount(form.销售付款编辑框4);
     form.销售付款标签5 = yuan_text(paid - to_number(state.receivable_total));

@@ -343,7 +343,13 @@ ReprintOutcome reprint_checkout_receipt(SaleScreen& screen, Database& db, Receip
                                          common::sql_eq(db, "客户结帐单编号", number) + " and " +
                                              common::sql_eq(db, "收付方式", method)));
     };
-    request.tendered = received_by("现金");
+    // The rounding is booked as cash received in full and paid back: what
+    // the customer paid in cash is the cash received less it (18.00 for a
+    // sale of 18.30 rounded off by 0.30).
+    const double rounding = common::db_sum(db, header_table + "_tkxm", "应付金额",
+                                           common::sql_eq(db, "客户结帐单编号", number) + " and " +
+                                               common::sql_eq(db, "应付款项", "销售抹零"));
+    request.tendered = money_text(to_number(received_by("现金")) - rounding);
     request.card = received_by("储值卡");
     request.voucher = received_by("代金券");
     // A single-method sale shows what that method took in.

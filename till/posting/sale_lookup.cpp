@@ -7,7 +7,6 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -54,22 +53,7 @@ void set_columns(ListModel& grid, std::initializer_list<const char*> titles) {
     for (const char* title : titles) grid.add_column(platform::ui::ListColumn{title});
 }
 
-std::optional<double> strict_number(const std::string& text) {
-    const std::string trimmed = platform::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    bool digit = false;
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        const char c = trimmed[i];
-        if (c >= '0' && c <= '9') digit = true;
-        else if (!(c == '.' || ((c == '-' || c == '+') && i == 0))) return std::nullopt;
-    }
-    if (!digit) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (errno != 0 || end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+std::optional<double> strict_number(const std::string& text) { return platform::text::typed_number(text); }
 
 std::string settled_sale_condition(Database& db, const std::string& sale_number) {
     return common::sql_eq(db, "客户结帐单编号", sale_number) + " and " + common::sql_eq(db, "状态", "已结帐") +

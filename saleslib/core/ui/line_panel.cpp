@@ -110,6 +110,7 @@ const char* panel_caption(LinePanelKind kind, const std::string& box) {
         {K::quotation, "kg单价", "折合单价"}, {K::sample, "规格", "*规格"},        {K::sample, "数量", "*数量"},
         {K::sample, "kg单价", "折合单价"},    {K::sample, "总重量", "折合数量"},   {K::transfer, "规格", "*规格"},
         {K::transfer, "数量", "*数量"},       {K::transfer, "kg单价", "规格单价"}, {K::transfer, "总重量", "折合数量"},
+        {K::exchange, "kg单价", "折合单价"},  {K::exchange, "总重量", "折合数量"},
     };
     for (const Caption& c : captions)
         if (c.kind == kind && box == c.box) return c.caption;

@@ -130,6 +130,10 @@ QueryWindow::QueryWindow(platform::db::Database& db, QueryDescription descriptio
             continue;
         }
         if (spec.label && *spec.label) footer->addWidget(new QLabel(QString::fromUtf8(spec.label), background()));
+        // A footer box shows a total the window works out: wide enough for
+        // the largest a money column holds.
+        if (auto* edit = qobject_cast<QLineEdit*>(control); edit && spec.read_only)
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-9999999999999999.99")) + 12);
         footer->addWidget(control);
     }
     footer->addStretch(1);

@@ -103,6 +103,9 @@ void SalesWindowFrame::set_text(ControlName name, const std::string& value) {
     const QString shown = QString::fromStdString(value);
     if (QLineEdit* edit = box(name)) {
         edit->setText(shown);
+        // A figure the window shows (a box not typed in) from its first digit: a box too
+        // narrow for it would otherwise show its tail (".0263560.00").
+        if (edit->isReadOnly()) edit->setCursorPosition(0);
     } else if (QComboBox* combo = list(name)) {
         if (combo->isEditable()) {
             combo->setEditText(shown);

@@ -111,14 +111,23 @@ void BulkQuoteUpdateWindow::update() {
     }
     plan.today = today();
     plan.percentage = platform::text::trim(text("比例"));
-    // A percentage no price could be scaled by is refused in its box, before any question.
-    if (const std::optional<std::string> beyond =
-            number_range_problem(db, "cost_sale", "单价", plan.percentage, "调价比例")) {
-        common::show_message(*beyond, common::message_warning);
+    // A percentage no price could be scaled by, or no number above 0, is
+    // refused in its box, before any question (an empty one is for the
+    // prices typed into the list).
+    const auto refuse_percentage = [this](const std::string& message) {
+        common::show_message(message, common::message_warning);
         if (QLineEdit* box = this->box("比例")) {
             box->setFocus();
             box->selectAll();
         }
+    };
+    if (const std::optional<std::string> beyond =
+            number_range_problem(db, "cost_sale", "单价", plan.percentage, "调价比例")) {
+        refuse_percentage(*beyond);
+        return;
+    }
+    if (!plan.percentage.empty() && !percentage_factor(plan.percentage)) {
+        refuse_percentage("调价比例必须是大于0的数字！");
         return;
     }
     const ListModel& list = main_list();
@@ -167,7 +176,8 @@ void BulkQuoteUpdateWindow::update() {
     case PriceUpdateResult::bad_price:
         common::show_message("单价必须是数字，没有更新任何报价！", common::message_warning);
         break;
-    case PriceUpdateResult::price_too_large: break; // refused with the range message
+    case PriceUpdateResult::negative_price:
+    case PriceUpdateResult::price_too_large: break; // refused with its own message
     case PriceUpdateResult::failed:
         common::show_message("报价更新失败，没有更新任何报价！", common::message_error);
         break;

@@ -129,6 +129,12 @@ void complete_rows(ListModel& list, int first) {
         list.set_cell(row, "应收余款", platform::text::money_text(checkout_balance(money)));
     }
     show_money_columns(list, {"应收帐款", "应付帐款", "实收帐款", "实付帐款"});
+    // The date zero-padded on every engine (a DATE column of PostgreSQL
+    // would read back unpadded, "2026-1-1").
+    if (const int date = list.column_index("结帐日期"); date >= 0)
+        for (int row = first; row < list.row_count(); ++row)
+            if (const std::optional<common::DateTime> day = common::parse_datetime(list.cell(row, date)))
+                list.set_cell(row, date, common::sql_date_text(*day));
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(PanelTest, TheSalesPanelOrdersNewestFirstAndItsSubtitleSumsAmounts) {
     EXPECT_EQ(list_.cell(1, "销售日期"), "2026-3-2");
     EXPECT_EQ(list_.cell(0, "金额"), "3.00");
     EXPECT_EQ(backoffice::panel_print_subtitle(backoffice::sales_panel(), state_),
-              "销售日期：2026-3-1-2026-3-31-销售总额：10.50");
+              "销售日期：2026-03-01-2026-03-31-销售总额：10.50");
     // With a keyword the oldest order comes first.
     backoffice::panel_query(db(), backoffice::sales_panel(), state_, list_, march("DH"));
     EXPECT_EQ(list_.cell(0, "客户名称"), "老王");
@@ -229,6 +229,9 @@ TEST_F(PanelTest, ThePanelShowsItsPageAndPagesWithTheLastQuery) {
     platform::ui::ListView* view = child<platform::ui::ListView>(panel, "进货_框");
     ASSERT_TRUE(view->isVisible());
     EXPECT_EQ(view->model()->rowCount(), 100);
+    // Row numbers from 10 on show whole, not "…": their column fits "100".
+    EXPECT_EQ(view->model()->index(99, 0).data().toString().toStdString(), "100");
+    EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 4);
     const int name_column = panel.list().column_index("商品名称");
     ASSERT_GT(name_column, 0);
     EXPECT_FALSE(view->isColumnHidden(name_column));
@@ -260,7 +263,7 @@ TEST_F(PanelTest, ThePanelShowsItsPageAndPagesWithTheLastQuery) {
     child<QPushButton>(panel, "进货_超级按钮3")->click();
     EXPECT_EQ(title, "进货明细表");
     // The total of the whole query, not of the 100 rows on screen.
-    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：150.00");
+    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-03-01-2026-03-31-进货总量：150.00");
 
     // 查询 takes the new dates: nothing in 2027.
     child<QPushButton>(panel, "进货_超级按钮1")->click();
@@ -314,7 +317,7 @@ TEST_F(PanelTest, ThePrintedReportHoldsTheWholeQueryAndItsTotal) {
     EXPECT_EQ(last_number, "150");
     EXPECT_EQ(last_name, "商品0");
     EXPECT_FALSE(amount_printed);
-    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-3-1-2026-3-31-进货总量：150.00");
+    EXPECT_EQ(common::print_query_request().subtitle, "进货日期：2026-03-01-2026-03-31-进货总量：150.00");
 
     const std::string text = testsupport::pdftotext(pdf);
     for (const char* expected : {"进货明细表", "进货总量：150.00", "商品149", "商品100", "商品99", "商品0"})
@@ -414,9 +417,9 @@ TEST_F(PanelPrintTest, NoFigureOfAHiddenColumnIsShownPrintedOrExported) {
         std::vector<const char*> absent; // from the PDF and the workbook
     };
     const Case cases[] = {
-        {true, "", "5", "10.75", "销售日期：2026-3-1-2026-3-31-销售总额：10.75", "销售总额：10.75", {}},
-        {true, "金额", "5", "", "销售日期：2026-3-1-2026-3-31", "", {"10.75", "7.25", "销售总额"}},
-        {false, "数量", "", "10", "进货日期：2026-3-1-2026-3-31", "", {"进货总量", "4.00"}},
+        {true, "", "5", "10.75", "销售日期：2026-03-01-2026-03-31-销售总额：10.75", "销售总额：10.75", {}},
+        {true, "金额", "5", "", "销售日期：2026-03-01-2026-03-31", "", {"10.75", "7.25", "销售总额"}},
+        {false, "数量", "", "10", "进货日期：2026-03-01-2026-03-31", "", {"进货总量", "4.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sales ? "sales" : "purchase") + " hidden " + c.hidden);

@@ -249,6 +249,61 @@ TEST(Numbers, StoredNumberRoundsOnceAndDropsTrailingZeros) {
     for (auto& c : cases) EXPECT_EQ(stored_number(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
 }
 
+TEST(Numbers, ShownTextKeepsTheDigitsTheColumnHolds) {
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {{9.999, "9.999"},  {10, "10.00"},     {2.5, "2.50"},
+                 {9.0909, "9.091"}, {-0.0004, "0.00"}, {12.34, "12.34"}};
+    for (auto& c : cases) EXPECT_EQ(shown_text(c.value, 2, 3), c.text) << c.value;
+    EXPECT_EQ(shown_text(7, 0, 3), "7");
+}
+
+// The one reader of typed figures: a plain number, or a number in a
+// notation no box takes (an exponent, beyond a double), or no number.
+TEST(Numbers, ATypedFigureIsReadOnceAsNumberNotationOrNoNumber) {
+    using Kind = TypedFigure::Kind;
+    const std::string nines(400, '9');
+    struct {
+        const char* typed;
+        Kind kind;
+        double value;
+    } cases[] = {
+        {"", Kind::empty, 0},
+        {"  ", Kind::empty, 0},
+        {"12", Kind::number, 12},
+        {" -5 ", Kind::number, -5},
+        {"+4.50", Kind::number, 4.5},
+        {".5", Kind::number, 0.5},
+        {"0x10", Kind::not_number, 0},
+        {"abc", Kind::not_number, 0},
+        {"12abc", Kind::not_number, 0},
+        {"inf", Kind::not_number, 0},
+        {"-infinity", Kind::not_number, 0},
+        {"nan", Kind::not_number, 0},
+        {"1.2.3", Kind::not_number, 0},
+        {"--1", Kind::not_number, 0},
+        {"1e", Kind::not_number, 0},
+        {"e5", Kind::not_number, 0},
+        {"1e-400", Kind::not_number, 0},
+        {"1e2", Kind::notation, 100},
+        {"1e308", Kind::notation, 1e308},
+        {"-1e308", Kind::notation, -1e308},
+        {"1e400", Kind::notation, HUGE_VAL},
+        {"-1E+400", Kind::notation, -HUGE_VAL},
+        {nines.c_str(), Kind::notation, HUGE_VAL},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TypedFigure figure = read_typed_figure(c.typed);
+        EXPECT_EQ(figure.kind, c.kind);
+        if (c.kind == Kind::number || c.kind == Kind::notation) {
+            EXPECT_EQ(figure.value, c.value);
+        }
+        EXPECT_EQ(typed_number(c.typed).has_value(), c.kind == Kind::number);
+    }
+}
+
 TEST(Texts, IequalsAndTrim) {
     struct {
         const char* a;

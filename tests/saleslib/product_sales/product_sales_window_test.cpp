@@ -237,6 +237,7 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
         std::set<std::string> specs;
         std::string started_on;
         bool took_used_up = false;  // a row with nothing left was taken
+        std::string said;           // what Enter on it said
     };
     class RealDetailPicker : public platform::ui::ScriptedPrompter {
     public:
@@ -258,8 +259,10 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
                 // Enter on a row with nothing left first: it is not taken.
                 if (used_up >= 0) {
                     rows.set_current_row(used_up);
+                    const std::size_t before = messages().size();
                     QTest::keyClick(d.list(), Qt::Key_Return);
                     offer.took_used_up = !d.reply().empty() || !d.isVisible();
+                    if (messages().size() > before) offer.said = messages().back().text;
                 }
                 for (int row = 0; row < rows.row_count(); ++row)
                     if (shown_cell(d.list(), row, "分仓") == wanted) rows.set_current_row(row);
@@ -299,6 +302,9 @@ TEST_F(ProductSalesWindowTest, TheStockPickersOfferTheLinesSpecAndShowWhatIsLeft
     EXPECT_EQ(second.started_on, "二号仓");
     EXPECT_EQ(second.left, (std::map<std::string, std::string>{{"一号仓", "0"}, {"二号仓", "8"}}));
     EXPECT_FALSE(second.took_used_up);
+    // ...and says why it cannot be taken.
+    EXPECT_EQ(second.said, platform::maker::stock_row_used_up);
+    EXPECT_EQ(first.said, "");
     int shortage_questions = 0;
     for (const platform::ui::Shown& shown : picker.shown())
         if (shown.text == saleslib::stock_short_question("G5")) ++shortage_questions;

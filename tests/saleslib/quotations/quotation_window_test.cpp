@@ -2,6 +2,7 @@
 // through the line panel and confirmed with its buttons becomes the
 // customer's latest price, which the order window's quote selection then
 // offers first and takes into its 单价.
+#include "common/data_access.h"
 #include "common/login.h"
 #include "db/installation_data.h"
 #include "platform/maker/pickers.h"
@@ -13,6 +14,7 @@
 #include "saleslib/core/ui/quote_selection_dialog.h"
 #include "saleslib/documents/ui/sales_order_window.h"
 #include "saleslib/documents/ui/sales_quotation_window.h"
+#include "saleslib/queries/customer_queries.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/saleslib/goods_fixture.h"
 #include "tests/saleslib/header_boxes.h"
@@ -125,6 +127,60 @@ TEST_F(QuotationWindow, EachHeaderBoxIsStoredInItsColumnAndShownAgainWhenOpened)
                                            .at_least = 6,
                                            .save = save},
                                           trip);
+}
+
+// 报价批量更新 at 110 % makes 9.09 a price of three decimals, 9.999: the
+// new quotation that takes the customer's latest prices shows it whole and
+// stores it whole, and the order window takes it whole from the quotes.
+TEST_F(QuotationWindow, APriceOfThreeDecimalsIsShownAndStoredWithThem) {
+    insert("cost_sale", {{"客户编号", "C01"},
+                         {"商品编号", "G1"},
+                         {"条形码", "6901"},
+                         {"包装规格", "箱"},
+                         {"产品批号", "B1"},
+                         {"单价", "9.09"},
+                         {"单价/kg", "9.09"},
+                         {"更新日期", "2024-01-03"}});
+    PriceUpdate raise;
+    raise.customer = "C01";
+    raise.prices = PriceScope::all_of_customer;
+    raise.percentage = "110";
+    raise.today = common::DateTime{2026, 12, 15};
+    ASSERT_EQ(update_customer_prices(db, raise), PriceUpdateResult::updated);
+    const auto stored = [&](const std::string& table, const std::string& column) {
+        return platform::text::to_number(common::db_read_field_where(
+            db, table, column, common::sql_eq(db, "条形码", "6901") + " and " + common::sql_eq(db, "产品批号", "B1")));
+    };
+    ASSERT_DOUBLE_EQ(stored("cost_sale", "单价/kg"), 9.999);
+
+    SalesQuotationWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金").answer_ok(); // the latest prices filled in
+    click(&window, "按钮1");
+    int row = -1;
+    for (int r = 0; r < shown_rows(window.grid_view()); ++r)
+        if (shown_cell(window.grid_view(), r, "条形码") == "6901") row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(shown_cell(window.grid_view(), row, "单价"), "9.999");
+    EXPECT_EQ(shown_cell(window.grid_view(), row, "单价/kg"), "9.999");
+    click(&window, "保存");
+    ASSERT_EQ(library_context().document_saved, 1) << testing::PrintToString(shown_messages());
+    EXPECT_DOUBLE_EQ(stored("list_baojia_grd", "单价"), 9.999);
+    EXPECT_DOUBLE_EQ(stored("list_baojia_grd", "单价/kg"), 9.999);
+
+    SalesOrderWindow order(db);
+    order.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&order, "按钮1");
+    enter_apple_juice(order);
+    testsupport::when_modal<QuoteSelectionDialog>([&](QuoteSelectionDialog& dialog) {
+        for (int r = 0; r < shown_rows(dialog.grid()); ++r)
+            if (platform::text::same_number(platform::text::to_number(shown_cell(dialog.grid(), r, "单价")), 9.999))
+                dialog.grid()->list().set_current_row(r);
+        dialog.chooseQuoteRow();
+    });
+    click(&order, "按钮3");
+    EXPECT_EQ(order.text("单价"), "9.999");
 }
 
 using QuotationOffered = QuotationWindow;

@@ -5,6 +5,9 @@
 #include "platform/ui/core/list_model.h"
 #include "till/admin/cashier_details.h"
 #include "till/checkout/receipt.h"
+#include "till/posting/tender.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,44 @@ TEST_F(CashierDetails, DetailsAndSummaryWithTheirTotals) {
     EXPECT_EQ(lines[9], "数量: 7.50 件数: 2.00");
     EXPECT_EQ(lines[10], "合计: 16.50");
     for (const std::string& line : lines) EXPECT_LE(till::receipt_columns(line), 32) << line;
+}
+
+// A gift redemption's cash-back paid out of the drawer is its own checkout
+// (销售返现); the hand-over's 应交现金 takes it off, and the details name it
+// too, after the goods, so the list's total is the cash the drawer keeps.
+TEST_F(CashierDetails, TheCashPaidBackOutsideASaleIsListedAfterTheGoods) {
+    checkout("JZ9", till::cash_out_kind, "C1", "2026-12-01", "12:30:00");
+    insert("客户结帐_tk",
+           {{"客户结帐单编号", "JZ9"}, {"付款日期", "2026-12-01"}, {"付款金额", "5"}, {"收付方式", "现金"}});
+    // Out of the range, and another cashier's: not listed.
+    checkout("JZ10", till::cash_out_kind, "C1", "2026-12-04", "12:30:00");
+    insert("客户结帐_tk",
+           {{"客户结帐单编号", "JZ10"}, {"付款日期", "2026-12-04"}, {"付款金额", "7"}, {"收付方式", "现金"}});
+    checkout("JZ11", till::cash_out_kind, "C1", "2026-12-01", "12:30:00", "别人");
+    insert("客户结帐_tk",
+           {{"客户结帐单编号", "JZ11"}, {"付款日期", "2026-12-01"}, {"付款金额", "9"}, {"收付方式", "现金"}});
+    const till::CashierQuery all{db::cashier_login, {2026, 12, 1, 0, 0, 0}, {2026, 12, 3, 23, 59, 59}};
+    for (const bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary" : "details");
+        platform::ui::ListModel grid;
+        const till::CashierTotals totals =
+            summary ? till::show_cashier_summary(db(), grid, all) : till::show_cashier_details(db(), grid, all);
+        ASSERT_EQ(grid.row_count(), summary ? 3 : 6);
+        const int last = grid.row_count() - 1;
+        EXPECT_EQ(grid.cell(last, "商品编号"), "SHJZ9");
+        EXPECT_EQ(grid.cell(last, "商品名称"), "销售返现");
+        EXPECT_EQ(grid.cell(last, "数量"), "");
+        EXPECT_EQ(grid.cell(last, "金额"), "-5.00");
+        EXPECT_EQ(grid.cell(last, 0), std::to_string(grid.row_count()));
+        EXPECT_DOUBLE_EQ(totals.amount, 16.5 - 5);
+        EXPECT_DOUBLE_EQ(totals.quantity, 7.5);
+        till::CashierReport report;
+        report.operator_number = "0001";
+        const std::vector<std::string> lines = till::cashier_report_lines(report, grid);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "SHJZ9/销售返现" + std::string(13, ' ') + "-5.00"), lines.end())
+            << testing::PrintToString(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "合计: 11.50"), lines.end());
+    }
 }
 
 TEST(CashierTimeBoxes, StepAndWrap) {

@@ -102,7 +102,8 @@ TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
     EXPECT_EQ(till::hand_over_text(totals, "收银员", {2026, 12, 1, 9, 5, 3}),
               "操作员(收银员)：收银员\r\n现金金额: 12.50元\r\n退货金额: 8.00元\r\n储值卡额: 20.00元\r\n"
               "入款金额: 24.50元\r\n代金券额: 0.00元\r\n已出款额: 8.00元\r\n销售金额: 32.50元\r\n"
-              "应出款额: 8.00元\r\n储值卡退额: 0.00元\r\n返现抹零额: 0.00元\r\n应交现金: 4.50元\r\n"
+              "应出款额: 8.00元\r\n储值卡退额: 0.00元\r\n代金券退额: 0.00元\r\n返现抹零额: 0.00元\r\n"
+              "应交现金: 4.50元\r\n"
               "当班时间: 2026-12-1 09:05:03");
 }
 
@@ -123,6 +124,31 @@ TEST_F(HandOver, TheCashToHandOverCountsCashBackPaidOutAndTakenBack) {
     EXPECT_DOUBLE_EQ(totals.返现抹零额, 1.5 - 1);
     EXPECT_DOUBLE_EQ(totals.应交现金, 12.5 - 1.5 + 1 - 8);
     EXPECT_DOUBLE_EQ(totals.入款金额, 32.5 - 8 - 0.5);
+}
+
+// A return refunded in three ways: each way has its line, so the slip names
+// the whole refund (26.15 to the card + 30.00 in cash + 10.00 as vouchers =
+// 66.15), and the cash to hand over counts only the cash.
+TEST_F(HandOver, EveryWayARefundWasGivenHasItsLine) {
+    checkout("JZ6", "销售退货", "C2");
+    insert("客户结帐_tkxm", {{"客户结帐单编号", "JZ6"}, {"应付款项", "退货货款"}, {"应付金额", "66.15"}});
+    for (const auto& [amount, method] :
+         {std::pair<const char*, const char*>{"26.15", "储值卡"}, std::pair<const char*, const char*>{"30", "现金"},
+          std::pair<const char*, const char*>{"10", "代金券"}})
+        insert("客户结帐_tk",
+               {{"客户结帐单编号", "JZ6"}, {"付款日期", "2026-12-01"}, {"付款金额", amount}, {"收付方式", method}});
+    const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
+    EXPECT_DOUBLE_EQ(totals.退货金额, 8 + 66.15);
+    EXPECT_DOUBLE_EQ(totals.储值卡退额, 26.15);
+    EXPECT_DOUBLE_EQ(totals.已出款额, 8 + 30);
+    EXPECT_DOUBLE_EQ(totals.代金券退额, 10);
+    EXPECT_NEAR(totals.已出款额 + totals.储值卡退额 + totals.代金券退额, totals.退货金额, 1e-9);
+    EXPECT_DOUBLE_EQ(totals.应交现金, 12.5 - 38);
+    const std::string text = till::hand_over_text(totals, "收银员", {2026, 12, 1, 9, 5, 3});
+    EXPECT_NE(text.find("退货金额: 74.15元\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("储值卡退额: 26.15元\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("已出款额: 38.00元\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("代金券退额: 10.00元\r\n"), std::string::npos) << text;
 }
 
 // Two tills handing over at once, each carrying its cashier's checkouts of

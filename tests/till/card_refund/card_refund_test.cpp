@@ -359,6 +359,7 @@ TEST_F(CardRefundTest, TheDrawerFigureCountsOnlyRefundsPaidInCash) {
         const double in_vouchers =
             num(one("select sum([付款金额]) as [n] from [客户结帐_tk] where [收付方式]='代金券'").at("n"));
         EXPECT_NEAR(totals.已出款额 + totals.储值卡退额 + in_vouchers, totals.退货金额, 1e-9);
+        EXPECT_NEAR(totals.代金券退额, in_vouchers, 1e-9);
         for (const char* table :
              {"客户结帐", "客户结帐_sk", "客户结帐_skxm", "客户结帐_tk", "客户结帐_tkxm", "销售退货", "销售退货明细"})
             run(std::string("delete from [") + table + "]");
@@ -403,21 +404,22 @@ TEST_F(CardRefundTest, TheHandOverSlipShowsTheCardsTakingsAndRefundsAndItsLinesA
     std::string box;
     for (const std::string& line : body) box += (box.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(box, prompts.shown().front().text);
-    ASSERT_EQ(body.size(), 13u);
+    ASSERT_EQ(body.size(), 14u);
     EXPECT_EQ(body.front(), "操作员(收银员)：" + std::string(db::cashier_login));
     EXPECT_EQ(body.back().rfind("当班时间: ", 0), 0u);
     const std::vector<std::string> shown(body.begin() + 1, body.end() - 1);
     EXPECT_EQ(shown, (std::vector<std::string>{"现金金额: 33.50元", "退货金额: 33.00元", "储值卡额: 25.00元",
                                                "入款金额: 25.00元", "代金券额: 0.00元", "已出款额: 8.00元",
                                                "销售金额: 58.50元", "应出款额: 33.00元", "储值卡退额: 25.00元",
-                                               "返现抹零额: 0.50元", "应交现金: 25.00元"}));
+                                               "代金券退额: 0.00元", "返现抹零额: 0.50元", "应交现金: 25.00元"}));
 
     std::map<std::string, double> at = slip_amounts(body);
     EXPECT_NEAR(at["现金金额"] + at["储值卡额"] + at["代金券额"], at["销售金额"], 1e-9);
-    EXPECT_NEAR(at["已出款额"] + at["储值卡退额"], at["退货金额"], 1e-9);
+    EXPECT_NEAR(at["已出款额"] + at["储值卡退额"] + at["代金券退额"], at["退货金额"], 1e-9);
     EXPECT_NEAR(at["销售金额"] - at["退货金额"] - at["返现抹零额"], at["入款金额"], 1e-9);
     EXPECT_NEAR(at["现金金额"] - at["已出款额"] - at["返现抹零额"], at["应交现金"], 1e-9);
-    EXPECT_NEAR(at["应交现金"] + at["储值卡额"] - at["储值卡退额"] + at["代金券额"], at["入款金额"], 1e-9);
+    EXPECT_NEAR(at["应交现金"] + at["储值卡额"] - at["储值卡退额"] + at["代金券额"] - at["代金券退额"], at["入款金额"],
+                1e-9);
     // The drawer: 15 + 10 + 8 taken in, 8 paid out.
     EXPECT_NEAR(at["应交现金"], 25, 1e-9);
 }

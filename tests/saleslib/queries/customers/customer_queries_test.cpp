@@ -253,9 +253,14 @@ TEST_F(CustomerQueries, ABadPercentageOrPriceChangesNothing) {
         {PriceScope::all_of_customer, "12abc", "", PriceUpdateResult::bad_percentage},
         {PriceScope::manual, "", "1x", PriceUpdateResult::bad_price},
         // A price the column cannot hold, scaled or typed: the range message, not the database's refusal.
-        {PriceScope::all_of_customer, "1e308", "", PriceUpdateResult::price_too_large},
-        {PriceScope::listed, "1e16", "", PriceUpdateResult::price_too_large},
+        {PriceScope::all_of_customer, "1e308", "", PriceUpdateResult::bad_percentage},
+        {PriceScope::listed, "100000000000000000", "", PriceUpdateResult::price_too_large},
         {PriceScope::manual, "", "1e308", PriceUpdateResult::price_too_large},
+        // Read as every typed figure: no hex, no exponent, no price below zero.
+        {PriceScope::manual, "", "0x10", PriceUpdateResult::bad_price},
+        {PriceScope::manual, "", "1e1", PriceUpdateResult::bad_price},
+        {PriceScope::listed, "0x10", "", PriceUpdateResult::bad_percentage},
+        {PriceScope::manual, "", "-5", PriceUpdateResult::negative_price},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percentage + std::string("/") + c.typed);
@@ -271,7 +276,11 @@ TEST_F(CustomerQueries, ABadPercentageOrPriceChangesNothing) {
         EXPECT_EQ(quoted("BJ2", "G1"), "10");
         if (c.result == PriceUpdateResult::price_too_large) {
             ASSERT_FALSE(shown_messages().empty());
-            EXPECT_EQ(shown_messages().back(), "“单价”的数值超出范围（整数部分最多15位），请修改！");
+            // A scaled price names the percentage that made it; a typed one its column.
+            EXPECT_EQ(shown_messages().back(),
+                      c.prices == PriceScope::manual
+                          ? "“单价”的数值超出范围（整数部分最多15位），请修改！"
+                          : std::string("“调价比例”") + c.percentage + "%使单价超出范围（整数部分最多15位），请修改！");
             EXPECT_TRUE(error_dialogs.empty());
         }
     }

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <regex>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -345,6 +347,33 @@ TEST_F(CustomerWindows, PerformanceShowsRatesTotalsAndTheMonth) {
 // A period of many checkouts: the totals are the whole period's, the list
 // shows a page and reads the next as it is scrolled to its end, printing
 // takes every row, and the rates go out as numbers.
+// A total of eight digits and more shows whole in its box, from its first
+// digit, and the dates of the list are zero-padded on every engine.
+TEST_F(CustomerWindows, ThePerformanceBoxesShowTheWholeFigureAndTheDatesPadded) {
+    insert("客户结帐", {{"客户结帐单编号", "JZ8"},
+                        {"状态", "已结帐"},
+                        {"客户编号", "K1"},
+                        {"结帐日期", "2026-03-02"},
+                        {"应收帐款", "10263560"},
+                        {"实收帐款", "0"},
+                        {"业务员", customer_test::salesperson}});
+    SalespersonPerformanceWindow window(db);
+    window.set_today(day(2026, 3, 15));
+    window.show();
+    choose_salesperson(window, "张三");
+    dates(window, "日期1", "日期2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    click(window, "超级按钮5");
+    QApplication::processEvents();
+    QLineEdit* box = window.box("累计应收");
+    EXPECT_EQ(box->text().toStdString(), "10263720.00");
+    // What the box shows: from its first digit, and all of it.
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width() - 4);
+    const std::vector<std::string> days = column_of(window.main_view(), "结帐日期");
+    ASSERT_FALSE(days.empty());
+    for (const std::string& shown : days) EXPECT_TRUE(std::regex_match(shown, std::regex(R"(2026-03-\d\d)"))) << shown;
+}
+
 TEST_F(CustomerWindows, PerformanceReadsALongPeriodPageByPage) {
     constexpr int page_rows = SalespersonPerformanceWindow::page_rows;
     constexpr int added = 2 * page_rows + 50;
@@ -586,11 +615,12 @@ TEST_F(CustomerWindows, TheBulkUpdateScalesPricesAndTheChosenQuotations) {
     EXPECT_EQ(window.text("名称"), "华联超市");
     EXPECT_EQ(column_of(list, "单价"), (std::vector<std::string>{"10", "4"}));
 
-    // A percentage of 0 is refused before anything is written.
+    // A percentage of 0 is refused in its box before anything is asked or written.
     window.box("比例")->setText("0");
-    prompts.answer_ok();
+    prompts.clear();
     click(window, "超级按钮3");
-    EXPECT_EQ(shown_messages().back(), "调价比例必须是大于0的数字！");
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"调价比例必须是大于0的数字！"});
+    EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(price("K1", "G1"), "10");
 
     // A percentage no price can be scaled by is refused in its box with the
@@ -649,6 +679,75 @@ TEST_F(CustomerWindows, TheBulkUpdateScalesPricesAndTheChosenQuotations) {
     prompts.answer_ok().answer_cancel();
     click(window, "超级按钮3");
     EXPECT_EQ(shown_messages().back(), "当前客户没有符合的报价，没有更新任何报价！");
+    EXPECT_TRUE(error_dialogs.empty());
+}
+
+// Every figure typed into the bulk update is read as every typed figure is:
+// a percentage that is no number is refused in its box before any question,
+// a typed price keeps its sign rule and no hex or exponent is read, and a
+// scaled price too large for its column names the percentage that made it.
+TEST_F(CustomerWindows, TheBulkUpdateReadsTypedFiguresAsEveryBoxDoes) {
+    BulkQuoteUpdateWindow window(db);
+    window.show();
+    prompts.answer_pick(std::to_string(id_of("客户", "[客户编号]='K1'")) + "|K1|华联超市|");
+    click(window, "按钮1");
+    struct Percentage {
+        const char* typed;
+        const char* message;
+    } percentages[] = {
+        {"abc", "调价比例必须是大于0的数字！"},
+        {"0x10", "调价比例必须是大于0的数字！"},
+        {"inf", "调价比例必须是大于0的数字！"},
+        {"nan", "调价比例必须是大于0的数字！"},
+        {"-10", "调价比例必须是大于0的数字！"},
+        {"1e2", "调价比例必须是大于0的数字！"},
+        {"1e308", "“调价比例”的数值超出范围（整数部分最多15位），请修改！"},
+    };
+    for (const Percentage& c : percentages) {
+        SCOPED_TRACE(c.typed);
+        window.box("比例")->setText(c.typed);
+        prompts.clear();
+        click(window, "超级按钮3");
+        // Refused before "是否对当前客户的所有商品报价进行智能更新?".
+        EXPECT_EQ(shown_messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(price("K1", "G1"), "10");
+    }
+
+    struct Typed {
+        const char* price;
+        const char* stored;   // nullptr: refused, nothing written
+        const char* message;  // the refusal shown
+    } typed[] = {
+        {"-5", nullptr, "单价不能小于零，请重新核对！"},
+        {"0x10", nullptr, "单价必须是数字，没有更新任何报价！"},
+        {"1e1", nullptr, "单价必须是数字，没有更新任何报价！"},
+        {"inf", nullptr, "单价必须是数字，没有更新任何报价！"},
+        {"1e308", nullptr, "“单价”的数值超出范围（整数部分最多15位），请修改！"},
+        {" 12.3456 ", "12.346", "报价已处理完毕！"},
+        {"5000.0004", "5000", "报价已处理完毕！"},
+    };
+    for (const Typed& c : typed) {
+        SCOPED_TRACE(c.price);
+        window.box("比例")->setText("");
+        window.main_list().set_cell(0, "单价", c.price);
+        prompts.clear();
+        prompts.answer_cancel().answer_cancel().answer_ok().answer_cancel();
+        click(window, "超级按钮3");
+        ASSERT_FALSE(shown_messages().empty());
+        EXPECT_EQ(shown_messages().back(), c.message);
+        EXPECT_EQ(price("K1", "G1"), c.stored ? c.stored : "10");
+    }
+
+    // A percentage that scales a price beyond what the column holds: the
+    // message names the percentage typed, not the price it made.
+    window.box("比例")->setText("999999999999999");
+    prompts.clear();
+    prompts.answer_ok().answer_cancel();
+    click(window, "超级按钮3");
+    ASSERT_FALSE(shown_messages().empty());
+    EXPECT_EQ(shown_messages().front(), "“调价比例”999999999999999%使单价超出范围（整数部分最多15位），请修改！");
+    EXPECT_EQ(price("K1", "G1"), "5000");
     EXPECT_TRUE(error_dialogs.empty());
 }
 

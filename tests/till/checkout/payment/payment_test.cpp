@@ -123,6 +123,14 @@ TEST(PaymentRules, AmountBoxesStripAndFormatTheSignAndTheChangeFollows) {
     type(form, state, PaymentBox::Card, "30");
     type(form, state, PaymentBox::Voucher, "20.5");
     EXPECT_EQ(form.销售付款标签5, "￥0.50");
+    // A part below zero makes no tender: no change is shown while it stands.
+    type(form, state, PaymentBox::Card, "-20");
+    EXPECT_EQ(form.销售付款标签5, "");
+    type(form, state, PaymentBox::Card, "30");
+    EXPECT_EQ(form.销售付款标签5, "￥0.50");
+    type(form, state, PaymentBox::Tendered, "-5");
+    EXPECT_EQ(form.销售付款标签5, "");
+    type(form, state, PaymentBox::Tendered, "50");
 
     // Back to a single method: the parts go back to nothing and the change
     // is the cash alone.

@@ -410,7 +410,8 @@ TEST_F(ReceiptTest, AReprintRebuildsTheStoredCheckoutAndLeavesTheDrawerShut) {
         std::string(32, '-'),
         "数量: 4.00 件数: 2.00",
         "合计: 14.00",
-        "付款:        现金          14.00",
+        // What the customer paid, not the cash rows with the rounding's in them.
+        "付款:        现金          13.50",
         "折扣:        现金           1.50",
         "抹零:        现金           0.50",
         "找零:        现金           0.00",
