@@ -2,8 +2,10 @@
 // 1, a processed delivery with its stock-out and checkout for every tenth
 // order): one order's tracking (every page of its chain), a month's audit
 // list, one delivery shown and audited, and a month's deliveries audited
-// in one batch; SQLite, MariaDB and PostgreSQL. Counter `statements`: what
-// one run sends; `deliveries`: a batch's size.
+// in one batch, and a keyword that no order holds searched in 订单状况查询
+// over every order of the shop (its lines asked once for the whole range);
+// SQLite, MariaDB and PostgreSQL. Counter `statements`: what one run sends;
+// `deliveries`: a batch's size; `orders`: the orders of the range.
 //   order_query_bench                              SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 //   RETAIL_BENCH_SCALE=0.1 order_query_bench      a smaller shop (default 1)
@@ -17,6 +19,7 @@
 #include "saleslib/queries/gross_profit.h"
 #include "saleslib/queries/ui/gross_profit_audit_window.h"
 #include "saleslib/queries/ui/order_tracking_window.h"
+#include "saleslib/queries/ui/order_windows.h"
 
 #include <QDateEdit>
 
@@ -176,18 +179,46 @@ void audit_month_batch(benchmark::State& state, Target target) {
     state.counters["deliveries"] = static_cast<double>(month.size());
 }
 
+void keyword_nowhere(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::OrderStatusWindow window(s.db);
+    window.date("日期框1")->setDate(QDate(2024, 1, 1));
+    window.date("日期框2")->setDate(QDate(2026, 12, 31));
+    window.set_text("关键字", "没有的货");
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.search();
+        if (window.main_list().row_count() != 0) {
+            state.SkipWithError("an order was found");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["orders"] = static_cast<double>(db::large_shop_size(bench::bench_scale(1)).orders);
+}
+
 // Every case waits on the database: timed on the wall clock.
 BENCHMARK_CAPTURE(tracking, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(keyword_nowhere, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(tracking, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(keyword_nowhere, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(tracking, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(keyword_nowhere, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -397,24 +397,29 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
             : sql_date_range_condition(db.engine(), t + platform::db::quote_identifier(request.date_column),
                                        request.from, request.to);
     const std::string restricted = restriction(db, request, role, group, key, header, true);
-    // Whether a line of the document holds the keyword, asked per
-    // document of the range: its lines are reached through their number,
-    // never read whole. A count is a question no planner turns into a join
-    // (MariaDB made an exists into one that reads every line to build a
-    // list of numbers, PostgreSQL into one that reads every line in number
-    // order beside the documents); a document has a few lines to count.
-    const auto lines_holding = [&](const std::string& clause) {
-        return "(select count(*) from " + line_name + " where " + l + key_name + "=" + t + key_name + " and (" +
-               clause + "))";
-    };
-    // The documents of the range whose lines hold the keyword, each once
-    // without a distinct.
-    const auto documents_with_lines = [&](const std::string& clause, const std::string& more_columns,
-                                          const std::string& ordered) {
-        return "select " + t + "*" + more_columns + " from " + header_name + " where " + dated + restricted + " and " +
-               lines_holding(clause) + ">0" + ordered;
-    };
     const char* const exact_column = "exact_line_match";
+    const std::string exact_mark = "[" + std::string(exact_column) + "]";
+    // The documents of the range whose lines hold the keyword, each once,
+    // with whether a line holds it exactly: the range's documents joined to
+    // their lines in one pass, grouped by number, so that the lines are
+    // asked once for the whole range rather than once per document (a
+    // keyword no line holds cost a count for each of the range's
+    // documents). Grouped by the lines' number, which no index of the
+    // header gives (SQLite walked the header's number index for that order
+    // rather than read the range by its date). The documents come back
+    // joined to their numbers, not as the group's rows, so the header's own
+    // columns and order stay as the header search gives them.
+    const auto documents_with_lines = [&](const std::string& clause, const std::string& exact,
+                                          const std::string& ordered) {
+        const std::string matches = platform::db::quote_identifier("line_matches");
+        const std::string marked =
+            exact.empty() ? std::string() : ",max(case when " + exact + " then 1 else 0 end) as " + exact_mark;
+        return "select " + t + "*" + (exact.empty() ? std::string() : "," + matches + "." + exact_mark) + " from " +
+               header_name + " inner join (select " + l + key_name + " as [matched_key]" + marked + " from " +
+               header_name + " inner join " + line_name + " on " + l + key_name + "=" + t + key_name + " where " +
+               dated + restricted + " and (" + clause + ") group by " + l + key_name + ") " + matches + " on " +
+               matches + ".[matched_key]=" + t + key_name + " where " + dated + restricted + ordered;
+    };
     bool exact_only = false;
     if (!widen || exact_clause.empty()) {
         // Nothing to widen to (the same columns serve both matches).
@@ -432,7 +437,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
         }
     } else if (only_step > 0) {
         // A later page of a result whose search is known.
-        records = run(documents_with_lines(only_step == 1 ? exact_clause : substring_clause, "", page));
+        records = run(documents_with_lines(only_step == 1 ? exact_clause : substring_clause, {}, page));
         request.step = only_step;
     } else {
         // The lines asked once, for a keyword that matches nothing too: the
@@ -441,13 +446,11 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
         // as two searches one after the other would give it: with a mark
         // the marked documents are the result. A page puts the marked ones
         // first, so that its first row tells whether any document has one.
-        const std::string exact_mark = "[" + std::string(exact_column) + "]";
         std::string ordered = page;
         if (request.limit >= 0)
             ordered = " order by " + exact_mark + " desc" + (order.empty() ? "" : "," + order) + bounds;
-        records = run(documents_with_lines(
-            "(" + exact_clause + ") or (" + substring_clause + ")",
-            ",case when " + lines_holding(exact_clause) + ">0 then 1 else 0 end as " + exact_mark, ordered));
+        records = run(documents_with_lines("(" + exact_clause + ") or (" + substring_clause + ")",
+                                           "(" + exact_clause + ")", ordered));
         for (bool more = records.first(); more && !exact_only; more = records.next())
             exact_only = records.text(exact_column) == "1";
         request.step = exact_only ? 1 : 2;

@@ -86,11 +86,17 @@ inline std::vector<std::string> whole_table_reads(Database& db, const std::strin
     case Engine::SQLite: {
         platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
         if (!plan.is_open()) break;
+        // A subquery's result, read whole after its own plan read its
+        // tables (which the lines under it show).
+        std::set<std::string> results;
         for (bool more = plan.first(); more; more = plan.next()) {
             std::string detail = plan.text("detail");
+            for (const char* made : {"MATERIALIZE ", "CO-ROUTINE "})
+                if (detail.rfind(made, 0) == 0) results.insert(detail.substr(std::string(made).size()));
             if (detail.rfind("SCAN ", 0) == 0 && detail != "SCAN CONSTANT ROW") {
                 detail = detail.substr(5);
                 if (detail.rfind("TABLE ", 0) == 0) detail = detail.substr(6);
+                if (results.count(detail.substr(0, detail.find(' ')))) continue;
                 tables.push_back(detail.substr(0, detail.find(' ')));
             } else if (detail.rfind("SEARCH ", 0) == 0 && detail.find("AUTOMATIC") != std::string::npos) {
                 detail = detail.substr(7);
@@ -168,17 +174,21 @@ inline bool reads_through(Database& db, const std::string& statement, const std:
         return false;
     }
     case Engine::MySQL: {
-        std::string key;
+        // Any read of the table (a statement may read it twice, as a
+        // document and beside its lines).
+        std::vector<std::string> keys;
         {
             platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
             for (bool more = plan.first(); more; more = plan.next())
-                if (plan.text("table") == table) key = plan.text("key");
+                if (plan.text("table") == table && !plan.text("key").empty()) keys.push_back(plan.text("key"));
         }
-        if (key.empty()) return false;
-        platform::db::RecordSet first = db.query(
-            "select column_name from information_schema.statistics where table_schema=database() and table_name=" +
-            db.literal(table) + " and index_name=" + db.literal(key) + " and seq_in_index=1");
-        return first.first() && first.text(1) == column;
+        for (const std::string& key : keys) {
+            platform::db::RecordSet first = db.query(
+                "select column_name from information_schema.statistics where table_schema=database() and table_name=" +
+                db.literal(table) + " and index_name=" + db.literal(key) + " and seq_in_index=1");
+            if (first.first() && first.text(1) == column) return true;
+        }
+        return false;
     }
     case Engine::PostgreSQL: {
         platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
@@ -190,6 +200,38 @@ inline bool reads_through(Database& db, const std::string& statement, const std:
     }
     default: return false;
     }
+}
+
+// The subqueries of a statement's plan that run once for each row of an
+// outer table (SQLite's CORRELATED subqueries, MariaDB's DEPENDENT ones,
+// PostgreSQL's SubPlans; a subquery run once is none of them): a statement
+// with one asks as many questions as its outer table has rows, however it
+// was sent.
+inline int per_row_subqueries(Database& db, const std::string& statement) {
+    int found = 0;
+    switch (db.engine()) {
+    case Engine::SQLite: {
+        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
+        for (bool more = plan.first(); more; more = plan.next())
+            if (plan.text("detail").rfind("CORRELATED ", 0) == 0) ++found;
+        break;
+    }
+    case Engine::MySQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next())
+            if (plan.text("select_type").find("DEPENDENT") != std::string::npos) ++found;
+        break;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next())
+            if (trimmed(plan.text(1)).rfind("SubPlan", 0) == 0) ++found;
+        break;
+    }
+    default: break;
+    }
+    EXPECT_EQ(db.last_error(), "") << statement;
+    return found;
 }
 
 // Every statement of `statements` (each once) with the tables its plan

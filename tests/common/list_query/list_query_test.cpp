@@ -4,6 +4,7 @@
 #include "common/data_access.h"
 #include "common/list_query.h"
 #include "tests/common/choosers/chooser_fixture.h"
+#include "tests/support/statement_plans.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,30 @@ TEST_F(ConfiguredList, AnExactLineMatchWinsOverAPartInOneSearchOfTheLines) {
     EXPECT_EQ(result.searches, 1);
     EXPECT_EQ(numbers(list_), std::vector<std::string>{"JZ004"});
     EXPECT_EQ(list_.row_title(0), "2");
+}
+
+// A keyword no line holds asks the lines once for the whole range, as one
+// statement whose plan runs no question per document: with a few
+// documents as with many, the header's statement and one of the lines.
+TEST_F(ConfiguredList, TheLinesAreAskedOnceWhateverTheNumberOfDocuments) {
+    for (int documents : {0, 4}) {
+        SCOPED_TRACE(documents);
+        for (int i = 0; i < documents; ++i) {
+            const std::string number = "JZ10" + std::to_string(i);
+            checkout(number, "已结帐", "销售商品", common::sql_date_text(common::now_local()), "阳光幼儿园",
+                     "SH10" + std::to_string(i), "主仓库");
+            line(number, "01010" + std::to_string(i), "惠民矿泉水");
+        }
+        for (const long long limit : {-1LL, 2LL}) {
+            ConfiguredListRequest r = request("没有的", 10);
+            r.order_by = {{"客户结帐单编号", false}};
+            r.limit = limit;
+            const common::ConfiguredListResult result = common::load_configured_list(db(), list_, r);
+            EXPECT_EQ(result.rows, 0);
+            ASSERT_EQ(result.statements.size(), 2u);
+            EXPECT_EQ(testsupport::plans::per_row_subqueries(db(), result.statements[1]), 0) << result.statements[1];
+        }
+    }
 }
 
 TEST_F(ConfiguredList, ANonAdministratorRoleSeesTheDocumentsOfItsGroup) {

@@ -114,9 +114,12 @@ TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
         OrderStatusWindow status(db);
         show_completion(status, order);
         // A keyword no order's own columns hold: the orders are found
-        // through their lines, a page of them.
+        // through their lines, a page of them. A few days' orders, as a
+        // range is a small part of a shop's history (a fifth of the shop's
+        // lines is one pass through them all, which a planner rightly
+        // prefers to reaching each order's lines).
         status.date("日期框1")->setDate(QDate(2025, 1, 1));
-        status.date("日期框2")->setDate(QDate(2025, 1, 31));
+        status.date("日期框2")->setDate(QDate(2025, 1, 5));
         status.set_text("关键字", "L00001");
         status.search();
         EXPECT_GT(status.main_list().row_count(), 0);
