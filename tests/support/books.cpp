@@ -113,9 +113,9 @@ std::optional<std::string> checkout_fault(const Checkout& checkout) {
     const auto grid = [&](int table, int as) {
         return money_grid(checkout.money[table], money_tables[table].amount, money_tables[as].amount);
     };
-    const std::vector<std::array<int, 4>> checks =
-        settled ? std::vector<std::array<int, 4>>{{0, 1, 2, 3}}
-                : std::vector<std::array<int, 4>>{{0, 0, 2, 2}, {1, 1, 3, 3}};
+    const std::vector<std::array<int, 4>> checks = settled
+                                                       ? std::vector<std::array<int, 4>>{{0, 1, 2, 3}}
+                                                       : std::vector<std::array<int, 4>>{{0, 0, 2, 2}, {1, 1, 3, 3}};
     for (const std::array<int, 4>& tables : checks) {
         const platform::ui::ListModel grids[4] = {grid(tables[0], 0), grid(tables[1], 1), grid(tables[2], 2),
                                                   grid(tables[3], 3)};
@@ -138,7 +138,8 @@ std::map<std::string, double> stock_by_key(Database& db) {
     std::map<std::string, double> stock;
     for (const auto& tables : stock_tables)
         for (const Row& row : read(db, std::string("select [商品编号],[分仓],[数量] from ") + tables[0]))
-            stock[std::string(tables[0]) + "|" + row.at("商品编号") + "|" + row.at("分仓")] += to_number(row.at("数量"));
+            stock[std::string(tables[0]) + "|" + row.at("商品编号") + "|" + row.at("分仓")] +=
+                to_number(row.at("数量"));
     return stock;
 }
 
@@ -165,8 +166,8 @@ std::vector<std::string> Books::faults(Database& db) const {
 
     // Members: the values then plus the records since.
     std::map<std::string, Member> recorded;
-    for (const Row& row : read(db, "select * from " + common::sql_table("会员记录") +
-                                       " where [ID]>" + std::to_string(last_record_))) {
+    for (const Row& row :
+         read(db, "select * from " + common::sql_table("会员记录") + " where [ID]>" + std::to_string(last_record_))) {
         Member& change = recorded[row.at("会员编号")];
         change.points += to_number(row.at("会员积分"));
         change.lifetime += to_number(row.at("总积分"));
@@ -242,11 +243,11 @@ std::vector<std::string> Books::faults(Database& db) const {
     const std::string RL = common::sql_table(common::line_table_of_form(db, "销售退货"));
     const std::string DL = common::sql_table(common::line_table_of_form(db, "销售送货"));
     const std::string C = common::sql_table(common::header_table_of_form(db, "客户结帐"));
-    const std::string posted = "(" + R + ".[状态]=" + db.literal("已处理") + " or " + R + ".[状态]=" +
-                               db.literal("已锁定") + ")";
+    const std::string posted =
+        "(" + R + ".[状态]=" + db.literal("已处理") + " or " + R + ".[状态]=" + db.literal("已锁定") + ")";
     std::set<std::string> deliveries;
-    for (const Row& row : read(db, "select [销售送货单编号] from " + R + " where [ID]>" +
-                                       std::to_string(last_return_) + " and " + posted))
+    for (const Row& row : read(db, "select [销售送货单编号] from " + R + " where [ID]>" + std::to_string(last_return_) +
+                                       " and " + posted))
         deliveries.insert(row.at("销售送货单编号"));
     for (const std::string& delivery : deliveries) {
         const auto sum = [&](const std::string& statement) {
