@@ -138,11 +138,11 @@ TEST(LinePanel, AQuotedPriceIsTakenAsTheVariantKeepsItAndNothingChosenChangesNot
     expect_figures(order, {"2", "9", "1", "", "18", "2"}, "nothing chosen");
 
     quoted_price_taken(order, 4, "12.345", "3.0861", order_panel);
-    expect_figures(order, {"2", "12.35", "3.0861", "", "24.7", "8"}, "order");
+    expect_figures(order, {"2", "12.345", "3.0861", "", "24.69", "8"}, "order");
 
     LineFigures delivery{"2", "9", "1", "", "18", "2"};
     quoted_price_taken(delivery, 4, "12.345", "3.0861", delivery_panel);
-    expect_figures(delivery, {"2", "12.35", "3.09", "", "24.7", "8"}, "delivery");
+    expect_figures(delivery, {"2", "12.345", "3.086", "", "24.69", "8"}, "delivery");
 
     // A quote without a price per small unit: it is derived.
     LineFigures derived{"1", "", "", "", "", ""};

@@ -188,8 +188,11 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
     const std::string& sale = input.sale;
     const std::string& delivery = input.delivery;
     const std::string& member = input.member;
+    const std::optional<std::vector<MemberPostingRecord>> records = sale_records(db, sale);
+    if (!records) return std::nullopt;
     // Nothing is asked of a return that would keep the points its goods earned.
-    if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, member, sale); !unrecorded || *unrecorded) {
+    if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, member, *records);
+        !unrecorded || *unrecorded) {
         if (unrecorded) warn(unrecorded_member_sale_message);
         return std::nullopt;
     }
@@ -198,8 +201,6 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
         common::report_posting_failure(db, "无法读取销售单的返现和抹零：" + sale);
         return std::nullopt;
     }
-    const std::optional<std::vector<MemberPostingRecord>> records = sale_records(db, sale);
-    if (!records) return std::nullopt;
     ReturnPlan plan;
     plan.shown = propose(db, input, *limits, *records);
     if (plan.shown.asks_cashback) {

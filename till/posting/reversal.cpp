@@ -243,14 +243,9 @@ double cashback_due(Database& db, const std::vector<MemberPostingRecord>& record
 }
 
 std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
-                                           const std::string& sale_number) {
+                                           const std::vector<MemberPostingRecord>& records) {
     if (member_number.empty()) return false;
-    const std::optional<std::vector<MemberPostingRecord>> records = read_member_records(db, sale_number);
-    if (!records) {
-        common::report_posting_failure(db, "无法读取会员记录：" + sale_number);
-        return std::nullopt;
-    }
-    for (const MemberPostingRecord& record : *records)
+    for (const MemberPostingRecord& record : records)
         if (record.kind == member_record_sale && record.member_number == member_number) return false;
     // A member no longer on file has no points to keep.
     const std::string members = common::sql_table(common::object_table_name(db, "会员"));

@@ -110,11 +110,11 @@ double cashback_due(Database& db, const std::vector<MemberPostingRecord>& record
 // the goods back and leave the points they earned, so it is refused.
 inline constexpr const char* unrecorded_member_sale_message =
     "此会员销售单没有会员记录（升级数据库时未能补记），退货会留下此单所得的积分，不能退货！";
-// Whether the sale (`sale_number`) of the member (`member_number`, "" for a
-// walk-in sale) is such a sale; nullopt when it could not be read
-// (reported).
+// Whether the sale of the member (`member_number`, "" for a walk-in sale),
+// whose member records are `records` (read_member_records), is such a
+// sale; nullopt when it could not be read (reported).
 std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
-                                           const std::string& sale_number);
+                                           const std::vector<MemberPostingRecord>& records);
 
 // Inside the caller's transaction, after the members' rows (the stock rows
 // rank last): the goods and gift stock rows of the gifts the

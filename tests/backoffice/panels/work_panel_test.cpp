@@ -439,7 +439,7 @@ TEST_F(PanelPrintTest, NoFigureOfAHiddenColumnIsShownPrintedOrExported) {
         print(panel, constants.prefix);
         EXPECT_EQ(common::print_query_request().subtitle, c.subtitle);
         const std::string text = testsupport::pdftotext(pdf_);
-        EXPECT_NE(text.find("2026-3-1-2026-3-31"), std::string::npos) << text;
+        EXPECT_NE(text.find("2026-03-01-2026-03-31"), std::string::npos) << text;
         if (*c.printed_total) {
             EXPECT_NE(text.find(c.printed_total), std::string::npos) << text;
         }

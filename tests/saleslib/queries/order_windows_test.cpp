@@ -115,11 +115,10 @@ TEST_F(OrderWindows, TrackingFollowsTheChosenOrderThroughItsWholeChain) {
     choose(list, so1);
     EXPECT_EQ(window.tracked_order(), "SO1");
 
-    // What is open: SD1 and SD2 delivered all; the pending SD3 counts nothing.
+    // What is open: SD1 and SD2 delivered all, so no line is listed as
+    // open; the pending SD3 counts nothing.
     platform::ui::ListView* open = window.grid_view("未完成");
-    ASSERT_EQ(shown_rows(open), 2);
-    EXPECT_EQ(shown_cell(open, 0, "数量"), "0");
-    EXPECT_EQ(shown_cell(open, 1, "数量"), "0");
+    ASSERT_EQ(shown_rows(open), 0);
     EXPECT_FALSE(shows_column(open, "总重量"));
     EXPECT_EQ(window.text("已完成项目"), "2");
     EXPECT_EQ(window.text("未完成项目"), "0");
@@ -445,10 +444,10 @@ TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {
     pauses.fire();
     ASSERT_EQ(shown_rows(window.main_view()), 1);
     choose(window.main_view(), 0);
+    // The finished line (nothing left to deliver) is not listed as open.
     platform::ui::ListView* open = window.grid_view("未完成");
-    ASSERT_EQ(shown_rows(open), 2);
+    ASSERT_EQ(shown_rows(open), 1);
     EXPECT_EQ(shown_cell(open, 0, "数量"), "6");
-    EXPECT_EQ(shown_cell(open, 1, "数量"), "0");
     EXPECT_EQ(window.text("未完成项目"), "1");
     EXPECT_EQ(window.text("已完成项目"), "1");
     EXPECT_FALSE(window.grid_view("完成")->isVisible());

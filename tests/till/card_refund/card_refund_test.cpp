@@ -271,18 +271,18 @@ struct HandOverCase {
     const char* name;
     Payment payment;
     Taken taken;
-    // 销售, 现金, 储值卡, 代金券, 退货, 储值卡退, 已出, 应出, 返现抹零, 入款, 应交现金
+    // 销售, 现金, 储值卡, 代金券, 退货, 储值卡退, 代金券退, 已出, 应出, 返现抹零, 入款, 应交现金
     till::ShiftTotals totals;
 };
 
 TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut) {
     const std::vector<HandOverCase> cases = {
         // A crisps sale in cash (8.00) beside each: returned whole in cash.
-        {"card sale, part returned", {PaymentMethod::Card}, {{biscuits, 2}}, {33, 8, 25, 0, 18, 10, 8, 18, 0, 15, 0}},
+        {"card sale, part returned", {PaymentMethod::Card}, {{biscuits, 2}}, {33, 8, 25, 0, 18, 10, 0, 8, 18, 0, 15, 0}},
         {"part card part cash, returned whole",
          {PaymentMethod::Combined, "10", "15", "0"},
          {{biscuits, 4}, {water, 2}},
-         {33, 18, 15, 0, 33, 15, 18, 33, 0, 0, 0}},
+         {33, 18, 15, 0, 33, 15, 0, 18, 33, 0, 0, 0}},
     };
     for (const HandOverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +300,7 @@ TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut
         EXPECT_DOUBLE_EQ(totals.代金券额, c.totals.代金券额);
         EXPECT_DOUBLE_EQ(totals.退货金额, c.totals.退货金额);
         EXPECT_DOUBLE_EQ(totals.储值卡退额, c.totals.储值卡退额);
+        EXPECT_DOUBLE_EQ(totals.代金券退额, c.totals.代金券退额);
         EXPECT_DOUBLE_EQ(totals.已出款额, c.totals.已出款额);
         EXPECT_DOUBLE_EQ(totals.应出款额, c.totals.应出款额);
         EXPECT_DOUBLE_EQ(totals.返现抹零额, c.totals.返现抹零额);

@@ -80,8 +80,13 @@ protected:
         TillFolder::TearDown();
     }
 
+    // The test's own writes are planted: the books are checked before and
+    // opened again after them.
     void run(const std::string& statement) {
-        ASSERT_TRUE(db.execute(statement)) << statement << ": " << db.last_error();
+        own_write_begins(statement);
+        const bool written = db.execute(statement);
+        own_write_ends();
+        ASSERT_TRUE(written) << statement << ": " << db.last_error();
     }
     std::string eq(const std::string& column, const std::string& value) {
         return "[" + column + "]=" + db.literal(value);

@@ -44,6 +44,9 @@ protected:
     // The database as the version before member records left it: the
     // sales' records and their tables gone, the version an older one.
     void made_older() {
+        // The books read the member records, which this takes away until
+        // the upgrade writes them again.
+        leave_books();
         for (const char* table : {"会员记录明细", "会员记录"}) run(std::string("DROP TABLE [") + table + "]");
         ASSERT_TRUE(testsupport::store_schema_version(db, testsupport::other_schema_versions().front()))
             << db.last_error();
@@ -54,6 +57,9 @@ protected:
         common::UpgradeReport report;
         const db::Result result = db::upgrade_schema(db, &report);
         EXPECT_TRUE(result) << result.error;
+        // What the upgrade recorded of the older sales is where the books
+        // start: the return must balance against it.
+        keep_books();
         for (const common::ColumnFill& fill : report.fills)
             if (fill.column.rfind("会员记录", 0) == 0) return fill;
         ADD_FAILURE() << "the upgrade said nothing of the member records";
