@@ -278,7 +278,10 @@ struct HandOverCase {
 TEST_F(CardRefundTest, TheHandOverCountsACardRefundAsACardRefundNotAsCashPaidOut) {
     const std::vector<HandOverCase> cases = {
         // A crisps sale in cash (8.00) beside each: returned whole in cash.
-        {"card sale, part returned", {PaymentMethod::Card}, {{biscuits, 2}}, {33, 8, 25, 0, 18, 10, 0, 8, 18, 0, 15, 0}},
+        {"card sale, part returned",
+         {PaymentMethod::Card},
+         {{biscuits, 2}},
+         {33, 8, 25, 0, 18, 10, 0, 8, 18, 0, 15, 0}},
         {"part card part cash, returned whole",
          {PaymentMethod::Combined, "10", "15", "0"},
          {{biscuits, 4}, {water, 2}},
