@@ -1,5 +1,7 @@
 #include "tests/support/books.h"
 
+#include "tests/support/program_folder.h"
+
 #include "common/data_access.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -21,18 +23,8 @@ using platform::text::fixed_text;
 using platform::text::to_number;
 using Row = std::map<std::string, std::string>;
 
-std::vector<Row> read(Database& db, const std::string& statement) {
-    std::vector<Row> out;
-    platform::db::RecordSet records = db.query(statement);
-    EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
-    for (bool more = records.first(); more; more = records.next()) {
-        Row row;
-        for (int field = 1; field <= records.field_count(); ++field)
-            row[records.field_name(field)] = records.text(field);
-        out.push_back(std::move(row));
-    }
-    return out;
-}
+// The check's reads fail the test, naming the statement, when they cannot be made.
+std::vector<Row> read(Database& db, const std::string& statement) { return rows_of(db, statement); }
 
 long long last_id(Database& db, const std::string& table) {
     const std::vector<Row> found = read(db, "select max([ID]) as [n] from " + common::sql_table(table));
