@@ -17,28 +17,6 @@ namespace {
 
 using pay_test::Goods;
 
-// Takes every proposal: the cash-back the return proposes (kept for the
-// test), every gift offered back. Messages are kept.
-class TakesWhatIsProposed : public platform::ui::Prompter {
-public:
-    std::vector<std::string> proposed, messages;
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        messages.push_back(text);
-    }
-    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
-    bool question_yes_no(const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
-                                          bool) override {
-        return initial;
-    }
-    std::optional<double> input_number(const std::string&, const std::string&, const std::string& initial,
-                                       bool) override {
-        proposed.push_back(initial);
-        return platform::text::to_number(initial);
-    }
-    std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
-};
-
 class MemberRecordTest : public ReturnsFixture {
 protected:
     TakesWhatIsProposed answers;

@@ -16,30 +16,9 @@ namespace {
 
 using pay_test::Goods;
 
-// Takes every proposal (the cash-back a return proposes, every gift
-// offered back); messages are kept.
-class OlderSaleAnswers : public platform::ui::Prompter {
-public:
-    std::vector<std::string> messages;
-    void message(const std::string& text, const std::string&, platform::ui::MessageIcon, bool) override {
-        messages.push_back(text);
-    }
-    bool question_ok_cancel(const std::string&, const std::string&, bool) override { return true; }
-    bool question_yes_no(const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> input_text(const std::string&, const std::string&, const std::string& initial,
-                                          bool) override {
-        return initial;
-    }
-    std::optional<double> input_number(const std::string&, const std::string&, const std::string& initial,
-                                       bool) override {
-        return platform::text::to_number(initial);
-    }
-    std::string pick(const std::string&, const std::vector<std::string>&) override { return {}; }
-};
-
 class OlderSaleTest : public ReturnsFixture {
 protected:
-    OlderSaleAnswers answers;
+    TakesWhatIsProposed answers;
 
     // The database as the version before member records left it: the
     // sales' records and their tables gone, the version an older one.
