@@ -74,13 +74,13 @@ protected:
 };
 
 TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
-    const std::string order = "DH250101000011";   // its delivery SH250101000002
+    const std::string order = "DH250101000011";   // of January 1st; its delivery SH250101000002
     const std::string delivery = "SH250101000002";
     platform::db::StatementCapture capture;
     {
         OrderTrackingWindow window(db);
-        window.date("日期框1")->setDate(QDate(2025, 1, 11));
-        window.date("日期框2")->setDate(QDate(2025, 1, 11));
+        window.date("日期框1")->setDate(QDate(2025, 1, 1));
+        window.date("日期框2")->setDate(QDate(2025, 1, 1));
         window.search();
         platform::ui::ListModel& list = window.main_list();
         for (int row = 0; row < list.row_count(); ++row)
@@ -403,27 +403,50 @@ TEST_F(CustomerQueryPlans, ThePriceUpdateReadsTheCustomersPricesThroughTheCustom
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
 }
 
-// Three years of orders before the large shop's own (24,000 orders of two
-// lines each): the large shop's first quarter (3,000 orders) is a tenth of
-// the history, as in a shop that has kept its books for years. That is where
-// MariaDB began to walk the whole history in number order rather than read
-// the quarter and sort it.
+// Three years of orders, deliveries and checkouts before the large shop's
+// own (24,000 orders of two lines each, 24,000 deliveries and checkouts of
+// four salespeople), numbered as they were made, so that their numbers rise
+// with their dates as the large shop's do: the large shop's first quarter
+// (3,000 orders) is a tenth of the history, as in a shop that has kept its
+// books for years. That is where MariaDB began to walk the whole history in
+// number order rather than read the quarter and sort it, and where
+// PostgreSQL walks it for any period's first page in number order.
 class OrderHistoryPlans : public OrderQueryPlans {
 protected:
     static constexpr long long history_orders = 24000;
     static std::string history_order(long long i) { return "DH21" + std::to_string(1000000 + i); }
+    static std::string history_date(long long i) {
+        return common::sql_date_text(common::add_days(day(2022, 1, 1), static_cast<int>(i * 3 * 365 / history_orders)));
+    }
+    static std::string salesperson(long long i) { return "业务员" + std::to_string(i % 4 + 1); }
     void SetUp() override {
         OrderQueryPlans::SetUp();
         if (HasFatalFailure()) return;
         {
             ::db::RowWriter writer(db, "销售订货", {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期"});
-            for (long long i = 0; i < history_orders; ++i) {
-                const common::DateTime date = common::add_days(day(2022, 1, 1), static_cast<int>(i % (3 * 365)));
+            for (long long i = 0; i < history_orders; ++i)
                 ASSERT_TRUE(writer.add({::db::text(history_order(i)), ::db::text("已确认"), ::db::text("K1"),
-                                        ::db::text("华联超市"), ::db::text(common::sql_date_text(date))}))
+                                        ::db::text("华联超市"), ::db::text(history_date(i))}))
                     << writer.error();
-            }
             ASSERT_TRUE(writer.flush()) << writer.error();
+        }
+        {
+            ::db::RowWriter deliveries(db, "销售送货",
+                                       {"销售送货单编号", "销售订货单编号", "状态", "客户编号", "送货日期", "业务员"});
+            ::db::RowWriter checkouts(
+                db, "客户结帐", {"客户结帐单编号", "状态", "客户编号", "结帐日期", "业务员", "应收帐款", "货单编号"});
+            for (long long i = 0; i < history_orders; ++i) {
+                const std::string n = std::to_string(1000000 + i);
+                ASSERT_TRUE(deliveries.add({::db::text("SH21" + n), ::db::text(history_order(i)), ::db::text("已处理"),
+                                            ::db::text("K1"), ::db::text(history_date(i)), ::db::text(salesperson(i))}))
+                    << deliveries.error();
+                ASSERT_TRUE(checkouts.add({::db::text("JZ21" + n), ::db::text("已结帐"), ::db::text("K1"),
+                                           ::db::text(history_date(i)), ::db::text(salesperson(i)), ::db::fixed(10, 2),
+                                           ::db::text("SH21" + n)}))
+                    << checkouts.error();
+            }
+            ASSERT_TRUE(deliveries.flush()) << deliveries.error();
+            ASSERT_TRUE(checkouts.flush()) << checkouts.error();
         }
         {
             ::db::RowWriter writer(db, "销售订货明细", {"销售订货单编号", "商品编号", "商品名称", "数量"});
@@ -434,7 +457,7 @@ protected:
                     << writer.error();
             ASSERT_TRUE(writer.flush()) << writer.error();
         }
-        for (const char* table : {"销售订货", "销售订货明细"}) analyse(table);
+        for (const char* table : {"销售订货", "销售订货明细", "销售送货", "客户结帐"}) analyse(table);
     }
 };
 
@@ -443,10 +466,14 @@ protected:
 // the orders of the month through their date and their lines through their
 // number, never the history; a keyword found nowhere asks the lines once.
 TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
-    // An order of February 1st (the large shop's order o is dated o % 150
-    // days after January 1st) and the goods of its first line.
+    // The goods of the first line of an order of February 1st.
+    const std::string february_order =
+        rows("select [销售订货单编号] from 销售订货 where [订货日期]='2025-02-01' order by [销售订货单编号]")
+            .at(0)
+            .at("销售订货单编号");
     const std::string goods =
-        rows("select [商品编号] from 销售订货明细 where [销售订货单编号]='DH250101000032' order by [ID]")
+        rows("select [商品编号] from 销售订货明细 where [销售订货单编号]=" + db.literal(february_order) +
+             " order by [ID]")
             .at(0)
             .at("商品编号");
     struct Case {
