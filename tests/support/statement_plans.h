@@ -232,7 +232,11 @@ inline long long rows_read(Database& db, const std::string& statement, const std
             if (line.rfind("->", 0) == 0) line = trimmed(line.substr(2));
             if (line.find("(cost=") != std::string::npos) {
                 const auto on = line.find(" on ");
-                in_scan = on != std::string::npos && line.find("Scan") < on &&
+                // The scans that read the table's rows, not a subquery's.
+                bool reads_rows = false;
+                for (const char* scan : {"Seq Scan", "Index Scan", "Index Only Scan", "Bitmap Heap Scan"})
+                    reads_rows = reads_rows || line.rfind(scan, 0) == 0;
+                in_scan = reads_rows && on != std::string::npos &&
                           bare_name(line.substr(on + 4, line.find(' ', on + 4) - on - 4)) == table;
                 loops = number_after(line, "loops=");
                 if (in_scan) read += number_after(line, "(actual rows=") * loops;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -330,6 +331,20 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         ASSERT_EQ(reads.size(), 1u) << page;
         EXPECT_TRUE(reads_through(db, reads.front(), table, "客户编号")) << page << ": " << reads.front();
     }
+
+    // 客户历史报价 reads the lines of the customer's quotations (two), not
+    // the quotation lines of the whole shop (4,000) for those of the goods.
+    CustomerQuoteHistoryWindow history(db, chosen, "L1000001");
+    std::vector<std::string> history_reads;
+    {
+        platform::db::StatementCapture history_capture;
+        history.query();
+        for (const std::string& statement : history_capture.statements())
+            if (statement.find("list_baojia_grd") != std::string::npos) history_reads.push_back(statement);
+    }
+    ASSERT_EQ(history.main_list().row_count(), 1);
+    ASSERT_EQ(history_reads.size(), 1u);
+    EXPECT_LE(testsupport::plans::rows_read(db, history_reads.front(), "list_baojia_grd"), 20) << history_reads.front();
 }
 
 // A customer with 2,000 of the shop's 42,000 prices and a quotation of 25
@@ -465,7 +480,12 @@ protected:
 // 销售订单跟踪, its next page and its sort by a column: every statement reads
 // the orders of the month through their date and their lines through their
 // number, never the history; a keyword found nowhere asks the lines once.
-TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
+// With no keyword, a quarter's first page of orders in both windows, a
+// month's deliveries in 毛利审核 and a salesperson's first page of a year's
+// checkouts in 业务员业绩查询 read no more rows than their period holds, not
+// the history before it that a walk of the numbers in their order reads
+// first (counted by PostgreSQL and MariaDB).
+TEST_F(OrderHistoryPlans, AListReadsItsRangeNotTheHistory) {
     // The goods of the first line of an order of February 1st.
     const std::string february_order =
         rows("select [销售订货单编号] from 销售订货 where [订货日期]='2025-02-01' order by [销售订货单编号]")
@@ -528,6 +548,64 @@ TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
             EXPECT_TRUE(whole.empty()) << whole.size()
                                        << " whole reads, the first: " << (whole.empty() ? "" : whole.front());
         }
+    }
+
+    // The most rows of `table` a statement that `act` sends reads.
+    const auto most_read = [&](const std::function<void()>& act, const std::string& table) {
+        std::vector<std::string> statements;
+        {
+            platform::db::StatementCapture capture;
+            act();
+            statements = capture.statements();
+        }
+        long long most = 0;
+        std::string which;
+        for (const std::string& statement : statements) {
+            if (!has_plan(statement) || statement.find(table) == std::string::npos) continue;
+            const long long read = testsupport::plans::rows_read(db, statement, table);
+            if (read > most) most = read, which = statement;
+        }
+        return std::pair{most, which};
+    };
+    const auto count = [&](const std::string& statement) {
+        return std::stoll(rows("select count(*) as [n] from " + statement).at(0).at("n"));
+    };
+    // The large shop's last quarter: 3,000 orders after 26,000 older.
+    const long long quarter_orders = count("销售订货 where [订货日期]>='2025-03-01' and [订货日期]<'2025-06-01'");
+    ASSERT_GT(quarter_orders, 10 * OrderStatusWindow::page_rows);
+    for (bool tracking : {false, true}) {
+        SCOPED_TRACE(tracking ? "销售订单跟踪" : "订单状况查询");
+        std::unique_ptr<QueryWindow> window;
+        if (tracking) window = std::make_unique<OrderTrackingWindow>(db);
+        else window = std::make_unique<OrderStatusWindow>(db);
+        window->date("日期框1")->setDate(QDate(2025, 3, 1));
+        window->date("日期框2")->setDate(QDate(2025, 5, 31));
+        window->set_text("关键字", "");
+        const auto [read, statement] = most_read([&] { window->search(); }, "销售订货");
+        EXPECT_EQ(window->main_list().row_count(), OrderStatusWindow::page_rows);
+        EXPECT_LE(read, quarter_orders) << statement;
+    }
+    {
+        GrossProfitAuditWindow window(db);
+        window.date("日期1")->setDate(QDate(2025, 4, 1));
+        window.date("日期2")->setDate(QDate(2025, 4, 30));
+        const auto [read, statement] = most_read([&] { window.search(); }, "销售送货");
+        const long long april = count("销售送货 where [送货日期]>='2025-04-01' and [送货日期]<'2025-05-01'");
+        EXPECT_EQ(window.main_list().row_count(), april);
+        EXPECT_LE(read, april) << statement;
+    }
+    {
+        SalespersonPerformanceWindow window(db);
+        window.set_today(day(2024, 12, 15));
+        window.set_text("业务员", salesperson(0));
+        window.date("日期1")->setDate(QDate(2024, 1, 1));
+        window.date("日期2")->setDate(QDate(2024, 12, 31));
+        const auto [read, statement] = most_read([&] { window.query(); }, "客户结帐");
+        const long long year = count("客户结帐 where [业务员]=" + db.literal(salesperson(0)) +
+                                     " and [结帐日期]>='2024-01-01' and [结帐日期]<'2025-01-01'");
+        ASSERT_GT(year, 2 * 200);
+        EXPECT_GT(window.main_list().row_count(), 0);
+        EXPECT_LE(read, year) << statement;
     }
 }
 
