@@ -4,8 +4,13 @@
 // list, one delivery shown and audited, and a month's deliveries audited
 // in one batch, and a keyword that no order holds searched in 订单状况查询
 // over every order of the shop (its lines asked once for the whole range);
-// SQLite, MariaDB and PostgreSQL. Counter `statements`: what one run sends;
-// `deliveries`: a batch's size; `orders`: the orders of the range.
+// the first page of a late month's orders (订单状况查询) and that month's
+// deliveries (毛利审核) with no keyword, a salesperson's first page of the
+// year's checkouts (业务员业绩查询) and one customer's quotations of one goods
+// (客户历史报价): the shop's numbers rise with its dates, so a list that
+// walks the number index reads the whole earlier history. SQLite, MariaDB
+// and PostgreSQL. Counter `statements`: what one run sends; `deliveries`: a
+// batch's size; `orders`: the orders of the range; `rows`: the rows listed.
 //   order_query_bench                              SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 //   RETAIL_BENCH_SCALE=0.1 order_query_bench      a smaller shop (default 1)
@@ -13,10 +18,13 @@
 //                                                  the shops kept there (and on the
 //                                                  servers) for the next run
 #include "bench/bench_support.h"
+#include "common/datetime.h"
 #include "db/demo_shop.h"
+#include "db/row_writer.h"
 #include "platform/db/database.h"
 #include "platform/ui/core/list_model.h"
 #include "saleslib/queries/gross_profit.h"
+#include "saleslib/queries/ui/customer_windows.h"
 #include "saleslib/queries/ui/gross_profit_audit_window.h"
 #include "saleslib/queries/ui/order_tracking_window.h"
 #include "saleslib/queries/ui/order_windows.h"
@@ -25,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -34,13 +43,21 @@ namespace {
 
 using bench::Target;
 
+// The salesperson of every fourth checkout, and the customer whose
+// quotations 客户历史报价 reads.
+const char* const salesperson = "业务员1";
+const char* const quoted_customer = "KH10007";
+const char* const quoted_goods = "L0000050";
+
 // The large shop with its deliveries under the administrator, who may audit;
 // kept for the next run under RETAIL_BENCH_KEEP (the audits only stamp
-// figures the next run stamps again).
+// figures the next run stamps again). Its checkouts have four salespeople,
+// and 1,000 customers have 10 quotations each of 10 lines (100,000 lines at
+// scale 1), numbered and dated as they were made.
 struct OrderShop : bench::BenchFolder {
     explicit OrderShop(Target target, double scale = bench::bench_scale(1))
         : bench::BenchFolder(target,
-                             std::string("orders_") + bench::target_name(target) + "_scale" +
+                             std::string("orders_rising_") + bench::target_name(target) + "_scale" +
                                  std::to_string(std::llround(scale * 1000)),
                              db::administrator_login, db::administrator_role, true) {
         lines = static_cast<double>(db::large_shop_size(scale).order_lines);
@@ -51,6 +68,40 @@ struct OrderShop : bench::BenchFolder {
             error = loaded.error;
             return;
         }
+        for (int i = 0; i < 4; ++i)
+            if (!db.execute("update [客户结帐] set [业务员]=" + db.literal("业务员" + std::to_string(i + 1)) +
+                            " where [ID]%4=" + std::to_string(i))) {
+                error = db.last_error();
+                return;
+            }
+        const long long quotations = std::max(10LL, std::llround(10000 * scale));
+        {
+            db::RowWriter headers(db, "list_baojia", {"销售报价单编号", "客户编号", "报价日期", "状态"});
+            db::RowWriter quoted(db, "list_baojia_grd", {"销售报价单编号", "商品编号", "单价"});
+            for (long long q = 0; q < quotations; ++q) {
+                const std::string number = "BJ250101" + std::to_string(1000000 + q);
+                const int day = static_cast<int>(q * 150 / quotations);
+                const std::string date = "2025-" + std::string(day / 30 < 9 ? "0" : "") + std::to_string(day / 30 + 1) +
+                                         "-" + std::string(day % 28 < 9 ? "0" : "") + std::to_string(day % 28 + 1);
+                if (!headers.add({db::text(number), db::text("KH" + std::to_string(10000 + q % 1000)), db::text(date),
+                                  db::text("已确认")})) {
+                    error = headers.error();
+                    return;
+                }
+                for (long long l = 0; l < 10; ++l)
+                    if (!quoted.add({db::text(number),
+                                     db::text("L" + std::to_string(10000000 + (q * 7 + l) % 100 + 1).substr(1)),
+                                     db::fixed(10 + l, 3)})) {
+                        error = quoted.error();
+                        return;
+                    }
+            }
+            if (!headers.flush() || !quoted.flush()) {
+                error = headers.error().empty() ? quoted.error() : headers.error();
+                return;
+            }
+        }
+        if (!analyse_tables()) return;
         build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!mark_finished()) error = "cannot mark the kept shop finished";
     }
@@ -65,7 +116,7 @@ OrderShop& shop(Target target) {
     return *s;
 }
 
-// The order of the 11th day with a delivery (every tenth order has one).
+// The 11th order, of the first day, with a delivery (every tenth order has one).
 const char* const tracked_order = "DH250101000011";
 const char* const audited_delivery = "SH250101000002";
 
@@ -76,8 +127,8 @@ void tracking(benchmark::State& state, Target target) {
         return;
     }
     saleslib::OrderTrackingWindow window(s.db);
-    window.date("日期框1")->setDate(QDate(2025, 1, 11));
-    window.date("日期框2")->setDate(QDate(2025, 1, 11));
+    window.date("日期框1")->setDate(QDate(2025, 1, 1));
+    window.date("日期框2")->setDate(QDate(2025, 1, 1));
     window.search();
     platform::ui::ListModel& list = window.main_list();
     int row = -1;
@@ -204,21 +255,137 @@ void keyword_nowhere(benchmark::State& state, Target target) {
     state.counters["orders"] = static_cast<double>(db::large_shop_size(bench::bench_scale(1)).orders);
 }
 
+// The first page of April's orders in 订单状况查询, no keyword: April is the
+// fourth of the shop's five months, the earlier three before it in number
+// order.
+void month_orders(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::OrderStatusWindow window(s.db);
+    window.date("日期框1")->setDate(QDate(2025, 4, 1));
+    window.date("日期框2")->setDate(QDate(2025, 4, 30));
+    window.set_text("关键字", "");
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.search();
+        if (window.main_list().row_count() == 0) {
+            state.SkipWithError("no order listed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["rows"] = window.main_list().row_count();
+}
+
+// April's deliveries in 毛利审核.
+void month_deliveries(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::GrossProfitAuditWindow window(s.db);
+    window.date("日期1")->setDate(QDate(2025, 4, 1));
+    window.date("日期2")->setDate(QDate(2025, 4, 30));
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.search();
+        if (window.main_list().row_count() == 0) {
+            state.SkipWithError("no delivery listed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["rows"] = window.main_list().row_count();
+}
+
+// 业务员业绩查询 for the year, one salesperson of four: its totals and its
+// first page of checkouts.
+void salesperson_year(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::SalespersonPerformanceWindow window(s.db);
+    window.set_today(common::DateTime{2025, 6, 15});
+    window.set_text("业务员", salesperson);
+    window.date("日期1")->setDate(QDate(2025, 1, 1));
+    window.date("日期2")->setDate(QDate(2025, 12, 31));
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.query();
+        if (window.main_list().row_count() == 0) {
+            state.SkipWithError("no checkout listed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["rows"] = window.main_list().row_count();
+}
+
+// 客户历史报价: one customer's quotations of one goods.
+void quote_history(benchmark::State& state, Target target) {
+    OrderShop& s = shop(target);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    saleslib::CustomerQuoteHistoryWindow window(s.db, quoted_customer, quoted_goods);
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        window.query();
+        if (window.grid("报价").row_count() == 0) {
+            state.SkipWithError("no quotation listed");
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    state.counters["rows"] = window.grid("报价").row_count();
+}
+
 // Every case waits on the database: timed on the wall clock.
 BENCHMARK_CAPTURE(tracking, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(keyword_nowhere, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_orders, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_deliveries, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(salesperson_year, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(quote_history, sqlite, Target::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(tracking, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(keyword_nowhere, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_orders, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_deliveries, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(salesperson_year, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(quote_history, mariadb, Target::MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(tracking, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_list, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_one, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(audit_month_batch, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(keyword_nowhere, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_orders, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(month_deliveries, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(salesperson_year, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(quote_history, postgresql, Target::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

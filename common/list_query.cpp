@@ -300,6 +300,12 @@ std::string sql_page_clause(Engine engine, long long offset, long long limit) {
     }
 }
 
+std::string sql_select_rows_first(Engine engine, const std::string& table, const std::string& where,
+                                  const std::string& page) {
+    if (engine != Engine::PostgreSQL || page.empty()) return "select * from " + table + " where " + where + page;
+    return "select * from (select * from " + table + " where " + where + " OFFSET 0) as " + table + page;
+}
+
 ConfiguredListResult load_configured_list(Database& db, ListModel& list, ConfiguredListRequest& request) {
     ConfiguredListResult result;
     list.set_visible(false);
@@ -371,7 +377,7 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
         std::string where = range.empty() ? std::string("1=1") : range;
         if (!keyword_group.empty()) where += " and (" + keyword_group + ")";
         where += restriction(db, request, role, group, key, header, false);
-        records = run("select * from " + header_name + " where " + where + page);
+        records = run(sql_select_rows_first(db.engine(), header_name, where, page));
         request.step = 0;
     }
 

@@ -106,6 +106,19 @@ std::string qualify_condition_columns(const std::string& table, const std::strin
 // every one) after the first `offset`; empty for the whole result.
 std::string sql_page_clause(platform::db::Engine engine, long long offset, long long limit);
 
+// "select * from T where W" followed by `page` (its order and bounds, the
+// order's columns qualified with T or bare): a page of a period's documents
+// in number order reads the rows `where` selects and sorts them. A shop's
+// numbers rise with its dates, so a walk of the number index in its order
+// reaches a late period only after the whole history before it; PostgreSQL's
+// planner takes that walk whenever the period looks large enough to fill a
+// page soon, so there the rows are selected in a subquery of their own (its
+// OFFSET 0 keeps the planner from merging it) and the page sorted from them.
+// MariaDB and SQLite read the period through its date already when the
+// order ends with the period's column after the unique number.
+std::string sql_select_rows_first(platform::db::Engine engine, const std::string& table, const std::string& where,
+                                  const std::string& page);
+
 // ---- the engine -------------------------------------------------------------------
 
 struct ConfiguredListRequest {

@@ -38,7 +38,8 @@ struct LargeShopSize {
 LargeShopSize large_shop_size(double scale);
 
 // Writes a large shop with multi-row INSERTs, committing every few thousand
-// rows, and advances the 销售订货 serial past the numbers it used. Needs
+// rows: its orders dated over 150 days from 2025-01-01, their numbers rising
+// with their dates as a shop's do. Advances the 销售订货 serial past the numbers it used. Needs
 // load_installation_data first.
 Result load_large_shop(platform::db::Database& database, double scale);
 

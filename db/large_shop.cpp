@@ -15,6 +15,14 @@ namespace {
 constexpr std::size_t rows_per_statement = 500;
 constexpr long long rows_per_transaction = 10000;
 constexpr int lines_per_order = 10;
+// The orders' dates run over this many days from 2025-01-01, rising with
+// their numbers as a shop's do (a document is numbered when it is made).
+constexpr long order_days = 150;
+
+// The day of order o of `orders`: the numbers rise with the dates.
+long order_day(long first_day, long long o, long long orders) {
+    return first_day + static_cast<long>(o * order_days / std::max(1LL, orders));
+}
 
 const char* const category_names[] = {"饮料",     "休闲零食", "粮油调味", "乳制品",   "酒类",
                                       "日化用品", "冷冻食品", "文具",     "家居百货", "生鲜"};
@@ -158,7 +166,7 @@ Result load_large_shop(platform::db::Database& database, double scale) {
                                 for (long long l = o * lines_per_order;
                                      l < std::min(size.order_lines, (o + 1) * lines_per_order); ++l)
                                     total += std::round(goods_price(line_goods(l)) * line_quantity(l) * 100) / 100;
-                                long day = first_day + static_cast<long>(o % 150);
+                                const long day = order_day(first_day, o, size.orders);
                                 return {text(order_number(o)),
                                         text("已确认"),
                                         text(walk_in_customer_number),
@@ -230,7 +238,7 @@ Result load_large_shop_deliveries(platform::db::Database& database, double scale
                                          "送货日期", "营业员", "送货总额", "审核状态", "操作员"},
                                         deliveries, [&](long long d) -> std::vector<Value> {
                                             const long long o = d * 10;
-                                            const long day = first_day + static_cast<long>(o % 150);
+                                            const long day = order_day(first_day, o, size.orders);
                                             return {text(number("SH", d)),
                                                     text(order_number(o)),
                                                     text("已处理"),
@@ -270,7 +278,7 @@ Result load_large_shop_deliveries(platform::db::Database& database, double scale
     error = write_in_chunks(database, "商品出库",
                             {"出库单编号", "状态", "分仓", "出库日期", "出库类型", "出库对象", "凭证单号", "凭证类型"},
                             deliveries, [&](long long d) -> std::vector<Value> {
-                                const long day = first_day + static_cast<long>((d * 10) % 150) + 3;
+                                const long day = order_day(first_day, d * 10, size.orders) + 3;
                                 return {text(number("CK", d)),  text("待出库"),    text(main_warehouse),
                                         text(date_of_day(day)), text("销售出库"),  text(walk_in_customer_number),
                                         text(number("SH", d)),  text("销售送货单")};
@@ -281,7 +289,7 @@ Result load_large_shop_deliveries(platform::db::Database& database, double scale
         database, "客户结帐",
         {"客户结帐单编号", "状态", "客户编号", "客户名称", "结帐日期", "应收帐款", "货单编号", "货单状态", "结帐类型"},
         deliveries, [&](long long d) -> std::vector<Value> {
-            const long day = first_day + static_cast<long>((d * 10) % 150) + 3;
+            const long day = order_day(first_day, d * 10, size.orders) + 3;
             return {text(number("JZ", d)),       text("待结帐"),         text(walk_in_customer_number),
                     text(walk_in_customer_name), text(date_of_day(day)), fixed(total_of(d * 10), 2),
                     text(number("SH", d)),       text("已处理"),         text("销售商品")};

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,6 +202,54 @@ inline bool reads_through(Database& db, const std::string& statement, const std:
     }
     default: return false;
     }
+}
+
+// The rows of `table` that running `statement` reads, as the engine counts
+// them: on PostgreSQL EXPLAIN ANALYZE's rows of every scan of the table
+// with the rows its filter removed, over all its loops; on MariaDB ANALYZE's
+// r_rows of the table. -1 on SQLite, which counts none. A list's page that
+// reads many more rows than its page walks rows that its range does not hold.
+inline long long rows_read(Database& db, const std::string& statement, const std::string& table) {
+    long long read = 0;
+    switch (db.engine()) {
+    case Engine::MySQL: {
+        platform::db::RecordSet plan = db.query("ANALYZE " + statement);
+        for (bool more = plan.first(); more; more = plan.next())
+            if (plan.text("table") == table) read += std::llround(plan.number("r_rows"));
+        break;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN (ANALYZE, TIMING OFF) " + statement);
+        // A scan's node line, then the lines of its conditions.
+        bool in_scan = false;
+        long long loops = 0;
+        const auto number_after = [](const std::string& line, const std::string& word) {
+            const auto at = line.find(word);
+            return at == std::string::npos ? 0LL : std::atoll(line.c_str() + at + word.size());
+        };
+        for (bool more = plan.first(); more; more = plan.next()) {
+            std::string line = trimmed(plan.text(1));
+            if (line.rfind("->", 0) == 0) line = trimmed(line.substr(2));
+            if (line.find("(cost=") != std::string::npos) {
+                const auto on = line.find(" on ");
+                // The scans that read the table's rows, not a subquery's.
+                bool reads_rows = false;
+                for (const char* scan : {"Seq Scan", "Index Scan", "Index Only Scan", "Bitmap Heap Scan"})
+                    reads_rows = reads_rows || line.rfind(scan, 0) == 0;
+                in_scan = reads_rows && on != std::string::npos &&
+                          bare_name(line.substr(on + 4, line.find(' ', on + 4) - on - 4)) == table;
+                loops = number_after(line, "loops=");
+                if (in_scan) read += number_after(line, "(actual rows=") * loops;
+            } else if (in_scan && line.rfind("Rows Removed by Filter:", 0) == 0) {
+                read += number_after(line, "Rows Removed by Filter:") * loops;
+            }
+        }
+        break;
+    }
+    default: return -1;
+    }
+    EXPECT_EQ(db.last_error(), "") << statement;
+    return read;
 }
 
 // The subqueries of a statement's plan that run once for each row of an

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace saleslib {
 
 using namespace customer_ui;
@@ -185,9 +187,16 @@ bool SalespersonPerformanceWindow::read_checkouts(ListModel& page, const PageReq
     }
     common::GridLoadOptions options;
     options.columns_from_records = std::string();
+    // The period's column after the unique number: the order stays, and
+    // the engine reads the salesperson's period through the salesperson
+    // rather than walking the numbers of every checkout before it.
+    const bool by_date = std::any_of(request.order.begin(), request.order.end(),
+                                     [](const auto& column) { return column.first == "结帐日期"; });
+    if (!order.empty() && !by_date) order += ",[结帐日期]";
     return load_grid_from_sql_basic(db, page,
-                                    "select * from " + table + " where " + period_condition_ + order +
-                                        common::sql_page_clause(db.engine(), request.offset, request.limit),
+                                    common::sql_select_rows_first(
+                                        db.engine(), table, period_condition_,
+                                        order + common::sql_page_clause(db.engine(), request.offset, request.limit)),
                                     options) >= 0;
 }
 

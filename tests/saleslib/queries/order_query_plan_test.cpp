@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -74,13 +75,13 @@ protected:
 };
 
 TEST_F(OrderQueryPlans, NoOrderWindowReadsAWholeTableThatGrowsWithTheShop) {
-    const std::string order = "DH250101000011";   // its delivery SH250101000002
+    const std::string order = "DH250101000011";   // of January 1st; its delivery SH250101000002
     const std::string delivery = "SH250101000002";
     platform::db::StatementCapture capture;
     {
         OrderTrackingWindow window(db);
-        window.date("日期框1")->setDate(QDate(2025, 1, 11));
-        window.date("日期框2")->setDate(QDate(2025, 1, 11));
+        window.date("日期框1")->setDate(QDate(2025, 1, 1));
+        window.date("日期框2")->setDate(QDate(2025, 1, 1));
         window.search();
         platform::ui::ListModel& list = window.main_list();
         for (int row = 0; row < list.row_count(); ++row)
@@ -330,6 +331,20 @@ TEST_F(CustomerQueryPlans, NoCustomerWindowReadsAWholeTableThatGrowsWithTheShop)
         ASSERT_EQ(reads.size(), 1u) << page;
         EXPECT_TRUE(reads_through(db, reads.front(), table, "客户编号")) << page << ": " << reads.front();
     }
+
+    // 客户历史报价 reads the lines of the customer's quotations (two), not
+    // the quotation lines of the whole shop (4,000) for those of the goods.
+    CustomerQuoteHistoryWindow history(db, chosen, "L1000001");
+    std::vector<std::string> history_reads;
+    {
+        platform::db::StatementCapture history_capture;
+        history.query();
+        for (const std::string& statement : history_capture.statements())
+            if (statement.find("list_baojia_grd") != std::string::npos) history_reads.push_back(statement);
+    }
+    ASSERT_EQ(history.main_list().row_count(), 1);
+    ASSERT_EQ(history_reads.size(), 1u);
+    EXPECT_LE(testsupport::plans::rows_read(db, history_reads.front(), "list_baojia_grd"), 20) << history_reads.front();
 }
 
 // A customer with 2,000 of the shop's 42,000 prices and a quotation of 25
@@ -403,27 +418,50 @@ TEST_F(CustomerQueryPlans, ThePriceUpdateReadsTheCustomersPricesThroughTheCustom
     EXPECT_TRUE(whole.empty()) << whole.size() << " whole reads:" << all;
 }
 
-// Three years of orders before the large shop's own (24,000 orders of two
-// lines each): the large shop's first quarter (3,000 orders) is a tenth of
-// the history, as in a shop that has kept its books for years. That is where
-// MariaDB began to walk the whole history in number order rather than read
-// the quarter and sort it.
+// Three years of orders, deliveries and checkouts before the large shop's
+// own (24,000 orders of two lines each, 24,000 deliveries and checkouts of
+// four salespeople), numbered as they were made, so that their numbers rise
+// with their dates as the large shop's do: the large shop's first quarter
+// (3,000 orders) is a tenth of the history, as in a shop that has kept its
+// books for years. That is where MariaDB began to walk the whole history in
+// number order rather than read the quarter and sort it, and where
+// PostgreSQL walks it for any period's first page in number order.
 class OrderHistoryPlans : public OrderQueryPlans {
 protected:
     static constexpr long long history_orders = 24000;
     static std::string history_order(long long i) { return "DH21" + std::to_string(1000000 + i); }
+    static std::string history_date(long long i) {
+        return common::sql_date_text(common::add_days(day(2022, 1, 1), static_cast<int>(i * 3 * 365 / history_orders)));
+    }
+    static std::string salesperson(long long i) { return "业务员" + std::to_string(i % 4 + 1); }
     void SetUp() override {
         OrderQueryPlans::SetUp();
         if (HasFatalFailure()) return;
         {
             ::db::RowWriter writer(db, "销售订货", {"销售订货单编号", "状态", "客户编号", "客户名称", "订货日期"});
-            for (long long i = 0; i < history_orders; ++i) {
-                const common::DateTime date = common::add_days(day(2022, 1, 1), static_cast<int>(i % (3 * 365)));
+            for (long long i = 0; i < history_orders; ++i)
                 ASSERT_TRUE(writer.add({::db::text(history_order(i)), ::db::text("已确认"), ::db::text("K1"),
-                                        ::db::text("华联超市"), ::db::text(common::sql_date_text(date))}))
+                                        ::db::text("华联超市"), ::db::text(history_date(i))}))
                     << writer.error();
-            }
             ASSERT_TRUE(writer.flush()) << writer.error();
+        }
+        {
+            ::db::RowWriter deliveries(db, "销售送货",
+                                       {"销售送货单编号", "销售订货单编号", "状态", "客户编号", "送货日期", "业务员"});
+            ::db::RowWriter checkouts(
+                db, "客户结帐", {"客户结帐单编号", "状态", "客户编号", "结帐日期", "业务员", "应收帐款", "货单编号"});
+            for (long long i = 0; i < history_orders; ++i) {
+                const std::string n = std::to_string(1000000 + i);
+                ASSERT_TRUE(deliveries.add({::db::text("SH21" + n), ::db::text(history_order(i)), ::db::text("已处理"),
+                                            ::db::text("K1"), ::db::text(history_date(i)), ::db::text(salesperson(i))}))
+                    << deliveries.error();
+                ASSERT_TRUE(checkouts.add({::db::text("JZ21" + n), ::db::text("已结帐"), ::db::text("K1"),
+                                           ::db::text(history_date(i)), ::db::text(salesperson(i)), ::db::fixed(10, 2),
+                                           ::db::text("SH21" + n)}))
+                    << checkouts.error();
+            }
+            ASSERT_TRUE(deliveries.flush()) << deliveries.error();
+            ASSERT_TRUE(checkouts.flush()) << checkouts.error();
         }
         {
             ::db::RowWriter writer(db, "销售订货明细", {"销售订货单编号", "商品编号", "商品名称", "数量"});
@@ -434,7 +472,7 @@ protected:
                     << writer.error();
             ASSERT_TRUE(writer.flush()) << writer.error();
         }
-        for (const char* table : {"销售订货", "销售订货明细"}) analyse(table);
+        for (const char* table : {"销售订货", "销售订货明细", "销售送货", "客户结帐"}) analyse(table);
     }
 };
 
@@ -442,11 +480,20 @@ protected:
 // 销售订单跟踪, its next page and its sort by a column: every statement reads
 // the orders of the month through their date and their lines through their
 // number, never the history; a keyword found nowhere asks the lines once.
-TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
-    // An order of February 1st (the large shop's order o is dated o % 150
-    // days after January 1st) and the goods of its first line.
+// With no keyword, a quarter's first page of orders in both windows, a
+// month's deliveries in 毛利审核 and a salesperson's first page of a year's
+// checkouts in 业务员业绩查询 read no more rows than their period holds, not
+// the history before it that a walk of the numbers in their order reads
+// first (counted by PostgreSQL and MariaDB).
+TEST_F(OrderHistoryPlans, AListReadsItsRangeNotTheHistory) {
+    // The goods of the first line of an order of February 1st.
+    const std::string february_order =
+        rows("select [销售订货单编号] from 销售订货 where [订货日期]='2025-02-01' order by [销售订货单编号]")
+            .at(0)
+            .at("销售订货单编号");
     const std::string goods =
-        rows("select [商品编号] from 销售订货明细 where [销售订货单编号]='DH250101000032' order by [ID]")
+        rows("select [商品编号] from 销售订货明细 where [销售订货单编号]=" + db.literal(february_order) +
+             " order by [ID]")
             .at(0)
             .at("商品编号");
     struct Case {
@@ -501,6 +548,64 @@ TEST_F(OrderHistoryPlans, AKeywordSearchReadsTheRangeNotTheHistory) {
             EXPECT_TRUE(whole.empty()) << whole.size()
                                        << " whole reads, the first: " << (whole.empty() ? "" : whole.front());
         }
+    }
+
+    // The most rows of `table` a statement that `act` sends reads.
+    const auto most_read = [&](const std::function<void()>& act, const std::string& table) {
+        std::vector<std::string> statements;
+        {
+            platform::db::StatementCapture capture;
+            act();
+            statements = capture.statements();
+        }
+        long long most = 0;
+        std::string which;
+        for (const std::string& statement : statements) {
+            if (!has_plan(statement) || statement.find(table) == std::string::npos) continue;
+            const long long read = testsupport::plans::rows_read(db, statement, table);
+            if (read > most) most = read, which = statement;
+        }
+        return std::pair{most, which};
+    };
+    const auto count = [&](const std::string& statement) {
+        return std::stoll(rows("select count(*) as [n] from " + statement).at(0).at("n"));
+    };
+    // The large shop's last quarter: 3,000 orders after 26,000 older.
+    const long long quarter_orders = count("销售订货 where [订货日期]>='2025-03-01' and [订货日期]<'2025-06-01'");
+    ASSERT_GT(quarter_orders, 10 * OrderStatusWindow::page_rows);
+    for (bool tracking : {false, true}) {
+        SCOPED_TRACE(tracking ? "销售订单跟踪" : "订单状况查询");
+        std::unique_ptr<QueryWindow> window;
+        if (tracking) window = std::make_unique<OrderTrackingWindow>(db);
+        else window = std::make_unique<OrderStatusWindow>(db);
+        window->date("日期框1")->setDate(QDate(2025, 3, 1));
+        window->date("日期框2")->setDate(QDate(2025, 5, 31));
+        window->set_text("关键字", "");
+        const auto [read, statement] = most_read([&] { window->search(); }, "销售订货");
+        EXPECT_EQ(window->main_list().row_count(), OrderStatusWindow::page_rows);
+        EXPECT_LE(read, quarter_orders) << statement;
+    }
+    {
+        GrossProfitAuditWindow window(db);
+        window.date("日期1")->setDate(QDate(2025, 4, 1));
+        window.date("日期2")->setDate(QDate(2025, 4, 30));
+        const auto [read, statement] = most_read([&] { window.search(); }, "销售送货");
+        const long long april = count("销售送货 where [送货日期]>='2025-04-01' and [送货日期]<'2025-05-01'");
+        EXPECT_EQ(window.main_list().row_count(), april);
+        EXPECT_LE(read, april) << statement;
+    }
+    {
+        SalespersonPerformanceWindow window(db);
+        window.set_today(day(2024, 12, 15));
+        window.set_text("业务员", salesperson(0));
+        window.date("日期1")->setDate(QDate(2024, 1, 1));
+        window.date("日期2")->setDate(QDate(2024, 12, 31));
+        const auto [read, statement] = most_read([&] { window.query(); }, "客户结帐");
+        const long long year = count("客户结帐 where [业务员]=" + db.literal(salesperson(0)) +
+                                     " and [结帐日期]>='2024-01-01' and [结帐日期]<'2025-01-01'");
+        ASSERT_GT(year, 2 * 200);
+        EXPECT_GT(window.main_list().row_count(), 0);
+        EXPECT_LE(read, year) << statement;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/connection.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
+#include "common/datetime.h"
 #include "db/demo_shop.h"
 #include "db/installation_data.h"
 #include "db/row_writer.h"
@@ -253,17 +254,20 @@ TEST_F(StatementPlanTest, NoHandOverOrHeldSalesListReadsAWholeTableThatGrowsWith
         insert("客户结帐_skxm", {{"客户结帐单编号", "JZ" + n}, {"应收款项", "销售货款"}, {"应收金额", "12.5"}});
         insert("销售订货", {{"销售订货单编号", "DH" + n}, {"销售送货单编号", "SH" + n}, {"营业员", login}});
     }
-    // Years of carried checkouts with their money, the bulk of a shop's history.
+    // Years of carried checkouts with their money, the bulk of a shop's
+    // history: numbered as they were made, so their numbers rise with their
+    // dates and come before the shift's.
     {
         db::RowWriter history(db, "客户结帐",
                               {"客户结帐单编号", "状态", "结存状态", "结帐类型", "结帐日期", "货单编号", "操作员"});
         db::RowWriter receipts(db, "客户结帐_sk", {"客户结帐单编号", "收款金额", "收付方式", "结转状态"});
         db::RowWriter payments(db, "客户结帐_tk", {"客户结帐单编号", "付款金额", "收付方式", "结转状态"});
         for (int i = 0; i < 5000; ++i) {
-            const std::string number = "QJ" + std::to_string(100000 + i);
+            const std::string number = "JZ0" + std::to_string(100000 + i);
+            const common::DateTime date = common::add_days(common::DateTime{2023, 1, 1}, i * 730 / 5000);
             ASSERT_TRUE(
                 history.add({db::text(number), db::text("已结帐"), db::text("已结存"),
-                             db::text(i % 10 ? "销售商品" : "销售退货"), db::text("2024-06-01"),
+                             db::text(i % 10 ? "销售商品" : "销售退货"), db::text(common::sql_date_text(date)),
                              db::text("QS" + std::to_string(i)), db::text(i % 4 ? db::cashier_login : "别的收银员")}))
                 << history.error();
             // A sale's receipt and its cash-back, a return's refund.
