@@ -277,4 +277,20 @@ bool writes_books(const std::string& statement) {
     return false;
 }
 
+void KeptBooks::check(Database& db, const std::string& when) {
+    if (!books_.is_open() || ::testing::Test::HasFatalFailure()) return;
+    for (const std::string& fault : books_.faults(db))
+        ADD_FAILURE() << "the books do not balance " << when << ": " << fault;
+}
+
+void KeptBooks::own_write_begins(Database& db, const std::string& statement) {
+    own_write_kept_ = books_.is_open() && writes_books(statement);
+    if (own_write_kept_) check(db, "before the test's own write " + statement);
+}
+
+void KeptBooks::own_write_ends(Database& db) {
+    if (own_write_kept_) books_.open(db);
+    own_write_kept_ = false;
+}
+
 } // namespace testsupport

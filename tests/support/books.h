@@ -62,4 +62,33 @@ private:
 // its records, a checkout's money, a stock row or its ledger).
 bool writes_books(const std::string& statement);
 
+// The books a posting fixture keeps (ProgramFolder's, the till's
+// administration fixture's): opened once the fixture's own data is in,
+// checked when the test ends and before each of the test's own writes that
+// may touch them, and opened again after such a write, so that what the
+// test itself writes there counts as planted.
+class KeptBooks {
+public:
+    void keep(platform::db::Database& db) { books_.open(db); }
+    void leave() { books_.close(); }
+    // Fails the running test with every fault the books show now; nothing
+    // when they are not kept or the test already failed fatally.
+    void check(platform::db::Database& db, const std::string& when);
+    // Around a write of the test's own, `statement` naming what it writes.
+    void own_write_begins(platform::db::Database& db, const std::string& statement);
+    void own_write_ends(platform::db::Database& db);
+    // A write of the test's own (`write`, answering whether it was made)
+    // between the two; what it answered.
+    template <typename Write> bool own_write(platform::db::Database& db, const std::string& statement, Write&& write) {
+        own_write_begins(db, statement);
+        const bool written = write();
+        own_write_ends(db);
+        return written;
+    }
+
+private:
+    Books books_;
+    bool own_write_kept_ = false;
+};
+
 } // namespace testsupport

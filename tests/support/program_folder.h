@@ -54,8 +54,7 @@ inline std::vector<Row> rows_of(platform::db::Database& db, const std::string& s
 }
 
 class ProgramFolder : public ProgramTest {
-    Books books_;
-    bool own_write_kept_ = false;
+    KeptBooks books_;
 
 protected:
     TestDatabase test_db;
@@ -112,30 +111,26 @@ protected:
     // ---- writing and reading the database
 
     void run(const std::string& statement) {
-        own_write_begins(statement);
-        const bool written = db.execute(statement);
-        own_write_ends();
-        ASSERT_TRUE(written) << statement << ": " << db.last_error();
+        ASSERT_TRUE(books_.own_write(db, statement, [&] { return db.execute(statement); }))
+            << statement << ": " << db.last_error();
     }
     // A row of (column, value) pairs; an empty value of a non-text column is NULL.
     void insert(const std::string& table, const Values& values) {
-        own_write_begins(table);
-        const bool written = common::db_insert(db, table, common::sql_values(db, table, values));
-        own_write_ends();
-        ASSERT_TRUE(written) << common::last_statement() << ": " << db.last_error();
+        ASSERT_TRUE(books_.own_write(
+            db, table, [&] { return common::db_insert(db, table, common::sql_values(db, table, values)); }))
+            << common::last_statement() << ": " << db.last_error();
     }
     // Sets the columns of the rows `where` selects.
     void update(const std::string& table, const Values& values, const std::string& where) {
-        own_write_begins(table);
-        const bool written = common::db_update(db, table, common::sql_assign(db, table, values), where);
-        own_write_ends();
-        ASSERT_TRUE(written) << common::last_statement() << ": " << db.last_error();
+        ASSERT_TRUE(books_.own_write(
+            db, table, [&] { return common::db_update(db, table, common::sql_assign(db, table, values), where); }))
+            << common::last_statement() << ": " << db.last_error();
     }
     // Checks the books a posting fixture keeps (keep_books) once the test
     // has ended. A fixture that overrides TearDown calls its base's last.
     void TearDown() override {
         check_books("when the test ended");
-        books_.close();
+        leave_books();
         ProgramTest::TearDown();
     }
 
@@ -145,24 +140,14 @@ protected:
     // test ends they must balance, and so before each of the test's own
     // writes (run(), insert(), update()) that may touch them; what the test itself
     // writes there counts as planted.
-    void keep_books() { books_.open(db); }
+    void keep_books() { books_.keep(db); }
     // A test that plants on purpose what the books would name leaves them,
     // saying why in a comment.
-    void leave_books() { books_.close(); }
+    void leave_books() { books_.leave(); }
     // Fails the test with every fault the books show now.
-    void check_books(const std::string& when) {
-        if (!books_.is_open() || HasFatalFailure()) return;
-        for (const std::string& fault : books_.faults(db))
-            ADD_FAILURE() << "the books do not balance " << when << ": " << fault;
-    }
-    void own_write_begins(const std::string& statement) {
-        own_write_kept_ = books_.is_open() && writes_books(statement);
-        if (own_write_kept_) check_books("before the test's own write " + statement);
-    }
-    void own_write_ends() {
-        if (own_write_kept_) books_.open(db);
-        own_write_kept_ = false;
-    }
+    void check_books(const std::string& when) { books_.check(db, when); }
+    void own_write_begins(const std::string& statement) { books_.own_write_begins(db, statement); }
+    void own_write_ends() { books_.own_write_ends(db); }
 
     std::vector<Row> rows(const std::string& statement) { return rows_of(db, statement); }
     // The single row a statement selects (an empty row, and a failure, otherwise).

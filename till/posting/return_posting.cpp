@@ -162,7 +162,7 @@ std::optional<std::vector<MemberPostingRecord>> sale_records(Database& db, const
 Proposal propose(Database& db, const ReturnInput& input, const TakeBackLimits& limits,
                  const std::vector<MemberPostingRecord>& records) {
     Proposal proposal;
-    proposal.asks_cashback = !input.member.empty() || above_zero(limits.cashback_left());
+    proposal.asks_cashback = !recorded_sale_member(records).empty() || above_zero(limits.cashback_left());
     if (proposal.asks_cashback)
         proposal.cashback =
             cashback_due(db, records, input.delivery, input.lines, limits.cashback_taken, limits.cashback_left());
@@ -174,6 +174,7 @@ Proposal propose(Database& db, const ReturnInput& input, const TakeBackLimits& l
 // the rounding the sale granted is taken back, and the gifts of the sale the
 // cashier agreed to take back.
 struct ReturnPlan {
+    std::string member;   // the member the sale's record names
     double cashback = 0, rounding = 0;
     Proposal shown;   // what the cashier was proposed
     RewardReversalPlan reversal;
@@ -183,15 +184,17 @@ struct ReturnPlan {
 // back (what the returned lines earned under the member's rules, never more
 // than the sale granted less what earlier returns took), the rounding to
 // take back, then each gift of the sale offered back. nullopt when the
-// return ends there (shown or reported).
-std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& input) {
+// return ends there (shown or reported). `checkout_member` is the member
+// the sale's checkout names; the rewards undone are those of the member
+// the sale's record names.
+std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& input,
+                                               const std::string& checkout_member) {
     const std::string& sale = input.sale;
     const std::string& delivery = input.delivery;
-    const std::string& member = input.member;
     const std::optional<std::vector<MemberPostingRecord>> records = sale_records(db, sale);
     if (!records) return std::nullopt;
     // Nothing is asked of a return that would keep the points its goods earned.
-    if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, member, *records);
+    if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, checkout_member, *records);
         !unrecorded || *unrecorded) {
         if (unrecorded) warn(unrecorded_member_sale_message);
         return std::nullopt;
@@ -202,6 +205,7 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
         return std::nullopt;
     }
     ReturnPlan plan;
+    plan.member = recorded_sale_member(*records);
     plan.shown = propose(db, input, *limits, *records);
     if (plan.shown.asks_cashback) {
         const double due = plan.shown.cashback;
@@ -227,7 +231,7 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
             return std::nullopt;
         }
     }
-    plan.reversal = plan_reward_reversal(db, member, sale, input.lines);
+    plan.reversal = plan_reward_reversal(db, plan.member, sale, input.lines);
     if (plan.reversal.failed) return std::nullopt;
     return plan;
 }
@@ -445,7 +449,6 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
 ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal) {
     const std::string& sale = input.sale;
     const std::string& delivery = input.delivery;
-    const std::string& member = input.member;
     const double total = input.total;
     // Empty while the sale's stock-out is pending: one that leaves meanwhile
     // took the goods from its warehouse (looked up under the locks).
@@ -458,7 +461,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     posting.what = "销售退货";
     // The questions, all before anything opens.
     common::PlanStep<ReturnPlan> plan;
-    plan.ask_in(posting, [&] { return ask_return_questions(db, input); });
+    plan.ask_in(posting, [&] { return ask_return_questions(db, input, sale_row.会员编号); });
     // The return's, its stock-in's and its refund checkout's numbers, with
     // the return's group serial, reserved apart before the transaction: no
     // other till's pay waits on these serial rows while the return writes.
@@ -565,7 +568,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         if (!lock_return_accounts(accounts, plan->reversal,
                                   above_zero(card_refund_due(*now, total)) ? now->card_member : std::string()))
             return false;
-        const ReturnDocuments documents{sale_row, delivery, member, warehouse, login, total, reserved};
+        const ReturnDocuments documents{sale_row, delivery, plan->member, warehouse, login, total, reserved};
         if (!write_return_documents(db, input, documents, pending, stored)) return false;
         if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
         accounts.set_record(member_record_return, stored.return_number, sale);
@@ -610,6 +613,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     stored.net_refund = column_total(money.实付框, "付款金额") - column_total(money.实收框, "收款金额");
     stored.cash_refund = to_number(money_text(stored.net_refund - stored.card_refund - stored.voucher_refund));
     stored.cashback_due = plan->shown.cashback;
+    stored.member = plan->member;
     return stored;
 }
 

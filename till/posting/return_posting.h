@@ -43,13 +43,17 @@ struct ReturnPosting {
     double cash_refund = 0;
     // The cash-back the sale's record says the return takes back.
     double cashback_due = 0;
+    // The member the return undid the sale for: the one the sale's record
+    // names ("" for a sale that recorded none).
+    std::string member;
 };
 
 // What a return posts: the sale it takes back, its lines as the cashier
-// trimmed them, the gifts of the sale on screen and where the goods go.
+// trimmed them, the gifts of the sale on screen and where the goods go. The
+// member whose rewards it undoes is the one the sale's record names, read
+// by the posting.
 struct ReturnInput {
     std::string sale, delivery;
-    std::string member;                     // the member the sale was made for
     common::DateTime date;                  // the day the return is stored under
     double total = 0;                       // the lines' amount
     std::string warehouse;                  // empty while the sale's stock-out is pending

@@ -242,17 +242,24 @@ double cashback_due(Database& db, const std::vector<MemberPostingRecord>& record
     return std::clamp(still->collected - still->kept - taken_before, 0.0, std::max(0.0, left));
 }
 
-std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
-                                           const std::vector<MemberPostingRecord>& records) {
-    if (member_number.empty()) return false;
+std::string recorded_sale_member(const std::vector<MemberPostingRecord>& records) {
     for (const MemberPostingRecord& record : records)
-        if (record.kind == member_record_sale && record.member_number == member_number) return false;
+        if (record.kind == member_record_sale) return record.member_number;
+    return {};
+}
+
+std::optional<bool> member_sale_unrecorded(Database& db, const std::string& checkout_member,
+                                           const std::vector<MemberPostingRecord>& records) {
+    if (checkout_member.empty()) return false;
+    // A recorded sale is undone from its record, on the member it names.
+    for (const MemberPostingRecord& record : records)
+        if (record.kind == member_record_sale) return false;
     // A member no longer on file has no points to keep.
     const std::string members = common::sql_table(common::object_table_name(db, "会员"));
-    platform::db::RecordSet found =
-        db.query("select count(*) as [n] from " + members + " where " + common::sql_eq(db, "会员编号", member_number));
+    platform::db::RecordSet found = db.query("select count(*) as [n] from " + members + " where " +
+                                             common::sql_eq(db, "会员编号", checkout_member));
     if (!found.is_open() || !found.first()) {
-        common::report_posting_failure(db, "无法读取会员：" + member_number);
+        common::report_posting_failure(db, "无法读取会员：" + checkout_member);
         return std::nullopt;
     }
     return to_number(found.text("n")) > 0;

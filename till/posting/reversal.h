@@ -104,16 +104,21 @@ bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& pl
 double cashback_due(Database& db, const std::vector<MemberPostingRecord>& records, const std::string& delivery_number,
                     const platform::ui::ListModel& return_grid, double taken_before, double left);
 
-// A member sale no return can undo: its member is on file and no record
-// says what the sale did to that member (a sale stored before sales kept
-// their records, which the upgrade could not record). Its return would take
-// the goods back and leave the points they earned, so it is refused.
+// The member a return undoes the sale for: the one the sale's record
+// (`records`, read_member_records) says the sale was made for, whatever
+// the checkout's 会员编号 says now; "" for a sale that recorded no member.
+std::string recorded_sale_member(const std::vector<MemberPostingRecord>& records);
+
+// A member sale no return can undo: its checkout names a member on file and
+// no record says what the sale did (a sale stored before sales kept their
+// records, which the upgrade could not record). Its return would take the
+// goods back and leave the points they earned, so it is refused.
 inline constexpr const char* unrecorded_member_sale_message =
     "此会员销售单没有会员记录（升级数据库时未能补记），退货会留下此单所得的积分，不能退货！";
-// Whether the sale of the member (`member_number`, "" for a walk-in sale),
-// whose member records are `records` (read_member_records), is such a
-// sale; nullopt when it could not be read (reported).
-std::optional<bool> member_sale_unrecorded(Database& db, const std::string& member_number,
+// Whether the sale whose checkout names `checkout_member` ("" for a walk-in
+// sale) and whose member records are `records` (read_member_records) is
+// such a sale; nullopt when it could not be read (reported).
+std::optional<bool> member_sale_unrecorded(Database& db, const std::string& checkout_member,
                                            const std::vector<MemberPostingRecord>& records);
 
 // Inside the caller's transaction, after the members' rows (the stock rows

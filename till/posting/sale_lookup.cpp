@@ -192,6 +192,7 @@ SaleRow read_sale_row(Database& db, const std::string& sale_number) {
         row.组码 = records.text("组码");
         row.结帐日期 = records.text("结帐日期");
         row.结帐方式 = records.text("结帐方式");
+        row.会员编号 = platform::text::trim(records.text("会员编号"));
     }
     return row;
 }

@@ -67,6 +67,7 @@ std::string gift_not_taken_back(Database& db, const std::string& lines);
 
 struct SaleRow {
     std::string 客户编号, 客户名称, 电话, 联系人, 业务员, 营业员, 组码, 结帐日期, 结帐方式;
+    std::string 会员编号;   // trimmed
 };
 SaleRow read_sale_row(Database& db, const std::string& sale_number);
 // [分仓] of the sale's stock-out (the one stored for the delivery); empty

@@ -412,7 +412,6 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     }
     ReturnInput input{.sale = sale,
                       .delivery = delivery,
-                      .member = screen.销售退货标签6,
                       .date = screen.日期,
                       .total = total,
                       .warehouse = warehouse,
@@ -427,7 +426,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
         return result;
     }
     // The cash-back the record says the return takes back, for a member's sale.
-    screen.返现 = "返现额：" + (input.member.empty() ? std::string("0") : number_text(stored.cashback_due));
+    screen.返现 = "返现额：" + (stored.member.empty() ? std::string("0") : number_text(stored.cashback_due));
     show_closing_message(stored);
     return stored;
 }

@@ -30,34 +30,44 @@ protected:
         if (HasFatalFailure()) return;
         // Earlier ledger rows of customer C1: balance 70.
         ledger("C1", "100", "30");
-        // A sale of C1: receivable 50, two receipts entered out of date order.
+        // Every settled checkout receives what it is owed and pays what it
+        // owes, as the postings store them.
+        // A sale of C1: 32.50 owed, received in two parts entered out of
+        // date order.
         checkout("JZ1", "销售商品", "C1");
-        insert("客户结帐_skxm",
-               {{"客户结帐单编号", "JZ1"}, {"应收款项", "销售货款"}, {"应收金额", "50"}, {"摘要", "a"}});
-        insert("客户结帐_sk", {{"客户结帐单编号", "JZ1"},
-                               {"收款日期", "2026-12-02"},
-                               {"收款金额", "12.50"},
-                               {"收付方式", "现金"},
-                               {"摘要", "b"}});
-        insert("客户结帐_sk", {{"客户结帐单编号", "JZ1"},
-                               {"收款日期", "2026-12-01"},
-                               {"收款金额", "20"},
-                               {"收付方式", "储值卡"},
-                               {"摘要", "c"}});
+        money("JZ1",
+              {.receivable_items = {receivable("销售货款", "32.50", "a")},
+               .receipts = {receipt("2026-12-02", "12.50", "现金", "b"), receipt("2026-12-01", "20", "储值卡", "c")}});
         // A return of C2: payable 8, paid 8.
         checkout("JZ2", "销售退货", "C2");
-        insert("客户结帐_tkxm", {{"客户结帐单编号", "JZ2"}, {"应付款项", "退货货款"}, {"应付金额", "8"}});
-        insert("客户结帐_tk",
-               {{"客户结帐单编号", "JZ2"}, {"付款日期", "2026-12-01"}, {"付款金额", "8"}, {"收付方式", "现金"}});
+        money("JZ2", {.payable_items = {payable("退货货款", "8")}, .payments = {payment("2026-12-01", "8", "现金")}});
         // Another kind: carried, in no total.
         checkout("JZ3", "预收款", "C2");
-        insert("客户结帐_sk",
-               {{"客户结帐单编号", "JZ3"}, {"收款日期", "2026-12-01"}, {"收款金额", "100"}, {"收付方式", "现金"}});
+        money("JZ3", {.receivable_items = {receivable("预收货款", "100")},
+                      .receipts = {receipt("2026-12-01", "100", "现金")}});
         // Not the cashier's, and not settled: never carried.
         checkout("JZ4", "销售商品", "C1", "2026-12-01", "10:00:00", "别人");
-        insert("客户结帐_sk",
-               {{"客户结帐单编号", "JZ4"}, {"收款日期", "2026-12-01"}, {"收款金额", "7"}, {"收付方式", "现金"}});
+        money("JZ4",
+              {.receivable_items = {receivable("销售货款", "7")}, .receipts = {receipt("2026-12-01", "7", "现金")}});
         checkout("JZ5", "销售商品", "C1", "2026-12-01", "10:00:00", db::cashier_login, "待结帐");
+    }
+
+    // The money rows of a checkout: what it is owed or owes by item, and
+    // what it received or paid by method.
+    static admin_test::Values receivable(const std::string& item, const std::string& amount,
+                                         const std::string& note = "") {
+        return {{"应收款项", item}, {"应收金额", amount}, {"摘要", note}};
+    }
+    static admin_test::Values receipt(const std::string& date, const std::string& amount, const std::string& method,
+                                      const std::string& note = "") {
+        return {{"收款日期", date}, {"收款金额", amount}, {"收付方式", method}, {"摘要", note}};
+    }
+    static admin_test::Values payable(const std::string& item, const std::string& amount) {
+        return {{"应付款项", item}, {"应付金额", amount}};
+    }
+    static admin_test::Values payment(const std::string& date, const std::string& amount, const std::string& method,
+                                      const std::string& note = "") {
+        return {{"付款日期", date}, {"付款金额", amount}, {"收付方式", method}, {"摘要", note}};
     }
 
     // An earlier ledger row that starts the customer's history.
@@ -111,13 +121,10 @@ TEST_F(HandOver, TheTotalsCountTheCashiersSettledChecksOutsNotCarried) {
 // out in cash goes out of it, the cash-back a return took back comes into
 // it; the lines of the sales still add up to 销售金额.
 TEST_F(HandOver, TheCashToHandOverCountsCashBackPaidOutAndTakenBack) {
-    insert("客户结帐_tk", {{"客户结帐单编号", "JZ1"},
-                           {"付款日期", "2026-12-01"},
-                           {"付款金额", "1.5"},
-                           {"收付方式", "现金"},
-                           {"摘要", "销售返现"}});
-    insert("客户结帐_sk",
-           {{"客户结帐单编号", "JZ2"}, {"收款日期", "2026-12-01"}, {"收款金额", "1"}, {"收付方式", "现金"}});
+    money("JZ1", {.payable_items = {payable("销售返现", "1.5")},
+                  .payments = {payment("2026-12-01", "1.5", "现金", "销售返现")}});
+    money("JZ2",
+          {.receivable_items = {receivable("退销售已返现款", "1")}, .receipts = {receipt("2026-12-01", "1", "现金")}});
     const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
     EXPECT_DOUBLE_EQ(totals.现金金额, 12.5);
     EXPECT_DOUBLE_EQ(totals.销售金额, 32.5);
@@ -131,12 +138,9 @@ TEST_F(HandOver, TheCashToHandOverCountsCashBackPaidOutAndTakenBack) {
 // 66.15), and the cash to hand over counts only the cash.
 TEST_F(HandOver, EveryWayARefundWasGivenHasItsLine) {
     checkout("JZ6", "销售退货", "C2");
-    insert("客户结帐_tkxm", {{"客户结帐单编号", "JZ6"}, {"应付款项", "退货货款"}, {"应付金额", "66.15"}});
-    for (const auto& [amount, method] :
-         {std::pair<const char*, const char*>{"26.15", "储值卡"}, std::pair<const char*, const char*>{"30", "现金"},
-          std::pair<const char*, const char*>{"10", "代金券"}})
-        insert("客户结帐_tk",
-               {{"客户结帐单编号", "JZ6"}, {"付款日期", "2026-12-01"}, {"付款金额", amount}, {"收付方式", method}});
+    money("JZ6", {.payable_items = {payable("退货货款", "66.15")},
+                  .payments = {payment("2026-12-01", "26.15", "储值卡"), payment("2026-12-01", "30", "现金"),
+                               payment("2026-12-01", "10", "代金券")}});
     const till::ShiftTotals totals = till::read_shift_totals(db(), db::cashier_login);
     EXPECT_DOUBLE_EQ(totals.退货金额, 8 + 66.15);
     EXPECT_DOUBLE_EQ(totals.储值卡退额, 26.15);
@@ -154,7 +158,10 @@ TEST_F(HandOver, EveryWayARefundWasGivenHasItsLine) {
 // Two tills handing over at once, each carrying its cashier's checkouts of
 // the same customer: every ledger row carries on from the one before it,
 // for a customer of the customer list and for one typed as free text (no
-// row of its own to lock).
+// row of its own to lock). Each checkout is owed 10.00 and receives it in two
+// parts, as every settled checkout receives what it is owed: its rows move
+// the balance up and back down, and rows of two carries run into one
+// another show as a row that does not carry on from the one before it.
 TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
     insert("客户", {{"客户编号", "C1"}, {"客户名称", "客户C1"}});
     ledger("自由客", "30", "0");
@@ -166,9 +173,9 @@ TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
         for (int n = 0; n < 2 * per_till; ++n) {
             const std::string number = prefix + std::to_string(100 + n);
             checkout(number, "销售商品", customer, "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
-            insert("客户结帐_skxm", {{"客户结帐单编号", number}, {"应收款项", "销售货款"}, {"应收金额", "10"}});
-            insert("客户结帐_sk",
-                   {{"客户结帐单编号", number}, {"收款日期", "2026-12-02"}, {"收款金额", "4"}, {"收付方式", "现金"}});
+            money(number, {.receivable_items = {receivable("销售货款", "10")},
+                           .receipts = {receipt("2026-12-02", "4", "现金"), receipt("2026-12-02", "6", "储值卡")}});
+            if (HasFatalFailure()) return;
         }
         int carried[2] = {0, 0};
         // Both tills wait on the customers' rows inside their hand-overs
@@ -198,39 +205,41 @@ TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
                 previous + r.number("应收帐款") - r.number("实收帐款") - r.number("应付帐款") + r.number("实付帐款");
             EXPECT_NEAR(r.number("结存余款"), balance, 1e-6) << "row " << rows;
         }
-        // JZ1 and JZ4 of the setup are C1's too: +50 -20 -12.5 and -7.
+        // JZ1 and JZ4 of the setup are C1's too (three rows and two); every
+        // checkout received what it was owed, so the balance ends where it
+        // started.
         const bool c1 = customer == std::string("C1");
-        const double setup = c1 ? 10.5 : 0;
-        EXPECT_EQ(rows, 4 * per_till + (c1 ? 4 : 0));
-        EXPECT_NEAR(balance, start + setup + 2 * per_till * 6, 1e-6);
+        EXPECT_EQ(rows, 2 * per_till * 3 + (c1 ? 5 : 0));
+        EXPECT_NEAR(balance, start, 1e-6);
     }
 }
 
 TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
     // An empty mark counts as not carried.
-    ASSERT_TRUE(db().execute("update [客户结帐] set [结存状态]='' where [客户结帐单编号]='JZ3'"));
+    run("update [客户结帐] set [结存状态]='' where [客户结帐单编号]='JZ3'");
     const till::CarryResult carried = till::carry_forward_shift(db());
     EXPECT_EQ(carried.checkouts, 3);
     EXPECT_EQ(carried.failed, 0);
-    EXPECT_EQ(carried.ledger_rows, 6);
+    EXPECT_EQ(carried.ledger_rows, 7);
     const std::vector<LedgerRow> rows = ledger_rows();
-    ASSERT_EQ(rows.size(), 6u);
-    // C1 starts at 70: +50 receivable, -20 (12-01), -12.5 (12-02).
+    ASSERT_EQ(rows.size(), 7u);
+    // C1 starts at 70: +32.5 receivable, -20 (12-01), -12.5 (12-02).
     EXPECT_EQ(rows[0].number, "JZ1");
     EXPECT_EQ(rows[0].kind, "销售货款");
     EXPECT_EQ(rows[0].previous, "70");
-    EXPECT_EQ(rows[0].receivable, "50");
-    EXPECT_EQ(rows[0].balance, "120");
+    EXPECT_EQ(rows[0].receivable, "32.5");
+    EXPECT_EQ(rows[0].balance, "102.5");
     EXPECT_EQ(rows[0].note, "a");
     EXPECT_EQ(rows[1].date, "2026-12-01");
     EXPECT_EQ(rows[1].kind, "销售商品");
-    EXPECT_EQ(rows[1].previous, "120");
+    EXPECT_EQ(rows[1].previous, "102.5");
     EXPECT_EQ(rows[1].received, "20");
-    EXPECT_EQ(rows[1].balance, "100");
+    EXPECT_EQ(rows[1].balance, "82.5");
     EXPECT_EQ(rows[2].date, "2026-12-02");
     EXPECT_EQ(rows[2].received, "12.5");
-    EXPECT_EQ(rows[2].balance, "87.5");
-    // C2 starts at 0: payable -8, paid +8, then the other kind's receipt.
+    EXPECT_EQ(rows[2].balance, "70");
+    // C2 starts at 0: payable -8, paid +8, then the other kind's receivable
+    // and receipt.
     EXPECT_EQ(rows[3].kind, "退货货款");
     EXPECT_EQ(rows[3].payable, "8");
     EXPECT_EQ(rows[3].balance, "-8");
@@ -238,7 +247,11 @@ TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
     EXPECT_EQ(rows[4].previous, "-8");
     EXPECT_EQ(rows[4].balance, "0");
     EXPECT_EQ(rows[5].number, "JZ3");
-    EXPECT_EQ(rows[5].balance, "-100");
+    EXPECT_EQ(rows[5].kind, "预收货款");
+    EXPECT_EQ(rows[5].balance, "100");
+    EXPECT_EQ(rows[6].kind, "预收款");
+    EXPECT_EQ(rows[6].received, "100");
+    EXPECT_EQ(rows[6].balance, "0");
 
     EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ1'"), "已结存");
     EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ4'"), "未结存");
@@ -250,7 +263,7 @@ TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
     const till::CarryResult again = till::carry_forward_shift(db());
     EXPECT_EQ(again.checkouts, 0);
     EXPECT_EQ(again.ledger_rows, 0);
-    EXPECT_EQ(ledger_rows().size(), 6u);
+    EXPECT_EQ(ledger_rows().size(), 7u);
     EXPECT_DOUBLE_EQ(till::read_shift_totals(db(), db::cashier_login).销售金额, 0);
 }
 
@@ -259,17 +272,16 @@ TEST_F(HandOver, EveryMoneyRowEntersTheLedgerWithItsRunningBalanceOnce) {
 // money rows are all carried says so in its header.
 TEST_F(HandOver, TheLedgerWritesMoneyWithTwoDecimalsAndTheHeadersFollowTheirRows) {
     checkout("JZ6", "销售商品", "C9");
-    ASSERT_TRUE(db().execute("update [客户结帐] set [结转状态]='部分'"));
-    insert("客户结帐_skxm", {{"客户结帐单编号", "JZ6"}, {"应收款项", "销售货款"}, {"应收金额", "1.2"}});
-    for (const char* amount : {"0.8", "0.1"})
-        insert("客户结帐_sk",
-               {{"客户结帐单编号", "JZ6"}, {"收款日期", "2026-12-01"}, {"收款金额", amount}, {"收付方式", "现金"}});
+    run("update [客户结帐] set [结转状态]='部分'");
+    money("JZ6", {.receivable_items = {receivable("销售货款", "1.2")},
+                  .receipts = {receipt("2026-12-01", "0.8", "现金"), receipt("2026-12-01", "0.1", "现金"),
+                               receipt("2026-12-01", "0.3", "现金")}});
     ASSERT_EQ(till::carry_forward_shift(db()).failed, 0);
 
     std::vector<std::string> balances;
     for (const LedgerRow& row : ledger_rows())
         if (row.number == "JZ6") balances.push_back(row.previous + " -> " + row.balance);
-    EXPECT_EQ(balances, (std::vector<std::string>{"0 -> 1.2", "1.2 -> 0.4", "0.4 -> 0.3"}));
+    EXPECT_EQ(balances, (std::vector<std::string>{"0 -> 1.2", "1.2 -> 0.4", "0.4 -> 0.3", "0.3 -> 0"}));
 
     struct Case {
         const char* number;
@@ -283,9 +295,10 @@ TEST_F(HandOver, TheLedgerWritesMoneyWithTwoDecimalsAndTheHeadersFollowTheirRows
 
 TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     ASSERT_TRUE(testsupport::install_write_faults(db(), {"jcb_sk"})) << db().last_error();
-    // The second ledger row of a transaction fails (the count goes back
-    // with each rollback): JZ1 and JZ2 fail, JZ3 with its one row goes in.
-    ASSERT_TRUE(testsupport::fail_write_at(db(), 2)) << db().last_error();
+    // The third ledger row written fails (the count goes back with each
+    // rollback): the three checkouts together and JZ1 alone fail at their
+    // third row, JZ2 goes in with its two, and JZ3's first is the third.
+    ASSERT_TRUE(testsupport::fail_write_at(db(), 3)) << db().last_error();
     platform::ui::ScriptedPrompter prompts;
     std::vector<std::string> dialogs;
     const testsupport::TransactionWatch watch(prompts, db(), dialogs);
@@ -294,23 +307,26 @@ TEST_F(HandOver, AFailedLedgerInsertLeavesItsWholeCheckoutForTheNextHandOver) {
     EXPECT_EQ(watch.shown_inside(), std::vector<std::string>{}) << "and never while its transaction is open";
     EXPECT_EQ(carried.failed, 2);
     EXPECT_EQ(carried.checkouts, 1);
-    for (const char* number : {"JZ1", "JZ2"}) {
+    for (const char* number : {"JZ1", "JZ3"}) {
         SCOPED_TRACE(number);
         const std::string where = std::string("[客户结帐单编号]='") + number + "'";
         EXPECT_EQ(field("客户结帐", "结存状态", where), "未结存");
         EXPECT_EQ(common::db_count(db(), "jcb_sk", "[结帐单编号]='" + std::string(number) + "'"), "0");
     }
-    EXPECT_EQ(common::db_count(db(), "客户结帐_skxm", std::string("[结转状态]='已结转'")), "0");
-    EXPECT_EQ(common::db_count(db(), "客户结帐_sk", std::string("[结转状态]='已结转'")), "1");
-    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ3'"), "已结存");
+    for (const char* table : {"客户结帐_skxm", "客户结帐_sk"})
+        EXPECT_EQ(common::db_count(db(), table, std::string("[结转状态]='已结转'")), "0") << table;
+    EXPECT_EQ(common::db_count(db(), "客户结帐_tk", std::string("[结转状态]='已结转'")), "1");
+    EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ2'"), "已结存");
 
     // The next hand-over carries what was left, and only that.
     ASSERT_TRUE(testsupport::fail_write_at(db(), 0));
     const till::CarryResult next = till::carry_forward_shift(db());
     EXPECT_EQ(next.checkouts, 2);
     EXPECT_EQ(next.ledger_rows, 5);
-    EXPECT_EQ(ledger_rows().size(), 6u);
-    EXPECT_EQ(ledger_rows()[1].previous, "70");
+    const std::vector<LedgerRow> rows = ledger_rows();
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[2].number, "JZ1");
+    EXPECT_EQ(rows[2].previous, "70");
     EXPECT_EQ(field("客户结帐", "结存状态", "[客户结帐单编号]='JZ1'"), "已结存");
 }
 
@@ -340,7 +356,7 @@ TEST_F(HandOver, OkCarriesPrintsRestartsByTheAbsolutePathAndEnds) {
         EXPECT_EQ(ended.code, 0);
     }
     till::set_program_starter({});
-    EXPECT_EQ(ledger_rows().size(), 6u);
+    EXPECT_EQ(ledger_rows().size(), 7u);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].front(), '/');
     ASSERT_EQ(printer.printed.size(), 1u);

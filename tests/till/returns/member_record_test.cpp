@@ -474,6 +474,32 @@ TEST_F(MemberRecordTest, AMemberTheOfficeLockedSinceSigningInSpendsNothing) {
 // What the sale recorded, row by row: the rule and level it counted by, the
 // remainder, each points gift line by its issue line and each line's
 // cash-back with the minimum; the return's record beside it.
+// A return undoes the sale for the member the sale's record names, whatever
+// the checkout's 会员编号 says now: with that column emptied, a card sale
+// returned whole gives that member back the points, the spend and the card.
+TEST_F(MemberRecordTest, AReturnUndoesTheSaleForTheMemberItsRecordNames) {
+    run("update [会员] set [返]=0");
+    pay_with({till::PaymentMethod::Card});
+    const std::vector<std::string> before = member_state();
+    const double card_before = balance();
+    const std::string sale = sold({{biscuits, 4}}, true);   // 20.00 from the card: 2 points
+    ASSERT_FALSE(sale.empty());
+    ASSERT_NE(member_state(), before);
+    ASSERT_DOUBLE_EQ(balance(), card_before - 20);
+    update("客户结帐", {{"会员编号", ""}}, common::sql_eq(db, "客户结帐单编号", sale));
+
+    ASSERT_TRUE(return_of(sale, biscuits, 4)) << testing::PrintToString(answers.messages);
+    EXPECT_EQ(member_state(), before);
+    EXPECT_DOUBLE_EQ(balance(), card_before);
+    const std::vector<Row> records =
+        rows("select * from [会员记录] where " + common::sql_eq(db, "销售单编号", sale) + " order by [ID]");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].at("记录类型"), "退货");
+    EXPECT_EQ(records[1].at("会员编号"), member_number);
+    // The return names the member it undid the sale for.
+    EXPECT_EQ(one("select [备注] from [销售退货]").at("备注"), member_number);
+}
+
 TEST_F(MemberRecordTest, TheSaleAndItsReturnRecordWhatTheyDid) {
     umbrella_for_members();
     run("update [member_gift] set [积分兑换]='Y',[需要积分]=2,[扣除积分]='Y'");

@@ -354,16 +354,11 @@ TEST_F(ReturnTest, CashBackAndRoundingAreTakenBackOnceOverPartialReturns) {
     EXPECT_DOUBLE_EQ(taken_back("退销售已抹零款"), 0.3);
 }
 
-// A member's sale returned without the member on screen (stored before the
-// sale kept its member, so the return cannot tell): the cash-back is asked,
-// never taken back unasked.
+// A member's sale returned without the member on screen (its checkout no
+// longer names the member): the cash-back is asked, never taken back
+// unasked, and the sale is undone for the member its record names.
 TEST_F(ReturnTest, WithoutTheMemberOnScreenTheCashBackIsAsked) {
     const std::string sale = sold({{biscuits, 20}}, true);
-    // Left out of the books: the sale's checkout no longer names its
-    // member, and the return takes the member whose points it reverses from
-    // that column, not from the sale's record, so M001 keeps the 100.00
-    // spend and 10 points of a sale returned whole.
-    leave_books();
     run("update [客户结帐] set [会员编号]=''");
     run("delete from [客户结帐_fx]");
     run("insert into [客户结帐_fx] ([客户结帐单编号],[总返现额],[状态]) values ('" + sale + "',1.5,'已领取')");
