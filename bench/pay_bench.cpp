@@ -388,9 +388,10 @@ void pay_floor(benchmark::State& state, Target target) {
 // ---- a shop file another program holds ------------------------------------------
 
 // A pay against a SQLite file that another program holds (an open
-// exclusive transaction on a connection of its own): the time until the pay
-// gives up with "数据库正被其他程序占用…", which the README puts at the
-// wait set (5 s when the connection text names none), waited once.
+// exclusive transaction on a connection of its own, which keeps readers out
+// too): the time from the pay to "数据库正被其他程序占用…", which the README
+// puts at the wait set, waited once. The till connects as a shop's
+// connection text does, naming no Timeout: 5 s.
 // Counters: `waited_s`, and `statements` the failed pay sent.
 void pay_on_held_file(benchmark::State& state) {
     std::string error;
@@ -400,7 +401,15 @@ void pay_on_held_file(benchmark::State& state) {
         return;
     }
     bench::BenchFolder& s = *shop;
-    bench::CashTill till(s.db);
+    std::string shop_text = s.connection_text;
+    const std::size_t timeout = shop_text.find("Timeout=");
+    if (timeout != std::string::npos) shop_text.erase(timeout, shop_text.find(';', timeout) + 1 - timeout);
+    platform::db::Database till_db;
+    if (!till_db.open(shop_text)) {
+        state.SkipWithError(("the till could not connect: " + till_db.last_error()).c_str());
+        return;
+    }
+    bench::CashTill till(till_db);
     RawLink holder;
     if (!holder.connect(s.db.connection_text())) {
         state.SkipWithError(("the holder could not connect: " + holder.error).c_str());
@@ -436,7 +445,7 @@ void pay_on_held_file(benchmark::State& state) {
         statements += static_cast<long long>(capture.count());
         holder.run("ROLLBACK");
         // The sale stays on the screen: a new one for the next round.
-        till::start_new_sale(till.screen, s.db);
+        till::start_new_sale(till.screen, till_db);
         state.ResumeTiming();
         if (stored) {
             state.SkipWithError("a pay went through a held file");
@@ -464,6 +473,7 @@ BENCHMARK_CAPTURE(pay_floor, sqlite, Target::SQLite)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, mariadb, Target::MariaDB)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, postgresql, Target::PostgreSQL)->Apply(floor_size);
 
-BENCHMARK(pay_on_held_file)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+// Named for SQLite, so that ctest's run of the SQLite cases runs it too.
+BENCHMARK(pay_on_held_file)->Name("pay_on_held_file/sqlite")->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

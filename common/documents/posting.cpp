@@ -9,6 +9,7 @@
 #include "common/posting_failure.h"
 #include "common/session.h"
 #include "platform/db/database.h"
+#include "platform/db/held_file_wait.h"
 #include "platform/db/row_lock.h"
 #include "platform/db/transaction.h"
 
@@ -97,6 +98,8 @@ bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, cons
 }
 
 bool run_posting(Database& db, const Posting& posting) {
+    // A held SQLite file is waited for once for the whole posting.
+    const platform::db::HeldFileWait one_wait(db);
     bool kept = false;
     if (posting.numbers) {
         if (!posting.numbers.declared_whole()) {

@@ -18,15 +18,17 @@ ExportFileChooser& chooser_store() {
     return chooser;
 }
 
-// `name`: the workbook's name offered (with the time, in the user's
-// folder, as the backup offers its file); none when empty.
+// `name`: the workbook's name offered, with the time, in the program
+// folder's export/ (as the backup offers its file in backup/); none when
+// empty (the dialog opens in export/).
 std::optional<std::string> ask_file_name(QWidget* parent, const std::string& name = {}) {
-    if (chooser_store()) return chooser_store()(parent);
     const QString offered =
-        name.empty()
-            ? QString()
-            : QDir::homePath() + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral("-") +
-                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx");
+        name.empty() ? QString()
+                     : QDir(QString::fromStdString(platform::ui::export_folder()))
+                           .filePath(QString::fromStdString(name) + QStringLiteral("-") +
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                                     QStringLiteral(".xlsx"));
+    if (chooser_store()) return chooser_store()(parent, offered.toStdString());
     const std::string file = platform::ui::ask_save_file(
         parent, {QStringLiteral("导出"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"), offered});
     if (file.empty()) return std::nullopt;

@@ -28,9 +28,10 @@ void export_panel_to_excel(platform::db::Database& db, const platform::ui::ListM
                            const std::string& name = {});
 
 // The save dialog; tests install one that answers without a display. The
-// chooser returns the file name, nullopt when cancelled. The Qt dialog
+// chooser is given the file the dialog offers (empty: none, the export
+// folder) and returns the file name, nullopt when cancelled. The Qt dialog
 // asks before it replaces an existing file.
-using ExportFileChooser = std::function<std::optional<std::string>(QWidget* parent)>;
+using ExportFileChooser = std::function<std::optional<std::string>(QWidget* parent, const std::string& offered)>;
 void set_export_file_chooser(ExportFileChooser chooser);
 
 } // namespace common

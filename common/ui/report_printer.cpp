@@ -421,6 +421,28 @@ int report_page_count(const ReportTable& whole, const ReportPrintSettings& setti
     return static_cast<int>(plan(table, fitted, printer).pages.size());
 }
 
+namespace {
+
+ReportPageWatcher& page_watcher() {
+    static ReportPageWatcher watcher;
+    return watcher;
+}
+
+// A long report (thousands of rows) holds the program while it is laid out
+// and painted, printed or previewed: the busy sign says so meanwhile,
+// whichever program prints.
+bool paint_under_busy_sign(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer,
+                           int* pages = nullptr) {
+    platform::ui::show_busy_window();
+    const bool painted = paint_report(table, settings, printer, pages);
+    platform::ui::close_busy_popup();
+    return painted;
+}
+
+} // namespace
+
+void set_report_page_watcher(ReportPageWatcher watcher) { page_watcher() = std::move(watcher); }
+
 bool paint_report(const ReportTable& whole, const ReportPrintSettings& requested, QPrinter& printer, int* pages) {
     set_paper(printer, requested);
     const ReportTable table = narrowed_to_contents(widened_for_numbers(whole, printer), requested, printer);
@@ -442,6 +464,7 @@ bool paint_report(const ReportTable& whole, const ReportPrintSettings& requested
                 return false;
             }
             first = false;
+            if (page_watcher()) page_watcher()();
             page_painter.page(page);
         }
     }
@@ -471,7 +494,7 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
         QPrintPreviewDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("打印预览"));
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                         [&](QPrinter* target) { paint_report(table, settings, *target); });
+                         [&](QPrinter* target) { paint_under_busy_sign(table, settings, *target); });
         dialog.exec();
         outcome.previewed = true;
         return outcome;
@@ -498,11 +521,7 @@ ReportPrintOutcome print_with_settings(const ReportTable& table, int orientation
             return outcome;
         }
     }
-    // A long report (thousands of rows) holds the program while it is laid
-    // out: the busy sign says so, whichever program prints.
-    platform::ui::show_busy_window();
-    const bool painted = paint_report(table, settings, printer, &outcome.pages);
-    platform::ui::close_busy_popup();
+    const bool painted = paint_under_busy_sign(table, settings, printer, &outcome.pages);
     if (!painted) {
         outcome.error =
             target.to_file ? "无法写入文件 " + target.file_path : "无法在打印机 " + target.printer_name + " 上打印";

@@ -33,6 +33,7 @@
 
 #include <QPageSize>
 
+#include <functional>
 #include <string>
 
 class QPrinter;
@@ -58,6 +59,10 @@ int report_page_count(const ReportTable& table, const ReportPrintSettings& setti
 // Prints the table on an already set-up printer with the settings.
 bool paint_report(const ReportTable& table, const ReportPrintSettings& settings, QPrinter& printer,
                   int* pages = nullptr);
+// Called as each page of a report is painted, before it is drawn (tests
+// look at what the screen shows meanwhile); none by default.
+using ReportPageWatcher = std::function<void()>;
+void set_report_page_watcher(ReportPageWatcher watcher);
 // Prints, or previews when PrintBefView asks so. The stored settings are
 // read afresh (with the per-form offsets of `offsets_form`), `orientation`
 // overrides the stored one for this print only.

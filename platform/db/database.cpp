@@ -2,6 +2,7 @@
 // what a record set holds is what the driver shows; numbers are read from
 // it with the system's text-to-number rule.
 #include "platform/db/database.h"
+#include "platform/db/held_file_wait.h"
 #include "platform/db/link_faults.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/message_hold.h"
@@ -11,10 +12,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace platform::db {
@@ -103,14 +107,10 @@ bool is_database_busy(std::string_view diagnostic) {
 
 namespace {
 
-// The text the SQLite driver is given. The driver waits for another
-// writer's lock twice over on a write: in SQLite's busy handler, and once
-// that gives up, in a retry loop of its own, each time for its whole
-// Timeout (a read waits only the first). So it is told half of the wait:
-// a write gives up after the wait set (the text's Timeout, or
-// sqlite_busy_timeout_ms when it names none), a read after half of it.
-// A Timeout that is no number above 0 is the driver's own affair.
-std::string sqlite_driver_text(const std::string& text) {
+// The wait set by a SQLite connection text: its Timeout (milliseconds), or
+// sqlite_busy_timeout_ms when it names none; 0 when its Timeout is no
+// number above 0 (the driver's own affair then, not waited here).
+long sqlite_wait_of(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(';', at), text.size());
         const std::size_t equals = text.find('=', at);
@@ -122,18 +122,44 @@ std::string sqlite_driver_text(const std::string& text) {
                 std::size_t last = first;
                 while (last < end && text[last] >= '0' && text[last] <= '9') ++last;
                 if (first >= end || last == first || last - first > 9 || text.find_first_not_of(' ', last) < end)
-                    return text;
-                const long wait = std::stol(text.substr(first, last - first));
-                if (wait <= 0) return text;
-                return text.substr(0, first) + std::to_string((wait + 1) / 2) + text.substr(last);
+                    return 0;
+                return std::stol(text.substr(first, last - first));
+            }
+        }
+        at = end + 1;
+    }
+    return sqlite_busy_timeout_ms;
+}
+
+// The text the SQLite driver is given: its Timeout is one short try
+// (sqlite_driver_try_ms); a text whose Timeout is no number above 0 is
+// left as it is.
+std::string sqlite_driver_text(const std::string& text) {
+    // What the driver is told to wait at each try; the wait set is waited by
+    // the component, which tries again until it is spent. The driver's own
+    // waiting differs by statement (a write waits its Timeout twice, a read
+    // once) and cannot be shared between statements.
+    constexpr int sqlite_driver_try_ms = 1;
+    const std::string try_ms = std::to_string(sqlite_driver_try_ms);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        const std::size_t equals = text.find('=', at);
+        if (equals > at && equals < end) {
+            const std::size_t key = text.find_first_not_of(' ', at);
+            const std::size_t key_end = text.find_last_not_of(' ', equals - 1) + 1;
+            if (key < key_end && lower_ascii(std::string_view(text).substr(key, key_end - key)) == "timeout") {
+                if (sqlite_wait_of(text) <= 0) return text;
+                return text.substr(0, equals + 1) + try_ms + text.substr(end);
             }
         }
         at = end + 1;
     }
     std::string named = text;
     if (!named.empty() && named.back() != ';') named += ';';
-    return named + "Timeout=" + std::to_string((sqlite_busy_timeout_ms + 1) / 2) + ";";
+    return named + "Timeout=" + try_ms + ";";
 }
+
+std::atomic<long long> held_file_waits{0};
 
 // Every diagnostic record of a handle, one line each: "SQLSTATE message".
 // `lost` (when given) is set when a record says the link is gone.
@@ -538,22 +564,56 @@ public:
             return false;
         }
         if (!ready()) return false;
-        if (run_once(statement, result, changed)) return true;
+        if (run_waiting(statement, result, changed)) return true;
         if (!lost || in_transaction || !result) return false;
         return relink() && run_once(statement, result, changed);
     }
 
-    bool run_once(std::string_view statement, RecordSet* result, long long* changed) {
+    // Runs a statement; on SQLite one that meets a file another program
+    // holds is tried again until the wait is spent (the driver tries only a
+    // moment each time). A statement that met the held file did nothing, so
+    // it is tried again outside a transaction, and so is a COMMIT; inside a
+    // transaction any other statement fails at once (the transaction is
+    // then rolled back, as SQLite asks). Under a HeldFileWait the wait is
+    // the scope's one wait.
+    bool run_waiting(std::string_view statement, RecordSet* result, long long* changed) {
+        const bool failed_before = failed_in_transaction;
+        if (run_once(statement, result, changed)) return true;
+        if (engine != Engine::SQLite || wait_ms <= 0 || lost || !is_database_busy(error)) return false;
+        if (in_transaction && statement != "COMMIT") return false;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point deadline;
+        if (wait_scopes > 0) {
+            if (!shared_deadline) {
+                shared_deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+                ++held_file_waits;
+            }
+            deadline = *shared_deadline;
+        } else {
+            deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+            ++held_file_waits;
+        }
+        while (Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            failed_in_transaction = failed_before;
+            // The same statement once more: it counts once.
+            if (run_once(statement, result, changed, false)) return true;
+            if (lost || !is_database_busy(error)) return false;
+        }
+        return false;
+    }
+
+    bool run_once(std::string_view statement, RecordSet* result, long long* changed, bool counted = true) {
         error.clear();
         StatementHandle st;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) return fail(SQL_HANDLE_DBC, dbc);
-        note_statement(statement);
+        if (counted) note_statement(statement);
         if (changes_schema(statement)) {
             forget_catalogue();
             if (in_transaction) schema_changed_in_transaction = true;
         }
         std::string sql = render_identifiers(engine, statement);
-        ++statements;
+        if (counted) ++statements;
         SQLRETURN rc = SQLExecDirect(st.handle, sql_text(sql), static_cast<SQLINTEGER>(sql.size()));
         // SQL_NO_DATA: a searched update or delete that met no row.
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail(SQL_HANDLE_STMT, st.handle);
@@ -806,6 +866,12 @@ public:
     Engine engine = Engine::Unknown;
     std::string text;
     std::string relink_text; // the text that connected, with what open() added to it
+    // SQLite: the wait for a file another program holds (milliseconds; 0:
+    // the driver's own), the HeldFileWait scopes open on the connection and
+    // the end of their one wait once a statement began it.
+    long wait_ms = 0;
+    int wait_scopes = 0;
+    std::optional<std::chrono::steady_clock::time_point> shared_deadline;
     std::string error;
     long long affected = 0;
     // Statements sent on this connection since it opened (catalogue reads,
@@ -915,21 +981,34 @@ bool Database::open(const std::string& connection_text) {
         return false;
     }
     // Another writer holds SQLite's lock for the length of its transaction.
-    // The driver waits for it only as long as the text's Timeout says, and
-    // its default is minutes, which looks like a till that hangs; a text
-    // that names none gets a few seconds before "database is locked".
+    // The driver's default wait for it is minutes, which looks like a till
+    // that hangs, so a text that names no Timeout gets a few seconds before
+    // "database is locked". The wait is the component's (run_waiting): the
+    // driver only tries a moment each time.
     if (c->engine == Engine::SQLite) {
-        const std::string halved = sqlite_driver_text(c->relink_text);
+        const std::string driver_text = sqlite_driver_text(c->relink_text);
         c->drop_link();
-        if (!c->link(halved)) {
+        if (!c->link(driver_text)) {
             own_error_ = c->error;
             return false;
         }
-        c->relink_text = halved;
+        c->relink_text = driver_text;
+        c->wait_ms = sqlite_wait_of(connection_text);
     }
     connection_ = std::move(c);
     return true;
 }
+
+HeldFileWait::HeldFileWait(Database& db) : connection_(db.shared_connection()) {
+    if (connection_) ++connection_->wait_scopes;
+}
+
+HeldFileWait::~HeldFileWait() {
+    if (!connection_) return;
+    if (--connection_->wait_scopes == 0) connection_->shared_deadline.reset();
+}
+
+long long held_file_waits_begun() { return held_file_waits.load(); }
 
 // A component whose link was lost stays open: its next statement connects again.
 bool Database::is_open() const { return connection_ && (connection_->connected || connection_->lost); }

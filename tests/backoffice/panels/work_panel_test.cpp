@@ -8,9 +8,13 @@
 #include "common/report_print.h"
 #include "common/ui/list_export_window.h"
 #include "common/ui/print_query_window.h"
+#include "common/ui/report_printer.h"
 #include "db/installation_data.h"
+#include "platform/files/ini_file.h"
 #include "platform/text/text.h"
+#include "platform/ui/busy_popup.h"
 #include "platform/ui/core/list_model.h"
+#include "platform/ui/save_dialog.h"
 #include "tests/common/printing/xlsx_read.h"
 #include "tests/common/ui/modal_driver.h"
 #include "tests/common/ui/program_home.h"
@@ -23,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -387,7 +393,8 @@ protected:
     std::map<std::string, printing_test::SheetCell> exported(backoffice::WorkPanel& panel, const std::string& prefix) {
         const std::string workbook = home_ + "/panel.xlsx";
         std::filesystem::remove(workbook);
-        common::set_export_file_chooser([&](QWidget*) -> std::optional<std::string> { return workbook; });
+        common::set_export_file_chooser(
+            [&](QWidget*, const std::string&) -> std::optional<std::string> { return workbook; });
         child<QPushButton>(panel, prefix + "超级按钮2")->click();
         common::set_export_file_chooser({});
         return printing_test::read_sheet(workbook);
@@ -482,6 +489,67 @@ TEST_F(PanelPrintTest, TheExportHoldsTheWholeQuery) {
     EXPECT_EQ(sheet.at(name_column + "2").value, "商品149");
     EXPECT_EQ(sheet.at(name_column + "151").value, "商品0");
     for (const auto& [where, cell] : sheet) EXPECT_EQ(cell.value.find("二月"), std::string::npos) << where;
+}
+
+// A long print holds the program while its pages are laid out and painted:
+// the busy sign is on the screen while each page is painted, printed or
+// previewed, and gone once the print is over.
+TEST_F(PanelPrintTest, TheBusySignIsOnScreenWhileEveryPageIsPainted) {
+    add_purchase_lines(150);
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.show();
+    queried(panel);
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        ASSERT_TRUE(platform::files::ini_write(common::print_settings_file(), common::print_settings_section,
+                                               "PrintBefView", preview ? "1" : "0"));
+        int pages = 0, signed_pages = 0;
+        common::set_report_page_watcher([&] {
+            ++pages;
+            const platform::ui::BusyPopup* sign = platform::ui::busy_popup();
+            if (sign && sign->isVisible()) ++signed_pages;
+        });
+        testsupport::when_modal<common::PrintQueryWindow>([&](common::PrintQueryWindow& window) {
+            // The preview lays its pages out as it opens, and again when asked.
+            if (preview)
+                testsupport::when_modal<QPrintPreviewDialog>([](QPrintPreviewDialog& dialog) {
+                    dialog.findChild<QPrintPreviewWidget*>()->updatePreview();
+                    dialog.reject();
+                });
+            window.findChild<QPushButton*>(QStringLiteral("按钮3"))->click();
+            window.accept();
+        });
+        child<QPushButton>(panel, "进货_超级按钮3")->click();
+        common::set_report_page_watcher({});
+        EXPECT_GT(pages, 0) << "the pages were painted";
+        EXPECT_EQ(signed_pages, pages) << "the busy sign was on screen for every page";
+        EXPECT_FALSE(platform::ui::busy_popup_open()) << "the sign is gone once the print is over";
+    }
+}
+
+// 导出 offers a workbook named after the panel's report, with the time, in
+// the program folder's export/, as the backup offers its file.
+TEST_F(PanelPrintTest, TheExportOffersANamedWorkbookInTheExportFolder) {
+    add_purchase_lines(3);
+    backoffice::WorkPanel panel(backoffice::purchase_panel(), db());
+    panel.show();
+    queried(panel);
+    child<QPushButton>(panel, "进货_超级按钮1")->click();
+    std::string offered = "<not asked>";
+    common::set_export_file_chooser([&](QWidget*, const std::string& name) -> std::optional<std::string> {
+        offered = name;
+        return std::nullopt;
+    });
+    child<QPushButton>(panel, "进货_超级按钮2")->click();
+    common::set_export_file_chooser({});
+    const std::filesystem::path file(offered);
+    EXPECT_EQ(file.parent_path(), std::filesystem::path(platform::ui::export_folder())) << offered;
+    const std::string title = backoffice::purchase_panel().print_title;
+    ASSERT_FALSE(title.empty());
+    const std::string name = file.filename().string();
+    ASSERT_EQ(name.rfind(title + "-", 0), 0u) << offered;
+    EXPECT_TRUE(std::regex_match(name.substr(title.size()), std::regex(R"(-[0-9]{8}-[0-9]{6}\.xlsx)"))) << offered;
 }
 
 // The first print with no settings at all: 100 % in the orientation the

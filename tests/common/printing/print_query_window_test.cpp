@@ -360,7 +360,8 @@ TEST_F(PrintQueryTest, AColumnHiddenFromTheUserIsNeitherPrintedNorExported) {
     for (const char* hidden : {"进价", "7.77", "8.88"}) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
 
     const std::string workbook = home_ + "/hidden.xlsx";
-    common::set_export_file_chooser([&](QWidget*) -> std::optional<std::string> { return workbook; });
+    common::set_export_file_chooser(
+        [&](QWidget*, const std::string&) -> std::optional<std::string> { return workbook; });
     child<QPushButton>(window, "按钮2")->click();
     common::set_export_file_chooser({});
     const auto sheet = printing_test::read_sheet(workbook);
@@ -528,7 +529,7 @@ class ExportTest : public PrintQueryTest {
 protected:
     void SetUp() override {
         PrintQueryTest::SetUp();
-        common::set_export_file_chooser([this](QWidget*) -> std::optional<std::string> {
+        common::set_export_file_chooser([this](QWidget*, const std::string&) -> std::optional<std::string> {
             ++asked_;
             return answer_;
         });

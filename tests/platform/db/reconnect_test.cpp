@@ -2,6 +2,7 @@
 // this program's own is stopped and started again under open components.
 // And SQLite's wait for another writer's lock.
 #include "platform/db/database.h"
+#include "platform/db/held_file_wait.h"
 #include "tests/platform/db/db_test_helpers.h"
 #include "tests/support/private_server.h"
 #include "tests/support/test_db.h"
@@ -159,6 +160,33 @@ TEST_F(SqliteLock, ALockHeldOnIsReportedAfterSomeSeconds) {
     EXPECT_LT(waited, std::chrono::milliseconds(2 * sqlite_busy_timeout_ms)) << "waited twice";
     EXPECT_TRUE(holder.rollback());
     EXPECT_TRUE(writer.execute("insert into [t] ([v]) values ('after')")) << writer.last_error();
+}
+
+// A pay sends many statements before it gives up on a held file: under one
+// HeldFileWait they wait once between them (a write, a second write and a
+// begin met the held file), outside it each waits on its own, and a free
+// file is not waited for at all. Counted, not timed.
+TEST_F(SqliteLock, StatementsUnderOneHeldFileWaitWaitOnce) {
+    Database quick;
+    ASSERT_TRUE(quick.open(text + "Timeout=200;")) << quick.last_error();
+    const long long before = held_file_waits_begun();
+    {
+        const HeldFileWait once(quick);
+        EXPECT_FALSE(quick.execute("insert into [t] ([v]) values ('first')"));
+        EXPECT_NE(quick.last_error().find("locked"), std::string::npos) << quick.last_error();
+        EXPECT_FALSE(quick.execute("insert into [t] ([v]) values ('second')"));
+        EXPECT_FALSE(quick.begin());
+        EXPECT_EQ(held_file_waits_begun() - before, 1);
+    }
+    EXPECT_FALSE(quick.execute("insert into [t] ([v]) values ('alone')"));
+    EXPECT_EQ(held_file_waits_begun() - before, 2) << "a statement outside the scope waits on its own";
+    EXPECT_TRUE(holder.rollback());
+    {
+        const HeldFileWait once(quick);
+        EXPECT_TRUE(quick.execute("insert into [t] ([v]) values ('free')")) << quick.last_error();
+    }
+    EXPECT_EQ(held_file_waits_begun() - before, 2) << "a free file is not waited for";
+    EXPECT_EQ(count_rows(quick, "[t]"), 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "common/login.h"
 #include "common/numbering.h"
 #include "db/installation_data.h"
+#include "platform/db/database.h"
+#include "platform/db/held_file_wait.h"
 #include "platform/text/text.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
@@ -328,14 +330,16 @@ TEST_F(TillDetails, TheColourDialogSpeaksChinese) {
         EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
 }
 
-// Another program holds the SQLite file (a write transaction of its own)
-// past the till's wait: the pay says the database is busy, nothing is
-// stored, the sale stays; once the file is free the same pay goes through.
-// The till waits as its connection text says, once.
+// Another program holds the SQLite file (an exclusive transaction of its
+// own, which keeps the till's reads out as well as its writes) past the
+// till's wait: the pay says the database is busy, nothing is stored, the
+// sale stays; once the file is free the same pay goes through. The pay
+// waits as its connection text says, once, however many statements it
+// sends before it gives up.
 TEST_F(TillDetails, ADatabaseFileHeldByAnotherProgramSaysBusyAndKeepsTheSale) {
     if (testsupport::test_engine() != testsupport::TestEngine::SQLite) GTEST_SKIP() << "a file database only";
-    // The till connects again with a wait of two seconds.
-    constexpr int wait_ms = 2000;
+    // The till connects again with a short wait.
+    constexpr int wait_ms = 300;
     delete window;
     common::ConnectionSettings settings;
     settings.kind = test_db.kind;
@@ -354,27 +358,27 @@ TEST_F(TillDetails, ADatabaseFileHeldByAnotherProgramSaysBusyAndKeepsTheSale) {
     const std::string before = db.query(checkouts).text(1);
 
     // The other program: a connection of its own, on a thread of its own,
-    // holding a write transaction until told to let go.
+    // holding the file until told to let go.
     std::promise<bool> holding;
     std::promise<void> let_go;
     std::thread other_program([&, let_go_signal = let_go.get_future()]() mutable {
         platform::db::Database other;
-        const bool held = other.open(test_db.connection_text()) && other.begin() &&
-                          other.execute("update system_info set [项目值]=[项目值] where [项目]='小票主标题'");
+        const bool held = other.open(test_db.connection_text()) && other.execute("BEGIN EXCLUSIVE");
         holding.set_value(held);
         let_go_signal.wait();
-        if (held) other.rollback();
+        if (held) other.execute("ROLLBACK");
     });
     const bool held = holding.get_future().get();
 
-    const auto started = std::chrono::steady_clock::now();
+    platform::db::StatementCapture sent;
+    const long long waits_before = platform::db::held_file_waits_begun();
     if (held) pay(till::PaymentMethod::Cash);
-    const auto waited = std::chrono::steady_clock::now() - started;
+    const long long waits = platform::db::held_file_waits_begun() - waits_before;
     let_go.set_value();
     other_program.join();
     ASSERT_TRUE(held);
-    EXPECT_GE(waited, std::chrono::milliseconds(wait_ms)) << "the till waited first";
-    EXPECT_LT(waited, std::chrono::milliseconds(2 * wait_ms)) << "the till waited twice";
+    EXPECT_GT(sent.count(), 1u) << "the pay sent several statements to the held file";
+    EXPECT_EQ(waits, 1) << "the pay waits once";
     EXPECT_EQ(messages(), std::vector<std::string>{common::database_busy_message});
     EXPECT_EQ(shown_rows(sale_grid()), 1) << "the sale stays";
     EXPECT_EQ(label("单据编号"), number);

@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "platform/db/database.h"
+#include "platform/db/held_file_wait.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/members.h"
 #include "till/checkout/sale_screen.h"
@@ -62,6 +63,10 @@ bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* o
     if (window) window(screen);
     else open_payment_window(screen, owner);
 
+    // From here no person is asked before the sale is stored or refused: a
+    // SQLite file another program holds is waited for once, then the
+    // cashier hears it is busy.
+    const platform::db::HeldFileWait one_wait(db);
     bool stored = false;
     if (screen.payment.payment_confirmed == 0) {
         close_payment_info_popup();
