@@ -20,6 +20,10 @@ using platform::text::to_number;
 // holds none, which is never read as 0.
 std::optional<double> typed_amount(const std::string& text) { return common::read_typed_money("", text).value; }
 
+// A unit price as the grid shows it: 2 decimals at least, the price
+// columns' 3 at most.
+std::string price_text(double price) { return platform::text::shown_text(price, 2, common::price_decimals); }
+
 // The same for the unit price, which is never below zero.
 std::optional<double> typed_price(const std::string& text) {
     const std::optional<double> price = typed_amount(text);
@@ -84,7 +88,7 @@ void line_discount_box_left(LineDiscountForm& form, DiscountBox box) {
     form.marker(box).clear();
     const std::optional<double> typed = box_figure(form, box);
     if (!typed) return;
-    form.box(box) = money_text(*typed);
+    form.box(box) = box == DiscountBox::UnitPrice ? price_text(*typed) : money_text(*typed);
 }
 
 std::optional<double> read_discount_rate(const std::string& text) { return read_unsigned_figure(text); }
@@ -141,7 +145,8 @@ bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& 
         common::show_message(refused->message, common::message_warning);
         return false;
     }
-    grid.set_cell(form.row, "单价", money_text(*typed_amount(form.修改折扣编辑框1)));
+    // The price with every digit its column holds (9.999 stays 9.999).
+    grid.set_cell(form.row, "单价", price_text(*typed_amount(form.修改折扣编辑框1)));
     grid.set_cell(form.row, "折扣", money_text(*typed_amount(form.修改折扣编辑框3)));
     if (form.quantity_changed) grid.set_cell(form.row, "数量", money_text(*read_quantity(form.修改折扣编辑框4)));
     return true;

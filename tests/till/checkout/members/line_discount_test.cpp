@@ -276,6 +276,17 @@ TEST(LineDiscount, ATypedTextThatIsNoFigureIsRefusedNamingItsBox) {
     }
 }
 
+// A price typed with the third decimal its column holds keeps it.
+TEST(LineDiscount, ATypedPriceKeepsItsColumnsDigits) {
+    platform::ui::ListModel grid = line("10.00", "0.00", "2");
+    LineDiscountForm form = opened(grid);
+    type(form, DiscountBox::UnitPrice, "9.999");
+    till::line_discount_box_left(form, DiscountBox::UnitPrice);
+    EXPECT_EQ(form.修改折扣编辑框1, "9.999");
+    ASSERT_TRUE(till::apply_line_discount(form, grid));
+    EXPECT_EQ(grid.cell(0, "单价"), "9.999");
+}
+
 TEST(LineDiscount, UpAndDownWalkTheBoxes) {
     EXPECT_EQ(till::line_discount_box_above(DiscountBox::UnitPrice), DiscountBox::UnitPrice);
     EXPECT_EQ(till::line_discount_box_above(DiscountBox::Rate), DiscountBox::UnitPrice);
