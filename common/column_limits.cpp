@@ -54,6 +54,26 @@ std::string number_beyond_column(const std::string& caption, double magnitude, c
     return "“" + caption + "”的数值超出范围（整数部分最多" + std::to_string(whole_digits) + "位），请修改！";
 }
 
+platform::db::ColumnShape money_column_shape() {
+    platform::db::ColumnShape shape;
+    shape.known = true;
+    shape.text = false;
+    shape.precision = 18;
+    shape.scale = 2;
+    return shape;
+}
+
+TypedMoney read_typed_money(const std::string& caption, const std::string& text) {
+    using Kind = platform::text::TypedFigure::Kind;
+    const platform::text::TypedFigure figure = platform::text::read_typed_figure(text);
+    if (figure.kind == Kind::empty) return {0.0, {}};
+    if (figure.kind == Kind::number || figure.kind == Kind::notation)
+        if (std::string beyond = number_beyond_column(caption, figure.value, money_column_shape()); !beyond.empty())
+            return {std::nullopt, beyond};
+    if (figure.kind == Kind::number) return {figure.value, {}};
+    return {std::nullopt, caption + "不是数字，请重新核对！"};
+}
+
 std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,
                                 const std::string& caption, const std::string& value) {
     if (value.empty()) return {};

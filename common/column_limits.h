@@ -4,6 +4,7 @@
 // the same words whichever caught the value first.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform::db {
@@ -39,6 +40,23 @@ std::string beyond_column_limit(const std::string& caption, const std::string& v
 // as typed (written with an exponent, or beyond a double): the number
 // message above; "" when the column's shape is not known or it fits.
 std::string number_beyond_column(const std::string& caption, double magnitude, const platform::db::ColumnShape& shape);
+
+// The shape of every money column (amounts, discounts, payments):
+// DECIMAL(18,2), 16 whole digits.
+platform::db::ColumnShape money_column_shape();
+
+// The one reading of an amount of money a person types, through
+// platform::text::read_typed_figure: its value (the empty text is 0); else
+// why it is none, naming the box by its caption: a number too large for a
+// money column however it is written (an exponent, beyond a double) gets
+// number_beyond_column's message, anything else (hex, inf, nan, text,
+// an exponent that would fit) "<caption>不是数字，请重新核对！". The sign
+// rules are the caller's.
+struct TypedMoney {
+    std::optional<double> value;
+    std::string problem;
+};
+TypedMoney read_typed_money(const std::string& caption, const std::string& text);
 
 // The same for `column` of `table`, its shape read from the catalogue.
 std::string beyond_column_limit(platform::db::Database& db, const std::string& table, const std::string& column,

@@ -1,5 +1,6 @@
 #include "saleslib/core/grids.h"
 
+#include "common/column_limits.h"
 #include "common/datetime.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -40,8 +41,14 @@ void normalise_number_columns(ListModel& grid, const std::vector<std::string>& c
         // shown without the noise, with its two decimals as every amount on
         // screen (24.00), more where it has more.
         const bool money = title == "金额";
+        // A price and the line's other amount keep the digits their columns
+        // store (a cell edited to 9.9996 shows the 10 a save writes).
+        const int stored_decimals = title == "单价" || title == "单价/kg" ? common::price_decimals
+                                    : title == "其他"                     ? 2
+                                                                          : -1;
         for (int row = 0; row < grid.row_count(); ++row) {
-            const double value = platform::text::to_number(grid.cell(row, column));
+            double value = platform::text::to_number(grid.cell(row, column));
+            if (stored_decimals >= 0) value = platform::text::round_half_away(value, stored_decimals);
             std::string shown = platform::text::number_text(money ? platform::text::round_half_away(value, 6) : value);
             if (money) {
                 const std::size_t point = shown.find('.');

@@ -29,7 +29,8 @@ std::string load_keyword_list_basic(platform::db::Database& db, const std::strin
                                     const std::optional<std::string>& status_value = std::nullopt);
 
 // Every cell of the named columns (a title that is no column is skipped)
-// written back as plain number text: "12.50" -> "12.5", "" or "x" -> "0".
+// written back as plain number text: "12.50" -> "12.5", "" or "x" -> "0";
+// 单价 and 单价/kg rounded to their columns' 3 decimals, 其他 to its 2.
 void normalise_number_columns(platform::ui::ListModel& grid, const std::vector<std::string>& columns);
 
 // An item list filled from a statement: one row per record with the text

@@ -5,6 +5,7 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace saleslib {
 
@@ -31,7 +32,9 @@ std::string rounded(double value, int decimals) {
 void derive_price_and_amount(LineFigures& figures, double factor) {
     const double price = to_number(figures.单价);
     const double kg = to_number(figures.kg单价);
-    if (is_zero(price) && !is_zero(kg)) figures.单价 = number_text(kg * factor);
+    // A price worked out is kept to the digits its column stores, so the
+    // line shows what it reads back.
+    if (is_zero(price) && !is_zero(kg)) figures.单价 = rounded(kg * factor, common::price_decimals);
     else if (is_zero(kg) && !is_zero(price) && kg_factor_usable(factor)) figures.kg单价 = rounded(price / factor, 3);
     // Without the float's noise: 0.1 x 13 shows 1.3, not 1.3000000000000003.
     figures.金额 = rounded(to_number(figures.单价) * to_number(figures.数量) + to_number(figures.其他), 6);
@@ -221,7 +224,10 @@ void unit_price_typed(LineFigures& figures, double factor) {
 }
 
 void kg_price_typed(LineFigures& figures, double factor, const LinePanelVariant& variant) {
-    if (!is_zero(factor)) figures.单价 = rounded(to_number(figures.kg单价) * factor, variant.kg_entry_price_decimals);
+    if (!is_zero(factor))
+        figures.单价 =
+            rounded(to_number(figures.kg单价) * factor,
+                    variant.kg_entry_price_decimals < 0 ? common::price_decimals : variant.kg_entry_price_decimals);
     else figures.单价 = figures.kg单价;
     recompute_line_figures(figures, factor);
 }
@@ -255,8 +261,14 @@ void quoted_price_taken(LineFigures& figures, double factor, const std::string& 
 
 void settle_line_figures(LineFigures& figures, double factor) {
     if (is_zero(to_number(figures.单价))) figures.单价 = "0";
-    for (std::string* text : {&figures.数量, &figures.单价, &figures.其他, &figures.kg单价})
-        *text = number_text(to_number(*text));
+    figures.数量 = number_text(to_number(figures.数量));
+    // The prices and the line's other amount with the digits their columns
+    // store, so the grid shows, and the amount is worked out from, what a
+    // save writes and reads back.
+    for (const auto& [text, decimals] :
+         {std::pair{&figures.单价, common::price_decimals}, std::pair{&figures.kg单价, common::price_decimals},
+          std::pair{&figures.其他, 2}})
+        *text = rounded(to_number(*text), decimals);
     recompute_line_figures(figures, factor);
 }
 

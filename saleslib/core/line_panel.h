@@ -44,7 +44,7 @@ struct LinePanelVariant {
     bool asks_for_spec;              // a line without 规格 asks for a stock line, then a standard spec
     bool discount_box;               // 编辑框3 follows the grid's discount total
     bool import_prices;              // imported rows get a price and a unit
-    int kg_entry_price_decimals;     // 单价 from a typed kg price: -1 plain number text
+    int kg_entry_price_decimals;     // 单价 from a typed kg price: -1 the price column's decimals
     int quote_kg_price_decimals;     // the quoted kg price as returned (-1) or with at least these decimals
     bool edit_weighs_every_row;      // a row edit recomputes 总重量 of every row
     bool total_from_grid_on_recompute;  // the panel recompute also sums the grid into the total
@@ -56,7 +56,7 @@ struct LinePanelVariant {
 const LinePanelVariant& line_panel_variant(LinePanelKind kind);
 
 // The panel recompute after a key-in and after the lookups: 总重量 := 数量 x F;
-// a zero 单价 is taken from a non-zero kg price (x F); else a zero kg price
+// a zero 单价 is taken from a non-zero kg price (x F, 3 decimals); else a zero kg price
 // from 单价 / F (3 decimals) when F is above zero and below 100000;
 // 金额 := 单价 x 数量 + 其他.
 void recompute_line_figures(LineFigures& figures, double factor);
@@ -81,7 +81,9 @@ void quoted_price_taken(LineFigures& figures, double factor, const std::string& 
                         const LinePanelVariant& variant);
 
 // Before a line goes into the grid: an empty or zero 单价 becomes "0", and
-// 数量, 单价, 其他 and kg单价 are written back as plain number text.
+// 数量, 单价, 其他 and kg单价 are written back as plain number text, 单价 and
+// kg单价 rounded to the price columns' 3 decimals and 其他 to its 2, as a
+// save stores them; the amount follows from them.
 void settle_line_figures(LineFigures& figures, double factor);
 
 // Whether the panel holds a line to add: goods chosen and a non-zero quantity.

@@ -162,6 +162,7 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
             if (!cell.empty()) list.set_cell(row, column, platform::text::number_text(platform::text::to_number(cell)));
         }
     }
+    if (!page) widen_to_contents(list, constants.fitted_columns);
     // A page comes in the database's order.
     if (!page && !constants.sort_column.empty()) {
         const int column = list.column_index(constants.sort_column);
@@ -170,6 +171,14 @@ int load_query_list(Database& db, ListModel& list, const QueryListConstants& con
         for (int row = 0; row < list.row_count(); ++row) list.set_cell(row, 0, std::to_string(row + 1));
     }
     return result.rows;
+}
+
+void widen_to_contents(ListModel& list, const std::vector<std::string>& columns) {
+    for (const std::string& title : columns) {
+        const int column = list.column_index(title);
+        if (column < 0 || list.column_width(column) == 0) continue;
+        list.set_column_width(column, std::max(list.column_width(column), list.content_width(column)));
+    }
 }
 
 std::string current_cell(const ListModel& list, const std::string& column) {

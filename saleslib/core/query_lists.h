@@ -65,7 +65,15 @@ struct QueryListConstants {
     std::string status_value;
     std::string sort_column;                 // ascending; "" the database's order
     std::vector<std::string> number_columns; // written back as plain numbers; sorted and exported as numbers
+    // Columns widened to the longest text they show (document numbers, which
+    // must be read whole); never narrower than laid out.
+    std::vector<std::string> fitted_columns;
 };
+
+// Widens each of `columns` of `list` to what its cells need (measured as
+// the list measures, with the view's font while a view shows it), never
+// narrowing it; a hidden column (width 0) stays hidden.
+void widen_to_contents(platform::ui::ListModel& list, const std::vector<std::string>& columns);
 
 struct QueryCriteria {
     common::DateTime from;

@@ -19,16 +19,6 @@ std::optional<double> number_in_any_notation(const std::string& text) {
     return std::nullopt;
 }
 
-// A receipt discount goes into a money column, DECIMAL(18,2).
-platform::db::ColumnShape money_shape() {
-    platform::db::ColumnShape shape;
-    shape.known = true;
-    shape.text = false;
-    shape.precision = 18;
-    shape.scale = 2;
-    return shape;
-}
-
 } // namespace
 
 bool is_number_text(const std::string& text) {
@@ -65,17 +55,10 @@ std::optional<std::string> number_range_problem(Database& db, const std::string&
     return beyond;
 }
 
-bool discount_is_number(const std::string& text) { return is_number_text(text); }
-
 std::optional<std::string> receipt_discount_problem(const std::string& text, double total) {
-    if (!discount_is_number(text)) {
-        // A figure too large for the column is told as too large, not as no number.
-        if (const std::optional<double> huge = number_in_any_notation(text))
-            if (std::string beyond = common::number_beyond_column("优惠金额", *huge, money_shape()); !beyond.empty())
-                return beyond;
-        return std::string(discount_not_number_message);
-    }
-    const double discount = platform::text::round_half_away(platform::text::to_number(text), 2);
+    const common::TypedMoney typed = common::read_typed_money("优惠金额", text);
+    if (!typed.value) return typed.problem;
+    const double discount = platform::text::round_half_away(*typed.value, 2);
     if (platform::text::below_zero(discount)) return std::string("优惠金额不能小于零，请重新核对！");
     if (platform::text::above_zero(discount - platform::text::round_half_away(total, 2)))
         return std::string(discount_above_total_message);

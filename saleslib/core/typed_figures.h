@@ -43,9 +43,6 @@ std::optional<std::string> number_range_problem(Database& db, const std::string&
 // Shown when the 优惠金额 box holds something that is not a number.
 inline constexpr const char* discount_not_number_message = "优惠金额不是数字，请重新核对！";
 
-// The 优惠金额 box is empty (no discount) or a number as a whole.
-bool discount_is_number(const std::string& text);
-
 // Shown when the receipt discount is more than the document it is taken off.
 inline constexpr const char* discount_above_total_message = "优惠金额不能大于单据总额，请重新核对！";
 

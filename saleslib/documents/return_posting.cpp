@@ -235,7 +235,8 @@ std::optional<std::string> sales_return_refusal(Database& db, const SalesReturnI
                                                                   {"业务员", input.业务员},
                                                                   {"备注", input.备注}}))
         return problem;
-    if (!discount_is_number(input.优惠金额)) return std::string(discount_not_number_message);
+    if (std::optional<std::string> problem = receipt_discount_problem(input.优惠金额, to_number(input.退货总额)))
+        return problem;
     for (int row = 0; row < lines.row_count(); ++row)
         if (!platform::text::above_zero(to_number(lines.cell(row, "数量"))))
             return "第" + std::to_string(row + 1) + "行的退货数量必须大于零，请重新核对！";

@@ -109,8 +109,9 @@ TEST_F(DiscountRowTest, ADiscountThatIsNoNumberIsRefused) {
 }
 
 // A receipt discount below zero, or above the document's total (the
-// customer would be owed the difference), is refused by the delivery and
-// the product sale before anything is written; the whole total may go.
+// customer would be owed the difference), or too large for its column, is
+// refused by the delivery, the product sale and the return before anything
+// is written; the whole total may go.
 TEST_F(DiscountRowTest, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefused) {
     close_questions();
     stock(shop::water, "10");
@@ -121,7 +122,8 @@ TEST_F(DiscountRowTest, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefused) {
         const char* message;
     } cases[] = {{"15", saleslib::discount_above_total_message},
                  {"10.01", saleslib::discount_above_total_message},
-                 {"-5", "优惠金额不能小于零，请重新核对！"}};
+                 {"-5", "优惠金额不能小于零，请重新核对！"},
+                 {"1e308", "“优惠金额”的数值超出范围（整数部分最多16位），请修改！"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.discount);
         prompts.clear();
@@ -133,8 +135,17 @@ TEST_F(DiscountRowTest, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefused) {
         sale.优惠金额 = c.discount;
         EXPECT_EQ(saleslib::post_product_sale(db, sale, lines, post_mode), posting_refused);
 
-        EXPECT_EQ(shown_messages(), std::vector<std::string>(2, c.message));
-        EXPECT_EQ(count("销售送货") + count("销售订货") + count("list_sk_skyh"), 0);
+        saleslib::SalesReturnInput returned;
+        returned.销售退货单编号 = "preview-TH";
+        returned.客户编号 = "K001";
+        returned.退货日期 = {2024, 3, 12};
+        returned.退货总额 = total_of(lines);
+        returned.优惠金额 = c.discount;
+        EXPECT_EQ(saleslib::save_sales_return_document(db, returned, lines, post_mode), posting_refused);
+
+        EXPECT_EQ(shown_messages(), std::vector<std::string>(3, c.message));
+        EXPECT_EQ(count("销售送货") + count("销售订货") + count("销售退货"), 0);
+        EXPECT_EQ(count("list_sk_skyh") + count("list_fk_fkyh"), 0);
     }
 
     saleslib::DeliveryInput whole = delivery_input(lines);

@@ -1216,6 +1216,7 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
     const WindowOpener windows[] = {
         opener<SalesDeliveryWindow>(),
         opener<ProductSalesWindow>(),
+        opener<SalesReturnWindow>(),
     };
     struct Case {
         const char* typed;
@@ -1224,6 +1225,9 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
                  {"48.01", saleslib::discount_above_total_message},
                  {"abc", saleslib::discount_not_number_message},
                  {"0x10", saleslib::discount_not_number_message},
+                 {"inf", saleslib::discount_not_number_message},
+                 {"nan", saleslib::discount_not_number_message},
+                 {"1e1", saleslib::discount_not_number_message},
                  // Too large is said so, not that it is no number.
                  {"1e308", "“优惠金额”的数值超出范围（整数部分最多16位），请修改！"},
                  {"48", nullptr}};
@@ -1238,7 +1242,7 @@ TEST_F(DocumentWindows, AReceiptDiscountBelowZeroOrAboveTheTotalIsRefusedWhereIt
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
             prompts.clear();
-            type(*window, "编辑框3", c.typed, true);
+            type(*window, window->description().receipt_discount_box, c.typed, true);
             EXPECT_EQ(shown_messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         }
     }

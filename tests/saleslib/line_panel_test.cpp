@@ -69,11 +69,17 @@ TEST(LinePanel, EachKeyInAndRecomputeGivesTheFiguresTheVariantShows) {
          {"2", "30", "9", "", "", ""},
          4,
          {"2", "30", "7.5", "", "60", "8"}},
-        {"order: kg price x F as it comes",
+        // A price worked out is kept to the 3 decimals its column stores.
+        {"order: kg price x F with the price column's 3 decimals",
          kg_typed(order_panel),
-         {"1", "", "1.2345", "", "", ""},
-         2,
-         {"1", "2.469", "1.2345", "", "2.469", "2"}},
+         {"1", "", "1.23456", "", "", ""},
+         3,
+         {"1", "3.704", "1.23456", "", "3.704", "3"}},
+        {"a kg price gives the unit price with 3 decimals",
+         recompute_line_figures,
+         {"1", "0", "1.23456", "", "", ""},
+         3,
+         {"1", "3.704", "1.23456", "", "3.704", "3"}},
         {"delivery: kg price x F with 3 decimals",
          kg_typed(delivery_panel),
          {"1", "", "1.23456", "", "", ""},
@@ -84,11 +90,11 @@ TEST(LinePanel, EachKeyInAndRecomputeGivesTheFiguresTheVariantShows) {
          {"1", "", "1.23456", "", "", ""},
          3,
          {"1", "3.704", "1.23456", "", "3.704", "3"}},
-        {"wizard: a kg price typed, x F as it comes",
+        {"wizard: a kg price typed, x F with 3 decimals",
          kg_typed(wizard_panel),
-         {"1", "", "1.2345", "", "", ""},
-         2,
-         {"1", "2.469", "1.2345", "", "2.469", "2"}},
+         {"1", "", "1.23456", "", "", ""},
+         3,
+         {"1", "3.704", "1.23456", "", "3.704", "3"}},
         {"wizard: a kg price left, x F with 3 decimals",
          kg_price_left,
          {"1", "", "1.23456", "", "", ""},
@@ -158,6 +164,11 @@ TEST(LinePanel, ALineNeedsGoodsAndAQuantityAndIsSettledToPlainNumbers) {
     LineFigures figures{"3.50", "", "", "abc", "", ""};
     settle_line_figures(figures, 2);
     expect_figures(figures, {"3.5", "0", "0", "0", "0", "7"}, "settled");
+
+    // Into the grid with the digits a save stores, the amount from them.
+    LineFigures digits{"2", "9.9996", "1.23456", "0.125", "", ""};
+    settle_line_figures(digits, 2);
+    expect_figures(digits, {"2", "10", "1.235", "0.13", "20.13", "4"}, "to the columns' digits");
 }
 
 platform::ui::ListModel line_grid(const std::vector<std::vector<std::string>>& rows,

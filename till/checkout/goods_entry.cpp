@@ -135,7 +135,10 @@ void add_line(SaleScreen& screen, Database& db, const std::string& goods_table, 
     // number, each with its own price.
     UnitPriceQuery price_of;
     if (const std::string spec = grid.cell(row, "包装规格"); !spec.empty()) price_of.package_spec = spec;
-    grid.set_cell(row, "单价", money_text(lookup_unit_price(db, grid.cell(row, "商品编号"), price_of)));
+    // With every digit the price columns hold: a 9.999 price stays 9.999.
+    grid.set_cell(row, "单价",
+                  platform::text::shown_text(lookup_unit_price(db, grid.cell(row, "商品编号"), price_of), 2,
+                                             common::price_decimals));
     grid.set_cell(row, "数量", screen.商品数量);
     if (const std::optional<LineRateSource> rate = line_rate_source(record)) apply_line_rate(screen, row, *rate);
     else apply_line_rate(db, screen, goods_table, row);

@@ -1,6 +1,7 @@
 #include "till/checkout/held_sales.h"
 
 #include "common/cipher.h"
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/datetime.h"
@@ -283,8 +284,10 @@ void load_held_sale_lines(SaleScreen& screen, Database& db, const std::string& c
                     platform::text::same_number(per_unit, platform::text::round_half_away(per_unit, 2));
                 grid.set_cell(row, "折扣", whole_cents ? money_text(per_unit) : number_text(per_unit));
             }
-            for (const char* money : {"单价", "金额"})
-                grid.set_cell(row, money, money_text(to_number(grid.cell(row, money))));
+            grid.set_cell(row, "金额", money_text(to_number(grid.cell(row, "金额"))));
+            // The price with the digits its column stored (9.999 stays 9.999).
+            grid.set_cell(row, "单价",
+                          platform::text::shown_text(to_number(grid.cell(row, "单价")), 2, common::price_decimals));
             // The quantity as the cashier typed it ("3"), not in the form an
             // engine reads a decimal column back ("3.00000").
             grid.set_cell(row, "数量", platform::text::stored_number(quantity, 5));

@@ -69,19 +69,30 @@ void line_discount_box_changed(LineDiscountForm& form, DiscountBox box);
 DiscountBox line_discount_box_above(DiscountBox box);
 DiscountBox line_discount_box_below(DiscountBox box);
 
-// A discount rate as typed: a plain decimal number (digits and at most one
-// point), so at least 0; nullopt for anything else ("abc", "-0.5", "1e3").
+// A discount rate as typed: read_unsigned_figure's number, so at least 0;
+// nullopt for anything else ("abc", "-0.5", "1e3", "0x10").
 std::optional<double> read_discount_rate(const std::string& text);
 // The message that refuses a rate.
 inline constexpr const char* discount_rate_refused = "折扣率必须是不小于0的数字，请重新输入！";
 
+// The first box apply refuses, with its message, in the boxes' order: a
+// 单价 that is no amount (common::read_typed_money's message) or is below
+// zero ("单价不能小于零，请重新核对！"), a 折扣 that is no amount, a rate
+// that is no rate (see read_discount_rate; a discount above the unit price
+// makes the rate negative: discount_rate_refused), a changed quantity that
+// is no quantity (see read_quantity: quantity_refused). nullopt when the
+// form can be applied.
+struct LineDiscountRefusal {
+    DiscountBox box;
+    std::string message;
+};
+std::optional<LineDiscountRefusal> line_discount_refusal(const LineDiscountForm& form);
+
 // Apply: the form's row gets 单价 and 折扣 from their boxes with 2 decimals,
 // and 数量 with 2 decimals when the cashier changed it. The line's amount is
 // the caller's (edit_sale_line recomputes it after the window closes).
-// A rate that is no rate (see read_discount_rate; a discount above the unit
-// price makes the rate negative) and a changed quantity that is no quantity
-// (see read_quantity) are refused with their message: false, and the grid
-// is left as it was (the window stays).
+// A form line_discount_refusal refuses is refused with its message: false,
+// and the grid is left as it was (the window stays).
 bool apply_line_discount(const LineDiscountForm& form, platform::ui::ListModel& grid);
 
 } // namespace till

@@ -1,6 +1,7 @@
 #include "till/checkout/line_edits.h"
 
 #include "common/cipher.h"
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/maker_commands.h"
@@ -133,6 +134,22 @@ bool keeps_to_stock_row(SaleScreen& screen, platform::db::Database& db, int row,
     return false;
 }
 
+// The row's 单价 and 折扣 as the record editor left them: each an amount
+// (never text read as 0), the price not below zero; else the reason is
+// shown and false.
+bool holds_price(const ListModel& grid, int row) {
+    for (const char* column : {"单价", "折扣"}) {
+        const common::TypedMoney typed = common::read_typed_money(column, grid.cell(row, column));
+        std::string problem = typed.problem;
+        if (typed.value && column == std::string("单价") && platform::text::below_zero(*typed.value))
+            problem = "单价不能小于零，请重新核对！";
+        if (problem.empty()) continue;
+        common::show_message(problem, common::message_warning);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void edit_sale_line(SaleScreen& screen, platform::db::Database& db, const DiscountWindowOpener& open_window) {
@@ -152,8 +169,8 @@ void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const
     if (open_editor) open_editor(grid, grid.column_index("商品编号"));
     // What the editor wrote is held to the same rules as the boxes; a row
     // that breaks them goes back to what it was.
-    if (row < grid.row_count() &&
-        (!check_quantity(grid.cell(row, "数量")) || !check_remark(grid.cell(row, "备注"), "商品备注"))) {
+    if (row < grid.row_count() && (!check_quantity(grid.cell(row, "数量")) || !holds_price(grid, row) ||
+                                   !check_remark(grid.cell(row, "备注"), "商品备注"))) {
         for (int column = 0; column < grid.column_count(); ++column)
             grid.set_cell(row, column, before.cells[static_cast<std::size_t>(column)]);
     } else if (row < grid.row_count()) {
@@ -164,21 +181,23 @@ void edit_sale_line_record(SaleScreen& screen, platform::db::Database& db, const
 
 const char* const quantity_refused = "数量必须是大于0的数字，且不能大于9999999999999.99999！";
 
-std::optional<double> read_quantity(const std::string& text) {
+std::optional<double> read_unsigned_figure(const std::string& text) {
     const std::string trimmed = platform::text::trim(text);
-    int digits = 0, points = 0;
-    for (char c : trimmed) {
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '.') ++points;
-        else return std::nullopt;
-    }
-    if (digits == 0 || points > 1) return std::nullopt;
+    // A value that cannot be below zero takes no sign.
+    if (trimmed.empty() || trimmed.front() == '-' || trimmed.front() == '+') return std::nullopt;
+    return platform::text::typed_number(trimmed);
+}
+
+std::optional<double> read_quantity(const std::string& text) {
+    const std::optional<double> typed = read_unsigned_figure(text);
+    if (!typed) return std::nullopt;
     // The column holds 13 whole digits; counted in the text, since a double
     // cannot tell 9999999999999.99999 from 10000000000000.
+    const std::string trimmed = platform::text::trim(text);
     std::string whole = trimmed.substr(0, trimmed.find('.'));
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
     if (whole.size() > 13) return std::nullopt;
-    const double value = platform::text::round_half_away(platform::text::to_number(trimmed), 5);
+    const double value = platform::text::round_half_away(*typed, 5);
     if (!std::isfinite(value) || platform::text::at_most_zero(value)) return std::nullopt;
     return value;
 }

@@ -58,10 +58,15 @@ bool authorise_supervisor(platform::db::Database& db);
 
 // ---- quantities and texts the cashier types ------------------------------------------
 
+// A figure typed where the value cannot be below zero, read by
+// platform::text::typed_number: no sign ("-5", "+1"), no hex, exponent,
+// inf or nan; nullopt for those and the empty text.
+std::optional<double> read_unsigned_figure(const std::string& text);
+
 // The largest quantity the 数量 columns hold (DECIMAL(18,5)).
 inline constexpr double largest_quantity = 9999999999999.99999;
-// A quantity as typed: a plain decimal number (digits and at most one
-// point) above 0 at the 5 decimals stored, and no larger than
+// A quantity as typed: read_unsigned_figure's number above 0 at the 5
+// decimals stored, and no larger than
 // largest_quantity. Anything else ("0", "abc", "nan", "inf", "1e308",
 // "-2") is nullopt.
 std::optional<double> read_quantity(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "till/checkout/line_edits.h"
 
+#include "common/column_limits.h"
 #include "common/data_access.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace till {
 
@@ -32,8 +34,17 @@ void recompute_change(PaymentForm& form, const PaymentState& state) {
             form.销售付款标签5.clear();
             return;
         }
-    const double paid = payment_amount(form.销售付款编辑框1) + payment_amount(form.销售付款编辑框3) +
-                        payment_amount(form.销售付款编辑框4);
+    // Nor for a box that holds no amount: it counts for nothing, not as 0.
+    const std::optional<double> parts[] = {payment_amount(form.销售付款编辑框1), payment_amount(form.销售付款编辑框3),
+                                           payment_amount(form.销售付款编辑框4)};
+    double paid = 0;
+    for (const std::optional<double>& part : parts) {
+        if (!part) {
+            form.销售付款标签5.clear();
+            return;
+        }
+        paid += *part;
+    }
     form.销售付款标签5 = yuan_text(paid - to_number(state.receivable_total));
 }
 
@@ -59,14 +70,28 @@ void apply_method_layout(PaymentForm& form, const PaymentState& state) {
 double cents(double amount) { return platform::text::round_half_away(amount, 2) + 0.0; }
 
 // The caption of the box a part is typed in, as the window shows it.
-std::string box_caption(const Tender& tender, PaymentBox box) {
+std::string box_caption(PaymentMethod method, PaymentBox box) {
     switch (box) {
     case PaymentBox::Card: return "储值卡额";
     case PaymentBox::Voucher: return "代金券额";
     case PaymentBox::Tendered:
     case PaymentBox::Remark: break;
     }
-    return tender.method == PaymentMethod::Combined ? "现金金额" : "付款金额";
+    return method == PaymentMethod::Combined ? "现金金额" : "付款金额";
+}
+std::string box_caption(const Tender& tender, PaymentBox box) { return box_caption(tender.method, box); }
+
+// The first box of the tender that holds no amount, told as the box's
+// caption says it; Confirmed when every box holds one.
+TenderCheck unreadable_part(const PaymentForm& form) {
+    std::vector<PaymentBox> boxes{PaymentBox::Tendered};
+    if (form.method == PaymentMethod::Combined) boxes.insert(boxes.end(), {PaymentBox::Card, PaymentBox::Voucher});
+    for (const PaymentBox box : boxes) {
+        const common::TypedMoney typed =
+            common::read_typed_money(box_caption(form.method, box), strip_yuan(form.box(box)));
+        if (!typed.value) return {PaymentCheck::NotNumber, box, typed.problem};
+    }
+    return {};
 }
 
 // The box each part of the tender is typed in.
@@ -112,7 +137,9 @@ std::string strip_yuan(std::string_view text) {
     return out;
 }
 
-double payment_amount(std::string_view text) { return to_number(strip_yuan(text)); }
+std::optional<double> payment_amount(std::string_view text) {
+    return common::read_typed_money("", strip_yuan(text)).value;
+}
 
 std::string yuan_text(double amount) { return yuan_sign + money_text(amount); }
 
@@ -150,7 +177,9 @@ void payment_box_focused(PaymentForm& form, PaymentBox box) {
 
 void payment_box_left(PaymentForm& form, PaymentBox box) {
     if (form.payment_window_loading != 0 || !is_amount_box(box)) return;
-    form.box(box) = yuan_text(payment_amount(form.box(box)));
+    // A box that holds no amount keeps what was typed, for the cashier to
+    // put right: it is never shown as 0.
+    if (const std::optional<double> amount = payment_amount(form.box(box))) form.box(box) = yuan_text(*amount);
 }
 
 void payment_box_changed(PaymentForm& form, const PaymentState& state, PaymentBox box) {
@@ -227,15 +256,18 @@ Tender tender_of(const PaymentForm& form, const PaymentState& state) {
     Tender tender;
     tender.method = form.method;
     tender.due = cents(to_number(state.receivable_total));
-    const double tendered = cents(payment_amount(form.销售付款编辑框1));
+    // A box that holds no amount adds nothing; confirm_payment refuses it
+    // before any tender is taken.
+    const auto part = [](const std::string& text) { return cents(payment_amount(text).value_or(0)); };
+    const double tendered = part(form.销售付款编辑框1);
     switch (form.method) {
     case PaymentMethod::Cash: tender.cash = tendered; break;
     case PaymentMethod::Voucher: tender.voucher = tendered; break;
     case PaymentMethod::Card: tender.card = tendered; break;
     case PaymentMethod::Combined:
         tender.cash = tendered;
-        tender.card = cents(payment_amount(form.销售付款编辑框3));
-        tender.voucher = cents(payment_amount(form.销售付款编辑框4));
+        tender.card = part(form.销售付款编辑框3);
+        tender.voucher = part(form.销售付款编辑框4);
         break;
     }
     return tender;
@@ -277,6 +309,12 @@ PaymentCheck confirm_payment(PaymentForm& form, PaymentState& state, platform::d
     if (!check_remark(form.销售付款编辑框2, "付款备注")) {
         form.refused_box = PaymentBox::Remark;
         return PaymentCheck::BadRemark;
+    }
+    // Every part an amount, never text read as 0.
+    if (const TenderCheck unreadable = unreadable_part(form); unreadable.result != PaymentCheck::Confirmed) {
+        form.refused_box = unreadable.box;
+        show_information(unreadable.message, "系统提示");
+        return unreadable.result;
     }
     // The boxes as one tender: no part below zero, no change from a card or
     // a voucher.

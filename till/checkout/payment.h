@@ -81,9 +81,10 @@ struct PaymentForm {
 
 // The text without any "￥".
 std::string strip_yuan(std::string_view text);
-// A box or label text read as an amount: every "￥" removed, then the
-// text-to-number rule (empty or not a number reads 0).
-double payment_amount(std::string_view text);
+// A box or label text read as an amount: every "￥" removed, then read as
+// a typed amount of money (common::read_typed_money: empty reads 0); nullopt
+// when it is none (text, hex, an exponent, inf, nan, beyond a money column).
+std::optional<double> payment_amount(std::string_view text);
 // "￥" + the amount with 2 decimals.
 std::string yuan_text(double amount);
 
@@ -157,6 +158,7 @@ enum class PaymentCheck {
     CardShortfall,   // a card part above the member's balance
     Shortfall,       // the parts do not cover the amount due
     BadRemark,
+    NotNumber,       // a part that is no amount ("<caption>不是数字…" or beyond a money column)
 };
 
 // A card part above the member's [帐户金额]: "储值卡付款金额大于储值卡帐户金额，不能支付！"
@@ -220,7 +222,8 @@ struct TenderCheck {
 TenderCheck check_tender(const Tender& tender);
 
 // The OK step. A remark that the checkout's 备注 cannot hold (see
-// check_remark) is refused first with its message (BadRemark). Then the
+// check_remark) is refused first with its message (BadRemark), then a part
+// box that holds no amount (NotNumber, see payment_amount). Then the
 // boxes are checked as one tender (check_tender): a part below zero, or a
 // card or voucher part above what the other parts leave due, is refused
 // with its message and nothing goes into `state`. With a member attached

@@ -1,5 +1,6 @@
 #include "till/checkout/rounding.h"
 
+#include "common/column_limits.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/sale_screen.h"
@@ -24,11 +25,18 @@ RoundingForm open_rounding(const PaymentState& state) {
 }
 
 void rounding_box_changed(RoundingForm& form) {
-    form.销售抹零标签6 = money_text(to_number(form.销售抹零标签3) - to_number(form.销售抹零编辑框1));
+    // No amount in the box leaves nothing to show, never the amount less 0.
+    const std::optional<double> typed = common::read_typed_money("抹零金额", form.销售抹零编辑框1).value;
+    form.销售抹零标签6 = typed ? money_text(to_number(form.销售抹零标签3) - *typed) : std::string();
 }
 
 RoundingCheck confirm_rounding(const RoundingForm& form, PaymentState& state) {
-    const double rounding = platform::text::round_half_away(to_number(form.销售抹零编辑框1), 2);
+    const common::TypedMoney typed = common::read_typed_money("抹零金额", form.销售抹零编辑框1);
+    if (!typed.value) {
+        platform::ui::prompter().message(typed.problem, "系统提示", platform::ui::MessageIcon::Information, false);
+        return RoundingCheck::NotNumber;
+    }
+    const double rounding = platform::text::round_half_away(*typed.value, 2);
     const double before = to_number(form.销售抹零标签3);
     if (platform::text::below_zero(rounding)) {
         platform::ui::prompter().message("抹零金额不能小于零！", "系统提示", platform::ui::MessageIcon::Information,

@@ -25,11 +25,13 @@ RoundingForm open_rounding(const PaymentState& state);
 // with 2 decimals. Runs on every keystroke.
 void rounding_box_changed(RoundingForm& form);
 
-enum class RoundingCheck { Accepted, BelowZero, AboveAmount };
+enum class RoundingCheck { Accepted, BelowZero, AboveAmount, NotNumber };
 
-// OK: the box's number with 2 decimals becomes rounding_amount. A rounding
+// OK: the box's number with 2 decimals becomes rounding_amount. A box that
+// holds no amount (common::read_typed_money: "抹零金额不是数字，请重新核对！"
+// or the money column's range message) is never read as 0; a rounding
 // below zero would raise the amount due and one above the amount before
-// rounding would make it negative: both are refused with a message and
+// rounding would make it negative: all are refused with a message and
 // rounding_amount keeps its value.
 RoundingCheck confirm_rounding(const RoundingForm& form, PaymentState& state);
 

@@ -439,6 +439,7 @@ int QueryWindow::read_page(long long offset, long long limit, bool replace) {
         list.append_rows(std::move(done));
         rows_read_ += count;
     }
+    widen_to_contents(list, description_.list.fitted_columns);
     return static_cast<int>(count);
 }
 

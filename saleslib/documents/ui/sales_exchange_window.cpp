@@ -59,6 +59,7 @@ DocumentDescription exchange_description() {
     d.customer_box = "客户编号";
     d.status_box = "状态";
     d.total_box = "订货总额";
+    d.receipt_discount_box = "编辑框3";
     d.pages = {" 换货明细  ", " 订单条款 ", " 订单备注 ", " 报价记录"};
     d.controls = order_header_controls({
         .number = {.name = "销售订货单编号",

@@ -61,6 +61,7 @@ DocumentDescription return_description() {
     d.customer_box = "客户编号";
     d.status_box = "状态";
     d.total_box = "退货总额";
+    d.receipt_discount_box = "编辑框2";
     d.pages = {" 退货明细  "};
     d.controls = {
         {.name = "销售退货单编号", .label = "退货单号", .binding = 401001, .column = "销售退货单编号"},

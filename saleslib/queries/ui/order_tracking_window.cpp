@@ -53,6 +53,7 @@ QueryDescription tracking_description() {
     d.list.by_role_group = true;
     d.list.sort_column = "销售订货单编号";
     d.list.number_columns = {"订货总额"};
+    d.list.fitted_columns = {"销售订货单编号", "销售送货单编号", "出库单编号", "客户结帐单编号"};
     d.pages = {
         {"订单完成状况",
          {shown("未完成项目"), shown("已完成项目")},

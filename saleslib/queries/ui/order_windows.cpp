@@ -55,6 +55,7 @@ QueryDescription status_description() {
     d.list.by_role_group = true;
     d.list.sort_column = "销售订货单编号";
     d.list.number_columns = {"订货总额"};
+    d.list.fitted_columns = {"销售订货单编号"};
     d.pages = {{"订单完成状况",
                 {{.name = "未完成项目", .label = "未完成项目", .read_only = true},
                  {.name = "已完成项目", .label = "已完成项目", .read_only = true}},

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -429,6 +430,48 @@ TEST_F(OrderWindows, TrackingReadsItsListAPageAtATimeAndSortsTheWholeResult) {
     EXPECT_EQ(window.tracked_order(), "SO1");
     EXPECT_EQ(window.text("已完成项目"), "2");
     EXPECT_EQ(window.text("销售送货单编号"), "SD1");
+}
+
+// A document number is read whole in the lists of both order windows: its
+// column fits the longest number shown (a column of 40 characters), as the
+// view draws it with its font, nothing elided.
+TEST_F(OrderWindows, TheOrderListsShowTheLongestOrderNumberWhole) {
+    const std::string longest = "XSDH-2026031600001-K1-" + std::string(18, '8');
+    ASSERT_EQ(longest.size(), 40u);
+    order(longest.c_str(), "2026-03-16", "K1", "华联超市", {{"G1", "苹果汁", "1", "10", "10"}});
+    delivery("SD-2026031600000000000000000000000001", longest.c_str(), "未处理", "2026-03-17", "K1", "华联超市", {});
+    run("update 销售订货 set [销售送货单编号]='SD-2026031600000000000000000000000001' where [销售订货单编号]=" +
+        db.literal(longest));
+    // What the view's delegate shows of the cell: the text less what does
+    // not fit the column once the style's margins are taken off.
+    const auto shown_whole = [](platform::ui::ListView* view, int row, const std::string& title) {
+        const int column = view->list().column_index(title);
+        const QString text = view->model()->index(row, column).data().toString();
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QString drawn =
+            QFontMetrics(view->font()).elidedText(text, view->textElideMode(), view->columnWidth(column) - 2 * margin);
+        EXPECT_FALSE(text.isEmpty());
+        return drawn == text;
+    };
+    {
+        OrderTrackingWindow window(db);
+        window.show();
+        dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+        click(window, "超级按钮2");
+        platform::ui::ListView* list = window.main_view();
+        const int row = row_of(list, "销售订货单编号", longest);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(shown_whole(list, row, "销售订货单编号"));
+        EXPECT_TRUE(shown_whole(list, row, "销售送货单编号"));
+    }
+    HandTimers pauses;
+    OrderStatusWindow window(db);
+    window.show();
+    dates(window, "日期框1", "日期框2", QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QTest::keyClicks(window.box("关键字"), "XSDH");
+    pauses.fire();
+    ASSERT_EQ(shown_rows(window.main_view()), 1);
+    EXPECT_TRUE(shown_whole(window.main_view(), 0, "销售订货单编号"));
 }
 
 TEST_F(OrderWindows, OrderStatusShowsWhatIsOpenAsTheKeywordIsTyped) {

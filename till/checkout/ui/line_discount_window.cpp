@@ -102,10 +102,8 @@ void LineDiscountWindow::apply() {
         form_.box(static_cast<DiscountBox>(i)) = boxes_[i]->text().toStdString();
     if (!apply_line_discount(form_, grid_)) {
         // Back to the box that was refused.
-        const DiscountBox refused =
-            form_.quantity_changed && !read_quantity(form_.修改折扣编辑框4) && read_discount_rate(form_.修改折扣编辑框2)
-                ? DiscountBox::Quantity
-                : DiscountBox::Rate;
+        const std::optional<LineDiscountRefusal> refusal = line_discount_refusal(form_);
+        const DiscountBox refused = refusal ? refusal->box : DiscountBox::Rate;
         box(refused)->setFocus();
         box(refused)->selectAll();
         return;

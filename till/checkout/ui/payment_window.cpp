@@ -213,7 +213,8 @@ void PaymentWindow::confirm() {
     case PaymentCheck::Shortfall:
     case PaymentCheck::BelowZero:
     case PaymentCheck::CardAboveDue:
-    case PaymentCheck::VoucherAboveDue: focusBox(form_.refused_box); return;
+    case PaymentCheck::VoucherAboveDue:
+    case PaymentCheck::NotNumber: focusBox(form_.refused_box); return;
     case PaymentCheck::CardShortfall:
         if (focused >= 0) focusBox(static_cast<PaymentBox>(focused));
         return;

@@ -74,6 +74,19 @@ TEST_F(GoodsEntryTest, ScanAddsTheChosenStockLineWithPriceRateAndTotals) {
     EXPECT_TRUE(reminders().empty());
 }
 
+// A price of a three-decimal column shows with its third decimal, and the
+// amount is worked out from it.
+TEST_F(GoodsEntryTest, APriceKeepsTheDigitsItsColumnHolds) {
+    goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "9.999"});
+    stock({.number = "G001", .barcode = "B1"});
+    nothing_picked_twice();
+    scan("B1", "7");
+    ASSERT_EQ(grid().row_count(), 1);
+    EXPECT_EQ(grid().cell(0, "单价"), "9.999");
+    EXPECT_EQ(grid().cell(0, "金额"), "69.99");
+    EXPECT_EQ(screen_.合计金额, "69.99");
+}
+
 TEST_F(GoodsEntryTest, SecondLineAddsToTheTotals) {
     goods({.number = "G001", .name = "矿泉水", .barcode = "B1", .price = "1.5"});
     goods({.number = "G002", .name = "可乐", .barcode = "B2", .price = "3"});

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace held_sales_test {
@@ -484,6 +485,29 @@ TEST_F(HeldSalesTest, TheStoredLineAdjustmentComesBackPerUnit) {
         ASSERT_TRUE(till::delete_held_sale(form, db));
         prompts.clear();
     }
+}
+
+// A price keeps the third decimal its column stores: a held line priced
+// 9.999 comes back as 9.999 and is stored so again, not as 10.00.
+TEST_F(HeldSalesTest, AHeldPriceKeepsItsColumnsDigitsThroughResumeAndParkAgain) {
+    const PostingResult held = park({water_line(3)});
+    run("update [销售送货明细] set [单价]=9.999,[金额]=30 where " +
+        common::sql_eq(db, "销售送货单编号", held.delivery_number));
+
+    SaleScreen screen = till_screen();
+    till::resume_held_sale(screen, db, choose(held.checkout_number));
+    ASSERT_EQ(screen.销售商品列表框1.row_count(), 1);
+    EXPECT_EQ(screen.销售商品列表框1.cell(0, "单价"), "9.999");
+    EXPECT_EQ(screen.销售商品列表框1.cell(0, "金额"), "30.00");
+
+    pay_in_cash(screen);
+    ASSERT_TRUE(till::park_sale(screen, db).ok);
+    for (const auto& [table, key, number] : {std::tuple{"销售送货明细", "销售送货单编号", held.delivery_number},
+                                             std::tuple{"销售订货明细", "销售订货单编号", held.order_number}}) {
+        SCOPED_TRACE(table);
+        EXPECT_DOUBLE_EQ(num(common::db_read_field_eq(db, table, "单价", key, number)), 9.999);
+    }
+    prompts.clear();
 }
 
 TEST_F(HeldSalesTest, ClosingWithoutAChoiceKeepsTheResumedSale) {

@@ -2,6 +2,7 @@
 // line, the recomputation between the boxes, reformatting on leaving a box
 // and the write-back.
 #include "till/checkout/line_discount.h"
+#include "till/checkout/line_edits.h"
 
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
@@ -214,6 +215,76 @@ TEST(LineDiscount, ABadRateIsRefusedAndTheLineKept) {
             EXPECT_EQ(prompts.messages().front().text, till::discount_rate_refused);
         }
     }
+}
+
+// The typed texts every figure box refuses, in each box of the window:
+// refused naming the box, the box left as typed (never shown as 0.00) and
+// the line kept.
+TEST(LineDiscount, ATypedTextThatIsNoFigureIsRefusedNamingItsBox) {
+    const char* const not_price = "单价不是数字，请重新核对！";
+    const char* const not_discount = "折扣不是数字，请重新核对！";
+    struct Case {
+        DiscountBox box;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DiscountBox::UnitPrice, "-5", "单价不能小于零，请重新核对！"},
+        {DiscountBox::UnitPrice, "0x10", not_price},
+        {DiscountBox::UnitPrice, "1e2", not_price},
+        {DiscountBox::UnitPrice, "inf", not_price},
+        {DiscountBox::UnitPrice, "nan", not_price},
+        {DiscountBox::UnitPrice, "abc", not_price},
+        {DiscountBox::UnitPrice, "1e308", "“单价”的数值超出范围（整数部分最多16位），请修改！"},
+        {DiscountBox::Discount, "0x10", not_discount},
+        {DiscountBox::Discount, "inf", not_discount},
+        {DiscountBox::Discount, "nan", not_discount},
+        {DiscountBox::Discount, "abc", not_discount},
+        {DiscountBox::Discount, "1e308", "“折扣”的数值超出范围（整数部分最多16位），请修改！"},
+        {DiscountBox::Rate, "-5", till::discount_rate_refused},
+        {DiscountBox::Rate, "+1", till::discount_rate_refused},
+        {DiscountBox::Rate, "0x10", till::discount_rate_refused},
+        {DiscountBox::Rate, "1e308", till::discount_rate_refused},
+        {DiscountBox::Rate, "inf", till::discount_rate_refused},
+        {DiscountBox::Rate, "nan", till::discount_rate_refused},
+        {DiscountBox::Quantity, "-5", till::quantity_refused},
+        {DiscountBox::Quantity, "0x10", till::quantity_refused},
+        {DiscountBox::Quantity, "1e308", till::quantity_refused},
+        {DiscountBox::Quantity, "inf", till::quantity_refused},
+        {DiscountBox::Quantity, "nan", till::quantity_refused},
+        {DiscountBox::Quantity, "abc", till::quantity_refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.box)) + " " + c.typed);
+        platform::ui::ScriptedPrompter prompts;
+        platform::ui::PrompterScope scope(prompts);
+        platform::ui::ListModel grid = line("10.00", "-1.00", "2");
+        LineDiscountForm form = opened(grid);
+        type(form, c.box, c.typed);
+        EXPECT_EQ(form.修改折扣编辑框2, c.box == DiscountBox::Rate ? c.typed : "0.90") << "nothing worked out from it";
+        till::line_discount_box_left(form, c.box);
+        EXPECT_EQ(form.box(c.box), c.typed);
+        const std::optional<till::LineDiscountRefusal> refusal = till::line_discount_refusal(form);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->box, c.box);
+        EXPECT_FALSE(till::apply_line_discount(form, grid));
+        ASSERT_EQ(prompts.messages().size(), 1u);
+        EXPECT_EQ(prompts.messages().front().text, c.message);
+        EXPECT_EQ(grid.cell(0, "单价"), "10.00");
+        EXPECT_EQ(grid.cell(0, "折扣"), "-1.00");
+        EXPECT_EQ(grid.cell(0, "数量"), "2");
+    }
+}
+
+// A price typed with the third decimal its column holds keeps it.
+TEST(LineDiscount, ATypedPriceKeepsItsColumnsDigits) {
+    platform::ui::ListModel grid = line("10.00", "0.00", "2");
+    LineDiscountForm form = opened(grid);
+    type(form, DiscountBox::UnitPrice, "9.999");
+    till::line_discount_box_left(form, DiscountBox::UnitPrice);
+    EXPECT_EQ(form.修改折扣编辑框1, "9.999");
+    ASSERT_TRUE(till::apply_line_discount(form, grid));
+    EXPECT_EQ(grid.cell(0, "单价"), "9.999");
 }
 
 TEST(LineDiscount, UpAndDownWalkTheBoxes) {

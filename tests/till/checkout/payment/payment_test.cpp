@@ -101,8 +101,13 @@ TEST(PaymentRules, AmountBoxesStripAndFormatTheSignAndTheChangeFollows) {
     EXPECT_EQ(form.销售付款编辑框1, "￥120.00");
     type(form, state, PaymentBox::Tendered, "99.99");
     EXPECT_EQ(form.销售付款标签5, "￥-0.01");
+    // Text is no amount: no change is shown for it, and leaving the box
+    // keeps it as typed for the cashier to put right, never ￥0.00.
     type(form, state, PaymentBox::Tendered, "abc");
-    EXPECT_EQ(form.销售付款标签5, "￥-100.00");
+    EXPECT_EQ(form.销售付款标签5, "");
+    till::payment_box_left(form, PaymentBox::Tendered);
+    EXPECT_EQ(form.销售付款编辑框1, "abc");
+    type(form, state, PaymentBox::Tendered, "0");
     till::payment_box_left(form, PaymentBox::Tendered);
     EXPECT_EQ(form.销售付款编辑框1, "￥0.00");
 
@@ -458,7 +463,23 @@ TEST_F(PaymentCheckTest, ChecksTable) {
         {"short by a cent", "", PaymentMethod::Cash, "99.99", "", "", PaymentCheck::Shortfall, "-0.01"},
         {"short within the zero tolerance", "", PaymentMethod::Cash, "99.99999995", "", "", PaymentCheck::Confirmed,
          ""},
-        {"not a number", "", PaymentMethod::Cash, "abc", "", "", PaymentCheck::Shortfall, "-100"},
+        // A box that holds no amount is refused naming it, never read as 0:
+        // the typed texts every figure box refuses.
+        {"not a number", "", PaymentMethod::Cash, "abc", "", "", PaymentCheck::NotNumber,
+         "付款金额不是数字，请重新核对！"},
+        {"hex", "", PaymentMethod::Cash, "0x10", "", "", PaymentCheck::NotNumber, "付款金额不是数字，请重新核对！"},
+        {"an exponent", "", PaymentMethod::Cash, "1e2", "", "", PaymentCheck::NotNumber,
+         "付款金额不是数字，请重新核对！"},
+        {"inf", "", PaymentMethod::Voucher, "inf", "", "", PaymentCheck::NotNumber, "付款金额不是数字，请重新核对！"},
+        {"nan", "", PaymentMethod::Cash, "nan", "", "", PaymentCheck::NotNumber, "付款金额不是数字，请重新核对！"},
+        {"too large", "", PaymentMethod::Cash, "1e308", "", "", PaymentCheck::NotNumber,
+         "“付款金额”的数值超出范围（整数部分最多16位），请修改！"},
+        {"combined cash as letters", "M001", PaymentMethod::Combined, "abc", "100", "", PaymentCheck::NotNumber,
+         "现金金额不是数字，请重新核对！"},
+        {"combined card part as hex", "M001", PaymentMethod::Combined, "100", "0x10", "", PaymentCheck::NotNumber,
+         "储值卡额不是数字，请重新核对！"},
+        {"combined voucher part too large", "", PaymentMethod::Combined, "100", "", "1e308", PaymentCheck::NotNumber,
+         "“代金券额”的数值超出范围（整数部分最多16位），请修改！"},
         {"empty", "", PaymentMethod::Voucher, "", "", "", PaymentCheck::Shortfall, "-100"},
         {"combined without member", "", PaymentMethod::Combined, "60", "", "40", PaymentCheck::Confirmed, ""},
         {"combined short", "", PaymentMethod::Combined, "50", "", "20", PaymentCheck::Shortfall, "-30"},
@@ -547,8 +568,9 @@ TEST_F(PaymentCheckTest, ChecksTable) {
             EXPECT_EQ(messages[0].text, std::string("储值卡额不能大于") + c.message + "元，储值卡不能找零！");
             EXPECT_EQ(messages[0].caption, "系统提示");
             EXPECT_EQ(state.payment_method, "");
-        } else if (c.result == PaymentCheck::VoucherAboveDue || c.result == PaymentCheck::BelowZero) {
-            EXPECT_EQ(messages[0].text, c.result == PaymentCheck::BelowZero
+        } else if (c.result == PaymentCheck::VoucherAboveDue || c.result == PaymentCheck::BelowZero ||
+                   c.result == PaymentCheck::NotNumber) {
+            EXPECT_EQ(messages[0].text, c.result != PaymentCheck::VoucherAboveDue
                                             ? std::string(c.message)
                                             : std::string("代金券额不能大于") + c.message + "元，代金券不能找零！");
             EXPECT_EQ(messages[0].caption, "系统提示");

@@ -43,10 +43,12 @@ TEST(RoundingRules, OpensOnTheAmountBeforeAnyRounding) {
     }
 }
 
+// Text in the box shows no amount after rounding, never the amount less 0.
 TEST(RoundingRules, EveryKeystrokeShowsTheAmountAfterRounding) {
     RoundingForm form = till::open_rounding(state_of("100.00", ""));
-    for (const auto& [typed, after] : {std::pair{"0", "100.00"}, std::pair{"0.", "100.00"}, std::pair{"0.5", "99.50"},
-                                       std::pair{"", "100.00"}, std::pair{"x", "100.00"}, std::pair{"-2", "102.00"}}) {
+    for (const auto& [typed, after] :
+         {std::pair{"0", "100.00"}, std::pair{"0.", "100.00"}, std::pair{"0.5", "99.50"}, std::pair{"", "100.00"},
+          std::pair{"x", ""}, std::pair{"0x1", ""}, std::pair{"-2", "102.00"}}) {
         form.销售抹零编辑框1 = typed;
         till::rounding_box_changed(form);
         EXPECT_EQ(form.销售抹零标签6, after) << typed;
@@ -71,6 +73,13 @@ TEST(RoundingRules, OkStoresTheRoundingOrRefusesIt) {
         {"100.01", RoundingCheck::AboveAmount, "0.30", "抹零金额不能大于应付金额！"},
         {"-0.01", RoundingCheck::BelowZero, "0.30", "抹零金额不能小于零！"},
         {"-5", RoundingCheck::BelowZero, "0.30", "抹零金额不能小于零！"},
+        // Text is refused naming the box, never read as 0.
+        {"abc", RoundingCheck::NotNumber, "0.30", "抹零金额不是数字，请重新核对！"},
+        {"0x10", RoundingCheck::NotNumber, "0.30", "抹零金额不是数字，请重新核对！"},
+        {"1e1", RoundingCheck::NotNumber, "0.30", "抹零金额不是数字，请重新核对！"},
+        {"inf", RoundingCheck::NotNumber, "0.30", "抹零金额不是数字，请重新核对！"},
+        {"nan", RoundingCheck::NotNumber, "0.30", "抹零金额不是数字，请重新核对！"},
+        {"1e308", RoundingCheck::NotNumber, "0.30", "“抹零金额”的数值超出范围（整数部分最多16位），请修改！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
