@@ -179,6 +179,7 @@ void append_issued_gifts(Database& db, ListModel& grid, const std::string& form_
 
 SaleRow read_sale_row(Database& db, const std::string& sale_number) {
     SaleRow row;
+    if (sale_number.empty()) return row;
     platform::db::RecordSet records =
         db.query("select * from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) + " where " +
                  settled_sale_condition(db, sale_number) + " order by [ID]");
@@ -192,6 +193,7 @@ SaleRow read_sale_row(Database& db, const std::string& sale_number) {
         row.组码 = records.text("组码");
         row.结帐日期 = records.text("结帐日期");
         row.结帐方式 = records.text("结帐方式");
+        row.货单编号 = records.text("货单编号");
     }
     return row;
 }

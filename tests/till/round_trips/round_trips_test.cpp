@@ -311,8 +311,8 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
 namespace returns_test {
 namespace {
 
-constexpr long long most_statements_per_ten_line_return = 60;
-constexpr long long most_statements_per_returned_line = 3;
+constexpr long long most_statements_per_ten_line_return = 45;
+constexpr long long most_statements_per_returned_line = 0;
 
 // Twenty goods of their own, so that every returned line comes back to a
 // stock row of its own.
@@ -370,14 +370,18 @@ protected:
     }
 };
 
-TEST_F(ReturnRoundTrips, ATenLineReturnInAtMostSixtyStatementsAndAFewPerLine) {
+// A return reads the sale, its delivery's lines and what earlier returns
+// took of them once before it asks and once under its locks, and writes
+// each table once: a further line costs it no statement.
+TEST_F(ReturnRoundTrips, ATenLineReturnInAtMostFortyFiveStatementsAndNonePerLine) {
     return_statements(1);   // the session's first return reads the configuration it keeps
+    const long long one = return_statements(1);
     const long long ten = return_statements(10);
     const long long twenty = return_statements(20);
     EXPECT_LE(ten, most_statements_per_ten_line_return);
+    EXPECT_LE(ten - one, 9 * most_statements_per_returned_line);
     EXPECT_LE(twenty - ten, 10 * most_statements_per_returned_line);
-    std::printf("statements per 10-line return: %lld, per further line: %.1f\n", ten,
-                static_cast<double>(twenty - ten) / 10);
+    std::printf("statements per return of 1 line: %lld, 10 lines: %lld, 20 lines: %lld\n", one, ten, twenty);
 }
 
 } // namespace
