@@ -123,22 +123,26 @@ TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
     };
     till::SaleScreen first = own_sale(10);
     ASSERT_TRUE(pay(first));
+    till::SaleScreen one = own_sale(1);
+    const long long one_count = statements([&] { ASSERT_TRUE(pay(one)); });
     till::SaleScreen ten = own_sale(10);
     const long long ten_count = statements([&] { ASSERT_TRUE(pay(ten)); });
     till::SaleScreen eleven = own_sale(11);
     const long long eleven_count = statements([&] { ASSERT_TRUE(pay(eleven)); });
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_LE(ten_count, most_statements_per_pay);
+    EXPECT_LE(ten_count - one_count, 9 * most_statements_per_paid_line);
     EXPECT_LE(eleven_count - ten_count, most_statements_per_paid_line);
-    // Every line took its goods out of its own row: three sales of 2 each,
-    // the eleventh goods once.
+    // Every line took its goods out of its own row: four sales of 2 each
+    // for the first goods, three for the others, the eleventh goods once.
     for (int n = 0; n < 11; ++n) {
         const std::vector<Row> stock =
             rows("select [数量] from shop_num_hp where [商品编号]='" + std::string(own_goods[n].item) + "'");
         ASSERT_EQ(stock.size(), 1u) << own_goods[n].item;
-        EXPECT_EQ(num(stock[0].at("数量")), n < 10 ? 94 : 98) << own_goods[n].item;
+        EXPECT_EQ(num(stock[0].at("数量")), n == 0 ? 92 : n < 10 ? 94 : 98) << own_goods[n].item;
     }
-    std::printf("statements per 10-line pay of its own goods: %lld, 11 lines: %lld\n", ten_count, eleven_count);
+    std::printf("statements per pay of its own goods, 1 line: %lld, 10 lines: %lld, 11 lines: %lld\n", one_count,
+                ten_count, eleven_count);
 }
 
 // The serial rows a sale takes its numbers from are locked while they are
