@@ -138,7 +138,12 @@ public:
         }
         earlier_checkouts_ = rows;
         // What a server's own statistics would know of a shop with such a
-        // history.
+        // history, and what a SQLite file knows once analysed: with them
+        // SQLite weighs the history against the shift.
+        if (target == Target::SQLite && !db.execute("ANALYZE")) {
+            error = db.last_error();
+            return false;
+        }
         return analyse_tables();
     }
 

@@ -2,9 +2,11 @@
 // of 200 lines on the large shop, on SQLite, MariaDB and PostgreSQL.
 // Counter `statements`: the statements one pay sends.
 // Beside it the floor of a 10-line pay (`pay_floor/<engine>/lines:10`): the
-// same statements written by hand on unixODBC's own calls, nothing of ours
-// between them and the driver, so that the pay's time over the floor's is
-// what the suite's own work adds.
+// same rows written by hand with the fewest statements on unixODBC's own
+// calls, nothing of ours between them and the driver; and the pay against
+// that floor (`pay_against_floor/<engine>/lines:10`), a pay and a floor pay
+// by turns, so that both meet the same load: counters `pay_ms`, `floor_ms`
+// (medians), `pay_per_floor` and the statements of each.
 //   pay_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all three
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,11 +135,16 @@ private:
     bool connected_ = false;
 };
 
-// A 10-line cash sale of the walk-in customer paid by hand: the statements
-// the pay command sends for it, in its order and batched as it batches them
-// (a table's lines in one insert, the stock rows locked and set in one
-// statement each), their texts built with plain appends. The names are
-// quoted for the engine once, before the first pay.
+// A 10-line cash sale of the walk-in customer paid by hand with the fewest
+// statements that write the pay's rows: the writes of one table in one
+// multi-row insert, reads that can go together in one statement (the gift
+// rules with the group serials; the stock rows found by their key and
+// locked in one read, each line's balance with them), the stock rows set in
+// one update (on PostgreSQL a step of the ledger rows' insert, as are the
+// serial rows' lock and advance one update). The documents are written
+// before the stock rows are locked, as the pay writes them. Texts are built
+// with plain appends; the names are quoted for the engine once, before the
+// first pay.
 class FloorPay {
 public:
     FloorPay(Target target) : target_(target) {
@@ -155,10 +163,11 @@ public:
         begin_ = target == Target::SQLite    ? "BEGIN IMMEDIATE"
                  : target == Target::MariaDB ? "START TRANSACTION"
                                              : "BEGIN";
-        gift_rules_ = q("select * from shop_gift where [商品分仓]='主仓库' and [商品编号] in (");
-        gift_rules_end_ = q(") order by [ID]");
-        group_serials_ = q("select [业务名称] from setup_biaodan_z where ([业务名称]='销售订货' and [分组号]='') or "
-                           "([业务名称]='销售送货' and [分组号]='')");
+        // The group serials the sale's forms keep, and the gift rules of its goods.
+        gift_rules_ = q("select '分组' as [行],[业务名称] as [键] from setup_biaodan_z where ([业务名称]='销售订货' "
+                        "and [分组号]='') or ([业务名称]='销售送货' and [分组号]='') union all select '赠品',"
+                        "[商品编号] from shop_gift where [商品分仓]='主仓库' and [商品编号] in (");
+        gift_rules_end_ = ")";
         const std::string forms = "('销售订货','销售送货','商品出库','客户结帐')";
         if (target == Target::PostgreSQL) {
             numbers_ = {
@@ -188,12 +197,11 @@ public:
         stock_out_lines_ =
             q("insert into [商品出库明细] ([商品编号],[商品名称],[数量],[单位],[包装规格],[规格编号],[备注],"
               "[条形码],[出库单编号],[产品批号],[生产日期],[有效期至]) values ");
-        stock_rows_ = q("select [ID],[商品编号],[分仓],[规格],[条形码],[产品批号] from [shop_num_hp] where ");
+        stock_rows_ = q("select [ID],[商品编号],[数量] from [shop_num_hp] where ");
         stock_key_ = q("([商品编号]='");
         stock_key_rest_ = q("' and [分仓]='主仓库' and [规格]='标准' and [条形码]='");
         stock_key_end_ = q("' and [产品批号]='')");
-        lock_rows_ = q("select [ID],[数量] from [shop_num_hp] where [ID] in (");
-        lock_rows_end_ = q(") order by [ID]") + lock;
+        lock_rows_end_ = q(" order by [ID]") + lock;
         set_rows_ = q("update [shop_num_hp] set [数量]=case [ID]");
         set_rows_end_ = q(" end,[最新出库日期]='") + day_ + q("' where [ID] in (");
         ledger_ =
@@ -240,7 +248,7 @@ public:
         std::string sql = gift_rules_;
         for (std::size_t i = 0; i < sale.size(); ++i) sql += (i ? ",'" : "'") + sale[i]->number + "'";
         sql += gift_rules_end_;
-        if (!run(sql, &rows_) || !run(group_serials_, &rows_)) return 0;
+        if (!run(sql, &rows_)) return 0;
 
         // The four numbers, reserved in a transaction of their own.
         if (!run(begin_)) return 0;
@@ -290,20 +298,21 @@ public:
               "','收银员'),('LL000000','客户结帐','客户结帐单编号：" + checkout + "','" + day_ + "','收银员')";
         if (!run(sql)) return 0;
 
-        // Last, the stock rows: found by their key, locked by [ID], set in one update.
+        // Last, the stock rows: found by their key and locked in one read,
+        // set in one update.
         sql = stock_rows_;
         for (std::size_t i = 0; i < sale.size(); ++i)
             sql +=
                 (i ? " or " : "") + stock_key_ + sale[i]->number + stock_key_rest_ + sale[i]->barcode + stock_key_end_;
-        if (!run(sql, &rows_)) return 0;
+        if (!run(sql + lock_rows_end_, &rows_)) return 0;
         std::string ids;
-        for (const std::vector<std::string>& row : rows_) ids += (ids.empty() ? "'" : ",'") + row[0] + "'";
-        if (!run(lock_rows_ + ids + lock_rows_end_, &rows_)) return 0;
         sql = set_rows_;
-        std::vector<std::string> left;
+        std::map<std::string, std::string> left_of;   // goods number -> its row's balance
         for (const std::vector<std::string>& row : rows_) {
-            left.push_back(fixed(std::stod(row[1]) - 1, 5));
-            sql += " when '" + row[0] + "' then cast('" + left.back() + "' as decimal(18,5))";
+            ids += (ids.empty() ? "'" : ",'") + row[0] + "'";
+            const std::string left = fixed(std::stod(row[2]) - 1, 5);
+            left_of[row[1]] = left;
+            sql += " when '" + row[0] + "' then cast('" + left + "' as decimal(18,5))";
         }
         const std::string set_rows = sql + set_rows_end_ + ids + ")";
         // On PostgreSQL the rows' update is a step of the ledger's insert.
@@ -311,8 +320,9 @@ public:
         sql = target_ == Target::PostgreSQL ? "with moved as (" + set_rows + ") " + ledger_ : ledger_;
         for (std::size_t i = 0; i < sale.size(); ++i)
             sql += (i ? ",('" : "('") + sale[i]->number + "','" + sale[i]->name + "','" +
-                   (i < left.size() ? left[i] : std::string("0")) + "','主仓库','标准','件','0.00000','1.00000','" +
-                   out + "','" + day_ + "','出库','销售出库LL000000','" + sale[i]->barcode + "','')";
+                   (left_of.count(sale[i]->number) ? left_of[sale[i]->number] : std::string("0")) +
+                   "','主仓库','标准','件','0.00000','1.00000','" + out + "','" + day_ +
+                   "','出库','销售出库LL000000','" + sale[i]->barcode + "','')";
         if (!run(sql)) return 0;
 
         if (!run("COMMIT")) return 0;
@@ -347,10 +357,9 @@ private:
     }
 
     Target target_;
-    std::string day_, begin_, gift_rules_, gift_rules_end_, group_serials_, order_, order_lines_, delivery_,
-        delivery_lines_, stock_out_, stock_out_lines_, stock_rows_, stock_key_, stock_key_rest_, stock_key_end_,
-        lock_rows_, lock_rows_end_, set_rows_, set_rows_end_, ledger_, checkout_, checkout_lines_, receivable_,
-        receipt_, log_, next_preview_;
+    std::string day_, begin_, gift_rules_, gift_rules_end_, order_, order_lines_, delivery_, delivery_lines_,
+        stock_out_, stock_out_lines_, stock_rows_, stock_key_, stock_key_rest_, stock_key_end_, lock_rows_end_,
+        set_rows_, set_rows_end_, ledger_, checkout_, checkout_lines_, receivable_, receipt_, log_, next_preview_;
     std::vector<std::string> numbers_;
     std::vector<std::vector<std::string>> rows_;
     int statements_ = 0;
@@ -383,6 +392,76 @@ void pay_floor(benchmark::State& state, Target target) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["statements"] = statements;
+}
+
+// A pay and a floor pay of the same size by turns on one shop, each timed
+// on its own, so that a loaded machine weighs on both alike. Argument: the
+// lines of the sale (10).
+void pay_against_floor(benchmark::State& state, Target target) {
+    std::string error;
+    bench::BenchFolder* shop = bench::restocked_large_shop(target, error);
+    if (!shop) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench::BenchFolder& s = *shop;
+    FloorPay floor(target);
+    if (!floor.connect(s.connection_text)) {
+        state.SkipWithError(floor.link.error.c_str());
+        return;
+    }
+    bench::CashTill till(s.db);
+    const int lines = static_cast<int>(state.range(0));
+    std::size_t first = 0;
+    std::vector<double> pay_ms, floor_ms;
+    std::size_t pay_statements = 0;
+    int floor_statements = 0;
+    // The first pay of a session reads the configuration it keeps: one of
+    // each before the turns.
+    till.ring_up(s.goods, first, lines);
+    first += static_cast<std::size_t>(lines);
+    if (!till.pay() || floor.pay(s.goods, first, lines) == 0) {
+        state.SkipWithError(("the first pay failed: " + floor.link.error).c_str());
+        return;
+    }
+    first += static_cast<std::size_t>(lines);
+    platform::db::StatementCapture capture;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        till.ring_up(s.goods, first, lines);
+        first += static_cast<std::size_t>(lines);
+        capture.clear();
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        if (!till.pay()) {
+            state.SkipWithError("a pay command failed");
+            break;
+        }
+        const Clock::time_point paid = Clock::now();
+        floor_statements = floor.pay(s.goods, first, lines);
+        const Clock::time_point floored = Clock::now();
+        first += static_cast<std::size_t>(lines);
+        if (floor_statements == 0) {
+            state.SkipWithError(("a floor pay failed: " + floor.link.error).c_str());
+            break;
+        }
+        pay_statements = capture.count();
+        pay_ms.push_back(ms(paid - start));
+        floor_ms.push_back(ms(floored - paid));
+    }
+    if (pay_ms.empty()) return;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    state.counters["pay_ms"] = median(pay_ms);
+    state.counters["floor_ms"] = median(floor_ms);
+    state.counters["pay_per_floor"] = median(pay_ms) / median(floor_ms);
+    state.counters["statements"] = static_cast<double>(pay_statements);
+    state.counters["floor_statements"] = floor_statements;
 }
 
 // ---- a shop file another program holds ------------------------------------------
@@ -472,6 +551,13 @@ void floor_size(benchmark::internal::Benchmark* bench) {
 BENCHMARK_CAPTURE(pay_floor, sqlite, Target::SQLite)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, mariadb, Target::MariaDB)->Apply(floor_size);
 BENCHMARK_CAPTURE(pay_floor, postgresql, Target::PostgreSQL)->Apply(floor_size);
+
+void against_floor_size(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("lines")->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK_CAPTURE(pay_against_floor, sqlite, Target::SQLite)->Apply(against_floor_size);
+BENCHMARK_CAPTURE(pay_against_floor, mariadb, Target::MariaDB)->Apply(against_floor_size);
+BENCHMARK_CAPTURE(pay_against_floor, postgresql, Target::PostgreSQL)->Apply(against_floor_size);
 
 // Named for SQLite, so that ctest's run of the SQLite cases runs it too.
 BENCHMARK(pay_on_held_file)->Name("pay_on_held_file/sqlite")->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();

@@ -19,20 +19,28 @@ using platform::text::to_number;
 // The unit separator never occurs in a code, so no two keys run together.
 constexpr char separator = '\x1f';
 
-// Adds L.[数量] and L.[金额] of every line of `form` on the delivery (header
-// 已处理 or 已锁定) to its line key. False when the lines could not be read.
-bool add_lines(Database& db, const std::string& form, const std::string& key, const std::string& delivery, double sign,
-               std::map<std::string, LineLeft>& amounts) {
+// One part of a read of the lines of the delivery's documents: the lines
+// of `form` (numbered in `key`) whose header is 已处理 or 已锁定, with
+// `sign` (1 or -1) as [方向].
+std::string lines_of(Database& db, const std::string& form, const std::string& key, const std::string& delivery,
+                     int sign) {
     const std::string header = sql_table(header_table_of_form(db, form));
     const std::string lines = sql_table(line_table_of_form(db, form));
-    platform::db::RecordSet records =
-        db.query("select " + lines + ".[商品编号]," + lines + ".[规格编号]," + lines + ".[包装规格]," + lines +
-                 ".[产品批号]," + lines + ".[单价]," + lines + ".[数量]," + lines + ".[金额] from " + header + "," +
-                 lines + " where " + header + ".[" + key + "]=" + lines + ".[" + key + "] and " + header +
-                 ".[销售送货单编号]=" + db.literal(delivery) + " and (" + header + ".[状态]=" + db.literal("已处理") +
-                 " or " + header + ".[状态]=" + db.literal("已锁定") + ")");
+    return "select " + std::to_string(sign) + " as [方向]," + lines + ".[商品编号]," + lines + ".[规格编号]," + lines +
+           ".[包装规格]," + lines + ".[产品批号]," + lines + ".[单价]," + lines + ".[数量]," + lines + ".[金额] from " +
+           header + "," + lines + " where " + header + ".[" + key + "]=" + lines + ".[" + key + "] and " + header +
+           ".[销售送货单编号]=" + db.literal(delivery) + " and (" + header + ".[状态]=" + db.literal("已处理") +
+           " or " + header + ".[状态]=" + db.literal("已锁定") + ")";
+}
+
+// Adds L.[数量] and L.[金额] of every line the statement (of lines_of
+// parts) reads to its line key, times its [方向]. False when the lines
+// could not be read.
+bool add_lines(Database& db, const std::string& statement, std::map<std::string, LineLeft>& amounts) {
+    platform::db::RecordSet records = db.query(statement);
     if (!records.is_open()) return false;
     for (bool more = records.first(); more; more = records.next()) {
+        const double sign = to_number(records.text("方向"));
         LineLeft& line = amounts[line_key(records.text("商品编号"), records.text("规格编号"), records.text("包装规格"),
                                           records.text("产品批号"), to_number(records.text("单价")))];
         line.quantity += sign * to_number(records.text("数量"));
@@ -74,8 +82,11 @@ std::string item_of_key(const std::string& key) { return key.substr(0, key.find(
 std::optional<std::map<std::string, LineLeft>> lines_left(Database& db, const std::string& delivery_number) {
     std::map<std::string, LineLeft> left;
     if (delivery_number.empty()) return left;
-    if (!add_lines(db, "销售送货", "销售送货单编号", delivery_number, 1, left) ||
-        !add_lines(db, "销售退货", "销售退货单编号", delivery_number, -1, left))
+    // The delivery's lines and its returns' in one read.
+    if (!add_lines(db,
+                   lines_of(db, "销售送货", "销售送货单编号", delivery_number, 1) + " union all " +
+                       lines_of(db, "销售退货", "销售退货单编号", delivery_number, -1),
+                   left))
         return std::nullopt;
     return left;
 }
@@ -91,7 +102,7 @@ std::optional<std::map<std::string, double>> quantities_left(Database& db, const
 std::optional<std::map<std::string, LineLeft>> returned_lines(Database& db, const std::string& delivery_number) {
     std::map<std::string, LineLeft> returned;
     if (delivery_number.empty()) return returned;
-    if (!add_lines(db, "销售退货", "销售退货单编号", delivery_number, 1, returned)) return std::nullopt;
+    if (!add_lines(db, lines_of(db, "销售退货", "销售退货单编号", delivery_number, 1), returned)) return std::nullopt;
     return returned;
 }
 

@@ -40,8 +40,8 @@ struct LineLeft {
 };
 
 // What is left to return of each line key of the delivery: delivered less
-// what its returns took, in quantity and in money. Two reads; nullopt when
-// either failed. An empty delivery number gives an empty map.
+// what its returns took, in quantity and in money. One read; nullopt when
+// it failed. An empty delivery number gives an empty map.
 std::optional<std::map<std::string, LineLeft>> lines_left(Database& db, const std::string& delivery_number);
 // The quantities of lines_left alone.
 std::optional<std::map<std::string, double>> quantities_left(Database& db, const std::string& delivery_number);

@@ -50,13 +50,17 @@ std::string not_carried_checkouts(Database& db, const std::string& login, const 
 }
 
 // The operator's settled, not carried checkouts of one kind, joined to one
-// of their money tables; the sum of `amount` there.
+// of their money tables; the sum of `amount` there. The checkouts come
+// first, through their index, and their money rows by theirs: SQLite keeps
+// the order a cross join names (the other engines take it as any join),
+// where with a long history it would read a money table whole and look
+// each row's checkout up.
 double shift_sum(Database& db, const std::string& table, const std::string& login, const std::string& kind,
                  const std::string& suffix, const std::string& amount, const std::string& method = {}) {
     const std::string t = common::sql_table(table);
     const std::string m = common::sql_table(table + suffix);
-    std::string statement = "select sum(" + m + ".[" + amount + "]) as [total] from " + t + "," + m + " where " +
-                            not_carried_checkouts(db, login, t) + " and " + t + "." +
+    std::string statement = "select sum(" + m + ".[" + amount + "]) as [total] from " + t + " cross join " + m +
+                            " where " + not_carried_checkouts(db, login, t) + " and " + t + "." +
                             common::sql_eq(db, "结帐类型", kind) + " and " + m + ".[客户结帐单编号]=" + t +
                             ".[客户结帐单编号]";
     if (!method.empty()) statement += " and " + m + "." + common::sql_eq(db, "收付方式", method);
@@ -264,12 +268,20 @@ CarryResult carry_forward_checkouts(Database& db, const std::string& checkout_ta
     CarryResult result;
     std::vector<CheckoutToCarry> checkouts;
     {
+        // Carried in the order they were stored ([ID]), sorted here: an
+        // "order by [ID]" lets SQLite walk the whole table in [ID] order
+        // instead of the shift's few checkouts through their index.
+        std::vector<std::pair<long long, CheckoutToCarry>> read;
         RecordSet records = db.query("select * from " + common::sql_table(checkout_table) + " where " +
-                                     not_carried_checkouts(db, login) + " order by [ID]");
+                                     not_carried_checkouts(db, login));
         for (records.first(); !records.at_end(); records.next())
-            checkouts.push_back({records.text("客户结帐单编号"), records.text("客户编号"), records.text("客户名称"),
-                                 records.text("结帐日期"), records.text("货单编号"), records.text("发票号码"),
-                                 records.text("结帐类型"), records.text("结帐方式")});
+            read.emplace_back(platform::text::to_integer(records.text("ID")),
+                              CheckoutToCarry{records.text("客户结帐单编号"), records.text("客户编号"),
+                                              records.text("客户名称"), records.text("结帐日期"),
+                                              records.text("货单编号"), records.text("发票号码"),
+                                              records.text("结帐类型"), records.text("结帐方式")});
+        std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [id, checkout] : read) checkouts.push_back(std::move(checkout));
     }
     // A batch of checkouts per transaction (one commit, one disk sync, for
     // many); a batch that fails is carried again one checkout at a time, so

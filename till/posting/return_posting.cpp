@@ -3,12 +3,10 @@
 #include "common/data_access.h"
 #include "common/data_files.h"
 #include "common/documents/chain.h"
-#include "common/documents/locked_status.h"
 #include "common/documents/posting.h"
 #include "common/documents/returnable.h"
 #include "common/documents/sales_return.h"
 #include "common/documents/stock_in.h"
-#include "common/documents/writing.h"
 #include "common/messages.h"
 #include "common/numbering.h"
 #include "common/posting_failure.h"
@@ -248,15 +246,20 @@ struct ReturnDocuments {
     const common::ReservedNumbers& reserved;
 };
 
-// The return with its lines, its log row, and its goods back: into stock
-// by a stock-in, or off the sale's stock-out still pending.
+// The till's lock word: a return posted at the till is stored locked, as
+// its sale is, and so is its refund checkout's [货单状态].
+const char* const locked_status = "已锁定";
+
+// The return with its lines, its log row (added to `log`), and its goods
+// back: into stock by a stock-in, or off the sale's stock-out still pending.
 bool write_return_documents(Database& db, const ReturnInput& input, const ReturnDocuments& documents,
-                            const common::returnable::PendingStockOut& pending, ReturnPosting& stored) {
+                            const common::returnable::PendingStockOut& pending, common::InsertBatch& log,
+                            ReturnPosting& stored) {
     const sale_lookup::SaleRow& sale_row = documents.sale_row;
     common::SalesReturnRecord header;
     header.销售退货单编号 = documents.reserved.numbers.at("销售退货");
     header.reserved_group_serial = documents.reserved.group_serials.at("销售退货");
-    header.状态 = "已处理";
+    header.状态 = locked_status;
     header.客户编号 = sale_row.客户编号;
     header.客户名称 = sale_row.客户名称;
     header.电话 = sale_row.电话;
@@ -270,8 +273,7 @@ bool write_return_documents(Database& db, const ReturnInput& input, const Return
     header.操作员 = documents.login;
     if (!common::save_sales_return(db, header, input.lines, false, "折扣", true)) return false;
     stored.return_number = header.销售退货单编号;
-    if (!common::writing::log_operation(db, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number))
-        return false;
+    common::add_operation_log(db, log, sale_row.客户编号, "销售退货", "销售退货单编号：" + stored.return_number);
 
     common::StockInRecord stock_in = common::chain::stock_in_of_return({.return_number = stored.return_number,
                                                                         .customer = sale_row.客户编号,
@@ -391,9 +393,10 @@ void fill_refund_money(RefundMoney& money, const TakeBackLimits& now, const Retu
 }
 
 // The refund checkout under its reserved number, settled and locked with
-// the return at once, and its log row.
+// the return at once, and its log row: the log rows of the return and of
+// the checkout go in together.
 bool write_refund_checkout(Database& db, const ReturnInput& input, const ReturnDocuments& documents,
-                           const RefundMoney& money, ReturnPosting& stored) {
+                           const RefundMoney& money, common::InsertBatch& log, ReturnPosting& stored) {
     const sale_lookup::SaleRow& sale_row = documents.sale_row;
     common::chain::CheckoutOf checkout;
     checkout.number = documents.reserved.numbers.at("客户结帐");
@@ -406,6 +409,7 @@ bool write_refund_checkout(Database& db, const ReturnInput& input, const ReturnD
     checkout.other_column = "折扣";
     checkout.other_per_unit = true;
     checkout.mode = common::post_mode;
+    checkout.document_status = locked_status;
     const common::chain::CheckoutOf::Money rows{money.应收框,
                                                 money.实收框,
                                                 money.应付框,
@@ -418,15 +422,14 @@ bool write_refund_checkout(Database& db, const ReturnInput& input, const ReturnD
                                                 {}};
     checkout.money = &rows;
     if (!common::chain::save_checkout_of(db, checkout, input.lines, &stored.checkout_number)) return false;
-    if (!common::writing::log_operation(db, sale_row.客户编号, "修改客户结帐",
-                                        "客户结帐单编号：" + stored.checkout_number))
-        return false;
-    return common::lock_sales_documents(db, stored.checkout_number, 1, false);
+    common::add_operation_log(db, log, sale_row.客户编号, "修改客户结帐", "客户结帐单编号：" + stored.checkout_number);
+    return log.write(db);
 }
 
 } // namespace
 
-std::optional<std::string> check_return_lines(Database& db, const std::string& delivery, const ListModel& grid) {
+std::optional<std::string> check_return_lines(Database& db, const std::string& delivery, const ListModel& grid,
+                                              std::map<std::string, common::returnable::LineLeft>* left_before) {
     for (int row = 0; row < grid.row_count(); ++row) {
         const std::optional<double> quantity = sale_lookup::strict_number(grid.cell(row, "数量"));
         if (!quantity || *quantity <= tolerance)
@@ -438,6 +441,7 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
         common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
         return std::string();
     }
+    if (left_before) *left_before = *left;
     const std::optional<common::returnable::OverReturn> over = common::returnable::first_over_refund(*left, grid);
     if (!over) return std::nullopt;
     const std::string item = common::returnable::item_of_key(over->key);
@@ -453,7 +457,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     // Empty while the sale's stock-out is pending: one that leaves meanwhile
     // took the goods from its warehouse (looked up under the locks).
     std::string warehouse = input.warehouse;
-    const sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
+    const sale_lookup::SaleRow& sale_row = input.sale_row;
     const std::string login = common::read_current_user();
     const std::string checkout_table = common::header_table_of_form(db, "客户结帐");
 
@@ -500,6 +504,10 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
     common::returnable::PendingStockOut pending;
     common::HeldStock gift_rows;
     MemberAccounts accounts(db);
+    // What was left of the delivery's lines before this return, as read
+    // under the locks.
+    std::map<std::string, common::returnable::LineLeft> left_before;
+    common::InsertBatch log("list_log");
     posting.locks = [&] {
         // Every return of the delivery, the back office's too, waits here
         // first (after the delivery's order, whose stock-out link a return
@@ -522,7 +530,7 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         return true;
     };
     posting.recheck = [&] {
-        if (const std::optional<std::string> refused = check_return_lines(db, delivery, input.lines)) {
+        if (const std::optional<std::string> refused = check_return_lines(db, delivery, input.lines, &left_before)) {
             refusal = *refused;
             return false;
         }
@@ -569,22 +577,21 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
                                   above_zero(card_refund_due(*now, total)) ? now->card_member : std::string()))
             return false;
         const ReturnDocuments documents{sale_row, delivery, plan->member, warehouse, login, total, reserved};
-        if (!write_return_documents(db, input, documents, pending, stored)) return false;
+        if (!write_return_documents(db, input, documents, pending, log, stored)) return false;
         if (!lock_reversal_gift_stock(db, plan->reversal, gift_rows)) return false;
         accounts.set_record(member_record_return, stored.return_number, sale);
         refund_to_card(accounts, *now, total, stored);
         fill_refund_money(money, *now, documents, input.date, sale, *plan, stored);
         if (!check_refund_money(db, sale, delivery, {money.应收框, money.实收框, money.应付框, money.实付框}))
             return false;
-        if (!write_refund_checkout(db, input, documents, money, stored)) return false;
-        // Whether the sale is returned in full with this return, now that
-        // its lines are stored.
-        const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
-        if (!left) {
-            common::report_posting_failure(db, "无法读取销售送货单：" + delivery);
-            return false;
-        }
-        const ReturnedPart part{total, !sale_lookup::anything_left(*left), plan->cashback};
+        if (!write_refund_checkout(db, input, documents, money, log, stored)) return false;
+        // Whether the sale is returned in full with this return: what was
+        // left under the locks less its lines.
+        std::map<std::string, double> left;
+        for (const auto& [key, line] : left_before) left[key] = line.quantity;
+        for (int row = 0; row < input.lines.row_count(); ++row)
+            left[common::returnable::line_key(input.lines, row)] -= to_number(input.lines.cell(row, "数量"));
+        const ReturnedPart part{total, !sale_lookup::anything_left(left), plan->cashback};
         return apply_reward_reversal(db, plan->reversal, part, *records, input.gifts, gift_rows, accounts) &&
                accounts.write();
     };
@@ -600,6 +607,8 @@ ReturnPosting post_return(Database& db, ReturnInput& input, std::string& refusal
         gift_rows = {};
         accounts.clear();
         money.clear();
+        left_before.clear();
+        log = common::InsertBatch("list_log");
         input.gifts = gifts_before;
         refusal.clear();
     };

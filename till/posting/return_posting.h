@@ -10,7 +10,9 @@
 
 #include "common/datetime.h"
 #include "common/documents/posting.h"
+#include "till/posting/sale_lookup.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -64,15 +66,20 @@ struct ReturnInput {
     // Where the screen keeps the numbers of a return of this sale whose
     // outcome is unknown (none: nothing is kept between attempts).
     common::KeptNumbers* kept = nullptr;
+    // The sale's checkout row as the window read it (read_sale_row), whose
+    // party the return and its refund checkout name.
+    sale_lookup::SaleRow sale_row;
 };
 
 // The lines of a return checked against the delivery: every quantity a
 // number above zero, every delivery line (goods, spec, batch, price) within
 // what is left of it in quantity and in money (its 其他 included). The
 // refusal's message, or nothing; an empty message when the delivery could
-// not be read (reported already).
+// not be read (reported already). With `left`, what was left of each line
+// key before these lines goes there.
 std::optional<std::string> check_return_lines(Database& db, const std::string& delivery,
-                                              const platform::ui::ListModel& lines);
+                                              const platform::ui::ListModel& lines,
+                                              std::map<std::string, common::returnable::LineLeft>* left = nullptr);
 
 // Posts the return through the posting runner: its plan asks the cash-back
 // and rounding take-back and offers each gift of the sale back; its numbers

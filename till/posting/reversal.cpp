@@ -194,20 +194,26 @@ RewardReversalPlan plan_reward_reversal(Database& db, const std::string& member_
 }
 
 std::optional<std::vector<std::pair<bool, long long>>> issued_gift_lines(Database& db, const std::string& sale_number) {
-    std::vector<std::pair<bool, long long>> found;
+    // Both gift forms' lines in one read, the member gifts' first.
+    std::string statement;
     for (const bool member_gift : {true, false}) {
         const std::string form = member_gift ? "会员赠品" : "商品赠品";
         const std::string key = member_gift ? "会员赠品领取单编号" : "商品赠品领取单编号";
         const std::string H = common::sql_table(common::header_table_of_form(db, form));
         const std::string L = common::sql_table(common::line_table_of_form(db, form));
-        platform::db::RecordSet records = db.query(
-            "select " + L + ".[ID] as [明细ID] from " + H + "," + L + " where " + L + ".[" + key + "]=" + H + ".[" +
-            key + "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " + H +
-            ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L) + " order by " + L + ".[ID]");
-        if (!records.is_open()) return std::nullopt;
-        for (bool more = records.first(); more; more = records.next())
-            found.emplace_back(member_gift, platform::text::to_integer(records.text("明细ID")));
+        statement += (statement.empty() ? "select " : " union all select ") + std::string(member_gift ? "1" : "0") +
+                     " as [会员赠品]," + L + ".[ID] as [明细ID] from " + H + "," + L + " where " + L + ".[" + key +
+                     "]=" + H + ".[" + key + "] and " + H + ".[客户结帐单编号]=" + db.literal(sale_number) + " and " +
+                     H + ".[状态]=" + db.literal("已兑换") + " and " + gift_not_taken_back(db, L);
     }
+    platform::db::RecordSet records = db.query(statement);
+    if (!records.is_open()) return std::nullopt;
+    std::vector<std::pair<bool, long long>> found;
+    for (bool more = records.first(); more; more = records.next())
+        found.emplace_back(platform::text::to_integer(records.text("会员赠品")) == 1,
+                           platform::text::to_integer(records.text("明细ID")));
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first != b.first ? a.first : a.second < b.second; });
     return found;
 }
 

@@ -179,6 +179,7 @@ void append_issued_gifts(Database& db, ListModel& grid, const std::string& form_
 
 SaleRow read_sale_row(Database& db, const std::string& sale_number) {
     SaleRow row;
+    if (sale_number.empty()) return row;
     platform::db::RecordSet records =
         db.query("select * from " + common::sql_table(common::header_table_of_form(db, "客户结帐")) + " where " +
                  settled_sale_condition(db, sale_number) + " order by [ID]");
@@ -193,6 +194,7 @@ SaleRow read_sale_row(Database& db, const std::string& sale_number) {
         row.结帐日期 = records.text("结帐日期");
         row.结帐方式 = records.text("结帐方式");
         row.会员编号 = platform::text::trim(records.text("会员编号"));
+        row.货单编号 = records.text("货单编号");
     }
     return row;
 }

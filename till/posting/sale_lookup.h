@@ -65,8 +65,10 @@ inline constexpr const char* gift_taken_back = "已退回";
 // written in the statement) is not taken back yet.
 std::string gift_not_taken_back(Database& db, const std::string& lines);
 
+// The settled sale's checkout row (empty when there is none), its
+// delivery's number among its fields.
 struct SaleRow {
-    std::string 客户编号, 客户名称, 电话, 联系人, 业务员, 营业员, 组码, 结帐日期, 结帐方式;
+    std::string 客户编号, 客户名称, 电话, 联系人, 业务员, 营业员, 组码, 结帐日期, 结帐方式, 货单编号;
     std::string 会员编号;   // trimmed
 };
 SaleRow read_sale_row(Database& db, const std::string& sale_number);

@@ -59,35 +59,46 @@ std::map<std::string, double> by_method(const ListModel& grid, const char* amoun
 }
 
 // The sums of a statement's [n] by its [方式]; nothing when it failed.
-std::optional<std::map<std::string, double>> read_by_method(Database& db, const std::string& statement) {
-    platform::db::RecordSet records = db.query(statement);
-    if (!records.is_open()) return std::nullopt;
-    std::map<std::string, double> sums;
-    for (records.first(); !records.at_end(); records.next()) sums[records.text("方式")] += to_number(records.text("n"));
-    return sums;
-}
-
-// What the sale received, by the method a return may pay it back in: a
-// card part goes back to its card, but one whose card is not known (taken
+// What the sale received, by the method a return may pay it back in, and
+// what the earlier returns of its delivery paid back, by method: one read.
+// A card part goes back to its card, but one whose card is not known (taken
 // before receipts named their card) or whose member is gone, locked or run
-// out (the account refuses the card: the caller holds its lock) can only
-// go back in cash, as the return pays it.
-std::optional<std::map<std::string, double>> refundable_receipts(Database& db, const std::string& checkout,
-                                                                 const std::string& sale) {
+// out (the account refuses the card: the caller holds its lock) can only go
+// back in cash, as the return pays it.
+struct SaleMoneyByMethod {
+    std::map<std::string, double> received, refunded;
+};
+std::optional<SaleMoneyByMethod> sale_money_by_method(Database& db, const std::string& sale,
+                                                      const std::string& delivery) {
+    const std::string checkout = common::header_table_of_form(db, "客户结帐");
+    const std::string T = common::sql_table(checkout);
+    const std::string P = common::sql_table(checkout + "_tk");
+    const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
+    const std::string received_part = db.literal("收款");
     platform::db::RecordSet records =
-        db.query("select [收付方式],[会员编号],sum([收款金额]) as [n] from " + common::sql_table(checkout + "_sk") +
-                 " where " + common::sql_eq(db, "客户结帐单编号", sale) + " group by [收付方式],[会员编号]");
+        db.query("select " + received_part + " as [部分],[收付方式] as [方式],[会员编号],sum([收款金额]) as [n] from " +
+                 common::sql_table(checkout + "_sk") + " where " + common::sql_eq(db, "客户结帐单编号", sale) +
+                 " group by [收付方式],[会员编号] union all select " + db.literal("退款") + "," + P + ".[收付方式]," +
+                 db.literal("") + ",sum(" + P + ".[付款金额]) from " + T + "," + P + "," + R + " where " + P +
+                 ".[客户结帐单编号]=" + T + ".[客户结帐单编号] and " + T + ".[货单编号]=" + R +
+                 ".[销售退货单编号] and " + T + ".[结帐类型]=" + db.literal("销售退货") + " and " + R +
+                 ".[销售送货单编号]=" + db.literal(delivery) + " and (" + R + ".[状态]=" + db.literal("已处理") +
+                 " or " + R + ".[状态]=" + db.literal("已锁定") + ") group by " + P + ".[收付方式]");
     if (!records.is_open()) return std::nullopt;
-    std::vector<std::tuple<std::string, std::string, double>> rows;
-    for (records.first(); !records.at_end(); records.next())
-        rows.emplace_back(records.text("收付方式"), records.text("会员编号"), to_number(records.text("n")));
+    SaleMoneyByMethod sums;
+    std::vector<std::tuple<std::string, std::string, double>> receipts;
+    for (records.first(); !records.at_end(); records.next()) {
+        const double amount = to_number(records.text("n"));
+        if (records.text("部分") == "收款")
+            receipts.emplace_back(records.text("方式"), records.text("会员编号"), amount);
+        else sums.refunded[records.text("方式")] += amount;
+    }
     records.close();
     const common::DateTime now = common::now_local();
-    std::map<std::string, double> sums;
-    for (const auto& [method, member, amount] : rows) {
+    for (const auto& [method, member, amount] : receipts) {
         const bool card_refused =
             method == card_method && (member.empty() || !member_spend_refusal(db, member, now).empty());
-        sums[card_refused ? cash_method : method] += amount;
+        sums.received[card_refused ? cash_method : method] += amount;
     }
     return sums;
 }
@@ -206,37 +217,28 @@ bool check_refund_money(Database& db, const std::string& sale, const std::string
     const std::string what = "退货退款不符（销售结帐单" + sale + "）";
     if (const std::optional<std::string> fault = money_rows_fault(refund)) return refuse(db, what, *fault);
 
-    const std::string checkout = common::header_table_of_form(db, "客户结帐");
-    const std::string T = common::sql_table(checkout);
-    const std::string P = common::sql_table(checkout + "_tk");
-    const std::string R = common::sql_table(common::header_table_of_form(db, "销售退货"));
-    const std::optional<std::map<std::string, double>> received = refundable_receipts(db, checkout, sale);
-    // What the earlier returns of the delivery paid back, by method.
-    std::optional<std::map<std::string, double>> refunded = read_by_method(
-        db, "select " + P + ".[收付方式] as [方式],sum(" + P + ".[付款金额]) as [n] from " + T + "," + P + "," + R +
-                " where " + P + ".[客户结帐单编号]=" + T + ".[客户结帐单编号] and " + T + ".[货单编号]=" + R +
-                ".[销售退货单编号] and " + T + ".[结帐类型]=" + db.literal("销售退货") + " and " + R +
-                ".[销售送货单编号]=" + db.literal(delivery) + " and (" + R + ".[状态]=" + db.literal("已处理") +
-                " or " + R + ".[状态]=" + db.literal("已锁定") + ") group by " + P + ".[收付方式]");
-    if (!received || !refunded) {
+    std::optional<SaleMoneyByMethod> sums = sale_money_by_method(db, sale, delivery);
+    if (!sums) {
         common::report_posting_failure(db, "无法读取销售单的收款：" + sale);
         return false;
     }
+    const std::map<std::string, double>& received = sums->received;
+    std::map<std::string, double>& refunded = sums->refunded;
     // A card that can take nothing back now: what earlier returns paid back
     // to it comes off what may go back in cash with the card part.
-    if (!received->contains(card_method)) {
-        const auto card = refunded->find(card_method);
-        if (card != refunded->end()) {
-            (*refunded)[cash_method] += card->second;
-            refunded->erase(card_method);
+    if (!received.contains(card_method)) {
+        const auto card = refunded.find(card_method);
+        if (card != refunded.end()) {
+            refunded[cash_method] += card->second;
+            refunded.erase(card_method);
         }
     }
     for (const auto& [method, amount] : by_method(refund.payments, "付款金额")) {
-        const auto value = [](const std::map<std::string, double>& sums, const std::string& key) {
-            const auto found = sums.find(key);
-            return found == sums.end() ? 0.0 : found->second;
+        const auto value = [](const std::map<std::string, double>& by, const std::string& key) {
+            const auto found = by.find(key);
+            return found == by.end() ? 0.0 : found->second;
         };
-        const double left = cents(value(*received, method) - value(*refunded, method));
+        const double left = cents(value(received, method) - value(refunded, method));
         if (platform::text::above_zero(cents(amount) - left))
             return refuse(db, what, method + "退款" + money_text(amount) + "，可退" + money_text(left));
     }

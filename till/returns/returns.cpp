@@ -372,7 +372,8 @@ void clear_return_grids(ReturnScreen& screen) {
 ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     ReturnPosting result;
     const std::string sale = screen.销售单编号;
-    const std::string delivery = sale_delivery_number(db, sale);
+    sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
+    const std::string delivery = sale_row.货单编号;
     if (delivery.empty()) {
         warn(no_such_sale);
         screen.focus = "销售单编号";
@@ -417,7 +418,8 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
                       .warehouse = warehouse,
                       .lines = screen.框,
                       .gifts = screen.赠品框,
-                      .kept = &screen.kept_numbers};
+                      .kept = &screen.kept_numbers,
+                      .sale_row = std::move(sale_row)};
     std::string refusal;
     const ReturnPosting stored = post_return(db, input, refusal);
     layout_return_grids(screen);

@@ -123,22 +123,26 @@ TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
     };
     till::SaleScreen first = own_sale(10);
     ASSERT_TRUE(pay(first));
+    till::SaleScreen one = own_sale(1);
+    const long long one_count = statements([&] { ASSERT_TRUE(pay(one)); });
     till::SaleScreen ten = own_sale(10);
     const long long ten_count = statements([&] { ASSERT_TRUE(pay(ten)); });
     till::SaleScreen eleven = own_sale(11);
     const long long eleven_count = statements([&] { ASSERT_TRUE(pay(eleven)); });
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_LE(ten_count, most_statements_per_pay);
+    EXPECT_LE(ten_count - one_count, 9 * most_statements_per_paid_line);
     EXPECT_LE(eleven_count - ten_count, most_statements_per_paid_line);
-    // Every line took its goods out of its own row: three sales of 2 each,
-    // the eleventh goods once.
+    // Every line took its goods out of its own row: four sales of 2 each
+    // for the first goods, three for the others, the eleventh goods once.
     for (int n = 0; n < 11; ++n) {
         const std::vector<Row> stock =
             rows("select [数量] from shop_num_hp where [商品编号]='" + std::string(own_goods[n].item) + "'");
         ASSERT_EQ(stock.size(), 1u) << own_goods[n].item;
-        EXPECT_EQ(num(stock[0].at("数量")), n < 10 ? 94 : 98) << own_goods[n].item;
+        EXPECT_EQ(num(stock[0].at("数量")), n == 0 ? 92 : n < 10 ? 94 : 98) << own_goods[n].item;
     }
-    std::printf("statements per 10-line pay of its own goods: %lld, 11 lines: %lld\n", ten_count, eleven_count);
+    std::printf("statements per pay of its own goods, 1 line: %lld, 10 lines: %lld, 11 lines: %lld\n", one_count,
+                ten_count, eleven_count);
 }
 
 // The serial rows a sale takes its numbers from are locked while they are
@@ -311,8 +315,8 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
 namespace returns_test {
 namespace {
 
-constexpr long long most_statements_per_ten_line_return = 60;
-constexpr long long most_statements_per_returned_line = 3;
+constexpr long long most_statements_per_ten_line_return = 45;
+constexpr long long most_statements_per_returned_line = 0;
 
 // Twenty goods of their own, so that every returned line comes back to a
 // stock row of its own.
@@ -370,14 +374,18 @@ protected:
     }
 };
 
-TEST_F(ReturnRoundTrips, ATenLineReturnInAtMostSixtyStatementsAndAFewPerLine) {
+// A return reads the sale, its delivery's lines and what earlier returns
+// took of them once before it asks and once under its locks, and writes
+// each table once: a further line costs it no statement.
+TEST_F(ReturnRoundTrips, ATenLineReturnInAtMostFortyFiveStatementsAndNonePerLine) {
     return_statements(1);   // the session's first return reads the configuration it keeps
+    const long long one = return_statements(1);
     const long long ten = return_statements(10);
     const long long twenty = return_statements(20);
     EXPECT_LE(ten, most_statements_per_ten_line_return);
+    EXPECT_LE(ten - one, 9 * most_statements_per_returned_line);
     EXPECT_LE(twenty - ten, 10 * most_statements_per_returned_line);
-    std::printf("statements per 10-line return: %lld, per further line: %.1f\n", ten,
-                static_cast<double>(twenty - ten) / 10);
+    std::printf("statements per return of 1 line: %lld, 10 lines: %lld, 20 lines: %lld\n", one, ten, twenty);
 }
 
 } // namespace
