@@ -171,7 +171,8 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         }
 
-        if (!db_delete(db, line_table, key_where)) {
+        // A new issue has no lines to replace.
+        if (existing && !db_delete(db, line_table, key_where)) {
             // Logged by db_delete; the cashier must learn that nothing was stored.
             show_storage_failure(db);
             return false;

@@ -295,6 +295,7 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         };
         while (held < ran.size() && on_stock(lower(ran[held]))) ++held;
         EXPECT_LE(held - locks.front(), most_held) << listing;
+        std::printf("statements holding the stock rows, %s: %zu\n", c.what, held - locks.front());
         for (std::size_t i = held; i < ran.size(); ++i) {
             const std::string statement = lower(ran[i]);
             EXPECT_TRUE(statement == "commit" ||
