@@ -558,9 +558,8 @@ bool read_rows_of_keys(Database& db, const StockBook& book, const std::vector<st
                 if (pair_takes_part(pair) && extra.insert(pair.first).second)
                     columns += "," + platform::db::quote_identifier(pair.first);
         }
-        // Read with their quantities, the rows come by [ID]: each key's first is the one a movement changes.
-        platform::db::RecordSet rows = db.query("select " + columns + " from " + sql_table(book.stock_table) +
-                                                " where " + where + (with_quantity ? " order by [ID]" : ""));
+        platform::db::RecordSet rows =
+            db.query("select " + columns + " from " + sql_table(book.stock_table) + " where " + where);
         if (!rows.is_open()) return false;
         for (bool more = rows.first(); more; more = rows.next())
             for (std::size_t n = first; n < last; ++n)
@@ -617,12 +616,26 @@ bool read_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& read, 
     const StockBook& book = book_of(kind);
     std::vector<std::pair<std::string, StockKey>> wanted;
     if (!keys_wanted(db, std::move(keys), read, kind, wanted)) return false;
-    std::map<std::size_t, LockedStock> found;
-    if (!read_rows_of_keys(db, book, wanted, true,
-                           [&](platform::db::RecordSet& row, std::size_t n) { add_locked_row(found[n], row, book); }))
+    // Each key's rows by [ID], sorted here rather than by the server, whose
+    // planner would walk the primary key for the order: the first is the
+    // one a movement changes.
+    std::map<std::size_t, std::map<long long, double>> found;
+    if (!read_rows_of_keys(db, book, wanted, true, [&](platform::db::RecordSet& row, std::size_t n) {
+            found[n][platform::text::to_integer(row.text("ID"))] = row.number(book.quantity_column);
+        }))
         return false;
     // A key without a row reads as none: nothing to take from.
-    for (std::size_t n = 0; n < wanted.size(); ++n) read.rows.emplace(held_name(wanted[n].first, kind), found[n]);
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        LockedStock stock;
+        for (const auto& [id, quantity] : found[n]) {
+            if (stock.row_count++ == 0) {
+                stock.row_id = id;
+                stock.row_quantity = quantity;
+            }
+            stock.total_quantity += quantity;
+        }
+        read.rows.emplace(held_name(wanted[n].first, kind), stock);
+    }
     return true;
 }
 
