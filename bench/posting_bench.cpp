@@ -20,6 +20,11 @@
 // whole pay command runs, so that the tills meet at the stock rows as often
 // as they can; every till takes 10 of the same 20 goods, or 10 of 20 goods
 // of its own. What the shared goods cost is the one beside the other.
+// `pays_gift_sales_<engine>` (1 and 8 tills) pays the shared goods back to
+// back as `pays_shared_goods_<engine>` does, each till selling to a member
+// of its own, with a till gift rule on every second of the 20 goods that
+// hands out one of five gift goods every till shares: what the members'
+// gifts cost is the one beside the shared goods' case without members.
 //   posting_bench                     SQLite only (the server cases are skipped)
 //   with scripts/test-db-server and scripts/test-pg-server started: all
 // RETAIL_BENCH_SCALE sets the large shop's scale (default 0.1).
@@ -176,10 +181,12 @@ void tills_posting_mariadb(benchmark::State& state) {
 // goods was refused or a sale could not be stored. Ends when its input
 // closes. A sixth argument "rung_up" puts each sale's lines on the screen
 // as the goods entry leaves them instead of scanning them, so that the
-// till pays back to back.
+// till pays back to back. A seventh argument names the member every sale
+// of the till is made to.
 int paying_till(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 5 && arguments.size() != 6) return 2;
+    if (arguments.size() < 5 || arguments.size() > 7) return 2;
     const bool scans = arguments.size() == 5 || arguments[5] != "rung_up";
+    const std::string member = arguments.size() == 7 ? arguments[6] : std::string();
     const Target target = arguments[0] == bench::target_name(Target::PostgreSQL) ? Target::PostgreSQL : Target::MariaDB;
     const std::optional<bench::Server> server = bench::server(target);
     if (!server) return 2;
@@ -210,6 +217,11 @@ int paying_till(const std::vector<std::string>& arguments) {
         while (stored && std::chrono::steady_clock::now() < until) {
             if (scans) stored = till.scan(goods, next, lines_per_sale);
             else till.ring_up(goods, next, lines_per_sale);
+            if (!member.empty()) {
+                till.screen.member_selected = 1;
+                till.screen.会员编号 = member;
+                till.screen.会员名称 = member;
+            }
             next = next_in_stretch(next, stretch_start, stretch);
             if (!stored) break;
             const auto paying = std::chrono::steady_clock::now();
@@ -272,6 +284,75 @@ struct Selling {
     bool shared = false;     // every till from the first shared_goods
     bool scans = true;       // else each sale's lines are rung up and only paid
     std::size_t stretch = 0; // goods of a till's own; 0: an eighth of the shop's
+    bool gifts = false;      // each till to a member of its own, the goods with gift rules (GiftSales)
+};
+
+// The gift goods every till's gift rules hand out, and the members.
+constexpr std::size_t gift_goods = 5;
+constexpr int most_tills = 8;
+std::string bench_member(int till) { return "BM0" + std::to_string(till + 1); }
+
+// The members and the gift rules of a gift-sales case on the large shop:
+// every second of the first shared_goods goods, sold from the main
+// warehouse, hands out one of gift_goods goods (the shop's last), with gift
+// stock for every sale of the run; a member for each till, whose sales earn
+// points. The rules go again when the case ends, so that the other cases'
+// sales hand out nothing.
+class GiftSales {
+public:
+    explicit GiftSales(bench::BenchFolder& shop) : db_(shop.db) {
+        const std::vector<bench::Goods> goods = bench::read_goods(db_);
+        if (goods.size() < shared_goods + gift_goods) {
+            error = "the shop has too few goods";
+            return;
+        }
+        const std::string main = db_.literal(db::main_warehouse);
+        const std::string goods_table = common::sql_table(common::object_table_name(db_, "商品"));
+        const std::string members = common::sql_table(common::object_table_name(db_, "会员"));
+        std::vector<std::string> statements{"delete from shop_gift where [商品分仓]=" + main,
+                                            "delete from shop_num_zp where [分仓]=" + main,
+                                            "delete from " + members + " where [会员编号] like 'BM0%'",
+                                            "delete from member_jffs where [分类码]='BMHY'"};
+        for (int till = 0; till < most_tills; ++till)
+            statements.push_back("insert into " + members +
+                                 " ([会员编号],[会员名称],[会员状态],[分类码],[分类名称],[会员等级],[会员积分],"
+                                 "[总积分],[减积分],[总消费额],[最新积分后余额],[消费次数],[兑换次数],[返],[信用额度],"
+                                 "[限品种]) values (" +
+                                 db_.literal(bench_member(till)) + "," + db_.literal(bench_member(till)) +
+                                 ",'正常','BMHY','门店会员','普通',0,0,0,0,0,0,0,0,0,'')");
+        statements.push_back("insert into member_jffs ([分类码],[分类名称],[会员等级],[消费],[积分],[最低积分],"
+                             "[最高积分],[积分后余额累加]) values ('BMHY','门店会员','普通',1,1,0,99999999,'Y')");
+        for (std::size_t g = 0; g < gift_goods; ++g) {
+            const bench::Goods& gift = goods[goods.size() - 1 - g];
+            statements.push_back("insert into shop_num_zp ([商品编号],[分仓],[规格],[条形码],[单位],[数量]) values (" +
+                                 db_.literal(gift.number) + "," + main + ",'标准'," + db_.literal(gift.barcode) +
+                                 ",'件',1000000)");
+        }
+        for (std::size_t i = 0; i < shared_goods; i += 2) {
+            const bench::Goods& sold = goods[i];
+            const bench::Goods& gift = goods[goods.size() - 1 - (i / 2) % gift_goods];
+            statements.push_back(
+                "insert into shop_gift ([分类码],[分类名称],[商品编号],[商品名称],[商品规格],[商品规格编号],[商品条码],"
+                "[商品分仓],[赠品编号],[赠品名称],[分仓],[规格],[规格编号],[条形码],[数量],[销售前台兑换]) select "
+                "[分类码],[分类名称],[商品编号],[商品名称],'标准',''," +
+                db_.literal(sold.barcode) + "," + main + "," + db_.literal(gift.number) + "," + db_.literal(gift.name) +
+                "," + main + ",'标准',''," + db_.literal(gift.barcode) + ",1,'Y' from " + goods_table +
+                " where [商品编号]=" + db_.literal(sold.number));
+        }
+        for (const std::string& statement : statements)
+            if (!db_.execute(statement)) {
+                error = "the gift sales could not be set up: " + db_.last_error();
+                return;
+            }
+    }
+    ~GiftSales() { db_.execute("delete from shop_gift where [商品分仓]=" + db_.literal(db::main_warehouse)); }
+    GiftSales(const GiftSales&) = delete;
+    GiftSales& operator=(const GiftSales&) = delete;
+
+    std::string error;
+
+private:
+    Database& db_;
 };
 
 // Each iteration every till sells for selling_milliseconds, all tills at
@@ -295,12 +376,21 @@ void paying_tills(benchmark::State& state, Target target, Selling selling) {
         state.SkipWithError(error.c_str());
         return;
     }
+    std::optional<GiftSales> gift_sales;
+    if (selling.gifts) {
+        gift_sales.emplace(s);
+        if (!gift_sales->error.empty()) {
+            state.SkipWithError(gift_sales->error.c_str());
+            return;
+        }
+    }
     std::vector<std::unique_ptr<bench::HelperProcess>> tills;
     for (int t = 0; t < till_count; ++t) {
         std::vector<std::string> arguments{bench::target_name(target), s.database, s.folder,
                                            std::to_string(shared ? 0 : static_cast<std::size_t>(t) * apart),
                                            std::to_string(stretch)};
-        if (!selling.scans) arguments.emplace_back("rung_up");
+        arguments.emplace_back(selling.scans ? "scans" : "rung_up");
+        if (selling.gifts) arguments.push_back(bench_member(t));
         tills.push_back(std::make_unique<bench::HelperProcess>("paying_till", arguments));
     }
     for (auto& paying : tills) {
@@ -313,6 +403,12 @@ void paying_tills(benchmark::State& state, Target target, Selling selling) {
     // All tills at once for `milliseconds`; with `timed` each till's pay
     // times are kept. The sales of all tills, or nullopt when one failed.
     std::vector<std::vector<long long>> pay_times(tills.size());
+    // The goods gift issues the tills posted, per sale: how many of the
+    // gifts tried were handed out.
+    const std::string gift_issues =
+        "select count(*) from " + common::sql_table(common::header_table_of_form(s.db, "商品赠品"));
+    const double issues_before = s.db.query(gift_issues).number(1);
+    long long all_sales = 0;
     const auto sell = [&](int milliseconds, bool timed) -> std::optional<long long> {
         long long sold = 0;
         bool stored = true;
@@ -326,6 +422,7 @@ void paying_tills(benchmark::State& state, Target target, Selling selling) {
                 continue;
             }
             sold += *paid;
+            all_sales += *paid;
             if (timed) pay_times[t].insert(pay_times[t].end(), times.begin(), times.end());
         }
         return stored ? std::optional<long long>(sold) : std::nullopt;
@@ -369,6 +466,9 @@ void paying_tills(benchmark::State& state, Target target, Selling selling) {
     state.counters["pay_p99_ms"] = quantile_ms(all, 0.99);
     state.counters["pays"] = static_cast<double>(all.size());
     state.counters["warm_up_rounds"] = rounds;
+    if (selling.gifts && all_sales > 0)
+        state.counters["gift_issues_per_sale"] =
+            (s.db.query(gift_issues).number(1) - issues_before) / static_cast<double>(all_sales);
 }
 
 void tills_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, {}); }
@@ -386,6 +486,13 @@ void pays_shared_goods_postgresql(benchmark::State& state) {
 }
 void pays_own_goods_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, own_back_to_back); }
 void pays_own_goods_postgresql(benchmark::State& state) { paying_tills(state, Target::PostgreSQL, own_back_to_back); }
+// Back to back, the same 20 goods, each till to a member of its own, half
+// the goods handing out gifts.
+constexpr Selling gifts_back_to_back{.shared = true, .scans = false, .gifts = true};
+void pays_gift_sales_mariadb(benchmark::State& state) { paying_tills(state, Target::MariaDB, gifts_back_to_back); }
+void pays_gift_sales_postgresql(benchmark::State& state) {
+    paying_tills(state, Target::PostgreSQL, gifts_back_to_back);
+}
 
 void posting_sqlite(benchmark::State& state) { post_ten_line_sale(state, Target::SQLite); }
 void posting_mariadb(benchmark::State& state) { post_ten_line_sale(state, Target::MariaDB); }
@@ -427,3 +534,5 @@ BENCHMARK(pays_shared_goods_mariadb)->Apply(for_one_and_eight_tills);
 BENCHMARK(pays_own_goods_mariadb)->Apply(for_one_and_eight_tills);
 BENCHMARK(pays_shared_goods_postgresql)->Apply(for_one_and_eight_tills);
 BENCHMARK(pays_own_goods_postgresql)->Apply(for_one_and_eight_tills);
+BENCHMARK(pays_gift_sales_mariadb)->Apply(for_one_and_eight_tills);
+BENCHMARK(pays_gift_sales_postgresql)->Apply(for_one_and_eight_tills);

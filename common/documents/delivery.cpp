@@ -150,13 +150,10 @@ bool move_lines_out(Database& db, const StockOutRecord& stock_out, const ListMod
     return true;
 }
 
-// The moved rows, then their ledger rows together under the stock-out's
-// number. On PostgreSQL the rows' last update is a step of the ledger's
-// first insert, one statement: the rows, locked by then, are held one
-// round trip less.
-bool write_rows_and_ledger(Database& db, HeldStock& held, const StockOutRecord& stock_out, const LedgerRows& rows) {
-    InsertBatch ledger("jcb_shop_hp");
-    for (const LedgerRow& row : rows) add_ledger_row(db, ledger, row, stock_out.出库单编号);
+// The moved rows, then their ledger rows together. On PostgreSQL the rows'
+// last update is a step of the ledger's first insert, one statement: the
+// rows, locked by then, are held one round trip less.
+bool write_rows_and_ledger(Database& db, HeldStock& held, InsertBatch& ledger) {
     if (db.engine() != platform::db::Engine::PostgreSQL) return write_held_stock_rows(db, held) && ledger.write(db);
     const std::vector<std::string> updates = take_held_stock_row_updates(db, held);
     const std::vector<std::string> inserts = ledger.take_statements();
@@ -289,19 +286,15 @@ bool save_stock_out(Database& db, StockOutRecord& stock_out, const ListModel& sa
 }
 
 bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out, const ListModel& sale_grid,
-                         const std::vector<StockKey>& further, HeldStock* further_rows) {
-    LedgerRows ledger;
+                         const FurtherStock* further) {
+    LedgerRows rows;
     HeldStock held;
-    if (!move_lines_out(db, stock_out, sale_grid, ledger, further, held) ||
-        !write_rows_and_ledger(db, held, stock_out, ledger))
+    if (!move_lines_out(db, stock_out, sale_grid, rows, further ? further->keys : std::vector<StockKey>{}, held))
         return false;
-    if (further_rows) {
-        // Written already: a later movement of these rows reads them as they
-        // stand and writes at once.
-        held.hold_row_writes = false;
-        *further_rows = std::move(held);
-    }
-    return true;
+    InsertBatch ledger("jcb_shop_hp");
+    for (const LedgerRow& row : rows) add_ledger_row(db, ledger, row, stock_out.出库单编号);
+    if (further && further->moves && !further->moves(held, ledger)) return false;
+    return write_rows_and_ledger(db, held, ledger);
 }
 
 } // namespace common

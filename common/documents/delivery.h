@@ -124,18 +124,27 @@ struct StockOutRecord {
 // unless the caller took it out itself and handed in the barcodes.
 [[nodiscard]] bool save_stock_out(Database& db, StockOutRecord& stock_out, const platform::ui::ListModel& sale_grid,
                                   PostingMode mode, bool existing);
+// What a sale's stock-out moves beside its lines (the gifts the sale hands
+// out): the goods rows of `keys` are locked in the same statement as the
+// lines', and `moves` runs once the lines are taken out and before any row
+// is written. It makes the posting's further movements of the goods rows
+// held (move_stock into `goods`, their ledger rows into `ledger`, both
+// written with the lines') and of rows of a later rank; false ends the
+// stock-out with nothing of it written.
+struct FurtherStock {
+    std::vector<StockKey> keys;
+    std::function<bool(HeldStock& goods, InsertBatch& ledger)> moves;
+};
+
 // Takes the lines of a stock-out written by save_stock_out out of stock and
 // writes their ledger rows under its number. The lines' stock rows
 // (warehouse, item, package, barcode, batch) are read under row locks in one
 // statement (lock_stock_rows), checked where the shop forbids negative stock
 // (shortage_message), and each line's row gets its own quantity less the
-// line's; the rows' own spec number and dates stay as they are. False after
-// the first failure (reported). The goods rows of `further` keys (the gifts
-// a sale may hand out) are locked in the same statement as the lines', and
-// every row held is handed back in `further_rows`, written, for the
-// posting's later movements of them.
+// line's; the rows' own spec number and dates stay as they are. The rows
+// are written together, after `further`'s movements, so that they are held
+// for the fewest statements. False after the first failure (reported).
 [[nodiscard]] bool take_sale_stock_out(Database& db, const StockOutRecord& stock_out,
-                                       const platform::ui::ListModel& sale_grid,
-                                       const std::vector<StockKey>& further = {}, HeldStock* further_rows = nullptr);
+                                       const platform::ui::ListModel& sale_grid, const FurtherStock* further = nullptr);
 
 } // namespace common

@@ -53,12 +53,10 @@ std::string date_column_text(const std::string& text) {
     return date ? sql_date_text(*date) : std::string();
 }
 
-// Takes one gift line out of one stock (its row locked, or held by the
-// caller's posting, the new balance worked out from that row's own quantity
-// and the posting's earlier movements of it); the line's spec number is
-// stamped on the row it came out of.
-bool move_line_out(Database& db, StockKind kind, const std::string& number, const ListModel& lines, int row,
-                   const DateTime& date, const std::string& summary, HeldStock* held) {
+// The movement of one gift line out of one stock; the line's spec number is
+// stamped on the row it comes out of.
+StockMove line_move(StockKind kind, const std::string& number, const ListModel& lines, int row, const DateTime& date,
+                    const std::string& summary) {
     StockMove move;
     move.kind = kind;
     move.key = StockKey{lines.cell(row, "商品编号"),
@@ -73,6 +71,13 @@ bool move_line_out(Database& db, StockKind kind, const std::string& number, cons
     move.summary = summary;
     const std::string spec_number = lines.cell(row, "规格编号");
     if (!spec_number.empty()) move.row_stamps = {{"规格编号", spec_number}};
+    return move;
+}
+
+// Takes one gift line out of one stock (its row locked, or held by the
+// caller's posting, the new balance worked out from that row's own quantity
+// and the posting's earlier movements of it).
+bool move_line_out(Database& db, const StockMove& move, HeldStock* held) {
     const StockMoveResult moved = move_stock(db, move, held);
     if (moved == StockMoveResult::not_locked) report_posting_failure(db, "无法锁定库存：" + move.key.item_number);
     return moved == StockMoveResult::moved;
@@ -166,7 +171,8 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         }
 
-        if (!db_delete(db, line_table, key_where)) {
+        // A new issue has no lines to replace.
+        if (existing && !db_delete(db, line_table, key_where)) {
             // Logged by db_delete; the cashier must learn that nothing was stored.
             show_storage_failure(db);
             return false;
@@ -198,8 +204,19 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
         const DateTime moved_on = parse_datetime(header.issue_date).value_or(now_local());
         const std::string summary = header.handout_method + header.party[1];
         for (int row = 0; row < lines.row_count(); ++row) {
-            if (!move_line_out(db, StockKind::gift, number, lines, row, moved_on, summary, held.gifts)) return false;
-            if (!move_line_out(db, StockKind::goods, number, lines, row, moved_on, summary, held.goods)) return false;
+            // Movements made later, under the rows' locks, carry the item's
+            // name and unit read now, so that nothing else is read there.
+            std::string name, unit;
+            const bool named = held.moves_after && item_info(db, lines.cell(row, "商品编号"), &name, &unit);
+            for (const StockKind kind : {StockKind::gift, StockKind::goods}) {
+                StockMove move = line_move(kind, number, lines, row, moved_on, summary);
+                if (named) {
+                    move.item_name = name;
+                    move.item_unit = unit;
+                }
+                if (held.moves_after) held.moves_after->push_back(std::move(move));
+                else if (!move_line_out(db, move, kind == StockKind::gift ? held.gifts : held.goods)) return false;
+            }
         }
         result = GiftIssueResult::posted;
         return true;

@@ -12,7 +12,10 @@
 // row lock and each movement changes exactly the row that was read.
 #pragma once
 
+#include "common/stock/stock.h"
+
 #include <string>
+#include <vector>
 
 namespace platform::db { class Database; }
 namespace platform::ui { class ListModel; }
@@ -20,15 +23,18 @@ namespace platform::ui { class ListModel; }
 namespace common {
 
 using platform::db::Database;
-struct HeldStock;
 
 // The stock rows a posting that hands out issues inside its transaction
 // holds already (the pay's, locked with its lines): an issue's movements go
 // on from them, without locking or reading the rows again. Null: the issue
-// locks each row itself.
+// locks each row itself. With `moves_after`, a posted issue moves no stock:
+// its movements (the gift stock's, then the goods stock's, line by line) are
+// handed back there, for the posting to make once it holds the rows, which
+// it locks last.
 struct IssueStockRows {
     HeldStock* goods = nullptr;
     HeldStock* gifts = nullptr;
+    std::vector<StockMove>* moves_after = nullptr;
 };
 
 // What save_member_gift_issue and save_gift_collection_slip did.

@@ -85,13 +85,21 @@ bool run_once(Database& db, const Posting& posting, std::string& failure) {
 
 } // namespace
 
-bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back) {
-    const int tries = db.in_transaction() ? 1 : deadlock_attempts;
+bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back,
+                           const std::function<bool()>& decide_again) {
+    const bool joined = db.in_transaction();
+    const int tries = joined ? 1 : deadlock_attempts;
     HeldMessages held; // a failed try's messages are dropped, the last try's shown
+    bool decided_again = false;
     for (int tried = 1;; ++tried) {
         std::string failure;
         if (attempt(failure)) return true;
-        if (tried >= tries || !platform::db::is_deadlock_victim(failure)) return false;
+        if (!joined && !decided_again && decide_again && decide_again()) {
+            decided_again = true;
+            --tried;   // not a victim's try
+        } else if (tried >= tries || !platform::db::is_deadlock_victim(failure)) {
+            return false;
+        }
         held.discard();
         if (put_back) put_back();
     }
@@ -147,7 +155,8 @@ bool run_posting(Database& db, const Posting& posting) {
     };
     const PostingGuard guard;
     const HeldMessages held; // shown once the last try has ended
-    return retry_deadlock_victim(db, [&](std::string& failure) { return run_once(db, posting, failure); }, put_back);
+    return retry_deadlock_victim(
+        db, [&](std::string& failure) { return run_once(db, posting, failure); }, put_back, posting.decide_again);
 }
 
 CommitLookup stored_where(Database& db, const std::string& table, const std::string& where_clause) {

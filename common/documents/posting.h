@@ -62,7 +62,12 @@ using TransactionAttempt = std::function<bool(std::string& failure)>;
 // memory, so each try starts from the same state. When the caller already
 // runs a transaction it is tried once: a victim's whole transaction is gone,
 // and only its owner can begin it again. True when a try succeeded.
-bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back = {});
+// `decide_again`, asked after a failed try outside a caller's transaction,
+// answers whether the try ended only because what it decided before its
+// locks no longer held under them: that try is dropped as a victim's is and
+// tried once more, beside the victims' tries.
+bool retry_deadlock_victim(Database& db, const TransactionAttempt& attempt, const std::function<void()>& put_back = {},
+                           const std::function<bool()>& decide_again = {});
 
 // ---- the runner ----------------------------------------------------------------------
 
@@ -209,6 +214,14 @@ struct Posting {
     // transaction is tried again (locks, recheck and writes; the plan and the
     // numbers are not run again).
     std::function<void()> put_back;
+    // Asked after a try whose steps failed: true when it failed only because
+    // a decision its writes made before their row locks (from rows read
+    // without a lock) no longer held once the rows were locked. The try is
+    // rolled back, its messages dropped, put_back run, and the transaction is
+    // tried once more, in which the steps decide under the locks. Never
+    // asked inside a caller's transaction, which only its owner can begin
+    // again: there the steps decide under the locks from the start.
+    std::function<bool()> decide_again;
 
     // Declares a value the steps change in memory that every try must find
     // as the first try found it: above all the input of a posting run inside

@@ -522,12 +522,15 @@ bool lock_rows_by_id(Database& db, const StockBook& book, const std::vector<long
 
 } // namespace
 
-bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
-    if (!db.in_transaction()) return false;
+namespace {
+
+// The keys of `keys` that `held` does not hold yet, in key order, each once,
+// with their conditions. False when a key's condition cannot be written.
+bool keys_wanted(Database& db, std::vector<StockKey> keys, const HeldStock& held, StockKind kind,
+                 std::vector<std::pair<std::string, StockKey>>& wanted) {
     const StockBook& book = book_of(kind);
     std::sort(keys.begin(), keys.end(),
               [](const StockKey& a, const StockKey& b) { return key_order(a) < key_order(b); });
-    std::vector<std::pair<std::string, StockKey>> wanted;
     for (StockKey& key : keys) {
         std::string condition = key_condition(db, key, book);
         if (condition.empty()) return false;
@@ -535,15 +538,18 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         if (!wanted.empty() && wanted.back().first == condition) continue;
         wanted.emplace_back(std::move(condition), std::move(key));
     }
-    // Rows the posting holds already take no rank: a posting that locked
-    // them at their rank reads them later, after rows of a higher rank.
-    if (wanted.empty()) return true;
-    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
-    // The keys' rows, read without a lock: which [ID]s to lock.
-    std::map<long long, std::vector<std::size_t>> keys_of_row;
+    return true;
+}
+
+// The rows of the wanted keys, read without a lock (one statement for up to
+// keys_per_lock keys), in [ID] order: each row is handed to `each` with the
+// wanted keys it matches.
+bool read_rows_of_keys(Database& db, const StockBook& book, const std::vector<std::pair<std::string, StockKey>>& wanted,
+                       bool with_quantity, const std::function<void(platform::db::RecordSet&, std::size_t key)>& each) {
     for (std::size_t first = 0; first < wanted.size(); first += keys_per_lock) {
         const std::size_t last = std::min(wanted.size(), first + keys_per_lock);
         std::string columns = "[ID],[商品编号],[" + std::string(book.place_column) + "],[规格],[条形码]";
+        if (with_quantity) columns += ",[" + std::string(book.quantity_column) + "]";
         std::set<std::string> extra;
         std::string where;
         for (std::size_t n = first; n < last; ++n) {
@@ -557,9 +563,28 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
         if (!rows.is_open()) return false;
         for (bool more = rows.first(); more; more = rows.next())
             for (std::size_t n = first; n < last; ++n)
-                if (row_matches(rows, wanted[n].second, book))
-                    keys_of_row[platform::text::to_integer(rows.text("ID"))].push_back(n);
+                if (row_matches(rows, wanted[n].second, book)) each(rows, n);
     }
+    return true;
+}
+
+} // namespace
+
+bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
+    if (!db.in_transaction()) return false;
+    const StockBook& book = book_of(kind);
+    std::vector<std::pair<std::string, StockKey>> wanted;
+    if (!keys_wanted(db, std::move(keys), held, kind, wanted)) return false;
+    // Rows the posting holds already take no rank: a posting that locked
+    // them at their rank reads them later, after rows of a higher rank.
+    if (wanted.empty()) return true;
+    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
+    // The keys' rows, read without a lock: which [ID]s to lock.
+    std::map<long long, std::vector<std::size_t>> keys_of_row;
+    if (!read_rows_of_keys(db, book, wanted, false, [&](platform::db::RecordSet& row, std::size_t n) {
+            keys_of_row[platform::text::to_integer(row.text("ID"))].push_back(n);
+        }))
+        return false;
     // Then the rows themselves, locked by [ID] in [ID] order; each key's
     // first row by [ID] is the one its movements change.
     std::vector<long long> ids;
@@ -587,8 +612,34 @@ bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, 
     return true;
 }
 
-std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held, StockKind kind) {
-    if (!lock_stock_rows(db, {key}, held, kind)) return std::nullopt;
+bool read_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& read, StockKind kind) {
+    const StockBook& book = book_of(kind);
+    std::vector<std::pair<std::string, StockKey>> wanted;
+    if (!keys_wanted(db, std::move(keys), read, kind, wanted)) return false;
+    // Each key's rows by [ID], sorted here rather than by the server, whose
+    // planner would walk the primary key for the order: the first is the
+    // one a movement changes.
+    std::map<std::size_t, std::map<long long, double>> found;
+    if (!read_rows_of_keys(db, book, wanted, true, [&](platform::db::RecordSet& row, std::size_t n) {
+            found[n][platform::text::to_integer(row.text("ID"))] = row.number(book.quantity_column);
+        }))
+        return false;
+    // A key without a row reads as none: nothing to take from.
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        LockedStock stock;
+        for (const auto& [id, quantity] : found[n]) {
+            if (stock.row_count++ == 0) {
+                stock.row_id = id;
+                stock.row_quantity = quantity;
+            }
+            stock.total_quantity += quantity;
+        }
+        read.rows.emplace(held_name(wanted[n].first, kind), stock);
+    }
+    return true;
+}
+
+std::optional<LockedStock> held_key_stock(Database& db, const StockKey& key, const HeldStock& held, StockKind kind) {
     const auto at = held.rows.find(held_name(key_condition(db, key, book_of(kind)), kind));
     if (at == held.rows.end()) return std::nullopt;
     // What the posting's earlier movements of the row left, not the row as read.
@@ -596,6 +647,11 @@ std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, Hel
     if (const auto moved = held.balances.find({kind, stock.row_id}); stock.row_id != 0 && moved != held.balances.end())
         stock.row_quantity = moved->second;
     return stock;
+}
+
+std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held, StockKind kind) {
+    if (!lock_stock_rows(db, {key}, held, kind)) return std::nullopt;
+    return held_key_stock(db, key, held, kind);
 }
 
 namespace {
@@ -704,8 +760,9 @@ StockMoveResult move_stock(Database& db, const StockMove& move, HeldStock* held,
     movement.item_name = move.item_name;
     movement.item_unit = move.item_unit;
     movement.row_stamps = move.row_stamps;
+    // A ledger batch of the other stock's ledger is passed over by apply_movement.
     const bool goods = move.kind == StockKind::goods;
-    const bool ok = apply_movement(db, move.kind, movement, goods ? ledger : nullptr, goods ? ledger_row : nullptr,
+    const bool ok = apply_movement(db, move.kind, movement, ledger, goods ? ledger_row : nullptr,
                                    rows.hold_row_writes ? &rows : nullptr);
     if (!ok) return StockMoveResult::failed;
     // A row the movement created is locked afresh by the next line of its key.

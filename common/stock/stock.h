@@ -245,6 +245,20 @@ std::vector<std::string> take_held_stock_row_updates(Database& db, HeldStock& he
 std::optional<LockedStock> lock_key_stock(Database& db, const StockKey& key, HeldStock& held,
                                           StockKind kind = StockKind::goods);
 
+// The keys' rows as lock_stock_rows reads them, without a lock and outside
+// any transaction: for a posting that decides from them before it locks
+// them, and checks the decision against the rows it then locks. Keys `read`
+// holds already are left as they are; a key without a row reads as one of
+// 0. False when the rows could not be read.
+[[nodiscard]] bool read_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& read,
+                                   StockKind kind = StockKind::goods);
+
+// The key's entry in `held` (lock_stock_rows or read_stock_rows), its row's
+// quantity as the posting's earlier movements of it left it; nullopt when
+// `held` does not hold the key. Sends nothing.
+std::optional<LockedStock> held_key_stock(Database& db, const StockKey& key, const HeldStock& held,
+                                          StockKind kind = StockKind::goods);
+
 // Locks every goods stock row of the warehouse and the items as
 // lock_stock_rows does (their [ID]s read without a lock, then locked by [ID]
 // in [ID] order), so that postings that then change them line by line, in
@@ -279,7 +293,8 @@ enum class StockMoveResult { moved, short_of_stock, not_locked, failed };
 
 // Locks the key's row (unless `held` holds it already), checks the balance
 // when asked, sets the row's quantity and writes its ledger row (into
-// `ledger` when given, for the caller to write with the others; into
+// `ledger` when given and a batch of the movement's own ledger, goods or
+// gift, for the caller to write with the others; into a goods movement's
 // `ledger_row`, without its [流水号], for a caller that has no number yet:
 // add_ledger_row writes it later). Nothing is
 // reported here for not_locked and short_of_stock: the caller says what its

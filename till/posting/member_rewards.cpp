@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -165,9 +166,9 @@ RewardsDecision decide_rewards(Database& db, RewardsPlace place, const std::stri
 
 // ---- the pay's steps ----------------------------------------------------------------
 
-SaleRewards::SaleRewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules)
+SaleRewards::SaleRewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules, bool under_locks)
     : screen_(screen), db_(db), rules_(rules), label_before_(screen.销售会员返现),
-      goods_checked_(allow_negative_stock() == 0) {
+      under_locks_(under_locks || !rules.stock_read), goods_checked_(allow_negative_stock() == 0) {
     screen_.赠品列表框1.clear_rows();
     screen_.赠品领取列表框1.clear_rows();
 }
@@ -219,35 +220,146 @@ void SaleRewards::decide() {
     }
 }
 
+namespace {
+
+StockKey gift_key(const RuleGift& gift) { return StockKey{gift.number, gift.warehouse, gift.spec, gift.barcode, {}}; }
+
+} // namespace
+
 std::vector<StockKey> SaleRewards::gifts_to_try() const {
     std::vector<StockKey> keys;
-    const auto add = [&](const RuleGift& gift) {
-        keys.push_back(StockKey{gift.number, gift.warehouse, gift.spec, gift.barcode, {}});
-    };
-    for (const RuleGift& gift : decision_.member_gifts) add(gift);
+    for (const RuleGift& gift : decision_.member_gifts) keys.push_back(gift_key(gift));
     for (const LineRewards& line : decision_.lines)
-        for (const RuleGift& gift : line.gifts) add(gift);
+        for (const RuleGift& gift : line.gifts) keys.push_back(gift_key(gift));
     return keys;
 }
 
-bool SaleRewards::lock_gift_rows(const std::vector<StockKey>& keys) {
-    if (keys.empty()) return true;
-    if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) {
-        common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
+std::optional<std::vector<bool>> SaleRewards::pick(const HeldStock& goods, const HeldStock& gifts,
+                                                   std::vector<std::string>* told) {
+    std::vector<bool> picked;
+    double points = member_takes() ? account_->会员积分() : 0;
+    // What the gifts picked before take from each row, by stock and key.
+    std::map<std::pair<StockKind, std::string>, double> taken;
+    bool read = true;
+    const auto covers = [&](const RuleGift& gift) {
+        const StockKey key = gift_key(gift);
+        const std::string name = gift.number + '\x1f' + gift.warehouse + '\x1f' + gift.spec + '\x1f' + gift.barcode;
+        std::vector<StockKind> kinds{StockKind::gift};
+        if (goods_checked_) kinds.push_back(StockKind::goods);
+        for (const StockKind kind : kinds) {
+            const std::optional<LockedStock> row =
+                common::held_key_stock(db_, key, kind == StockKind::gift ? gifts : goods, kind);
+            if (!row) {
+                read = false;
+                return false;
+            }
+            const double now = row->row_id == 0 ? 0.0 : platform::text::round_half_away(row->row_quantity, 2);
+            if (gift.quantity - (now - taken[{kind, name}]) > tolerance) return false;
+        }
+        for (const StockKind kind : kinds) taken[{kind, name}] += gift.quantity;
+        return true;
+    };
+    const auto tell = [&](const std::string& message) {
+        if (told) told->push_back(message);
+    };
+    for (const RuleGift& gift : decision_.member_gifts) {
+        if (gift.needs_points && points - gift.points < -tolerance) {
+            tell("当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。");
+            picked.push_back(false);
+            continue;
+        }
+        const bool held = covers(gift);
+        if (!read) return std::nullopt;
+        if (!held) tell("当前赠品[" + gift.number + "]数量不足，不能兑换！");
+        picked.push_back(held);
+        // What spend_gift_points takes off the balance.
+        if (held && gift.needs_points && gift.deducts && platform::text::above_zero(gift.points)) points -= gift.points;
+    }
+    for (const LineRewards& line : decision_.lines)
+        for (const RuleGift& gift : line.gifts) {
+            const bool held = covers(gift);
+            if (!read) return std::nullopt;
+            if (!held) tell("当前赠品[" + gift.number + "]数量不足，不能兑换！");
+            picked.push_back(held);
+        }
+    return picked;
+}
+
+namespace {
+
+void tell_cashier(const std::vector<std::string>& told) {
+    for (const std::string& message : told) common::show_message(message, common::message_warning, true);
+}
+
+} // namespace
+
+bool SaleRewards::pick_before_locks() {
+    if (under_locks_) return false;
+    std::vector<std::string> told;
+    const std::optional<std::vector<bool>> picked = pick(rules_.goods_rows_read, rules_.gift_rows_read, &told);
+    if (!picked) {
+        // A row the read before the transaction left out: picked under the locks.
+        under_locks_ = true;
         return false;
     }
+    picked_ = *picked;
+    picked_before_locks_ = true;
+    tell_cashier(told);
     return true;
 }
 
+bool SaleRewards::take_gifts_out(HeldStock& goods, InsertBatch& ledger) {
+    const std::vector<StockKey> keys = gifts_to_try();
+    if (keys.empty()) return true;
+    // The gifts' own rows, after their goods rows, as every posting takes them.
+    const auto not_locked = [&] {
+        common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
+        return false;
+    };
+    if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) return not_locked();
+    std::vector<std::string> told;
+    const std::optional<std::vector<bool>> locked = pick(goods, gift_rows_, &told);
+    if (!locked) return not_locked();
+    if (picked_before_locks_) {
+        // Another till took (or gave back) a gift's stock since the rows
+        // were read: the sale is tried again, picking under the locks.
+        if (*locked != picked_) {
+            decided_again_ = true;
+            return false;
+        }
+    } else {
+        picked_ = *locked;
+        tell_cashier(told);
+        if (!hand_out_gifts() || !write_member()) return false;
+    }
+    // The issues' movements, held back until now: the rows are written
+    // together, the gift rows here and the goods rows with the sale's lines.
+    gift_rows_.hold_row_writes = true;
+    InsertBatch gift_ledger("jcb_shop_zp");
+    for (const StockMove& move : moves_) {
+        const bool gift = move.kind == StockKind::gift;
+        const StockMoveResult moved =
+            common::move_stock(db_, move, gift ? &gift_rows_ : &goods, gift ? &gift_ledger : &ledger);
+        if (moved == StockMoveResult::not_locked)
+            common::report_posting_failure(db_, "无法锁定库存：" + move.key.item_number);
+        if (moved != StockMoveResult::moved) return false;
+    }
+    moves_.clear();
+    return common::write_held_stock_rows(db_, gift_rows_) && gift_ledger.write(db_);
+}
+
 bool SaleRewards::hand_out_gifts() {
+    std::size_t next = 0;   // the next gift of picked_
     if (member_takes()) {
-        if (!member_gifts(*account_)) return false;
+        if (!member_gifts(*account_, next)) return false;
         account_->count_sale(!result_.member_gift_issue.empty());
+    } else {
+        next += decision_.member_gifts.size();
     }
     if (!rules_.goods.is_open() && !decision_.lines.empty())
         common::show_message("当前商品赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
     for (const LineRewards& line : decision_.lines)
-        if (!goods_gifts(line)) return false;
+        if (!goods_gifts(line, next)) return false;
     screen_.赠品列表框1.clear_rows();
     if (account_) {
         std::vector<MemberRecordLine>& lines = account_->record().lines;
@@ -258,21 +370,25 @@ bool SaleRewards::hand_out_gifts() {
 
 bool SaleRewards::write_member() { return !account_ || account_->write(); }
 
-bool SaleRewards::member_gifts(MemberAccount& account) {
+void SaleRewards::add_gift(const RuleGift& gift) {
+    append_gift_line(screen_.赠品列表框1, screen_.赠品领取列表框1, gift.number, gift.name,
+                     platform::text::number_text(gift.quantity), gift.spec, gift.spec_number, gift.barcode,
+                     gift.warehouse, gift_collection_list_height);
+    result_.gift_collection_height = gift_collection_list_height;
+}
+
+bool SaleRewards::member_gifts(MemberAccount& account, std::size_t& next) {
     if (!rules_.member.is_open()) {
         common::show_message("当前会员赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
         return true;
     }
     std::vector<MemberRecordLine> gift_lines;
     for (const RuleGift& gift : decision_.member_gifts) {
-        if (gift.needs_points && account.会员积分() - gift.points < -tolerance) {
-            common::show_message("当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。", common::message_warning,
-                                 true);
-            continue;
-        }
-        bool added = false;
-        if (!hand_out(gift, added)) return false;
-        if (!added || !gift.needs_points) continue;
+        const bool picked = next < picked_.size() && picked_[next];
+        ++next;
+        if (!picked) continue;
+        add_gift(gift);
+        if (!gift.needs_points) continue;
         // The account checked the member's state when the sale began,
         // under the same lock: a refusal here is a fault.
         if (!account.spend_gift_points(gift.points, gift.deducts))
@@ -293,71 +409,19 @@ bool SaleRewards::member_gifts(MemberAccount& account) {
     const common::GiftIssueResult posted = save_member_gift_issue(
         db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", account.分类码(),
         screen_.会员编号, screen_.会员名称, common::date_text(common::now_local()), common::read_current_user(),
-        screen_.赠品列表框1, 1, 0, rules_.member_issue_number, IssueStockRows{&goods_rows_, &gift_rows_});
+        screen_.赠品列表框1, 1, 0, rules_.member_issue_number, IssueStockRows{nullptr, nullptr, &moves_});
     if (posted != GiftIssueResult::posted) return false;
     result_.member_gift_issue = number;
     return record_gift_lines(db_, "会员赠品", number, gift_lines, account.record());
 }
 
-// What the row a gift issue takes the gift from holds now: the row was
-// locked with the other gifts' rows (lock_gift_rows), and its quantity as
-// read then goes on by this transaction's movements of it (the sale's own
-// stock-out and the gift issues already posted by this sale, which move the
-// rows held). nullopt when it could not be read under a lock.
-std::optional<double> SaleRewards::row_now(const StockKey& key, StockKind kind) {
-    const std::optional<LockedStock> stock =
-        common::lock_key_stock(db_, key, kind == StockKind::gift ? gift_rows_ : goods_rows_, kind);
-    if (!stock) return std::nullopt;
-    if (stock->row_id == 0) return 0.0;   // no row: nothing to give
-    return platform::text::round_half_away(stock->row_quantity, 2);
-}
-
-// Adds the gift to the gift lists when the gift stock (and, where the shop
-// forbids negative stock, the goods row it leaves as well) holds its
-// quantity on top of what this sale gave and has not yet posted; tells the
-// cashier otherwise. False only when the stock could not be read under a
-// lock.
-bool SaleRewards::hand_out(const RuleGift& gift, bool& added) {
-    added = false;
-    const StockKey key{gift.number, gift.warehouse, gift.spec, gift.barcode, {}};
-    const std::optional<double> gift_stock = row_now(key, StockKind::gift);
-    if (!gift_stock) {
-        common::report_posting_failure(db_, "无法锁定赠品库存：" + gift.number);
-        return false;
-    }
-    double available = *gift_stock;
-    if (goods_checked_) {
-        const std::optional<double> goods_stock = row_now(key, StockKind::goods);
-        if (!goods_stock) {
-            common::report_posting_failure(db_, "无法锁定库存：" + gift.number);
-            return false;
-        }
-        available = std::min(available, *goods_stock);
-    }
-    const ListModel& pending = screen_.赠品列表框1;
-    for (int row = 0; row < pending.row_count(); ++row)
-        if (pending.cell(row, "商品编号") == gift.number && pending.cell(row, "分仓") == gift.warehouse &&
-            pending.cell(row, "包装规格") == gift.spec && pending.cell(row, "条形码") == gift.barcode)
-            available -= to_number(pending.cell(row, "数量"));
-    if (gift.quantity - available > tolerance) {
-        common::show_message("当前赠品[" + gift.number + "]数量不足，不能兑换！", common::message_warning, true);
-        return true;
-    }
-    append_gift_line(screen_.赠品列表框1, screen_.赠品领取列表框1, gift.number, gift.name,
-                     platform::text::number_text(gift.quantity), gift.spec, gift.spec_number, gift.barcode,
-                     gift.warehouse, gift_collection_list_height);
-    result_.gift_collection_height = gift_collection_list_height;
-    added = true;
-    return true;
-}
-
-// The line's goods gifts handed out where their stock holds them, as one
-// issue under the next number reserved for a line's issue (none left is a
-// fault of the posting, which the issue reports).
-bool SaleRewards::goods_gifts(const LineRewards& line) {
+// The line's goods gifts picked, as one issue under the next number reserved
+// for a line's issue (none left is a fault of the posting, which the issue
+// reports).
+bool SaleRewards::goods_gifts(const LineRewards& line, std::size_t& next) {
     for (const RuleGift& gift : line.gifts) {
-        bool added = false;
-        if (!hand_out(gift, added)) return false;
+        if (next < picked_.size() && picked_[next]) add_gift(gift);
+        ++next;
     }
     if (screen_.赠品列表框1.row_count() == 0) return true;
     std::string number;
@@ -367,7 +431,7 @@ bool SaleRewards::goods_gifts(const LineRewards& line) {
     const common::GiftIssueResult posted = save_gift_collection_slip(
         db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
         line.item, line.name, common::date_text(common::now_local()), common::read_current_user(), screen_.赠品列表框1,
-        1, 0, reserved, IssueStockRows{&goods_rows_, &gift_rows_});
+        1, 0, reserved, IssueStockRows{nullptr, nullptr, &moves_});
     if (posted != GiftIssueResult::posted) return false;
     result_.goods_gift_issues.push_back(number);
     return true;
@@ -426,6 +490,21 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db) {
         if (at_the_till(goods)) giving.insert(goods.text("商品编号"));
     for (int row = 0; row < sale.row_count(); ++row)
         if (giving.contains(sale.cell(row, "商品编号"))) ++rules.goods_issues;
+    // The rows of every gift these rules hand out at the till, read as they
+    // stand: which of them the sale gets is decided from these before its
+    // transaction and checked under its locks.
+    std::vector<StockKey> gifts;
+    for (platform::db::RecordSet* rule_rows : {&member_rules, &goods})
+        for (bool more = rule_rows->first(); more; more = rule_rows->next())
+            if (at_the_till(*rule_rows))
+                gifts.push_back(StockKey{rule_rows->text("赠品编号"),
+                                         rule_rows->text("分仓"),
+                                         rule_rows->text("规格"),
+                                         rule_rows->text("条形码"),
+                                         {}});
+    if (!gifts.empty())
+        rules.stock_read = read_stock_rows(db, gifts, rules.gift_rows_read, StockKind::gift) &&
+                           (allow_negative_stock() != 0 || read_stock_rows(db, gifts, rules.goods_rows_read));
     return rules;
 }
 

@@ -63,6 +63,14 @@ struct SaleGiftRules {
     // The numbers reserved for them (take_numbers).
     std::string member_issue_number;
     std::vector<std::string> goods_issue_numbers;
+    // The stock rows of the gifts those rules name, read with them, without
+    // a lock (read_sale_gift_rules): the gift stock's and, where the shop
+    // forbids negative stock, the goods stock's. The pay decides its gifts
+    // from them before it locks a stock row, and checks that decision under
+    // the locks. False when none were read: the pay then decides under the
+    // locks.
+    bool stock_read = false;
+    common::HeldStock gift_rows_read, goods_rows_read;
 
     // The forms to reserve a number of, one per issue the rules can hand out.
     std::vector<std::string> issue_forms() const;
@@ -78,7 +86,7 @@ SaleGiftRules read_gift_rules(Database& db, const std::string& warehouse, const 
 
 // read_gift_rules of the sale's lines and of its member (with
 // member_selected and 会员编号), with the issues they can hand out at the
-// till counted.
+// till counted and the stock rows of their gifts read.
 SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db);
 
 // ---- the one decision ----------------------------------------------------------------
@@ -157,13 +165,20 @@ RewardsDecision decide_rewards(Database& db, RewardsPlace place, const std::stri
 // after what this sale already gave (and, where the shop forbids negative
 // stock, the goods row it leaves), and a points gift only when the
 // balance holds its points; otherwise the cashier is told and the sale goes
-// on without that gift. Each gift issue is stored under a number the rules
-// hold (read_sale_gift_rules). A failed read under lock or write has been
-// reported, and the caller rolls back.
+// on without that gift. Which gifts that is, is picked in one place (pick),
+// from the gifts' rows read before the transaction (the rules' rows read,
+// SaleGiftRules) or from the rows the sale holds locked; a pick made before
+// the locks is checked against the locked rows, and when they pick
+// otherwise the sale's transaction is tried again, picking under the locks
+// (decided_again). Each gift issue is stored under a number the rules hold
+// (read_sale_gift_rules); its stock is taken out with the sale's own, last
+// (take_gifts_out). A failed read under lock or write has been reported, and
+// the caller rolls back.
 class SaleRewards {
 public:
-    // Empties the gift lists; the label is kept for failed().
-    SaleRewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules);
+    // Empties the gift lists; the label is kept for failed(). With
+    // `under_locks` the gifts are picked from the locked rows only.
+    SaleRewards(SaleScreen& screen, Database& db, const SaleGiftRules& rules, bool under_locks);
 
     // With a member attached, locks the member's row (it ranks before every
     // stock row). False when the lock failed.
@@ -182,16 +197,26 @@ public:
     void decide();
     // The stock keys of every gift the sale tries; empty when none.
     std::vector<common::StockKey> gifts_to_try() const;
-    // Where the sale's stock-out hands back the goods rows it locked with
-    // the gifts' keys.
-    common::HeldStock& gift_goods_rows() { return goods_rows_; }
-    // The gifts' own stock rows, locked after their goods rows.
-    [[nodiscard]] bool lock_gift_rows(const std::vector<common::StockKey>& keys);
-    // Hands out the gifts decide() chose where their stock holds them, posts
-    // their issues, counts the sale and records the cash-back lines.
+    // Picks the gifts from the rows read before the transaction, telling
+    // the cashier of each one left out; false (nothing picked) when the
+    // gifts are picked under the locks instead.
+    bool pick_before_locks();
+    // Hands out the gifts picked: posts their issues, their stock movements
+    // kept for take_gifts_out; counts the sale and records the cash-back
+    // lines.
     [[nodiscard]] bool hand_out_gifts();
     // Writes the member's account and its record.
     [[nodiscard]] bool write_member();
+    // Inside the sale's stock-out (common::FurtherStock::moves), with the
+    // goods rows it locked with its lines (the gifts' among them): locks the
+    // gifts' own rows; checks a pick made before the locks against them
+    // (false, with decided_again(), when they pick otherwise), or picks from
+    // them, hands the gifts out and writes the member's account; then takes
+    // the gifts out of the rows held, their ledger rows with the goods
+    // ledger's `ledger`.
+    [[nodiscard]] bool take_gifts_out(common::HeldStock& goods, common::InsertBatch& ledger);
+    // The rows locked no longer picked the gifts picked before the locks.
+    bool decided_again() const { return decided_again_; }
 
     const MemberRewardsResult& result() const { return result_; }
     // Puts the lists and the label back as they were: nothing was handed
@@ -199,10 +224,17 @@ public:
     bool failed();
 
 private:
-    bool member_gifts(MemberAccount& account);
-    bool goods_gifts(const LineRewards& line);
-    bool hand_out(const RuleGift& gift, bool& added);
-    std::optional<double> row_now(const common::StockKey& key, common::StockKind kind);
+    // The one rule of which decided gifts (the member's, then each line's,
+    // in order) the sale gets: those the member's points and the stock rows
+    // of `goods` and `gifts` hold, each after what the gifts before it took.
+    // What the cashier is to be told of each one left out is added to
+    // `told`. nullopt when a gift's row is not among those given. Sends
+    // nothing.
+    std::optional<std::vector<bool>> pick(const common::HeldStock& goods, const common::HeldStock& gifts,
+                                          std::vector<std::string>* told);
+    bool member_gifts(MemberAccount& account, std::size_t& next);
+    bool goods_gifts(const LineRewards& line, std::size_t& next);
+    void add_gift(const RuleGift& gift);
     // A member who takes the sale's rewards: found and free to spend.
     bool member_takes() const { return account_ && account_->found() && !walk_in_; }
 
@@ -213,9 +245,13 @@ private:
     std::string label_before_;
     RewardsDecision decision_;
     std::size_t goods_issues_taken_ = 0;
-    common::HeldStock gift_rows_;    // the gifts' stock rows, locked
-    common::HeldStock goods_rows_;   // their goods rows, locked before them
-    bool goods_checked_ = false;     // the shop forbids negative stock
+    bool under_locks_ = false;
+    std::vector<bool> picked_;                 // pick's answer for each decided gift
+    bool picked_before_locks_ = false;
+    bool decided_again_ = false;
+    std::vector<common::StockMove> moves_;    // the issues' stock movements, made last
+    common::HeldStock gift_rows_;             // the gifts' stock rows, locked
+    bool goods_checked_ = false;              // the shop forbids negative stock
     std::optional<MemberAccount> account_;
     bool walk_in_ = false;   // the member may not spend: a walk-in sale
 };

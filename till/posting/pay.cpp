@@ -198,9 +198,15 @@ namespace {
 // sale holds (the checkout's, the member's: they rank before the stock
 // rows), in one statement by [ID] on every till, and held only for their
 // update, the ledger rows and the commit. A sale that tries a gift locks
-// the gifts' goods rows in that same statement and hands the gifts out
-// after it, since whether a gift's stock holds it is read under the lock.
-bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGiftRules& gift_rules) {
+// the gifts' goods rows in that same statement and their gift rows in the
+// next, and takes the gifts out with its lines: the gifts were picked from
+// their rows read before the transaction, and their issues and the
+// member's account written before the locks; under the locks the pick is
+// only checked. When the rows locked pick otherwise (another till took the
+// last of a gift meanwhile), `pick_again` is set and the sale fails, to be
+// tried again with the gifts picked under the locks, and their issues and
+// the member's account written there.
+bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGiftRules& gift_rules, bool& pick_again) {
     apply_posting_result(screen, paid.posting);
     fill_receivable_rows(screen, paid.posting.delivery_number);
     book_tender(screen);
@@ -226,7 +232,7 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
     // The member's row first, as it ranks before every stock row: the card
     // is debited on it before the points. Then which gifts the sale tries
     // and its cash-back, from the rules and the lines alone.
-    SaleRewards rewards(screen, db, gift_rules);
+    SaleRewards rewards(screen, db, gift_rules, pick_again);
     if (!rewards.lock_member()) return rewards.failed();
     if (MemberAccount* account = rewards.account(); account && !debit_member_card(confirmed, *account))
         return rewards.failed();
@@ -240,14 +246,19 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
             return rewards.failed();
         if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1)) return rewards.failed();
     } else {
-        // A gift to try: the checkout first, then the lines' stock rows with
-        // the gifts' goods rows in one statement (the lines taken out first,
-        // so that the gifts see what the sale left), the gifts' own rows, and
-        // the gifts picked from the rows held; the member's account last.
-        if (!book_checkout(rewards.result().cashback) ||
-            !common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, gifts, &rewards.gift_goods_rows()) ||
-            !rewards.lock_gift_rows(gifts) || !rewards.hand_out_gifts() || !rewards.write_member())
+        // A gift to try: picked before the locks, its issues and the
+        // member's account are written now; then the checkout, and the
+        // stock rows with the gifts'.
+        const bool picked = rewards.pick_before_locks();
+        if (picked && (!rewards.hand_out_gifts() || !rewards.write_member())) return rewards.failed();
+        if (!book_checkout(rewards.result().cashback)) return rewards.failed();
+        const common::FurtherStock further{gifts, [&](common::HeldStock& goods, common::InsertBatch& ledger) {
+                                               return rewards.take_gifts_out(goods, ledger);
+                                           }};
+        if (!common::take_sale_stock_out(db, stock_out, screen.销售商品列表框1, &further)) {
+            pick_again = rewards.decided_again();
             return rewards.failed();
+        }
     }
     paid.rewards = rewards.result();
     paid.rewards.ok = true;
@@ -296,7 +307,12 @@ PaidSale store_paid_sale(SaleScreen& screen, Database& db) {
     // A resumed sale must also still be as resuming saw it (its stamp).
     HeldSaleFound found = HeldSaleFound::held;
     pay.locks = [&] { return lock_resumed_checkout(screen, db, &found); };
-    pay.writes = [&] { return store_sale(screen, db, paid, gift_rules); };
+    // A sale whose gifts, picked before the locks, were no longer held
+    // under them is tried once more, picking them under the locks; inside a
+    // caller's transaction it picks them there from the start.
+    bool pick_again = db.in_transaction();
+    pay.writes = [&] { return store_sale(screen, db, paid, gift_rules, pick_again); };
+    pay.decide_again = [&] { return pick_again; };
     // A transaction the server ended to break a deadlock is tried again with
     // the sale as it was; the cashier hears of it only when every try failed.
     pay.put_back = [&] {

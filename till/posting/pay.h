@@ -107,9 +107,15 @@ struct PaidSale {
 // locked inside the writes, which the runner allows, so that other tills
 // selling the same goods wait on them for the fewest statements: the lock,
 // the rows' update and the ledger rows), checked where the shop forbids
-// negative stock and taken out. A sale that tries a gift locks the gifts'
-// goods rows in the same statement, and hands the gifts out after it,
-// picked from the rows held. The first failure rolls that
+// negative stock and taken out. A sale that tries a gift picks its gifts
+// from their rows read with the gift rules, before the transaction, and
+// writes their issues and the member's account before any stock row is
+// locked; it locks the gifts' goods rows in the lines' statement and their
+// gift rows in the next, checks its pick against the rows held, and takes
+// the gifts out with the lines. When the rows held pick otherwise (another
+// till took the last of a gift meanwhile) the transaction is tried once
+// more, the gifts picked under the locks (common::Posting::decide_again):
+// the sale goes through, with fewer gifts. The first failure rolls that
 // transaction back (it has been reported), leaving only the numbers unused;
 // the caller then puts the screen back from the one PayScreenState it took
 // before the pay. A deadlock victim is tried again (deadlock_attempts). A

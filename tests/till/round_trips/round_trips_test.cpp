@@ -188,7 +188,10 @@ TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
 // a pay locks them last, after every other row it holds (the checkout's,
 // the member's), in one statement, and holds them only for their update and
 // their ledger rows before it commits. A sale whose gift rules could hand
-// out a gift locks the gift's goods row in that same statement.
+// out a gift locks the gift's goods row in that same statement and the
+// gift's own row in the next, and holds them only for their updates and
+// ledger rows too: its gift issues and the member's account were written
+// before the locks.
 TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
     umbrella_with_water();
     pay_with({});
@@ -264,15 +267,11 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         std::set<std::string> expected{stock_id(crisps)};
         if (c.gift) expected.insert({stock_id(water), stock_id(umbrella)});
         EXPECT_EQ(locked, expected) << listing;
+        std::size_t most_held = (db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3) +
+                                static_cast<std::size_t>(c.lines - 1) / common::InsertBatch::rows_per_statement;
         if (c.gift) {
-            // The gifts are picked from the rows held, so their issues and
-            // the member's points come after the lock; the checkout with its
-            // money, rounding and cash-back rows does not.
-            for (std::size_t i = locks.front(); i < ran.size(); ++i)
-                for (const char* write : {"insert into [客户结帐", "update [客户结帐", "delete from [客户结帐"})
-                    EXPECT_NE(lower(ran[i]).rfind(write, 0), 0u) << i << "\n" << listing;
             // After the lines' rows, the gifts' own rows: their keys, then
-            // their lock. The gift issues take the gifts out of the rows
+            // their lock; the issues' stock movements are made on the rows
             // held, without reading or locking any again.
             std::size_t stock_reads = 0;
             for (std::size_t i = locks.front() + 1; i < ran.size(); ++i) {
@@ -282,22 +281,25 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
                     ++stock_reads;
             }
             EXPECT_EQ(stock_reads, 2u) << listing;
-            continue;
+            // The gift rows' keys and lock, their update and ledger rows, and
+            // the gifts' goods rows' update beside the lines' (the gift
+            // stamps its spec number on its row).
+            most_held += 5;
         }
         // The lock, the rows' update and the ledger rows (on PostgreSQL the
         // update a step of the insert); then the commit (a statement where
         // the driver sends it) and what the till reads for the next sale:
         // nothing written, nothing locked.
-        const std::size_t most_held = (db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3) +
-                                      static_cast<std::size_t>(c.lines - 1) / common::InsertBatch::rows_per_statement;
         EXPECT_EQ(locks.size(), 1u) << listing;
         std::size_t held = locks.front() + 1;
         const auto on_stock = [&](const std::string& statement) {
-            return statement.find("shop_num_hp") != std::string::npos ||
-                   statement.find("jcb_shop_hp") != std::string::npos;
+            for (const char* table : {"shop_num_hp", "jcb_shop_hp", "shop_num_zp", "jcb_shop_zp"})
+                if (statement.find(table) != std::string::npos) return true;
+            return false;
         };
         while (held < ran.size() && on_stock(lower(ran[held]))) ++held;
         EXPECT_LE(held - locks.front(), most_held) << listing;
+        std::printf("statements holding the stock rows, %s: %zu\n", c.what, held - locks.front());
         for (std::size_t i = held; i < ran.size(); ++i) {
             const std::string statement = lower(ran[i]);
             EXPECT_TRUE(statement == "commit" ||

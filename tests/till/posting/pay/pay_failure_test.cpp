@@ -149,13 +149,13 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     EXPECT_EQ(gaps + 5, static_cast<int>(failed.size())) << "the five serial rows are the reservation's writes";
 
     // The failures covered every kind of write, in the command's order: the
-    // numbers first (in their own transaction), the money rows (written
-    // once, under their final numbers: never updated afterwards), the
-    // rounding record and the cash-back collection; then, since this sale
-    // hands out a gift picked from stock rows locked last, the gift issue
+    // numbers first (in their own transaction); then, since this sale hands
+    // out a gift picked before the stock rows are locked, the gift issue
     // and the member's account (the card's debit and the points in one
     // write of the member's row, and the record of what the sale did to the
-    // member).
+    // member); then the money rows (written once, under their final
+    // numbers: never updated afterwards), the rounding record and the
+    // cash-back collection.
     const auto first_failure = [&](const std::string& start) -> int {
         for (std::size_t i = 0; i < failed.size(); ++i)
             if (failed[i].rfind(start, 0) == 0) return static_cast<int>(i);
@@ -170,13 +170,13 @@ TEST_F(PayFailureTest, AFailedWriteAnywhereLeavesNothingBehindButItsNumbers) {
     const int rounding_record = first_failure("insert into [客户结帐_ml]");
     const int gift_issue = first_failure("insert into [商品赠品]");
     const int cashback = first_failure("insert into [客户结帐_fx]");
-    EXPECT_GT(money_rows, 0);
+    EXPECT_GT(gift_issue, 0);
     for (const char* money_table : {"[客户结帐_sk]", "[客户结帐_skxm]", "[客户结帐_tk]", "[客户结帐_tkxm]"})
         EXPECT_EQ(first_failure(std::string("update ") + money_table), -1) << money_table;
+    EXPECT_GT(member_account, gift_issue);
+    EXPECT_GT(money_rows, member_record_lines);
     EXPECT_GT(rounding_record, money_rows);
     EXPECT_GT(cashback, rounding_record);
-    EXPECT_GT(gift_issue, cashback);
-    EXPECT_GT(member_account, gift_issue);
     int second_member_write = -1;
     for (std::size_t i = static_cast<std::size_t>(member_account) + 1; i < failed.size(); ++i)
         if (failed[i].rfind("update [会员]", 0) == 0) second_member_write = static_cast<int>(i);

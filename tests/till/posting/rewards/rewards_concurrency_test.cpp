@@ -1,10 +1,13 @@
-// Four tills, each with its own connection, are paid sales of the same
-// member with the same gifts at once: no points, counters or gift stock may
-// be lost between them.
+// Tills, each with its own connection, paid at once: sales of the same
+// member with the same gifts lose no points, counters or gift stock between
+// them; sales of members of their own that each pick the same last gifts
+// before their locks give those gifts once, and the sales that find them
+// gone under the locks go through with fewer gifts.
 #include "tests/support/at_once.h"
 #include "tests/till/posting/rewards/rewards_fixture.h"
 #include "till/posting/member_rewards.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <vector>
@@ -67,6 +70,61 @@ TEST_F(RewardsFixture, FourTillsRewardingTheSameMemberAtOnce) {
     std::set<std::string> numbers;
     for (const Row& issue : issues) numbers.insert(issue.at("会员赠品领取单编号"));
     EXPECT_EQ(numbers.size(), static_cast<std::size_t>(sales));
+}
+
+// Four tills sell crisps, whose rule hands out an umbrella, to members of
+// their own at once, with two umbrellas left. Each picks its umbrella from
+// the rows read before its transaction, while the harness holds the gift
+// row: every till has picked and is waiting for the row before any gets it
+// (on SQLite they only meet one after the other). Under the lock the first
+// two still find an umbrella; the others find none left, and their sales go
+// through without one, told so: never refused, never below no umbrellas.
+TEST_F(RewardsFixture, TillsThatPickedTheLastGiftsBeforeTheirLocksGiveThemOnce) {
+    constexpr int tills = 4;
+    constexpr int umbrellas = 2;
+    shop_gift(crisps, GiftRule{});
+    gift_stock(umbrella, std::to_string(umbrellas));
+    const double goods_umbrellas = goods_stock_of(umbrella), goods_crisps = goods_stock_of(crisps);
+    std::vector<till::SaleScreen> screens;
+    for (int n = 0; n < tills; ++n) {
+        MemberSeed m;
+        m.number = "M00" + std::to_string(n + 1);
+        m.name = "会员" + std::to_string(n + 1);
+        add_member(m);
+        attach(screens.emplace_back(sale({{crisps, 1}})), m);
+    }
+
+    std::vector<till::PaidSale> paid(tills);
+    const testsupport::Overlap overlap = testsupport::run_overlapping(
+        test_db.connection_text(), "select * from shop_num_zp where " + common::sql_eq(db, "商品编号", umbrella.item),
+        tills, [&](int till_number) {
+            return testsupport::AtOnce{{}, [&, till_number](Database& connection) {
+                                           paid[till_number] = paying::pay_in_cash(screens[till_number], connection);
+                                       }};
+        });
+    ASSERT_EQ(overlap.failure, "");
+    ASSERT_EQ(overlap.opened, tills);
+
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    int given = 0;
+    for (const till::PaidSale& sale : paid) {
+        EXPECT_TRUE(sale.ok);
+        EXPECT_LE(sale.rewards.goods_gift_issues.size(), 1u);
+        given += static_cast<int>(sale.rewards.goods_gift_issues.size());
+    }
+    EXPECT_EQ(given, umbrellas);
+    EXPECT_EQ(table("客户结帐").size(), static_cast<std::size_t>(tills) + 1);   // the fixture's own and the four
+    // Each umbrella handed out once: one issue of one line, one movement out
+    // of each stock.
+    EXPECT_EQ(table("商品赠品").size(), static_cast<std::size_t>(umbrellas));
+    EXPECT_EQ(table("商品赠品明细").size(), static_cast<std::size_t>(umbrellas));
+    EXPECT_EQ(of_item("jcb_shop_zp", umbrella).size(), static_cast<std::size_t>(umbrellas));
+    EXPECT_NEAR(gift_stock_of(umbrella), 0, 1e-9);
+    EXPECT_NEAR(goods_stock_of(umbrella), goods_umbrellas - umbrellas, 1e-9);
+    EXPECT_NEAR(goods_stock_of(crisps), goods_crisps - tills, 1e-9);
+    const std::vector<std::string> shown = messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "当前赠品[Z1]数量不足，不能兑换！"), tills - umbrellas)
+        << testing::PrintToString(shown);
 }
 
 } // namespace
