@@ -31,7 +31,7 @@ std::function<CommitLookup()> look_up_of(const Posting& posting) {
 // server was out of reach, what is on screen is kept.
 void say_outcome_open(const Posting& posting, const std::string& failure) {
     log_error(posting.what + "无法提交事务：" + failure);
-    show_message(connection_lost_message, message_warning, true);
+    show_connection_lost();
 }
 
 // A commit of a posting failed with a lost link: stored after all, the
