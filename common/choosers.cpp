@@ -35,7 +35,7 @@ bool check_document_right(Database& db, const std::string& form_name, int kind) 
     if (allowed) return true;
     // A role or a right that could not be read is no refusal: the server
     // is out of reach, and the cashier is told so.
-    if (db.link_lost()) show_message(connection_lost_message, message_warning, true);
+    if (db.link_lost()) show_connection_lost();
     else show_message("无操作权限！", message_warning);
     return false;
 }

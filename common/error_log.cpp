@@ -21,7 +21,29 @@ ErrorDialogWindow& dialog_window_slot() {
     return window;
 }
 
+struct SaidOnce {
+    int scopes = 0;
+    bool said = false;
+};
+
+SaidOnce& said_once() {
+    thread_local SaidOnce state; // every till thread of the tests keeps its own
+    return state;
+}
+
 } // namespace
+
+ConnectionLostSaidOnce::ConnectionLostSaidOnce() { ++said_once().scopes; }
+
+ConnectionLostSaidOnce::~ConnectionLostSaidOnce() {
+    if (--said_once().scopes == 0) said_once().said = false;
+}
+
+void show_connection_lost() {
+    SaidOnce& state = said_once();
+    if (state.scopes > 0 && std::exchange(state.said, true)) return;
+    show_message(connection_lost_message, message_warning, true);
+}
 
 void log_error(const std::string& message) {
     const std::string path = platform::files::program_path("lib/errorlog.dat");
@@ -41,7 +63,7 @@ void show_error_dialog(const std::string& message, const std::string& statement,
     if (message.empty()) return;
     // Decided now: by the time a held message is shown the link may be back.
     if (database && database->link_lost()) {
-        show_message(connection_lost_message, message_warning, true);
+        show_connection_lost();
         return;
     }
     if (database && platform::db::is_database_busy(database->last_error())) {

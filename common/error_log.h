@@ -21,6 +21,22 @@ inline constexpr const char* connection_lost_message = "暂时无法连接数据
 // kept, and the same step works once the file is free.
 inline constexpr const char* database_busy_message = "数据库正被其他程序占用，当前单据已保留，请稍后再试！";
 
+// Shows connection_lost_message as a plain warning (held while a
+// transaction is open, as every message is); inside a command that declares
+// a ConnectionLostSaidOnce, only the first time: a server out of reach fails
+// every read of the command, and the cashier needs to hear it once.
+void show_connection_lost();
+
+// While one is alive on this thread, show_connection_lost shows its message
+// once.
+class ConnectionLostSaidOnce {
+public:
+    ConnectionLostSaidOnce();
+    ~ConnectionLostSaidOnce();
+    ConnectionLostSaidOnce(const ConnectionLostSaidOnce&) = delete;
+    ConnectionLostSaidOnce& operator=(const ConnectionLostSaidOnce&) = delete;
+};
+
 // Shows the SQL-error dialog modally (nothing for an empty message). The
 // statement is kept for its 详细 view. The window is supplied by the
 // program (common_ui); without one the message goes through show_message.

@@ -127,6 +127,9 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             return false;
         };
     }
+    // No screen keeps an issue's number: one whose outcome is unknown is
+    // reported, and its caller's screen keeps the caller's numbers.
+    KeptNumbers no_screen;
     if (!existing && !reserved_number.empty()) {
         number = reserved_number;
     } else if (!existing && db.in_transaction()) {
@@ -134,19 +137,22 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
         // other till's numbers of the form until that transaction ends: a
         // posting that hands out an issue reserves its number in its own
         // numbers step. One handed none is a fault of that posting.
-        issue.numbers = {[&] { return writing::has_reserved_number(db, form.form_name, number); },
-                         [&] { return stored_document(db, form.form_name, form.key_column, number); }};
+        issue.numbers = NumbersStep(
+            no_screen, {}, number, [&](bool) { return writing::has_reserved_number(db, form.form_name, number); },
+            [&] { return stored_document(db, form.form_name, form.key_column, number); });
     } else if (!existing) {
         // An issue of its own reserves its number as every posting does:
         // apart, before its transaction (an issue that fails leaves a gap).
         // Reports a failure once.
-        issue.numbers = {[&] {
-                             const ReservedNumbers reserved = reserve_numbers_apart(db, {form.form_name}, {});
-                             if (!reserved.ok) return false;
-                             number = reserved.numbers.at(form.form_name);
-                             return true;
-                         },
-                         [&] { return stored_document(db, form.form_name, form.key_column, number); }};
+        issue.numbers = NumbersStep(
+            no_screen, {}, number,
+            [&](bool) {
+                const ReservedNumbers reserved = reserve_numbers_apart(db, {form.form_name}, {});
+                if (!reserved.ok) return false;
+                number = reserved.numbers.at(form.form_name);
+                return true;
+            },
+            [&] { return stored_document(db, form.form_name, form.key_column, number); });
     }
     issue.writes = [&] {
         const std::string date = date_column_text(header.issue_date);

@@ -32,7 +32,7 @@ std::function<CommitLookup()> look_up_of(const Posting& posting) {
 // server was out of reach, what is on screen is kept.
 void say_outcome_open(const Posting& posting, const std::string& failure) {
     log_error(posting.what + "无法提交事务：" + failure);
-    show_message(connection_lost_message, message_warning, true);
+    show_connection_lost();
 }
 
 // A commit of a posting failed with a lost link: stored after all, the
@@ -184,6 +184,16 @@ CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, cons
     return stored_document(db, form, document_key_column(form), number->second);
 }
 
+CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, const std::vector<std::string>& forms) {
+    for (const std::string& form : forms)
+        if (reserved.numbers.contains(form)) return stored_reserved(db, reserved, form);
+    return CommitLookup::unknown;
+}
+
+bool holds_numbers(const ReservedNumbers& numbers) {
+    return !numbers.in_order.empty() || !numbers.group_serials.empty();
+}
+
 bool refuse_posting(const std::string& message) {
     show_message(message);
     return false;
@@ -244,6 +254,15 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
     }
     reserved.ok = true;
     return reserved;
+}
+
+ReservedNumbers reserve_numbers_again(Database& db, bool kept, const ReservedNumbers& held,
+                                      const std::vector<std::string>& forms,
+                                      const std::vector<std::pair<std::string, std::string>>& groups) {
+    bool fits = kept && held.ok && held.in_order.size() == forms.size() && held.group_serials.size() <= groups.size();
+    for (const std::string& form : forms) fits = fits && held.numbers.contains(form);
+    for (const auto& group : groups) fits = fits && held.group_serials.contains(group.first);
+    return fits ? held : reserve_numbers_apart(db, forms, groups);
 }
 
 // ---- row locks -------------------------------------------------------------------

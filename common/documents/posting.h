@@ -22,6 +22,21 @@
 // ranks are only the serial rows, which the numbering's own routine locks
 // (reserve_numbers_apart takes them before the posting's transaction), and a
 // posting run inside another's transaction, which keeps an order of its own.
+//
+// The runner also settles every posting's outcome. A commit answered with a
+// lost link leaves it open (the server may have committed, only its answer
+// lost): the runner then looks the posting up, outside the transaction, by
+// the look-up its numbers step declares (NumbersStep, for a posting that
+// reserves numbers; Posting::stored_already for one that reserves none).
+// Stored: the posting is done and says so (stored_despite_lost_link_message).
+// Not stored: the failure is told as a lost link and the screen keeps what
+// was typed. Unknown, when the look-up cannot reach the database either: the
+// same, and the numbers stay in the screen's KeptNumbers; the next attempt
+// looks them up before anything is asked, is done when they are stored and
+// posts under them only when they are not, so that a document is never
+// stored twice. A posting that reserves numbers cannot be declared without
+// its look-up and the place that keeps them (NumbersStep has no other
+// constructor, and the runner refuses a step declared in part).
 #pragma once
 
 #include "common/lock_ranks.h"
@@ -113,25 +128,35 @@ private:
     std::string posting_, about_;
 };
 
-// The numbers step of a posting, with the look-up that goes with it: a
-// posting that reserves numbers is declared only with the look-up of what it
-// stores under them (there is no way to make the step of a reservation
-// alone), so that a commit answered with a lost link is settled for every
-// such posting.
+// Whether numbers kept for an unknown outcome hold anything to look up: a
+// posting that reserved nothing (a document saved again under its own
+// number) has nothing to tell its commit apart by, and keeps nothing.
+template <class Numbers> bool holds_numbers(const Numbers&) { return true; }
+inline bool holds_numbers(const std::string& number) { return !number.empty(); }
+struct ReservedNumbers;
+bool holds_numbers(const ReservedNumbers& numbers);
+
+// The numbers step of a posting, with the look-up that goes with it and the
+// place that keeps its numbers while its outcome is unknown: a posting that
+// reserves numbers is declared with all three or not at all (there is no
+// way to make the step of a reservation alone, nor one without a place to
+// keep it), so that a commit answered with a lost link is settled for every
+// such posting, and a second attempt never stores it again under new
+// numbers.
 class NumbersStep {
 public:
     NumbersStep() = default;
-    // `reserve` reserves the new documents' numbers apart
-    // (reserve_numbers_apart) into the posting's own variables; `look_up`
-    // reads, outside any transaction, whether what only this posting could
-    // have stored under them is there (stored_where).
-    NumbersStep(std::function<bool()> reserve, std::function<CommitLookup()> look_up)
-        : reserve_([reserve = std::move(reserve)](bool) { return reserve(); }), look_up_(std::move(look_up)) {}
-    // The same for a screen that keeps the numbers of an unknown outcome in
-    // `kept`: `numbers` is the variable the steps read them from. `reserve`
-    // is told whether the numbers kept from an earlier attempt are in place
-    // already (they were looked up and found not stored), and reserves only
-    // when they are not; it does the rest of its preparation either way.
+    // `kept` is where the screen keeps the numbers of an unknown outcome
+    // (a posting without a screen of its own hands in one that lives as long
+    // as the posting: nothing is kept past it), `about` what the screen's
+    // document is, and `numbers` the variable the steps read the numbers
+    // from. `reserve` reserves the new documents' numbers apart
+    // (reserve_numbers_apart) into `numbers`; it is told whether the numbers
+    // kept from an earlier attempt are in place already (they were looked up
+    // and found not stored), and reserves only when they are not (or do not
+    // fit what it now needs); it does the rest of its preparation either way.
+    // `look_up` reads, outside any transaction, whether what only this
+    // posting could have stored under them is there (stored_where).
     template <class Numbers>
     NumbersStep(KeptNumbers& kept, std::string about, Numbers& numbers, std::function<bool(bool kept)> reserve,
                 std::function<CommitLookup()> look_up)
@@ -143,13 +168,13 @@ public:
             return true;
         };
         keep_ = [&kept, &numbers, about = std::move(about)](const std::string& posting, bool keep) {
-            if (keep) kept.keep(posting, about, numbers);
+            if (keep && holds_numbers(numbers)) kept.keep(posting, about, numbers);
             else kept.forget();
         };
     }
 
     explicit operator bool() const { return static_cast<bool>(reserve_); }
-    bool declared_whole() const { return reserve_ && look_up_; }
+    bool declared_whole() const { return reserve_ && look_up_ && keep_; }
     bool reserve(bool kept) const { return reserve_(kept); }
     CommitLookup look_up() const { return look_up_(); }
     // Puts the numbers an earlier attempt left unsettled in place; false
@@ -160,7 +185,6 @@ public:
     void keep(const std::string& posting, bool keep) const {
         if (keep_) keep_(posting, keep);
     }
-    bool keeps() const { return static_cast<bool>(keep_); }
 
 private:
     std::function<bool(bool)> reserve_;
@@ -327,6 +351,29 @@ std::string document_key_column(const std::string& form);
 // under its own number, whose commit cannot be told apart) or the read
 // failed.
 CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, const std::string& form);
+
+// The same for a posting that writes a document of each of `forms` whose
+// number it reserved (a document saved again under its own number reserves
+// none): stored when the first of them reserved is stored, unknown when none
+// was reserved or the read failed.
+CommitLookup stored_reserved(Database& db, const ReservedNumbers& reserved, const std::vector<std::string>& forms);
+
+// The numbers of `forms` and `groups` for a posting whose numbers step is
+// told that an earlier attempt's numbers are in place (`kept`: looked up and
+// found not stored): those, when they were reserved for the same forms and
+// groups (the posting goes on under them); reserved now
+// (reserve_numbers_apart) otherwise, when the answers now call for other
+// documents.
+ReservedNumbers reserve_numbers_again(Database& db, bool kept, const ReservedNumbers& held,
+                                      const std::vector<std::string>& forms,
+                                      const std::vector<std::pair<std::string, std::string>>& groups);
+
+// The number `reserved` holds for `form`, or `otherwise` (the number of a
+// document saved again, which reserves none).
+inline std::string reserved_or(const ReservedNumbers& reserved, const std::string& form, const std::string& otherwise) {
+    const auto number = reserved.numbers.find(form);
+    return number == reserved.numbers.end() ? otherwise : number->second;
+}
 
 // ---- row locks -----------------------------------------------------------------------
 

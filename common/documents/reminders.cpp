@@ -61,13 +61,17 @@ bool create_reminder(Database& db, const ReminderRecord& reminder, const platfor
     std::string number;
     Posting post;
     post.what = "提醒";
-    post.numbers = {[&] {
-                        const ReservedNumbers reserved = reserve_numbers_apart(db, {reminder_form}, {});
-                        if (!reserved.ok) return false;
-                        number = reserved.numbers.at(reminder_form);
-                        return !number.empty();
-                    },
-                    [&] { return stored_where(db, reminder_table, sql_eq(db, "提醒编号", number)); }};
+    // A reminder is sent from no screen of its own: nothing is kept past it.
+    KeptNumbers no_screen;
+    post.numbers = NumbersStep(
+        no_screen, {}, number,
+        [&](bool) {
+            const ReservedNumbers reserved = reserve_numbers_apart(db, {reminder_form}, {});
+            if (!reserved.ok) return false;
+            number = reserved.numbers.at(reminder_form);
+            return !number.empty();
+        },
+        [&] { return stored_where(db, reminder_table, sql_eq(db, "提醒编号", number)); });
     post.writes = [&] {
         if (!db_insert(db, reminder_table,
                        sql_values(db, reminder_table,

@@ -325,26 +325,42 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
     common::chain::ReturnsOf returns;
     // Every number of both halves is reserved apart, before the exchange's
     // transaction: the serial rows are never held for the length of it.
-    exchange.numbers = {[&] {
-                            if (!plan.asked) return false;
-                            if (plan.refusal) {
-                                if (!plan.refusal->empty()) common::show_message(*plan.refusal);
-                                return false;
-                            }
-                            returned = return_input(db, input, plan);
-                            sale = sale_input(input, plan);
-                            if (plan.returns_goods) {
-                                returned.reserved = reserve_sales_return_numbers(
-                                    db, returned, post_mode, !plan.return_plan.into_pending_stock_out);
-                                if (!returned.reserved->ok) return false;
-                            }
-                            sale.reserved = reserve_product_sale_numbers(db, sale, plan.sale_plan);
-                            return sale.reserved->ok;
-                        },
-                        [&] {
-                            return sale.reserved ? common::stored_reserved(db, *sale.reserved, "客户结帐")
-                                                 : common::CommitLookup::unknown;
-                        }};
+    // The numbers of both halves, as a window keeps them while the outcome
+    // is unknown.
+    struct Halves {
+        std::optional<common::ReservedNumbers> returned, sale;
+    } numbers;
+    common::KeptNumbers no_screen;
+    exchange.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, numbers,
+        [&](bool kept) {
+            if (!plan.asked) return false;
+            if (plan.refusal) {
+                if (!plan.refusal->empty()) common::show_message(*plan.refusal);
+                return false;
+            }
+            returned = return_input(db, input, plan);
+            sale = sale_input(input, plan);
+            // Numbers kept for another shape of exchange are not reused.
+            if (kept && numbers.returned.has_value() != plan.returns_goods) kept = false;
+            if (plan.returns_goods) {
+                returned.reserved = kept ? *numbers.returned
+                                         : reserve_sales_return_numbers(db, returned, post_mode,
+                                                                        !plan.return_plan.into_pending_stock_out);
+                if (!returned.reserved->ok) return false;
+            }
+            sale.reserved =
+                reserve_product_sale_numbers(db, sale, plan.sale_plan, kept && numbers.sale ? &*numbers.sale : nullptr);
+            numbers = {returned.reserved, sale.reserved};
+            return sale.reserved->ok;
+        },
+        // The new sale's checkout, written whenever the exchange is.
+        [&] {
+            return numbers.sale ? common::stored_reserved(db, *numbers.sale, "客户结帐")
+                                : common::CommitLookup::unknown;
+        });
+    bool stored_earlier = false;
+    exchange.stored_earlier = [&] { stored_earlier = true; };
     // Each half marks its input stored once its writes are done; a try the
     // server ended as a deadlock victim stored nothing, so the next one
     // starts from the halves as they were before the first.
@@ -413,6 +429,14 @@ PostingResult post_sales_exchange(Database& db, SalesExchangeInput& input, const
     const bool ok = run_posting(db, exchange);
     if (!ok) return posting_refused;
 
+    if (stored_earlier) {
+        // Found stored by an earlier attempt: its numbers tell what it stored.
+        input.销售退货单编号 =
+            numbers.returned ? common::reserved_or(*numbers.returned, "销售退货", {}) : std::string();
+        input.新订货单编号 = common::reserved_or(*numbers.sale, "销售订货", {});
+        input.delivery_number = common::reserved_or(*numbers.sale, "销售送货", {});
+        return posting_posted;
+    }
     input.销售退货单编号 = plan.returns_goods ? returned.销售退货单编号 : std::string();
     input.新订货单编号 = sale.销售订货单编号;
     input.分仓 = plan.warehouse;

@@ -133,6 +133,9 @@ struct SalesExchangeInput : common::SalesOrderHeader {
     // sale (document_stamp of 销售送货), "" when it keeps none: another
     // clerk's posting of that sale meanwhile refuses the exchange.
     std::string seen_stamp;
+    // Where the window keeps the numbers of an exchange whose outcome is
+    // unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 struct SalesExchangePlan {

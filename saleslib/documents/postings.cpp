@@ -159,30 +159,36 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
     LockedRows own, deliveries;
     std::string delivery_status, stock_out_status;
     bool refresh_delivery = false;
-    save.numbers = {[&] {
-        // What the answers call for, now that they are in.
-                        to_delivery = posting && plan.create_delivery &&
-                                      (!plan.found_delivery.empty() || plan.create_missing_delivery);
-                        if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
-                        std::vector<std::string> forms;
-                        std::vector<std::pair<std::string, std::string>> groups;
-                        if (!was_saved) {
-                            forms.push_back("销售订货");
-                            groups.emplace_back("销售订货", input.组码);
-                        }
-                        if (to_delivery && plan.found_delivery.empty()) {
-                            forms.push_back("销售送货");
-                            groups.emplace_back("销售送货", delivery_group);
-                        }
-                        if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty())
-                            forms.push_back("商品出库");
-                        reserved = reserve_numbers_apart(db, forms, groups);
-                        if (!reserved.ok) return false;
-                        order.销售订货单编号 = was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货");
-                        if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
-                        return true;
-                    },
-                    [&] { return common::stored_reserved(db, reserved, "销售订货"); }};
+    common::KeptNumbers no_screen;
+    save.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
+            // What the answers call for, now that they are in.
+            to_delivery =
+                posting && plan.create_delivery && (!plan.found_delivery.empty() || plan.create_missing_delivery);
+            if (to_delivery) delivery_group = common::role_group_number(db, "销售送货");
+            std::vector<std::string> forms;
+            std::vector<std::pair<std::string, std::string>> groups;
+            if (!was_saved) {
+                forms.push_back("销售订货");
+                groups.emplace_back("销售订货", input.组码);
+            }
+            if (to_delivery && plan.found_delivery.empty()) {
+                forms.push_back("销售送货");
+                groups.emplace_back("销售送货", delivery_group);
+            }
+            if (to_delivery && plan.create_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+            reserved = common::reserve_numbers_again(db, kept, reserved, forms, groups);
+            if (!reserved.ok) return false;
+            order.销售订货单编号 = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
+            if (!was_saved) order.reserved_group_serial = reserved.group_serials.at("销售订货");
+            return true;
+        },
+        // The order, or the delivery a saved order's posting writes with it.
+        [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{"销售订货", "销售送货"}); });
+    save.stored_earlier = [&] {
+        order.销售订货单编号 = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
+    };
     save.locks = [&] {
         delivery_written = stock_out_written = false;
         delivery_status.clear();
@@ -393,28 +399,38 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
 
     std::string stock_out_number, checkout_number, stored;
     LockedRows order, checkout_found;
-    save.numbers = {[&] {
-        // Under strict delivery a cancelled warehouse choice ends the posting
-        // before anything is written, so the document keeps its status.
-                        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
-                        if (cancelled) return false;
-                        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
-                        to_checkout = posting && plan.create_checkout;
-                        std::vector<std::string> forms;
-                        std::vector<std::pair<std::string, std::string>> groups;
-                        if (!was_saved) {
-                            forms.push_back("销售送货");
-                            groups.emplace_back("销售送货", input.组码);
-                        }
-                        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-                        if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
-                        reserved = reserve_numbers_apart(db, forms, groups);
-                        if (!reserved.ok) return false;
-                        delivery.销售送货单编号 = was_saved ? input.销售送货单编号 : reserved.numbers.at("销售送货");
-                        if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
-                        return true;
-                    },
-                    [&] { return common::stored_reserved(db, reserved, "销售送货"); }};
+    common::KeptNumbers no_screen;
+    save.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
+            // Under strict delivery a cancelled warehouse choice ends the
+            // posting before anything is written, so the document keeps its
+            // status.
+            cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+            if (cancelled) return false;
+            to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+            to_checkout = posting && plan.create_checkout;
+            std::vector<std::string> forms;
+            std::vector<std::pair<std::string, std::string>> groups;
+            if (!was_saved) {
+                forms.push_back("销售送货");
+                groups.emplace_back("销售送货", input.组码);
+            }
+            if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+            if (to_checkout && plan.found_checkout.empty()) forms.push_back("客户结帐");
+            reserved = common::reserve_numbers_again(db, kept, reserved, forms, groups);
+            if (!reserved.ok) return false;
+            delivery.销售送货单编号 = common::reserved_or(reserved, "销售送货", input.销售送货单编号);
+            if (!was_saved) delivery.reserved_group_serial = reserved.group_serials.at("销售送货");
+            return true;
+        },
+        // The delivery, or what a saved delivery's posting writes with it.
+        [&] {
+            return common::stored_reserved(db, reserved, std::vector<std::string>{"销售送货", "商品出库", "客户结帐"});
+        });
+    save.stored_earlier = [&] {
+        delivery.销售送货单编号 = common::reserved_or(reserved, "销售送货", input.销售送货单编号);
+    };
     save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout. The order's row also keeps two parts
@@ -593,8 +609,8 @@ StockOutPlan plan_stock_out_document(Database& db, const char* form, const char*
 // its stock-out. `number`, `status` and `document_saved` are the input's.
 PostingResult save_stock_out_document(Database& db, StockOutDocument document, std::string& number, std::string& status,
                                       bool& document_saved, const std::string& seen_stamp, const std::string& group,
-                                      std::string& stock_out_number, const ListModel& lines, PostingMode mode,
-                                      common::PlanStep<StockOutPlan> planned) {
+                                      std::string& stock_out_number, common::KeptNumbers* kept, const ListModel& lines,
+                                      PostingMode mode, common::PlanStep<StockOutPlan> planned) {
     const bool posting = mode == post_mode;
     const bool was_saved = document_saved;
     const std::string new_status = posting ? "已处理" : status;
@@ -619,25 +635,29 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
     std::string stored_number = number;
     std::optional<std::string> group_serial;
     std::string written_stock_out, stored;
-    save.numbers = {[&] {
-                        cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
-                        if (cancelled) return false;
-                        to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
-                        std::vector<std::string> forms;
-                        std::vector<std::pair<std::string, std::string>> groups;
-                        if (!was_saved) {
-                            forms.push_back(document.form);
-                            if (document.group_serial) groups.emplace_back(document.form, group);
-                        }
-                        if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
-                        reserved = reserve_numbers_apart(db, forms, groups);
-                        if (!reserved.ok) return false;
-                        if (!was_saved) stored_number = reserved.numbers.at(document.form);
-                        if (!was_saved && document.group_serial)
-                            group_serial = reserved.group_serials.at(document.form);
-                        return true;
-                    },
-                    [&] { return common::stored_reserved(db, reserved, document.form); }};
+    common::KeptNumbers no_screen;
+    save.numbers = common::NumbersStep(
+        kept != nullptr ? *kept : no_screen, {}, reserved,
+        [&](bool kept_in_place) {
+            cancelled = posting && plan.create_stock_out && !plan.warehouse.confirmed && plan.strict;
+            if (cancelled) return false;
+            to_stock_out = posting && plan.create_stock_out && plan.warehouse.confirmed;
+            std::vector<std::string> forms;
+            std::vector<std::pair<std::string, std::string>> groups;
+            if (!was_saved) {
+                forms.push_back(document.form);
+                if (document.group_serial) groups.emplace_back(document.form, group);
+            }
+            if (to_stock_out && plan.found_stock_out.empty()) forms.push_back("商品出库");
+            reserved = common::reserve_numbers_again(db, kept_in_place, reserved, forms, groups);
+            if (!reserved.ok) return false;
+            stored_number = common::reserved_or(reserved, document.form, number);
+            if (!was_saved && document.group_serial) group_serial = reserved.group_serials.at(document.form);
+            return true;
+        },
+        // The document, or the stock-out a saved one's confirmation writes.
+        [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{document.form, "商品出库"}); });
+    save.stored_earlier = [&] { stored_number = common::reserved_or(reserved, document.form, number); };
     save.locks = [&] {
         if (!document.order_number.empty() &&
             !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))
@@ -791,14 +811,16 @@ PostingResult save_sample_delivery_document(Database& db, SampleDeliveryInput& i
                                             PostingMode mode, common::PlanStep<StockOutPlan> plan) {
     if (const std::optional<PostingResult> stop = stop_before_posting(sample_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, sample_document(input), input.样品送货单编号, input.状态, input.document_saved,
-                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
+                                   input.seen_stamp, input.组码, input.stock_out_number, input.kept, lines, mode,
+                                   std::move(plan));
 }
 
 PostingResult save_transfer_delivery_document(Database& db, TransferDeliveryInput& input, const ListModel& lines,
                                               PostingMode mode, common::PlanStep<StockOutPlan> plan) {
     if (const std::optional<PostingResult> stop = stop_before_posting(transfer_refusal(db, input, lines))) return *stop;
     return save_stock_out_document(db, transfer_document(input), input.调拨送货单编号, input.状态, input.document_saved,
-                                   input.seen_stamp, input.组码, input.stock_out_number, lines, mode, std::move(plan));
+                                   input.seen_stamp, input.组码, input.stock_out_number, input.kept, lines, mode,
+                                   std::move(plan));
 }
 
 } // namespace saleslib

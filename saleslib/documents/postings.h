@@ -62,6 +62,9 @@ struct SalesOrderInput : common::SalesOrderHeader {
     std::string seen_stamp;
     // out: the pending delivery and stock-out the posting wrote ("" none).
     std::string delivery_number, stock_out_number;
+    // Where the window keeps the numbers of a save or posting whose outcome
+    // is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // The answers of an order posting's three questions.
@@ -97,6 +100,7 @@ struct DeliveryInput : common::SalesDeliveryHeader {
     std::string seen_stamp;      // as in SalesOrderInput
     // out: the pending stock-out and checkout the posting wrote ("" none).
     std::string stock_out_number, checkout_number;
+    common::KeptNumbers* kept = nullptr;  // as in SalesOrderInput
 };
 
 struct DeliveryPlan {
@@ -150,6 +154,7 @@ struct SampleDeliveryInput : SampleDeliveryHeader {
     bool document_saved = false;
     std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out
+    common::KeptNumbers* kept = nullptr;  // as in SalesOrderInput
 };
 
 // What a clerk types into a transfer delivery's header.
@@ -167,6 +172,7 @@ struct TransferDeliveryInput : TransferDeliveryHeader {
     bool document_saved = false;
     std::string seen_stamp;        // as in SalesOrderInput
     std::string stock_out_number;  // out
+    common::KeptNumbers* kept = nullptr;  // as in SalesOrderInput
 };
 
 // The stock-out question and the warehouse of a confirmation (post_mode).

@@ -291,32 +291,38 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
             return ask_part_stock(db, record, parts, mode, part_stock_chooser());
         });
     const MaintenancePlan& plan = *planned;
-    bool reserved_now = false;
-    save.numbers = {[&] {
-                        if (moves_stock) {
-            // Every part must have its stock row before anything is written.
-                            if (!plan.asked || !plan.moves_stock ||
-                                plan.parts.size() != static_cast<std::size_t>(parts.row_count()))
-                                return refuse(document_changed_message);
-                            for (int row = 0; row < parts.row_count(); ++row)
-                                if (plan.parts[static_cast<std::size_t>(row)].stock_row <= 0)
-                                    return refuse("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
-                        }
-        // A new record's number is reserved on its own first, so nobody waits
-        // on the serial for the length of the save; a failed save leaves a gap.
-                        if (r.document_saved) return true;
-                        const common::ReservedNumbers reserved =
-                            common::reserve_numbers_apart(db, {maintenance_form}, {});
-                        if (!reserved.ok) return false;
-                        r.维修编号 = reserved.numbers.at(maintenance_form);
-                        reserved_now = true;
-                        return true;
-                    },
-                    [&] { // Only a number reserved now tells: a saved record was there before.
-                        return reserved_now ? common::stored_where(db, maintenance_table,
-                                                                   common::sql_eq(db, "维修编号", r.维修编号))
-                                            : common::CommitLookup::unknown;
-                    }};
+    std::string reserved_number; // a saved record's number is its own: none is reserved
+    common::KeptNumbers no_screen;
+    save.numbers = common::NumbersStep(
+        record.kept != nullptr ? *record.kept : no_screen, {}, reserved_number,
+        [&](bool kept) {
+            if (moves_stock) {
+                // Every part must have its stock row before anything is written.
+                if (!plan.asked || !plan.moves_stock ||
+                    plan.parts.size() != static_cast<std::size_t>(parts.row_count()))
+                    return refuse(document_changed_message);
+                for (int row = 0; row < parts.row_count(); ++row)
+                    if (plan.parts[static_cast<std::size_t>(row)].stock_row <= 0)
+                        return refuse("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
+            }
+            // A new record's number is reserved on its own first, so nobody
+            // waits on the serial for the length of the save; a failed save
+            // leaves a gap.
+            if (r.document_saved) return true;
+            if (!kept) {
+                const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {maintenance_form}, {});
+                if (!reserved.ok) return false;
+                reserved_number = reserved.numbers.at(maintenance_form);
+            }
+            r.维修编号 = reserved_number;
+            return true;
+        },
+        [&] { // Only a number reserved now tells: a saved record was there before.
+            return reserved_number.empty()
+                       ? common::CommitLookup::unknown
+                       : common::stored_where(db, maintenance_table, common::sql_eq(db, "维修编号", reserved_number));
+        });
+    save.stored_earlier = [&] { r.维修编号 = reserved_number; };
     if (r.document_saved) {
         save.locks = [&] {
             bool failed = false;

@@ -59,6 +59,9 @@ struct MaintenanceRecord {
     // in: the record on screen is stored (opened, or saved before); out:
     // true once this call stored it.
     bool document_saved = false;
+    // Where the window keeps the number of a save whose outcome is unknown
+    // (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // The stock row one part leaves from, as the clerk chose it.

@@ -468,14 +468,20 @@ PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListM
     Posting save;
     save.what = "销售订货";
     ReservedNumbers reserved;
-    save.numbers = {[&] {
-                        reserved = reserve_numbers_apart(db, forms, groups);
-                        if (!reserved.ok) return false;
-                        order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"),
-                                             !was_saved, reserved);
-                        return true;
-                    },
-                    [&] { return common::stored_reserved(db, reserved, "销售订货"); }};
+    common::KeptNumbers no_screen;
+    save.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
+            reserved = common::reserve_numbers_again(db, kept, reserved, forms, groups);
+            if (!reserved.ok) return false;
+            order = order_record(input, common::reserved_or(reserved, "销售订货", input.销售订货单编号), !was_saved,
+                                 reserved);
+            return true;
+        },
+        [&] { return common::stored_reserved(db, reserved, "销售订货"); });
+    save.stored_earlier = [&] {
+        order = order_record(input, common::reserved_or(reserved, "销售订货", input.销售订货单编号), false, reserved);
+    };
     if (was_saved) {
         save.locks = [&] {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
@@ -586,7 +592,8 @@ ProductSalePlan ask_product_sale(Database& db, const ProductSaleInput& input, co
 
 } // namespace
 
-ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input, const ProductSalePlan& plan) {
+ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input, const ProductSalePlan& plan,
+                                             const ReservedNumbers* kept) {
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
     if (!input.document_saved) {
@@ -599,7 +606,8 @@ ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInpu
     }
     if (plan.found_stock_out.empty()) forms.push_back("商品出库");
     if (plan.found_checkout.empty()) forms.push_back("客户结帐");
-    return reserve_numbers_apart(db, forms, groups);
+    return common::reserve_numbers_again(db, kept != nullptr, kept != nullptr ? *kept : ReservedNumbers{}, forms,
+                                         groups);
 }
 
 PostingResult post_product_sale(Database& db, ProductSaleInput& input, const ListModel& lines, PostingMode mode,
@@ -627,17 +635,20 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
     LockedRows deliveries, stock_out_found, checkout_found;
     common::HeldStock held;
 
-    sale.numbers = {
-        [&] {
+    common::KeptNumbers no_screen;
+    sale.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
             if (!plan.asked) return false;
             if (plan.refusal) {
                 show_refusal(*plan.refusal);
                 return false;
             }
             out_lines = stock_out_lines(lines, plan);
-            reserved = input.reserved ? *input.reserved : reserve_product_sale_numbers(db, input, plan);
+            reserved = input.reserved ? *input.reserved
+                                      : reserve_product_sale_numbers(db, input, plan, kept ? &reserved : nullptr);
             if (!reserved.ok) return false;
-            order = order_record(input, was_saved ? input.销售订货单编号 : reserved.numbers.at("销售订货"), !was_saved,
+            order = order_record(input, common::reserved_or(reserved, "销售订货", input.销售订货单编号), !was_saved,
                                  reserved);
             number = order.销售订货单编号;
             delivery_number = plan.found_delivery.empty() ? reserved.numbers.at("销售送货") : plan.found_delivery;
@@ -645,9 +656,15 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
             checkout_number = plan.found_checkout.empty() ? reserved.numbers.at("客户结帐") : plan.found_checkout;
             return true;
         },
-                    // The checkout is written whenever its number was
-                    // reserved; the delivery too.
-        [&] { return common::stored_reserved(db, reserved, plan.found_checkout.empty() ? "客户结帐" : "销售送货"); }};
+        // The checkout is written whenever its number was reserved; the
+        // delivery too.
+        [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{"客户结帐", "销售送货"}); });
+    sale.stored_earlier = [&] {
+        number = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
+        delivery_number = common::reserved_or(reserved, "销售送货", {});
+        stock_out_number = common::reserved_or(reserved, "商品出库", {});
+        checkout_number = common::reserved_or(reserved, "客户结帐", {});
+    };
     sale.locks = [&] {
         // Locks in the order every posting takes them: the order, its
         // delivery, the stock-out, the checkout; then the stock rows. A new

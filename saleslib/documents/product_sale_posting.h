@@ -72,6 +72,9 @@ struct ProductSaleInput : common::SalesOrderHeader {
     std::optional<common::ReservedNumbers> reserved;
     // out: the delivery, stock-out and checkout the posting wrote.
     std::string delivery_number, stock_out_number, checkout_number;
+    // Where the window keeps the numbers of a save or posting whose outcome
+    // is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // So much of one line taken out of one stock row.
@@ -126,9 +129,11 @@ ProductSalePlan plan_product_sale(Database& db, const ProductSaleInput& input, c
                                   common::PostingMode mode);
 
 // The numbers a posting (post_mode) with this plan stores its new documents
-// under, reserved apart (not ok when that failed).
+// under, reserved apart (not ok when that failed); those `kept` from an
+// earlier attempt (looked up and found not stored) when they fit.
 common::ReservedNumbers reserve_product_sale_numbers(Database& db, const ProductSaleInput& input,
-                                                     const ProductSalePlan& plan);
+                                                     const ProductSalePlan& plan,
+                                                     const common::ReservedNumbers* kept = nullptr);
 
 // post_mode posts the whole chain with the plan's takes; save_mode stores the
 // order alone. Results: posting_refused (nothing written), posting_saved,

@@ -145,21 +145,25 @@ PostingResult save_quotation(Database& db, QuotationInput& input, const ListMode
     ReservedNumbers reserved;
     std::string number = input.销售报价单编号;
     std::string stored;
-    quotation.numbers = {[&] {
-                             if (posting && !plan.asked) return false;
-                             update_prices = posting && plan.update_prices;
-                             std::vector<std::string> forms;
-                             std::vector<std::pair<std::string, std::string>> groups;
-                             if (!was_saved) {
-                                 forms.emplace_back(form);
-                                 groups.emplace_back(form, input.组码);
-                             }
-                             reserved = reserve_numbers_apart(db, forms, groups);
-                             if (!reserved.ok) return false;
-                             if (!was_saved) number = reserved.numbers.at(form);
-                             return true;
-                         },
-                         [&] { return common::stored_reserved(db, reserved, form); }};
+    common::KeptNumbers no_screen;
+    quotation.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
+            if (posting && !plan.asked) return false;
+            update_prices = posting && plan.update_prices;
+            std::vector<std::string> forms;
+            std::vector<std::pair<std::string, std::string>> groups;
+            if (!was_saved) {
+                forms.emplace_back(form);
+                groups.emplace_back(form, input.组码);
+            }
+            reserved = common::reserve_numbers_again(db, kept, reserved, forms, groups);
+            if (!reserved.ok) return false;
+            number = common::reserved_or(reserved, form, number);
+            return true;
+        },
+        [&] { return common::stored_reserved(db, reserved, form); });
+    quotation.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
     quotation.locks = [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;

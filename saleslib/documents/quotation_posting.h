@@ -38,6 +38,9 @@ struct QuotationInput : QuotationHeader {
     // again after its own save.
     std::string seen_stamp;
     bool prices_updated = false;  // out: the customer's latest prices were written
+    // Where the window keeps the numbers of a save or posting whose outcome
+    // is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 struct QuotationPlan {

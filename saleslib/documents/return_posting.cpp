@@ -289,7 +289,7 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
 }
 
 ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input, PostingMode mode,
-                                             bool stock_in) {
+                                             bool stock_in, const ReservedNumbers* kept) {
     std::vector<std::string> forms;
     std::vector<std::pair<std::string, std::string>> groups;
     if (!input.document_saved) {
@@ -300,7 +300,8 @@ ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInpu
         if (stock_in) forms.emplace_back("商品入库");
         forms.emplace_back("客户结帐");
     }
-    return reserve_numbers_apart(db, forms, groups);
+    return common::reserve_numbers_again(db, kept != nullptr, kept != nullptr ? *kept : ReservedNumbers{}, forms,
+                                         groups);
 }
 
 PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, const ListModel& lines,
@@ -338,14 +339,17 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
     std::string stored, stock_in_number, checkout_number;
     LockedRows stock_in_found, checkout_found;
     common::returnable::PendingStockOut pending;
-    sales_return.numbers = {
-        [&] {
-        // A warehouse not chosen, or answers not for these lines: nothing is written.
+    common::KeptNumbers no_screen;
+    sales_return.numbers = common::NumbersStep(
+        input.kept != nullptr ? *input.kept : no_screen, {}, reserved,
+        [&](bool kept) {
+            // A warehouse not chosen, or answers not for these lines: nothing is written.
             if (posting &&
                 (!plan.asked || !plan.ready || plan.lines.size() != static_cast<std::size_t>(lines.row_count())))
                 return false;
             reserved = input.reserved ? *input.reserved
-                                      : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out);
+                                      : reserve_sales_return_numbers(db, input, mode, !plan.into_pending_stock_out,
+                                                                     kept ? &reserved : nullptr);
             if (!reserved.ok) return false;
             if (!was_saved) {
                 number = reserved.numbers.at(form);
@@ -354,7 +358,9 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
             header.销售退货单编号 = number;
             return true;
         },
-        [&] { return common::stored_reserved(db, reserved, was_saved ? "客户结帐" : form); }};
+        // The return, or the checkout a saved return's posting writes.
+        [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{form, "客户结帐"}); });
+    sales_return.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
     sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.

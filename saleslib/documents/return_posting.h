@@ -57,6 +57,9 @@ struct SalesReturnInput : common::SalesReturnHeader {
     bool for_exchange = false;
     std::string warehouse;
     std::optional<common::ReservedNumbers> reserved;
+    // Where the window keeps the numbers of a save or posting whose outcome
+    // is unknown (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 // Where one returned line goes and what it is matched to.
@@ -114,9 +117,11 @@ SalesReturnPlan plan_sales_return(Database& db, const SalesReturnInput& input, c
 
 // The numbers a save (save_mode) or posting (post_mode) of the return stores its
 // new documents under, reserved apart (not ok when that failed); a stock-in
-// number only when the goods go into stock (`stock_in`).
+// number only when the goods go into stock (`stock_in`); those `kept` from an
+// earlier attempt (looked up and found not stored) when they fit.
 common::ReservedNumbers reserve_sales_return_numbers(Database& db, const SalesReturnInput& input,
-                                                     common::PostingMode mode, bool stock_in = true);
+                                                     common::PostingMode mode, bool stock_in = true,
+                                                     const common::ReservedNumbers* kept = nullptr);
 
 // The refusal check, then the posting; a posting (post_mode) asks
 // plan_sales_return's questions as its plan step unless a plan is handed in.

@@ -320,18 +320,25 @@ FollowupSaveResult save_followup(Database& db, FollowupCase& record, bool stored
         };
         save.recheck = [&] { return !missing; };
     }
+    std::string reserved_number;
+    common::KeptNumbers no_screen;
     if (!stored) {
         // A new record's number is reserved apart before the transaction, as
         // every posting's is: two clerks saving at once never share one, and
         // neither waits on the serial row for the other's save.
-        save.numbers = {
-            [&] {
-                const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {followup_form}, {});
-                if (!reserved.ok) return false;
-                number = reserved.numbers.at(followup_form);
+        save.numbers = common::NumbersStep(
+            record.kept != nullptr ? *record.kept : no_screen, {}, reserved_number,
+            [&](bool kept) {
+                if (!kept) {
+                    const common::ReservedNumbers reserved = common::reserve_numbers_apart(db, {followup_form}, {});
+                    if (!reserved.ok) return false;
+                    reserved_number = reserved.numbers.at(followup_form);
+                }
+                number = reserved_number;
                 return true;
             },
-            [&] { return common::stored_where(db, tables->header, common::sql_eq(db, tables->key, number)); }};
+            [&] { return common::stored_where(db, tables->header, common::sql_eq(db, tables->key, reserved_number)); });
+        save.stored_earlier = [&] { number = reserved_number; };
     }
     save.writes = [&] {
         if (!stored) {

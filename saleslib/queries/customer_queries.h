@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace common { class KeptNumbers; }
+
 namespace platform::db { class Database; }
 
 namespace saleslib {
@@ -114,6 +116,9 @@ struct FollowupCase {
     std::vector<std::pair<std::string, std::string>> texts;  // column, value
     std::string date_column = "客服日期";
     common::DateTime date;
+    // Where the window keeps the number of a save whose outcome is unknown
+    // (none: nothing is kept between attempts).
+    common::KeptNumbers* kept = nullptr;
 };
 
 enum class FollowupSaveResult { saved, incomplete, not_found, failed };

@@ -61,11 +61,12 @@ retail_test(saleslib_document_window_tests
 # pending documents, refusals (typed figures and texts among them), the
 # strict stock check, write failures, and two clerks posting one delivery at
 # once; the discount rows of deliveries, product sales and returns; every
-# posting refusing a screen another clerk made stale.
+# posting refusing a screen another clerk made stale; every posting whose
+# commit's answer is lost, looked up or not.
 retail_test(saleslib_posting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/posting_fixture.h ${CMAKE_CURRENT_LIST_DIR}/postings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postings_concurrency_test.cpp ${CMAKE_CURRENT_LIST_DIR}/discount_rows_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stale_screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stale_screen_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lost_outcome_test.cpp
   LIBS saleslib_documents dbschema
   DATABASE)
 

@@ -324,7 +324,7 @@ bool settle_kept_park(SaleScreen& screen, Database& db) {
     }
     const common::CommitLookup found = sale_stored(screen, db, *numbers, common::save_mode);
     if (found == common::CommitLookup::unknown) {
-        common::show_message(common::connection_lost_message, common::message_warning, true);
+        common::show_connection_lost();
         return false;
     }
     if (found == common::CommitLookup::stored) {

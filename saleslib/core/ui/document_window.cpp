@@ -157,6 +157,7 @@ void DocumentWindow::reset_document() {
     line_panel_.mark_lines_stored();
     library_context().document_saved = 0;
     library_context().document_stamp.clear();
+    kept_numbers().forget();
     enable_saving(true);
     if (QComboBox* status = list(description_.status_box); status && status->count() > 0) status->setCurrentIndex(0);
     set_text(description_.group_box, common::role_group_number(db, description_.form));
@@ -194,6 +195,7 @@ void DocumentWindow::document_stored(const std::string& number) {
 }
 
 void DocumentWindow::document_opened(const std::string& number) {
+    kept_numbers().forget();
     library_context().document_saved = 1;
     library_context().document_stamp = document_stamp(database(), description_.form, number);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "common/documents/posting.h"
 #include "platform/ui/skinned_dialog.h"
 #include "saleslib/core/ui/control_kit.h"
 
@@ -47,6 +48,11 @@ public:
     SalesWindowFrame(platform::db::Database& db, const QString& caption, QWidget* parent = nullptr);
 
     platform::db::Database& database() const { return db_; }
+    // The numbers of the document on screen whose save or posting has an
+    // unknown outcome (its commit's answer was lost and the look-up could
+    // not reach the database): the next save looks them up first. Forgotten
+    // when another document comes on screen.
+    common::KeptNumbers& kept_numbers() { return kept_numbers_; }
 
     // A date box that shows nothing stands at this date.
     static inline const QDate no_date{1900, 1, 1};
@@ -121,6 +127,7 @@ private:
 
     platform::db::Database& db_;
     platform::ui::ListView* main_list_ = nullptr;
+    common::KeptNumbers kept_numbers_;
 };
 
 } // namespace saleslib

@@ -234,6 +234,7 @@ void ProductMaintenanceWindow::reset_maintenance_window() {
     if (list("维修状态")->count() > 0) list("维修状态")->setCurrentIndex(0);
     set_text("维修费用", "0.00");
     library_context().document_saved = 0;
+    kept_numbers().forget();
     button("保存")->setEnabled(true);
     button("处理")->setEnabled(true);
     set_text("维修编号", common::next_document_number(database(), maintenance_form));
@@ -281,6 +282,7 @@ void ProductMaintenanceWindow::save_product_maintenance(const char* pressed, com
     record.维修人 = text("维修人");
     record.备注 = text("备注框");
     record.document_saved = library_context().document_saved == 1;
+    record.kept = &kept_numbers();
 
     QPushButton* button_pressed = button(pressed);
     button_pressed->setEnabled(false);
@@ -312,6 +314,7 @@ void ProductMaintenanceWindow::open_stored_record() {
     if (id <= 0 || number.empty()) return;
     set_text("维修编号", number);
     library_context().document_saved = 1;
+    kept_numbers().forget();
     unsaved_parts_ = false;
     const std::string header = common::header_table_of_form(db, maintenance_form);
     read_record_by_id_a(header, std::to_string(id), 401002, 401017);

@@ -68,6 +68,7 @@ DocumentDescription product_sales_description() {
     d.steps.store = [](DocumentWindow& w, bool post) {
         if (!post) return StoreOutcome{};
         ProductSaleInput input = sale_input(w);
+        input.kept = &w.kept_numbers();
         const bool done = post_product_sale(w.database(), input, w.grid(), common::post_mode) == posting_posted;
         StoreOutcome outcome{.done = done, .stored = done, .number = input.销售订货单编号};
         outcome.after_posting = [&w, delivery = input.delivery_number] {

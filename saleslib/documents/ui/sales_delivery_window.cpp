@@ -127,6 +127,7 @@ DocumentDescription delivery_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 DeliveryInput input = delivery_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result =
                     save_delivery_document(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);

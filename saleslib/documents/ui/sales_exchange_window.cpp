@@ -261,6 +261,7 @@ void SalesExchangeWindow::post_sales_exchange_on_screen() {
     recompute_difference();
     SalesExchangeInput input = exchange_input(*this);
     input.take_back_unsent = take_back_unsent_;
+    input.kept = &kept_numbers();
     // Every question is asked before the posting's transaction opens.
     const SalesExchangePlan plan = plan_sales_exchange(db, input, bought_->list(), grid());
     set_text("编辑框6", plan.warehouse);

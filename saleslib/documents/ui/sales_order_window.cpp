@@ -183,6 +183,7 @@ DocumentDescription sales_order_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SalesOrderInput input = order_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result =
                     save_sales_order(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);

@@ -107,6 +107,7 @@ DocumentDescription quotation_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 QuotationInput input = quotation_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result =
                     save_quotation(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);

@@ -118,6 +118,7 @@ DocumentDescription return_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SalesReturnInput input = return_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result = save_sales_return_document(w.database(), input, w.grid(),
                                                                         post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);

@@ -101,6 +101,7 @@ DocumentDescription sample_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 SampleDeliveryInput input = sample_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result = save_sample_delivery_document(
                     w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 // A refused posting stored nothing, whatever was stored before.

@@ -101,6 +101,7 @@ DocumentDescription transfer_description() {
         .store =
             [](DocumentWindow& w, bool post) {
                 TransferDeliveryInput input = transfer_input(w);
+                input.kept = &w.kept_numbers();
                 const PostingResult result = save_transfer_delivery_document(
                     w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 // A refused posting stored nothing, whatever was stored before.

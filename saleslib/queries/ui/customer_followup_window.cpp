@@ -100,6 +100,7 @@ CustomerFollowupWindow::CustomerFollowupWindow(platform::db::Database& db, QWidg
 
 void CustomerFollowupWindow::new_case() {
     library_context().document_saved = 0;
+    kept_numbers().forget();
     set_date("客服日期", today());
     // A preview: the saved case takes the number reserved when it is stored.
     set_text("客服跟踪号", common::next_document_number(database(), followup_form));
@@ -133,6 +134,7 @@ void CustomerFollowupWindow::open_case() {
     platform::db::RecordSet row = db.query("select * from " + table + " where [ID]=" + std::to_string(id));
     if (!row.first() || row.at_end()) return;
     library_context().document_saved = 1;
+    kept_numbers().forget();
     set_text("客服跟踪号", row.text("客服跟踪号"));
     for (const TaggedBox& b : followup_boxes) set_text(b.box, row.text(b.column));
     if (const std::optional<common::DateTime> date = common::parse_datetime(row.text("客服日期")))
@@ -144,6 +146,7 @@ void CustomerFollowupWindow::save() {
     record.number = platform::text::trim(text("客服跟踪号"));
     for (const TaggedBox& b : followup_boxes) record.texts.emplace_back(b.column, text(b.box));
     record.date = date_value("客服日期");
+    record.kept = &kept_numbers();
     const bool stored = library_context().document_saved == 1;
     switch (save_followup(database(), record, stored)) {
     case FollowupSaveResult::incomplete: common::show_message("数据不完整，请重新核对！"); return;

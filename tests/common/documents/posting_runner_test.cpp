@@ -30,10 +30,13 @@ template <class Db>
 concept reads_raw_row_locks = requires(Db& db) { db.query_for_update(std::string_view()); };
 static_assert(!reads_raw_row_locks<platform::db::Database>);
 
-// A posting that reserves numbers cannot be declared without its look-up:
-// its numbers step is no reservation alone.
+// A posting that reserves numbers cannot be declared without its look-up and
+// the place that keeps its numbers while its outcome is unknown: its numbers
+// step is no reservation alone, nor a reservation with a look-up alone.
 static_assert(!std::is_assignable_v<common::NumbersStep&, std::function<bool()>>);
 static_assert(!std::is_constructible_v<common::NumbersStep, std::function<bool()>>);
+static_assert(
+    !std::is_constructible_v<common::NumbersStep, std::function<bool()>, std::function<common::CommitLookup()>>);
 
 using common::LockRank;
 using common::Posting;
@@ -73,11 +76,14 @@ TEST_F(PostingRunnerTest, EachStepRunsInItsPlace) {
     Posting posting;
     posting.what = "测试";
     posting.plan = [&] { return step("plan"); };
-    posting.numbers = {[&] {
-                           reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
-                           return step("numbers") && reserved.ok;
-                       },
-                       [&] { return common::stored_reserved(db(), reserved, "销售订货"); }};
+    common::KeptNumbers kept;
+    posting.numbers = common::NumbersStep(
+        kept, {}, reserved,
+        [&](bool) {
+            reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
+            return step("numbers") && reserved.ok;
+        },
+        [&] { return common::stored_reserved(db(), reserved, "销售订货"); });
     posting.locks = [&] { return step("locks") && lock(LockRank::subject, "T1").ok; };
     posting.recheck = [&] { return step("recheck"); };
     posting.writes = [&] { return step("writes") && rename("T1", reserved.numbers.at("销售订货")); };
@@ -128,8 +134,15 @@ TEST_F(PostingRunnerTest, ARefusalUnderTheLocksWritesNothingAndShowsItsMessageOn
         };
         Posting posting;
         posting.what = "测试";
-        posting.numbers = {[&] { return common::reserve_numbers_apart(db(), {"销售订货"}, {}).ok; },
-                           [] { return common::CommitLookup::absent; }};
+        common::KeptNumbers kept;
+        common::ReservedNumbers reserved;
+        posting.numbers = common::NumbersStep(
+            kept, {}, reserved,
+            [&](bool) {
+                reserved = common::reserve_numbers_apart(db(), {"销售订货"}, {});
+                return reserved.ok;
+            },
+            [] { return common::CommitLookup::absent; });
         posting.locks = [&] { return rename("T1", "锁后改") && lock(LockRank::subject, "T2").ok; };
         posting.recheck = [&] { return c.refuse_in_recheck ? refuse() : true; };
         posting.writes = [&] {
@@ -307,7 +320,9 @@ TEST_F(PostingRunnerTest, ADeadlockVictimRunsItsLocksRecheckAndWritesAgainAfterP
     Posting posting;
     posting.what = "测试";
     posting.plan = [&] { return ++plans > 0; };
-    posting.numbers = {[&] { return ++numbers > 0; }, [] { return common::CommitLookup::absent; }};
+    common::KeptNumbers kept;
+    posting.numbers = common::NumbersStep(
+        kept, {}, numbers, [&](bool) { return ++numbers > 0; }, [] { return common::CommitLookup::absent; });
     posting.locks = [&] {
         ++locks;
         return lock(LockRank::subject, "T1").ok;

@@ -1,5 +1,6 @@
 #include "till/main_window/ui/pay_command.h"
 
+#include "common/error_log.h"
 #include "common/session.h"
 #include "platform/db/database.h"
 #include "platform/db/held_file_wait.h"
@@ -48,6 +49,9 @@ void set_payment_window(PaymentWindowCall call) { installed_payment_window() = s
 
 bool pay_current_sale(SaleScreen& screen, platform::db::Database& db, QWidget* owner) {
     if (screen.销售商品列表框1.row_count() == 0) return false;
+    // A server out of reach fails every read of the pay: the cashier hears
+    // once that the sale is kept.
+    const common::ConnectionLostSaidOnce said_once;
 
     if (screen.member_selected == 0 && screen.会员编号.empty() && screen.ask_member_account &&
         platform::ui::prompter().question_yes_no("是否使用会员帐户？", "会员"))

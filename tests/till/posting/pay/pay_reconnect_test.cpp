@@ -68,9 +68,8 @@ TEST_F(PayReconnectTest, WhileTheServerIsDownTheSaleWaitsAndGoesOnWhenItIsBack) 
     EXPECT_EQ(messages(), std::vector<std::string>{common::connection_lost_message});
     EXPECT_FALSE(pay(screen));
     EXPECT_EQ(on_screen(screen), before);
-    const std::vector<std::string> told = messages();
-    ASSERT_FALSE(told.empty());
-    for (const std::string& text : told) EXPECT_EQ(text, common::connection_lost_message);
+    // One box, which says the sale is kept: not one per read that failed.
+    EXPECT_EQ(messages(), std::vector<std::string>{common::connection_lost_message});
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog with its 退出程序: " << error_dialogs.front();
 
     ASSERT_TRUE(server().start());
@@ -104,9 +103,10 @@ TEST_F(PayReconnectTest, APayWhoseServerStopsMidwayIsRolledBackAndTheNextTryWork
     EXPECT_FALSE(stored);
     EXPECT_FALSE(db.in_transaction());
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog with its 退出程序: " << error_dialogs.front();
-    ASSERT_FALSE(prompts.messages().empty()) << "the failure is reported";
-    for (const platform::ui::Shown& shown : prompts.messages())
-        EXPECT_EQ(shown.text, common::connection_lost_message) << "the cashier hears that the server is out of reach";
+    // The cashier hears once that the server is out of reach and the sale is kept.
+    std::vector<std::string> told;
+    for (const platform::ui::Shown& shown : prompts.messages()) told.push_back(shown.text);
+    EXPECT_EQ(told, std::vector<std::string>{common::connection_lost_message});
     EXPECT_EQ(on_screen(screen), typed) << "the sale stays on the screen";
     EXPECT_EQ(till::payment_info_popup(), nullptr);
 

@@ -1,0 +1,316 @@
+// Every posting of the sales library that reserves a document number, whose
+// commit is answered with a lost link (the test hook of the database
+// component, on every engine). The posting looks itself up: found stored, it
+// is done and said so. When the look-up cannot link again either (refused),
+// the outcome is unknown: the window keeps the numbers, and its next save or
+// posting looks them up first and posts under them only when nothing is
+// stored under them. Whatever the commit's answer, the stored rows are
+// those of one posting.
+#include "common/data_access.h"
+#include "common/documents/posting.h"
+#include "common/error_log.h"
+#include "platform/db/link_faults.h"
+#include "saleslib/documents/exchange_posting.h"
+#include "saleslib/documents/product_maintenance.h"
+#include "saleslib/documents/quotation_posting.h"
+#include "saleslib/documents/return_posting.h"
+#include "saleslib/queries/customer_queries.h"
+#include "tests/saleslib/product_sales/product_sale_fixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace library_lost_outcome_test {
+namespace {
+
+using common::post_mode;
+using common::save_mode;
+using saleslib::posting_posted;
+using saleslib::posting_saved;
+using ListModel = platform::ui::ListModel;
+namespace shop = testsupport::shop;
+
+class LostOutcomeTest;
+
+// One posting: what it needs before, and one attempt at it as its window
+// makes it (the input read from the same boxes, the window's kept numbers),
+// true when it says it stored; and the forms (or tables) one posting adds one
+// header row to.
+struct PostingRow {
+    const char* name;
+    std::function<std::function<bool()>(LostOutcomeTest&)> arrange;
+    std::vector<const char*> tables;
+};
+
+// How the commit and the look-up after it go.
+struct Outcome {
+    const char* name;
+    platform::db::CommitFault fault;
+    bool look_up_refused;
+};
+
+class LostOutcomeTest : public product_sale_test::ProductSaleFixture,
+                        public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
+public:
+    using ProductSaleFixture::db;
+    using ProductSaleFixture::delivery_input;
+    using ProductSaleFixture::order_input;
+    using ProductSaleFixture::prompts;
+    using ProductSaleFixture::sale_input;
+
+    // The window's numbers of an unknown outcome.
+    common::KeptNumbers kept;
+
+    // The water with a known package, so that no picker is shown.
+    static ListModel water(const std::string& quantity) {
+        ListModel model = grid({{&shop::water, quantity, "2.5"}});
+        model.set_cell(0, "规格编号", "GG1");
+        model.set_cell(0, "包装规格", "标准装");
+        return model;
+    }
+    static ListModel quoted() {
+        ListModel model;
+        for (const char* title : {"*", "商品编号", "商品名称", "条形码", "单位", "包装规格", "单价", "规格编号"})
+            model.add_column({title});
+        const int row = model.add_row();
+        model.set_cell(row, "商品编号", shop::water.item);
+        model.set_cell(row, "商品名称", shop::water.name);
+        model.set_cell(row, "条形码", shop::water.barcode);
+        model.set_cell(row, "单价", "2.5");
+        return model;
+    }
+    // The rows of a form's header table (or of a table named as it is).
+    long long rows_of(const char* form) {
+        const std::string table = common::header_table_of_form(db, form);
+        return count(table.empty() ? std::string(form) : table);
+    }
+
+protected:
+    void SetUp() override {
+        ProductSaleFixture::SetUp();
+        if (HasFatalFailure()) return;
+        close_questions();
+        stock(shop::water, "50", "标准装");
+        saleslib::set_stockout_warehouse_chooser(warehouse(db::main_warehouse));
+    }
+    void TearDown() override {
+        platform::db::set_commit_fault_hook({});
+        platform::db::set_relink_refusal_hook({});
+        saleslib::set_stockout_warehouse_chooser({});
+        ProductSaleFixture::TearDown();
+    }
+};
+
+const PostingRow postings[] = {
+    {"order",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::SalesOrderInput input = t.order_input(lines);
+             input.kept = &t.kept;
+             return saleslib::save_sales_order(t.db, input, lines, post_mode) == posting_posted;
+         };
+     },
+     {"销售订货"}},
+    {"delivery",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::DeliveryInput input = t.delivery_input(lines);
+             input.kept = &t.kept;
+             return saleslib::save_delivery_document(t.db, input, lines, post_mode) == posting_posted;
+         };
+     },
+     {"销售送货", "商品出库", "客户结帐"}},
+    {"sample",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::SampleDeliveryInput input;
+             input.样品送货单编号 = "preview";
+             input.状态 = "未处理";
+             input.客户编号 = "K001";
+             input.送货日期 = {2024, 3, 9};
+             input.kept = &t.kept;
+             return saleslib::save_sample_delivery_document(t.db, input, lines, post_mode) == posting_posted;
+         };
+     },
+     {"样品送货", "商品出库"}},
+    {"transfer",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::TransferDeliveryInput input;
+             input.调拨送货单编号 = "preview";
+             input.状态 = "未处理";
+             input.调拨对象 = "二店";
+             input.送货总额 = "5.00";
+             input.送货日期 = {2024, 3, 9};
+             input.kept = &t.kept;
+             return saleslib::save_transfer_delivery_document(t.db, input, lines, post_mode) == posting_posted;
+         };
+     },
+     {"调拨送货", "商品出库"}},
+    {"quotation",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             saleslib::QuotationInput input;
+             input.销售报价单编号 = "preview-BJ";
+             input.状态 = "未确认";
+             input.客户编号 = "K001";
+             input.客户名称 = "华联超市";
+             input.报价日期 = {2024, 5, 20};
+             input.kept = &t.kept;
+             return saleslib::save_quotation(t.db, input, t.quoted(), post_mode) == posting_posted;
+         };
+     },
+     {"销售报价"}},
+    {"return",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::SalesReturnInput input;
+             input.销售退货单编号 = "preview-TH";
+             input.状态 = "未处理";
+             input.客户编号 = "K001";
+             input.客户名称 = "华联超市";
+             input.退货日期 = {2024, 3, 12};
+             input.退货总额 = "5.00";
+             input.kept = &t.kept;
+             return saleslib::save_sales_return_document(t.db, input, lines, save_mode) == posting_saved;
+         };
+     },
+     {"销售退货"}},
+    {"product-sale",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::ProductSaleInput input = t.sale_input(lines);
+             input.kept = &t.kept;
+             t.prompts.clear();
+             t.prompts.answer_cancel(); // each line from the library's stock-out warehouse
+             return saleslib::post_product_sale(t.db, input, lines, post_mode) == posting_posted;
+         };
+     },
+     {"销售订货", "销售送货", "商品出库", "客户结帐"}},
+    {"product-sale-draft",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             const ListModel lines = t.water("2");
+             saleslib::ProductSaleInput input = t.sale_input(lines);
+             input.kept = &t.kept;
+             return saleslib::post_product_sale(t.db, input, lines, save_mode) == posting_saved;
+         };
+     },
+     {"销售订货"}},
+    {"maintenance",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             saleslib::MaintenanceRecord record;
+             record.维修编号 = "preview-WX";
+             record.状态 = "未确认";
+             record.维修状态 = "待维修";
+             record.客户编号 = "K001";
+             record.商品编号 = shop::water.item;
+             record.送修日期 = {2024, 3, 1};
+             record.kept = &t.kept;
+             ListModel parts;
+             parts.set_tag(saleslib::maintenance_parts_table);
+             parts.add_column({"*"});
+             for (const char* title : saleslib::maintenance_part_columns()) parts.add_column({title});
+             return saleslib::save_product_maintenance(t.db, record, parts, save_mode) == posting_saved;
+         };
+     },
+     {"list_hpwx"}},
+    {"follow-up",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         return [&t] {
+             saleslib::FollowupCase record;
+             record.number = "preview";
+             record.texts = {{"客户编号", "K001"}, {"客户名称", "华联超市"}};
+             record.date = {2024, 3, 8};
+             record.kept = &t.kept;
+             return saleslib::save_followup(t.db, record, false) == saleslib::FollowupSaveResult::saved;
+         };
+     },
+     {"客户跟踪回执"}},
+};
+
+const Outcome outcomes[] = {
+    {"answerLost", platform::db::CommitFault::answer_lost, false},
+    {"answerLostLookUpRefused", platform::db::CommitFault::answer_lost, true},
+    {"commitLostLookUpRefused", platform::db::CommitFault::lost_before, true},
+};
+
+TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
+    const auto& [posting, outcome] = GetParam();
+    const std::function<bool()> attempt = posting.arrange(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    prompts.clear();
+    const auto stored = [&] {
+        std::map<std::string, long long> rows;
+        for (const char* table : posting.tables) rows[table] = rows_of(table);
+        return rows;
+    };
+    const std::map<std::string, long long> before = stored();
+
+    // The posting's own commit is its second: its numbers are reserved and
+    // committed first, apart.
+    int commits = 0;
+    platform::db::set_commit_fault_hook(
+        [&] { return ++commits == 2 ? outcome.fault : platform::db::CommitFault::none; });
+    bool refusing = outcome.look_up_refused;
+    platform::db::set_relink_refusal_hook([&] { return refusing; });
+    const bool first = attempt();
+    platform::db::set_commit_fault_hook({});
+    ASSERT_GE(commits, 2);
+    EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog: " << error_dialogs.front();
+
+    const auto told = [&](const char* message) {
+        const std::vector<std::string> said = shown_messages();
+        return std::count(said.begin(), said.end(), std::string(message));
+    };
+    if (!outcome.look_up_refused) {
+        // Looked up at once: stored, and said so.
+        EXPECT_TRUE(first) << testing::PrintToString(shown_messages());
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), 1);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
+        EXPECT_FALSE(kept.held());
+    } else {
+        // Unknown: the server is out of reach, the window keeps the numbers.
+        EXPECT_FALSE(first);
+        EXPECT_EQ(told(common::connection_lost_message), 1) << testing::PrintToString(shown_messages());
+        EXPECT_TRUE(kept.held());
+        // The server answers again: the next attempt settles it, stored once.
+        refusing = false;
+        platform::db::set_relink_refusal_hook({});
+        prompts.clear();
+        error_dialogs.clear();
+        EXPECT_TRUE(attempt()) << testing::PrintToString(shown_messages());
+        const bool stored_at_first = outcome.fault == platform::db::CommitFault::answer_lost;
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), stored_at_first ? 1 : 0);
+        EXPECT_EQ(told(common::connection_lost_message), 0);
+        EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+        EXPECT_FALSE(kept.held());
+    }
+    std::map<std::string, long long> added = stored();
+    for (auto& [what, rows] : added) rows -= before.at(what);
+    std::map<std::string, long long> once;
+    for (const char* table : posting.tables) once[table] = 1;
+    EXPECT_EQ(added, once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postings, LostOutcomeTest,
+                         ::testing::Combine(::testing::ValuesIn(postings), ::testing::ValuesIn(outcomes)),
+                         [](const ::testing::TestParamInfo<std::tuple<PostingRow, Outcome>>& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + "_" + std::get<1>(info.param).name;
+                         });
+
+} // namespace
+} // namespace library_lost_outcome_test
