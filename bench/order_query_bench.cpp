@@ -160,15 +160,16 @@ void tracking(benchmark::State& state, Target target) {
     state.counters["build_s"] = s.build_seconds;
 }
 
-void audit_month_list(benchmark::State& state, Target target) {
+// 毛利审核's list of the deliveries between two days.
+void list_deliveries(benchmark::State& state, Target target, const QDate& from, const QDate& to) {
     OrderShop& s = shop(target);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
     }
     saleslib::GrossProfitAuditWindow window(s.db);
-    window.date("日期1")->setDate(QDate(2025, 2, 1));
-    window.date("日期2")->setDate(QDate(2025, 2, 28));
+    window.date("日期1")->setDate(from);
+    window.date("日期2")->setDate(to);
     platform::db::StatementCapture capture;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,6 +183,10 @@ void audit_month_list(benchmark::State& state, Target target) {
     }
     state.counters["statements"] = static_cast<double>(capture.statements().size());
     state.counters["deliveries"] = window.main_list().row_count();
+}
+
+void audit_month_list(benchmark::State& state, Target target) {
+    list_deliveries(state, target, QDate(2025, 2, 1), QDate(2025, 2, 28));
 }
 
 void audit_one(benchmark::State& state, Target target) {
@@ -285,27 +290,7 @@ void month_orders(benchmark::State& state, Target target) {
 
 // April's deliveries in 毛利审核.
 void month_deliveries(benchmark::State& state, Target target) {
-    OrderShop& s = shop(target);
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    saleslib::GrossProfitAuditWindow window(s.db);
-    window.date("日期1")->setDate(QDate(2025, 4, 1));
-    window.date("日期2")->setDate(QDate(2025, 4, 30));
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.search();
-        if (window.main_list().row_count() == 0) {
-            state.SkipWithError("no delivery listed");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
-    state.counters["rows"] = window.main_list().row_count();
+    list_deliveries(state, target, QDate(2025, 4, 1), QDate(2025, 4, 30));
 }
 
 // 业务员业绩查询 for the year, one salesperson of four: its totals and its

@@ -107,28 +107,38 @@ bool is_database_busy(std::string_view diagnostic) {
 
 namespace {
 
-// The wait set by a SQLite connection text: its Timeout (milliseconds), or
-// sqlite_busy_timeout_ms when it names none; 0 when its Timeout is no
-// number above 0 (the driver's own affair then, not waited here).
-long sqlite_wait_of(const std::string& text) {
+// Where a connection text's Timeout field stands: the position of its '='
+// and the end of its value; nullopt when the text names none.
+struct TextField {
+    std::size_t equals = 0, end = 0;
+};
+std::optional<TextField> timeout_field(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(';', at), text.size());
         const std::size_t equals = text.find('=', at);
         if (equals > at && equals < end) {
             const std::size_t key = text.find_first_not_of(' ', at);
             const std::size_t key_end = text.find_last_not_of(' ', equals - 1) + 1;
-            if (key < key_end && lower_ascii(std::string_view(text).substr(key, key_end - key)) == "timeout") {
-                const std::size_t first = text.find_first_not_of(' ', equals + 1);
-                std::size_t last = first;
-                while (last < end && text[last] >= '0' && text[last] <= '9') ++last;
-                if (first >= end || last == first || last - first > 9 || text.find_first_not_of(' ', last) < end)
-                    return 0;
-                return std::stol(text.substr(first, last - first));
-            }
+            if (key < key_end && lower_ascii(std::string_view(text).substr(key, key_end - key)) == "timeout")
+                return TextField{equals, end};
         }
         at = end + 1;
     }
-    return sqlite_busy_timeout_ms;
+    return std::nullopt;
+}
+
+// The wait set by a SQLite connection text: its Timeout (milliseconds), or
+// sqlite_busy_timeout_ms when it names none; 0 when its Timeout is no
+// number above 0 (the driver's own affair then, not waited here).
+long sqlite_wait_of(const std::string& text) {
+    const std::optional<TextField> field = timeout_field(text);
+    if (!field) return sqlite_busy_timeout_ms;
+    const std::size_t first = text.find_first_not_of(' ', field->equals + 1);
+    std::size_t last = first;
+    while (last < field->end && text[last] >= '0' && text[last] <= '9') ++last;
+    if (first >= field->end || last == first || last - first > 9 || text.find_first_not_of(' ', last) < field->end)
+        return 0;
+    return std::stol(text.substr(first, last - first));
 }
 
 // The text the SQLite driver is given: its Timeout is one short try
@@ -141,18 +151,9 @@ std::string sqlite_driver_text(const std::string& text) {
     // once) and cannot be shared between statements.
     constexpr int sqlite_driver_try_ms = 1;
     const std::string try_ms = std::to_string(sqlite_driver_try_ms);
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find(';', at), text.size());
-        const std::size_t equals = text.find('=', at);
-        if (equals > at && equals < end) {
-            const std::size_t key = text.find_first_not_of(' ', at);
-            const std::size_t key_end = text.find_last_not_of(' ', equals - 1) + 1;
-            if (key < key_end && lower_ascii(std::string_view(text).substr(key, key_end - key)) == "timeout") {
-                if (sqlite_wait_of(text) <= 0) return text;
-                return text.substr(0, equals + 1) + try_ms + text.substr(end);
-            }
-        }
-        at = end + 1;
+    if (const std::optional<TextField> field = timeout_field(text)) {
+        if (sqlite_wait_of(text) <= 0) return text;
+        return text.substr(0, field->equals + 1) + try_ms + text.substr(field->end);
     }
     std::string named = text;
     if (!named.empty() && named.back() != ';') named += ';';
@@ -579,8 +580,26 @@ public:
     bool run_waiting(std::string_view statement, RecordSet* result, long long* changed) {
         const bool failed_before = failed_in_transaction;
         if (run_once(statement, result, changed)) return true;
-        if (engine != Engine::SQLite || wait_ms <= 0 || lost || !is_database_busy(error)) return false;
+        if (lost || !held_file_met(error)) return false;
         if (in_transaction && statement != "COMMIT") return false;
+        return wait_out_held_file([&] {
+            failed_in_transaction = failed_before;
+            // The same statement once more: it counts once.
+            if (run_once(statement, result, changed, false)) return Tried::done;
+            return lost || !is_database_busy(error) ? Tried::failed : Tried::held;
+        });
+    }
+
+    // Whether a failure with this diagnostic is a SQLite file another
+    // program holds, to be waited for.
+    bool held_file_met(const std::string& diagnostic) const {
+        return engine == Engine::SQLite && wait_ms > 0 && is_database_busy(diagnostic);
+    }
+
+    enum class Tried { done, failed, held };
+    // Tries `again` until it is done, fails otherwise, or the wait is spent
+    // (under a HeldFileWait, the scope's one wait).
+    template <class Again> bool wait_out_held_file(Again again) {
         using Clock = std::chrono::steady_clock;
         Clock::time_point deadline;
         if (wait_scopes > 0) {
@@ -595,12 +614,57 @@ public:
         }
         while (Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            failed_in_transaction = failed_before;
-            // The same statement once more: it counts once.
-            if (run_once(statement, result, changed, false)) return true;
-            if (lost || !is_database_busy(error)) return false;
+            const Tried tried = again();
+            if (tried != Tried::held) return tried == Tried::done;
         }
         return false;
+    }
+
+    // One catalogue call (SQLColumns, SQLTables) fetched into `rows`. A
+    // call that meets a SQLite file another program holds (its reads are
+    // refused while another connection commits) waits as a statement does.
+    // SQLite's driver may answer such a call with no rows instead of an
+    // error, so an empty answer is asked again once the file is readable.
+    template <class Call> bool catalogue_rows(Call call, RecordSet& rows) {
+        std::string why;
+        const auto once = [&] {
+            rows = RecordSet();
+            StatementHandle st;
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle))) {
+                why.clear();
+                return false;
+            }
+            if (SQL_SUCCEEDED(call(st.handle)) && fetch_all(st.handle, rows)) return true;
+            why = diagnostics(SQL_HANDLE_STMT, st.handle);
+            return false;
+        };
+        if (once()) {
+            if (engine != Engine::SQLite || wait_ms <= 0 || in_transaction || rows.first()) return true;
+            return schema_readable() && once();
+        }
+        if (in_transaction || !held_file_met(why)) return false;
+        return wait_out_held_file([&] {
+            if (once()) return Tried::done;
+            return is_database_busy(why) ? Tried::held : Tried::failed;
+        });
+    }
+
+    // Whether SQLite's schema can be read now, waiting for a file another
+    // program holds; not counted as a statement, and the error is kept.
+    bool schema_readable() {
+        const std::string saved = error;
+        const auto probe = [&] {
+            RecordSet rows;
+            return run_once("select 1 from sqlite_master where 1=0", &rows, nullptr, false);
+        };
+        bool readable = probe();
+        if (!readable && !lost && held_file_met(error))
+            readable = wait_out_held_file([&] {
+                if (probe()) return Tried::done;
+                return lost || !is_database_busy(error) ? Tried::failed : Tried::held;
+            });
+        error = saved;
+        return readable;
     }
 
     bool run_once(std::string_view statement, RecordSet* result, long long* changed, bool counted = true) {
@@ -776,13 +840,14 @@ public:
     // The ODBC catalogue's rows for a table's columns (SQLColumns); false
     // when the driver refused or the rows could not be fetched.
     bool catalogue_columns(std::string_view table, RecordSet& rows) {
-        StatementHandle st;
         std::string name(table);
         ++statements;
-        return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) &&
-               SQL_SUCCEEDED(SQLColumns(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
-                                        static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) &&
-               fetch_all(st.handle, rows);
+        return catalogue_rows(
+            [&](SQLHSTMT handle) {
+                return SQLColumns(handle, nullptr, 0, nullptr, 0, sql_text(name), static_cast<SQLSMALLINT>(name.size()),
+                                  nullptr, 0);
+            },
+            rows);
     }
 
     // Whether the ODBC catalogue lists the table (SQLTables), under its
@@ -791,14 +856,15 @@ public:
     // only one in the connection's own database counts.
     bool catalogue_has_table(std::string_view table) {
         if (!ready()) return false;
-        StatementHandle st;
         std::string name(table);
         RecordSet rows;
         ++statements;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st.handle)) ||
-            !SQL_SUCCEEDED(SQLTables(st.handle, nullptr, 0, nullptr, 0, sql_text(name),
-                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0)) ||
-            !fetch_all(st.handle, rows))
+        if (!catalogue_rows(
+                [&](SQLHSTMT handle) {
+                    return SQLTables(handle, nullptr, 0, nullptr, 0, sql_text(name),
+                                     static_cast<SQLSMALLINT>(name.size()), nullptr, 0);
+                },
+                rows))
             return false;
         const std::string own = engine == Engine::MySQL ? current_catalog(dbc) : std::string();
         for (bool more = rows.first(); more; more = rows.next())

@@ -189,5 +189,29 @@ TEST_F(SqliteLock, StatementsUnderOneHeldFileWaitWaitOnce) {
     EXPECT_EQ(count_rows(quick, "[t]"), 1);
 }
 
+// While another connection holds the file whole (as in its commit), SQLite
+// refuses reads too; the catalogue's (a table's columns, whether it exists)
+// then waits for the file as a statement does, where it failed at once and
+// a table that exists was taken for missing.
+TEST_F(SqliteLock, TheCatalogueWaitsForAFileHeldWhole) {
+    EXPECT_TRUE(holder.rollback());
+    Database reader;
+    ASSERT_TRUE(reader.open(text)) << reader.last_error();
+    ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE")) << holder.last_error();
+    std::thread other_till([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(holder.execute("COMMIT")) << holder.last_error();
+    });
+    EXPECT_TRUE(reader.table_exists("t")) << reader.last_error();
+    other_till.join();
+    ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE")) << holder.last_error();
+    std::thread again([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(holder.execute("COMMIT")) << holder.last_error();
+    });
+    EXPECT_EQ(reader.column_names("t"), std::vector<std::string>{"v"}) << reader.last_error();
+    again.join();
+}
+
 } // namespace
 } // namespace platform::db
