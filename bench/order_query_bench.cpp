@@ -160,6 +160,23 @@ void tracking(benchmark::State& state, Target target) {
     state.counters["build_s"] = s.build_seconds;
 }
 
+// Times `read` on the wall clock, the statements of one read counted; the
+// case stops with `wrong` when `right` says the read went wrong.
+template <class Read, class Right> void time_reads(benchmark::State& state, Read read, Right right, const char* wrong) {
+    platform::db::StatementCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.clear();
+        state.ResumeTiming();
+        read();
+        if (!right()) {
+            state.SkipWithError(wrong);
+            break;
+        }
+    }
+    state.counters["statements"] = static_cast<double>(capture.statements().size());
+}
+
 // 毛利审核's list of the deliveries between two days.
 void list_deliveries(benchmark::State& state, Target target, const QDate& from, const QDate& to) {
     OrderShop& s = shop(target);
@@ -170,18 +187,8 @@ void list_deliveries(benchmark::State& state, Target target, const QDate& from, 
     saleslib::GrossProfitAuditWindow window(s.db);
     window.date("日期1")->setDate(from);
     window.date("日期2")->setDate(to);
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.search();
-        if (window.main_list().row_count() == 0) {
-            state.SkipWithError("no delivery listed");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    time_reads(
+        state, [&] { window.search(); }, [&] { return window.main_list().row_count() != 0; }, "no delivery listed");
     state.counters["deliveries"] = window.main_list().row_count();
 }
 
@@ -245,18 +252,8 @@ void keyword_nowhere(benchmark::State& state, Target target) {
     window.date("日期框1")->setDate(QDate(2024, 1, 1));
     window.date("日期框2")->setDate(QDate(2026, 12, 31));
     window.set_text("关键字", "没有的货");
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.search();
-        if (window.main_list().row_count() != 0) {
-            state.SkipWithError("an order was found");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    time_reads(
+        state, [&] { window.search(); }, [&] { return window.main_list().row_count() == 0; }, "an order was found");
     state.counters["orders"] = static_cast<double>(db::large_shop_size(bench::bench_scale(1)).orders);
 }
 
@@ -273,18 +270,7 @@ void month_orders(benchmark::State& state, Target target) {
     window.date("日期框1")->setDate(QDate(2025, 4, 1));
     window.date("日期框2")->setDate(QDate(2025, 4, 30));
     window.set_text("关键字", "");
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.search();
-        if (window.main_list().row_count() == 0) {
-            state.SkipWithError("no order listed");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    time_reads(state, [&] { window.search(); }, [&] { return window.main_list().row_count() != 0; }, "no order listed");
     state.counters["rows"] = window.main_list().row_count();
 }
 
@@ -306,18 +292,8 @@ void salesperson_year(benchmark::State& state, Target target) {
     window.set_text("业务员", salesperson);
     window.date("日期1")->setDate(QDate(2025, 1, 1));
     window.date("日期2")->setDate(QDate(2025, 12, 31));
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.query();
-        if (window.main_list().row_count() == 0) {
-            state.SkipWithError("no checkout listed");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    time_reads(
+        state, [&] { window.query(); }, [&] { return window.main_list().row_count() != 0; }, "no checkout listed");
     state.counters["rows"] = window.main_list().row_count();
 }
 
@@ -329,18 +305,8 @@ void quote_history(benchmark::State& state, Target target) {
         return;
     }
     saleslib::CustomerQuoteHistoryWindow window(s.db, quoted_customer, quoted_goods);
-    platform::db::StatementCapture capture;
-    for (auto _ : state) {
-        state.PauseTiming();
-        capture.clear();
-        state.ResumeTiming();
-        window.query();
-        if (window.grid("报价").row_count() == 0) {
-            state.SkipWithError("no quotation listed");
-            break;
-        }
-    }
-    state.counters["statements"] = static_cast<double>(capture.statements().size());
+    time_reads(
+        state, [&] { window.query(); }, [&] { return window.grid("报价").row_count() != 0; }, "no quotation listed");
     state.counters["rows"] = window.grid("报价").row_count();
 }
 
