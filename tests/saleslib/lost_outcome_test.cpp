@@ -16,6 +16,7 @@
 #include "saleslib/documents/return_posting.h"
 #include "saleslib/queries/customer_queries.h"
 #include "tests/saleslib/product_sales/product_sale_fixture.h"
+#include "tests/support/lost_outcomes.h"
 
 #include <algorithm>
 #include <functional>
@@ -45,12 +46,7 @@ struct PostingRow {
     std::vector<const char*> tables;
 };
 
-// How the commit and the look-up after it go.
-struct Outcome {
-    const char* name;
-    platform::db::CommitFault fault;
-    bool look_up_refused;
-};
+using Outcome = testsupport::LostOutcome;
 
 class LostOutcomeTest : public product_sale_test::ProductSaleFixture,
                         public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
@@ -239,11 +235,7 @@ const PostingRow postings[] = {
      {"客户跟踪回执"}},
 };
 
-const Outcome outcomes[] = {
-    {"answerLost", platform::db::CommitFault::answer_lost, false},
-    {"answerLostLookUpRefused", platform::db::CommitFault::answer_lost, true},
-    {"commitLostLookUpRefused", platform::db::CommitFault::lost_before, true},
-};
+constexpr const auto& outcomes = testsupport::lost_outcomes;
 
 TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     const auto& [posting, outcome] = GetParam();

@@ -9,6 +9,7 @@
 #include "common/documents/posting.h"
 #include "common/error_log.h"
 #include "platform/db/link_faults.h"
+#include "tests/support/lost_outcomes.h"
 #include "tests/till/returns/returns_fixture.h"
 #include "till/admin/hand_over.h"
 #include "till/posting/tender.h"
@@ -35,12 +36,7 @@ struct PostingRow {
     bool keeps_numbers = true; // the hand-over reserves none and keeps nothing
 };
 
-// How the commit and the look-up after it go.
-struct Outcome {
-    const char* name;
-    platform::db::CommitFault fault;
-    bool look_up_refused;
-};
+using Outcome = testsupport::LostOutcome;
 
 class LostOutcomeTest : public ReturnsFixture, public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
 public:
@@ -144,11 +140,7 @@ const PostingRow postings[] = {
      false},
 };
 
-const Outcome outcomes[] = {
-    {"answerLost", platform::db::CommitFault::answer_lost, false},
-    {"answerLostLookUpRefused", platform::db::CommitFault::answer_lost, true},
-    {"commitLostLookUpRefused", platform::db::CommitFault::lost_before, true},
-};
+constexpr const auto& outcomes = testsupport::lost_outcomes;
 
 TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     const auto& [posting, outcome] = GetParam();
