@@ -15,7 +15,7 @@
 #include "saleslib/documents/quotation_posting.h"
 #include "saleslib/documents/return_posting.h"
 #include "saleslib/queries/customer_queries.h"
-#include "tests/saleslib/product_sales/product_sale_fixture.h"
+#include "tests/saleslib/exchange/exchange_fixture.h"
 #include "tests/support/lost_outcomes.h"
 
 #include <algorithm>
@@ -44,18 +44,24 @@ struct PostingRow {
     const char* name;
     std::function<std::function<bool()>(LostOutcomeTest&)> arrange;
     std::vector<const char*> tables;
+    // Which commit is the posting's own: its numbers are reserved and
+    // committed apart first (the exchange's two halves one after the other).
+    int commit = 2;
 };
 
 using Outcome = testsupport::LostOutcome;
 
-class LostOutcomeTest : public product_sale_test::ProductSaleFixture,
+class LostOutcomeTest : public exchange_test::ExchangeFixture,
                         public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
 public:
-    using ProductSaleFixture::db;
-    using ProductSaleFixture::delivery_input;
-    using ProductSaleFixture::order_input;
-    using ProductSaleFixture::prompts;
-    using ProductSaleFixture::sale_input;
+    using ExchangeFixture::db;
+    using ExchangeFixture::delivery_input;
+    using ExchangeFixture::exchange;
+    using ExchangeFixture::exchange_input;
+    using ExchangeFixture::order_input;
+    using ExchangeFixture::prompts;
+    using ExchangeFixture::sale_input;
+    using ExchangeFixture::sold;
 
     // The window's numbers of an unknown outcome.
     common::KeptNumbers kept;
@@ -86,17 +92,16 @@ public:
 
 protected:
     void SetUp() override {
-        ProductSaleFixture::SetUp();
+        ExchangeFixture::SetUp(); // the water in stock with its package spec
         if (HasFatalFailure()) return;
         close_questions();
-        stock(shop::water, "50", "标准装");
         saleslib::set_stockout_warehouse_chooser(warehouse(db::main_warehouse));
     }
     void TearDown() override {
         platform::db::set_commit_fault_hook({});
         platform::db::set_relink_refusal_hook({});
         saleslib::set_stockout_warehouse_chooser({});
-        ProductSaleFixture::TearDown();
+        ExchangeFixture::TearDown();
     }
 };
 
@@ -221,6 +226,21 @@ const PostingRow postings[] = {
          };
      },
      {"list_hpwx"}},
+    {"exchange",
+     [](LostOutcomeTest& t) -> std::function<bool()> {
+         const ListModel bought = t.water("2");
+         const auto sale = t.sold(bought);
+         return [&t, sale, bought] {
+             const ListModel new_goods = t.water("3");
+             saleslib::SalesExchangeInput input = t.exchange_input(sale, bought, new_goods);
+             input.kept = &t.kept;
+             t.prompts.clear();
+             return t.exchange(input, bought, new_goods) == posting_posted;
+         };
+     },
+     // The return half and the new sale; each half has its checkout.
+     {"销售退货", "商品入库", "销售订货", "销售送货", "商品出库"},
+     3},
     {"follow-up",
      [](LostOutcomeTest& t) -> std::function<bool()> {
          return [&t] {
@@ -249,16 +269,14 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     };
     const std::map<std::string, long long> before = stored();
 
-    // The posting's own commit is its second: its numbers are reserved and
-    // committed first, apart.
     int commits = 0;
     platform::db::set_commit_fault_hook(
-        [&] { return ++commits == 2 ? outcome.fault : platform::db::CommitFault::none; });
+        [&] { return ++commits == posting.commit ? outcome.fault : platform::db::CommitFault::none; });
     bool refusing = outcome.look_up_refused;
     platform::db::set_relink_refusal_hook([&] { return refusing; });
     const bool first = attempt();
     platform::db::set_commit_fault_hook({});
-    ASSERT_GE(commits, 2);
+    ASSERT_GE(commits, posting.commit);
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog: " << error_dialogs.front();
 
     const auto told = [&](const char* message) {
