@@ -41,7 +41,7 @@ void say_outcome_open(const Posting& posting, const std::string& failure) {
 bool settle_lost_commit(const Posting& posting, const std::function<CommitLookup()>& look_up,
                         const std::string& failure) {
     const CommitLookup found = look_up();
-    posting.numbers.keep(posting.what, found == CommitLookup::unknown);
+    posting.numbers.keep(posting.what, found == CommitLookup::unknown, posting.draft);
     if (found == CommitLookup::stored) {
         log_error(posting.what + "提交时连接中断，已保存：" + failure);
         show_message(stored_despite_lost_link_message, message_info, true);
@@ -126,10 +126,17 @@ bool run_posting(Database& db, const Posting& posting) {
                 say_outcome_open(posting, db.last_error());
                 return false;
             }
+            // Stored by a save and now processed: what is stored is a draft.
+            const bool only_draft = posting.numbers.kept_draft() && !posting.draft;
+            if (found == CommitLookup::stored && only_draft && !posting.draft_stored_earlier) {
+                report_posting_failure(db, posting.what + "的草稿已保存，无法确认处理");
+                return false;
+            }
             posting.numbers.keep(posting.what, false);
             if (found == CommitLookup::stored) {
                 log_error(posting.what + "提交时连接中断，经核对已保存");
-                if (posting.stored_earlier) posting.stored_earlier();
+                if (only_draft) posting.draft_stored_earlier();
+                else if (posting.stored_earlier) posting.stored_earlier();
                 show_message(stored_despite_lost_link_message, message_info, true);
                 return true;
             }

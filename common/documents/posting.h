@@ -112,20 +112,27 @@ public:
     const std::string& posting() const { return posting_; }
     const std::string& about() const { return about_; }
     template <class Numbers> const Numbers* numbers() const { return std::any_cast<Numbers>(&numbers_); }
-    template <class Numbers> void keep(std::string posting, std::string about, const Numbers& numbers) {
+    // Whether the attempt that left them only saved the document (保存), so
+    // that what is stored under them is a draft.
+    bool draft() const { return draft_; }
+    template <class Numbers>
+    void keep(std::string posting, std::string about, const Numbers& numbers, bool draft = false) {
         posting_ = std::move(posting);
         about_ = std::move(about);
         numbers_ = numbers;
+        draft_ = draft;
     }
     void forget() {
         numbers_.reset();
         posting_.clear();
         about_.clear();
+        draft_ = false;
     }
 
 private:
     std::any numbers_;
     std::string posting_, about_;
+    bool draft_ = false;
 };
 
 // Whether numbers kept for an unknown outcome hold anything to look up: a
@@ -167,10 +174,11 @@ public:
             numbers = *held;
             return true;
         };
-        keep_ = [&kept, &numbers, about = std::move(about)](const std::string& posting, bool keep) {
-            if (keep && holds_numbers(numbers)) kept.keep(posting, about, numbers);
+        keep_ = [&kept, &numbers, about = std::move(about)](const std::string& posting, bool keep, bool draft) {
+            if (keep && holds_numbers(numbers)) kept.keep(posting, about, numbers, draft);
             else kept.forget();
         };
+        kept_draft_ = [&kept] { return kept.held() && kept.draft(); };
     }
 
     explicit operator bool() const { return static_cast<bool>(reserve_); }
@@ -180,17 +188,20 @@ public:
     // Puts the numbers an earlier attempt left unsettled in place; false
     // when none are kept.
     bool take_kept() const { return take_kept_ && take_kept_(); }
-    // Keeps the numbers in place as those of an unknown outcome, or forgets
-    // what was kept.
-    void keep(const std::string& posting, bool keep) const {
-        if (keep_) keep_(posting, keep);
+    // Whether the numbers kept are those of a save that stores a draft.
+    bool kept_draft() const { return kept_draft_ && kept_draft_(); }
+    // Keeps the numbers in place as those of an unknown outcome (of a draft
+    // save when `draft`), or forgets what was kept.
+    void keep(const std::string& posting, bool keep, bool draft = false) const {
+        if (keep_) keep_(posting, keep, draft);
     }
 
 private:
     std::function<bool(bool)> reserve_;
     std::function<CommitLookup()> look_up_;
     std::function<bool()> take_kept_;
-    std::function<void(const std::string&, bool)> keep_;
+    std::function<bool()> kept_draft_;
+    std::function<void(const std::string&, bool, bool)> keep_;
 };
 
 // One posting, as its steps. A step left empty has nothing to do; a step
@@ -234,6 +245,15 @@ struct Posting {
     // writes, and this puts in memory what the caller reads of a stored
     // posting (its numbers).
     std::function<void()> stored_earlier;
+    // A save that stores the document as a draft (保存), not processing it.
+    bool draft = false;
+    // Runs instead of stored_earlier when what the earlier attempt left
+    // stored is the draft of a save, and this attempt processes the
+    // document: it is saved, not processed, and the caller says so (the
+    // clerk processes the saved document). A posting that processes what a
+    // draft save of its window stored must have it: without, the runner
+    // refuses and keeps the numbers rather than report a draft processed.
+    std::function<void()> draft_stored_earlier;
     // Undoes what a failed try changed in memory, before a deadlock victim's
     // transaction is tried again (locks, recheck and writes; the plan and the
     // numbers are not run again).

@@ -189,6 +189,12 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
     save.stored_earlier = [&] {
         order.销售订货单编号 = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
     };
+    save.draft = !posting;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
+    save.draft_stored_earlier = [&] {
+        save.stored_earlier();
+        only_draft = true;
+    };
     save.locks = [&] {
         delivery_written = stock_out_written = false;
         delivery_status.clear();
@@ -263,12 +269,12 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
 
     input.销售订货单编号 = number;
     input.document_saved = true;
-    input.状态 = posting ? "已确认" : order.状态;
+    input.状态 = posting && !only_draft ? "已确认" : order.状态;
     if (delivery_written) input.组码 = delivery_group;
     input.delivery_number = delivery_written ? delivery_number : std::string();
     input.stock_out_number = stock_out_written ? stock_out_number : std::string();
     common::show_message("销售订货记录已保存！");
-    if (!posting) return posting_saved;
+    if (!posting || only_draft) return posting_saved;
     if (delivery_written) common::show_message("已自动产生待处理的销售送货记录！");
     if (stock_out_written) common::show_message("已自动产生待处理出库单！");
     return posting_posted;
@@ -431,6 +437,12 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
     save.stored_earlier = [&] {
         delivery.销售送货单编号 = common::reserved_or(reserved, "销售送货", input.销售送货单编号);
     };
+    save.draft = !posting;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
+    save.draft_stored_earlier = [&] {
+        save.stored_earlier();
+        only_draft = true;
+    };
     save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout. The order's row also keeps two parts
@@ -529,7 +541,7 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
 
     input.销售送货单编号 = number;
     input.document_saved = true;
-    if (!posting) {
+    if (!posting || only_draft) {
         common::show_message("销售送货记录已保存！");
         return posting_saved;
     }
@@ -658,6 +670,12 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
         // The document, or the stock-out a saved one's confirmation writes.
         [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{document.form, "商品出库"}); });
     save.stored_earlier = [&] { stored_number = common::reserved_or(reserved, document.form, number); };
+    save.draft = !posting;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
+    save.draft_stored_earlier = [&] {
+        save.stored_earlier();
+        only_draft = true;
+    };
     save.locks = [&] {
         if (!document.order_number.empty() &&
             !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))
@@ -713,10 +731,10 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
     if (!ok) return posting_refused;
 
     number = stored_number;
-    status = new_status;
+    if (!only_draft) status = new_status;
     document_saved = true;
     stock_out_number = written_stock_out;
-    if (!posting) {
+    if (!posting || only_draft) {
         common::show_message(document.saved_message);
         return posting_saved;
     }

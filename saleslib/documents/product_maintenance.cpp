@@ -279,6 +279,8 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
         common::show_message(*problem);
         return posting_refused;
     }
+    // The status a save stores the record with.
+    const std::string draft_status = r.状态.empty() ? unconfirmed : r.状态;
     if (mode == post_mode) r.状态 = r.维修状态 == picked_up_state ? locked : confirmed;
     else if (r.状态.empty()) r.状态 = unconfirmed;
     const bool moves_stock = mode == post_mode && r.状态 == locked;
@@ -323,6 +325,13 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
                        : common::stored_where(db, maintenance_table, common::sql_eq(db, "维修编号", reserved_number));
         });
     save.stored_earlier = [&] { r.维修编号 = reserved_number; };
+    save.draft = mode != post_mode;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
+    save.draft_stored_earlier = [&] {
+        save.stored_earlier();
+        r.状态 = draft_status;
+        only_draft = true;
+    };
     if (r.document_saved) {
         save.locks = [&] {
             bool failed = false;
@@ -364,7 +373,7 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
     r.document_saved = true;
     record = r;
     common::show_message(maintenance_done_message);
-    return mode == post_mode ? posting_posted : posting_saved;
+    return mode == post_mode && !only_draft ? posting_posted : posting_saved;
 }
 
 std::string recompute_repair_cost(const ListModel& parts) {

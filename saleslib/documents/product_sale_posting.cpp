@@ -482,6 +482,7 @@ PostingResult save_order_only(Database& db, ProductSaleInput& input, const ListM
     save.stored_earlier = [&] {
         order = order_record(input, common::reserved_or(reserved, "销售订货", input.销售订货单编号), false, reserved);
     };
+    save.draft = true;
     if (was_saved) {
         save.locks = [&] {
             if (!still_as_seen(db, "销售订货", order.销售订货单编号, input.seen_stamp)) return false;
@@ -657,13 +658,20 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
             return true;
         },
         // The checkout is written whenever its number was reserved; the
-        // delivery too.
-        [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{"客户结帐", "销售送货"}); });
+        // delivery too. Numbers kept from a draft save hold the order's alone.
+        [&] {
+            return common::stored_reserved(db, reserved, std::vector<std::string>{"客户结帐", "销售送货", "销售订货"});
+        });
     sale.stored_earlier = [&] {
         number = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
         delivery_number = common::reserved_or(reserved, "销售送货", {});
         stock_out_number = common::reserved_or(reserved, "商品出库", {});
         checkout_number = common::reserved_or(reserved, "客户结帐", {});
+    };
+    bool only_draft = false; // an earlier save's draft found stored: the order is saved, not sold
+    sale.draft_stored_earlier = [&] {
+        number = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
+        only_draft = true;
     };
     sale.locks = [&] {
         // Locks in the order every posting takes them: the order, its
@@ -752,6 +760,10 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
     if (!ok) return posting_refused;
 
     input.销售订货单编号 = number;
+    if (only_draft) {
+        input.document_saved = true;
+        return posting_saved;
+    }
     input.状态 = "已确认";
     input.document_saved = true;
     input.组码 = delivery_group;

@@ -164,6 +164,12 @@ PostingResult save_quotation(Database& db, QuotationInput& input, const ListMode
         },
         [&] { return common::stored_reserved(db, reserved, form); });
     quotation.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
+    quotation.draft = !posting;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
+    quotation.draft_stored_earlier = [&] {
+        quotation.stored_earlier();
+        only_draft = true;
+    };
     quotation.locks = [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;
@@ -208,10 +214,10 @@ PostingResult save_quotation(Database& db, QuotationInput& input, const ListMode
     if (!ok) return posting_refused;
 
     input.销售报价单编号 = number;
-    input.状态 = status;
+    input.状态 = only_draft ? "未确认" : status;
     input.document_saved = true;
-    input.prices_updated = update_prices;
-    if (!posting) {
+    input.prices_updated = update_prices && !only_draft;
+    if (!posting || only_draft) {
         common::show_message("销售报价记录已保存！");
         return posting_saved;
     }

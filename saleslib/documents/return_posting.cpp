@@ -361,6 +361,12 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
         // The return, or the checkout a saved return's posting writes.
         [&] { return common::stored_reserved(db, reserved, std::vector<std::string>{form, "客户结帐"}); });
     sales_return.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
+    sales_return.draft = !posting;
+    bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
+    sales_return.draft_stored_earlier = [&] {
+        sales_return.stored_earlier();
+        only_draft = true;
+    };
     sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.
@@ -445,8 +451,8 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
 
     input.销售退货单编号 = number;
     input.document_saved = true;
-    input.状态 = header.状态;
-    if (!posting) {
+    input.状态 = only_draft ? "未处理" : header.状态;
+    if (!posting || only_draft) {
         common::show_message("销售退货记录保存完毕！");
         return posting_saved;
     }

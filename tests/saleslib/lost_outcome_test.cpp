@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ using saleslib::posting_saved;
 using ListModel = platform::ui::ListModel;
 namespace shop = testsupport::shop;
 
-class LostOutcomeTest;
+class LostOutcomeFixture;
 
 // One posting: what it needs before, and one attempt at it as its window
 // makes it (the input read from the same boxes, the window's kept numbers),
@@ -42,7 +43,7 @@ class LostOutcomeTest;
 // header row to.
 struct PostingRow {
     const char* name;
-    std::function<std::function<bool()>(LostOutcomeTest&)> arrange;
+    std::function<std::function<bool()>(LostOutcomeFixture&)> arrange;
     std::vector<const char*> tables;
     // Which commit is the posting's own: its numbers are reserved and
     // committed apart first (the exchange's two halves one after the other).
@@ -51,8 +52,7 @@ struct PostingRow {
 
 using Outcome = testsupport::LostOutcome;
 
-class LostOutcomeTest : public exchange_test::ExchangeFixture,
-                        public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {
+class LostOutcomeFixture : public exchange_test::ExchangeFixture {
 public:
     using ExchangeFixture::db;
     using ExchangeFixture::delivery_input;
@@ -103,11 +103,37 @@ protected:
         saleslib::set_stockout_warehouse_chooser({});
         ExchangeFixture::TearDown();
     }
+
+    // Fails the next `commit`th commit as `outcome` says, the look-up
+    // refused while `refusing` is set.
+    void fail_commit(int commit, const Outcome& outcome) {
+        commits = 0;
+        platform::db::set_commit_fault_hook([this, commit, fault = outcome.fault] {
+            return ++commits == commit ? fault : platform::db::CommitFault::none;
+        });
+        refusing = outcome.look_up_refused;
+        platform::db::set_relink_refusal_hook([this] { return refusing; });
+    }
+    // The link answers again.
+    void link_back() {
+        platform::db::set_commit_fault_hook({});
+        refusing = false;
+        platform::db::set_relink_refusal_hook({});
+    }
+    long long told(const char* message) {
+        const std::vector<std::string> said = shown_messages();
+        return std::count(said.begin(), said.end(), std::string(message));
+    }
+    int commits = 0;
+    bool refusing = false;
 };
+
+class LostOutcomeTest : public LostOutcomeFixture,
+                        public ::testing::WithParamInterface<std::tuple<PostingRow, Outcome>> {};
 
 const PostingRow postings[] = {
     {"order",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::SalesOrderInput input = t.order_input(lines);
@@ -117,7 +143,7 @@ const PostingRow postings[] = {
      },
      {"销售订货"}},
     {"delivery",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::DeliveryInput input = t.delivery_input(lines);
@@ -127,7 +153,7 @@ const PostingRow postings[] = {
      },
      {"销售送货", "商品出库", "客户结帐"}},
     {"sample",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::SampleDeliveryInput input;
@@ -141,7 +167,7 @@ const PostingRow postings[] = {
      },
      {"样品送货", "商品出库"}},
     {"transfer",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::TransferDeliveryInput input;
@@ -156,7 +182,7 @@ const PostingRow postings[] = {
      },
      {"调拨送货", "商品出库"}},
     {"quotation",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              saleslib::QuotationInput input;
              input.销售报价单编号 = "preview-BJ";
@@ -170,7 +196,7 @@ const PostingRow postings[] = {
      },
      {"销售报价"}},
     {"return",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::SalesReturnInput input;
@@ -186,7 +212,7 @@ const PostingRow postings[] = {
      },
      {"销售退货"}},
     {"product-sale",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::ProductSaleInput input = t.sale_input(lines);
@@ -198,7 +224,7 @@ const PostingRow postings[] = {
      },
      {"销售订货", "销售送货", "商品出库", "客户结帐"}},
     {"product-sale-draft",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
              saleslib::ProductSaleInput input = t.sale_input(lines);
@@ -208,7 +234,7 @@ const PostingRow postings[] = {
      },
      {"销售订货"}},
     {"maintenance",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              saleslib::MaintenanceRecord record;
              record.维修编号 = "preview-WX";
@@ -227,7 +253,7 @@ const PostingRow postings[] = {
      },
      {"list_hpwx"}},
     {"exchange",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          const ListModel bought = t.water("2");
          const auto sale = t.sold(bought);
          return [&t, sale, bought] {
@@ -242,7 +268,7 @@ const PostingRow postings[] = {
      {"销售退货", "商品入库", "销售订货", "销售送货", "商品出库"},
      3},
     {"follow-up",
-     [](LostOutcomeTest& t) -> std::function<bool()> {
+     [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              saleslib::FollowupCase record;
              record.number = "preview";
@@ -269,20 +295,12 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
     };
     const std::map<std::string, long long> before = stored();
 
-    int commits = 0;
-    platform::db::set_commit_fault_hook(
-        [&] { return ++commits == posting.commit ? outcome.fault : platform::db::CommitFault::none; });
-    bool refusing = outcome.look_up_refused;
-    platform::db::set_relink_refusal_hook([&] { return refusing; });
+    fail_commit(posting.commit, outcome);
     const bool first = attempt();
     platform::db::set_commit_fault_hook({});
     ASSERT_GE(commits, posting.commit);
     EXPECT_TRUE(error_dialogs.empty()) << "no storage-error dialog: " << error_dialogs.front();
 
-    const auto told = [&](const char* message) {
-        const std::vector<std::string> said = shown_messages();
-        return std::count(said.begin(), said.end(), std::string(message));
-    };
     if (!outcome.look_up_refused) {
         // Looked up at once: stored, and said so.
         EXPECT_TRUE(first) << testing::PrintToString(shown_messages());
@@ -295,8 +313,7 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
         EXPECT_EQ(told(common::connection_lost_message), 1) << testing::PrintToString(shown_messages());
         EXPECT_TRUE(kept.held());
         // The server answers again: the next attempt settles it, stored once.
-        refusing = false;
-        platform::db::set_relink_refusal_hook({});
+        link_back();
         prompts.clear();
         error_dialogs.clear();
         EXPECT_TRUE(attempt()) << testing::PrintToString(shown_messages());
@@ -316,6 +333,179 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
 INSTANTIATE_TEST_SUITE_P(Postings, LostOutcomeTest,
                          ::testing::Combine(::testing::ValuesIn(postings), ::testing::ValuesIn(outcomes)),
                          [](const ::testing::TestParamInfo<std::tuple<PostingRow, Outcome>>& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + "_" + std::get<1>(info.param).name;
+                         });
+
+// A document saved (保存) whose outcome stayed unknown, then processed (处理)
+// once the server answers: the processing looks the kept numbers up first.
+// Found stored, what is stored is the save's draft: the document is said to
+// be saved, not processed, and the next 处理 processes it; not stored, the
+// processing posts under the kept numbers. Either way one document.
+struct DraftRow {
+    const char* name;
+    // One attempt of the window at saving or processing its document, the
+    // same input carried from one to the next as the window's boxes are.
+    std::function<std::function<saleslib::PostingResult(common::PostingMode)>(LostOutcomeFixture&)> arrange;
+    const char* table;
+    const char* processed; // the status of the processed document
+};
+
+class DraftOutcomeTest : public LostOutcomeFixture,
+                         public ::testing::WithParamInterface<std::tuple<DraftRow, Outcome>> {
+public:
+    std::string last_status(const char* table) {
+        const std::string header = common::header_table_of_form(db, table);
+        return rows("select [状态] from [" + (header.empty() ? std::string(table) : header) + "] order by [ID] desc")
+            .front()
+            .at("状态");
+    }
+};
+
+// The input of one window, and its attempt in either mode.
+template <class Input, class Post>
+std::function<saleslib::PostingResult(common::PostingMode)> attempts(LostOutcomeFixture& t, Input input, Post post) {
+    auto held = std::make_shared<Input>(std::move(input));
+    held->kept = &t.kept;
+    return [&t, held, post](common::PostingMode mode) {
+        t.prompts.clear();
+        return post(*held, mode);
+    };
+}
+
+const DraftRow drafts[] = {
+    {"order",
+     [](LostOutcomeFixture& t) {
+         return attempts(t, t.order_input(t.water("2")), [&t](saleslib::SalesOrderInput& input, auto mode) {
+             return saleslib::save_sales_order(t.db, input, t.water("2"), mode);
+         });
+     },
+     "销售订货", "已确认"},
+    {"delivery",
+     [](LostOutcomeFixture& t) {
+         return attempts(t, t.delivery_input(t.water("2")), [&t](saleslib::DeliveryInput& input, auto mode) {
+             return saleslib::save_delivery_document(t.db, input, t.water("2"), mode);
+         });
+     },
+     "销售送货", "已处理"},
+    {"sample",
+     [](LostOutcomeFixture& t) {
+         saleslib::SampleDeliveryInput input;
+         input.样品送货单编号 = "preview";
+         input.状态 = "未处理";
+         input.客户编号 = "K001";
+         input.送货日期 = {2024, 3, 9};
+         return attempts(t, input, [&t](saleslib::SampleDeliveryInput& input, auto mode) {
+             return saleslib::save_sample_delivery_document(t.db, input, t.water("2"), mode);
+         });
+     },
+     "样品送货", "已处理"},
+    {"quotation",
+     [](LostOutcomeFixture& t) {
+         saleslib::QuotationInput input;
+         input.销售报价单编号 = "preview-BJ";
+         input.状态 = "未确认";
+         input.客户编号 = "K001";
+         input.客户名称 = "华联超市";
+         input.报价日期 = {2024, 5, 20};
+         return attempts(t, input, [&t](saleslib::QuotationInput& input, auto mode) {
+             return saleslib::save_quotation(t.db, input, t.quoted(), mode);
+         });
+     },
+     "销售报价", "已确认"},
+    {"return",
+     [](LostOutcomeFixture& t) {
+         const auto sale = t.sold(t.water("2"));
+         saleslib::SalesReturnInput input;
+         input.销售退货单编号 = "preview-TH";
+         input.状态 = "未处理";
+         input.客户编号 = "K001";
+         input.客户名称 = "华联超市";
+         input.销售送货单编号 = sale.delivery;
+         input.退货日期 = {2024, 3, 12};
+         input.退货总额 = "5.00";
+         return attempts(t, input, [&t](saleslib::SalesReturnInput& input, auto mode) {
+             // Processed, the goods come back into the main warehouse.
+             if (mode == post_mode)
+                 t.prompts.answer_pick("1|" + std::string(db::main_warehouse) + "||").answer_cancel();
+             return saleslib::save_sales_return_document(t.db, input, t.water("2"), mode);
+         });
+     },
+     "销售退货", "已处理"},
+    {"maintenance",
+     [](LostOutcomeFixture& t) {
+         saleslib::MaintenanceRecord record;
+         record.维修编号 = "preview-WX";
+         record.状态 = "未确认";
+         record.维修状态 = "待维修";
+         record.客户编号 = "K001";
+         record.商品编号 = shop::water.item;
+         record.送修日期 = {2024, 3, 1};
+         return attempts(t, record, [&t](saleslib::MaintenanceRecord& record, auto mode) {
+             ListModel parts;
+             parts.set_tag(saleslib::maintenance_parts_table);
+             parts.add_column({"*"});
+             for (const char* title : saleslib::maintenance_part_columns()) parts.add_column({title});
+             return saleslib::save_product_maintenance(t.db, record, parts, mode);
+         });
+     },
+     "list_hpwx", "已确认"},
+    {"product-sale",
+     [](LostOutcomeFixture& t) {
+         return attempts(t, t.sale_input(t.water("2")), [&t](saleslib::ProductSaleInput& input, auto mode) {
+             if (mode == post_mode) t.prompts.answer_cancel(); // each line from the library's stock-out warehouse
+             return saleslib::post_product_sale(t.db, input, t.water("2"), mode);
+         });
+     },
+     "销售订货", "已确认"},
+};
+
+// The outcomes that leave the save unknown: its answer lost (the draft
+// stored) or its commit lost (nothing stored), the look-up refused.
+std::vector<Outcome> unknown_outcomes() {
+    std::vector<Outcome> unknown;
+    for (const Outcome& outcome : outcomes)
+        if (outcome.look_up_refused) unknown.push_back(outcome);
+    return unknown;
+}
+
+TEST_P(DraftOutcomeTest, ProcessingAfterAnUnknownSaveStoresOneDocument) {
+    const auto& [row, outcome] = GetParam();
+    const auto attempt = row.arrange(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const long long before = rows_of(row.table);
+
+    fail_commit(2, outcome); // the save's own commit, after its numbers'
+    EXPECT_EQ(attempt(save_mode), saleslib::posting_refused);
+    ASSERT_GE(commits, 2);
+    ASSERT_TRUE(kept.held());
+    EXPECT_TRUE(kept.draft());
+    link_back();
+
+    const saleslib::PostingResult processed = attempt(post_mode);
+    if (outcome.fault == platform::db::CommitFault::answer_lost) {
+        // The draft is what is stored: saved, said so, and not processed.
+        EXPECT_EQ(processed, saleslib::posting_saved) << testing::PrintToString(shown_messages());
+        EXPECT_EQ(told(common::stored_despite_lost_link_message), 1);
+        EXPECT_FALSE(kept.held());
+        EXPECT_EQ(rows_of(row.table) - before, 1);
+        EXPECT_NE(last_status(row.table), row.processed);
+        // The clerk processes the saved document.
+        EXPECT_EQ(attempt(post_mode), saleslib::posting_posted) << testing::PrintToString(shown_messages());
+    } else {
+        EXPECT_EQ(processed, saleslib::posting_posted) << testing::PrintToString(shown_messages());
+    }
+    EXPECT_FALSE(kept.held());
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_EQ(rows_of(row.table) - before, 1);
+    EXPECT_EQ(last_status(row.table), row.processed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drafts, DraftOutcomeTest,
+                         ::testing::Combine(::testing::ValuesIn(drafts), ::testing::ValuesIn(unknown_outcomes())),
+                         [](const ::testing::TestParamInfo<std::tuple<DraftRow, Outcome>>& info) {
                              std::string name = std::get<0>(info.param).name;
                              for (char& c : name)
                                  if (c == '-') c = '_';

@@ -379,8 +379,9 @@ void DocumentWindow::post() {
     }
     if (!outcome.done) {
         // Nothing more was written: the document stays on screen as it was typed.
-        // A warehouse not chosen is no refusal: the clerk may post again.
-        process->setEnabled(outcome.cancelled || !steps.refusal_disables_posting);
+        // A warehouse not chosen is no refusal, nor a document found stored
+        // as an earlier save's draft: the clerk may post again.
+        process->setEnabled(outcome.cancelled || outcome.stored || !steps.refusal_disables_posting);
         if (!outcome.cancelled) show_stored_if_changed();
         return;
     }

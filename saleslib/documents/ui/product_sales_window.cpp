@@ -69,8 +69,10 @@ DocumentDescription product_sales_description() {
         if (!post) return StoreOutcome{};
         ProductSaleInput input = sale_input(w);
         input.kept = &w.kept_numbers();
-        const bool done = post_product_sale(w.database(), input, w.grid(), common::post_mode) == posting_posted;
-        StoreOutcome outcome{.done = done, .stored = done, .number = input.销售订货单编号};
+        const PostingResult result = post_product_sale(w.database(), input, w.grid(), common::post_mode);
+        const bool done = result == posting_posted;
+        // An order found stored as an earlier save's draft is stored, not sold.
+        StoreOutcome outcome{.done = done, .stored = done || result == posting_saved, .number = input.销售订货单编号};
         outcome.after_posting = [&w, delivery = input.delivery_number] {
             if (w.check("选择框2")->isChecked())
                 platform::ui::prompter().pick("销售送货收款",

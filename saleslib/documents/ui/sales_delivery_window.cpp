@@ -131,8 +131,9 @@ DocumentDescription delivery_description() {
                 const PostingResult result =
                     save_delivery_document(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
+                // A posting that found an earlier save's draft stored stores it, undone.
                 StoreOutcome outcome{.done = done,
-                                     .stored = done,
+                                     .stored = done || result == posting_saved,
                                      .number = input.销售送货单编号,
                                      .cancelled = result == posting_stockout_cancelled};
                 outcome.after_posting = [&w, number = input.销售送货单编号] {

@@ -187,7 +187,9 @@ DocumentDescription sales_order_description() {
                 const PostingResult result =
                     save_sales_order(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
-                return StoreOutcome{.done = done, .stored = done, .number = input.销售订货单编号};
+                // A posting that found an earlier save's draft stored stores it, undone.
+                const bool stored = done || result == posting_saved;
+                return StoreOutcome{.done = done, .stored = stored, .number = input.销售订货单编号};
             },
         .line_key = "销售订货单编号",
         .required_boxes = {"客户编号", "销售订货单编号"},

@@ -111,7 +111,9 @@ DocumentDescription quotation_description() {
                 const PostingResult result =
                     save_quotation(w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 const bool done = result == (post ? posting_posted : posting_saved);
-                StoreOutcome outcome{.done = done, .stored = done, .number = input.销售报价单编号};
+                // A posting that found an earlier save's draft stored stores it, undone.
+                const bool stored = done || result == posting_saved;
+                StoreOutcome outcome{.done = done, .stored = stored, .number = input.销售报价单编号};
                 if (!post) outcome.status = input.状态;
                 return outcome;
             },

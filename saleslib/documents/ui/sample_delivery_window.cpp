@@ -105,9 +105,9 @@ DocumentDescription sample_description() {
                 const PostingResult result = save_sample_delivery_document(
                     w.database(), input, w.grid(), post ? common::post_mode : common::save_mode);
                 // A refused posting stored nothing, whatever was stored before.
-                return stored_before_warehouse(
-                    post, post ? (result == posting_saved || result == posting_posted) : result == posting_saved,
-                    result != posting_refused && input.document_saved, input.样品送货单编号, input.状态);
+                return stored_before_warehouse(post, result == (post ? posting_posted : posting_saved),
+                                               result != posting_refused && input.document_saved, input.样品送货单编号,
+                                               input.状态);
             },
         .line_key = "样品送货单编号",
         .posted_status = "已处理",
