@@ -4,12 +4,15 @@
 // delivery reached through an order, what of an order is left to deliver,
 // and the stock-out warehouse under strict delivery.
 #include "common/data_access.h"
+#include "common/documents/posting.h"
 #include "common/documents/posting_mode.h"
+#include "common/error_log.h"
 #include "common/login.h"
 #include "common/message_title.h"
 #include "common/messages.h"
 #include "common/ui/record_editor.h"
 #include "db/installation_data.h"
+#include "platform/db/link_faults.h"
 #include "platform/maker/pickers.h"
 #include "platform/print/form_print.h"
 #include "platform/text/text.h"
@@ -190,6 +193,49 @@ TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFro
     EXPECT_NE(window.text("销售订货单编号"), number);
     EXPECT_EQ(window.text("状态"), "未确认");
     EXPECT_EQ(library_context().document_saved, 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A save whose answer was lost while the server stayed out of reach keeps
+// its numbers; the 处理 that follows finds them stored, as the save's draft:
+// the window shows the order saved under its number, not confirmed, and the
+// next 处理 confirms that one order.
+TEST_F(DocumentWindows, AProcessingThatFindsAnUnknownSaveStoredShowsTheOrderSavedNotConfirmed) {
+    SalesOrderWindow window(db);
+    window.show();
+    prompts.answer_pick("1|C01|城南五金");
+    click(&window, "按钮1");
+    window.pages()->setCurrentIndex(0);
+    enter_apple_juice(window);
+    type(window, "数量", "3");
+    click(&window, "超级按钮2");
+
+    int commits = 0; // the save's own commit is its second, after its number's
+    platform::db::set_commit_fault_hook(
+        [&] { return ++commits == 2 ? platform::db::CommitFault::answer_lost : platform::db::CommitFault::none; });
+    bool refusing = true;
+    platform::db::set_relink_refusal_hook([&] { return refusing; });
+    click(&window, "保存");
+    platform::db::set_commit_fault_hook({});
+    refusing = false;
+    platform::db::set_relink_refusal_hook({});
+    EXPECT_EQ(shown_messages().back(), common::connection_lost_message);
+    EXPECT_EQ(library_context().document_saved, 0);
+
+    click(&window, "处理");
+    const std::string number = stored("销售订货", "销售订货单编号", "1=1");
+    EXPECT_EQ(window.text("销售订货单编号"), number);
+    EXPECT_EQ(library_context().document_saved, 1);
+    EXPECT_EQ(window.text("状态"), "未确认");
+    EXPECT_TRUE(window.button("处理")->isEnabled());
+    EXPECT_EQ(stored("销售订货", "状态", "1=1"), "未确认");
+    const std::vector<std::string> said = shown_messages();
+    EXPECT_EQ(std::count(said.begin(), said.end(), std::string(common::stored_despite_lost_link_message)), 1);
+
+    prompts.answer_cancel(); // no print
+    click(&window, "处理");
+    EXPECT_EQ(common::db_count(db, "销售订货", std::string("1=1")), "1");
+    EXPECT_EQ(stored("销售订货", "状态", "1=1"), "已确认");
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
