@@ -94,6 +94,15 @@ protected:
         set_stockout_warehouse_chooser({});
         SalesGoodsFixture::TearDown();
     }
+    // A new order for 城南五金 with a line of apple juice in its grid.
+    void order_apple_juice(SalesOrderWindow& window, const char* quantity) {
+        prompts.answer_pick("1|C01|城南五金");
+        click(&window, "按钮1");
+        window.pages()->setCurrentIndex(0);
+        enter_apple_juice(window);
+        type(window, "数量", quantity);
+        click(&window, "超级按钮2");
+    }
 };
 
 // Opens one kind of document window over the fixture's database.
@@ -203,12 +212,7 @@ TEST_F(DocumentWindows, AnOrderShowsItsLinesAndKeepsTheNumberItWasStoredUnderFro
 TEST_F(DocumentWindows, AProcessingThatFindsAnUnknownSaveStoredShowsTheOrderSavedNotConfirmed) {
     SalesOrderWindow window(db);
     window.show();
-    prompts.answer_pick("1|C01|城南五金");
-    click(&window, "按钮1");
-    window.pages()->setCurrentIndex(0);
-    enter_apple_juice(window);
-    type(window, "数量", "3");
-    click(&window, "超级按钮2");
+    order_apple_juice(window, "3");
 
     int commits = 0; // the save's own commit is its second, after its number's
     platform::db::set_commit_fault_hook(
@@ -748,12 +752,7 @@ TEST_F(DocumentWindows, EveryBoundColumnOfEveryDocumentWindowIsAColumnOfItsTable
 TEST_F(DocumentWindows, EachOrderHeaderBoxIsStoredInItsColumnAndShownAgainWhenTheOrderIsOpened) {
     SalesOrderWindow window(db);
     window.show();
-    prompts.answer_pick("1|C01|城南五金");
-    click(&window, "按钮1");
-    window.pages()->setCurrentIndex(0);
-    enter_apple_juice(window);
-    type(window, "数量", "1");
-    click(&window, "超级按钮2");
+    order_apple_juice(window, "1");
     // A new document, every box cleared: opening the order brings each value back.
     const auto save = [&](std::string& number) {
         click(&window, "保存");

@@ -60,8 +60,12 @@ public:
     using ExchangeFixture::exchange_input;
     using ExchangeFixture::order_input;
     using ExchangeFixture::prompts;
+    using ExchangeFixture::quotation_input;
+    using ExchangeFixture::return_input;
     using ExchangeFixture::sale_input;
+    using ExchangeFixture::sample_input;
     using ExchangeFixture::sold;
+    using ExchangeFixture::transfer_input;
 
     // The window's numbers of an unknown outcome.
     common::KeptNumbers kept;
@@ -156,11 +160,7 @@ const PostingRow postings[] = {
      [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
-             saleslib::SampleDeliveryInput input;
-             input.样品送货单编号 = "preview";
-             input.状态 = "未处理";
-             input.客户编号 = "K001";
-             input.送货日期 = {2024, 3, 9};
+             saleslib::SampleDeliveryInput input = t.sample_input();
              input.kept = &t.kept;
              return saleslib::save_sample_delivery_document(t.db, input, lines, post_mode) == posting_posted;
          };
@@ -170,12 +170,7 @@ const PostingRow postings[] = {
      [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
-             saleslib::TransferDeliveryInput input;
-             input.调拨送货单编号 = "preview";
-             input.状态 = "未处理";
-             input.调拨对象 = "二店";
-             input.送货总额 = "5.00";
-             input.送货日期 = {2024, 3, 9};
+             saleslib::TransferDeliveryInput input = t.transfer_input(lines);
              input.kept = &t.kept;
              return saleslib::save_transfer_delivery_document(t.db, input, lines, post_mode) == posting_posted;
          };
@@ -184,12 +179,7 @@ const PostingRow postings[] = {
     {"quotation",
      [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
-             saleslib::QuotationInput input;
-             input.销售报价单编号 = "preview-BJ";
-             input.状态 = "未确认";
-             input.客户编号 = "K001";
-             input.客户名称 = "华联超市";
-             input.报价日期 = {2024, 5, 20};
+             saleslib::QuotationInput input = t.quotation_input();
              input.kept = &t.kept;
              return saleslib::save_quotation(t.db, input, t.quoted(), post_mode) == posting_posted;
          };
@@ -199,13 +189,7 @@ const PostingRow postings[] = {
      [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
              const ListModel lines = t.water("2");
-             saleslib::SalesReturnInput input;
-             input.销售退货单编号 = "preview-TH";
-             input.状态 = "未处理";
-             input.客户编号 = "K001";
-             input.客户名称 = "华联超市";
-             input.退货日期 = {2024, 3, 12};
-             input.退货总额 = "5.00";
+             saleslib::SalesReturnInput input = t.return_input(lines);
              input.kept = &t.kept;
              return saleslib::save_sales_return_document(t.db, input, lines, save_mode) == posting_saved;
          };
@@ -392,25 +376,14 @@ const DraftRow drafts[] = {
      "销售送货", "已处理"},
     {"sample",
      [](LostOutcomeFixture& t) {
-         saleslib::SampleDeliveryInput input;
-         input.样品送货单编号 = "preview";
-         input.状态 = "未处理";
-         input.客户编号 = "K001";
-         input.送货日期 = {2024, 3, 9};
-         return attempts(t, input, [&t](saleslib::SampleDeliveryInput& input, auto mode) {
+         return attempts(t, t.sample_input(), [&t](saleslib::SampleDeliveryInput& input, auto mode) {
              return saleslib::save_sample_delivery_document(t.db, input, t.water("2"), mode);
          });
      },
      "样品送货", "已处理"},
     {"quotation",
      [](LostOutcomeFixture& t) {
-         saleslib::QuotationInput input;
-         input.销售报价单编号 = "preview-BJ";
-         input.状态 = "未确认";
-         input.客户编号 = "K001";
-         input.客户名称 = "华联超市";
-         input.报价日期 = {2024, 5, 20};
-         return attempts(t, input, [&t](saleslib::QuotationInput& input, auto mode) {
+         return attempts(t, t.quotation_input(), [&t](saleslib::QuotationInput& input, auto mode) {
              return saleslib::save_quotation(t.db, input, t.quoted(), mode);
          });
      },
@@ -418,14 +391,8 @@ const DraftRow drafts[] = {
     {"return",
      [](LostOutcomeFixture& t) {
          const auto sale = t.sold(t.water("2"));
-         saleslib::SalesReturnInput input;
-         input.销售退货单编号 = "preview-TH";
-         input.状态 = "未处理";
-         input.客户编号 = "K001";
-         input.客户名称 = "华联超市";
+         saleslib::SalesReturnInput input = t.return_input(t.water("2"));
          input.销售送货单编号 = sale.delivery;
-         input.退货日期 = {2024, 3, 12};
-         input.退货总额 = "5.00";
          return attempts(t, input, [&t](saleslib::SalesReturnInput& input, auto mode) {
              // Processed, the goods come back into the main warehouse.
              if (mode == post_mode)

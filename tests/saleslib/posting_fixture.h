@@ -6,6 +6,8 @@
 
 #include "platform/ui/core/list_model.h"
 #include "saleslib/documents/postings.h"
+#include "saleslib/documents/quotation_posting.h"
+#include "saleslib/documents/return_posting.h"
 #include "tests/support/installed_till_fixture.h"
 
 #include <string>
@@ -95,6 +97,42 @@ protected:
         input.业务员 = "张伟";
         input.发票号码 = "FP01";
         input.送货总额 = total_of(lines);
+        return input;
+    }
+    static saleslib::SampleDeliveryInput sample_input() {
+        saleslib::SampleDeliveryInput input;
+        input.样品送货单编号 = "preview";
+        input.状态 = "未处理";
+        input.客户编号 = "K001";
+        input.送货日期 = {2024, 3, 9};
+        return input;
+    }
+    static saleslib::TransferDeliveryInput transfer_input(const platform::ui::ListModel& lines) {
+        saleslib::TransferDeliveryInput input;
+        input.调拨送货单编号 = "preview";
+        input.状态 = "未处理";
+        input.调拨对象 = "二店";
+        input.送货总额 = total_of(lines);
+        input.送货日期 = {2024, 3, 9};
+        return input;
+    }
+    static saleslib::QuotationInput quotation_input() {
+        saleslib::QuotationInput input;
+        input.销售报价单编号 = "preview-BJ";
+        input.状态 = "未确认";
+        input.客户编号 = "K001";
+        input.客户名称 = "华联超市";
+        input.报价日期 = {2024, 5, 20};
+        return input;
+    }
+    static saleslib::SalesReturnInput return_input(const platform::ui::ListModel& lines) {
+        saleslib::SalesReturnInput input;
+        input.销售退货单编号 = "preview-TH";
+        input.状态 = "未处理";
+        input.客户编号 = "K001";
+        input.客户名称 = "华联超市";
+        input.退货日期 = {2024, 3, 12};
+        input.退货总额 = total_of(lines);
         return input;
     }
 

@@ -104,95 +104,59 @@ protected:
                            input.seen_stamp = seen;
                            return saleslib::save_delivery_document(on, input, lines, mode);
                        }});
-        const auto sample = [](const ListModel&) {
-            saleslib::SampleDeliveryInput input;
-            input.样品送货单编号 = "preview";
-            input.状态 = "未处理";
-            input.客户编号 = "K001";
-            input.送货日期 = {2024, 3, 9};
-            return input;
-        };
         all.push_back({"样品送货",
-                       [sample](platform::db::Database& on, const ListModel& lines) {
-                           saleslib::SampleDeliveryInput input = sample(lines);
+                       [](platform::db::Database& on, const ListModel& lines) {
+                           saleslib::SampleDeliveryInput input = sample_input();
                            EXPECT_EQ(saleslib::save_sample_delivery_document(on, input, lines, save_mode),
                                      posting_saved);
                            return input.样品送货单编号;
                        },
-                       [sample](platform::db::Database& on, const std::string& number, common::PostingMode mode,
-                                const ListModel& lines, const std::string& seen) {
-                           saleslib::SampleDeliveryInput input = sample(lines);
+                       [](platform::db::Database& on, const std::string& number, common::PostingMode mode,
+                          const ListModel& lines, const std::string& seen) {
+                           saleslib::SampleDeliveryInput input = sample_input();
                            input.样品送货单编号 = number;
                            input.document_saved = true;
                            input.seen_stamp = seen;
                            return saleslib::save_sample_delivery_document(on, input, lines, mode);
                        }});
-        const auto transfer = [](const ListModel& lines) {
-            saleslib::TransferDeliveryInput input;
-            input.调拨送货单编号 = "preview";
-            input.状态 = "未处理";
-            input.调拨对象 = "二店";
-            input.送货总额 = total_of(lines);
-            input.送货日期 = {2024, 3, 9};
-            return input;
-        };
         all.push_back({"调拨送货",
-                       [transfer](platform::db::Database& on, const ListModel& lines) {
-                           saleslib::TransferDeliveryInput input = transfer(lines);
+                       [](platform::db::Database& on, const ListModel& lines) {
+                           saleslib::TransferDeliveryInput input = transfer_input(lines);
                            EXPECT_EQ(saleslib::save_transfer_delivery_document(on, input, lines, save_mode),
                                      posting_saved);
                            return input.调拨送货单编号;
                        },
-                       [transfer](platform::db::Database& on, const std::string& number, common::PostingMode mode,
-                                  const ListModel& lines, const std::string& seen) {
-                           saleslib::TransferDeliveryInput input = transfer(lines);
+                       [](platform::db::Database& on, const std::string& number, common::PostingMode mode,
+                          const ListModel& lines, const std::string& seen) {
+                           saleslib::TransferDeliveryInput input = transfer_input(lines);
                            input.调拨送货单编号 = number;
                            input.document_saved = true;
                            input.seen_stamp = seen;
                            return saleslib::save_transfer_delivery_document(on, input, lines, mode);
                        }});
-        const auto quotation = [] {
-            saleslib::QuotationInput input;
-            input.销售报价单编号 = "preview-BJ";
-            input.状态 = "未确认";
-            input.客户编号 = "K001";
-            input.客户名称 = "华联超市";
-            input.报价日期 = {2024, 5, 20};
-            return input;
-        };
         all.push_back({"销售报价",
-                       [quotation](platform::db::Database& on, const ListModel& lines) {
-                           saleslib::QuotationInput input = quotation();
+                       [](platform::db::Database& on, const ListModel& lines) {
+                           saleslib::QuotationInput input = quotation_input();
                            EXPECT_EQ(saleslib::save_quotation(on, input, quoted(lines), save_mode), posting_saved);
                            return input.销售报价单编号;
                        },
-                       [quotation](platform::db::Database& on, const std::string& number, common::PostingMode mode,
-                                   const ListModel& lines, const std::string& seen) {
-                           saleslib::QuotationInput input = quotation();
+                       [](platform::db::Database& on, const std::string& number, common::PostingMode mode,
+                          const ListModel& lines, const std::string& seen) {
+                           saleslib::QuotationInput input = quotation_input();
                            input.销售报价单编号 = number;
                            input.document_saved = true;
                            input.seen_stamp = seen;
                            return saleslib::save_quotation(on, input, quoted(lines), mode);
                        }});
-        const auto returned = [](const ListModel& lines) {
-            saleslib::SalesReturnInput input;
-            input.销售退货单编号 = "preview-TH";
-            input.状态 = "未处理";
-            input.客户编号 = "K001";
-            input.客户名称 = "华联超市";
-            input.退货日期 = {2024, 3, 12};
-            input.退货总额 = total_of(lines);
-            return input;
-        };
         all.push_back({"销售退货",
-                       [returned](platform::db::Database& on, const ListModel& lines) {
-                           saleslib::SalesReturnInput input = returned(lines);
+                       [](platform::db::Database& on, const ListModel& lines) {
+                           saleslib::SalesReturnInput input = return_input(lines);
                            EXPECT_EQ(saleslib::save_sales_return_document(on, input, lines, save_mode), posting_saved);
                            return input.销售退货单编号;
                        },
-                       [this, returned](platform::db::Database& on, const std::string& number, common::PostingMode mode,
-                                        const ListModel& lines, const std::string& seen) {
-                           saleslib::SalesReturnInput input = returned(lines);
+                       [this](platform::db::Database& on, const std::string& number, common::PostingMode mode,
+                              const ListModel& lines, const std::string& seen) {
+                           saleslib::SalesReturnInput input = return_input(lines);
                            input.销售退货单编号 = number;
                            input.document_saved = true;
                            input.seen_stamp = seen;
