@@ -21,12 +21,12 @@ const char* const receiver_table = "list_tx_js";
 // Callers hand in the dates as people read them (2009-3-7); the DATE and
 // DATETIME columns get the zero-padded form, which every engine stores and
 // compares as a date.
-std::string stored_date(const std::string& text) {
+std::string reminder_date(const std::string& text) {
     const std::optional<DateTime> value = parse_datetime(text);
     return value ? sql_date_text(*value) : text;
 }
 
-std::string stored_datetime(const std::string& text) {
+std::string reminder_datetime(const std::string& text) {
     const std::optional<DateTime> value = parse_datetime(text);
     return value ? datetime_text(*value) : text;
 }
@@ -79,9 +79,9 @@ bool create_reminder(Database& db, const ReminderRecord& reminder, const platfor
                                    {"提醒标题", reminder.title},
                                    {"重要级别", reminder.importance},
                                    {"发起人", reminder.initiator},
-                                   {"发起日期", stored_date(reminder.start_date)},
-                                   {"提醒日期", stored_date(reminder.reminder_date)},
-                                   {"提醒时间", stored_datetime(reminder.reminder_time)},
+                                   {"发起日期", reminder_date(reminder.start_date)},
+                                   {"提醒日期", reminder_date(reminder.reminder_date)},
+                                   {"提醒时间", reminder_datetime(reminder.reminder_time)},
                                    {"来源", "创建"},
                                    {"提醒方式", reminder.way},
                                    {"事务编号", reminder.transaction_number},

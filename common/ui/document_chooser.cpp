@@ -49,8 +49,8 @@ QDateEdit* make_today_box(QWidget* parent, const char* name, const QRect& geomet
     return box;
 }
 
-platform::ui::PictureButton* make_button(QWidget* parent, const char* name, const QString& caption,
-                                         const QRect& geometry) {
+platform::ui::PictureButton* make_picture_button(QWidget* parent, const char* name, const QString& caption,
+                                                 const QRect& geometry) {
     auto* button = new platform::ui::PictureButton(caption, parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setFocusPolicy(Qt::NoFocus);
@@ -90,8 +90,8 @@ DocumentChooser::DocumentChooser(QWidget* parent) : SkinnedDialog(parent, window
     编辑框1 = new QLineEdit(panel);
     编辑框1->setObjectName(QStringLiteral("编辑框1"));
     编辑框1->setGeometry(258, 34, 162, 22);
-    销售业务按钮1 = make_button(panel, "销售业务按钮1", QStringLiteral("查询[F2]"), QRect(428, 34, 106, 22));
-    销售业务按钮2 = make_button(panel, "销售业务按钮2", QStringLiteral("确定[Enter]"), QRect(538, 34, 106, 22));
+    销售业务按钮1 = make_picture_button(panel, "销售业务按钮1", QStringLiteral("查询[F2]"), QRect(428, 34, 106, 22));
+    销售业务按钮2 = make_picture_button(panel, "销售业务按钮2", QStringLiteral("确定[Enter]"), QRect(538, 34, 106, 22));
 
     标签2 = platform::ui::make_label(panel, QStringLiteral("分仓"), QRect(8, 62, 36, 22), "标签2");
     分仓 = new QComboBox(panel);

@@ -19,7 +19,7 @@ namespace {
 // The list's row picture.
 constexpr int goods_row_picture = 13;
 
-platform::ui::SkinGeometry window_skin() {
+platform::ui::SkinGeometry pick_list_skin() {
     return platform::ui::layout_skin(GoodsPickList::design_width, GoodsPickList::design_height,
                                      platform::ui::standard_skin_design());
 }
@@ -33,7 +33,7 @@ void add_column(platform::ui::ListModel& list, const char* title, int width) {
 
 } // namespace
 
-GoodsPickList::GoodsPickList(QWidget* parent) : SkinnedDialog(parent, window_skin()) {
+GoodsPickList::GoodsPickList(QWidget* parent) : SkinnedDialog(parent, pick_list_skin()) {
     resize(design_width, design_height);
     setWindowColour(chooser_window_colour());
     QWidget* panel = background();

@@ -16,6 +16,11 @@ namespace saleslib {
 std::string document_status(platform::db::Database& db, const std::string& form_name,
                             const std::string& document_number);
 
+// The forms of a sales order and a sales delivery, which the windows of
+// other documents read too (a delivery its order, a return its delivery).
+inline constexpr const char* sales_order_form = "销售订货";
+inline constexpr const char* sales_delivery_form = "销售送货";
+
 inline constexpr const char* locked_status = "已锁定";
 inline constexpr const char* locked_notice = "该表单已被锁定！";
 

@@ -35,15 +35,15 @@ const char* const unconfirmed = "未确认";
 const char* const confirmed = "已确认";
 const char* const locked = "已锁定";
 
-std::string cell(const ListModel& parts, int row, const char* title) {
+std::string part_cell(const ListModel& parts, int row, const char* title) {
     const int column = parts.column_index(title);
     return column < 0 ? std::string() : parts.cell(row, column);
 }
 
 // The part's name as the messages show it: its name, else its number.
 std::string part_name(const ListModel& parts, int row) {
-    const std::string name = cell(parts, row, "配件名称");
-    return name.empty() ? cell(parts, row, "配件编号") : name;
+    const std::string name = part_cell(parts, row, "配件名称");
+    return name.empty() ? part_cell(parts, row, "配件编号") : name;
 }
 
 // The stock key a part's movement and its checks use. An empty model or
@@ -80,7 +80,7 @@ std::vector<std::pair<std::string, std::string>> header_values(const Maintenance
             {"备注", r.备注}};
 }
 
-bool refuse(const std::string& message) {
+bool refuse_parts(const std::string& message) {
     common::show_message(message);
     return false;
 }
@@ -93,7 +93,7 @@ std::optional<std::string> typed_problem(Database& db, const MaintenanceRecord& 
         for (const auto& [column, rule] :
              {std::pair{"数量", NumberRule::above_zero}, std::pair{"单价", NumberRule::at_least_zero}})
             if (const std::optional<std::string> problem =
-                    number_problem(db, maintenance_parts_table, column, cell(parts, row, column), rule))
+                    number_problem(db, maintenance_parts_table, column, part_cell(parts, row, column), rule))
                 return "第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) + "]的" + *problem;
     std::vector<TypedText> texts;
     for (auto& [column, text] : header_values(r)) texts.push_back({column, text});
@@ -141,7 +141,7 @@ bool move_parts_out(Database& db, const MaintenanceRecord& record, const ListMod
                     const MaintenancePlan& plan) {
     std::vector<common::StockKey> keys;
     for (int row = 0; row < parts.row_count(); ++row)
-        keys.push_back(part_key(cell(parts, row, "配件编号"), plan.parts[static_cast<std::size_t>(row)]));
+        keys.push_back(part_key(part_cell(parts, row, "配件编号"), plan.parts[static_cast<std::size_t>(row)]));
     common::HeldStock held;
     if (!common::lock_stock_rows(db, keys, held)) {
         report_posting_failure(db, "无法锁定库存");
@@ -160,15 +160,15 @@ bool move_parts_out(Database& db, const MaintenanceRecord& record, const ListMod
             return false;
         }
         if (condition.empty() || !chosen.first())
-            return refuse("第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) +
-                          "]库存已被其他用户修改，请重新处理！");
+            return refuse_parts("第" + std::to_string(row + 1) + "行配件[" + part_name(parts, row) +
+                                "]库存已被其他用户修改，请重新处理！");
     }
     for (int row = 0; row < parts.row_count(); ++row) {
         common::StockMove move;
         move.key = keys[static_cast<std::size_t>(row)];
         // The row the clerk picked, not merely the first row of its key.
         move.row_id = plan.parts[static_cast<std::size_t>(row)].stock_row;
-        move.quantity = to_number(cell(parts, row, "数量"));
+        move.quantity = to_number(part_cell(parts, row, "数量"));
         move.in = false;
         move.document_number = record.维修编号;
         move.date = record.维修日期;
@@ -233,13 +233,13 @@ MaintenancePlan ask_part_stock(Database& db, const MaintenanceRecord& record, co
         MaintenancePartStock& stock = plan.parts.emplace_back();
         std::string barcode, spec, warehouse;
         const long long id = common::split_picker_reply(
-            chooser(db, cell(parts, row, "配件编号"), cell(parts, row, "条形码"), parts.item(row)), &barcode, &spec,
-            &warehouse);
+            chooser(db, part_cell(parts, row, "配件编号"), part_cell(parts, row, "条形码"), parts.item(row)), &barcode,
+            &spec, &warehouse);
         if (id <= 0) continue;
         stock.stock_row = id;
         stock.warehouse = warehouse;
-        stock.model = cell(parts, row, "型号");
-        stock.colour = cell(parts, row, "颜色");
+        stock.model = part_cell(parts, row, "型号");
+        stock.colour = part_cell(parts, row, "颜色");
         // The row itself tells what of its key it holds (a row gone since
         // is refused inside the save): a NULL spec or barcode takes no part,
         // a model or colour it has wins over the line's.
@@ -302,10 +302,10 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
                 // Every part must have its stock row before anything is written.
                 if (!plan.asked || !plan.moves_stock ||
                     plan.parts.size() != static_cast<std::size_t>(parts.row_count()))
-                    return refuse(document_changed_message);
+                    return refuse_parts(document_changed_message);
                 for (int row = 0; row < parts.row_count(); ++row)
                     if (plan.parts[static_cast<std::size_t>(row)].stock_row <= 0)
-                        return refuse("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
+                        return refuse_parts("配件[" + part_name(parts, row) + "]没有选择出库库存，不能处理！");
             }
             // A new record's number is reserved on its own first, so nobody
             // waits on the serial for the length of the save; a failed save
@@ -339,9 +339,9 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
             return !failed;
         };
         save.recheck = [&] {
-            if (!stored) return refuse(document_changed_message);
+            if (!stored) return refuse_parts(document_changed_message);
             // Another clerk locked it since it was opened.
-            if (*stored == locked) return refuse(maintenance_locked_message);
+            if (*stored == locked) return refuse_parts(maintenance_locked_message);
             return true;
         };
     }
@@ -379,7 +379,7 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
 std::string recompute_repair_cost(const ListModel& parts) {
     double total = 0;
     for (int row = 0; row < parts.row_count(); ++row)
-        total += to_number(cell(parts, row, "单价")) * to_number(cell(parts, row, "数量"));
+        total += to_number(part_cell(parts, row, "单价")) * to_number(part_cell(parts, row, "数量"));
     return platform::text::fixed_text(total, 2);
 }
 

@@ -50,7 +50,7 @@ using platform::text::to_number;
 using namespace posting_steps;
 
 const char* const incomplete_message = "数据不完整，请重新核对！";
-const char* const stock_out_gone_message = "该送货单已出库，不能重复处理！";
+const char* const sale_stock_out_gone_message = "该送货单已出库，不能重复处理！";
 const char* const checkout_settled_message = "该送货单已结帐";
 
 std::string line_name(int row, const std::string& item) { return "第" + std::to_string(row + 1) + "行[" + item + "]"; }
@@ -549,7 +549,7 @@ ProductSalePlan ask_product_sale(Database& db, const ProductSaleInput& input, co
         const ChainRow stock_out = find_row(db, "商品出库", "出库单编号", "凭证单号", delivery.number);
         const ChainRow checkout = find_row(db, "客户结帐", "客户结帐单编号", "货单编号", delivery.number);
         if (stock_out.status == "已出库") {
-            plan.refusal = stock_out_gone_message;
+            plan.refusal = sale_stock_out_gone_message;
             return plan;
         }
         if (checkout.status == "已结帐") {
@@ -705,7 +705,7 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
         if (!was_saved) return true;
         if (deliveries.first("销售送货单编号") != plan.found_delivery) return refuse(document_changed_message);
         if (plan.found_delivery.empty()) return true;
-        if (stock_out_found.first("状态") == "已出库") return refuse(stock_out_gone_message);
+        if (stock_out_found.first("状态") == "已出库") return refuse(sale_stock_out_gone_message);
         if (stock_out_found.first("出库单编号") != plan.found_stock_out) return refuse(document_changed_message);
         if (checkout_found.first("状态") == "已结帐") return refuse(checkout_settled_message);
         if (checkout_found.first("客户结帐单编号") != plan.found_checkout) return refuse(document_changed_message);

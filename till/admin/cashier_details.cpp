@@ -19,14 +19,10 @@ using platform::ui::ListModel;
 
 const char* const grid_titles[] = {"商品编号", "商品名称", "数量", "金额"};
 
-std::string spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
-
 // A quantity as both lists show it: its stored decimals, no trailing zeros.
 std::string shown_quantity(const std::string& stored) {
     return platform::text::stored_number(platform::text::to_number(stored), 5);
 }
-
-int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 std::string header_table(Database& db) { return common::header_table_of_form(db, "客户结帐"); }
 std::string line_table(Database& db) { return common::line_table_of_form(db, "客户结帐"); }
@@ -187,9 +183,10 @@ std::vector<std::string> cashier_report_lines(const CashierReport& report, const
     const std::string till = "收银机: " + report.till_number;
     const std::string cashier =
         "收银员: " + (report.cashier_name.empty() ? report.operator_number : report.cashier_name);
-    lines.push_back(till + spaces(w - receipt_columns(till) - receipt_columns(cashier)) + cashier);
+    lines.push_back(till + receipt_spaces(w - receipt_columns(till) - receipt_columns(cashier)) + cashier);
     lines.push_back(std::string(static_cast<std::size_t>(w > 0 ? w : 0), '-'));
-    lines.push_back("货号/品名" + spaces(n - 9) + spaces(q - 4) + "数量" + spaces(s - 4) + "小计");
+    lines.push_back("货号/品名" + receipt_spaces(n - 9) + receipt_spaces(q - 4) + "数量" + receipt_spaces(s - 4) +
+                    "小计");
     for (int row = 0; row < grid.row_count(); ++row) {
         const std::string name = grid.cell(row, "商品名称");
         const std::string code = grid.cell(row, "商品编号");
@@ -203,13 +200,14 @@ std::vector<std::string> cashier_report_lines(const CashierReport& report, const
         const int qty_width = receipt_columns(qty);
         const int left = half_up((q - qty_width) / 2.0);
         const int right = q - qty_width - left;
-        const std::string columns = spaces(left) + qty + spaces(right) + spaces(s - receipt_columns(amount)) + amount;
+        const std::string columns =
+            receipt_spaces(left) + qty + receipt_spaces(right) + receipt_spaces(s - receipt_columns(amount)) + amount;
         const std::string item = code + "/" + name;
         if (receipt_columns(item) > n) {
             lines.push_back(item);
-            lines.push_back(spaces(n) + columns);
+            lines.push_back(receipt_spaces(n) + columns);
         } else {
-            lines.push_back(item + spaces(n - receipt_columns(item)) + columns);
+            lines.push_back(item + receipt_spaces(n - receipt_columns(item)) + columns);
         }
     }
     lines.push_back(std::string(static_cast<std::size_t>(w > 0 ? w : 0), '-'));

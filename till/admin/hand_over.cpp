@@ -25,7 +25,6 @@ using platform::text::money_text;
 using platform::text::to_number;
 
 double round_money(double amount) { return platform::text::round_half_away(amount, 2); }
-std::string stored_money(double amount) { return platform::text::stored_number(amount, 2); }
 
 // The customer a new sale starts with (the sale screen's default).
 constexpr const char* walk_in_customer_number = "LL000000";

@@ -6,9 +6,9 @@
 #include "common/documents/posting.h"
 #include "common/messages.h"
 #include "platform/files/ini_file.h"
-#include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/prompter.h"
+#include "till/checkout/till_settings.h"
 
 #include <utility>
 
@@ -19,12 +19,11 @@ namespace {
 using platform::db::RecordSet;
 using platform::ui::MessageIcon;
 
-std::string sysset() { return platform::files::program_path("sysset.ini"); }
 std::string read_key(const char* section, const char* key, const char* fallback) {
-    return platform::files::ini_read(sysset(), section, key, fallback);
+    return platform::files::ini_read(sysset_path(), section, key, fallback);
 }
 bool write_key(const char* section, const char* key, const std::string& value) {
-    return platform::files::ini_write(sysset(), section, key, value);
+    return platform::files::ini_write(sysset_path(), section, key, value);
 }
 bool ticked(const std::string& value) { return platform::text::to_integer(value) != 0; }
 std::string flag(bool on) { return on ? "1" : "0"; }
@@ -231,7 +230,7 @@ bool save_device_settings(const DeviceSettingsForm& f) {
         // Removed, so that later reads fall back to the defaults.
         for (const char* key :
              {"vascossport", "vascretctrt", "vascossctra", "vascossctrb", "vascossctrc", "vascossctrd"})
-            platform::files::ini_delete_key(sysset(), "vascossigin", key);
+            platform::files::ini_delete_key(sysset_path(), "vascossigin", key);
     }
     return ok;
 }

@@ -34,21 +34,19 @@ using platform::ui::Alignment;
 using platform::ui::ListColumn;
 using platform::ui::ListModel;
 
-constexpr const char* checkout_form = "客户结帐";
 constexpr const char* order_form = "销售订货";
 constexpr const char* delivery_form = "销售送货";
 constexpr const char* hang_list = "list_sk_hygd";
-constexpr const char* idle_cashback = "返现金额:0.00";
 
-struct Column {
+struct HeldListColumn {
     const char* title;
     bool numeric;
 };
 
-void set_columns(ListModel& list, std::initializer_list<Column> columns) {
+void set_held_list_columns(ListModel& list, std::initializer_list<HeldListColumn> columns) {
     list.clear();
     list.add_column(ListColumn{"*", Alignment::Left, 20, 0});
-    for (const Column& column : columns)
+    for (const HeldListColumn& column : columns)
         list.add_column(ListColumn{column.title, column.numeric ? Alignment::Right : Alignment::Left, 100,
                                    column.numeric ? platform::ui::numeric_kind : 0});
 }
@@ -103,8 +101,8 @@ void remove_member_display(SaleScreen& screen) {
 // ---- the held-sale window -------------------------------------------------------------
 
 HeldSalesForm::HeldSalesForm() {
-    set_columns(结帐框, {{"客户结帐单编号", false}, {"状态", false}});
-    set_columns(产品框, {{"商品名称", false}, {"数量", true}});
+    set_held_list_columns(结帐框, {{"客户结帐单编号", false}, {"状态", false}});
+    set_held_list_columns(产品框, {{"商品名称", false}, {"数量", true}});
     // The number and the name take the room the status and quantity leave.
     结帐框.set_column_width(1, 220);
     产品框.set_column_width(1, 220);

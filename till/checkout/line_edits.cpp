@@ -8,12 +8,12 @@
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"
-#include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/goods_entry.h"
 #include "till/checkout/sale_screen.h"
+#include "till/checkout/till_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +26,6 @@ using platform::text::money_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 using platform::ui::ListRow;
-
-constexpr const char* goods_box = "商品编码";
-
-std::string sysset_path() { return platform::files::program_path("sysset.ini"); }
 
 double cell_number(const ListModel& grid, int row, const char* column) { return to_number(grid.cell(row, column)); }
 

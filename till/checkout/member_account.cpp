@@ -23,8 +23,7 @@ namespace {
 
 using platform::text::stored_number;
 using platform::text::to_number;
-
-constexpr double tolerance = platform::text::zero_tolerance;
+using platform::text::zero_tolerance;
 
 constexpr const char* record_table = "会员记录";
 constexpr const char* record_line_table = "会员记录明细";
@@ -32,9 +31,6 @@ constexpr const char* record_line_table = "会员记录明细";
 // Points, rates and factors keep the five decimals their columns hold;
 // money and the carried remainder two.
 std::string points_text(double value) { return stored_number(value, 5); }
-std::string money_text(double value) { return stored_number(value, 2); }
-
-std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
 
 // What a sale under `rule` earns on `amount` with the remainder `carried`
 // brought in (only where the rule carries it): its points and the
@@ -85,6 +81,8 @@ MemberRecordLine line_of(const platform::db::RecordSet& rows) {
 
 } // namespace
 
+std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
+
 MemberPointsRule read_points_rule(Database& db, const std::string& category, const std::string& category_name,
                                   const std::string& level) {
     MemberPointsRule rule;
@@ -120,7 +118,7 @@ std::optional<std::vector<MemberPostingRecord>> read_member_records(Database& db
         r.分类码 = rows.text("分类码");
         r.分类名称 = rows.text("分类名称");
         r.rule.level = rows.text("规则等级");
-        r.rule.found = !r.rule.level.empty() || to_number(rows.text("消费")) > tolerance;
+        r.rule.found = !r.rule.level.empty() || to_number(rows.text("消费")) > zero_tolerance;
         r.rule.消费 = to_number(rows.text("消费"));
         r.rule.积分 = to_number(rows.text("每步积分"));
         r.rule.积分后余额累加 = rows.text("积分后余额累加");
@@ -319,7 +317,7 @@ void MemberAccount::earn_sale(double amount) {
     record_.rule = rule;
     record_.amount = amount;
     record_.remainder_before = 最新积分后余额_;
-    if (rule.消费 > tolerance) {
+    if (rule.消费 > zero_tolerance) {
         const Earned earned = earned_on(rule, amount, 最新积分后余额_);
         总消费额_ += amount;
         总积分_ += earned.points;
@@ -338,7 +336,7 @@ void MemberAccount::earn_sale(double amount) {
 }
 
 void MemberAccount::move_level_up(const MemberPointsRule& rule) {
-    if (!(总积分_ - rule.最高积分 > tolerance)) return;
+    if (!(总积分_ - rule.最高积分 > zero_tolerance)) return;
     const std::string total = points_text(总积分_);
     const std::string found = common::db_read_field_where(
         db_, "member_jffs", "会员等级",
@@ -353,9 +351,9 @@ void MemberAccount::move_level_up(const MemberPointsRule& rule) {
 void MemberAccount::move_level_to_band() {
     const MemberPointsRule band = read_points_rule(db_, 分类码_, 分类名称_, 会员等级_);
     if (!band.found) return;
-    if (总积分_ - band.最高积分 > tolerance) {
+    if (总积分_ - band.最高积分 > zero_tolerance) {
         move_level_up(band);
-    } else if (band.最低积分 - 总积分_ > tolerance) {
+    } else if (band.最低积分 - 总积分_ > zero_tolerance) {
         // Points taken back below the band of the level: the member goes
         // back to the level whose band holds them, as a sale moved it up.
         const std::string total = points_text(总积分_);
@@ -398,7 +396,7 @@ void MemberAccount::reverse_sale(const MemberPostingRecord& sale, double returne
     const MemberPointsRule& rule = sale.rule;
     record_.rule = rule;
     record_.remainder_before = 最新积分后余额_;
-    if (rule.消费 > tolerance) {
+    if (rule.消费 > zero_tolerance) {
         // What the sale keeps before and after this return, and what it
         // would have earned on each under its own rule and the remainder it
         // found: the difference is what this return takes back, so that a
@@ -413,10 +411,10 @@ void MemberAccount::reverse_sale(const MemberPostingRecord& sale, double returne
             // moves; where later sales carried it on across a step, that
             // step moves with it.
             double rest = 最新积分后余额_ + (after.remainder - before.remainder);
-            const double steps = std::floor(rest / rule.消费 + tolerance);
+            const double steps = std::floor(rest / rule.消费 + zero_tolerance);
             rest -= steps * rule.消费;
             points -= steps * rule.积分;
-            最新积分后余额_ = std::fabs(rest) <= tolerance ? 0 : platform::text::round_half_away(rest, 2);
+            最新积分后余额_ = std::fabs(rest) <= zero_tolerance ? 0 : platform::text::round_half_away(rest, 2);
         }
         const double spend = kept_before - kept_after;
         record_.amount = -spend;
@@ -462,9 +460,9 @@ bool MemberAccount::write_row() {
         if (column == "总积分") values.emplace_back(column, points_text(总积分_));
         else if (column == "会员积分") values.emplace_back(column, points_text(会员积分_));
         else if (column == "减积分") values.emplace_back(column, points_text(减积分_));
-        else if (column == "总消费额") values.emplace_back(column, money_text(总消费额_));
-        else if (column == "最新积分后余额") values.emplace_back(column, money_text(最新积分后余额_));
-        else if (column == "帐户金额") values.emplace_back(column, money_text(帐户金额_));
+        else if (column == "总消费额") values.emplace_back(column, stored_money(总消费额_));
+        else if (column == "最新积分后余额") values.emplace_back(column, stored_money(最新积分后余额_));
+        else if (column == "帐户金额") values.emplace_back(column, stored_money(帐户金额_));
         else if (column == "会员等级") values.emplace_back(column, 会员等级_);
         else if (column == "备注") values.emplace_back(column, 备注_);
         else if (column == "会员状态") values.emplace_back(column, 会员状态_);
@@ -491,21 +489,21 @@ bool MemberAccount::write_record() {
                                                {"分类码", r.分类码},
                                                {"分类名称", r.分类名称},
                                                {"规则等级", r.rule.found ? r.rule.level : std::string()},
-                                               {"消费", money_text(r.rule.消费)},
+                                               {"消费", stored_money(r.rule.消费)},
                                                {"每步积分", points_text(r.rule.积分)},
                                                {"积分后余额累加", r.rule.积分后余额累加},
                                                {"原等级", r.level_before},
                                                {"新等级", r.level_after},
-                                               {"计分金额", money_text(r.amount)},
+                                               {"计分金额", stored_money(r.amount)},
                                                {"会员积分", points_text(r.points)},
                                                {"总积分", points_text(r.lifetime)},
                                                {"减积分", points_text(r.deducted)},
-                                               {"总消费额", money_text(r.spend)},
-                                               {"原积分后余额", money_text(r.remainder_before)},
-                                               {"积分后余额", money_text(r.remainder_after)},
-                                               {"返现额", money_text(r.cashback)},
-                                               {"信用额度", money_text(r.cashback_minimum)},
-                                               {"帐户金额", money_text(r.card)},
+                                               {"总消费额", stored_money(r.spend)},
+                                               {"原积分后余额", stored_money(r.remainder_before)},
+                                               {"积分后余额", stored_money(r.remainder_after)},
+                                               {"返现额", stored_money(r.cashback)},
+                                               {"信用额度", stored_money(r.cashback_minimum)},
+                                               {"帐户金额", stored_money(r.card)},
                                                {"记录时间", now},
                                                {"操作员", common::read_current_user()}})))
         return false;
@@ -531,7 +529,7 @@ bool MemberAccount::write_record() {
                         {"产品批号", line.产品批号},
                         {"单价", stored_number(line.单价, 3)},
                         {"数量", points_text(line.数量)},
-                        {"返现额", money_text(line.cashback)},
+                        {"返现额", stored_money(line.cashback)},
                         {"赠品表单", line.gift_form},
                         {"赠品明细ID", line.gift_line_id ? std::to_string(line.gift_line_id) : std::string()},
                         {"积分", points_text(line.points)},
@@ -606,7 +604,7 @@ std::optional<CashbackStillEarned> cashback_still_earned(Database& db, const std
     double kept_total = 0;
     for (const auto& [key, line] : kept) kept_total += std::max(0.0, line.money);
     // The kept sale no longer reaches the minimum: no line earns.
-    if (kept_total - terms->cashback_minimum < -tolerance) return still;
+    if (kept_total - terms->cashback_minimum < -zero_tolerance) return still;
     // A line earns as long as anything of it is kept, its quantity
     // notwithstanding; the lines of one key share what is kept of it in
     // their order.

@@ -39,6 +39,9 @@ namespace till {
 
 using platform::db::Database;
 
+// The table of the members (the object 会员) in `db`.
+std::string member_table(Database& db);
+
 // The points rule of a member category and level (member_jffs).
 struct MemberPointsRule {
     bool found = false;

@@ -23,9 +23,7 @@ using platform::text::to_number;
 using platform::ui::ListModel;
 
 constexpr int enter_key = 13;
-constexpr const char* idle_cashback = "返现金额:0.00";
 
-std::string member_table(platform::db::Database& db) { return common::object_table_name(db, "会员"); }
 std::string goods_table(platform::db::Database& db) { return common::object_table_name(db, "商品"); }
 
 // A rate column read as a number; an empty one is full price, never free.

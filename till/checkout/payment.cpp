@@ -67,8 +67,6 @@ void apply_method_layout(PaymentForm& form, const PaymentState& state) {
     payment_box_changed(form, state, PaymentBox::Voucher);
 }
 
-double cents(double amount) { return platform::text::round_half_away(amount, 2) + 0.0; }
-
 // The caption of the box a part is typed in, as the window shows it.
 std::string box_caption(PaymentMethod method, PaymentBox box) {
     switch (box) {
@@ -101,11 +99,15 @@ PaymentBox part_box(const Tender& tender, PaymentBox combined_box) {
 
 } // namespace
 
+double cents(double amount) { return platform::text::round_half_away(amount, 2) + 0.0; }
+
+std::string stored_money(double amount) { return platform::text::stored_number(amount, 2); }
+
 std::string payment_method_name(PaymentMethod method) {
     switch (method) {
-    case PaymentMethod::Cash: return "现金";
-    case PaymentMethod::Voucher: return "代金券";
-    case PaymentMethod::Card: return "储值卡";
+    case PaymentMethod::Cash: return cash_method;
+    case PaymentMethod::Voucher: return voucher_method;
+    case PaymentMethod::Card: return card_method;
     case PaymentMethod::Combined: break;
     }
     return "联合结帐";

@@ -29,6 +29,16 @@ enum class PaymentMethod { Cash = 1, Voucher = 2, Card = 3, Combined = 4 };
 
 // "现金", "代金券", "储值卡", "联合结帐".
 std::string payment_method_name(PaymentMethod method);
+// The names of the three methods a receipt or a refund row is booked by.
+inline constexpr const char* cash_method = "现金";
+inline constexpr const char* voucher_method = "代金券";
+inline constexpr const char* card_method = "储值卡";
+
+// An amount to the cent, rounded half away from zero (never -0).
+double cents(double amount);
+// An amount as its column stores it: rounded once to the cent and written
+// without trailing zeros (2.675 -> "2.68", 3.10 -> "3.1").
+std::string stored_money(double amount);
 
 // The four boxes: 销售付款编辑框1 (付款金额 / 现金金额), 销售付款编辑框2
 // (销售备注), 销售付款编辑框3 (储值卡额), 销售付款编辑框4 (代金券额).

@@ -5,7 +5,6 @@
 #include "common/messages.h"
 #include "platform/db/database.h"
 #include "platform/files/ini_file.h"
-#include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "platform/ui/core/list_model.h"
 #include "till/checkout/sale_screen.h"
@@ -22,22 +21,20 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr const char* checkout_form = "客户结帐";
 constexpr int payment_label_columns = 13;
 
-std::string spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
+std::string pad_right(const std::string& text, int columns) {
+    return text + receipt_spaces(columns - receipt_columns(text));
+}
 
-std::string pad_right(const std::string& text, int columns) { return text + spaces(columns - receipt_columns(text)); }
-
-std::string align_right(const std::string& text, int columns) { return spaces(columns - receipt_columns(text)) + text; }
-
-// Halves go up: (6 - 3) / 2 gives 2 spaces before.
-int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+std::string align_right(const std::string& text, int columns) {
+    return receipt_spaces(columns - receipt_columns(text)) + text;
+}
 
 std::string centre_in(const std::string& text, int columns) {
     const int length = receipt_columns(text);
     const int before = std::max(half_up((columns - length) / 2.0), 0);
-    return spaces(before) + text + spaces(columns - before - length);
+    return receipt_spaces(before) + text + receipt_spaces(columns - before - length);
 }
 
 // One UTF-8 character at `at`: its byte length.
@@ -77,21 +74,25 @@ std::vector<std::string> break_at_width(const std::string& text, int columns) {
 std::string payment_line(const std::string& label, const std::string& word, const std::string& amount, int width) {
     const std::string start = pad_right(label, payment_label_columns) + word;
     const std::string figure = money_text(to_number(amount));
-    return start + spaces(width - receipt_columns(start) - receipt_columns(figure)) + figure;
+    return start + receipt_spaces(width - receipt_columns(start) - receipt_columns(figure)) + figure;
 }
 
 void add_centred(std::vector<std::string>& lines, const std::string& text, int width) {
     for (const std::string& chunk : break_at_width(text, width))
-        lines.push_back(spaces((width - receipt_columns(chunk)) / 2) + chunk);
+        lines.push_back(receipt_spaces((width - receipt_columns(chunk)) / 2) + chunk);
 }
-
-std::string sysset_path() { return platform::files::program_path("sysset.ini"); }
 
 std::string info_item(Database& db, const std::string& item) {
     return common::db_read_field_eq(db, "system_info", "项目值", "项目", item);
 }
 
 } // namespace
+
+std::string receipt_spaces(int count) {
+    return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string();
+}
+
+int half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 void ReceiptDevices::open_cash_drawer() { till::open_cash_drawer(); }
 
@@ -114,7 +115,7 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
     // The cashier by name, as the staff know each other; the operator number
     // stays on the line above with the checkout number.
     const std::string cashier = "收银员: " + (c.cashier_name.empty() ? c.operator_number : c.cashier_name);
-    lines.push_back(till + spaces(W - receipt_columns(till) - receipt_columns(cashier)) + cashier);
+    lines.push_back(till + receipt_spaces(W - receipt_columns(till) - receipt_columns(cashier)) + cashier);
     lines.push_back(std::string(static_cast<std::size_t>(std::max(W, 0)), '-'));
     lines.push_back(pad_right("货号/品名", N) + align_right("单价", P) + align_right("数量", Q) +
                     align_right("小计", A));
@@ -132,7 +133,7 @@ std::vector<std::string> receipt_lines(const ReceiptContent& c) {
         std::string line;
         if (receipt_columns(head) > N) {
             for (const std::string& chunk : break_at_width(head, W)) lines.push_back(chunk);
-            line = spaces(N);
+            line = receipt_spaces(N);
         } else {
             line = pad_right(head, N);
         }

@@ -84,6 +84,10 @@ std::string receipt_text(const std::vector<std::string>& lines);
 
 // The length of a text in receipt columns: its bytes in GBK.
 int receipt_columns(const std::string& text);
+// `count` spaces (none for a count below one): the padding of receipt columns.
+std::string receipt_spaces(int count);
+// Halves go up: a text of 3 columns centred in 6 gets 2 spaces before it.
+int half_up(double value);
 
 // What print_small_receipt is given.
 struct SmallReceiptRequest {

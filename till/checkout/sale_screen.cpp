@@ -11,7 +11,6 @@
 #include "platform/text/text.h"
 #include "till/checkout/till_settings.h"
 
-#include <climits>
 #include <initializer_list>
 
 namespace till {
@@ -37,14 +36,8 @@ void set_columns(ListModel& list, std::initializer_list<Column> columns) {
                                    column.hidden ? 0 : 100, column.numeric ? platform::ui::numeric_kind : 0});
 }
 
-int to_int(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 std::string sysset(const std::string& key, const std::string& default_value) {
-    return platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", key, default_value);
+    return platform::files::ini_read(sysset_path(), "possale", key, default_value);
 }
 
 // A text that starts with a number, as the text-to-number rule reads one.
@@ -102,6 +95,8 @@ SaleScreen::SaleScreen() : 销售日期框1(common::now_local()) {
     reset_member_labels(*this);
 }
 
+bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
+
 void reset_member_labels(SaleScreen& screen) {
     screen.前台会员标签1 = "会员编号：";
     screen.前台会员标签2 = "会员名称：";
@@ -148,7 +143,7 @@ void start_new_sale(SaleScreen& screen, platform::db::Database& db) {
     screen.合计金额 = "0.00";
     screen.商品金额 = "0.00";
     screen.销售折扣金额 = "优惠折扣：0.00";
-    screen.销售会员返现 = "返现金额:0.00";
+    screen.销售会员返现 = idle_cashback;
 
     if (screen.clear_guide_after_sale != 0) screen.业务员.clear();
     if (screen.clear_clerk_after_sale != 0) screen.营业员.clear();
@@ -188,8 +183,8 @@ void load_startup_settings(SaleScreen& screen, platform::db::Database& db) {
     screen.operator_number =
         common::db_read_field_eq(db, "system_password", "编号", "登陆名", common::read_current_user());
 
-    screen.clear_guide_after_sale = to_int(platform::text::to_integer(sysset("cleardaogou", "0")));
-    screen.clear_clerk_after_sale = to_int(platform::text::to_integer(sysset("clearyinye", "0")));
+    screen.clear_guide_after_sale = sysset_int("possale", "cleardaogou", "0");
+    screen.clear_clerk_after_sale = sysset_int("possale", "clearyinye", "0");
 
     load_receipt_settings(db);
 

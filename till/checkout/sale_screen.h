@@ -42,6 +42,13 @@ struct PaymentState {
 inline constexpr int default_inface_colour = 6316128;
 inline constexpr int clock_interval_ms = 1000;
 
+// The goods code box 商品编码, where the focus goes back after most commands.
+inline constexpr const char* goods_box = "商品编码";
+// The form a till sale is stored under: the customer checkout.
+inline constexpr const char* checkout_form = "客户结帐";
+// 销售会员返现 while the sale gives no cash-back.
+inline constexpr const char* idle_cashback = "返现金额:0.00";
+
 struct SaleScreen {
     SaleScreen();   // the lists with their columns; 销售日期框1 = now
 
@@ -64,7 +71,7 @@ struct SaleScreen {
     std::string 合计金额 = "0.00";
     std::string 商品金额 = "0.00";
     std::string 销售折扣金额 = "优惠折扣：0.00";
-    std::string 销售会员返现 = "返现金额:0.00";
+    std::string 销售会员返现 = idle_cashback;
     std::string 销售时间;
     std::string 超市名称标签1;
     std::string 前台会员标签1, 前台会员标签2, 前台会员标签3, 前台会员标签4, 前台会员标签5, 前台会员标签6;
@@ -105,6 +112,9 @@ struct SaleScreen {
     std::string operator_number;     // system_password.[编号]
     int inface = default_inface_colour;  // window colour (Windows RGB: 0x00BBGGRR)
 };
+
+// A member is attached to the sale: selected, with a number.
+bool member_attached(const SaleScreen& screen);
 
 // The six bare captions of the member panel.
 void reset_member_labels(SaleScreen& screen);

@@ -24,8 +24,6 @@ int to_int(long long value) {
     return static_cast<int>(value);
 }
 
-std::string sysset_path() { return platform::files::program_path("sysset.ini"); }
-
 std::string sysset(const std::string& section, const std::string& key, const std::string& default_value) {
     return platform::files::ini_read(sysset_path(), section, key, default_value);
 }
@@ -46,12 +44,18 @@ int or_default(int value, int replacement) { return value == 0 ? replacement : v
 
 } // namespace
 
+std::string sysset_path() { return platform::files::program_path("sysset.ini"); }
+
+int sysset_int(const std::string& section, const std::string& key, const std::string& default_value) {
+    return to_int(sysset_integer(section, key, default_value));
+}
+
 const ReceiptSettings& receipt_settings() { return current_receipt; }
 const DeviceSettings& device_settings() { return current_devices; }
 int allow_negative_stock() { return current_allow_negative_stock; }
 
 void load_receipt_settings(platform::db::Database& db) {
-    current_allow_negative_stock = to_int(sysset_integer("possale", "neinavsale", "0"));
+    current_allow_negative_stock = sysset_int("possale", "neinavsale", "0");
 
     ReceiptSettings settings;
     settings.打印换班小票 = receipt_integer(db, "打印换班小票");
@@ -70,7 +74,7 @@ void load_receipt_settings(platform::db::Database& db) {
 
 void load_device_settings() {
     DeviceSettings settings;
-    settings.uscossowe = to_int(sysset_integer("possale", "uscossowe", "0"));
+    settings.uscossowe = sysset_int("possale", "uscossowe", "0");
 
     CashDrawerSettings& drawer = settings.cash_drawer;
     drawer.casboport = sysset("vascasboin", "casboport", "");

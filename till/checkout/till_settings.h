@@ -46,6 +46,11 @@ struct DeviceSettings {
     CustomerDisplaySettings customer_display;
 };
 
+// The program folder's sysset.ini, where the till keeps its own settings.
+std::string sysset_path();
+// A key of sysset.ini as an int: its integer part, clamped to int's range.
+int sysset_int(const std::string& section, const std::string& key, const std::string& default_value);
+
 const ReceiptSettings& receipt_settings();
 const DeviceSettings& device_settings();
 // [possale] neinavsale: non-zero lets goods entry offer stock rows at or

@@ -30,9 +30,8 @@ using namespace common;
 namespace {
 
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
 
 // A field equal to the value, as the statement's "=" compared it: NULL equals nothing.
 bool same(const platform::db::RecordSet& rows, const char* field, const std::string& value) {
@@ -94,7 +93,8 @@ RewardsDecision decide_rewards(Database& db, RewardsPlace place, const std::stri
         return decision;
 
     const double sale_total = common::grid_column_sum(lines, common::grid_column_index(lines, "金额"));
-    const bool cashback_terms = with_member && member.返 > tolerance && sale_total - member.信用额度 >= -tolerance;
+    const bool cashback_terms =
+        with_member && member.返 > zero_tolerance && sale_total - member.信用额度 >= -zero_tolerance;
     const std::string goods_table = common::object_table_name(db, "商品");
     std::string items;
     for (int row = 0; row < lines.row_count(); ++row)
@@ -212,7 +212,7 @@ void SaleRewards::decide() {
     }
     decision_ = decide_rewards(db_, RewardsPlace::till, screen_.分仓, screen_.销售商品列表框1, member, rules_);
     result_.cashback = decision_.cashback;
-    if (account_ && decision_.cashback > tolerance) {
+    if (account_ && decision_.cashback > zero_tolerance) {
         MemberPostingRecord& record = account_->record();
         record.cashback += decision_.cashback;
         record.cashback_minimum = decision_.cashback_minimum;
@@ -254,7 +254,7 @@ std::optional<std::vector<bool>> SaleRewards::pick(const HeldStock& goods, const
                 return false;
             }
             const double now = row->row_id == 0 ? 0.0 : platform::text::round_half_away(row->row_quantity, 2);
-            if (gift.quantity - (now - taken[{kind, name}]) > tolerance) return false;
+            if (gift.quantity - (now - taken[{kind, name}]) > zero_tolerance) return false;
         }
         for (const StockKind kind : kinds) taken[{kind, name}] += gift.quantity;
         return true;
@@ -263,7 +263,7 @@ std::optional<std::vector<bool>> SaleRewards::pick(const HeldStock& goods, const
         if (told) told->push_back(message);
     };
     for (const RuleGift& gift : decision_.member_gifts) {
-        if (gift.needs_points && points - gift.points < -tolerance) {
+        if (gift.needs_points && points - gift.points < -zero_tolerance) {
             tell("当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。");
             picked.push_back(false);
             continue;
@@ -511,7 +511,7 @@ SaleGiftRules read_sale_gift_rules(const SaleScreen& screen, Database& db) {
 bool record_member_cashback(const SaleScreen& screen, Database& db, double cashback,
                             const std::string& delivery_number) {
     // The collection holds the sale's whole cash-back, written once.
-    if (cashback <= tolerance || screen.单据编号.empty()) return true;
+    if (cashback <= zero_tolerance || screen.单据编号.empty()) return true;
     return save_rebate_collection(db, screen.单据编号, screen.会员编号, screen.会员名称, delivery_number, cashback);
 }
 

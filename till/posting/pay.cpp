@@ -12,7 +12,6 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/files/ini_file.h"
-#include "platform/files/program_folder.h"
 #include "platform/text/text.h"
 #include "till/checkout/held_sales.h"
 #include "till/checkout/member_account.h"
@@ -31,24 +30,12 @@ namespace {
 
 using platform::text::money_text;
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
-constexpr const char* checkout_form = "客户结帐";
 
 constexpr const char* receivable_prefix = "销售送货单编号：";
 constexpr const char* sale_prefix = "销售结帐单编号：";
 constexpr const char* cashback_prefix = "客户结帐单编号：";
-constexpr const char* card_method = "储值卡";
-
-// A receipt amount as its plain number, rounded once to the cent.
-std::string plain_amount(double value) { return platform::text::stored_number(value, 2); }
-
-bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
-
-std::string column_total(const ListModel& grid, const char* title) {
-    return money_text(common::grid_column_sum(grid, common::grid_column_index(grid, title)));
-}
 
 void add_receipt(SaleScreen& screen, const std::string& method, const std::string& amount) {
     ListModel& grid = screen.实收框;
@@ -107,7 +94,7 @@ void refresh_checkout_totals(SaleScreen& screen) {
 void fill_receivable_rows(SaleScreen& screen, const std::string& document_number) {
     const ListModel& sale = screen.销售商品列表框1;
     if (sale.row_count() == 0) return;
-    const std::string total = column_total(sale, "金额");
+    const std::string total = money_text(column_total(sale, "金额"));
     const std::string summary = receivable_prefix + document_number;
     ListModel& grid = screen.应收框;
     for (int row = 0; row < grid.row_count(); ++row) {
@@ -124,15 +111,15 @@ void fill_receivable_rows(SaleScreen& screen, const std::string& document_number
 
 void sum_money_grids(SaleScreen& screen) {
     PaymentState& payment = screen.payment;
-    payment.receivable_total = column_total(screen.应收框, "应收金额");
-    payment.received_total = column_total(screen.实收框, "收款金额");
-    payment.payable_total = column_total(screen.应付框, "应付金额");
-    payment.paid_total = column_total(screen.实付框, "付款金额");
+    payment.receivable_total = money_text(column_total(screen.应收框, "应收金额"));
+    payment.received_total = money_text(column_total(screen.实收框, "收款金额"));
+    payment.payable_total = money_text(column_total(screen.应付框, "应付金额"));
+    payment.paid_total = money_text(column_total(screen.实付框, "付款金额"));
 }
 
 void add_member_cashback_rows(SaleScreen& screen, double amount) {
     if (screen.销售商品列表框1.row_count() == 0) return;
-    if (std::fabs(amount) <= tolerance) return;
+    if (std::fabs(amount) <= zero_tolerance) return;
     const std::string summary = cashback_prefix + screen.单据编号;
     add_payable(screen, "销售返现", money_text(amount), summary);
     add_cash_payment(screen, money_text(amount), summary);
@@ -140,9 +127,9 @@ void add_member_cashback_rows(SaleScreen& screen, double amount) {
 
 void add_rounding_rows(SaleScreen& screen) {
     const double rounding = to_number(screen.payment.rounding_amount);
-    if (std::fabs(rounding) <= tolerance) return;
+    if (std::fabs(rounding) <= zero_tolerance) return;
     const std::string summary = sale_prefix + screen.单据编号;
-    add_receipt(screen, "现金", plain_amount(rounding));
+    add_receipt(screen, "现金", stored_money(rounding));
     add_payable(screen, "销售抹零", money_text(rounding), summary);
     add_cash_payment(screen, money_text(rounding), summary);
 }
@@ -337,9 +324,8 @@ std::string customer_display_text(const SaleScreen& screen) {
 }
 
 bool stock_out_print_enabled() {
-    const double setting =
-        to_number(platform::files::ini_read(platform::files::program_path("sysset.ini"), "possale", "printchuku", "0"));
-    return std::fabs(setting - 1) <= tolerance;
+    const double setting = to_number(platform::files::ini_read(sysset_path(), "possale", "printchuku", "0"));
+    return std::fabs(setting - 1) <= zero_tolerance;
 }
 
 void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, ReceiptDevices& devices) {
@@ -351,7 +337,7 @@ void finish_paid_sale(SaleScreen& screen, Database& db, const PaidSale& paid, Re
     start_new_sale(screen, db);
     // The cash-back just handed over stays in view with the gifts to
     // collect, as the payment-info popup shows it.
-    if (paid.rewards.cashback > tolerance) screen.销售会员返现 = cashback_label(paid.rewards.cashback);
+    if (paid.rewards.cashback > zero_tolerance) screen.销售会员返现 = cashback_label(paid.rewards.cashback);
 }
 
 } // namespace till

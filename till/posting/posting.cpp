@@ -188,9 +188,6 @@ StockOutRecord sale_stock_out(const SaleScreen& screen, const PostingResult& num
     return stock_out;
 }
 
-// A posted sale's documents are locked as they are written.
-const char* const locked_status = "已锁定";
-
 std::string log_prefix(const SaleScreen& screen) { return screen.editing_existing_sale != 0 ? "修改" : ""; }
 
 } // namespace

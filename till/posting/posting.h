@@ -40,6 +40,10 @@ struct SaleScreen;
 
 using platform::db::Database;
 
+// The till's lock word: a sale or a return posted at the till is stored
+// locked as it is written, and so is its checkout's [货单状态].
+inline constexpr const char* locked_status = "已锁定";
+
 // What a posting stored. ok is false when the sale was refused as incomplete
 // or a write failed and everything was rolled back; the numbers are then
 // empty.

@@ -26,9 +26,8 @@ namespace till {
 namespace {
 
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
 
@@ -55,7 +54,7 @@ bool lock_redemption(Database& db, const RedemptionInput& input, const GiftPlan&
         return false;
     }
     account.reset();
-    const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty();
+    const bool collects = input.has_lines && input.rebate_total > zero_tolerance && !sale.empty();
     if (!input.member.empty() && (plan.member_part || collects)) {
         account.emplace(db, input.member);
         if (!account->lock()) return false;
@@ -119,7 +118,7 @@ bool recheck_redemption(Database& db, const RedemptionInput& input, const GiftPl
                 stock = std::min(*stock, *goods);
             }
             const double quantity = to_number(cell("数量"));
-            if (quantity - (*stock - taken[key]) > tolerance) {
+            if (quantity - (*stock - taken[key]) > zero_tolerance) {
                 shortage = "当前赠品[" + cell("商品编号") + "]数量不足，不能兑换！";
                 return false;
             }
@@ -143,7 +142,7 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
     // What the redemption adds to the cash-back the sale collected, worked
     // out again under the checkout's lock: never less than what was
     // collected, and the sale's terms kept.
-    const bool collects = input.has_lines && input.rebate_total > tolerance && !sale.empty() && !member.empty();
+    const bool collects = input.has_lines && input.rebate_total > zero_tolerance && !sale.empty() && !member.empty();
     CashbackTopUp top_up;
     if (collects) {
         const std::optional<CashbackTopUp> found =
@@ -166,7 +165,7 @@ bool write_redemption(Database& db, const RedemptionInput& input, GiftPlan& plan
     if (account && plan.member_part) {
         double left = account->会员积分();
         for (const GiftPlan::PointsGift& gift : plan.points_checks) {
-            if (left - gift.needed < -tolerance) {
+            if (left - gift.needed < -zero_tolerance) {
                 shortage = "当前会员积分不足，不能兑换赠品。";
                 return false;
             }

@@ -16,6 +16,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/core/prompter.h"
 #include "till/checkout/member_account.h"
+#include "till/posting/posting.h"
 #include "till/posting/reversal.h"
 #include "till/posting/sale_lookup.h"
 #include "till/posting/tender.h"
@@ -30,14 +31,11 @@ namespace {
 
 using platform::text::money_text;
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
 
 const char* const taken_back_meanwhile = "此销售单的返现或抹零刚刚已被其他退货退回，请在销售单号中按回车重新读取！";
 const char* const gifts_changed = "此销售单的赠品刚刚有了变动，请在销售单号中按回车重新读取！";
-
-void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
 
 // What the sale granted of cash-back (collected) and rounding, and what the
 // earlier returns of its delivery took back of each; what the sale took from
@@ -54,10 +52,6 @@ struct TakeBackLimits {
     double card_left() const { return card_member.empty() ? 0.0 : std::max(0.0, card_paid - card_refunded); }
     double voucher_left() const { return std::max(0.0, voucher_paid - voucher_refunded); }
 };
-
-const char* const card_method = "储值卡";
-const char* const voucher_method = "代金券";
-const char* const cash_method = "现金";
 
 const char* const cashback_item = "退销售已返现款";
 const char* const rounding_item = "退销售已抹零款";
@@ -129,10 +123,6 @@ void add_money_row(ListModel& grid, const std::vector<std::pair<const char*, std
     for (const auto& [title, value] : cells) grid.set_cell(row, title, value);
 }
 
-double column_total(const ListModel& grid, const char* title) {
-    return common::grid_column_sum(grid, common::grid_column_index(grid, title));
-}
-
 // ---- the steps of a return's posting ----------------------------------------------
 
 // What a return proposes to take back of what the sale granted, worked out
@@ -194,7 +184,7 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
     // Nothing is asked of a return that would keep the points its goods earned.
     if (const std::optional<bool> unrecorded = member_sale_unrecorded(db, checkout_member, *records);
         !unrecorded || *unrecorded) {
-        if (unrecorded) warn(unrecorded_member_sale_message);
+        if (unrecorded) common::show_message(unrecorded_member_sale_message, common::message_warning);
         return std::nullopt;
     }
     const std::optional<TakeBackLimits> limits = take_back_limits(db, sale, delivery);
@@ -213,7 +203,9 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
             "当前销售单返现额信息：", money_text(due));
         plan.cashback = typed ? *typed : due;
         if (!within(plan.cashback, limits->cashback_left())) {
-            warn("实际应退回返现额必须在0到" + money_text(limits->cashback_left()) + "之间，请重新输入！");
+            common::show_message("实际应退回返现额必须在0到" + money_text(limits->cashback_left()) +
+                                     "之间，请重新输入！",
+                                 common::message_warning);
             return std::nullopt;
         }
     }
@@ -225,7 +217,8 @@ std::optional<ReturnPlan> ask_return_questions(Database& db, const ReturnInput& 
             "当前销售单抹零额信息：", money_text(left));
         plan.rounding = typed ? *typed : left;
         if (!within(plan.rounding, left)) {
-            warn("实际应退回抹零额必须在0到" + money_text(left) + "之间，请重新输入！");
+            common::show_message("实际应退回抹零额必须在0到" + money_text(left) + "之间，请重新输入！",
+                                 common::message_warning);
             return std::nullopt;
         }
     }
@@ -245,10 +238,6 @@ struct ReturnDocuments {
     double total;
     const common::ReservedNumbers& reserved;
 };
-
-// The till's lock word: a return posted at the till is stored locked, as
-// its sale is, and so is its refund checkout's [货单状态].
-const char* const locked_status = "已锁定";
 
 // The return with its lines, its log row (added to `log`), and its goods
 // back: into stock by a stock-in, or off the sale's stock-out still pending.
@@ -384,7 +373,7 @@ void fill_refund_money(RefundMoney& money, const TakeBackLimits& now, const Retu
             {{"付款日期", day}, {"付款金额", money_text(rest)}, {"收付方式", rest_method}, {"摘要", return_summary}});
     for (const auto& [item, amount] : {std::pair<const char*, double>{cashback_item, plan.cashback},
                                        std::pair<const char*, double>{rounding_item, plan.rounding}}) {
-        if (std::fabs(amount) <= tolerance) continue;
+        if (std::fabs(amount) <= zero_tolerance) continue;
         add_money_row(money.应收框, {{"应收款项", item}, {"应收金额", money_text(amount)}, {"摘要", sale_summary}});
         add_money_row(
             money.实收框,
@@ -432,7 +421,7 @@ std::optional<std::string> check_return_lines(Database& db, const std::string& d
                                               std::map<std::string, common::returnable::LineLeft>* left_before) {
     for (int row = 0; row < grid.row_count(); ++row) {
         const std::optional<double> quantity = sale_lookup::strict_number(grid.cell(row, "数量"));
-        if (!quantity || *quantity <= tolerance)
+        if (!quantity || *quantity <= zero_tolerance)
             return "商品[" + grid.cell(row, "商品编号") + "]的退货数量必须是大于零的数字！";
     }
     const std::optional<std::map<std::string, common::returnable::LineLeft>> left =

@@ -25,9 +25,8 @@ namespace {
 
 using platform::text::number_text;
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
 using sale_lookup::gift_taken_back;
 
 using sale_lookup::gift_not_taken_back;
@@ -234,7 +233,7 @@ bool lock_reversal_gift_stock(Database& db, const RewardReversalPlan& plan, comm
 bool lock_return_accounts(MemberAccounts& accounts, const RewardReversalPlan& plan, const std::string& card_member) {
     std::set<std::string> members{plan.member_number, card_member};
     for (const ReturnedGift& gift : plan.gifts)
-        if (gift.refund_points > tolerance) members.insert(gift.member_number);
+        if (gift.refund_points > zero_tolerance) members.insert(gift.member_number);
     return accounts.lock(members);
 }
 
@@ -324,7 +323,7 @@ bool apply_reward_reversal(Database& db, const RewardReversalPlan& plan, const R
         if (!gift_stock::move_goods_stock(db, line, true, plan.sale_number, now, summary, &gift_rows)) return false;
         // The points it cost, back to the member it was charged to (the
         // sale's or the one who redeemed it), off the points deducted.
-        MemberAccount* owner = gift.refund_points > tolerance ? accounts.find(gift.member_number) : nullptr;
+        MemberAccount* owner = gift.refund_points > zero_tolerance ? accounts.find(gift.member_number) : nullptr;
         if (!owner) continue;
         owner->return_gift_points(gift.refund_points);
         MemberRecordLine returned;

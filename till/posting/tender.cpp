@@ -26,14 +26,7 @@ using platform::text::money_text;
 using platform::text::to_number;
 using platform::ui::ListModel;
 
-constexpr const char* cash_method = "现金";
-constexpr const char* voucher_method = "代金券";
-constexpr const char* card_method = "储值卡";
-
-double cents(double amount) { return platform::text::round_half_away(amount, 2) + 0.0; }
 bool same_cents(double a, double b) { return platform::text::same_number(cents(a), cents(b)); }
-
-bool member_attached(const SaleScreen& screen) { return screen.member_selected != 0 && !screen.会员编号.empty(); }
 
 void add_receipt(SaleScreen& screen, const char* method, double amount) {
     ListModel& grid = screen.实收框;
@@ -44,10 +37,6 @@ void add_receipt(SaleScreen& screen, const char* method, double amount) {
     grid.set_cell(row, "摘要", "销售结帐单编号：" + screen.单据编号);
     // The card a receipt was taken from, for the refund of a return.
     if (method == std::string(card_method) && member_attached(screen)) grid.set_cell(row, "会员编号", screen.会员编号);
-}
-
-double column_total(const ListModel& grid, const char* title) {
-    return common::grid_column_sum(grid, common::grid_column_index(grid, title));
 }
 
 // The amounts of a grid's column by the rows' 收付方式.
@@ -109,6 +98,10 @@ bool refuse(Database& db, const std::string& what, const std::string& fault) {
 }
 
 } // namespace
+
+double column_total(const ListModel& grid, const char* title) {
+    return common::grid_column_sum(grid, common::grid_column_index(grid, title));
+}
 
 // ---- the sale's tender ---------------------------------------------------------------
 

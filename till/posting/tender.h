@@ -48,6 +48,9 @@ struct CheckoutMoney {
     const platform::ui::ListModel& payments;         // 实付框: 付款金额 by 收付方式
 };
 
+// The sum of a money grid's column, named by its title (0 without it).
+double column_total(const platform::ui::ListModel& grid, const char* title);
+
 // What is wrong with a checkout's money rows, or nothing: an amount that is
 // no number or below zero, receipts that do not make the receivable items,
 // or payments that do not make the payable items (to the cent).

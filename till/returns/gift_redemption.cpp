@@ -29,19 +29,14 @@ namespace {
 using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
-
-void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
 
 // A message of the previews, shown once per loaded sale: the window
 // evaluates again after every change and would repeat it each time.
 void show_once(GiftScreen& screen, const std::string& text, int type = common::message_warning) {
     if (screen.warned.insert(text).second) common::show_message(text, type, true);
 }
-
-std::string member_table(Database& db) { return common::object_table_name(db, "会员"); }
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string>;   // warehouse, item, spec, barcode
 
@@ -120,7 +115,7 @@ public:
         }
         double points = member_.points;
         for (const RuleGift& gift : decision_.member_gifts) {
-            if (gift.needs_points && points - gift.points < -tolerance) {
+            if (gift.needs_points && points - gift.points < -zero_tolerance) {
                 show_once(screen_, "当前会员积分不足，不能兑换当前赠品[" + gift.number + "]。");
                 continue;
             }
@@ -171,7 +166,7 @@ private:
     // Adds the gift when the stock left for this run holds it.
     bool add(const RuleGift& gift) {
         const StockKey key{gift.warehouse, gift.number, gift.spec, gift.barcode};
-        if (gift.quantity - stock_.available(key) > tolerance) {
+        if (gift.quantity - stock_.available(key) > zero_tolerance) {
             show_once(screen_, "当前赠品[" + gift.number + "]数量不足，不能兑换！");
             return false;
         }
@@ -190,7 +185,7 @@ private:
             plan_.cashback_lines.push_back(line);
             plan_.cashback_minimum = decision_.cashback_minimum;
         }
-        if (screen_.gift_rebate_total <= tolerance) return;
+        if (screen_.gift_rebate_total <= zero_tolerance) return;
         screen_.返现_visible = true;
         screen_.销售会员返现 = "应返现额：" + money_text(screen_.gift_rebate_total);
     }
@@ -274,7 +269,7 @@ void load_sale_for_gifts(GiftScreen& screen, Database& db, const ReplyChooser& c
     screen.所购商品框1.clear_rows();
     const std::string delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
     if (delivery.empty()) {
-        warn("此销售单不存在，请重新选择！");
+        common::show_message("此销售单不存在，请重新选择！", common::message_warning);
         return;
     }
     screen.分仓 = common::db_read_field_where(db, common::header_table_of_form(db, "商品出库"), "分仓",
@@ -338,12 +333,12 @@ void add_purchased_goods(GiftScreen& screen, Database& db, const ReplyChooser& p
     }
     const std::string delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
     if (delivery.empty() || screen.销售单编号 != screen.loaded_sale) {
-        warn("此销售单不存在，请重新选择！");
+        common::show_message("此销售单不存在，请重新选择！", common::message_warning);
         screen.focus = "销售单编号";
         return;
     }
     if (sale_lookup::delivery_has_return(db, delivery)) {
-        warn("此销售单已经退货，不能进行赠品兑换！");
+        common::show_message("此销售单已经退货，不能进行赠品兑换！", common::message_warning);
         screen.销售单编号.clear();
         screen.focus = "销售单编号";
         return;
@@ -357,7 +352,7 @@ void add_purchased_goods(GiftScreen& screen, Database& db, const ReplyChooser& p
         db, common::line_table_of_form(db, "客户结帐"), "数量",
         common::sql_eq(db, "客户结帐单编号", screen.销售单编号) + " and " + common::sql_eq(db, "商品编号", item)));
     if (item.empty() || platform::text::is_zero(bought)) {
-        warn("当前商品不在此销售单购买中，不能进行赠品兑换！");
+        common::show_message("当前商品不在此销售单购买中，不能进行赠品兑换！", common::message_warning);
         screen.商品赠品编号.clear();
         screen.focus = "商品赠品编号";
         return;
@@ -368,7 +363,7 @@ void add_purchased_goods(GiftScreen& screen, Database& db, const ReplyChooser& p
 void append_purchased_lines(GiftScreen& screen, Database& db, const std::string& item,
                             const std::string& delivery_number) {
     if (!sale_lookup::sold_item(db, screen.销售单编号, delivery_number, item)) {
-        warn("没有当前商品的销售记录！");
+        common::show_message("没有当前商品的销售记录！", common::message_warning);
         return;
     }
     ListModel& bought = screen.所购商品框1;
@@ -419,7 +414,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     // A member number typed without Enter or F2 never redeems: neither as
     // nobody (the customer named a member) nor as the number typed.
     if (mode == gift_process && !screen.会员编号.empty() && gift_member(screen).empty()) {
-        warn(member_not_signed_in_message);
+        common::show_message(member_not_signed_in_message, common::message_warning);
         screen.focus = "会员编号";
         return false;
     }
@@ -428,7 +423,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     GiftPlan plan;
     plan.delivery = sale_lookup::sale_delivery_number(db, screen.销售单编号);
     if (sale_lookup::delivery_has_return(db, plan.delivery)) {
-        warn("此销售单已经退货，不能进行赠品兑换！");
+        common::show_message("此销售单已经退货，不能进行赠品兑换！", common::message_warning);
         screen.销售单编号.clear();
         screen.focus = "销售单编号";
         return false;
@@ -448,7 +443,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
     // say now.
     const std::string member = gift_member(screen);
     double to_pay = 0;
-    if (!sale.empty() && !member.empty() && screen.gift_rebate_total > tolerance) {
+    if (!sale.empty() && !member.empty() && screen.gift_rebate_total > zero_tolerance) {
         const std::optional<CashbackTopUp> top_up =
             cashback_top_up(db, sale, plan.cashback_lines, plan.cashback_minimum);
         if (!top_up) return false;
@@ -459,7 +454,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
 
     // The redemption writes only for the sale its goods were loaded from.
     if (sale.empty() || sale != screen.loaded_sale || plan.delivery.empty()) {
-        warn("此销售单不存在，请重新选择！");
+        common::show_message("此销售单不存在，请重新选择！", common::message_warning);
         screen.focus = "销售单编号";
         return false;
     }
@@ -469,12 +464,12 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
                                 .warehouse = screen.分仓,
                                 .has_lines = screen.所购商品框1.row_count() > 0,
                                 .rebate_total = screen.gift_rebate_total,
-                                .pays_out = to_pay > tolerance,
+                                .pays_out = to_pay > zero_tolerance,
                                 .kept = &screen.kept_numbers};
     std::string shortage;
     const bool ok = post_redemption(db, input, plan, shortage);
     if (!ok) {
-        if (!shortage.empty()) warn(shortage);
+        if (!shortage.empty()) common::show_message(shortage, common::message_warning);
         return false;
     }
     // What the cashier hands over now: the gifts posted and the cash-back
@@ -492,7 +487,7 @@ bool evaluate_gifts(GiftScreen& screen, Database& db, int mode) {
         }
     }
     // The cash-back as the redemption booked it, paid out now.
-    if (plan.cash_paid > tolerance) done += "\r\n应付返现额：" + money_text(plan.cash_paid) + "元";
+    if (plan.cash_paid > zero_tolerance) done += "\r\n应付返现额：" + money_text(plan.cash_paid) + "元";
     reset_gift_window(screen);
     platform::ui::prompter().message(done, "赠品兑换", platform::ui::MessageIcon::Information);
     return true;

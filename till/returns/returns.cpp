@@ -26,14 +26,11 @@ namespace {
 using platform::text::money_text;
 using platform::text::number_text;
 using platform::text::to_number;
+using platform::text::zero_tolerance;
 using platform::ui::ListModel;
-
-constexpr double tolerance = platform::text::zero_tolerance;
 
 const char* const no_such_sale = "此销售单不存在，请重新选择！";
 const char* const already_returned = already_returned_message;
-
-void warn(const std::string& text) { common::show_message(text, common::message_warning, true); }
 
 // The sum of 数量 over the rows of a grid of one line key, leaving out the
 // row `skip`.
@@ -82,7 +79,7 @@ void show_closing_message(const ReturnPosting& stored) {
     // What the cashier pays out, or collects where the cash-back and the
     // rounding taken back come to more than the goods.
     const auto due = [](const char* paid, const char* collected, double amount) {
-        return std::string(amount < -tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
+        return std::string(amount < -zero_tolerance ? collected : paid) + money_text(std::fabs(amount)) + "元";
     };
     std::string closing =
         "客户退货操作处理完毕！\r\n" + due("实际应付退货帐款：", "实际应收退货帐款：", stored.net_refund);
@@ -121,7 +118,7 @@ bool delivery_has_return(Database& db, const std::string& delivery_number) {
 bool return_quantity_allowed(Database& db, const std::string& delivery_number, int mode, double current) {
     const double rest = sale_lookup::delivered_quantity(db, delivery_number, {}) -
                         (sale_lookup::returned_quantity(db, delivery_number, {}) + current);
-    return mode == 1 ? rest > tolerance : rest >= -tolerance;
+    return mode == 1 ? rest > zero_tolerance : rest >= -zero_tolerance;
 }
 
 double item_quantity_left(Database& db, const std::string& delivery_number, const std::string& item_number) {
@@ -169,7 +166,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     forget_loaded_sale(screen);
     const std::string delivery = sale_delivery_number(db, sale);
     if (delivery.empty()) {
-        warn(no_such_sale);
+        common::show_message(no_such_sale, common::message_warning);
         screen.focus = "销售单编号";
         return;
     }
@@ -181,7 +178,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
         return;
     }
     if (delivery_has_return(db, delivery) && !sale_lookup::anything_left(*left)) {
-        warn(already_returned);
+        common::show_message(already_returned, common::message_warning);
         screen.销售单编号.clear();
         screen.focus = "销售单编号";
         return;
@@ -193,7 +190,7 @@ void load_sale_for_return(ReturnScreen& screen, Database& db, const ReplyChooser
     const double collected =
         common::db_sum(db, checkout_table + "_fx", "总返现额",
                        common::sql_eq(db, "客户结帐单编号", sale) + " and " + common::sql_eq(db, "状态", "已领取"));
-    screen.返现 = collected > tolerance ? "已返现：" + money_text(collected) : std::string();
+    screen.返现 = collected > zero_tolerance ? "已返现：" + money_text(collected) : std::string();
     screen.loaded_sale = sale;
     screen.loaded_delivery = delivery;
     layout_return_grids(screen);
@@ -231,7 +228,7 @@ void add_returned_goods(ReturnScreen& screen, Database& db, const ReplyChooser& 
     }
     const std::optional<std::map<std::string, double>> left = sale_lookup::quantities_left(db, delivery);
     if (left && delivery_has_return(db, delivery) && !sale_lookup::anything_left(*left)) {
-        warn(already_returned);
+        common::show_message(already_returned, common::message_warning);
         screen.销售单编号.clear();
         screen.loaded_sale.clear();
         screen.loaded_delivery.clear();
@@ -250,7 +247,7 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
         delivery_number.empty() ? sale_delivery_number(db, screen.销售单编号) : delivery_number;
     const std::optional<std::string> item = sale_lookup::sold_item(db, screen.销售单编号, delivery, code);
     if (!item) {
-        warn("没有当前商品的销售记录！");
+        common::show_message("没有当前商品的销售记录！", common::message_warning);
         return;
     }
     // What is left beside the lines already on the return.
@@ -263,7 +260,7 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
     const int before = screen.框.row_count();
     sale_lookup::append_delivery_lines(db, screen.框, delivery, *item, &beside);
     if (screen.框.row_count() == before) {
-        warn(already_returned);
+        common::show_message(already_returned, common::message_warning);
         return;
     }
     screen.框.set_current_row(screen.框.row_count() - 1);
@@ -273,8 +270,8 @@ void append_delivered_lines(ReturnScreen& screen, Database& db, const std::strin
 std::optional<std::string> check_return_quantity(const std::string& typed, double left) {
     const std::optional<double> quantity = sale_lookup::strict_number(typed);
     if (!quantity) return std::string("退货数量必须是数字，请重新输入！");
-    if (*quantity <= tolerance) return std::string("退货数量必须大于零，请重新输入！");
-    if (*quantity - left > tolerance)
+    if (*quantity <= zero_tolerance) return std::string("退货数量必须大于零，请重新输入！");
+    if (*quantity - left > zero_tolerance)
         return "退货数量不能超过可退数量" + platform::text::stored_number(left, 5) + "，请重新输入！";
     return std::nullopt;
 }
@@ -298,7 +295,7 @@ void edit_return_quantity(ReturnScreen& screen, Database& db) {
             const double left =
                 (lines && found != lines->end() ? found->second : 0) - grid_key_quantity(grid, key, row);
             if (const std::optional<std::string> refused = check_return_quantity(*typed, left)) {
-                warn(*refused);
+                common::show_message(*refused, common::message_warning);
             } else {
                 grid.set_cell(row, "数量", number_text(*sale_lookup::strict_number(*typed)));
                 recompute_line_amounts(grid);
@@ -375,14 +372,14 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     sale_lookup::SaleRow sale_row = sale_lookup::read_sale_row(db, sale);
     const std::string delivery = sale_row.货单编号;
     if (delivery.empty()) {
-        warn(no_such_sale);
+        common::show_message(no_such_sale, common::message_warning);
         screen.focus = "销售单编号";
         return result;
     }
     // The lines on screen must come from this very sale: a refused load or a
     // number typed without Enter leaves lines of another (or of none).
     if (sale != screen.loaded_sale || delivery != screen.loaded_delivery) {
-        warn("退货商品不是当前销售单的商品，请在销售单号中按回车重新读取！");
+        common::show_message("退货商品不是当前销售单的商品，请在销售单号中按回车重新读取！", common::message_warning);
         screen.focus = "销售单编号";
         return result;
     }
@@ -397,7 +394,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     const bool outcome_open = screen.kept_numbers.held() && screen.kept_numbers.about() == sale;
     if (!outcome_open)
         if (const std::optional<std::string> refused = check_return_lines(db, delivery, screen.框)) {
-            if (!refused->empty()) warn(*refused);
+            if (!refused->empty()) common::show_message(*refused, common::message_warning);
             return result;
         }
     const double total = recompute_line_amounts(screen.框);
@@ -408,7 +405,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     // Goods still waiting on the sale's stock-out come off it and need none.
     const std::string warehouse = sale_lookup::sale_warehouse(db, delivery);
     if (warehouse.empty() && !common::returnable::stock_out_pending(db, delivery)) {
-        warn(no_stock_out_message);
+        common::show_message(no_stock_out_message, common::message_warning);
         return result;
     }
     ReturnInput input{.sale = sale,
@@ -424,7 +421,7 @@ ReturnPosting post_sales_return(ReturnScreen& screen, Database& db) {
     const ReturnPosting stored = post_return(db, input, refusal);
     layout_return_grids(screen);
     if (!stored.ok) {
-        if (!refusal.empty()) warn(refusal);
+        if (!refusal.empty()) common::show_message(refusal, common::message_warning);
         return result;
     }
     // The cash-back the record says the return takes back, for a member's sale.

@@ -47,7 +47,7 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::qt_text;
 
-constexpr int columns_per_row = 3;
+constexpr int header_pairs_per_row = 3;
 constexpr int lines_width = 960;
 
 // A header column's box as its row makes it: shown with the row's caption,
@@ -84,15 +84,15 @@ DocumentWindow::DocumentWindow(platform::db::Database& db, DocumentDescription d
         auto* page_layout = new QVBoxLayout(page);
         auto* fields = new QGridLayout();
         page_layout->addLayout(fields);
-        page_pairs.push_back(PairGrid{fields, columns_per_row});
+        page_pairs.push_back(PairGrid{fields, header_pairs_per_row});
         pages_->addTab(page, QString::fromUtf8(title));
     }
     layout->addWidget(pages_, 1);
 
-    PairGrid header_pairs{header_grid, columns_per_row};
+    PairGrid header_pairs{header_grid, header_pairs_per_row};
     for (ControlSpec spec : description_.controls) {
         // A multi-line box takes a row of its own.
-        if (spec.kind == ControlKind::multi_line) spec.span = columns_per_row;
+        if (spec.kind == ControlKind::multi_line) spec.span = header_pairs_per_row;
         if (spec.area == hidden_area) {
             header_pairs.add(spec, background());
         } else if (spec.area == header_area) {

@@ -43,7 +43,7 @@ using platform::text::number_text;
 using platform::text::to_number;
 using platform::ui::qt_text;
 
-constexpr int columns_per_row = 3;
+constexpr int line_panel_pairs_per_row = 3;
 
 // The panel's date boxes show no date as the window's frame does.
 const QDate& no_date = SalesWindowFrame::no_date;
@@ -212,7 +212,7 @@ void LinePanel::show_grid_total() { window_.show_grid_total(); }
 void LinePanel::build(QWidget* page) {
     auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
     auto* panel = new QGridLayout();
-    PairGrid pairs{panel, columns_per_row};
+    PairGrid pairs{panel, line_panel_pairs_per_row};
     for (const ControlSpec& spec : line_panel_controls(variant_)) pairs.add(spec, page);
 
     auto* bar = new QHBoxLayout();

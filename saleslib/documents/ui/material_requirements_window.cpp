@@ -50,8 +50,6 @@ const char* const emptied_boxes[] = {"编号",
                                      "有效期至_编辑框",
                                      "产品批号"};
 
-std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
-
 } // namespace
 
 const std::vector<ControlSpec>& material_requirement_controls() {
@@ -236,8 +234,9 @@ void MaterialRequirementsWindow::pick_stock_row() {
     platform::db::Database& db = database();
     const std::string item = text("编号");
     std::string barcode, spec, warehouse;
-    if (common::split_picker_reply(platform::ui::prompter().pick("分仓详细商品显示", {handle(db), "", item}), &barcode,
-                                   &spec, &warehouse) == 0)
+    if (common::split_picker_reply(
+            platform::ui::prompter().pick("分仓详细商品显示", {platform::db::publish_connection(db), "", item}),
+            &barcode, &spec, &warehouse) == 0)
         return;
     set_text("条码输入框", barcode);
     set_text("规格框", spec);
@@ -250,8 +249,9 @@ void MaterialRequirementsWindow::pick_stock_row() {
 void MaterialRequirementsWindow::pick_standard_spec() {
     platform::db::Database& db = database();
     std::string number, spec;
-    if (common::split_picker_reply(platform::ui::prompter().pick("选择标准规格", {handle(db), "", ""}), &number,
-                                   &spec) == 0)
+    if (common::split_picker_reply(
+            platform::ui::prompter().pick("选择标准规格", {platform::db::publish_connection(db), "", ""}), &number,
+            &spec) == 0)
         return;
     set_text("规格编号", number);
     set_text("规格框", spec);
@@ -263,7 +263,8 @@ void MaterialRequirementsWindow::spec_typed() {
     const std::string typed = text("规格框");
     if (typed.empty()) return;
     std::string number, spec;
-    if (common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "规格", typed}),
+    if (common::split_picker_reply(platform::ui::prompter().pick(
+                                       "智能对象输入", {platform::db::publish_connection(database()), "规格", typed}),
                                    &number, &spec) == 0)
         return;
     set_text("规格编号", number);

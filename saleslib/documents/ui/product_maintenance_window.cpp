@@ -48,8 +48,6 @@ const char* const header_boxes_emptied[] = {"凭证单号", "客户编号框", "
 const char* const part_boxes[] = {"编号", "名称",       "数量",        "单价",        "单位",
                                   "备注", "条码输入框", "串号_编辑框", "颜色_编辑框", "规格_编辑框"};
 
-std::string handle(platform::db::Database& db) { return platform::db::publish_connection(db); }
-
 } // namespace
 
 const std::vector<ControlSpec>& product_maintenance_controls() {
@@ -310,7 +308,8 @@ void ProductMaintenanceWindow::open_stored_record() {
     platform::db::Database& db = database();
     std::string number;
     const long long id = common::split_picker_reply(
-        platform::ui::prompter().pick("选择业务", {handle(db), maintenance_form, ""}), &number);
+        platform::ui::prompter().pick("选择业务", {platform::db::publish_connection(db), maintenance_form, ""}),
+        &number);
     if (id <= 0 || number.empty()) return;
     set_text("维修编号", number);
     library_context().document_saved = 1;
@@ -336,7 +335,7 @@ void ProductMaintenanceWindow::print_form() {
         common::show_message("表单尚未处理或保存！");
         return;
     }
-    platform::print::打印表单(handle(database()), maintenance_form, text("维修编号"));
+    platform::print::打印表单(platform::db::publish_connection(database()), maintenance_form, text("维修编号"));
 }
 
 void ProductMaintenanceWindow::print_parts() {
@@ -353,8 +352,9 @@ void ProductMaintenanceWindow::customer_typed() {
     const std::string typed = text("客户名称框");
     if (typed.empty()) return;
     std::string number, name;
-    common::split_picker_reply(platform::ui::prompter().pick("智能对象输入", {handle(database()), "客户", typed}),
-                               &number, &name);
+    common::split_picker_reply(
+        platform::ui::prompter().pick("智能对象输入", {platform::db::publish_connection(database()), "客户", typed}),
+        &number, &name);
     set_text("客户编号框", number);
     if (!number.empty()) set_text("客户名称框", name);
     // A customer who is not in the customer table.
@@ -375,8 +375,8 @@ void ProductMaintenanceWindow::pick_customer() {
 void ProductMaintenanceWindow::choose_sale() {
     platform::db::Database& db = database();
     std::string number;
-    const long long id =
-        common::split_picker_reply(platform::ui::prompter().pick("选择业务", {handle(db), "客户结帐", ""}), &number);
+    const long long id = common::split_picker_reply(
+        platform::ui::prompter().pick("选择业务", {platform::db::publish_connection(db), "客户结帐", ""}), &number);
     if (id <= 0) return;
     set_text("凭证单号", number);
     read_record_by_id_a(common::header_table_of_form(db, "客户结帐"), std::to_string(id), 401003, 401004);
@@ -390,7 +390,8 @@ void ProductMaintenanceWindow::pick_repairer() {
 
 void ProductMaintenanceWindow::pick_colour(const char* target) {
     std::string colour;
-    if (common::split_picker_reply(platform::ui::prompter().pick("调用选择项目", {handle(database()), "颜色", "颜色"}),
+    if (common::split_picker_reply(platform::ui::prompter().pick(
+                                       "调用选择项目", {platform::db::publish_connection(database()), "颜色", "颜色"}),
                                    &colour) == 0)
         return;
     set_text(target, colour);
@@ -416,7 +417,8 @@ void ProductMaintenanceWindow::product_typed(const char* source, bool refuse_unk
     const std::string typed = text(source);
     if (typed.empty()) return;
     std::string item;
-    common::split_picker_reply(platform::ui::prompter().pick("智能输入", {handle(database()), typed, ""}), &item);
+    common::split_picker_reply(
+        platform::ui::prompter().pick("智能输入", {platform::db::publish_connection(database()), typed, ""}), &item);
     if (item.empty()) {
         if (refuse_unknown) {
             common::show_message("系统中没有此商品资料信息，请重新录入！");

@@ -24,8 +24,6 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "销售订货";
-
 // The boxes whose figures follow when the focus leaves them, and where
 // Enter in each sends the focus.
 const std::pair<const char*, const char*> figure_boxes[] = {

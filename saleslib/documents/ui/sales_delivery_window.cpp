@@ -33,9 +33,7 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "销售送货";
 constexpr const char* not_posted_message = "送货单未进行处理，不能打印！";
-constexpr const char* order_form = "销售订货";
 // What a delivery takes over from its order's header.
 const std::vector<std::string> order_header_boxes = {"客户编号框", "客户名称框", "送货地址框", "联系人框",
                                                      "电话框",     "业务员框",   "营业员框",   "订货日期框"};
@@ -57,7 +55,7 @@ DeliveryInput delivery_input(DocumentWindow& w) {
 
 DocumentDescription delivery_description() {
     DocumentDescription d;
-    d.form = form;
+    d.form = sales_delivery_form;
     d.caption = "销售送货";
     d.number_box = "销售送货单编号";
     d.customer_box = "客户编号框";
@@ -203,7 +201,7 @@ void SalesDeliveryWindow::common_tail() {
 
 void SalesDeliveryWindow::fill_header_from_order(const std::string& order_number) {
     platform::db::Database& db = database();
-    const std::string orders = common::header_table_of_form(db, order_form);
+    const std::string orders = common::header_table_of_form(db, sales_order_form);
     const std::string id = common::db_read_field_eq(db, orders, "ID", "销售订货单编号", order_number);
     load_header_boxes(orders, id, order_header_boxes);
 }
@@ -212,10 +210,10 @@ void SalesDeliveryWindow::load_delivery(const std::string& id, const std::string
     platform::db::Database& db = database();
     set_text("销售送货单编号", number);
     document_opened(number);
-    load_stored_header(common::header_table_of_form(db, form), id);
-    load_lines(common::line_table_of_form(db, form), "销售送货单编号", number);
+    load_stored_header(common::header_table_of_form(db, sales_delivery_form), id);
+    load_lines(common::line_table_of_form(db, sales_delivery_form), "销售送货单编号", number);
     set_unsaved_lines(false);
-    check_document_locked(form, number, list("状态框"), button("保存"), button("处理"));
+    check_document_locked(sales_delivery_form, number, list("状态框"), button("保存"), button("处理"));
     if (!button("处理")->isEnabled() || text("状态框") != "已处理") return;
     const std::string stock_out =
         common::db_read_field_eq(db, common::header_table_of_form(db, "商品出库"), "状态", "凭证单号", number);
@@ -237,17 +235,18 @@ void SalesDeliveryWindow::open_continuation(const std::string& order_number) {
 void SalesDeliveryWindow::take_over_sales_order() {
     reset_document();
     std::string order_number;
-    const long long order_id = choose_stored_document(*this, order_form, order_number);
+    const long long order_id = choose_stored_document(*this, sales_order_form, order_number);
     if (order_id <= 0) return;
     platform::db::Database& db = database();
     set_text("销售订货单编号", order_number);
-    const std::string deliveries = common::header_table_of_form(db, form);
+    const std::string deliveries = common::header_table_of_form(db, sales_delivery_form);
     const std::string of_order = common::sql_eq(db, "销售订货单编号", order_number);
     const long long count = platform::text::to_integer(common::db_count(db, deliveries, of_order));
     if (count == 0) {
         // A first delivery of the order: its header and all its lines, under a new number.
-        load_header_boxes(common::header_table_of_form(db, order_form), std::to_string(order_id), order_header_boxes);
-        load_lines(common::line_table_of_form(db, order_form), "销售订货单编号", order_number);
+        load_header_boxes(common::header_table_of_form(db, sales_order_form), std::to_string(order_id),
+                          order_header_boxes);
+        load_lines(common::line_table_of_form(db, sales_order_form), "销售订货单编号", order_number);
         set_unsaved_lines(grid().row_count() > 0);
     } else {
         const std::string where = count > 1 ? of_order + " and " + common::sql_eq(db, "状态", "已处理", "<>") +
@@ -269,10 +268,10 @@ void SalesDeliveryWindow::take_over_sales_order() {
 void SalesDeliveryWindow::continue_sales_order() {
     reset_document();
     std::string order_number;
-    if (choose_stored_document(*this, order_form, order_number) <= 0) return;
+    if (choose_stored_document(*this, sales_order_form, order_number) <= 0) return;
     platform::db::Database& db = database();
     set_text("销售订货单编号", order_number);
-    const std::string deliveries = common::header_table_of_form(db, form);
+    const std::string deliveries = common::header_table_of_form(db, sales_delivery_form);
     const std::string open = common::sql_eq(db, "销售订货单编号", order_number) + " and " +
                              common::sql_eq(db, "状态", "已处理", "<>") + " and " +
                              common::sql_eq(db, "状态", locked_status, "<>");
@@ -288,7 +287,7 @@ void SalesDeliveryWindow::continue_sales_order() {
 
 void SalesDeliveryWindow::open_stored_sales_delivery() {
     std::string number;
-    const long long id = choose_stored_document(*this, form, number);
+    const long long id = choose_stored_document(*this, sales_delivery_form, number);
     if (id <= 0) return;
     show_stored(std::to_string(id), number);
 }

@@ -35,7 +35,6 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* order_form = "销售订货";
 constexpr const char* bought_name = "原货框";
 
 using platform::text::number_text;
@@ -53,7 +52,7 @@ platform::ui::ListView* bought_of(DocumentWindow& window) {
 DocumentDescription exchange_description() {
     using enum ControlKind;
     DocumentDescription d;
-    d.form = order_form;
+    d.form = sales_order_form;
     d.caption = "销售换货";
     d.number_box = "编辑框10";
     d.customer_box = "客户编号";
@@ -204,7 +203,7 @@ void SalesExchangeWindow::take_sale_for_exchange() {
     sale_order_ = sale.order_number;
     // The sale as picked: another clerk's posting of it refuses the exchange.
     library_context().document_stamp = document_stamp(db, "销售送货", sale.delivery_number);
-    load_stored_header(common::header_table_of_form(db, order_form), std::to_string(sale.order_id));
+    load_stored_header(common::header_table_of_form(db, sales_order_form), std::to_string(sale.order_id));
     // The sale's box holds the checkout taken, not the order's number.
     set_text("销售订货单编号", number);
     if (const std::optional<std::string> refusal = exchange_status_refusal(text("状态"), sale.deliveries)) {
@@ -295,7 +294,7 @@ void SalesExchangeWindow::print_exchange_form() {
         return;
     }
     // The order of the sale taken (the number box holds its checkout).
-    platform::print::打印表单(platform::db::publish_connection(database()), order_form, sale_order_,
+    platform::print::打印表单(platform::db::publish_connection(database()), sales_order_form, sale_order_,
                               platform::print::shown_columns(grid()));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/core/list_model.h"
 #include "platform/ui/list_view.h"
 #include "saleslib/core/entries.h"
+#include "saleslib/core/forms.h"
 #include "saleslib/core/grids.h"
 #include "saleslib/core/library_context.h"
 #include "saleslib/core/lookups.h"
@@ -34,7 +35,6 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "销售订货";
 constexpr const char* not_stored_message = "表单尚未处理或保存！";
 constexpr const char* terms_item = "销售订货条款";
 
@@ -130,7 +130,7 @@ void reset_order_pages(DocumentWindow& w) {
 DocumentDescription sales_order_description() {
     using enum ControlKind;
     DocumentDescription d;
-    d.form = form;
+    d.form = sales_order_form;
     d.caption = "销售订货";
     d.number_box = "销售订货单编号";
     d.customer_box = "客户编号";

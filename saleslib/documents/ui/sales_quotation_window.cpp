@@ -27,7 +27,7 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "销售报价";
+constexpr const char* quotation_form = "销售报价";
 
 SalesQuotationWindow& quotation(DocumentWindow& window) { return static_cast<SalesQuotationWindow&>(window); }
 
@@ -43,7 +43,7 @@ QuotationInput quotation_input(DocumentWindow& w) {
 
 DocumentDescription quotation_description() {
     DocumentDescription d;
-    d.form = form;
+    d.form = quotation_form;
     d.caption = "销售报价";
     d.number_box = "报价单编号";
     d.customer_box = "客户编号框";

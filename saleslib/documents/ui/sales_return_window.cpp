@@ -31,8 +31,7 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "销售退货";
-constexpr const char* delivery_form = "销售送货";
+constexpr const char* return_form = "销售退货";
 
 using platform::text::number_text;
 using platform::text::to_number;
@@ -55,7 +54,7 @@ SalesReturnInput return_input(DocumentWindow& w) {
 
 DocumentDescription return_description() {
     DocumentDescription d;
-    d.form = form;
+    d.form = return_form;
     d.caption = "销售退货";
     d.number_box = "销售退货单编号";
     d.customer_box = "客户编号";
@@ -175,7 +174,7 @@ void SalesReturnWindow::customer_chosen(bool typed) {
 
 void SalesReturnWindow::take_over_delivery() {
     std::string number;
-    const long long id = choose_stored_document(*this, delivery_form, number);
+    const long long id = choose_stored_document(*this, sales_delivery_form, number);
     if (id <= 0) return;
     platform::db::Database& db = database();
     // A sale made at the till goes back at the till: nothing of it is taken.
@@ -186,9 +185,9 @@ void SalesReturnWindow::take_over_delivery() {
     reset_document();
     set_text("销售送货单编号", number);
     // The delivery's customer and salesperson; the return keeps its own date.
-    load_header_boxes(common::header_table_of_form(db, delivery_form), std::to_string(id),
+    load_header_boxes(common::header_table_of_form(db, sales_delivery_form), std::to_string(id),
                       {"客户编号", "客户名称", "联系人", "电话", "业务员"});
-    load_lines(common::line_table_of_form(db, delivery_form), "销售送货单编号", number);
+    load_lines(common::line_table_of_form(db, sales_delivery_form), "销售送货单编号", number);
     // Each line shows what is left of it after the earlier returns, the
     // till's included; a line with nothing left is not shown.
     const std::optional<std::map<std::string, double>> left = common::returnable::quantities_left(db, number);

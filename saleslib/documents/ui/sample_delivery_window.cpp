@@ -28,7 +28,7 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "样品送货";
+constexpr const char* sample_delivery_form = "样品送货";
 
 SampleDeliveryWindow& sample(DocumentWindow& window) { return static_cast<SampleDeliveryWindow&>(window); }
 
@@ -44,7 +44,7 @@ SampleDeliveryInput sample_input(DocumentWindow& w) {
 
 DocumentDescription sample_description() {
     DocumentDescription d;
-    d.form = form;
+    d.form = sample_delivery_form;
     d.caption = "样品送货";
     d.number_box = "样品送货单编号";
     d.customer_box = "客户编号框";

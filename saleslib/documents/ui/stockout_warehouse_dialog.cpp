@@ -29,7 +29,7 @@ const char* const copied_columns[] = {"商品编号", "商品名称", "产品批
 
 // The lines' columns as wide as their usual contents, so that the stock
 // held and the quantity going out are in sight without scrolling.
-int line_column_width(const std::string& title) {
+int stock_out_column_width(const std::string& title) {
     if (title == "*") return 20;
     if (title == "商品名称") return 110;
     if (title == "生产日期" || title == "有效期至") return 84;
@@ -70,7 +70,7 @@ StockOutWarehouseDialog::StockOutWarehouseDialog(platform::db::Database& db, con
                               "规格编号", "库存数量", "出库数量"}) {
         platform::ui::ListColumn column;
         column.title = title;
-        column.width = line_column_width(title);
+        column.width = stock_out_column_width(title);
         grid.add_column(column);
     }
     layout->addWidget(lines_, 1);

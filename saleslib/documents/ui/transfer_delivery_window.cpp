@@ -27,7 +27,7 @@ namespace saleslib {
 
 namespace {
 
-constexpr const char* form = "调拨送货";
+constexpr const char* transfer_delivery_form = "调拨送货";
 constexpr const char* targets = "销售组";
 
 TransferDeliveryWindow& transfer(DocumentWindow& window) { return static_cast<TransferDeliveryWindow&>(window); }
@@ -57,7 +57,7 @@ TransferDeliveryInput transfer_input(DocumentWindow& w) {
 
 DocumentDescription transfer_description() {
     DocumentDescription d;
-    d.form = form;
+    d.form = transfer_delivery_form;
     d.caption = "调拨送货";
     d.number_box = "调拨送货单编号";
     // No customer: prices are the goods' own.

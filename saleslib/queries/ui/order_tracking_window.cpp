@@ -19,10 +19,6 @@ namespace saleslib {
 
 namespace {
 
-const std::vector<const char*> order_line_columns{"商品编号", "商品名称", "产品批号", "生产日期", "有效期至",
-                                                  "数量",     "单位",     "包装规格", "总重量",   "单价",
-                                                  "单价/kg",  "其他",     "金额",     "备注",     "规格编号"};
-const std::vector<const char*> kept_hidden{"单价/kg", "总重量"};
 const std::vector<std::string> number_columns{"应收金额", "收款金额", "应付金额", "付款金额"};
 
 std::vector<const char*> with(std::vector<const char*> columns, const std::vector<const char*>& more) {
@@ -57,17 +53,18 @@ QueryDescription tracking_description() {
     d.pages = {
         {"订单完成状况",
          {shown("未完成项目"), shown("已完成项目")},
-         {{"未完成", order_line_columns, kept_hidden}, {"完成", order_line_columns, kept_hidden}}},
+         {{"未完成", order_line_columns, order_hidden_columns}, {"完成", order_line_columns, order_hidden_columns}}},
         {"销售订货单",
          {shown("销售订货编号", "订单编号"), state("订货状态"), shown("订货日期"), shown("交货日期"), shown("客户编号"),
           shown("客户名称")},
-         {{"订货框", order_line_columns, kept_hidden}}},
+         {{"订货框", order_line_columns, order_hidden_columns}}},
         {"生产跟踪",
          {},
-         {{"计划单框", with(order_line_columns, {"计划状态", "生产状态", "质检状态", "完工状态"}), kept_hidden}}},
+         {{"计划单框", with(order_line_columns, {"计划状态", "生产状态", "质检状态", "完工状态"}),
+           order_hidden_columns}}},
         {"销售送货单",
          {state("销售送货单编号", "送货单编号"), state("送货状态"), shown("送货日期"), shown("审核状态")},
-         {{"送货框", order_line_columns, kept_hidden}}},
+         {{"送货框", order_line_columns, order_hidden_columns}}},
         {"商品出库单",
          {state("出库单编号"), state("出库状态"), shown("出库日期")},
          {{"出库框", {"商品编号", "商品名称", "数量", "单位", "包装规格", "条形码", "产品批号", "分仓", "备注"}}}},

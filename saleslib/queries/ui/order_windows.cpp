@@ -15,12 +15,12 @@
 
 namespace saleslib {
 
-namespace {
-
 const std::vector<const char*> order_line_columns{"商品编号", "商品名称", "产品批号", "生产日期", "有效期至",
                                                   "数量",     "单位",     "包装规格", "总重量",   "单价",
                                                   "单价/kg",  "其他",     "金额",     "备注",     "规格编号"};
-const std::vector<const char*> kept_hidden{"单价/kg", "总重量"};
+const std::vector<const char*> order_hidden_columns{"单价/kg", "总重量"};
+
+namespace {
 
 QueryDescription check_description() {
     QueryDescription d;
@@ -56,11 +56,12 @@ QueryDescription status_description() {
     d.list.sort_column = "销售订货单编号";
     d.list.number_columns = {"订货总额"};
     d.list.fitted_columns = {"销售订货单编号"};
-    d.pages = {{"订单完成状况",
-                {{.name = "未完成项目", .label = "未完成项目", .read_only = true},
-                 {.name = "已完成项目", .label = "已完成项目", .read_only = true}},
-                {{.name = "未完成", .columns = order_line_columns, .hidden_columns = kept_hidden},
-                 {.name = "完成", .columns = order_line_columns, .hidden_columns = kept_hidden, .hidden = true}}}};
+    d.pages = {
+        {"订单完成状况",
+         {{.name = "未完成项目", .label = "未完成项目", .read_only = true},
+          {.name = "已完成项目", .label = "已完成项目", .read_only = true}},
+         {{.name = "未完成", .columns = order_line_columns, .hidden_columns = order_hidden_columns},
+          {.name = "完成", .columns = order_line_columns, .hidden_columns = order_hidden_columns, .hidden = true}}}};
     d.close_button = "按钮1";
     return d;
 }
@@ -117,7 +118,7 @@ QueryDescription approval_description() {
                   .label = "审核状态",
                   .items = {"已审核", "未审核"},
                   .read_only = true}},
-                {{"框1", order_line_columns, kept_hidden}},
+                {{"框1", order_line_columns, order_hidden_columns}},
                 {{"按钮3", "审核"}}}};
     d.close_button = "按钮1";
     return d;

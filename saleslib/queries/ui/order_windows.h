@@ -45,6 +45,11 @@ public:
     void approve();
 };
 
+// The columns of an order's lines as the order windows list them, and those
+// of them the grids keep hidden.
+extern const std::vector<const char*> order_line_columns;
+extern const std::vector<const char*> order_hidden_columns;
+
 // A document's lines (the form's line table, in [ID] order) into the
 // window's grid, numbers written as plain numbers.
 void load_document_lines(QueryWindow& window, const std::string& grid, const std::string& form,

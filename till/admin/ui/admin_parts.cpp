@@ -47,6 +47,4 @@ void dress(platform::ui::SkinnedDialog& dialog, const QString& title, int width,
     dialog.setWindowColour(common::chooser_window_colour());
 }
 
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 } // namespace till::admin_ui

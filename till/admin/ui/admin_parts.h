@@ -18,6 +18,5 @@ QComboBox* combo(QWidget* parent, const char* name, const QRect& geometry);
 platform::ui::PictureButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 // The skin at the window's design size, its colour the till's.
 void dress(platform::ui::SkinnedDialog& dialog, const QString& title, int width, int height);
-bool is_enter(int key);
 
 } // namespace till::admin_ui

@@ -6,6 +6,7 @@
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_text.h"
 #include "till/admin/ui/admin_parts.h"
+#include "till/checkout/ui/dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

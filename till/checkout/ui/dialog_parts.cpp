@@ -14,6 +14,8 @@ platform::ui::SkinGeometry dialog_skin(int design_width, int design_height) {
     return platform::ui::layout_skin(design_width, design_height, platform::ui::standard_skin_design());
 }
 
+bool is_enter(int qt_key) { return qt_key == Qt::Key_Return || qt_key == Qt::Key_Enter; }
+
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromUtf8(name));

@@ -26,6 +26,9 @@ class DrawingBoard;
 
 platform::ui::SkinGeometry dialog_skin(int design_width, int design_height);
 
+// The Qt key is Return or the keypad's Enter.
+bool is_enter(int qt_key);
+
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 
 // A grid (one line per row, lines between the cells) showing `model`.

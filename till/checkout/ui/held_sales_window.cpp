@@ -36,8 +36,6 @@ ListView* make_list(QWidget* parent, const char* name, platform::ui::ListModel& 
     return view;
 }
 
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 } // namespace
 
 HeldSalesWindow::HeldSalesWindow(int inface, QWidget* parent)

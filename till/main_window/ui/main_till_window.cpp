@@ -43,8 +43,6 @@ namespace {
 using platform::ui::ListView;
 using platform::ui::PictureButton;
 
-constexpr const char* goods_box = "商品编码";
-
 QRect qrect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 Rect rect_of(const QWidget* widget) {
     const QRect g = widget->geometry();
@@ -82,10 +80,6 @@ QLabel* caption(QWidget* parent, const QRect& geometry, const QString& text) {
     made->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     made->setAutoFillBackground(true);
     return made;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QRect& geometry) {
-    return platform::ui::make_box(parent, name, geometry);
 }
 
 PictureButton* button(QWidget* parent, int number, const QRect& geometry) {
@@ -216,18 +210,18 @@ void MainTillWindow::buildControls() {
     QFrame* objects = frame(this, "对象资料外形框", qrect(g.对象资料外形框), QFrame::StyledPanel);
     objects->hide();
     caption(objects, {4, 6, 78, 22}, QStringLiteral("分仓[F10]："));
-    box(objects, "分仓", {82, 6, 170, 22});
+    platform::ui::make_box(objects, "分仓", {82, 6, 170, 22});
     button(objects, 16, {254, 6, 22, 22});
     caption(objects, {280, 6, 84, 22}, QStringLiteral("营业员[F7]："));
-    box(objects, "营业员", {364, 6, 160, 22});
+    platform::ui::make_box(objects, "营业员", {364, 6, 160, 22});
     button(objects, 17, {526, 6, 22, 22});
     caption(objects, {4, 34, 78, 22}, QStringLiteral("导购[F11]："));
-    box(objects, "业务员", {82, 34, 170, 22});
+    platform::ui::make_box(objects, "业务员", {82, 34, 170, 22});
     button(objects, 14, {254, 34, 22, 22});
     caption(objects, {280, 34, 84, 22}, QStringLiteral("客户[F12]："));
-    box(objects, "客户名称", {364, 34, 160, 22});
+    platform::ui::make_box(objects, "客户名称", {364, 34, 160, 22});
     button(objects, 15, {526, 34, 22, 22});
-    box(objects, "客户编号", {364, 34, 160, 22})->hide();
+    platform::ui::make_box(objects, "客户编号", {364, 34, 160, 22})->hide();
 
     // ---- totals panel
     QFrame* totals = frame(this, "销售合计外形框2", qrect(g.销售合计外形框2), QFrame::StyledPanel);
@@ -259,15 +253,15 @@ void MainTillWindow::buildControls() {
     // ---- input panel
     QFrame* input = frame(this, "销售输入外形框3", qrect(g.销售输入外形框3), QFrame::StyledPanel);
     caption(input, {4, 8, 82, 26}, QStringLiteral("商品[F9]："));
-    box(input, "商品编码", {86, 8, 220, 26})->setFont(sized(base, 13));
+    platform::ui::make_box(input, "商品编码", {86, 8, 220, 26})->setFont(sized(base, 13));
     caption(input, {310, 8, 66, 26}, QStringLiteral("数量[*]："));
-    box(input, "商品数量", {376, 8, 70, 26})->setFont(sized(base, 13));
+    platform::ui::make_box(input, "商品数量", {376, 8, 70, 26})->setFont(sized(base, 13));
     caption(input, {450, 8, 48, 26}, QStringLiteral("金额："));
     label(input, "商品金额", {498, 8, 140, 26})->setFont(sized(base, 14, true));
     caption(input, {4, 36, 82, 24}, QStringLiteral("会员[F2]："));
-    box(input, "会员名称", {86, 36, 220, 24});
-    box(input, "会员编号", {86, 36, 220, 24})->hide();
-    QLineEdit* key_help = box(input, "标签3", {314, 36, g.输入底板外形框1.x - 8 - 314, 24});
+    platform::ui::make_box(input, "会员名称", {86, 36, 220, 24});
+    platform::ui::make_box(input, "会员编号", {86, 36, 220, 24})->hide();
+    QLineEdit* key_help = platform::ui::make_box(input, "标签3", {314, 36, g.输入底板外形框1.x - 8 - 314, 24});
     key_help->setReadOnly(true);
     key_help->setFrame(false);
     key_help->setText(QString::fromUtf8(key_help_text));

@@ -27,8 +27,6 @@ namespace till {
 
 namespace {
 
-constexpr const char* goods_box = "商品编码";
-
 std::map<TillWindow, TillWindowOpener>& till_windows() {
     static std::map<TillWindow, TillWindowOpener> windows;
     return windows;

@@ -32,16 +32,11 @@ using platform::ui::PictureButton;
 
 namespace vk = platform::ui::vk;
 
-// The window's keys.
-constexpr int vk_enter = vk::enter, vk_escape = vk::escape;
-constexpr int vk_f1 = vk::f(1), vk_f2 = vk::f(2), vk_f3 = vk::f(3), vk_f4 = vk::f(4), vk_f5 = vk::f(5),
-              vk_f6 = vk::f(6), vk_f7 = vk::f(7), vk_f8 = vk::f(8), vk_f9 = vk::f(9);
-
 // The virtual-key code of a key the window takes (Enter, Esc and F1 to
 // F12, bound or not); 0 for every other key, which goes on.
-int window_key(const QKeyEvent& event) {
+int redemption_window_key(const QKeyEvent& event) {
     const int key = platform::ui::virtual_key_of(event);
-    const bool taken = key == vk_enter || key == vk_escape || (key >= vk::f(1) && key <= vk::f(12));
+    const bool taken = key == vk::enter || key == vk::escape || (key >= vk::f(1) && key <= vk::f(12));
     return taken ? key : 0;
 }
 
@@ -105,12 +100,12 @@ GiftRedemptionWindow::GiftRedemptionWindow(int inface, std::string chooser_handl
     auto* 按钮5 = make_button("赠品兑换按钮5", QStringLiteral("删除[F4]"), 1);
     auto* 按钮6 = make_button("赠品兑换按钮6", QStringLiteral("兑换处理[F5]"), 2);
     auto* 按钮7 = make_button("赠品兑换按钮7", QStringLiteral("退出[Esc]"), 3);
-    connect(按钮1, &PictureButton::clicked, this, [this] { dispatchKey(vk_f6, "按钮"); });
-    connect(按钮2, &PictureButton::clicked, this, [this] { dispatchKey(vk_f2, "按钮"); });
-    connect(按钮3, &PictureButton::clicked, this, [this] { dispatchKey(vk_f7, "按钮"); });
-    connect(按钮4, &PictureButton::clicked, this, [this] { dispatchKey(vk_f3, "按钮"); });
-    connect(按钮5, &PictureButton::clicked, this, [this] { dispatchKey(vk_f4, "按钮"); });
-    connect(按钮6, &PictureButton::clicked, this, [this] { dispatchKey(vk_f5, "按钮"); });
+    connect(按钮1, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(6), "按钮"); });
+    connect(按钮2, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(2), "按钮"); });
+    connect(按钮3, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(7), "按钮"); });
+    connect(按钮4, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(3), "按钮"); });
+    connect(按钮5, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(4), "按钮"); });
+    connect(按钮6, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(5), "按钮"); });
     connect(按钮7, &PictureButton::clicked, this, [this] { reject(); });
     connect(赠品兑换选择框1, &QCheckBox::clicked, this,
             [this](bool checked) { run([&] { set_gift_member_box(screen_, 外部数据库, checked); }); });
@@ -163,30 +158,30 @@ void GiftRedemptionWindow::run(const std::function<void()>& step) {
 void GiftRedemptionWindow::dispatchKey(int key, const std::string& source) {
     platform::db::Database& db = 外部数据库;
     switch (key) {
-    case vk_escape: reject(); return;
-    case vk_f1: run([&] { set_gift_member_box(screen_, db, !screen_.会员); }); return;
-    case vk_f2:
+    case vk::escape: reject(); return;
+    case vk::f(1): run([&] { set_gift_member_box(screen_, db, !screen_.会员); }); return;
+    case vk::f(2):
         run([&] { sign_in_gift_member(screen_, db, [&db] { return common::pick_object(db, "会员", "", ""); }); });
         return;
-    case vk_f3: run([&] { clear_purchased_goods(screen_, db); }); return;
-    case vk_f4: run([&] { delete_purchased_line(screen_, db); }); return;
-    case vk_f5: run([&] { redeem_gifts(screen_, db); }); return;
-    case vk_f6:
+    case vk::f(3): run([&] { clear_purchased_goods(screen_, db); }); return;
+    case vk::f(4): run([&] { delete_purchased_line(screen_, db); }); return;
+    case vk::f(5): run([&] { redeem_gifts(screen_, db); }); return;
+    case vk::f(6):
         run([&] {
             const std::string handle = chooser_handle_;
             load_sale_for_gifts(screen_, db, [handle] { return common::choose_sales_document(handle, "客户结帐"); });
         });
         return;
-    case vk_f7:
+    case vk::f(7):
         run([&] { add_purchased_goods(screen_, db, [&db] { return common::pick_object(db, "商品", "", ""); }); });
         return;
-    case vk_f8:
+    case vk::f(8):
         if (screen_.所购商品框1.row_count() > 0) 所购商品框1->setFocus();
         return;
-    case vk_f9:
+    case vk::f(9):
         if (screen_.赠品框.row_count() > 0) 赠品框->setFocus();
         return;
-    case vk_enter:
+    case vk::enter:
         if (source == "销售单编号") run([&] { load_sale_for_gifts(screen_, db); });
         else if (source == "会员编号") run([&] { sign_in_gift_member(screen_, db); });
         else if (source == "商品赠品编号") run([&] { add_purchased_goods(screen_, db); });
@@ -198,7 +193,7 @@ void GiftRedemptionWindow::dispatchKey(int key, const std::string& source) {
 bool GiftRedemptionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key_event = static_cast<QKeyEvent*>(event);
-        const int key = window_key(*key_event);
+        const int key = redemption_window_key(*key_event);
         if (key != 0 && (key_event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             dispatchKey(key, watched->objectName().toStdString());
             return true;
@@ -208,7 +203,7 @@ bool GiftRedemptionWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GiftRedemptionWindow::keyPressEvent(QKeyEvent* event) {
-    const int key = window_key(*event);
+    const int key = redemption_window_key(*event);
     if (key != 0) {
         dispatchKey(key, {});
         return;

@@ -29,17 +29,12 @@ using platform::ui::PictureButton;
 
 namespace vk = platform::ui::vk;
 
-// The window's keys.
-constexpr int vk_enter = vk::enter, vk_escape = vk::escape, vk_up = vk::up, vk_down = vk::down;
-constexpr int vk_f3 = vk::f(3), vk_f4 = vk::f(4), vk_f5 = vk::f(5), vk_f6 = vk::f(6), vk_f7 = vk::f(7),
-              vk_f8 = vk::f(8), vk_f9 = vk::f(9), vk_f10 = vk::f(10);
-
 // The virtual-key code of a key the window takes (Enter, Esc, Up, Down and
 // F1 to F12, bound or not); 0 for every other key, which goes on.
-int window_key(const QKeyEvent& event) {
+int return_window_key(const QKeyEvent& event) {
     const int key = platform::ui::virtual_key_of(event);
-    const bool taken =
-        key == vk_enter || key == vk_escape || key == vk_up || key == vk_down || (key >= vk::f(1) && key <= vk::f(12));
+    const bool taken = key == vk::enter || key == vk::escape || key == vk::up || key == vk::down ||
+                       (key >= vk::f(1) && key <= vk::f(12));
     return taken ? key : 0;
 }
 
@@ -104,13 +99,13 @@ SalesReturnWindow::SalesReturnWindow(int inface, std::string chooser_handle, QWi
     auto* 按钮4 = make_button("销售退货按钮4", QStringLiteral("删除[F4]"), button_left(1));
     auto* 按钮5 = make_button("销售退货按钮5", QStringLiteral("退货处理[F5]"), button_left(2));
     auto* 按钮6 = make_button("销售退货按钮6", QStringLiteral("退出[Esc]"), button_left(3));
-    connect(按钮1, &PictureButton::clicked, this, [this] { dispatchKey(vk_f6, "按钮"); });
-    connect(按钮2, &PictureButton::clicked, this, [this] { dispatchKey(vk_f7, "按钮"); });
-    connect(按钮3, &PictureButton::clicked, this, [this] { dispatchKey(vk_f3, "按钮"); });
-    connect(按钮4, &PictureButton::clicked, this, [this] { dispatchKey(vk_f4, "按钮"); });
-    connect(按钮5, &PictureButton::clicked, this, [this] { dispatchKey(vk_f5, "按钮"); });
+    connect(按钮1, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(6), "按钮"); });
+    connect(按钮2, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(7), "按钮"); });
+    connect(按钮3, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(3), "按钮"); });
+    connect(按钮4, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(4), "按钮"); });
+    connect(按钮5, &PictureButton::clicked, this, [this] { dispatchKey(vk::f(5), "按钮"); });
     connect(按钮6, &PictureButton::clicked, this, [this] { reject(); });
-    connect(框, &QAbstractItemView::doubleClicked, this, [this] { dispatchKey(vk_f3, "框"); });
+    connect(框, &QAbstractItemView::doubleClicked, this, [this] { dispatchKey(vk::f(3), "框"); });
     for (QWidget* control : std::initializer_list<QWidget*>{框, 赠品框, 销售单编号, 销售商品编号})
         control->installEventFilter(this);
 
@@ -171,45 +166,45 @@ void SalesReturnWindow::postAndClose() {
 void SalesReturnWindow::dispatchKey(int key, const std::string& source) {
     platform::db::Database& db = 外部数据库;
     switch (key) {
-    case vk_up: run([&] { move_return_selection(screen_, -1); }); return;
-    case vk_down: run([&] { move_return_selection(screen_, +1); }); return;
-    case vk_f3: run([&] { edit_return_quantity(screen_, db); }); return;
-    case vk_f4: run([&] { delete_return_line(screen_); }); return;
-    case vk_f5: postAndClose(); return;
-    case vk_f6:
+    case vk::up: run([&] { move_return_selection(screen_, -1); }); return;
+    case vk::down: run([&] { move_return_selection(screen_, +1); }); return;
+    case vk::f(3): run([&] { edit_return_quantity(screen_, db); }); return;
+    case vk::f(4): run([&] { delete_return_line(screen_); }); return;
+    case vk::f(5): postAndClose(); return;
+    case vk::f(6):
         run([&] {
             const std::string handle = chooser_handle_;
             load_sale_for_return(screen_, db, [handle] { return common::choose_sales_document(handle, "客户结帐"); });
         });
         return;
-    case vk_f7:
+    case vk::f(7):
         run([&] { add_returned_goods(screen_, db, [&db] { return common::pick_object(db, "商品", "", ""); }); });
         return;
-    case vk_f8:
+    case vk::f(8):
         if (screen_.框.row_count() > 0) {
             screen_.框.set_current_row(0);
             框->setFocus();
         }
         return;
-    case vk_f9:
+    case vk::f(9):
         if (screen_.赠品框.row_count() > 0) {
             screen_.赠品框.set_current_row(0);
             赠品框->setFocus();
         }
         return;
-    case vk_f10: run([&] { clear_return_grids(screen_); }); return;
-    case vk_enter:
+    case vk::f(10): run([&] { clear_return_grids(screen_); }); return;
+    case vk::enter:
         if (source == "销售单编号") run([&] { load_sale_for_return(screen_, db); });
         else if (source == "销售商品编号") run([&] { add_returned_goods(screen_, db); });
         return;
-    case vk_escape: reject(); return;
+    case vk::escape: reject(); return;
     default: return;
     }
 }
 
 bool SalesReturnWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = window_key(*static_cast<QKeyEvent*>(event));
+        const int key = return_window_key(*static_cast<QKeyEvent*>(event));
         if (key != 0 && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             dispatchKey(key, watched->objectName().toStdString());
             return true;
@@ -219,7 +214,7 @@ bool SalesReturnWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SalesReturnWindow::keyPressEvent(QKeyEvent* event) {
-    const int key = window_key(*event);
+    const int key = return_window_key(*event);
     if (key != 0) {
         dispatchKey(key, {});
         return;
