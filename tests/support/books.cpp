@@ -323,13 +323,25 @@ void KeptBooks::check(Database& db, const std::string& when) {
 }
 
 void KeptBooks::own_write_begins(Database& db, const std::string& statement) {
+    if (planting_ > 0) return;
     own_write_kept_ = books_.is_open() && writes_books(statement);
     if (own_write_kept_) check(db, "before the test's own write " + statement);
 }
 
 void KeptBooks::own_write_ends(Database& db) {
+    if (planting_ > 0) return;
     if (own_write_kept_) books_.open(db);
     own_write_kept_ = false;
+}
+
+void KeptBooks::planting_begins(Database& db) {
+    if (planting_++ > 0) return;
+    if (books_.is_open()) check(db, "before the test's own writes");
+}
+
+void KeptBooks::planting_ends(Database& db) {
+    if (--planting_ > 0) return;
+    if (books_.is_open()) books_.open(db);
 }
 
 } // namespace testsupport
