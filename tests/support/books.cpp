@@ -50,61 +50,101 @@ constexpr MoneyTable money_tables[] = {{"_skxm", "应收金额", "应收帐款"}
                                        {"_tkxm", "应付金额", "应付帐款"},
                                        {"_tk", "付款金额", "实付帐款"}};
 
+// A checkout as the books compare it: its header and money rows as one
+// text, and the figures the check reads from them. Read field by field from
+// the record sets, without a map per row: the books are read before and
+// after every write of a test's own, and a test that plants a shop's
+// history of checkouts row by row read them all, into maps, twice a row.
 struct Checkout {
-    Row header;
-    std::vector<Row> money[4];
-    std::string text() const {
-        std::string out;
-        for (const auto& [column, value] : header) out += column + "=" + value + ";";
-        for (const std::vector<Row>& rows : money) {
-            out += "\n";
-            for (const Row& row : rows)
-                for (const auto& [column, value] : row) out += column + "=" + value + ";";
-        }
-        return out;
-    }
+    bool has_header = false;
+    std::string state;                  // the header's 状态
+    double totals[4] = {0, 0, 0, 0};    // the header's totals, in money_tables' order
+    std::vector<std::string> money[4];  // each money row's amount, by table
+    std::string text;
 };
+
+// The position (1-based) of each of `names` among the record set's fields; 0
+// when it has none of that name.
+template <std::size_t N>
+std::array<int, N> field_positions(const platform::db::RecordSet& records, const std::array<std::string, N>& names) {
+    std::array<int, N> positions{};
+    for (int field = 1; field <= records.field_count(); ++field)
+        for (std::size_t n = 0; n < N; ++n)
+            if (records.field_name(field) == names[n]) positions[n] = field;
+    return positions;
+}
+
+// Appends the current row's fields to `text`, each "column=value;".
+void append_row(const platform::db::RecordSet& records, std::string& text) {
+    for (int field = 1; field <= records.field_count(); ++field) {
+        text += records.field_name(field);
+        text += '=';
+        text += records.field(field).text;
+        text += ';';
+    }
+}
 
 std::map<std::string, Checkout> read_checkouts(Database& db) {
     const std::string header = common::header_table_of_form(db, "客户结帐");
     std::map<std::string, Checkout> checkouts;
-    for (Row& row : read(db, "select * from " + common::sql_table(header) + " order by [ID]")) {
-        const std::string number = row["客户结帐单编号"];
-        checkouts[number].header = std::move(row);
-    }
-    for (int table = 0; table < 4; ++table)
-        for (Row& row :
-             read(db, "select * from " + common::sql_table(header + money_tables[table].suffix) + " order by [ID]")) {
-            const std::string number = row["客户结帐单编号"];
-            checkouts[number].money[table].push_back(std::move(row));
+    const auto query = [&](const std::string& statement) {
+        platform::db::RecordSet records = db.query(statement);
+        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
+        return records;
+    };
+    {
+        platform::db::RecordSet records = query("select * from " + common::sql_table(header) + " order by [ID]");
+        const std::array<int, 6> at = field_positions(
+            records, std::array<std::string, 6>{"客户结帐单编号", "状态", money_tables[0].total, money_tables[1].total,
+                                                money_tables[2].total, money_tables[3].total});
+        for (bool more = records.first(); more; more = records.next()) {
+            Checkout& checkout = checkouts[records.field(at[0]).text];
+            checkout.has_header = true;
+            checkout.state = at[1] ? records.field(at[1]).text : std::string();
+            for (int table = 0; table < 4; ++table)
+                checkout.totals[table] = at[2 + table] ? to_number(records.field(at[2 + table]).text) : 0;
+            checkout.text.clear();
+            append_row(records, checkout.text);
         }
+    }
+    for (int table = 0; table < 4; ++table) {
+        platform::db::RecordSet records =
+            query("select * from " + common::sql_table(header + money_tables[table].suffix) + " order by [ID]");
+        const std::array<int, 2> at =
+            field_positions(records, std::array<std::string, 2>{"客户结帐单编号", money_tables[table].amount});
+        for (bool more = records.first(); more; more = records.next()) {
+            Checkout& checkout = checkouts[records.field(at[0]).text];
+            checkout.money[table].push_back(records.field(at[1]).text);
+            checkout.text += '\n';
+            checkout.text += std::to_string(table);
+            checkout.text += ':';
+            append_row(records, checkout.text);
+        }
+    }
     return checkouts;
 }
 
 // What is wrong with a stored checkout's money: its rows as the postings
 // check them before they write them, then its header's totals.
 // The money rows of one table as a grid whose amounts stand under `title`.
-platform::ui::ListModel money_grid(const std::vector<Row>& rows, const char* amount, const char* title) {
+platform::ui::ListModel money_grid(const std::vector<std::string>& amounts, const char* title) {
     platform::ui::ListModel grid;
     grid.add_column(platform::ui::ListColumn{"*"});
     grid.add_column(platform::ui::ListColumn{title});
-    for (const Row& row : rows) grid.set_cell(grid.add_row("1"), title, row.at(amount));
+    for (const std::string& amount : amounts) grid.set_cell(grid.add_row("1"), title, amount);
     return grid;
 }
 
 std::optional<std::string> checkout_fault(const Checkout& checkout) {
-    if (checkout.header.empty()) return std::string("有收付款明细，没有结帐单");
+    if (!checkout.has_header) return std::string("有收付款明细，没有结帐单");
     // A settled checkout's receipts make its receivable items and its
     // payments its payable items; one not settled yet (a held sale, a
     // document the office bills and settles later) may owe either, so each
     // of its grids stands against itself: every amount a number, none below
     // zero.
-    const auto state = checkout.header.find("状态");
-    const bool settled = state != checkout.header.end() && state->second == "已结帐";
+    const bool settled = checkout.state == "已结帐";
     // Each table's rows as the grid of `as` (an index into money_tables).
-    const auto grid = [&](int table, int as) {
-        return money_grid(checkout.money[table], money_tables[table].amount, money_tables[as].amount);
-    };
+    const auto grid = [&](int table, int as) { return money_grid(checkout.money[table], money_tables[as].amount); };
     const std::vector<std::array<int, 4>> checks = settled
                                                        ? std::vector<std::array<int, 4>>{{0, 1, 2, 3}}
                                                        : std::vector<std::array<int, 4>>{{0, 0, 2, 2}, {1, 1, 3, 3}};
@@ -116,9 +156,8 @@ std::optional<std::string> checkout_fault(const Checkout& checkout) {
     }
     for (int table = 0; table < 4; ++table) {
         double sum = 0;
-        for (const Row& row : checkout.money[table]) sum += to_number(row.at(money_tables[table].amount));
-        const auto total = checkout.header.find(money_tables[table].total);
-        const double header_total = total == checkout.header.end() ? 0 : to_number(total->second);
+        for (const std::string& amount : checkout.money[table]) sum += to_number(amount);
+        const double header_total = checkout.totals[table];
         if (!alike(sum, header_total, 2))
             return std::string(money_tables[table].total) + fixed_text(header_total, 2) + "，明细合计" +
                    fixed_text(sum, 2);
@@ -147,7 +186,7 @@ void Books::open(Database& db) {
     stock_ = stock_by_key(db);
     for (const auto& tables : stock_tables) last_ledger_[tables[1]] = last_id(db, tables[1]);
     checkouts_.clear();
-    for (const auto& [number, checkout] : read_checkouts(db)) checkouts_[number] = checkout.text();
+    for (auto& [number, checkout] : read_checkouts(db)) checkouts_[number] = std::move(checkout.text);
     last_return_ = last_id(db, common::header_table_of_form(db, "销售退货"));
     open_ = true;
 }
@@ -198,7 +237,7 @@ std::vector<std::string> Books::faults(Database& db) const {
     // Checkouts written or changed since.
     for (const auto& [number, checkout] : read_checkouts(db)) {
         const auto before = checkouts_.find(number);
-        if (before != checkouts_.end() && before->second == checkout.text()) continue;
+        if (before != checkouts_.end() && before->second == checkout.text) continue;
         if (std::optional<std::string> fault = checkout_fault(checkout))
             faults.push_back("客户结帐单" + number + "：" + *fault);
     }
@@ -284,13 +323,25 @@ void KeptBooks::check(Database& db, const std::string& when) {
 }
 
 void KeptBooks::own_write_begins(Database& db, const std::string& statement) {
+    if (planting_ > 0) return;
     own_write_kept_ = books_.is_open() && writes_books(statement);
     if (own_write_kept_) check(db, "before the test's own write " + statement);
 }
 
 void KeptBooks::own_write_ends(Database& db) {
+    if (planting_ > 0) return;
     if (own_write_kept_) books_.open(db);
     own_write_kept_ = false;
+}
+
+void KeptBooks::planting_begins(Database& db) {
+    if (planting_++ > 0) return;
+    if (books_.is_open()) check(db, "before the test's own writes");
+}
+
+void KeptBooks::planting_ends(Database& db) {
+    if (--planting_ > 0) return;
+    if (books_.is_open()) books_.open(db);
 }
 
 } // namespace testsupport

@@ -85,10 +85,31 @@ public:
         own_write_ends(db);
         return written;
     }
+    // Around writes of the test's own made one after the other with nothing
+    // else run between them (a history planted row by row): the books are
+    // checked once before the first and opened once after the last, as
+    // around one write, instead of around each (each check and opening
+    // reads every checkout). Scopes may nest; the outermost counts.
+    void planting_begins(platform::db::Database& db);
+    void planting_ends(platform::db::Database& db);
 
 private:
     Books books_;
     bool own_write_kept_ = false;
+    int planting_ = 0;
+};
+
+// A planting scope of `books` (KeptBooks::planting_begins/_ends) on `db`.
+class Planting {
+public:
+    Planting(KeptBooks& books, platform::db::Database& db) : books_(books), db_(db) { books_.planting_begins(db_); }
+    ~Planting() { books_.planting_ends(db_); }
+    Planting(const Planting&) = delete;
+    Planting& operator=(const Planting&) = delete;
+
+private:
+    KeptBooks& books_;
+    platform::db::Database& db_;
 };
 
 } // namespace testsupport

@@ -23,16 +23,34 @@ inline std::vector<std::string> schema_table_names() {
 }
 
 // Every row of the tables as one text; two snapshots are equal when nothing
-// changed. `but_serials` leaves out the serials' values (serials()).
+// changed. `but_serials` leaves out the serials' values (serials()). Written
+// field by field from the record sets: a failure test takes a snapshot of
+// the whole schema after each of a hundred failed writes, and a map per row
+// made that the most of its time.
 template <class Tables> std::string table_snapshot(platform::db::Database& db, const Tables& tables, bool but_serials) {
     std::string text;
     for (const auto& table : tables) {
         const std::string name = table;
         const bool serial_table = but_serials && (name == "setup_biaodan" || name == "setup_biaodan_z");
         text += "# " + name + "\n";
-        for (const Row& row : rows_of(db, "select * from [" + name + "] order by [ID]")) {
-            for (const auto& [column, value] : row)
-                if (!serial_table || column != "流水") text += column + "=" + value + ";";
+        const std::string statement = "select * from [" + name + "] order by [ID]";
+        platform::db::RecordSet records = db.query(statement);
+        EXPECT_TRUE(records.is_open()) << statement << ": " << db.last_error();
+        // The columns by name, so that a table made again with its columns
+        // in another order reads the same.
+        std::vector<int> fields;
+        for (int field = 1; field <= records.field_count(); ++field) fields.push_back(field);
+        std::sort(fields.begin(), fields.end(),
+                  [&](int a, int b) { return records.field_name(a) < records.field_name(b); });
+        for (bool more = records.first(); more; more = records.next()) {
+            for (const int field : fields) {
+                const std::string& column = records.field_name(field);
+                if (serial_table && column == "流水") continue;
+                text += column;
+                text += '=';
+                text += records.field(field).text;
+                text += ';';
+            }
             text += "\n";
         }
     }

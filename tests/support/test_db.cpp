@@ -338,8 +338,25 @@ std::string id_column_declaration(platform::db::Engine engine) {
     }
 }
 
+namespace {
+// Where the tests' folders go: TMPDIR when it is set, else the memory-backed
+// /dev/shm where there is one. A test's database, program folder and files
+// die with the test, so nothing is gained by writing them through to a
+// disk: on a disk every commit of a SQLite test database and every synced
+// file waits for the device, and on a small machine that was a good part of
+// the suite's time. The files behave the same to the programs (locks,
+// renames and syncs all work there), only the syncs cost nothing.
+std::filesystem::path temp_base() {
+    const char* set = std::getenv("TMPDIR");
+    if (set && *set) return std::filesystem::temp_directory_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+} // namespace
+
 std::string make_temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "retail-test-XXXXXX").string();
+    std::string pattern = (temp_base() / "retail-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     return pattern;
 }

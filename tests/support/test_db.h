@@ -84,7 +84,8 @@ void remove_template(const std::string& name);
 // the engine.
 std::string id_column_declaration(platform::db::Engine engine);
 
-// A new empty temporary folder, removed by remove_tree.
+// A new empty temporary folder, removed by remove_tree: under TMPDIR when
+// it is set, else in memory (/dev/shm) where the machine has it.
 std::string make_temp_folder();
 void remove_tree(const std::string& path);
 

@@ -530,29 +530,46 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
 // both find no row, and the second one's insert of it comes after the first
 // one's, which meanwhile made the row and committed its number. Both get a
 // number, one after the other. The second machine is held in its insert (a
-// trigger that sleeps for its session only) while the first one reserves.
+// trigger, for its session only, that waits for a lock the test holds) while
+// the first one reserves, and let go once the first one has its number.
 TEST_F(NumberingTest, TwoMachinesTakingTheFirstNumberOfANewGroupBothGetOne) {
     if (db.engine() == Engine::SQLite) GTEST_SKIP() << "SQLite has one writer at a time: no race";
     add_form(form, "XS", false, 6, 42);
     add_role_group("收银员", form, "N1");
     const bool postgresql = db.engine() == Engine::PostgreSQL;
+    // The gate: an advisory lock of this database (PostgreSQL's are per
+    // database; MariaDB's are the server's, so its name holds the database's).
+    // The trigger gives up on it after a minute, so that a first machine
+    // that waited for the second could not hang the test.
     if (postgresql) {
-        run("CREATE FUNCTION hold_group_row() RETURNS trigger AS $$ BEGIN"
-            " IF current_setting('retail.hold_group_row', true) = 'on' THEN PERFORM pg_sleep(3); END IF;"
+        run("CREATE FUNCTION hold_group_row() RETURNS trigger SET lock_timeout = '60s' AS $$ BEGIN"
+            " IF current_setting('retail.hold_group_row', true) = 'on' THEN"
+            " PERFORM pg_advisory_lock(4242); PERFORM pg_advisory_unlock(4242); END IF;"
             " RETURN NEW; END $$ LANGUAGE plpgsql");
         run("CREATE TRIGGER hold_group_row BEFORE INSERT ON setup_biaodan_z FOR EACH ROW EXECUTE FUNCTION "
             "hold_group_row()");
     } else {
         run("CREATE TRIGGER hold_group_row BEFORE INSERT ON setup_biaodan_z FOR EACH ROW BEGIN"
-            " IF @hold_group_row = 1 THEN DO SLEEP(3); END IF; END");
+            " IF @hold_group_row = 1 THEN DO GET_LOCK(CONCAT('hold_group_row.', DATABASE()), 60);"
+            " DO RELEASE_LOCK(CONCAT('hold_group_row.', DATABASE())); END IF; END");
     }
-    // Whether another connection of this database is held in its insert of a
-    // group row (MariaDB names the trigger's statement, not the insert).
+    Database gate;
+    ASSERT_TRUE(gate.open(test_db.connection_text())) << gate.last_error();
+    const auto gate_statement = [&](bool close) {
+        if (postgresql) return std::string(close ? "select pg_advisory_lock(4242)" : "select pg_advisory_unlock(4242)");
+        return std::string(close ? "select GET_LOCK(CONCAT('hold_group_row.', DATABASE()), 0)"
+                                 : "select RELEASE_LOCK(CONCAT('hold_group_row.', DATABASE()))");
+    };
+    ASSERT_EQ(gate.query(gate_statement(true)).text(1), postgresql ? "" : "1") << gate.last_error();
+    // Whether another connection of this database waits for the gate in
+    // its insert of a group row (MariaDB names the trigger's statement, not
+    // the insert).
     const std::string held_insert =
         postgresql ? "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
-                     "pg_backend_pid() and state = 'active' and query like 'insert into %setup_biaodan_z%'"
+                     "pg_backend_pid() and state = 'active' and wait_event_type = 'Lock' and query like "
+                     "'insert into %setup_biaodan_z%'"
                    : "select count(*) from information_schema.processlist where db = database() and id <> "
-                     "connection_id() and state = 'User sleep'";
+                     "connection_id() and state = 'User lock'";
 
     Database second;
     ASSERT_TRUE(second.open(test_db.connection_text())) << second.last_error();
@@ -567,6 +584,7 @@ TEST_F(NumberingTest, TwoMachinesTakingTheFirstNumberOfANewGroupBothGetOne) {
     }
     EXPECT_TRUE(held) << "the second machine never reached its insert";
     const common::ReservedNumbers first_took = common::reserve_numbers_apart(db, {form}, {});
+    EXPECT_TRUE(gate.query(gate_statement(false)).is_open()) << gate.last_error();
     second_machine.join();
 
     ASSERT_TRUE(first_took.ok);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -132,18 +134,34 @@ protected:
     }
     void TearDown() override { testsupport::remove_tree(folder); }
 
+    // Ends the holder's transaction with `end` on a thread of its own, as
+    // another till would, once this program has begun to wait for the held
+    // file (a wait begun since `before`), or once `done` says the waiting
+    // side is over without having waited: the wait is seen, not guessed
+    // with a pause.
+    std::thread end_once_waited_for(long long before, const std::atomic<bool>& done,
+                                    std::function<bool(Database&)> end) {
+        return std::thread([this, before, &done, end = std::move(end)] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (held_file_waits_begun() == before && !done && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(end(holder)) << holder.last_error();
+        });
+    }
+
     std::string folder = testsupport::make_temp_folder();
     std::string text = "DRIVER={SQLite3};Database=" + folder + "/shop.db;";
     Database holder, writer;
 };
 
 TEST_F(SqliteLock, AWriterWaitsForAnotherWritersTransaction) {
-    std::thread other_till([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(holder.commit()) << holder.last_error();
-    });
+    std::atomic<bool> done{false};
+    const long long before = held_file_waits_begun();
+    std::thread other_till = end_once_waited_for(before, done, [](Database& held) { return held.commit(); });
     EXPECT_TRUE(writer.execute("insert into [t] ([v]) values ('waited')")) << writer.last_error();
+    done = true;
     other_till.join();
+    EXPECT_GT(held_file_waits_begun(), before) << "the writer did not wait";
     EXPECT_EQ(count_rows(writer, "[t]"), 2);
 }
 
@@ -197,19 +215,18 @@ TEST_F(SqliteLock, TheCatalogueWaitsForAFileHeldWhole) {
     EXPECT_TRUE(holder.rollback());
     Database reader;
     ASSERT_TRUE(reader.open(text)) << reader.last_error();
+    const auto commit_statement = [](Database& held) { return held.execute("COMMIT"); };
     ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE")) << holder.last_error();
-    std::thread other_till([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(holder.execute("COMMIT")) << holder.last_error();
-    });
+    std::atomic<bool> done{false};
+    std::thread other_till = end_once_waited_for(held_file_waits_begun(), done, commit_statement);
     EXPECT_TRUE(reader.table_exists("t")) << reader.last_error();
+    done = true;
     other_till.join();
     ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE")) << holder.last_error();
-    std::thread again([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(holder.execute("COMMIT")) << holder.last_error();
-    });
+    std::atomic<bool> done_again{false};
+    std::thread again = end_once_waited_for(held_file_waits_begun(), done_again, commit_statement);
     EXPECT_EQ(reader.column_names("t"), std::vector<std::string>{"v"}) << reader.last_error();
+    done_again = true;
     again.join();
 }
 

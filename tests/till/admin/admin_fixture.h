@@ -61,6 +61,9 @@ protected:
             return common::db_insert(db(), table, common::sql_values(db(), table, values));
         })) << db().last_error();
     }
+    // The test's own writes from here to the scope's end, nothing else run
+    // between them, counted by the books as one (KeptBooks::planting_begins).
+    testsupport::Planting planting() { return testsupport::Planting(books_, db()); }
 
     void checkout(const std::string& number, const std::string& kind, const std::string& customer,
                   const std::string& date = "2026-12-01", const std::string& time = "10:00:00",
@@ -83,6 +86,7 @@ protected:
     // Adds money rows to the checkout and sets its header's four totals to
     // the sums of all its rows, as a posting writes them.
     void money(const std::string& number, const MoneyRows& rows) {
+        const testsupport::Planting planted = planting();
         struct Table {
             const char* suffix;
             const std::vector<Values>& rows;

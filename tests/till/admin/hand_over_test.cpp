@@ -170,12 +170,15 @@ TEST_F(HandOver, TwoTillsHandingOverAtOnceKeepTheCustomersBalanceRunning) {
         const double start = customer == std::string("C1") ? 70 : 30;
         const std::string prefix = std::string("JZ9") + (customer == std::string("C1") ? "1" : "2");
         constexpr int per_till = 30;
-        for (int n = 0; n < 2 * per_till; ++n) {
-            const std::string number = prefix + std::to_string(100 + n);
-            checkout(number, "销售商品", customer, "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
-            money(number, {.receivable_items = {receivable("销售货款", "10")},
-                           .receipts = {receipt("2026-12-02", "4", "现金"), receipt("2026-12-02", "6", "储值卡")}});
-            if (HasFatalFailure()) return;
+        {
+            const testsupport::Planting planted = planting();
+            for (int n = 0; n < 2 * per_till; ++n) {
+                const std::string number = prefix + std::to_string(100 + n);
+                checkout(number, "销售商品", customer, "2026-12-02", "10:00:00", n % 2 ? "收银员" : "别人");
+                money(number, {.receivable_items = {receivable("销售货款", "10")},
+                               .receipts = {receipt("2026-12-02", "4", "现金"), receipt("2026-12-02", "6", "储值卡")}});
+                if (HasFatalFailure()) return;
+            }
         }
         int carried[2] = {0, 0};
         // Both tills wait on the customers' rows inside their hand-overs
