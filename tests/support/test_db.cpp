@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -345,12 +346,18 @@ namespace {
 // disk: on a disk every commit of a SQLite test database and every synced
 // file waits for the device, and on a small machine that was a good part of
 // the suite's time. The files behave the same to the programs (locks,
-// renames and syncs all work there), only the syncs cost nothing.
+// renames and syncs all work there), only the syncs cost nothing. A small
+// /dev/shm (a container's is 64 MB unless told otherwise) is not used: the
+// tests at once, with a private server's data folder among them, need some
+// hundreds of MB.
 std::filesystem::path temp_base() {
     const char* set = std::getenv("TMPDIR");
     if (set && *set) return std::filesystem::temp_directory_path();
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    constexpr unsigned long long enough = 2ULL << 30;
+    struct statvfs room{};
+    if (::access("/dev/shm", W_OK | X_OK) == 0 && ::statvfs("/dev/shm", &room) == 0 &&
+        static_cast<unsigned long long>(room.f_bavail) * room.f_frsize >= enough)
+        return "/dev/shm";
     return std::filesystem::temp_directory_path();
 }
 } // namespace
@@ -368,38 +375,48 @@ void remove_tree(const std::string& path) {
 
 TestDatabase::TestDatabase() {
     folder_ = make_temp_folder();
-    const TestEngine engine = test_engine();
-    if (engine == TestEngine::SQLite) {
-        std::string file = folder_ + "/test.db";
-        connection_text_ = "DRIVER={SQLite3};Database=" + file + ";Timeout=30000;";
-        kind = "4";
-        database = connection_text_;
-    } else {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        const std::string name =
-            "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
-        const Server s = test_server();
-        server = s.host;
-        port = s.port;
-        user = s.user;
-        password = s.password;
-        AdminLink& admin = admin_link(s);
-        {
-            const std::lock_guard<std::mutex> held(admin.lock);
-            if (!create_database(admin, s, name))
-                throw std::runtime_error("cannot create a test database: " + admin.db.last_error());
+    const auto make = [this] {
+        const TestEngine engine = test_engine();
+        if (engine == TestEngine::SQLite) {
+            std::string file = folder_ + "/test.db";
+            connection_text_ = "DRIVER={SQLite3};Database=" + file + ";Timeout=30000;";
+            kind = "4";
+            database = connection_text_;
+        } else {
+            static std::atomic<int> counter{0};
+            std::random_device rd;
+            const std::string name =
+                "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
+            const Server s = test_server();
+            server = s.host;
+            port = s.port;
+            user = s.user;
+            password = s.password;
+            AdminLink& admin = admin_link(s);
+            {
+                const std::lock_guard<std::mutex> held(admin.lock);
+                if (!create_database(admin, s, name))
+                    throw std::runtime_error("cannot create a test database: " + admin.db.last_error());
+            }
+            server_database_ = name;
+            database = name;
+            kind = s.maria ? "0" : "7";
+            connection_text_ = database_text(s, name);
+            // The component connects when the test first asks for it: a
+            // fixture that copies a template first connects once, to the copy.
+            return;
         }
-        server_database_ = name;
-        database = name;
-        kind = s.maria ? "0" : "7";
-        connection_text_ = database_text(s, name);
-        // The component connects when the test first asks for it: a
-        // fixture that copies a template first connects once, to the copy.
-        return;
+        if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
+        db_opened_ = true;
+    };
+    // A constructor that throws runs no destructor: its folder goes here
+    // (it may be in memory, see temp_base).
+    try {
+        make();
+    } catch (...) {
+        remove_tree(folder_);
+        throw;
     }
-    if (!db_.open(connection_text_)) throw std::runtime_error("cannot open the test database: " + db_.last_error());
-    db_opened_ = true;
 }
 
 platform::db::Database& TestDatabase::db() {
