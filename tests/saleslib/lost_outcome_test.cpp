@@ -88,6 +88,24 @@ public:
         model.set_cell(row, "单价", "2.5");
         return model;
     }
+    // A repair of the water waiting to be repaired, and its grid of no parts.
+    static saleslib::MaintenanceRecord maintenance_record() {
+        saleslib::MaintenanceRecord record;
+        record.维修编号 = "preview-WX";
+        record.状态 = "未确认";
+        record.维修状态 = "待维修";
+        record.客户编号 = "K001";
+        record.商品编号 = shop::water.item;
+        record.送修日期 = {2024, 3, 1};
+        return record;
+    }
+    static ListModel no_parts() {
+        ListModel parts;
+        parts.set_tag(saleslib::maintenance_parts_table);
+        parts.add_column({"*"});
+        for (const char* title : saleslib::maintenance_part_columns()) parts.add_column({title});
+        return parts;
+    }
     // The rows of a form's header table (or of a table named as it is).
     long long rows_of(const char* form) {
         const std::string table = common::header_table_of_form(db, form);
@@ -220,19 +238,9 @@ const PostingRow postings[] = {
     {"maintenance",
      [](LostOutcomeFixture& t) -> std::function<bool()> {
          return [&t] {
-             saleslib::MaintenanceRecord record;
-             record.维修编号 = "preview-WX";
-             record.状态 = "未确认";
-             record.维修状态 = "待维修";
-             record.客户编号 = "K001";
-             record.商品编号 = shop::water.item;
-             record.送修日期 = {2024, 3, 1};
+             saleslib::MaintenanceRecord record = t.maintenance_record();
              record.kept = &t.kept;
-             ListModel parts;
-             parts.set_tag(saleslib::maintenance_parts_table);
-             parts.add_column({"*"});
-             for (const char* title : saleslib::maintenance_part_columns()) parts.add_column({title});
-             return saleslib::save_product_maintenance(t.db, record, parts, save_mode) == posting_saved;
+             return saleslib::save_product_maintenance(t.db, record, t.no_parts(), save_mode) == posting_saved;
          };
      },
      {"list_hpwx"}},
@@ -403,19 +411,8 @@ const DraftRow drafts[] = {
      "销售退货", "已处理"},
     {"maintenance",
      [](LostOutcomeFixture& t) {
-         saleslib::MaintenanceRecord record;
-         record.维修编号 = "preview-WX";
-         record.状态 = "未确认";
-         record.维修状态 = "待维修";
-         record.客户编号 = "K001";
-         record.商品编号 = shop::water.item;
-         record.送修日期 = {2024, 3, 1};
-         return attempts(t, record, [&t](saleslib::MaintenanceRecord& record, auto mode) {
-             ListModel parts;
-             parts.set_tag(saleslib::maintenance_parts_table);
-             parts.add_column({"*"});
-             for (const char* title : saleslib::maintenance_part_columns()) parts.add_column({title});
-             return saleslib::save_product_maintenance(t.db, record, parts, mode);
+         return attempts(t, t.maintenance_record(), [&t](saleslib::MaintenanceRecord& record, auto mode) {
+             return saleslib::save_product_maintenance(t.db, record, t.no_parts(), mode);
          });
      },
      "list_hpwx", "已确认"},

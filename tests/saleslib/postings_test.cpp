@@ -374,12 +374,7 @@ TEST_F(SampleAndTransferPostingTest, ConfirmingWritesTheStockOutOfEachKind) {
     EXPECT_EQ(sample_out.at("分仓"), db::main_warehouse);
 
     // A transfer needs no customer.
-    saleslib::TransferDeliveryInput transfer;
-    transfer.调拨送货单编号 = "preview";
-    transfer.状态 = "未处理";
-    transfer.调拨对象 = "二店";
-    transfer.送货总额 = "2.5";
-    transfer.送货日期 = {2024, 3, 9};
+    saleslib::TransferDeliveryInput transfer = transfer_input(lines);
     const saleslib::StockOutPlan transfer_plan =
         saleslib::plan_transfer_delivery_document(db, transfer, lines, post_mode, warehouse(db::main_warehouse));
     ASSERT_EQ(saleslib::save_transfer_delivery_document(db, transfer, lines, post_mode, transfer_plan), posting_posted);

@@ -44,14 +44,8 @@ protected:
     // nothing is asked of goods that never left.
     saleslib::SalesReturnInput returned(const Sale& sale, const char* quantity) {
         const platform::ui::ListModel back = lines({{&shop::water, quantity, "3"}});
-        saleslib::SalesReturnInput input;
-        input.销售退货单编号 = "preview-TH";
-        input.状态 = "未处理";
-        input.客户编号 = "K001";
-        input.客户名称 = "华联超市";
-        input.退货日期 = {2024, 3, 12};
+        saleslib::SalesReturnInput input = return_input(back);
         input.销售送货单编号 = sale.delivery;
-        input.退货总额 = total_of(back);
         EXPECT_EQ(saleslib::save_sales_return_document(db, input, back, post_mode), posting_posted)
             << testing::PrintToString(shown_messages());
         EXPECT_EQ(shown_messages(), std::vector<std::string>{"商品销售退货已处理完毕，并已生成结帐记录！"});
