@@ -104,6 +104,7 @@ protected:
         input.样品送货单编号 = "preview";
         input.状态 = "未处理";
         input.客户编号 = "K001";
+        input.客户名称 = "华联超市";
         input.送货日期 = {2024, 3, 9};
         return input;
     }

@@ -138,14 +138,8 @@ TEST_F(UndoTest, AReturnPostedWhileTheChainIsDeletedNeverOutlivesIt) {
     std::optional<saleslib::PostingResult> returned;
     std::optional<saleslib::ChainDeleteResult> deleted;
     const platform::ui::ListModel back = lines({{&shop::water, "1", "3"}});
-    saleslib::SalesReturnInput input;
-    input.销售退货单编号 = "preview-TH";
-    input.状态 = "未处理";
-    input.客户编号 = "K001";
-    input.客户名称 = "华联超市";
-    input.退货日期 = {2024, 3, 12};
+    saleslib::SalesReturnInput input = return_input(back);
     input.销售送货单编号 = sale.delivery;
-    input.退货总额 = total_of(back);
     std::optional<saleslib::SalesReturnPlan> plan;
     // Both wait on the order's row inside their transactions before either
     // gets it.

@@ -28,12 +28,8 @@ protected:
         return text;
     }
     saleslib::SampleDeliveryInput sample_input() {
-        saleslib::SampleDeliveryInput input;
+        saleslib::SampleDeliveryInput input = LibraryPostingFixture::sample_input();
         input.样品送货单编号 = "preview-YP";
-        input.状态 = "未处理";
-        input.客户编号 = "K001";
-        input.客户名称 = "华联超市";
-        input.送货日期 = {2024, 3, 9};
         return input;
     }
     saleslib::PostingResult confirm(saleslib::SampleDeliveryInput& input, const platform::ui::ListModel& lines) {
