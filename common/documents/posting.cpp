@@ -135,8 +135,8 @@ bool run_posting(Database& db, const Posting& posting) {
             posting.numbers.keep(posting.what, false);
             if (found == CommitLookup::stored) {
                 log_error(posting.what + "提交时连接中断，经核对已保存");
+                if (posting.stored_earlier) posting.stored_earlier();
                 if (only_draft) posting.draft_stored_earlier();
-                else if (posting.stored_earlier) posting.stored_earlier();
                 show_message(stored_despite_lost_link_message, message_info, true);
                 return true;
             }

@@ -247,10 +247,10 @@ struct Posting {
     std::function<void()> stored_earlier;
     // A save that stores the document as a draft (保存), not processing it.
     bool draft = false;
-    // Runs instead of stored_earlier when what the earlier attempt left
-    // stored is the draft of a save, and this attempt processes the
-    // document: it is saved, not processed, and the caller says so (the
-    // clerk processes the saved document). A posting that processes what a
+    // Runs after stored_earlier when what the earlier attempt left stored
+    // is the draft of a save, and this attempt processes the document: it
+    // is saved, not processed, and the caller says so (the clerk processes
+    // the saved document). A posting that processes what a
     // draft save of its window stored must have it: without, the runner
     // refuses and keeps the numbers rather than report a draft processed.
     std::function<void()> draft_stored_earlier;

@@ -191,10 +191,7 @@ PostingResult save_sales_order(Database& db, SalesOrderInput& input, const ListM
     };
     save.draft = !posting;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
-    save.draft_stored_earlier = [&] {
-        save.stored_earlier();
-        only_draft = true;
-    };
+    save.draft_stored_earlier = [&] { only_draft = true; };
     save.locks = [&] {
         delivery_written = stock_out_written = false;
         delivery_status.clear();
@@ -439,10 +436,7 @@ PostingResult save_delivery_document(Database& db, DeliveryInput& input, const L
     };
     save.draft = !posting;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
-    save.draft_stored_earlier = [&] {
-        save.stored_earlier();
-        only_draft = true;
-    };
+    save.draft_stored_earlier = [&] { only_draft = true; };
     save.locks = [&] {
         // Locks in one order for every posting: the order, the delivery,
         // its stock-out, its checkout. The order's row also keeps two parts
@@ -672,10 +666,7 @@ PostingResult save_stock_out_document(Database& db, StockOutDocument document, s
     save.stored_earlier = [&] { stored_number = common::reserved_or(reserved, document.form, number); };
     save.draft = !posting;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
-    save.draft_stored_earlier = [&] {
-        save.stored_earlier();
-        only_draft = true;
-    };
+    save.draft_stored_earlier = [&] { only_draft = true; };
     save.locks = [&] {
         if (!document.order_number.empty() &&
             !common::chain::lock_order_to_link(db, document.order_number, document.target, stored_number))

@@ -328,7 +328,6 @@ PostingResult save_product_maintenance(Database& db, MaintenanceRecord& record, 
     save.draft = mode != post_mode;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
     save.draft_stored_earlier = [&] {
-        save.stored_earlier();
         r.状态 = draft_status;
         only_draft = true;
     };

@@ -669,10 +669,7 @@ PostingResult post_product_sale(Database& db, ProductSaleInput& input, const Lis
         checkout_number = common::reserved_or(reserved, "客户结帐", {});
     };
     bool only_draft = false; // an earlier save's draft found stored: the order is saved, not sold
-    sale.draft_stored_earlier = [&] {
-        number = common::reserved_or(reserved, "销售订货", input.销售订货单编号);
-        only_draft = true;
-    };
+    sale.draft_stored_earlier = [&] { only_draft = true; }; // the order's number is set by stored_earlier
     sale.locks = [&] {
         // Locks in the order every posting takes them: the order, its
         // delivery, the stock-out, the checkout; then the stock rows. A new

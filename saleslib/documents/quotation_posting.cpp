@@ -166,10 +166,7 @@ PostingResult save_quotation(Database& db, QuotationInput& input, const ListMode
     quotation.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
     quotation.draft = !posting;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not confirmed
-    quotation.draft_stored_earlier = [&] {
-        quotation.stored_earlier();
-        only_draft = true;
-    };
+    quotation.draft_stored_earlier = [&] { only_draft = true; };
     quotation.locks = [&] {
         if (was_saved) {
             if (!posting_steps::still_as_seen(db, form, number, input.seen_stamp)) return false;

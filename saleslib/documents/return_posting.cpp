@@ -363,10 +363,7 @@ PostingResult save_sales_return_document(Database& db, SalesReturnInput& input, 
     sales_return.stored_earlier = [&] { number = common::reserved_or(reserved, form, number); };
     sales_return.draft = !posting;
     bool only_draft = false; // this posting found an earlier save's draft stored: saved, not processed
-    sales_return.draft_stored_earlier = [&] {
-        sales_return.stored_earlier();
-        only_draft = true;
-    };
+    sales_return.draft_stored_earlier = [&] { only_draft = true; };
     sales_return.locks = [&] {
         // Every return of the delivery waits here for the others (the till's
         // too): the first statement, so what they committed is seen below.
