@@ -324,12 +324,7 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Postings, LostOutcomeTest,
                          ::testing::Combine(::testing::ValuesIn(postings), ::testing::ValuesIn(outcomes)),
-                         [](const ::testing::TestParamInfo<std::tuple<PostingRow, Outcome>>& info) {
-                             std::string name = std::get<0>(info.param).name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name + "_" + std::get<1>(info.param).name;
-                         });
+                         testsupport::LostOutcomeCaseName());
 
 // A document saved (保存) whose outcome stayed unknown, then processed (处理)
 // once the server answers: the processing looks the kept numbers up first.
@@ -469,12 +464,7 @@ TEST_P(DraftOutcomeTest, ProcessingAfterAnUnknownSaveStoresOneDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Drafts, DraftOutcomeTest,
                          ::testing::Combine(::testing::ValuesIn(drafts), ::testing::ValuesIn(unknown_outcomes())),
-                         [](const ::testing::TestParamInfo<std::tuple<DraftRow, Outcome>>& info) {
-                             std::string name = std::get<0>(info.param).name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name + "_" + std::get<1>(info.param).name;
-                         });
+                         testsupport::LostOutcomeCaseName());
 
 } // namespace
 } // namespace library_lost_outcome_test

@@ -6,6 +6,11 @@
 
 #include "platform/db/link_faults.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
 namespace testsupport {
 
 struct LostOutcome {
@@ -18,6 +23,18 @@ inline constexpr LostOutcome lost_outcomes[] = {
     {"answerLost", platform::db::CommitFault::answer_lost, false},
     {"answerLostLookUpRefused", platform::db::CommitFault::answer_lost, true},
     {"commitLostLookUpRefused", platform::db::CommitFault::lost_before, true},
+};
+
+// A case's name in a table of postings × outcomes: the posting's name, its
+// dashes as underscores, and the outcome's.
+struct LostOutcomeCaseName {
+    template <class Posting>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Posting, LostOutcome>>& info) const {
+        std::string name = std::get<0>(info.param).name;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name + "_" + std::get<1>(info.param).name;
+    }
 };
 
 } // namespace testsupport

@@ -198,12 +198,7 @@ TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Postings, LostOutcomeTest,
                          ::testing::Combine(::testing::ValuesIn(postings), ::testing::ValuesIn(outcomes)),
-                         [](const ::testing::TestParamInfo<std::tuple<PostingRow, Outcome>>& info) {
-                             std::string name = std::get<0>(info.param).name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name + "_" + std::get<1>(info.param).name;
-                         });
+                         testsupport::LostOutcomeCaseName());
 
 class RefusedPayTest : public ReturnsFixture {
 protected:
