@@ -414,15 +414,24 @@ ConfiguredListResult load_configured_list(Database& db, ListModel& list, Configu
     // header gives (SQLite walked the header's number index for that order
     // rather than read the range by its date). The documents come back
     // joined to their numbers, not as the group's rows, so the header's own
-    // columns and order stay as the header search gives them.
+    // columns and order stay as the header search gives them. PostgreSQL
+    // gets the range's documents as a subquery of their own (its OFFSET 0
+    // keeps the planner from merging it): else, when its statistics guess
+    // that few lines hold the keyword, it reads every line of the history
+    // and reaches each match's document through its number, whatever its
+    // date.
     const auto documents_with_lines = [&](const std::string& clause, const std::string& exact,
                                           const std::string& ordered) {
         const std::string matches = platform::db::quote_identifier("line_matches");
         const std::string marked =
             exact.empty() ? std::string() : ",max(case when " + exact + " then 1 else 0 end) as " + exact_mark;
+        const std::string range_documents =
+            db.engine() == Engine::PostgreSQL
+                ? "(select * from " + header_name + " where " + dated + restricted + " OFFSET 0) as " + header_name
+                : header_name;
         return "select " + t + "*" + (exact.empty() ? std::string() : "," + matches + "." + exact_mark) + " from " +
                header_name + " inner join (select " + l + key_name + " as [matched_key]" + marked + " from " +
-               header_name + " inner join " + line_name + " on " + l + key_name + "=" + t + key_name + " where " +
+               range_documents + " inner join " + line_name + " on " + l + key_name + "=" + t + key_name + " where " +
                dated + restricted + " and (" + clause + ") group by " + l + key_name + ") " + matches + " on " +
                matches + ".[matched_key]=" + t + key_name + " where " + dated + restricted + ordered;
     };

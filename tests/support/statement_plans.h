@@ -157,6 +157,33 @@ inline std::vector<std::string> whole_table_reads(Database& db, const std::strin
     return {};
 }
 
+// The statement's plan as the engine prints it, one step a line: what a
+// failing plan test shows beside the statement.
+inline std::string plan_text(Database& db, const std::string& statement) {
+    std::string text;
+    switch (db.engine()) {
+    case Engine::SQLite: {
+        platform::db::RecordSet plan = db.query("EXPLAIN QUERY PLAN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) text += plan.text("detail") + "\n";
+        break;
+    }
+    case Engine::MySQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next())
+            text += plan.text("table") + " " + plan.text("type") + " key=" + plan.text("key") +
+                    " rows=" + plan.text("rows") + " " + plan.text("Extra") + "\n";
+        break;
+    }
+    case Engine::PostgreSQL: {
+        platform::db::RecordSet plan = db.query("EXPLAIN " + statement);
+        for (bool more = plan.first(); more; more = plan.next()) text += plan.text(1) + "\n";
+        break;
+    }
+    default: break;
+    }
+    return text;
+}
+
 // Whether the statement's plan reads `table` through an index condition on
 // `column`, an equality or a range (on MariaDB: through an index whose first
 // column it is), rather than reading more of the table and filtering on the

@@ -538,7 +538,9 @@ TEST_F(OrderHistoryPlans, AListReadsItsRangeNotTheHistory) {
             for (const std::string& statement : statements) {
                 if (statement.find("LIMIT") == std::string::npos) continue;
                 ++reads;
-                EXPECT_TRUE(reads_through(db, statement, "销售订货", "订货日期")) << statement;
+                EXPECT_TRUE(reads_through(db, statement, "销售订货", "订货日期"))
+                    << statement << "\n"
+                    << testsupport::plans::plan_text(db, statement);
                 if (statement.find("销售订货明细") != std::string::npos) {
                     EXPECT_TRUE(reads_through(db, statement, "销售订货明细", "销售订货单编号")) << statement;
                 }
