@@ -193,11 +193,12 @@ void hold_row_write(HeldStock& held, StockKind kind, long long row_id,
         held.held_writes.push_back({kind, row_id, std::move(assignments)});
         return;
     }
-    for (auto& [column, value] : assignments) {
+    for (auto& assignment : assignments) {
+        const std::string& column = assignment.first;
         const auto same_column = [&](const auto& a) { return a.first == column; };
         const auto old = std::find_if(at->assignments.begin(), at->assignments.end(), same_column);
-        if (old != at->assignments.end()) old->second = std::move(value);
-        else at->assignments.emplace_back(column, std::move(value));
+        if (old != at->assignments.end()) old->second = std::move(assignment.second);
+        else at->assignments.emplace_back(column, std::move(assignment.second));
     }
 }
 

@@ -276,7 +276,8 @@ const PostingRow postings[] = {
 constexpr const auto& outcomes = testsupport::lost_outcomes;
 
 TEST_P(LostOutcomeTest, ThePostingIsStoredOnce) {
-    const auto& [posting, outcome] = GetParam();
+    const auto& posting = std::get<0>(GetParam());
+    const auto& outcome = std::get<1>(GetParam());
     const std::function<bool()> attempt = posting.arrange(*this);
     ASSERT_FALSE(HasFatalFailure());
     prompts.clear();

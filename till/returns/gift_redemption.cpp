@@ -98,7 +98,7 @@ RedeemingMember read_redeeming_member(Database& db, const std::string& number, c
 class Collector {
 public:
     Collector(GiftScreen& screen, Database& db, GiftPlan& plan)
-        : screen_(screen), db_(db), plan_(plan), stock_(db),
+        : screen_(screen), plan_(plan), stock_(db),
           member_(read_redeeming_member(db, gift_member(screen), screen.会员名称)) {
         rules_ = read_gift_rules(db, screen.分仓, screen.所购商品框1, member_.terms.number);
         decision_ =
@@ -191,7 +191,6 @@ private:
     }
 
     GiftScreen& screen_;
-    Database& db_;
     GiftPlan& plan_;
     GiftStockBook stock_;
     RedeemingMember member_;

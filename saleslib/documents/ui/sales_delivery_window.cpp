@@ -169,7 +169,7 @@ DocumentDescription sales_delivery_window_description() { return delivery_descri
 SalesDeliveryWindow::SalesDeliveryWindow(platform::db::Database& db, QWidget* parent)
     : DocumentWindow(db, delivery_description(), parent) {
     check("选择框1")->setChecked(platform::files::ini_read(settings_file(), "erpsale", "send_bzt", "0") == "1");
-    connect(check("选择框1"), &QCheckBox::clicked, this, [this](bool checked) {
+    connect(check("选择框1"), &QCheckBox::clicked, this, [](bool checked) {
         platform::files::ini_write(settings_file(), "erpsale", "send_bzt", checked ? "1" : "0");
     });
     reset_document();
