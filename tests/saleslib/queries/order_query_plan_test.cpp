@@ -542,7 +542,9 @@ TEST_F(OrderHistoryPlans, AListReadsItsRangeNotTheHistory) {
                     << statement << "\n"
                     << testsupport::plans::plan_text(db, statement);
                 if (statement.find("销售订货明细") != std::string::npos) {
-                    EXPECT_TRUE(reads_through(db, statement, "销售订货明细", "销售订货单编号")) << statement;
+                    EXPECT_TRUE(reads_through(db, statement, "销售订货明细", "销售订货单编号"))
+                        << statement << "\n"
+                        << testsupport::plans::plan_text(db, statement);
                 }
             }
             EXPECT_GE(reads, 2);
