@@ -279,13 +279,19 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
     }
     std::vector<std::optional<FormRule>> rules;
     std::vector<std::string> groups;
-    std::string own_serials; // the forms without a group, as an IN list
+    std::map<std::string, long long> asked;   // the forms without a group, by how many numbers each
     for (const std::string& form_name : form_names) {
         rules.push_back(read_form_rule(db, form_name));
         groups.push_back(rules.back() ? document_group(db, form_name) : std::string());
-        if (rules.back() && groups.back().empty())
-            own_serials += (own_serials.empty() ? "" : ",") + db.literal(form_name);
+        if (rules.back() && groups.back().empty()) ++asked[form_name];
     }
+    std::string own_serials;   // as an IN list
+    std::string steps;         // a form asked more than once advances by as many
+    for (const auto& [form_name, count] : asked) {
+        own_serials += (own_serials.empty() ? "" : ",") + db.literal(form_name);
+        if (count > 1) steps += " when " + db.literal(form_name) + " then " + std::to_string(count);
+    }
+    const std::string step = steps.empty() ? std::string("1") : "case [表单名称]" + steps + " else 1 end";
     std::map<std::string, long long> serials; // by form, before the advance
     if (!own_serials.empty()) {
         const std::string where = "[表单名称] in (" + own_serials + ")";
@@ -293,17 +299,21 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
             // Locked in name order, advanced and read back in one statement:
             // the rows every till shares are then held only until the commit.
             // An empty serial reads as 0, so the first advance writes 1.
-            RecordSet records = db_update_returning(
-                db, "setup_biaodan",
-                "update [setup_biaodan] set [流水]=coalesce([流水],0)+1 where [表单名称] in (select [表单名称] from "
-                "setup_biaodan where " +
-                    where + " order by [表单名称] for update) returning [表单名称],[流水];");
+            RecordSet records =
+                db_update_returning(db, "setup_biaodan",
+                                    "update [setup_biaodan] set [流水]=coalesce([流水],0)+" + step +
+                                        " where [表单名称] in (select [表单名称] from setup_biaodan where " + where +
+                                        " order by [表单名称] for update) returning [表单名称],[流水];");
             if (!records.is_open()) {
                 for (NumberReservation& failed : reserved) failed.reported = true;
                 return reserved;
             }
-            for (records.first(); !records.at_end(); records.next())
-                serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水")) - 1;
+            for (records.first(); !records.at_end(); records.next()) {
+                const std::string form_name = records.text("表单名称");
+                const auto count = asked.find(form_name);
+                serials[form_name] =
+                    platform::text::to_integer(records.text("流水")) - (count == asked.end() ? 1 : count->second);
+            }
             records.close();
         } else {
             RecordSet records = platform::db::RowLock::read(db, "select [表单名称],[流水] from setup_biaodan where " +
@@ -313,12 +323,13 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
                 serials[records.text("表单名称")] = platform::text::to_integer(records.text("流水"));
             records.close();
             // An empty serial reads as 0, so the first advance writes 1.
-            if (!serials.empty() && !db_update(db, "setup_biaodan", "[流水]=coalesce([流水],0)+1", where)) {
+            if (!serials.empty() && !db_update(db, "setup_biaodan", "[流水]=coalesce([流水],0)+" + step, where)) {
                 for (NumberReservation& failed : reserved) failed.reported = true;
                 return reserved;
             }
         }
     }
+    std::map<std::string, long long> handed;   // further numbers of a form asked again
     for (std::size_t i = 0; i < form_names.size(); ++i) {
         const std::optional<FormRule>& rule = rules[i];
         if (!rule) continue;
@@ -326,7 +337,7 @@ std::vector<NumberReservation> reserve_document_numbers_once(Database& db, const
         if (groups[i].empty()) {
             // A form without its row has no serial to advance.
             const auto found = serials.find(form_names[i]);
-            if (found != serials.end()) serial = found->second;
+            if (found != serials.end()) serial = found->second + handed[form_names[i]]++;
         } else {
             const AdvanceResult advanced = advance_locked(db, form_names[i], groups[i]);
             if (advanced.reported) {

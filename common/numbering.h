@@ -58,12 +58,14 @@ struct NumberReservation {
 [[nodiscard]] NumberReservation reserve_document_number_once(platform::db::Database& db, const std::string& form_name);
 
 // The numbers of several forms that one writer stores together, each as
-// reserve_document_number_once reserves it, in the order asked. Inside a
-// transaction the forms numbered by their own serial (no role group) are
-// locked with one read, in the order of their names whoever asks (so two
-// such reservations never wait on each other in a ring), and advanced with
-// one update: the serial rows are held for as few round trips as possible.
-// Outside one each is reserved on its own.
+// reserve_document_number_once reserves it, in the order asked; a form asked
+// n times gets n numbers, one after the other. Inside a transaction the
+// forms numbered by their own serial (no role group) are locked with one
+// read, in the order of their names whoever asks (so two such reservations
+// never wait on each other in a ring), and advanced with one update, each by
+// as many numbers as it was asked for: the serial rows are held for as few
+// round trips as possible, however many documents of a form a posting
+// writes. Outside one each is reserved on its own.
 [[nodiscard]] std::vector<NumberReservation> reserve_document_numbers_once(platform::db::Database& db,
                                                                            const std::vector<std::string>& form_names);
 

@@ -14,7 +14,9 @@
 #include "platform/ui/core/list_model.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,13 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             },
             [&] { return stored_document(db, form.form_name, form.key_column, number); });
     }
+    // A new issue of a posting that writes its issues together joins them.
+    const bool batched = held.batch && held.moves_after && !existing && !reserved_number.empty() && mode == 1;
+    const auto insert = [&](const std::string& table, const Columns& values) {
+        if (!batched) return db_insert(db, table, sql_values(db, table, values));
+        held.batch->add_row(db, table, values);
+        return true;
+    };
     issue.writes = [&] {
         const std::string date = date_column_text(header.issue_date);
         Columns values{{"客户结帐单编号", header.checkout_number},
@@ -173,7 +182,7 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
             values.erase(values.begin() + 1);   // the key stays
             if (!writing::update_document_header(db, header_table, sql_assign(db, header_table, values), key_where))
                 return false;
-        } else if (!db_insert(db, header_table, sql_values(db, header_table, values))) {
+        } else if (!insert(header_table, values)) {
             return false;
         }
 
@@ -185,17 +194,15 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
         }
         for (int row = 0; row < lines.row_count(); ++row) {
             const auto text = [&](const char* title) { return lines.cell(row, title); };
-            if (!db_insert(db, line_table,
-                           sql_values(db, line_table,
-                                      {{"商品编号", text("商品编号")},
-                                       {"商品名称", text("商品名称")},
-                                       {"数量", quantity_value(text("数量"))},
-                                       {"包装规格", text("包装规格")},
-                                       {"规格编号", text("规格编号")},
-                                       {"条形码", text("条形码")},
-                                       {"分仓", text("分仓")},
-                                       {"客户结帐单编号", header.checkout_number},
-                                       {form.key_column, number}})))
+            if (!insert(line_table, {{"商品编号", text("商品编号")},
+                                     {"商品名称", text("商品名称")},
+                                     {"数量", quantity_value(text("数量"))},
+                                     {"包装规格", text("包装规格")},
+                                     {"规格编号", text("规格编号")},
+                                     {"条形码", text("条形码")},
+                                     {"分仓", text("分仓")},
+                                     {"客户结帐单编号", header.checkout_number},
+                                     {form.key_column, number}}))
                 return false;
         }
 
@@ -211,17 +218,22 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
         const std::string summary = header.handout_method + header.party[1];
         for (int row = 0; row < lines.row_count(); ++row) {
             // Movements made later, under the rows' locks, carry the item's
-            // name and unit read now, so that nothing else is read there.
+            // name and unit read now (a batch's when it is written), so that
+            // nothing else is read there.
             std::string name, unit;
-            const bool named = held.moves_after && item_info(db, lines.cell(row, "商品编号"), &name, &unit);
+            const bool named = held.moves_after && !batched && item_info(db, lines.cell(row, "商品编号"), &name, &unit);
             for (const StockKind kind : {StockKind::gift, StockKind::goods}) {
                 StockMove move = line_move(kind, number, lines, row, moved_on, summary);
                 if (named) {
                     move.item_name = name;
                     move.item_unit = unit;
                 }
-                if (held.moves_after) held.moves_after->push_back(std::move(move));
-                else if (!move_line_out(db, move, kind == StockKind::gift ? held.gifts : held.goods)) return false;
+                if (held.moves_after) {
+                    held.moves_after->push_back(std::move(move));
+                    if (batched) held.batch->name_later(*held.moves_after, held.moves_after->size() - 1);
+                } else if (!move_line_out(db, move, kind == StockKind::gift ? held.gifts : held.goods)) {
+                    return false;
+                }
             }
         }
         result = GiftIssueResult::posted;
@@ -236,6 +248,50 @@ GiftIssueResult save_issue(Database& db, const IssueForm& form, const IssueHeade
 }
 
 } // namespace
+
+void IssueBatch::add_row(Database& db, const std::string& table, const Columns& values) {
+    auto batch = std::find_if(tables_.begin(), tables_.end(), [&](const InsertBatch& b) { return b.table() == table; });
+    if (batch == tables_.end()) batch = tables_.insert(tables_.end(), InsertBatch(table));
+    batch->add(db, values);
+}
+
+void IssueBatch::name_later(std::vector<StockMove>& moves, std::size_t index) { unnamed_.emplace_back(&moves, index); }
+
+bool IssueBatch::write(Database& db) {
+    // The names and units of the issues' items, each as the goods table's
+    // first row of its number has them (an item without a row is named
+    // where it moves, as item_info would leave it).
+    std::set<std::string> items;
+    for (const auto& [moves, index] : unnamed_) items.insert((*moves)[index].key.item_number);
+    if (!items.empty()) {
+        std::string listed;
+        for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
+        platform::db::RecordSet records =
+            db.query("select [商品编号],[商品名称],[单位] from " + sql_table(object_table_name(db, "商品")) +
+                     " where [商品编号] in (" + listed + ") order by [ID]");
+        if (!records.is_open()) {
+            report_posting_failure(db, "无法读取赠品商品：" + *items.begin());
+            return false;
+        }
+        std::map<std::string, std::pair<std::string, std::string>> named;
+        for (bool more = records.first(); more; more = records.next())
+            named.try_emplace(records.text("商品编号"), records.text("商品名称"), records.text("单位"));
+        records.close();
+        for (const auto& [moves, index] : unnamed_) {
+            StockMove& move = (*moves)[index];
+            const auto found = named.find(move.key.item_number);
+            if (found == named.end()) continue;
+            move.item_name = found->second.first;
+            move.item_unit = found->second.second;
+        }
+    }
+    unnamed_.clear();
+    std::vector<InsertBatch> tables = std::move(tables_);
+    tables_.clear();
+    for (InsertBatch& table : tables)
+        if (!table.write(db)) return false;
+    return true;
+}
 
 GiftIssueResult save_member_gift_issue(Database& db, const std::string& checkout_number, std::string& document_number,
                                        const std::string& checkout_status, const std::string& checkout_type,
@@ -291,8 +347,13 @@ bool save_rebate_collection(Database& db, const std::string& checkout_number, co
         const std::string settled = sql_eq(db, "客户结帐单编号", checkout_number) + " and " +
                                     sql_eq(db, "状态", "已结帐") + " and (" + sql_eq(db, "货单状态", "已处理") +
                                     " or " + sql_eq(db, "货单状态", "已锁定") + ")";
-        checkout_status = db_read_field_where(db, checkout_table, "状态", settled);
-        checkout_type = db_read_field_where(db, checkout_table, "结帐类型", settled);
+        // Both from the first settled row, in one read.
+        platform::db::RecordSet checkout =
+            db.query("select [状态],[结帐类型] from " + sql_table(checkout_table) + " where " + settled + ";");
+        checkout.first();
+        checkout_status = checkout.text("状态");
+        checkout_type = checkout.text("结帐类型");
+        checkout.close();
 
         platform::db::RecordSet records = lock_query(db, LockRank::checkout,
                                                      "select [ID],[总返现额] from " + sql_table(table) + " where " +

@@ -12,6 +12,7 @@
 // row lock and each movement changes exactly the row that was read.
 #pragma once
 
+#include "common/data_access.h"
 #include "common/stock/stock.h"
 
 #include <string>
@@ -31,10 +32,40 @@ using platform::db::Database;
 // its movements (the gift stock's, then the goods stock's, line by line) are
 // handed back there, for the posting to make once it holds the rows, which
 // it locks last.
+//
+// With `batch` as well, a new issue posted under a number the posting
+// reserved is not written at once: its header and lines join the batch, and
+// its movements wait there for their items' names and units; the posting
+// writes the batch (IssueBatch::write) once it has handed out every issue
+// that joins it, before it makes the movements.
+class IssueBatch;
 struct IssueStockRows {
     HeldStock* goods = nullptr;
     HeldStock* gifts = nullptr;
     std::vector<StockMove>* moves_after = nullptr;
+    IssueBatch* batch = nullptr;
+};
+
+// The gift issues one posting hands out inside its transaction, written
+// together: each table's rows in one insert, and the names and units their
+// movements carry read in one statement, so that a sale whose lines each
+// earn a gift issue sends no statement per issue.
+class IssueBatch {
+public:
+    // Writes the issues' headers and lines and names their movements (in
+    // the `moves_after` they were handed back to); false when a statement
+    // failed (reported by it). Empties the batch.
+    [[nodiscard]] bool write(Database& db);
+    bool empty() const { return tables_.empty(); }
+
+    // For the issues that join it.
+    void add_row(Database& db, const std::string& table,
+                 const std::vector<std::pair<std::string, std::string>>& values);
+    void name_later(std::vector<StockMove>& moves, std::size_t index);
+
+private:
+    std::vector<InsertBatch> tables_;   // in the order their first row came
+    std::vector<std::pair<std::vector<StockMove>*, std::size_t>> unnamed_;
 };
 
 // What save_member_gift_issue and save_gift_collection_slip did.

@@ -221,32 +221,18 @@ ReservedNumbers reserve_numbers_apart(Database& db, const std::vector<std::strin
         report_posting_failure(db, "单据编号无法开始事务");
         return {};
     }
-    // Each form once in the one statement that advances them together; a
-    // form asked again is advanced once more for each further number, on the
-    // rows this transaction already holds.
-    std::vector<std::string> first_asked;
-    std::vector<std::size_t> asked_again;
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-        if (std::find(first_asked.begin(), first_asked.end(), forms[i]) == first_asked.end())
-            first_asked.push_back(forms[i]);
-        else asked_again.push_back(i);
-    }
-    std::vector<NumberReservation> taken = reserve_document_numbers_once(db, first_asked);
-    for (const std::size_t i : asked_again) taken.push_back(reserve_document_numbers_once(db, {forms[i]}).front());
-    std::vector<std::string> taken_forms = first_asked;
-    for (const std::size_t i : asked_again) taken_forms.push_back(forms[i]);
-    std::map<std::string, std::vector<std::string>> by_form;
+    // Every form in the one statement that advances them together, a form
+    // asked again by as many numbers as it was asked for.
+    const std::vector<NumberReservation> taken = reserve_document_numbers_once(db, forms);
     for (std::size_t i = 0; i < taken.size(); ++i) {
         if (!taken[i].number || taken[i].number->empty()) {
             // A serial whose update failed has been reported where it failed.
-            if (!taken[i].reported) report_posting_failure(db, "无法取得" + taken_forms[i] + "单据编号");
+            if (!taken[i].reported) report_posting_failure(db, "无法取得" + forms[i] + "单据编号");
             return {};
         }
-        by_form[taken_forms[i]].push_back(*taken[i].number);
+        reserved.in_order.push_back(*taken[i].number);
+        reserved.numbers.emplace(forms[i], *taken[i].number);   // a form's first number
     }
-    std::map<std::string, std::size_t> handed;
-    for (const std::string& form : forms) reserved.in_order.push_back(by_form[form][handed[form]++]);
-    for (const auto& [form, numbers] : by_form) reserved.numbers[form] = numbers.front();
     // Pairs without their row stay empty, as advance_group_serials leaves them.
     const GroupSerials serials = groups_in_use ? advance_group_serials(db, groups)
                                                : GroupSerials{std::vector<std::string>(groups.size()), false};

@@ -360,6 +360,7 @@ bool SaleRewards::hand_out_gifts() {
         common::show_message("当前商品赠品兑换信息取出失败，请稍后再试，谢谢！", common::message_error, true);
     for (const LineRewards& line : decision_.lines)
         if (!goods_gifts(line, next)) return false;
+    if (!goods_issues_.write(db_)) return false;
     screen_.赠品列表框1.clear_rows();
     if (account_) {
         std::vector<MemberRecordLine>& lines = account_->record().lines;
@@ -417,7 +418,7 @@ bool SaleRewards::member_gifts(MemberAccount& account, std::size_t& next) {
 
 // The line's goods gifts picked, as one issue under the next number reserved
 // for a line's issue (none left is a fault of the posting, which the issue
-// reports).
+// reports), written with the sale's other goods gift issues.
 bool SaleRewards::goods_gifts(const LineRewards& line, std::size_t& next) {
     for (const RuleGift& gift : line.gifts) {
         if (next < picked_.size() && picked_[next]) add_gift(gift);
@@ -431,7 +432,7 @@ bool SaleRewards::goods_gifts(const LineRewards& line, std::size_t& next) {
     const common::GiftIssueResult posted = save_gift_collection_slip(
         db_, screen_.单据编号, number, "已结帐", "销售商品", "前台发放", screen_.单据编号, "未兑换", screen_.分仓,
         line.item, line.name, common::date_text(common::now_local()), common::read_current_user(), screen_.赠品列表框1,
-        1, 0, reserved, IssueStockRows{nullptr, nullptr, &moves_});
+        1, 0, reserved, IssueStockRows{nullptr, nullptr, &moves_, &goods_issues_});
     if (posted != GiftIssueResult::posted) return false;
     result_.goods_gift_issues.push_back(number);
     return true;

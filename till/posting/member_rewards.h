@@ -4,6 +4,7 @@
 // the member's cash-back recorded as collected.
 #pragma once
 
+#include "common/documents/gift_issues.h"
 #include "common/stock/stock.h"
 #include "platform/db/database.h"
 #include "till/checkout/member_account.h"
@@ -250,6 +251,7 @@ private:
     bool picked_before_locks_ = false;
     bool decided_again_ = false;
     std::vector<common::StockMove> moves_;    // the issues' stock movements, made last
+    common::IssueBatch goods_issues_;         // the lines' gift issues, written together
     common::HeldStock gift_rows_;             // the gifts' stock rows, locked
     bool goods_checked_ = false;              // the shop forbids negative stock
     std::optional<MemberAccount> account_;

@@ -311,6 +311,44 @@ TEST_F(NumberingTest, SeveralFormsReservedTogetherEachTakeTheirOwnSerial) {
     EXPECT_EQ(form_column("甲单", "流水"), "2");
 }
 
+// A posting that writes several documents of one form (a sale's gift
+// issues, one per earning line) asks for that form again: it gets the next
+// numbers, and a form of its own serial costs no statement more.
+TEST_F(NumberingTest, AFormAskedAgainTakesTheNextNumbersInTheSameStatements) {
+    add_form("乙单", "YD", false, 4, 7);
+    add_form("甲单", "JD", false, 4, std::nullopt);
+    add_form("丙单", "BD", false, 4, 30);
+    add_role_group("收银员", "丙单", "G1");
+    add_group_serial("丙单", "G1", 5);
+    const auto numbers_of = [](const std::vector<common::NumberReservation>& reserved) {
+        std::vector<std::string> numbers;
+        for (const common::NumberReservation& r : reserved) numbers.push_back(r.number.value_or("none"));
+        return numbers;
+    };
+
+    ASSERT_TRUE(db.begin());
+    // The first reservation of the session reads the forms' rules it keeps.
+    EXPECT_EQ(numbers_of(common::reserve_document_numbers_once(db, {"乙单", "甲单"})),
+              (std::vector<std::string>{"YD0007", "JD0000"}));
+    long long before = db.statement_count();
+    EXPECT_EQ(numbers_of(common::reserve_document_numbers_once(db, {"乙单", "甲单"})),
+              (std::vector<std::string>{"YD0008", "JD0001"}));
+    const long long once = db.statement_count() - before;
+    before = db.statement_count();
+    EXPECT_EQ(numbers_of(common::reserve_document_numbers_once(db, {"乙单", "甲单", "乙单", "乙单", "甲单"})),
+              (std::vector<std::string>{"YD0009", "JD0002", "YD0010", "YD0011", "JD0003"}));
+    EXPECT_EQ(db.statement_count() - before, once);
+    // A form numbered by its role's group advances its group's row once per
+    // number, in the order asked.
+    EXPECT_EQ(numbers_of(common::reserve_document_numbers_once(db, {"丙单", "乙单", "丙单"})),
+              (std::vector<std::string>{"G1.BD0005", "YD0012", "G1.BD0006"}));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(form_column("乙单", "流水"), "13");
+    EXPECT_EQ(form_column("甲单", "流水"), "4");
+    EXPECT_EQ(form_column("丙单", "流水"), "30");
+    EXPECT_EQ(group_serial("丙单", "G1"), "7");
+}
+
 TEST_F(NumberingTest, ReserveHandsBackTheNumberItReserved) {
     add_form(form, "XS", false, 6, 42);
     EXPECT_EQ(common::next_document_number(db, form), "XS000042");
@@ -510,19 +548,20 @@ TEST_F(NumberingTest, TwoMachinesReservingSalesNumbersAtOnceNeverShareOne) {
         "select * from setup_biaodan where [表单名称] in (" + lit("乙单") + "," + lit("甲单") + ")", per_machine,
         [](Database& own, int m, std::vector<std::string>& taken) {
             // The two machines ask for the forms in opposite orders.
-            const std::vector<std::string> forms =
-                m == 0 ? std::vector<std::string>{"乙单", "甲单"} : std::vector<std::string>{"甲单", "乙单"};
+            // 甲单 asked twice, as a sale asks for each of its gift issues.
+            const std::vector<std::string> forms = m == 0 ? std::vector<std::string>{"乙单", "甲单", "甲单"}
+                                                          : std::vector<std::string>{"甲单", "乙单", "甲单"};
             const common::ReservedNumbers reserved = common::reserve_numbers_apart(own, forms, {{"乙单", "A1"}});
             if (!reserved.ok) return false;
-            for (const auto& [form_name, number] : reserved.numbers) taken.push_back(number);
+            for (const std::string& number : reserved.in_order) taken.push_back(number);
             taken.push_back("A1-" + reserved.group_serials.at("乙单"));
             return true;
         });
     ASSERT_EQ(at_once.overlap_failure, "");
     EXPECT_EQ(at_once.failures, 0);
-    EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(6 * per_machine));
+    EXPECT_EQ(at_once.distinct.size(), static_cast<std::size_t>(8 * per_machine));
     EXPECT_EQ(form_column("乙单", "流水"), std::to_string(1 + 2 * per_machine));
-    EXPECT_EQ(form_column("甲单", "流水"), std::to_string(2 * per_machine));
+    EXPECT_EQ(form_column("甲单", "流水"), std::to_string(4 * per_machine));
     EXPECT_EQ(group_serial("乙单", "A1"), std::to_string(1 + 2 * per_machine));
 }
 

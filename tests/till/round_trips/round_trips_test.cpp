@@ -149,6 +149,38 @@ TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
 // read and written, so a pay takes its numbers (in a transaction of their
 // own) before its stock work: no serial row is written once a stock row has
 // been (the next sale's number preview only reads them).
+// A member's sale writes a gift issue for each line that earns a gift: the
+// issues' numbers are reserved with the sale's in its one statement per
+// serial, and their rows written together, so that five issues cost no
+// statement more than one.
+TEST_F(RoundTrips, AGiftIssueForEachEarningLineCostsNoStatementPerIssue) {
+    umbrella_with_water();
+    pay_with({});
+    till::SaleScreen first = sale({{water, 1}, {crisps, 1}});
+    attach_member(first);
+    ASSERT_TRUE(pay(first));
+    const auto paid_with_gifts = [&](int earning_lines) {
+        std::vector<std::pair<Goods, double>> lines;
+        for (int n = 0; n < 10; ++n) lines.emplace_back(n < earning_lines ? water : crisps, 1);
+        till::SaleScreen screen = sale(lines);
+        attach_member(screen);
+        return statements([&] { ASSERT_TRUE(pay(screen)); });
+    };
+    const long long with_one = paid_with_gifts(1);
+    const long long with_five = paid_with_gifts(5);
+    EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
+    EXPECT_EQ(with_five, with_one);
+    // Seven issues, each under a number of its own with its one line.
+    const auto count = [&](const char* table, const char* column) {
+        return one("select count(*) as [n], count(distinct [" + std::string(column) + "]) as [d] from [" + table + "]");
+    };
+    for (const char* table : {"商品赠品", "商品赠品明细"}) {
+        const auto counted = count(table, "商品赠品领取单编号");
+        EXPECT_EQ(num(counted.at("n")), 7) << table;
+        EXPECT_EQ(num(counted.at("d")), 7) << table;
+    }
+}
+
 TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
     pay_with({});
     till::SaleScreen first = ten_lines();
