@@ -273,6 +273,27 @@ void InsertBatch::add(Database& db, const std::vector<std::pair<std::string, std
         groups_.back().second.push_back(std::move(row));
         return;
     }
+    // So does a row that leaves some of them out, in their order: those are
+    // written empty, which is what an insert that does not name them leaves
+    // ('' in a text column, NULL in any other).
+    if (!groups_.empty() && values.size() < last_columns_.size()) {
+        std::string joined = "(";
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < last_columns_.size(); ++i) {
+            if (i > 0) joined += ',';
+            if (next < values.size() && values[next].first == last_columns_[i]) {
+                joined += db.value_literal(table_, values[next].first, values[next].second);
+                ++next;
+            } else {
+                joined += db.value_literal(table_, last_columns_[i], "");
+            }
+        }
+        joined += ')';
+        if (next == values.size()) {
+            groups_.back().second.push_back(std::move(joined));
+            return;
+        }
+    }
     std::string names = "(";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) names += ',';

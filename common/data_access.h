@@ -91,8 +91,10 @@ bool db_insert(Database& db, const std::string& table, const std::string& column
 // Rows of one table gathered and written with multi-row inserts: one
 // "insert into T (cols) values (...),(...);" per column list and per
 // rows_per_statement rows, so a statement stays of bounded size. Rows are
-// inserted in the order they were added (a row with another column list
-// starts the next statement).
+// inserted in the order they were added: a row that names some of the last
+// row's columns, in their order, joins its statement with the others empty
+// (as the schema's defaults leave them); a row with another column list
+// starts the next statement.
 class InsertBatch {
 public:
     static constexpr std::size_t rows_per_statement = 50;

@@ -183,7 +183,9 @@ TEST_F(DataAccessTest, EmptyValuesOfNonTextColumnsAreStoredAsNull) {
 
 // A batch writes the rows of one column list in one statement, in the order
 // they were added: a row of other columns starts a statement of its own, and
-// a row of the first columns after it another one.
+// a row of the first columns after it another one. A row that names fewer
+// of the last row's columns joins it, the others empty as the schema's
+// defaults leave them ('' in a text column, NULL in any other).
 TEST_F(DataAccessTest, ABatchWritesEachRunOfOneColumnListInOneStatement) {
     auto& d = db();
     common::InsertBatch batch("商品");
@@ -191,17 +193,21 @@ TEST_F(DataAccessTest, ABatchWritesEachRunOfOneColumnListInOneStatement) {
     batch.add(d, {{"商品编号", "P2'"}, {"数量", ""}});
     batch.add(d, {{"商品编号", "P3"}, {"商品名称", "梨"}});
     batch.add(d, {{"商品编号", "P4"}, {"数量", "4"}});
+    batch.add(d, {{"商品编号", "P5"}});
+    batch.add(d, {{"数量", "6"}});
     platform::db::StatementCapture capture;
     ASSERT_TRUE(batch.write(d));
     EXPECT_TRUE(batch.empty());
     const std::vector<std::string> expected = {
         "insert into [商品] ([商品编号],[数量]) values ('P1','1'),('P2''',NULL);",
         "insert into [商品] ([商品编号],[商品名称]) values ('P3','梨');",
-        "insert into [商品] ([商品编号],[数量]) values ('P4','4');",
+        "insert into [商品] ([商品编号],[数量]) values ('P4','4'),('P5',NULL),('','6');",
     };
     EXPECT_EQ(capture.statements(), expected);
-    EXPECT_EQ(common::db_count(d, "商品"), "4");
+    EXPECT_EQ(common::db_count(d, "商品"), "6");
     EXPECT_EQ(common::db_read_field_eq(d, "商品", "数量", "商品编号", "P2'"), "");
+    EXPECT_EQ(common::db_count(d, "商品", "[数量] is null"), "3");
+    EXPECT_EQ(common::db_count(d, "商品", "[商品编号]=''"), "1");
     EXPECT_TRUE(dialogs_.empty());
 }
 

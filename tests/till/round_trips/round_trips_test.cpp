@@ -313,10 +313,11 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
                     ++stock_reads;
             }
             EXPECT_EQ(stock_reads, 2u) << listing;
-            // The gift rows' keys and lock, their update and ledger rows, and
-            // the gifts' goods rows' update beside the lines' (the gift
-            // stamps its spec number on its row).
-            most_held += 5;
+            // The gift rows' keys and lock, their update and ledger rows;
+            // the gifts' goods rows' update goes beside the lines' (the gift
+            // stamps its spec number on its row), and their ledger rows in
+            // the lines' insert.
+            most_held += 4;
         }
         // The lock, the rows' update and the ledger rows (on PostgreSQL the
         // update a step of the insert); then the commit (a statement where
