@@ -571,46 +571,65 @@ bool read_rows_of_keys(Database& db, const StockBook& book, const std::vector<st
 
 } // namespace
 
-bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
-    if (!db.in_transaction()) return false;
-    const StockBook& book = book_of(kind);
-    std::vector<std::pair<std::string, StockKey>> wanted;
-    if (!keys_wanted(db, std::move(keys), held, kind, wanted)) return false;
+bool find_stock_rows(Database& db, std::vector<StockKey> keys, const HeldStock& held, FoundStock& found,
+                     StockKind kind) {
+    found = FoundStock{};
+    found.kind = kind;
+    if (!keys_wanted(db, std::move(keys), held, kind, found.wanted)) return false;
+    // The keys' rows, read without a lock: which [ID]s to lock.
+    if (!found.wanted.empty() &&
+        !read_rows_of_keys(db, book_of(kind), found.wanted, false, [&](platform::db::RecordSet& row, std::size_t n) {
+            found.keys_of_row[platform::text::to_integer(row.text("ID"))].push_back(n);
+        }))
+        return false;
+    found.found = true;
+    return true;
+}
+
+bool lock_found_stock_rows(Database& db, const FoundStock& found, HeldStock& held) {
+    if (!db.in_transaction() || !found.found) return false;
     // Rows the posting holds already take no rank: a posting that locked
     // them at their rank reads them later, after rows of a higher rank.
-    if (wanted.empty()) return true;
+    if (found.wanted.empty()) return true;
     if (!take_lock_rank(db, LockRank::stock_rows)) return false;
-    // The keys' rows, read without a lock: which [ID]s to lock.
-    std::map<long long, std::vector<std::size_t>> keys_of_row;
-    if (!read_rows_of_keys(db, book, wanted, false, [&](platform::db::RecordSet& row, std::size_t n) {
-            keys_of_row[platform::text::to_integer(row.text("ID"))].push_back(n);
-        }))
-        return false;
-    // Then the rows themselves, locked by [ID] in [ID] order; each key's
-    // first row by [ID] is the one its movements change.
+    const StockBook& book = book_of(found.kind);
+    // The rows themselves, locked by [ID] in [ID] order; each key's first
+    // row by [ID] is the one its movements change.
     std::vector<long long> ids;
-    for (const auto& [id, of] : keys_of_row) ids.push_back(id);
-    std::map<std::size_t, LockedStock> found;
+    for (const auto& [id, of] : found.keys_of_row) ids.push_back(id);
+    std::map<std::size_t, LockedStock> locked;
     if (!lock_rows_by_id(db, book, ids, [&](platform::db::RecordSet& row) {
-            const auto at = keys_of_row.find(platform::text::to_integer(row.text("ID")));
-            if (at == keys_of_row.end()) return;
-            for (std::size_t n : at->second) add_locked_row(found[n], row, book);
+            const auto at = found.keys_of_row.find(platform::text::to_integer(row.text("ID")));
+            if (at == found.keys_of_row.end()) return;
+            for (std::size_t n : at->second) add_locked_row(locked[n], row, book);
         }))
         return false;
-    for (std::size_t n = 0; n < wanted.size(); ++n) {
-        const auto at = found.find(n);
-        if (at != found.end()) {
-            held.rows.emplace(held_name(wanted[n].first, kind), at->second);
+    for (std::size_t n = 0; n < found.wanted.size(); ++n) {
+        const auto at = locked.find(n);
+        if (at != locked.end()) {
+            held.rows.emplace(held_name(found.wanted[n].first, found.kind), at->second);
             continue;
         }
         // No row of the key (none yet, one deleted meanwhile, or one the
         // server compares otherwise than the text does): the key's own read
         // decides.
-        const std::optional<LockedStock> read = locked_stock_quantity(db, wanted[n].second, kind);
+        const std::optional<LockedStock> read = locked_stock_quantity(db, found.wanted[n].second, found.kind);
         if (!read) return false;
-        held.rows.emplace(held_name(wanted[n].first, kind), *read);
+        held.rows.emplace(held_name(found.wanted[n].first, found.kind), *read);
     }
     return true;
+}
+
+bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
+    if (!db.in_transaction()) return false;
+    FoundStock found;
+    // Keys all held already read nothing, lock nothing and take no rank.
+    if (!keys_wanted(db, keys, held, kind, found.wanted)) return false;
+    if (found.wanted.empty()) return true;
+    // The rank is taken before the rows are read, as a posting that reads
+    // them takes its place in the lock order there.
+    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
+    return find_stock_rows(db, std::move(keys), held, found, kind) && lock_found_stock_rows(db, found, held);
 }
 
 bool read_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& read, StockKind kind) {

@@ -239,6 +239,23 @@ std::vector<std::string> take_held_stock_row_updates(Database& db, HeldStock& he
 [[nodiscard]] bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held,
                                    StockKind kind = StockKind::goods);
 
+// lock_stock_rows in its two steps, for a posting that locks rows of an
+// earlier rank in between (a sale's gift rows, found before its lines' goods
+// rows are locked, so that those are held one statement fewer): the keys'
+// rows found without a lock (find_stock_rows, which sends their one read and
+// locks nothing), then locked by their [ID]s (lock_found_stock_rows, which
+// takes the rank and reads a key whose row is gone by then under a lock of
+// its own, as lock_stock_rows reads a key without a row).
+struct FoundStock {
+    StockKind kind = StockKind::goods;
+    std::vector<std::pair<std::string, StockKey>> wanted;   // by key order, with their conditions
+    std::map<long long, std::vector<std::size_t>> keys_of_row;
+    bool found = false;
+};
+[[nodiscard]] bool find_stock_rows(Database& db, std::vector<StockKey> keys, const HeldStock& held, FoundStock& found,
+                                   StockKind kind = StockKind::goods);
+[[nodiscard]] bool lock_found_stock_rows(Database& db, const FoundStock& found, HeldStock& held);
+
 // One key's rows locked as lock_stock_rows locks them, for a posting that
 // reads the key's stock before it decides (a gift handed out): its entry in
 // `held`. nullopt when the rows could not be read under a lock.

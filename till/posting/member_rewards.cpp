@@ -308,6 +308,13 @@ bool SaleRewards::pick_before_locks() {
     return true;
 }
 
+bool SaleRewards::find_gift_rows() {
+    const std::vector<StockKey> keys = gifts_to_try();
+    if (keys.empty() || common::find_stock_rows(db_, keys, gift_rows_, gift_rows_found_, StockKind::gift)) return true;
+    common::report_posting_failure(db_, "无法读取赠品库存：" + keys.front().item_number);
+    return false;
+}
+
 bool SaleRewards::take_gifts_out(HeldStock& goods, InsertBatch& ledger) {
     const std::vector<StockKey> keys = gifts_to_try();
     if (keys.empty()) return true;
@@ -316,7 +323,9 @@ bool SaleRewards::take_gifts_out(HeldStock& goods, InsertBatch& ledger) {
         common::report_posting_failure(db_, "无法锁定赠品库存：" + keys.front().item_number);
         return false;
     };
-    if (!common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift)) return not_locked();
+    const bool locked_rows = gift_rows_found_.found ? common::lock_found_stock_rows(db_, gift_rows_found_, gift_rows_)
+                                                    : common::lock_stock_rows(db_, keys, gift_rows_, StockKind::gift);
+    if (!locked_rows) return not_locked();
     std::vector<std::string> told;
     const std::optional<std::vector<bool>> locked = pick(goods, gift_rows_, &told);
     if (!locked) return not_locked();

@@ -208,9 +208,13 @@ public:
     [[nodiscard]] bool hand_out_gifts();
     // Writes the member's account and its record.
     [[nodiscard]] bool write_member();
+    // Finds the gifts' own rows without a lock (common::find_stock_rows),
+    // before the sale locks its goods rows. False when they could not be
+    // read (reported).
+    [[nodiscard]] bool find_gift_rows();
     // Inside the sale's stock-out (common::FurtherStock::moves), with the
     // goods rows it locked with its lines (the gifts' among them): locks the
-    // gifts' own rows; checks a pick made before the locks against them
+    // gifts' own rows (those find_gift_rows found, when it ran); checks a pick made before the locks against them
     // (false, with decided_again(), when they pick otherwise), or picks from
     // them, hands the gifts out and writes the member's account; then takes
     // the gifts out of the rows held, their ledger rows with the goods
@@ -253,6 +257,7 @@ private:
     std::vector<common::StockMove> moves_;    // the issues' stock movements, made last
     common::IssueBatch goods_issues_;         // the lines' gift issues, written together
     common::HeldStock gift_rows_;             // the gifts' stock rows, locked
+    common::FoundStock gift_rows_found_;      // and found before the goods rows' lock
     bool goods_checked_ = false;              // the shop forbids negative stock
     std::optional<MemberAccount> account_;
     bool walk_in_ = false;   // the member may not spend: a walk-in sale

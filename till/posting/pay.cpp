@@ -239,6 +239,9 @@ bool store_sale(SaleScreen& screen, Database& db, PaidSale& paid, const SaleGift
         const bool picked = rewards.pick_before_locks();
         if (picked && (!rewards.hand_out_gifts() || !rewards.write_member())) return rewards.failed();
         if (!book_checkout(rewards.result().cashback)) return rewards.failed();
+        // The gifts' own rows are found before the lines' rows are locked,
+        // which are then held one statement fewer.
+        if (!rewards.find_gift_rows()) return rewards.failed();
         const common::FurtherStock further{gifts, [&](common::HeldStock& goods, common::InsertBatch& ledger) {
                                                return rewards.take_gifts_out(goods, ledger);
                                            }};

@@ -302,9 +302,10 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
         std::size_t most_held = (db.engine() == platform::db::Engine::PostgreSQL ? 2 : 3) +
                                 static_cast<std::size_t>(c.lines - 1) / common::InsertBatch::rows_per_statement;
         if (c.gift) {
-            // After the lines' rows, the gifts' own rows: their keys, then
-            // their lock; the issues' stock movements are made on the rows
-            // held, without reading or locking any again.
+            // After the lines' rows, the gifts' own rows: their lock alone
+            // (their keys were read before the lines' lock); the issues'
+            // stock movements are made on the rows held, without reading or
+            // locking any again.
             std::size_t stock_reads = 0;
             for (std::size_t i = locks.front() + 1; i < ran.size(); ++i) {
                 const std::string statement = lower(ran[i]);
@@ -312,12 +313,12 @@ TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
                                                           statement.find("shop_num_zp") != std::string::npos))
                     ++stock_reads;
             }
-            EXPECT_EQ(stock_reads, 2u) << listing;
-            // The gift rows' keys and lock, their update and ledger rows;
-            // the gifts' goods rows' update goes beside the lines' (the gift
-            // stamps its spec number on its row), and their ledger rows in
-            // the lines' insert.
-            most_held += 4;
+            EXPECT_EQ(stock_reads, 1u) << listing;
+            // The gift rows' lock, their update and ledger rows; the gifts'
+            // goods rows' update goes beside the lines' (the gift stamps its
+            // spec number on its row), and their ledger rows in the lines'
+            // insert.
+            most_held += 3;
         }
         // The lock, the rows' update and the ledger rows (on PostgreSQL the
         // update a step of the insert); then the commit (a statement where
