@@ -170,6 +170,7 @@ TEST_F(RoundTrips, AGiftIssueForEachEarningLineCostsNoStatementPerIssue) {
     const long long with_five = paid_with_gifts(5);
     EXPECT_TRUE(error_dialogs.empty()) << error_dialogs.front();
     EXPECT_EQ(with_five, with_one);
+    std::printf("statements of a member's 10-line sale with five gift issues: %lld\n", with_five);
     // Seven issues, each under a number of its own with its one line.
     const auto count = [&](const char* table, const char* column) {
         return one("select count(*) as [n], count(distinct [" + std::string(column) + "]) as [d] from [" + table + "]");
