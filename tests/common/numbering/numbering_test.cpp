@@ -91,6 +91,16 @@ protected:
             "," + (serial ? std::to_string(*serial) : "NULL") + ")");
     }
 
+    // 乙单 from serial 7, 甲单 with an empty serial, 丙单 numbered by the
+    // cashier role's group G1 from 5.
+    void add_three_forms() {
+        add_form("乙单", "YD", false, 4, 7);
+        add_form("甲单", "JD", false, 4, std::nullopt);
+        add_form("丙单", "BD", false, 4, 30);
+        add_role_group("收银员", "丙单", "G1");
+        add_group_serial("丙单", "G1", 5);
+    }
+
     std::string form_column(const std::string& name, const std::string& column) {
         auto rows = db.query("select [" + column + "] from setup_biaodan where [表单名称]=" + lit(name));
         rows.first();
@@ -276,11 +286,7 @@ TEST_F(NumberingTest, AdvanceInsideTheCallersTransactionBelongsToIt) {
 TEST_F(NumberingTest, SeveralFormsReservedTogetherEachTakeTheirOwnSerial) {
     // Asked out of the order of their names; one of them numbered by its
     // role's group, one with an empty serial, one without its row.
-    add_form("乙单", "YD", false, 4, 7);
-    add_form("甲单", "JD", false, 4, std::nullopt);
-    add_form("丙单", "BD", false, 4, 30);
-    add_role_group("收银员", "丙单", "G1");
-    add_group_serial("丙单", "G1", 5);
+    add_three_forms();
     const std::vector<std::string> forms = {"乙单", "甲单", "丙单"};
 
     ASSERT_TRUE(db.begin());
@@ -315,11 +321,7 @@ TEST_F(NumberingTest, SeveralFormsReservedTogetherEachTakeTheirOwnSerial) {
 // issues, one per earning line) asks for that form again: it gets the next
 // numbers, and a form of its own serial costs no statement more.
 TEST_F(NumberingTest, AFormAskedAgainTakesTheNextNumbersInTheSameStatements) {
-    add_form("乙单", "YD", false, 4, 7);
-    add_form("甲单", "JD", false, 4, std::nullopt);
-    add_form("丙单", "BD", false, 4, 30);
-    add_role_group("收银员", "丙单", "G1");
-    add_group_serial("丙单", "G1", 5);
+    add_three_forms();
     const auto numbers_of = [](const std::vector<common::NumberReservation>& reserved) {
         std::vector<std::string> numbers;
         for (const common::NumberReservation& r : reserved) numbers.push_back(r.number.value_or("none"));
