@@ -266,23 +266,33 @@ bool IssueBatch::write(Database& db) {
     if (!items.empty()) {
         std::string listed;
         for (const std::string& item : items) listed += (listed.empty() ? "" : ",") + db.literal(item);
+        // In the server's order, the first by [ID] kept here: an order by
+        // [ID] could have a planner walk the goods' primary key.
         platform::db::RecordSet records =
-            db.query("select [商品编号],[商品名称],[单位] from " + sql_table(object_table_name(db, "商品")) +
-                     " where [商品编号] in (" + listed + ") order by [ID]");
+            db.query("select [ID],[商品编号],[商品名称],[单位] from " + sql_table(object_table_name(db, "商品")) +
+                     " where [商品编号] in (" + listed + ")");
         if (!records.is_open()) {
             report_posting_failure(db, "无法读取赠品商品：" + *items.begin());
             return false;
         }
-        std::map<std::string, std::pair<std::string, std::string>> named;
-        for (bool more = records.first(); more; more = records.next())
-            named.try_emplace(records.text("商品编号"), records.text("商品名称"), records.text("单位"));
+        struct Named {
+            long long id = 0;
+            std::string name, unit;
+        };
+        std::map<std::string, Named> named;
+        for (bool more = records.first(); more; more = records.next()) {
+            const long long id = platform::text::to_integer(records.text("ID"));
+            const auto [at, added] = named.try_emplace(records.text("商品编号"));
+            if (!added && at->second.id <= id) continue;
+            at->second = Named{id, records.text("商品名称"), records.text("单位")};
+        }
         records.close();
         for (const auto& [moves, index] : unnamed_) {
             StockMove& move = (*moves)[index];
             const auto found = named.find(move.key.item_number);
             if (found == named.end()) continue;
-            move.item_name = found->second.first;
-            move.item_unit = found->second.second;
+            move.item_name = found->second.name;
+            move.item_unit = found->second.unit;
         }
     }
     unnamed_.clear();
