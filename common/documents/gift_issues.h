@@ -56,7 +56,6 @@ public:
     // the `moves_after` they were handed back to); false when a statement
     // failed (reported by it). Empties the batch.
     [[nodiscard]] bool write(Database& db);
-    bool empty() const { return tables_.empty(); }
 
     // For the issues that join it.
     void add_row(Database& db, const std::string& table,

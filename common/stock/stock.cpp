@@ -623,12 +623,6 @@ bool lock_found_stock_rows(Database& db, const FoundStock& found, HeldStock& hel
 bool lock_stock_rows(Database& db, std::vector<StockKey> keys, HeldStock& held, StockKind kind) {
     if (!db.in_transaction()) return false;
     FoundStock found;
-    // Keys all held already read nothing, lock nothing and take no rank.
-    if (!keys_wanted(db, keys, held, kind, found.wanted)) return false;
-    if (found.wanted.empty()) return true;
-    // The rank is taken before the rows are read, as a posting that reads
-    // them takes its place in the lock order there.
-    if (!take_lock_rank(db, LockRank::stock_rows)) return false;
     return find_stock_rows(db, std::move(keys), held, found, kind) && lock_found_stock_rows(db, found, held);
 }
 
