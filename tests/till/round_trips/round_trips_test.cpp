@@ -51,6 +51,16 @@ protected:
         return db.statement_count() - before;
     }
 
+    // Water hands out an umbrella; the first pay of the session, a member's
+    // sale with a gift, reads the shapes of the tables it writes.
+    void paid_first_member_sale_with_a_gift() {
+        umbrella_with_water();
+        pay_with({});
+        till::SaleScreen first = sale({{water, 1}, {crisps, 1}});
+        attach_member(first);
+        ASSERT_TRUE(pay(first));
+    }
+
     till::SaleScreen ten_lines() {
         std::vector<std::pair<Goods, double>> lines;
         for (int n = 0; n < 10; ++n) lines.emplace_back(n % 3 == 0 ? water : n % 3 == 1 ? crisps : biscuits, 1 + n % 2);
@@ -145,20 +155,13 @@ TEST_F(RoundTrips, APayOfItsOwnGoodsCostsNoStatementPerFurtherLine) {
                 ten_count, eleven_count);
 }
 
-// The serial rows a sale takes its numbers from are locked while they are
-// read and written, so a pay takes its numbers (in a transaction of their
-// own) before its stock work: no serial row is written once a stock row has
-// been (the next sale's number preview only reads them).
 // A member's sale writes a gift issue for each line that earns a gift: the
 // issues' numbers are reserved with the sale's in its one statement per
 // serial, and their rows written together, so that five issues cost no
 // statement more than one.
 TEST_F(RoundTrips, AGiftIssueForEachEarningLineCostsNoStatementPerIssue) {
-    umbrella_with_water();
-    pay_with({});
-    till::SaleScreen first = sale({{water, 1}, {crisps, 1}});
-    attach_member(first);
-    ASSERT_TRUE(pay(first));
+    paid_first_member_sale_with_a_gift();
+    ASSERT_FALSE(HasFatalFailure());
     const auto paid_with_gifts = [&](int earning_lines) {
         std::vector<std::pair<Goods, double>> lines;
         for (int n = 0; n < 10; ++n) lines.emplace_back(n < earning_lines ? water : crisps, 1);
@@ -182,6 +185,10 @@ TEST_F(RoundTrips, AGiftIssueForEachEarningLineCostsNoStatementPerIssue) {
     }
 }
 
+// The serial rows a sale takes its numbers from are locked while they are
+// read and written, so a pay takes its numbers (in a transaction of their
+// own) before its stock work: no serial row is written once a stock row has
+// been (the next sale's number preview only reads them).
 TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
     pay_with({});
     till::SaleScreen first = ten_lines();
@@ -226,12 +233,8 @@ TEST_F(RoundTrips, APayTakesItsNumbersBeforeItsStockWork) {
 // ledger rows too: its gift issues and the member's account were written
 // before the locks.
 TEST_F(RoundTrips, APayHoldsItsStockRowsForItsLastStatements) {
-    umbrella_with_water();
-    pay_with({});
-    // The first pay of the session reads the shapes of the tables it writes.
-    till::SaleScreen first = sale({{water, 1}, {crisps, 1}});
-    attach_member(first);
-    ASSERT_TRUE(pay(first));
+    paid_first_member_sale_with_a_gift();
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* what;
         bool member;
